@@ -1,0 +1,51 @@
+# Build conventions shared by every module: one CMake library per folder, sources
+# beside their headers, tests in tests/ beside them, the repository root as the
+# include root ("platform/foundation/Value.h").
+
+set(KELMORA_COMMON_FLAGS -fno-omit-frame-pointer -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(KELMORA_WERROR)
+    list(APPEND KELMORA_COMMON_FLAGS -Werror)
+endif()
+if(KELMORA_SANITIZE)
+    list(APPEND KELMORA_COMMON_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(-fno-omit-frame-pointer)
+
+# kelmora_add_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# Compiles every .cpp of the current folder (not its tests) into <target>.
+function(kelmora_add_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    set_property(GLOBAL APPEND PROPERTY KELMORA_TEST_DIR_${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    if(NOT sources)
+        # A module still being written: headers only for now.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+        return()
+    endif()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${KELMORA_COMMON_FLAGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# kelmora_add_tests(<library target> [DEPS <extra targets...>])
+# Builds <library>_tests from the library's tests/ folder; every test runs in its own
+# process (gtest_discover_tests), with its own temporary app home from the test main.
+function(kelmora_add_tests lib)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    get_property(dir GLOBAL PROPERTY KELMORA_TEST_DIR_${lib})
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${lib}_tests ${sources})
+    target_compile_options(${lib}_tests PRIVATE ${KELMORA_COMMON_FLAGS})
+    target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPS} testing_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${lib}_tests
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8;KELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                   TIMEOUT 120)
+endfunction()

@@ -1,0 +1,118 @@
+#include "platform/foundation/Dictionary.h"
+
+namespace Foundation {
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries)
+{
+    for (const auto& e : entries)
+        set(e.first, e.second);
+}
+
+Dictionary& Dictionary::operator=(const Dictionary& other)
+{
+    if (this != &other) {
+        m_entries = other.m_entries;
+        m_index.reset();
+    }
+    return *this;
+}
+
+void Dictionary::rebuildIndex() const
+{
+    m_index = std::make_unique<std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>>();
+    m_index->reserve(m_entries.size() * 2);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_index->emplace(m_entries[i].first, i);
+}
+
+const Value* Dictionary::find(std::string_view key) const
+{
+    if (m_entries.size() < IndexThreshold) {
+        for (const auto& e : m_entries)
+            if (e.first == key)
+                return &e.second;
+        return nullptr;
+    }
+    if (!m_index)
+        rebuildIndex();
+    auto it = m_index->find(key);
+    return it == m_index->end() ? nullptr : &m_entries[it->second].second;
+}
+
+Value* Dictionary::find(std::string_view key)
+{
+    return const_cast<Value*>(static_cast<const Dictionary*>(this)->find(key));
+}
+
+const Value& Dictionary::operator[](std::string_view key) const
+{
+    const Value* v = find(key);
+    return v ? *v : Value::null();
+}
+
+void Dictionary::set(std::string key, Value value)
+{
+    if (Value* existing = find(key)) {
+        *existing = std::move(value);
+        return;
+    }
+    m_entries.emplace_back(std::move(key), std::move(value));
+    if (m_index)
+        m_index->emplace(m_entries.back().first, m_entries.size() - 1);
+}
+
+bool Dictionary::remove(std::string_view key)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->first == key) {
+            m_entries.erase(it);
+            m_index.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Dictionary::clear()
+{
+    m_entries.clear();
+    m_index.reset();
+}
+
+void Dictionary::merge(const Dictionary& other)
+{
+    for (const auto& e : other.m_entries)
+        set(e.first, e.second);
+}
+
+std::vector<std::string> Dictionary::keys() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_entries.size());
+    for (const auto& e : m_entries)
+        out.push_back(e.first);
+    return out;
+}
+
+Array Dictionary::values() const
+{
+    Array out;
+    out.reserve(m_entries.size());
+    for (const auto& e : m_entries)
+        out.push_back(e.second);
+    return out;
+}
+
+bool Dictionary::operator==(const Dictionary& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (const auto& e : m_entries) {
+        const Value* v = other.find(e.first);
+        if (!v || !(*v == e.second))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Foundation

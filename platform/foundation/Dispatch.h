@@ -1,0 +1,136 @@
+// Queues of work, as the platform's dispatch library offers them: the main queue (served by
+// the main run loop), global concurrent queues by priority (a shared pool of worker threads
+// that grows while every worker is busy), serial queues that run one block at a time in
+// order, groups, semaphores and timers. Delays and time-outs wait on Clock, so a test's
+// manual clock drives them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Dispatch {
+
+enum class Priority { High = 2, Default = 0, Low = -2, Background = -3 };
+
+// A time-out that never ends.
+inline constexpr double Forever = -1.0;
+
+class Queue : public std::enable_shared_from_this<Queue> {
+public:
+    enum class Kind { Main, Global, Serial, Concurrent };
+
+    static std::shared_ptr<Queue> main();
+    static std::shared_ptr<Queue> global(Priority priority = Priority::Default);
+    static std::shared_ptr<Queue> createSerial(std::string label, Priority priority = Priority::Default);
+    static std::shared_ptr<Queue> createConcurrent(std::string label, Priority priority = Priority::Default);
+    // The queue whose block the calling thread is running (innermost), or none.
+    static std::shared_ptr<Queue> current();
+
+    virtual ~Queue() = default;
+
+    void async(std::function<void()> block);
+    // Runs the block and returns when it has run. On a serial queue it waits its turn; on a
+    // concurrent queue it runs on the calling thread. A sync onto the queue the caller is
+    // already running on would never return: that raises instead.
+    void sync(const std::function<void()>& block);
+    void after(double seconds, std::function<void()> block);
+    // Blocks queued while suspended wait until the matching resume.
+    void suspend();
+    void resume();
+
+    // Whether the calling thread is running a block of this queue (directly or nested).
+    bool isCurrent() const;
+    const std::string& label() const { return m_label; }
+    Kind kind() const { return m_kind; }
+    Priority priority() const { return m_priority; }
+
+    Queue(Kind kind, std::string label, Priority priority);
+
+private:
+    void drain();
+    void runBlock(const std::function<void()>& block);
+
+    const Kind m_kind;
+    const std::string m_label;
+    const Priority m_priority;
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_pending; // serial queue and suspended concurrent queue
+    size_t m_pendingHead = 0;
+    bool m_draining = false;
+    int m_suspendCount = 0;
+};
+
+// Runs `block` once per process for the flag, even when called from several threads at once.
+void once(std::once_flag& flag, const std::function<void()>& block);
+
+class Group {
+public:
+    void enter();
+    void leave();
+    void async(const std::shared_ptr<Queue>& queue, std::function<void()> block);
+    // True when every entered block left before the time-out (seconds; Forever waits on).
+    bool wait(double timeoutSeconds = Forever);
+    // Runs `block` on `queue` once the group is empty (at once when it already is).
+    void notify(const std::shared_ptr<Queue>& queue, std::function<void()> block);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long m_count = 0;
+    std::vector<std::pair<std::shared_ptr<Queue>, std::function<void()>>> m_notify;
+};
+
+class Semaphore {
+public:
+    explicit Semaphore(long value = 0) : m_value(value) {}
+    // Answers true when a waiter was woken.
+    bool signal();
+    // True when the semaphore was taken before the time-out (seconds; Forever waits on).
+    bool wait(double timeoutSeconds = Forever);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long m_value;
+    long m_waiters = 0;
+};
+
+// A timer whose handler runs on a queue: first after `start` seconds, then every `interval`
+// seconds (interval <= 0: once). A fire that comes while the previous handler is still
+// queued is merged into it. Created suspended: call resume().
+class TimerSource : public std::enable_shared_from_this<TimerSource> {
+public:
+    static std::shared_ptr<TimerSource> create(std::shared_ptr<Queue> queue, std::function<void()> handler);
+    void setTimer(double start, double interval);
+    void resume();
+    void suspend();
+    void cancel();
+    bool isCancelled() const;
+    void setCancelHandler(std::function<void()> handler);
+
+    TimerSource(std::shared_ptr<Queue> queue, std::function<void()> handler);
+
+private:
+    void arm();
+    void fire(uint64_t generation);
+
+    std::shared_ptr<Queue> m_queue;
+    std::function<void()> m_handler;
+    std::function<void()> m_cancelHandler;
+    mutable std::mutex m_mutex;
+    double m_start = 0;
+    double m_interval = 0;
+    double m_nextFire = 0;
+    bool m_armed = false;
+    int m_suspendCount = 1;
+    bool m_cancelled = false;
+    bool m_handlerQueued = false;
+    uint64_t m_generation = 0;
+};
+
+} // namespace Dispatch

@@ -1,0 +1,36 @@
+// A programming error as the platform raises it: a name, a reason and a user-info
+// dictionary. Only misuse raises; failures of outside input travel as errors.
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <exception>
+#include <string>
+
+namespace Foundation {
+
+inline constexpr const char* InvalidArgumentException = "NSInvalidArgumentException";
+inline constexpr const char* InternalInconsistencyException = "NSInternalInconsistencyException";
+inline constexpr const char* RangeException = "NSRangeException";
+inline constexpr const char* GenericException = "NSGenericException";
+inline constexpr const char* InvalidArchiveOperationException = "NSInvalidArchiveOperationException";
+inline constexpr const char* InvalidUnarchiveOperationException = "NSInvalidUnarchiveOperationException";
+
+class Exception : public std::exception {
+public:
+    Exception(std::string name, std::string reason, Dictionary userInfo = {});
+    [[noreturn]] static void raise(std::string name, std::string reason, Dictionary userInfo = {});
+
+    const std::string& name() const { return m_name; }
+    const std::string& reason() const { return m_reason; }
+    const Dictionary& userInfo() const { return m_userInfo; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    std::string m_name;
+    std::string m_reason;
+    Dictionary m_userInfo;
+    std::string m_what;
+};
+
+} // namespace Foundation

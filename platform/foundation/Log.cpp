@@ -1,0 +1,80 @@
+#include "platform/foundation/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace Foundation {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::map<LogObserverToken, std::function<void(const std::string&)>> observers;
+    LogObserverToken next = 1;
+    std::atomic<bool> toStderr{true};
+    // Held while observers run, so removeLogObserver() never returns while its observer
+    // still runs on another thread (recursive: an observer may log).
+    std::recursive_mutex callMutex;
+};
+
+LogState& logState()
+{
+    static LogState* s = new LogState; // threads may log during shutdown
+    return *s;
+}
+
+} // namespace
+
+void logLine(std::string_view line)
+{
+    LogState& s = logState();
+    std::string text(line);
+    if (s.toStderr.load(std::memory_order_relaxed)) {
+        std::string withNewline = text + "\n";
+        std::fwrite(withNewline.data(), 1, withNewline.size(), stderr);
+    }
+    std::lock_guard calling(s.callMutex);
+    std::vector<std::pair<LogObserverToken, std::function<void(const std::string&)>>> observers;
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto& [t, fn] : s.observers)
+            observers.emplace_back(t, fn);
+    }
+    for (auto& [t, fn] : observers) {
+        bool live;
+        {
+            std::lock_guard lock(s.mutex);
+            live = s.observers.count(t) != 0;
+        }
+        if (live)
+            fn(text);
+    }
+}
+
+LogObserverToken addLogObserver(std::function<void(const std::string&)> observer)
+{
+    LogState& s = logState();
+    std::lock_guard lock(s.mutex);
+    LogObserverToken t = s.next++;
+    s.observers.emplace(t, std::move(observer));
+    return t;
+}
+
+void removeLogObserver(LogObserverToken token)
+{
+    LogState& s = logState();
+    {
+        std::lock_guard lock(s.mutex);
+        s.observers.erase(token);
+    }
+    std::lock_guard waitForCallers(s.callMutex);
+}
+
+void setLogToStderr(bool enabled)
+{
+    logState().toStderr.store(enabled);
+}
+
+} // namespace Foundation

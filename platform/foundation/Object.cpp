@@ -1,0 +1,46 @@
+#include "platform/foundation/Object.h"
+
+#include "platform/foundation/Value.h"
+
+#include <cstdio>
+#include <map>
+
+namespace Foundation {
+
+struct Object::Associations {
+    std::map<const void*, Value> values;
+};
+
+Object::Object() = default;
+Object::~Object() = default;
+
+std::string Object::description() const
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(this));
+    return "<" + className() + ": " + buf + ">";
+}
+
+void Object::setAssociatedValue(const void* key, const Value& value)
+{
+    std::lock_guard lock(m_associatedMutex);
+    if (value.isNull()) {
+        if (m_associated)
+            m_associated->values.erase(key);
+        return;
+    }
+    if (!m_associated)
+        m_associated = std::make_unique<Associations>();
+    m_associated->values[key] = value;
+}
+
+Value Object::associatedValue(const void* key) const
+{
+    std::lock_guard lock(m_associatedMutex);
+    if (!m_associated)
+        return {};
+    auto it = m_associated->values.find(key);
+    return it == m_associated->values.end() ? Value() : it->second;
+}
+
+} // namespace Foundation

@@ -1,0 +1,245 @@
+#include "platform/foundation/OperationQueue.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+
+#include <algorithm>
+
+namespace Foundation {
+
+namespace {
+
+thread_local OperationQueue* t_currentQueue = nullptr;
+
+struct CurrentQueueScope {
+    OperationQueue* previous;
+    explicit CurrentQueueScope(OperationQueue* q) : previous(t_currentQueue) { t_currentQueue = q; }
+    ~CurrentQueueScope() { t_currentQueue = previous; }
+    CurrentQueueScope(const CurrentQueueScope&) = delete;
+    CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+};
+
+// Without a set limit the queue runs this many at once.
+constexpr int kSystemMaxConcurrent = 64;
+
+Dispatch::Priority dispatchPriority(Operation::QueuePriority p)
+{
+    if (p >= Operation::QueuePriority::High)
+        return Dispatch::Priority::High;
+    if (p <= Operation::QueuePriority::Low)
+        return Dispatch::Priority::Low;
+    return Dispatch::Priority::Default;
+}
+
+} // namespace
+
+OperationQueue::OperationQueue(std::string name, bool isMain) : m_isMain(isMain), m_name(std::move(name))
+{
+    if (isMain)
+        m_maxConcurrent = 1;
+}
+
+std::shared_ptr<OperationQueue> OperationQueue::create(std::string name)
+{
+    return std::make_shared<OperationQueue>(std::move(name), false);
+}
+
+std::shared_ptr<OperationQueue> OperationQueue::mainQueue()
+{
+    static auto* q = new std::shared_ptr<OperationQueue>(
+        std::make_shared<OperationQueue>("NSOperationQueue Main Queue", true));
+    return *q;
+}
+
+std::shared_ptr<OperationQueue> OperationQueue::currentQueue()
+{
+    if (t_currentQueue)
+        return std::static_pointer_cast<OperationQueue>(t_currentQueue->shared_from_this());
+    if (Thread::isMainThread())
+        return mainQueue();
+    return nullptr;
+}
+
+void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
+{
+    if (!operation)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (operation->isFinished() || operation->isExecuting())
+            Exception::raise(InvalidArgumentException,
+                             "operation is finished or executing and cannot be enqueued");
+        for (auto& e : m_entries)
+            if (e.operation == operation)
+                Exception::raise(InvalidArgumentException, "operation is already enqueued on a queue");
+        m_entries.push_back({operation, m_nextOrder++});
+    }
+    std::weak_ptr<OperationQueue> weak = std::static_pointer_cast<OperationQueue>(shared_from_this());
+    const Operation* raw = operation.get();
+    operation->addFinishObserver([weak, raw] {
+        if (auto q = weak.lock())
+            q->operationFinished(raw);
+    });
+    operation->addReadinessObserver([weak] {
+        if (auto q = weak.lock())
+            q->schedule();
+    });
+    for (auto& dep : operation->dependencies()) {
+        dep->addFinishObserver([weak] {
+            if (auto q = weak.lock())
+                q->schedule();
+        });
+    }
+    schedule();
+}
+
+void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>& operations,
+                                   bool waitUntilFinished)
+{
+    for (auto& op : operations)
+        addOperation(op);
+    if (waitUntilFinished)
+        for (auto& op : operations)
+            op->waitUntilFinished();
+}
+
+void OperationQueue::addOperationWithBlock(std::function<void()> block)
+{
+    addOperation(BlockOperation::create(std::move(block)));
+}
+
+void OperationQueue::schedule()
+{
+    std::vector<std::shared_ptr<Operation>> toStart;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_suspended)
+            return;
+        int limit = m_maxConcurrent < 0 ? kSystemMaxConcurrent : m_maxConcurrent;
+        while (m_running < limit) {
+            Entry* best = nullptr;
+            for (auto& e : m_entries) {
+                if (e.started || !e.operation->isReady())
+                    continue;
+                if (!best || e.operation->queuePriority() > best->operation->queuePriority())
+                    best = &e;
+            }
+            if (!best)
+                break;
+            best->started = true;
+            ++m_running;
+            toStart.push_back(best->operation);
+        }
+    }
+    for (auto& op : toStart)
+        runOperation(op);
+}
+
+void OperationQueue::runOperation(const std::shared_ptr<Operation>& operation)
+{
+    auto self = std::static_pointer_cast<OperationQueue>(shared_from_this());
+    auto body = [self, operation] {
+        CurrentQueueScope scope(self.get());
+        operation->start();
+    };
+    if (m_isMain)
+        RunLoop::main().perform(std::move(body));
+    else
+        Dispatch::Queue::global(dispatchPriority(operation->queuePriority()))->async(std::move(body));
+}
+
+void OperationQueue::operationFinished(const Operation* operation)
+{
+    std::shared_ptr<Operation> keep; // released outside the lock
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](auto& e) { return e.operation.get() == operation; });
+        if (it == m_entries.end())
+            return;
+        if (it->started)
+            --m_running;
+        keep = std::move(it->operation);
+        m_entries.erase(it);
+        if (m_entries.empty())
+            m_emptyCv.notify_all();
+    }
+    schedule();
+}
+
+int OperationQueue::maxConcurrentOperationCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maxConcurrent;
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_isMain)
+            return;
+        m_maxConcurrent = count;
+    }
+    schedule();
+}
+
+bool OperationQueue::isSuspended() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_suspended;
+}
+
+void OperationQueue::setSuspended(bool suspended)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_suspended = suspended;
+    }
+    if (!suspended)
+        schedule();
+}
+
+void OperationQueue::cancelAllOperations()
+{
+    for (auto& op : operations())
+        op->cancel();
+}
+
+std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<Operation>> out;
+    out.reserve(m_entries.size());
+    for (auto& e : m_entries)
+        out.push_back(e.operation);
+    return out;
+}
+
+size_t OperationQueue::operationCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished()
+{
+    std::unique_lock lock(m_mutex);
+    m_emptyCv.wait(lock, [&] { return m_entries.empty(); });
+}
+
+std::string OperationQueue::name() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_name;
+}
+
+void OperationQueue::setName(std::string name)
+{
+    std::lock_guard lock(m_mutex);
+    m_name = std::move(name);
+}
+
+} // namespace Foundation

@@ -1,0 +1,69 @@
+// Runs operations on worker threads (the main queue: on the main run loop), at most
+// maxConcurrentOperationCount at a time, starting ready operations by priority and then in
+// the order they were added. A suspended queue starts nothing new; cancelAllOperations
+// cancels every operation without interrupting one that runs.
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Operation.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Foundation {
+
+class OperationQueue : public Object {
+public:
+    static constexpr int DefaultMaxConcurrentOperationCount = -1;
+
+    static std::shared_ptr<OperationQueue> create(std::string name = {});
+    static std::shared_ptr<OperationQueue> mainQueue();
+    // The queue running the calling thread's operation, if any.
+    static std::shared_ptr<OperationQueue> currentQueue();
+
+    void addOperation(const std::shared_ptr<Operation>& operation);
+    void addOperations(const std::vector<std::shared_ptr<Operation>>& operations, bool waitUntilFinished);
+    void addOperationWithBlock(std::function<void()> block);
+
+    int maxConcurrentOperationCount() const;
+    void setMaxConcurrentOperationCount(int count);
+    bool isSuspended() const;
+    void setSuspended(bool suspended);
+    void cancelAllOperations();
+    std::vector<std::shared_ptr<Operation>> operations() const;
+    size_t operationCount() const;
+    void waitUntilAllOperationsAreFinished();
+    std::string name() const;
+    void setName(std::string name);
+
+    std::string className() const override { return "NSOperationQueue"; }
+
+    OperationQueue(std::string name, bool isMain);
+
+private:
+    void schedule();
+    void operationFinished(const Operation* operation);
+    void runOperation(const std::shared_ptr<Operation>& operation);
+
+    struct Entry {
+        std::shared_ptr<Operation> operation;
+        uint64_t order;
+        bool started = false;
+    };
+
+    const bool m_isMain;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_emptyCv;
+    std::vector<Entry> m_entries;
+    uint64_t m_nextOrder = 0;
+    int m_running = 0;
+    int m_maxConcurrent = DefaultMaxConcurrentOperationCount;
+    bool m_suspended = false;
+    std::string m_name;
+};
+
+} // namespace Foundation

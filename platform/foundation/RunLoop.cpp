@@ -1,0 +1,586 @@
+#include "platform/foundation/RunLoop.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace Foundation {
+
+namespace {
+
+std::shared_ptr<RunLoop>* s_mainLoop = nullptr;
+std::once_flag s_mainOnce;
+
+} // namespace
+
+// Marks a worker thread's loop dead when the thread ends.
+struct ThreadLoopHolder {
+    std::shared_ptr<RunLoop> loop;
+    ~ThreadLoopHolder();
+};
+
+namespace {
+thread_local ThreadLoopHolder t_holder;
+} // namespace
+
+RunLoop::RunLoop(bool isMain) : m_isMain(isMain)
+{
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_commonModes = {DefaultRunLoopMode, TrackingRunLoopMode};
+}
+
+RunLoop::~RunLoop()
+{
+    if (m_clockToken)
+        Clock::unsubscribe(m_clockToken);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+std::shared_ptr<RunLoop> RunLoop::makeLoop(bool isMain)
+{
+    std::shared_ptr<RunLoop> loop(new RunLoop(isMain));
+    std::weak_ptr<RunLoop> weak = loop;
+    loop->m_clockToken = Clock::subscribe([weak] {
+        if (auto l = weak.lock())
+            l->wakeUp();
+    });
+    return loop;
+}
+
+RunLoop& RunLoop::main()
+{
+    std::call_once(s_mainOnce, [] { s_mainLoop = new std::shared_ptr<RunLoop>(makeLoop(true)); });
+    return **s_mainLoop;
+}
+
+RunLoop& RunLoop::current()
+{
+    if (Thread::isMainThread())
+        return main();
+    if (!t_holder.loop)
+        t_holder.loop = makeLoop(false);
+    return *t_holder.loop;
+}
+
+ThreadLoopHolder::~ThreadLoopHolder()
+{
+    if (loop)
+        loop->markDead();
+}
+
+void RunLoop::markDead()
+{
+    std::vector<TimerEntry> timers;
+    std::vector<SourceEntry> sources;
+    std::deque<BlockEntry> blocks;
+    {
+        std::lock_guard lock(m_mutex);
+        m_dead = true;
+        timers.swap(m_timers);
+        sources.swap(m_sources);
+        blocks.swap(m_blocks);
+    }
+    for (auto& s : sources)
+        s.source->detach(this);
+    // Timers, sources and blocks are released here, outside the lock.
+}
+
+bool RunLoop::isDead() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dead;
+}
+
+bool RunLoop::inMode(const std::set<std::string>& modes, std::string_view mode) const
+{
+    if (modes.count(std::string(mode)))
+        return true;
+    return modes.count(RunLoopCommonModes) && m_commonModes.count(std::string(mode));
+}
+
+bool RunLoop::blockInMode(const BlockEntry& b, std::string_view mode) const
+{
+    for (const auto& m : b.modes) {
+        if (m == mode)
+            return true;
+        if (m == RunLoopCommonModes && m_commonModes.count(std::string(mode)))
+            return true;
+    }
+    return false;
+}
+
+void RunLoop::addCommonMode(std::string_view mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_commonModes.insert(std::string(mode));
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, std::string_view mode)
+{
+    if (!timer || !timer->isValid())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dead)
+            return;
+        auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](auto& e) { return e.timer == timer; });
+        if (it == m_timers.end())
+            m_timers.push_back({timer, {std::string(mode)}});
+        else
+            it->modes.insert(std::string(mode));
+    }
+    timer->attach(shared_from_this());
+    // The timer may have been invalidated meanwhile; it then removes itself from its loops,
+    // but this loop may not have been among them yet.
+    if (!timer->isValid())
+        removeTimerEverywhere(timer.get());
+    wakeUp();
+}
+
+void RunLoop::removeTimer(const std::shared_ptr<Timer>& timer, std::string_view mode)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (it->timer == timer) {
+            it->modes.erase(std::string(mode));
+            if (it->modes.empty())
+                m_timers.erase(it);
+            return;
+        }
+    }
+}
+
+void RunLoop::removeTimerEverywhere(const Timer* timer)
+{
+    std::shared_ptr<Timer> keep; // released outside the lock
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (it->timer.get() == timer) {
+            keep = std::move(it->timer);
+            m_timers.erase(it);
+            break;
+        }
+    }
+    // keep is destroyed after the lock guard (declared first)
+}
+
+void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode)
+{
+    if (!source)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dead)
+            return;
+        auto it =
+            std::find_if(m_sources.begin(), m_sources.end(), [&](auto& e) { return e.source == source; });
+        if (it == m_sources.end())
+            m_sources.push_back({source, {std::string(mode)}});
+        else
+            it->modes.insert(std::string(mode));
+    }
+    source->attach(shared_from_this());
+    wakeUp();
+}
+
+void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode)
+{
+    bool detached = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+            if (it->source == source) {
+                it->modes.erase(std::string(mode));
+                if (it->modes.empty()) {
+                    m_sources.erase(it);
+                    detached = true;
+                }
+                break;
+            }
+        }
+    }
+    if (detached)
+        source->detach(this);
+    wakeUp();
+}
+
+bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& e : m_sources)
+        if (e.source == source)
+            return inMode(e.modes, mode);
+    return false;
+}
+
+void RunLoop::perform(std::function<void()> block, std::vector<std::string> modes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dead)
+            return;
+        m_blocks.push_back({std::move(block), std::move(modes)});
+    }
+    wakeUp();
+}
+
+std::shared_ptr<Timer> RunLoop::performAfterDelay(const void* target, double delay,
+                                                  std::function<void()> block, std::vector<std::string> modes)
+{
+    auto timer = Timer::create(delay, false, [block = std::move(block)](Timer&) { block(); });
+    timer->setTarget(target);
+    for (const auto& m : modes)
+        addTimer(timer, m);
+    return timer;
+}
+
+void RunLoop::cancelPreviousPerformRequests(const void* target)
+{
+    std::vector<std::shared_ptr<Timer>> cancel;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& e : m_timers)
+            if (e.timer->target() == target && target)
+                cancel.push_back(e.timer);
+    }
+    for (auto& t : cancel)
+        t->invalidate();
+}
+
+void RunLoop::wakeUp()
+{
+    if (m_wakeFd >= 0) {
+        uint64_t one = 1;
+        ssize_t r = ::write(m_wakeFd, &one, sizeof one);
+        (void)r;
+    }
+}
+
+bool RunLoop::hasWorkInModeLocked(std::string_view mode) const
+{
+    for (const auto& e : m_timers)
+        if (inMode(e.modes, mode) && e.timer->isValid())
+            return true;
+    for (const auto& e : m_sources)
+        if (inMode(e.modes, mode) && e.source->isValid())
+            return true;
+    for (const auto& b : m_blocks)
+        if (blockInMode(b, mode))
+            return true;
+    return false;
+}
+
+bool RunLoop::hasWorkInMode(std::string_view mode) const
+{
+    std::lock_guard lock(m_mutex);
+    return hasWorkInModeLocked(mode);
+}
+
+bool RunLoop::nextTimerFireDate(std::string_view mode, Date& out) const
+{
+    std::lock_guard lock(m_mutex);
+    bool any = false;
+    double best = 0;
+    for (const auto& e : m_timers) {
+        if (!inMode(e.modes, mode) || !e.timer->isValid())
+            continue;
+        double f = e.timer->fireMonotonic();
+        if (!any || f < best) {
+            best = f;
+            any = true;
+        }
+    }
+    if (any)
+        out = Date(Clock::now() + (best - Clock::monotonic()));
+    return any;
+}
+
+std::string RunLoop::currentMode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_modeStack.empty() ? std::string() : m_modeStack.back();
+}
+
+bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait)
+{
+    bool handled = false;
+
+    // 1. Timers that are due, earliest first.
+    double now = Clock::monotonic();
+    std::vector<std::shared_ptr<Timer>> due;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& e : m_timers) {
+            if (!inMode(e.modes, mode))
+                continue;
+            std::lock_guard tlock(e.timer->m_mutex);
+            if (e.timer->m_valid && !e.timer->m_firing && e.timer->m_fireMono <= now)
+                due.push_back(e.timer);
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](auto& a, auto& b) { return a->fireMonotonic() < b->fireMonotonic(); });
+    for (auto& t : due) {
+        Timer::Callback cb;
+        double scheduledFire;
+        {
+            std::lock_guard tlock(t->m_mutex);
+            if (!t->m_valid || t->m_firing)
+                continue;
+            t->m_firing = true;
+            cb = t->m_callback;
+            scheduledFire = t->m_fireMono;
+        }
+        if (cb)
+            cb(*t);
+        bool invalidateNow = false;
+        Timer::Callback dropped;
+        {
+            std::lock_guard tlock(t->m_mutex);
+            t->m_firing = false;
+            if (!t->m_valid) {
+                dropped.swap(t->m_callback);
+            } else if (!t->m_repeats) {
+                invalidateNow = true;
+            } else if (t->m_fireMono == scheduledFire) {
+                // Next fire one interval on; fires missed while behind are skipped.
+                double after = Clock::monotonic();
+                double next = scheduledFire + t->m_interval;
+                if (next <= after)
+                    next = scheduledFire +
+                           t->m_interval * (std::floor((after - scheduledFire) / t->m_interval) + 1);
+                t->m_fireMono = next;
+            }
+        }
+        if (invalidateNow)
+            t->invalidate();
+    }
+
+    // 2. Performed blocks, one at a time (a block may run the loop nested and wait for a
+    // later one), at most as many as were queued when the pass began.
+    size_t budget;
+    {
+        std::lock_guard lock(m_mutex);
+        budget = m_blocks.size();
+    }
+    while (budget-- > 0) {
+        std::function<void()> block;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it =
+                std::find_if(m_blocks.begin(), m_blocks.end(), [&](auto& b) { return blockInMode(b, mode); });
+            if (it == m_blocks.end())
+                break;
+            block = std::move(it->block);
+            m_blocks.erase(it);
+        }
+        block();
+        handled = true;
+    }
+
+    // 3. Signalled sources.
+    std::vector<std::shared_ptr<RunLoopSource>> signalled;
+    std::vector<std::shared_ptr<RunLoopSource>> watched;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& e : m_sources) {
+            if (!inMode(e.modes, mode))
+                continue;
+            if (e.source->fd() >= 0)
+                watched.push_back(e.source);
+            else if (e.source->isSignalled())
+                signalled.push_back(e.source);
+        }
+    }
+    for (auto& s : signalled) {
+        if (s->takeSignal()) {
+            s->performSignalled();
+            handled = true;
+        }
+    }
+
+    // 4. Wait for descriptors, a wake-up or the next timer.
+    std::chrono::nanoseconds wait{0};
+    if (!handled) {
+        double until = deadline;
+        bool pendingWork = false;
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto& e : m_timers) {
+                if (!inMode(e.modes, mode) || !e.timer->isValid())
+                    continue;
+                until = std::min(until, e.timer->fireMonotonic());
+            }
+            for (auto& b : m_blocks)
+                if (blockInMode(b, mode)) {
+                    pendingWork = true;
+                    break;
+                }
+            for (auto& e : m_sources)
+                if (inMode(e.modes, mode) && e.source->fd() < 0 && e.source->isSignalled())
+                    pendingWork = true;
+        }
+        if (!pendingWork)
+            wait = std::min(Clock::realWaitFor(until), maxRealWait);
+    }
+    std::vector<pollfd> fds;
+    fds.reserve(watched.size() + 1);
+    fds.push_back({m_wakeFd, POLLIN, 0});
+    std::vector<std::shared_ptr<RunLoopSource>> polled;
+    for (auto& s : watched) {
+        short ev = s->events();
+        if (!s->isValid() || ev == 0)
+            continue;
+        short pev = 0;
+        if (ev & RunLoopSource::Readable)
+            pev |= POLLIN;
+        if (ev & RunLoopSource::Writable)
+            pev |= POLLOUT;
+        fds.push_back({s->fd(), pev, 0});
+        polled.push_back(s);
+    }
+    int timeoutMs = int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(wait + std::chrono::microseconds(999)).count());
+    int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (n > 0) {
+        if (fds[0].revents & POLLIN) {
+            uint64_t v;
+            while (::read(m_wakeFd, &v, sizeof v) > 0) {
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            short r = fds[i].revents;
+            if (!r)
+                continue;
+            short ready = 0;
+            if (r & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
+                ready |= RunLoopSource::Readable;
+            if (r & (POLLOUT | POLLERR | POLLHUP))
+                ready |= RunLoopSource::Writable;
+            ready &= short(polled[i - 1]->events() | RunLoopSource::Readable);
+            if (ready) {
+                polled[i - 1]->performReady(ready);
+                handled = true;
+            }
+        }
+    }
+
+    // Sources invalidated by their owners leave the loop.
+    std::vector<SourceEntry> gone;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sources.begin(); it != m_sources.end();) {
+            if (!it->source->isValid()) {
+                gone.push_back(std::move(*it));
+                it = m_sources.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& g : gone)
+        g.source->detach(this);
+    return handled;
+}
+
+RunLoop::RunResult RunLoop::runInMode(std::string_view mode, double seconds, bool returnAfterSourceHandled)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dead || !hasWorkInModeLocked(mode))
+            return RunResult::Finished;
+        m_modeStack.emplace_back(mode);
+    }
+    double deadline = Clock::monotonic() + std::max(0.0, seconds);
+    RunResult result;
+    for (;;) {
+        bool handled = runOnce(mode, deadline, std::chrono::hours(1));
+        std::lock_guard lock(m_mutex);
+        if (m_stopRequests > 0) {
+            --m_stopRequests;
+            result = RunResult::Stopped;
+            break;
+        }
+        if (returnAfterSourceHandled && handled) {
+            result = RunResult::HandledSource;
+            break;
+        }
+        if (Clock::monotonic() >= deadline) {
+            result = RunResult::TimedOut;
+            break;
+        }
+        if (m_dead || !hasWorkInModeLocked(mode)) {
+            result = RunResult::Finished;
+            break;
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_modeStack.pop_back();
+    return result;
+}
+
+bool RunLoop::runMode(std::string_view mode, Date limit)
+{
+    if (!hasWorkInMode(mode))
+        return false;
+    runInMode(mode, limit.timeIntervalSince1970() - Clock::now(), true);
+    return true;
+}
+
+void RunLoop::runUntilDate(Date limit)
+{
+    while (Clock::now() < limit.timeIntervalSince1970() && runMode(DefaultRunLoopMode, limit)) {
+    }
+}
+
+void RunLoop::run()
+{
+    while (runMode(DefaultRunLoopMode, Date::distantFuture())) {
+    }
+}
+
+void RunLoop::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_modeStack.empty())
+            return;
+        ++m_stopRequests;
+    }
+    wakeUp();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                       std::string_view mode)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    {
+        std::lock_guard lock(m_mutex);
+        m_modeStack.emplace_back(mode);
+    }
+    bool ok = true;
+    while (!done()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) {
+            ok = false;
+            break;
+        }
+        auto slice = std::min<std::chrono::nanoseconds>(end - now, std::chrono::milliseconds(20));
+        runOnce(mode, Clock::monotonic() + 3600.0, slice);
+    }
+    std::lock_guard lock(m_mutex);
+    m_modeStack.pop_back();
+    return ok;
+}
+
+} // namespace Foundation

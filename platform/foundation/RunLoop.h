@@ -1,0 +1,137 @@
+// A thread's event loop: timers, sources (signalled ones and file descriptors) and performed
+// blocks, each scheduled in one or more named modes. Running the loop in a mode serves only
+// what is scheduled in that mode, so a private mode (a synchronous request's) can run nested
+// inside the default one without firing the application's timers. The main thread's loop is
+// the application's; every other thread gets its own on first use.
+#pragma once
+
+#include "platform/foundation/Date.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Foundation {
+
+class Timer;
+class RunLoopSource;
+struct ThreadLoopHolder;
+
+inline constexpr const char* DefaultRunLoopMode = "kCFRunLoopDefaultMode";
+inline constexpr const char* RunLoopCommonModes = "kCFRunLoopCommonModes";
+inline constexpr const char* TrackingRunLoopMode = "UITrackingRunLoopMode";
+
+class RunLoop : public std::enable_shared_from_this<RunLoop> {
+public:
+    enum class RunResult { Finished = 1, Stopped = 2, TimedOut = 3, HandledSource = 4 };
+
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    static RunLoop& current();
+    static RunLoop& main();
+    std::shared_ptr<RunLoop> shared() { return shared_from_this(); }
+    bool isMain() const { return m_isMain; }
+
+    // Timers and sources. Adding to RunLoopCommonModes schedules in every common mode
+    // (default and tracking, plus any added with addCommonMode).
+    void addTimer(const std::shared_ptr<Timer>& timer, std::string_view mode = DefaultRunLoopMode);
+    void removeTimer(const std::shared_ptr<Timer>& timer, std::string_view mode);
+    void addSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode = DefaultRunLoopMode);
+    void removeSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode);
+    bool containsSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode) const;
+    void addCommonMode(std::string_view mode);
+
+    // Queues a block for a later turn of the loop in the given modes; safe from any thread.
+    void perform(std::function<void()> block, std::vector<std::string> modes = {RunLoopCommonModes});
+    // Runs `block` after `delay` seconds in the given modes; `target` (may be null) lets
+    // cancelPreviousPerformRequests find it. Answers the timer that carries it.
+    std::shared_ptr<Timer> performAfterDelay(const void* target, double delay, std::function<void()> block,
+                                             std::vector<std::string> modes = {DefaultRunLoopMode});
+    // Cancels this loop's delayed performs for the target.
+    void cancelPreviousPerformRequests(const void* target);
+    void wakeUp();
+
+    // Runs the loop in `mode` for at most `seconds` (clock time). Returns Finished at once
+    // when nothing is scheduled in the mode; with returnAfterSourceHandled, returns after the
+    // first source or performed block (timers do not count).
+    RunResult runInMode(std::string_view mode, double seconds, bool returnAfterSourceHandled);
+    // One turn until `limit`: false (without running) when nothing is scheduled in the mode.
+    bool runMode(std::string_view mode, Date limit);
+    // Runs in the default mode until `limit` or until nothing is scheduled.
+    void runUntilDate(Date limit);
+    // Runs in the default mode for as long as anything is scheduled.
+    void run();
+    // Makes the innermost running invocation return Stopped.
+    void stop();
+
+    // Runs the loop in `mode` until `done` answers true or the real time-out passes (false).
+    // Keeps waiting even when nothing is scheduled, since other threads may queue blocks.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                  std::string_view mode = DefaultRunLoopMode);
+
+    std::string currentMode() const;
+    // The earliest fire date of a valid timer scheduled in the mode, if any.
+    bool nextTimerFireDate(std::string_view mode, Date& out) const;
+    bool hasWorkInMode(std::string_view mode) const;
+
+    // A loop whose thread has ended serves nothing more; performs with wait return at once.
+    bool isDead() const;
+
+private:
+    friend class Timer;
+    friend class RunLoopSource;
+    friend class Thread;
+    friend struct ThreadLoopHolder;
+
+    explicit RunLoop(bool isMain);
+    static std::shared_ptr<RunLoop> makeLoop(bool isMain);
+
+    struct Modes {
+        std::set<std::string> names;
+    };
+    struct TimerEntry {
+        std::shared_ptr<Timer> timer;
+        std::set<std::string> modes;
+    };
+    struct SourceEntry {
+        std::shared_ptr<RunLoopSource> source;
+        std::set<std::string> modes;
+    };
+    struct BlockEntry {
+        std::function<void()> block;
+        std::vector<std::string> modes;
+    };
+
+    bool inMode(const std::set<std::string>& modes, std::string_view mode) const;
+    bool blockInMode(const BlockEntry& b, std::string_view mode) const;
+    bool hasWorkInModeLocked(std::string_view mode) const;
+    // One pass: due timers, blocks, signalled sources, then a wait for descriptors, the
+    // wake-up or the next timer (at most until the monotonic deadline, and never longer
+    // than maxRealWait of real time). Answers whether a source or block was handled.
+    bool runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait);
+    void removeTimerEverywhere(const Timer* timer);
+    void markDead();
+
+    const bool m_isMain;
+    int m_wakeFd = -1;
+    uint64_t m_clockToken = 0;
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_commonModes;
+    std::vector<TimerEntry> m_timers;
+    std::vector<SourceEntry> m_sources;
+    std::deque<BlockEntry> m_blocks;
+    std::vector<std::string> m_modeStack;
+    int m_stopRequests = 0;
+    bool m_dead = false;
+};
+
+} // namespace Foundation

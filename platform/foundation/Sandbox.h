@@ -1,0 +1,28 @@
+// The application's home and its standard folders, as the phone lays out an app sandbox:
+// Documents, Library, Library/Caches, Library/Preferences, Library/Application Support and
+// tmp under one home folder. The home is set by the shell (--home) or the environment
+// (KELMORA_HOME); tests get a fresh temporary home each.
+#pragma once
+
+#include <string>
+
+namespace Foundation {
+
+class Sandbox {
+public:
+    // Sets the home folder and creates the standard folders the system makes at install
+    // (everything but Application Support, which the application creates when it needs it).
+    static void setHomeDirectory(const std::string& path);
+    // The home: what setHomeDirectory set, else $KELMORA_HOME, else ~/.kelmora.
+    static std::string homeDirectory();
+
+    static std::string documentsDirectory();
+    static std::string libraryDirectory();
+    static std::string cachesDirectory();
+    static std::string preferencesDirectory();
+    static std::string applicationSupportDirectory();
+    // With a trailing "/", as the platform answers it.
+    static std::string temporaryDirectory();
+};
+
+} // namespace Foundation

@@ -1,0 +1,821 @@
+#include "platform/foundation/String.h"
+
+#include "platform/foundation/Decimal.h"
+#include "platform/foundation/Locale.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace Foundation {
+
+namespace {
+
+// Decodes one code point; invalid sequences give U+FFFD and advance one byte.
+char32_t decodeUTF8(std::string_view s, size_t& i)
+{
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int extra = (c >= 0xC2 && c <= 0xDF)   ? 1
+                : (c >= 0xE0 && c <= 0xEF) ? 2
+                : (c >= 0xF0 && c <= 0xF4) ? 3
+                                           : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = b(i + size_t(k));
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+void appendUTF8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+icu::UnicodeString toICU(std::string_view s)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
+}
+
+std::string fromICU(const icu::UnicodeString& u)
+{
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+// Folded UTF-16 text with, for every folded unit, the original unit range it came from.
+struct Folded {
+    std::u16string text;
+    std::vector<uint32_t> origStart;
+    std::vector<uint32_t> origEnd;
+};
+
+Folded fold(std::u16string_view in, unsigned options)
+{
+    Folded f;
+    f.text.reserve(in.size());
+    f.origStart.reserve(in.size());
+    f.origEnd.reserve(in.size());
+    bool literal = options & LiteralSearch;
+    bool caseless = options & CaseInsensitiveSearch;
+    bool diacriticless = options & DiacriticInsensitiveSearch;
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = literal && !diacriticless ? nullptr : icu::Normalizer2::getNFDInstance(err);
+    size_t i = 0;
+    while (i < in.size()) {
+        size_t start = i;
+        char32_t cp = in[i++];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i < in.size() && in[i] >= 0xDC00 && in[i] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i++] - 0xDC00);
+        bool simple = cp < 0x80;
+        auto emit = [&](char16_t unit) {
+            f.text.push_back(unit);
+            f.origStart.push_back(uint32_t(start));
+            f.origEnd.push_back(uint32_t(i));
+        };
+        if (simple) {
+            char16_t c = char16_t(cp);
+            if (caseless && c >= 'A' && c <= 'Z')
+                c = char16_t(c + 32);
+            emit(c);
+            continue;
+        }
+        icu::UnicodeString piece{static_cast<UChar32>(cp)};
+        if (nfd) {
+            icu::UnicodeString d;
+            UErrorCode e = U_ZERO_ERROR;
+            nfd->normalize(piece, d, e);
+            if (U_SUCCESS(e))
+                piece = d;
+        }
+        if (diacriticless) {
+            icu::UnicodeString stripped;
+            for (int32_t k = 0; k < piece.length();) {
+                UChar32 c = piece.char32At(k);
+                if (u_charType(c) != U_NON_SPACING_MARK)
+                    stripped.append(c);
+                k += U16_LENGTH(c);
+            }
+            piece = stripped;
+        }
+        if (caseless)
+            piece.foldCase();
+        for (int32_t k = 0; k < piece.length(); ++k)
+            emit(piece.charAt(k));
+    }
+    return f;
+}
+
+bool isDigit16(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int compareFolded(std::u16string_view a, std::u16string_view b, bool numeric)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (numeric && isDigit16(a[i]) && isDigit16(b[j])) {
+            size_t si = i, sj = j;
+            while (si < a.size() && a[si] == '0')
+                ++si;
+            while (sj < b.size() && b[sj] == '0')
+                ++sj;
+            size_t ei = si, ej = sj;
+            while (ei < a.size() && isDigit16(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit16(b[ej]))
+                ++ej;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (size_t k = 0; k < ei - si; ++k)
+                if (a[si + k] != b[sj + k])
+                    return a[si + k] < b[sj + k] ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+bool isASCIISpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+size_t skipSpace(std::string_view t)
+{
+    size_t i = 0;
+    while (i < t.size() && isASCIISpace(t[i]))
+        ++i;
+    return i;
+}
+
+template <class T> T parseInteger(std::string_view text)
+{
+    size_t i = skipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    using u128 = UInt128;
+    u128 magnitude = 0;
+    const u128 limit = u128(std::numeric_limits<T>::max()) + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + unsigned(text[i] - '0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+    if (negative)
+        return magnitude >= limit ? std::numeric_limits<T>::min() : T(-(Int128)magnitude);
+    return magnitude >= limit ? std::numeric_limits<T>::max() : T(magnitude);
+}
+
+} // namespace
+
+std::u16string toUTF16(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            out.push_back(char16_t(utf8[i++]));
+            continue;
+        }
+        char32_t cp = decodeUTF8(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+    }
+    return out;
+}
+
+std::string fromUTF16(std::u16string_view utf16)
+{
+    std::string out;
+    out.reserve(utf16.size());
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t cp = utf16[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        appendUTF8(out, cp);
+    }
+    return out;
+}
+
+size_t utf16Length(std::string_view utf8)
+{
+    size_t n = 0, i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            ++n;
+            continue;
+        }
+        n += decodeUTF8(utf8, i) >= 0x10000 ? 2 : 1;
+    }
+    return n;
+}
+
+bool isValidUTF8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t before = i;
+        char32_t cp = decodeUTF8(bytes, i);
+        if (cp == 0xFFFD && !(i - before == 3 && bytes.substr(before, 3) == "\xEF\xBF\xBD"))
+            return false;
+    }
+    return true;
+}
+
+std::string substringUTF16(std::string_view utf8, size_t location, size_t length)
+{
+    std::u16string u = toUTF16(utf8);
+    if (location >= u.size())
+        return {};
+    return fromUTF16(std::u16string_view(u).substr(location, length));
+}
+
+std::string substringFromUTF16(std::string_view utf8, size_t location)
+{
+    return substringUTF16(utf8, location, std::u16string::npos);
+}
+
+std::string substringToUTF16(std::string_view utf8, size_t location)
+{
+    return substringUTF16(utf8, 0, location);
+}
+
+Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options)
+{
+    return rangeOfString(haystack, needle, options, Range{0, utf16Length(haystack)});
+}
+
+Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options, Range searchRange)
+{
+    if (needle.empty() || haystack.empty())
+        return {};
+    std::u16string hay = toUTF16(haystack);
+    if (searchRange.location > hay.size())
+        return {};
+    size_t rangeEnd = std::min(hay.size(), searchRange.location + searchRange.length);
+    std::u16string_view window =
+        std::u16string_view(hay).substr(searchRange.location, rangeEnd - searchRange.location);
+    Folded h = fold(window, options);
+    Folded n = fold(toUTF16(needle), options);
+    if (n.text.empty() || n.text.size() > h.text.size())
+        return {};
+    // A match must start and end on whole original characters.
+    auto startsCharacter = [&](size_t k) { return k == 0 || h.origStart[k] != h.origStart[k - 1]; };
+    auto endsCharacter = [&](size_t k) { return k == h.text.size() || h.origStart[k] != h.origStart[k - 1]; };
+    auto matchAt = [&](size_t k) {
+        return startsCharacter(k) && endsCharacter(k + n.text.size()) &&
+               std::u16string_view(h.text).substr(k, n.text.size()) == n.text;
+    };
+    size_t last = h.text.size() - n.text.size();
+    size_t found = std::u16string::npos;
+    if (options & BackwardsSearch) {
+        if (options & AnchoredSearch) {
+            if (matchAt(last))
+                found = last;
+        } else {
+            for (size_t k = last + 1; k-- > 0;)
+                if (matchAt(k)) {
+                    found = k;
+                    break;
+                }
+        }
+    } else if (options & AnchoredSearch) {
+        if (matchAt(0))
+            found = 0;
+    } else {
+        for (size_t k = 0; k <= last; ++k)
+            if (matchAt(k)) {
+                found = k;
+                break;
+            }
+    }
+    if (found == std::u16string::npos)
+        return {};
+    size_t start = h.origStart[found];
+    size_t end = h.origEnd[found + n.text.size() - 1];
+    return Range{searchRange.location + start, end - start};
+}
+
+bool containsString(std::string_view haystack, std::string_view needle, unsigned options)
+{
+    return rangeOfString(haystack, needle, options).found();
+}
+
+ComparisonResult compare(std::string_view a, std::string_view b, unsigned options)
+{
+    int c;
+    if ((options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch | NumericSearch)) == 0 &&
+        (options & LiteralSearch)) {
+        c = compareFolded(toUTF16(a), toUTF16(b), false);
+    } else {
+        Folded fa = fold(toUTF16(a), options);
+        Folded fb = fold(toUTF16(b), options);
+        c = compareFolded(fa.text, fb.text, options & NumericSearch);
+    }
+    return c < 0   ? ComparisonResult::Ascending
+           : c > 0 ? ComparisonResult::Descending
+                   : ComparisonResult::Same;
+}
+
+ComparisonResult localizedCompare(std::string_view a, std::string_view b, bool caseInsensitive)
+{
+    thread_local std::string cachedLocale;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    std::string name = Locale::currentLocaleIdentifier();
+    if (!collator || cachedLocale != name) {
+        UErrorCode err = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
+        if (U_FAILURE(err) || !collator) {
+            collator.reset();
+            return compare(a, b, caseInsensitive ? unsigned(CaseInsensitiveSearch) : 0u);
+        }
+        cachedLocale = name;
+    }
+    collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+    UErrorCode err = U_ZERO_ERROR;
+    UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), int32_t(a.size())),
+                                               icu::StringPiece(b.data(), int32_t(b.size())), err);
+    return r == UCOL_LESS      ? ComparisonResult::Ascending
+           : r == UCOL_GREATER ? ComparisonResult::Descending
+                               : ComparisonResult::Same;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return compare(a, b, CaseInsensitiveSearch) == ComparisonResult::Same;
+}
+
+std::string foldString(std::string_view text, unsigned options)
+{
+    return fromUTF16(fold(toUTF16(text), options).text);
+}
+
+bool hasPrefix(std::string_view text, std::string_view prefix)
+{
+    return !prefix.empty() && text.starts_with(prefix);
+}
+
+bool hasSuffix(std::string_view text, std::string_view suffix)
+{
+    return !suffix.empty() && text.ends_with(suffix);
+}
+
+std::vector<std::string> componentsSeparatedByString(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> out;
+    if (separator.empty()) {
+        out.emplace_back(text);
+        return out;
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t pos = text.find(separator, start);
+        if (pos == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, pos - start));
+        start = pos + separator.size();
+    }
+}
+
+std::vector<std::string> componentsSeparatedByCharacters(std::string_view text, std::string_view characters)
+{
+    std::vector<char32_t> set;
+    for (size_t i = 0; i < characters.size();)
+        set.push_back(decodeUTF8(characters, i));
+    std::vector<std::string> out;
+    std::string current;
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        char32_t cp = decodeUTF8(text, i);
+        if (std::find(set.begin(), set.end(), cp) != set.end()) {
+            out.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(start, i - start));
+        }
+    }
+    out.push_back(std::move(current));
+    return out;
+}
+
+std::string componentsJoinedByString(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string replaceOccurrences(std::string_view text, std::string_view target, std::string_view replacement,
+                               unsigned options)
+{
+    if (target.empty())
+        return std::string(text);
+    if ((options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch)) == 0) {
+        std::string out;
+        size_t start = 0;
+        for (;;) {
+            size_t pos = text.find(target, start);
+            if (pos == std::string_view::npos) {
+                out.append(text.substr(start));
+                return out;
+            }
+            out.append(text.substr(start, pos - start));
+            out.append(replacement);
+            start = pos + target.size();
+        }
+    }
+    std::u16string u = toUTF16(text);
+    std::u16string out;
+    size_t loc = 0;
+    std::u16string rep = toUTF16(replacement);
+    for (;;) {
+        Range r = rangeOfString(text, target, options & ~BackwardsSearch, Range{loc, u.size() - loc});
+        if (!r.found()) {
+            out.append(u, loc, std::u16string::npos);
+            break;
+        }
+        out.append(u, loc, r.location - loc);
+        out += rep;
+        loc = r.end();
+    }
+    return fromUTF16(out);
+}
+
+bool isCharacterInSet(char32_t c, CharacterSet set)
+{
+    bool newline =
+        c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+    bool space = c == 0x09 || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+    switch (set) {
+    case CharacterSet::Whitespace:
+        return space;
+    case CharacterSet::WhitespaceAndNewline:
+        return space || newline;
+    case CharacterSet::Newline:
+        return newline;
+    case CharacterSet::DecimalDigit:
+        return u_isdigit(UChar32(c));
+    }
+    return false;
+}
+
+namespace {
+
+template <class Pred> std::string trimIf(std::string_view text, Pred inSet)
+{
+    size_t i = 0, start = 0, end = 0;
+    bool seenKeep = false;
+    while (i < text.size()) {
+        size_t before = i;
+        char32_t cp = decodeUTF8(text, i);
+        if (!inSet(cp)) {
+            if (!seenKeep)
+                start = before;
+            seenKeep = true;
+            end = i;
+        }
+    }
+    return seenKeep ? std::string(text.substr(start, end - start)) : std::string();
+}
+
+} // namespace
+
+std::string trim(std::string_view text, CharacterSet set)
+{
+    return trimIf(text, [set](char32_t c) { return isCharacterInSet(c, set); });
+}
+
+std::string trimCharacters(std::string_view text, std::string_view characters)
+{
+    std::vector<char32_t> chars;
+    for (size_t i = 0; i < characters.size();)
+        chars.push_back(decodeUTF8(characters, i));
+    return trimIf(text, [&](char32_t c) { return std::find(chars.begin(), chars.end(), c) != chars.end(); });
+}
+
+std::string uppercase(std::string_view text)
+{
+    icu::UnicodeString u = toICU(text);
+    u.toUpper(icu::Locale::getRoot());
+    return fromICU(u);
+}
+
+std::string lowercase(std::string_view text)
+{
+    icu::UnicodeString u = toICU(text);
+    u.toLower(icu::Locale::getRoot());
+    return fromICU(u);
+}
+
+std::string capitalized(std::string_view text)
+{
+    icu::UnicodeString u = toICU(text);
+    u.toTitle(nullptr, icu::Locale::getRoot());
+    return fromICU(u);
+}
+
+namespace {
+
+bool isAlnumASCII(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+template <class Keep> std::string escapeBytes(std::string_view text, Keep keep)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80 && keep(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string addingPercentEscapes(std::string_view text)
+{
+    return escapeBytes(text, [](unsigned char c) {
+        return isAlnumASCII(c) || kLegalURLCharacters.find(char(c)) != std::string_view::npos;
+    });
+}
+
+std::string percentEscape(std::string_view text, std::string_view allowedASCII)
+{
+    return escapeBytes(text, [&](unsigned char c) {
+        return isAlnumASCII(c) || allowedASCII.find(char(c)) != std::string_view::npos;
+    });
+}
+
+std::string percentEscapeURL(std::string_view text, std::string_view leaveUnescaped,
+                             std::string_view legalToEscape)
+{
+    return escapeBytes(text, [&](unsigned char c) {
+        if (leaveUnescaped.find(char(c)) != std::string_view::npos)
+            return true;
+        if (legalToEscape.find(char(c)) != std::string_view::npos)
+            return false;
+        return isAlnumASCII(c) || kLegalURLCharacters.find(char(c)) != std::string_view::npos;
+    });
+}
+
+std::optional<std::string> removingPercentEscapes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    if (!isValidUTF8(out))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> decodeCharset(std::string_view bytes, std::string_view charsetName)
+{
+    std::string name(charsetName);
+    std::string lower = lowercase(name);
+    if (lower == "utf-8" || lower == "utf8") {
+        if (!isValidUTF8(bytes))
+            return std::nullopt;
+        return std::string(bytes);
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(name.c_str(), &err);
+    if (U_FAILURE(err) || !conv)
+        return std::nullopt;
+    ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    std::u16string out(bytes.size() * 2 + 16, u'\0');
+    int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), bytes.data(),
+                              int32_t(bytes.size()), &err);
+    ucnv_close(conv);
+    if (U_FAILURE(err))
+        return std::nullopt;
+    out.resize(size_t(n));
+    return fromUTF16(out);
+}
+
+std::optional<std::string> encodeCharset(std::string_view utf8, std::string_view charsetName)
+{
+    std::string name(charsetName);
+    std::string lower = lowercase(name);
+    if (lower == "utf-8" || lower == "utf8")
+        return std::string(utf8);
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(name.c_str(), &err);
+    if (U_FAILURE(err) || !conv)
+        return std::nullopt;
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    std::u16string u = toUTF16(utf8);
+    std::string out(u.size() * 4 + 16, '\0');
+    int32_t n = ucnv_fromUChars(conv, out.data(), int32_t(out.size()),
+                                reinterpret_cast<const UChar*>(u.data()), int32_t(u.size()), &err);
+    ucnv_close(conv);
+    if (U_FAILURE(err))
+        return std::nullopt;
+    out.resize(size_t(n));
+    return out;
+}
+
+std::string latin1ToUTF8(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (unsigned char c : latin1)
+        appendUTF8(out, c);
+    return out;
+}
+
+int intValue(std::string_view text)
+{
+    return parseInteger<int>(text);
+}
+int64_t integerValue(std::string_view text)
+{
+    return parseInteger<int64_t>(text);
+}
+long long longLongValue(std::string_view text)
+{
+    return parseInteger<long long>(text);
+}
+
+double doubleValue(std::string_view text)
+{
+    size_t i = skipSpace(text);
+    size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-'))
+            ++k;
+        if (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+            while (k < text.size() && text[k] >= '0' && text[k] <= '9')
+                ++k;
+            end = k;
+        }
+    }
+    std::string_view number = text.substr(start, end - start);
+    if (!number.empty() && number[0] == '+')
+        number.remove_prefix(1);
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        bool negative = !number.empty() && number[0] == '-';
+        // Overflow saturates to infinity, underflow to zero.
+        size_t e = number.find_first_of("eE");
+        bool bigExponent = e != std::string_view::npos && number.substr(e + 1, 1) != "-";
+        return bigExponent || e == std::string_view::npos
+                   ? (negative ? -std::numeric_limits<double>::infinity()
+                               : std::numeric_limits<double>::infinity())
+                   : (negative ? -0.0 : 0.0);
+    }
+    return value;
+}
+
+float floatValue(std::string_view text)
+{
+    return static_cast<float>(doubleValue(text));
+}
+
+bool boolValue(std::string_view text)
+{
+    size_t i = skipSpace(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    while (i < text.size() && text[i] == '0')
+        ++i;
+    if (i >= text.size())
+        return false;
+    char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+} // namespace Foundation

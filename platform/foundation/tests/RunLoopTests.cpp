@@ -1,0 +1,175 @@
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+using namespace Foundation;
+
+namespace {
+
+TEST(RunLoopTest, TimersAndDelayedPerformsFireInOrderOnTheManualClock)
+{
+    Testing::ManualClock clock;
+    std::vector<std::string> fired;
+    RunLoop& loop = RunLoop::main();
+    loop.addTimer(Timer::create(3, false, [&](Timer&) { fired.push_back("t3"); }));
+    loop.addTimer(Timer::create(1, false, [&](Timer&) { fired.push_back("t1"); }));
+    loop.performAfterDelay(nullptr, 2, [&] { fired.push_back("p2"); });
+    int ticks = 0;
+    auto repeating = Timer::create(1.5, true, [&](Timer&) { ++ticks; });
+    loop.addTimer(repeating);
+
+    clock.advanceAndRun(0.5);
+    EXPECT_TRUE(fired.empty());
+    clock.advanceAndRun(4.0);
+    EXPECT_EQ(fired, (std::vector<std::string>{"t1", "p2", "t3"}));
+    EXPECT_EQ(ticks, 3); // at 1.5, 3.0 and 4.5
+    repeating->invalidate();
+    clock.advanceAndRun(10);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(RunLoopTest, RepeatingTimerSkipsFiresItMissed)
+{
+    Testing::ManualClock clock;
+    int ticks = 0;
+    auto timer = Timer::create(1, true, [&](Timer&) { ++ticks; });
+    RunLoop::main().addTimer(timer);
+    clock.advance(5.5); // one jump: the loop was busy for five intervals
+    Testing::ManualClock::runMainPending();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_NEAR(timer->fireDate().timeIntervalSinceNow(), 0.5, 1e-6);
+}
+
+TEST(RunLoopTest, CancelledDelayedPerformsDoNotRun)
+{
+    Testing::ManualClock clock;
+    int target = 0, other = 0;
+    RunLoop& loop = RunLoop::main();
+    loop.performAfterDelay(&target, 1, [&] { ++target; });
+    loop.performAfterDelay(&target, 2, [&] { ++target; });
+    loop.performAfterDelay(&other, 1, [&] { ++other; });
+    loop.cancelPreviousPerformRequests(&target);
+    clock.advanceAndRun(5);
+    EXPECT_EQ(target, 0);
+    EXPECT_EQ(other, 1);
+}
+
+TEST(RunLoopTest, NestedRunInAPrivateModeOnAWorkerThread)
+{
+    std::atomic<bool> defaultModeTimerFired{false};
+    std::atomic<int> privateEvents{0};
+    std::atomic<bool> finished{false};
+    std::shared_ptr<Thread> worker = Thread::detachNewThread([&] {
+        RunLoop& loop = RunLoop::current();
+        // A timer in the default mode must not fire while the private mode runs.
+        loop.addTimer(Timer::create(0.0, false, [&](Timer&) { defaultModeTimerFired = true; }),
+                      DefaultRunLoopMode);
+        loop.addTimer(Timer::create(0.01, false,
+                                    [&](Timer&) {
+                                        ++privateEvents;
+                                        // Nested: a second private-mode timer fires inside this callback's
+                                        // run.
+                                        loop.addTimer(
+                                            Timer::create(0.01, false, [&](Timer&) { ++privateEvents; }),
+                                            "PrivateMode");
+                                        while (privateEvents < 2)
+                                            loop.runInMode("PrivateMode", 0.05, false);
+                                    }),
+                      "PrivateMode");
+        while (privateEvents < 2)
+            loop.runInMode("PrivateMode", 5, false);
+        EXPECT_FALSE(defaultModeTimerFired);
+        loop.runInMode(DefaultRunLoopMode, 0, false);
+        finished = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(defaultModeTimerFired);
+    EXPECT_EQ(privateEvents, 2);
+}
+
+TEST(RunLoopTest, RunInModeReportsWhyItReturned)
+{
+    RunLoop& loop = RunLoop::main();
+    EXPECT_EQ(loop.runInMode("EmptyMode", 1, false), RunLoop::RunResult::Finished);
+    loop.perform([] {}, {"BlockMode"});
+    EXPECT_EQ(loop.runInMode("BlockMode", 1, true), RunLoop::RunResult::HandledSource);
+    auto keepAlive = RunLoopSource::create([] {});
+    loop.addSource(keepAlive, "SourceMode");
+    EXPECT_EQ(loop.runInMode("SourceMode", 0.01, false), RunLoop::RunResult::TimedOut);
+    loop.perform([&] { loop.stop(); }, {"SourceMode"});
+    EXPECT_EQ(loop.runInMode("SourceMode", 10, false), RunLoop::RunResult::Stopped);
+    loop.removeSource(keepAlive, "SourceMode");
+    EXPECT_FALSE(loop.runMode("SourceMode", Date::distantFuture()));
+}
+
+TEST(RunLoopTest, SignalledAndDescriptorSourcesRunOnTheLoop)
+{
+    RunLoop& loop = RunLoop::main();
+    int performed = 0;
+    auto source = RunLoopSource::create([&] { ++performed; });
+    loop.addSource(source, RunLoopCommonModes);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string received;
+    auto reader = RunLoopSource::createForDescriptor(fds[0], RunLoopSource::Readable, [&](short) {
+        char buf[16];
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            received.append(buf, size_t(n));
+    });
+    loop.addSource(reader, DefaultRunLoopMode);
+
+    std::thread([&] {
+        source->signal();
+        ASSERT_EQ(::write(fds[1], "ping", 4), 4);
+    }).join();
+    EXPECT_TRUE(loop.runUntil([&] { return performed == 1 && received == "ping"; }));
+    reader->invalidate();
+    source->invalidate();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(ThreadTest, PerformOnAThreadWithAndWithoutWaiting)
+{
+    std::atomic<bool> stop{false};
+    std::shared_ptr<Thread> worker = Thread::detachNewThread(
+        [&] {
+            auto keepAlive = RunLoopSource::create([] {});
+            RunLoop::current().addSource(keepAlive);
+            while (!stop)
+                RunLoop::current().runInMode(DefaultRunLoopMode, 0.05, false);
+        },
+        "worker");
+    std::atomic<int> onWorker{0};
+    Thread::performOn(
+        worker, [&] { onWorker += worker->isCurrent() ? 1 : 100; }, true);
+    EXPECT_EQ(onWorker, 1); // waited: done on return
+    Thread::performOn(
+        worker, [&] { onWorker += 1; }, false);
+
+    // The worker hands work back to the main thread without waiting; it arrives on a later turn.
+    bool onMain = false;
+    Thread::performOn(
+        worker, [&] { Thread::performOnMain([&] { onMain = Thread::isMainThread(); }, false); }, true);
+    EXPECT_FALSE(onMain);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return onMain && onWorker == 2; }));
+
+    // With wait on the main thread itself, the work runs inline.
+    bool inline_ = false;
+    Thread::performOnMain([&] { inline_ = true; }, true);
+    EXPECT_TRUE(inline_);
+    EXPECT_EQ(worker->name(), "worker");
+    stop = true;
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "platform/foundation/String.h"
+
+#include <gtest/gtest.h>
+
+using namespace Foundation;
+
+namespace {
+
+TEST(StringTest, LengthsAndRangesCountUTF16Units)
+{
+    EXPECT_EQ(utf16Length("abc"), 3u);
+    EXPECT_EQ(utf16Length("ёлка"), 4u);
+    EXPECT_EQ(utf16Length("a😀b"), 4u); // the emoji takes a surrogate pair
+    EXPECT_EQ(substringUTF16("a😀b", 1, 2), "😀");
+    EXPECT_EQ(substringUTF16("Привет", 2, 100), "ивет");
+    EXPECT_EQ(substringUTF16("abc", 5, 1), "");
+    EXPECT_EQ(fromUTF16(toUTF16("смешанный mixed 😀")), "смешанный mixed 😀");
+    EXPECT_EQ(toUTF16("a\xFF"
+                      "b"),
+              u"a\uFFFD"
+              "b");
+    EXPECT_FALSE(isValidUTF8("a\xC3"));
+    EXPECT_TRUE(isValidUTF8("ж"));
+}
+
+struct SearchCase {
+    const char* haystack;
+    const char* needle;
+    unsigned options;
+    Range expected;
+};
+
+TEST(StringTest, SearchHonoursCaseAndDiacriticOptions)
+{
+    const SearchCase cases[] = {
+        {"Ёлка", "елка", 0, {}},
+        {"Ёлка", "елка", CaseInsensitiveSearch, {}},
+        {"Ёлка", "елка", CaseInsensitiveSearch | DiacriticInsensitiveSearch, {0, 4}},
+        {"Мой сериал", "мои", CaseInsensitiveSearch | DiacriticInsensitiveSearch, {0, 3}},
+        {"Мой сериал", "мои", CaseInsensitiveSearch, {}},
+        {"café au lait", "CAFE", CaseInsensitiveSearch | DiacriticInsensitiveSearch, {0, 4}},
+        {"abcabc", "bc", BackwardsSearch, {4, 2}},
+        {"abcabc", "bc", AnchoredSearch, {}},
+        {"abcabc", "ab", AnchoredSearch, {0, 2}},
+        {"abcabc", "bc", AnchoredSearch | BackwardsSearch, {4, 2}},
+        {"😀Теория", "теория", CaseInsensitiveSearch, {2, 6}},
+        {"abc", "", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.haystack) + " / " + c.needle);
+        EXPECT_EQ(rangeOfString(c.haystack, c.needle, c.options), c.expected);
+    }
+    EXPECT_EQ(rangeOfString("abcabc", "abc", 0, Range{1, 5}), (Range{3, 3}));
+}
+
+TEST(StringTest, ComparisonOptions)
+{
+    EXPECT_EQ(compare("a", "B"), ComparisonResult::Descending);
+    EXPECT_EQ(compare("a", "B", CaseInsensitiveSearch), ComparisonResult::Ascending);
+    EXPECT_EQ(compare("file10", "file9", NumericSearch), ComparisonResult::Descending);
+    EXPECT_EQ(compare("file10", "file9"), ComparisonResult::Ascending);
+    EXPECT_EQ(compare("Ёж", "еж", CaseInsensitiveSearch | DiacriticInsensitiveSearch),
+              ComparisonResult::Same);
+    EXPECT_TRUE(equalIgnoringCase("ПРИВЕТ", "привет"));
+    // Russian collation puts "ё" right after "е", before "ж"; plain code-point order does not.
+    EXPECT_EQ(localizedCompare("ёж", "жук"), ComparisonResult::Ascending);
+    EXPECT_EQ(compare("ёж", "жук", LiteralSearch), ComparisonResult::Descending);
+}
+
+TEST(StringTest, SplittingReplacingTrimmingAndCase)
+{
+    EXPECT_EQ(componentsSeparatedByString("a,,b,", ","), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(componentsSeparatedByString("abc", ""), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(componentsSeparatedByCharacters("a b\tc", " \t"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(replaceOccurrences("a-b-c", "-", "+"), "a+b+c");
+    EXPECT_EQ(replaceOccurrences("Ёж и ЕЖ", "еж", "x", CaseInsensitiveSearch | DiacriticInsensitiveSearch),
+              "x и x");
+    EXPECT_EQ(trim(" \t\n слово \u00a0\r\n"), "слово");
+    EXPECT_EQ(trim(" a \n", CharacterSet::Whitespace), "a \n");
+    EXPECT_EQ(trimCharacters("\"quoted\"", "\""), "quoted");
+    EXPECT_EQ(uppercase("ёлка straße"), "ЁЛКА STRASSE");
+    EXPECT_EQ(lowercase("ПРИВЕТ"), "привет");
+    EXPECT_EQ(capitalized("hello wORLD"), "Hello World");
+}
+
+TEST(StringTest, PercentEscapes)
+{
+    EXPECT_EQ(addingPercentEscapes("a b/c?d=ё#x%"), "a%20b/c?d=%D1%91#x%25");
+    EXPECT_EQ(percentEscape("a b&c=d", "-_.~"), "a%20b%26c%3Dd");
+    EXPECT_EQ(percentEscapeURL("a+b/c", "", "+/"), "a%2Bb%2Fc");
+    EXPECT_EQ(removingPercentEscapes("%D1%91%20x").value_or("?"), "ё x");
+    EXPECT_FALSE(removingPercentEscapes("%G1"));
+    EXPECT_FALSE(removingPercentEscapes("abc%4"));
+    EXPECT_FALSE(removingPercentEscapes("%FF"));
+}
+
+TEST(StringTest, CharsetConversionByName)
+{
+    // "Привет" in windows-1251.
+    const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    EXPECT_EQ(decodeCharset(cp1251, "windows-1251").value_or("?"), "Привет");
+    EXPECT_EQ(decodeCharset(cp1251, "WINDOWS-1251").value_or("?"), "Привет");
+    EXPECT_EQ(encodeCharset("Привет", "windows-1251").value_or("?"), cp1251);
+    EXPECT_EQ(decodeCharset("caf\xE9", "ISO-8859-1").value_or("?"), "café");
+    EXPECT_EQ(latin1ToUTF8("caf\xE9"), "café");
+    EXPECT_FALSE(decodeCharset("\xFF\xFE", "utf-8"));
+    EXPECT_FALSE(decodeCharset("abc", "no-such-charset"));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "platform/foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace Foundation;
+
+namespace {
+
+struct ConversionCase {
+    Value value;
+    int intValue;
+    long long longLongValue;
+    bool boolValue;
+    double doubleValue;
+    std::string stringValue;
+};
+
+TEST(ValueTest, ConversionsAnswerAsThePlatformDoes)
+{
+    const ConversionCase cases[] = {
+        {Value("12abc"), 12, 12, true, 12.0, "12abc"},
+        {Value("abc"), 0, 0, false, 0.0, "abc"},
+        {Value("  -42 "), -42, -42, true, -42.0, "  -42 "},
+        {Value("+7"), 7, 7, true, 7.0, "+7"},
+        {Value("YES"), 0, 0, true, 0.0, "YES"},
+        {Value("true"), 0, 0, true, 0.0, "true"},
+        {Value("y"), 0, 0, true, 0.0, "y"},
+        {Value("no"), 0, 0, false, 0.0, "no"},
+        {Value("0001"), 1, 1, true, 1.0, "0001"},
+        {Value("-0"), 0, 0, false, -0.0, "-0"},
+        {Value("3.75e2x"), 3, 3, true, 375.0, "3.75e2x"},
+        {Value("99999999999"), INT_MAX, 99999999999LL, true, 99999999999.0, "99999999999"},
+        {Value("-99999999999999999999"), INT_MIN, LLONG_MIN, true, -1e20, "-99999999999999999999"},
+        {Value(true), 1, 1, true, 1.0, "1"},
+        {Value(false), 0, 0, false, 0.0, "0"},
+        {Value(int64_t(5000000000)), 705032704, 5000000000LL, true, 5e9, "5000000000"},
+        {Value(2.9), 2, 2, true, 2.9, "2.9"},
+        {Value(-2.9), -2, -2, true, -2.9, "-2.9"},
+        {Value(0.1f), 0, 0, true, double(0.1f), "0.1"},
+        {Value(1.0 / 3.0), 0, 0, true, 1.0 / 3.0, "0.3333333333333333"},
+        {Value(), 0, 0, false, 0.0, "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.description());
+        EXPECT_EQ(c.value.intValue(), c.intValue);
+        EXPECT_EQ(c.value.longLongValue(), c.longLongValue);
+        EXPECT_EQ(c.value.boolValue(), c.boolValue);
+        EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.doubleValue);
+        EXPECT_EQ(c.value.stringValue(), c.stringValue);
+    }
+}
+
+TEST(ValueTest, NumbersKeepTheirTypeCodeAndWidth)
+{
+    EXPECT_EQ(Value(int32_t(-1)).objCType(), 'i');
+    EXPECT_EQ(Value(int64_t(-1)).objCType(), 'q');
+    EXPECT_EQ(Value(uint32_t(7)).objCType(), 'I');
+    EXPECT_EQ(Value(1.5).objCType(), 'd');
+    EXPECT_EQ(Value(1.5f).objCType(), 'f');
+    EXPECT_EQ(Value(true).objCType(), 'c');
+    EXPECT_EQ(Value::unsignedNumber(UINT64_MAX).stringValue(), "18446744073709551615");
+    EXPECT_EQ(Value::number(-1, 'I').stringValue(), "4294967295");
+    EXPECT_EQ(Value(uint32_t(4294967295u)).intValue(), -1);
+}
+
+TEST(ValueTest, EqualityComparesNumbersByValueAndCollectionsDeeply)
+{
+    EXPECT_EQ(Value(true), Value(1));
+    EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_EQ(Value(int64_t(-1)), Value(int32_t(-1)));
+    EXPECT_NE(Value::unsignedNumber(UINT64_MAX), Value(int64_t(-1)));
+    EXPECT_NE(Value("1"), Value(1));
+    EXPECT_EQ(Value(*Decimal::fromString("2.50")), Value(2.5));
+
+    Dictionary a{{"id", 1}, {"items", Array{Value("x"), Value(Dictionary{{"n", 2}})}}};
+    Dictionary b{{"items", Array{Value("x"), Value(Dictionary{{"n", 2.0}})}}, {"id", true}};
+    EXPECT_EQ(Value(a), Value(b));
+    b.set("id", 2);
+    EXPECT_NE(Value(a), Value(b));
+}
+
+TEST(ValueTest, CollectionsAreCopiedBeforeTheFirstWrite)
+{
+    Value original(Array{1, 2});
+    Value copy = original;
+    copy.mutableArray().push_back(3);
+    EXPECT_EQ(original.count(), 2u);
+    EXPECT_EQ(copy.count(), 3u);
+
+    Value dict(Dictionary{{"k", "v"}});
+    Value other = dict;
+    other.mutableDictionary().set("k", "changed");
+    EXPECT_EQ(dict["k"].string(), "v");
+    EXPECT_EQ(other["k"].string(), "changed");
+}
+
+TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace)
+{
+    Dictionary d;
+    for (int i = 0; i < 40; ++i)
+        d.set("k" + std::to_string(i), i);
+    d.set("k3", "three");
+    EXPECT_EQ(d.keys()[3], "k3");
+    EXPECT_EQ(d["k3"].string(), "three");
+    EXPECT_EQ(d["k39"].intValue(), 39);
+    EXPECT_TRUE(d.remove("k0"));
+    EXPECT_EQ(d.keys().front(), "k1");
+    EXPECT_TRUE(d["k0"].isNull());
+    EXPECT_EQ(d["k20"].intValue(), 20);
+}
+
+TEST(ValueTest, DescriptionUsesTheOldPropertyListStyle)
+{
+    Value v(Dictionary{{"b", Array{1, "two words"}}, {"a", "привет"}, {"c", Value()}});
+    EXPECT_EQ(v.description(), "{\n"
+                               "    a = \"\\U043f\\U0440\\U0438\\U0432\\U0435\\U0442\";\n"
+                               "    b =     (\n"
+                               "        1,\n"
+                               "        \"two words\"\n"
+                               "    );\n"
+                               "    c = \"<null>\";\n"
+                               "}");
+    EXPECT_EQ(Value(Array{Value(Dictionary{{"id", 1}}), 2.5}).description(), "(\n"
+                                                                             "        {\n"
+                                                                             "        id = 1;\n"
+                                                                             "    },\n"
+                                                                             "    2.5\n"
+                                                                             ")");
+    EXPECT_EQ(Value(Array{}).description(), "(\n)");
+    EXPECT_EQ(Value(Data::fromString("abcdefgh")).description(), "<61626364 65666768>");
+    EXPECT_EQ(Value(Date(0)).description(), "1970-01-01 00:00:00 +0000");
+}
+
+struct DecimalCase {
+    const char* text;
+    const char* canonical;
+    bool integer;
+};
+
+TEST(DecimalTest, ParsesAndPrintsWithoutLosingDigits)
+{
+    const DecimalCase cases[] = {
+        {"12345678901234567890123", "12345678901234567890123", true},
+        {"-18446744073709551616", "-18446744073709551616", true},
+        {"3.14159", "3.14159", false},
+        {"1.50", "1.5", false},
+        {"1e3", "1000", true},
+        {"2.5E-3", "0.0025", false},
+        {"-0", "0", true},
+        {"0.000", "0", true},
+        {"123456789012345678901234567890123456789", "123456789012345678901234567890123456790", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto d = Decimal::fromString(c.text);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->toString(), c.canonical);
+        EXPECT_EQ(d->isInteger(), c.integer);
+    }
+    EXPECT_FALSE(Decimal::fromString("1.2.3"));
+    EXPECT_FALSE(Decimal::fromString("e5"));
+    EXPECT_FALSE(Decimal::fromString("1e"));
+    EXPECT_TRUE(Decimal::fromString("1e200")->isNaN());
+    EXPECT_DOUBLE_EQ(Decimal::fromString("-2.5e10")->doubleValue(), -2.5e10);
+    EXPECT_LT(*Decimal::fromString("-3"), *Decimal::fromString("2.5"));
+    EXPECT_LT(*Decimal::fromString("0.09"), *Decimal::fromString("0.1"));
+    EXPECT_EQ(Decimal::fromString("9223372036854775808")->int64Value(), INT64_MAX);
+}
+
+} // namespace

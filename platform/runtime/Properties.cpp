@@ -1,0 +1,70 @@
+#include "platform/runtime/Properties.h"
+
+#include "platform/runtime/ClassTable.h"
+
+namespace Runtime {
+
+using detail::ClassRecord;
+using detail::ClassRecords;
+using detail::ClassTable;
+using detail::findInChain;
+
+void registerProperty(std::string_view className, std::string_view key, Getter getter, Setter setter)
+{
+    ClassTable::write([&](ClassRecords& records) {
+        ClassTable::recordFor(records, className).properties[std::string(key)] = {std::move(getter),
+                                                                                  std::move(setter)};
+    });
+}
+
+Foundation::Value valueForKey(const Foundation::Object& object, std::string_view key)
+{
+    auto accessors = findInChain(
+        object.className(), key, [](const ClassRecord& r) -> auto& { return r.properties; });
+    if (!accessors || !accessors->getter)
+        return {};
+    return accessors->getter(object);
+}
+
+bool setValueForKey(Foundation::Object& object, std::string_view key, const Foundation::Value& value)
+{
+    auto accessors = findInChain(
+        object.className(), key, [](const ClassRecord& r) -> auto& { return r.properties; });
+    if (!accessors || !accessors->setter)
+        return false;
+    accessors->setter(object, value);
+    return true;
+}
+
+bool hasProperty(std::string_view className, std::string_view key)
+{
+    return findInChain(
+               className, key, [](const ClassRecord& r) -> auto& { return r.properties; })
+        .has_value();
+}
+
+void registerOutlet(std::string_view className, std::string_view name, OutletSetter setter)
+{
+    ClassTable::write([&](ClassRecords& records) {
+        ClassTable::recordFor(records, className).outlets[std::string(name)] = std::move(setter);
+    });
+}
+
+bool setOutlet(Foundation::Object& target, std::string_view name, std::shared_ptr<Foundation::Object> value)
+{
+    auto setter = findInChain(
+        target.className(), name, [](const ClassRecord& r) -> auto& { return r.outlets; });
+    if (!setter || !*setter)
+        return false;
+    (*setter)(target, std::move(value));
+    return true;
+}
+
+bool hasOutlet(std::string_view className, std::string_view name)
+{
+    return findInChain(
+               className, name, [](const ClassRecord& r) -> auto& { return r.outlets; })
+        .has_value();
+}
+
+} // namespace Runtime

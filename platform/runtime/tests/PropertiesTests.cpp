@@ -1,0 +1,114 @@
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+
+#include <gtest/gtest.h>
+
+using namespace Runtime;
+
+namespace {
+
+class Request : public Foundation::Object {
+public:
+    std::string className() const override { return m_className; }
+    explicit Request(std::string className = "TestRequest") : m_className(std::move(className)) {}
+
+    int status = 200;
+    std::string title;
+    std::shared_ptr<Foundation::Object> label;
+    std::vector<std::string> received;
+
+private:
+    std::string m_className;
+};
+
+class Other : public Foundation::Object {
+public:
+    std::string className() const override { return "TestSecureRequest"; }
+};
+
+void registerRequestClasses()
+{
+    registerClass({.name = "TestRequest"});
+    registerClass({.name = "TestSecureRequest", .superclassName = "TestRequest"});
+    registerProperty("TestRequest", "responseStatusCode",
+                     getterOf<Request>([](const Request& r) { return r.status; }));
+    registerProperty(
+        "TestRequest", "title", getterOf<Request>([](const Request& r) { return r.title; }),
+        setterOf<Request>([](Request& r, const Foundation::Value& v) { r.title = v.stringValue(); }));
+    registerProperty("TestSecureRequest", "scheme",
+                     [](const Foundation::Object&) { return Foundation::Value("https"); });
+}
+
+} // namespace
+
+TEST(RuntimeProperties, ValueForKeyWalksTheSuperclassChain)
+{
+    registerRequestClasses();
+    Request secure("TestSecureRequest");
+    secure.status = 404;
+
+    EXPECT_EQ(valueForKey(secure, "responseStatusCode").intValue(), 404);
+    EXPECT_EQ(valueForKey(secure, "scheme").string(), "https");
+    EXPECT_TRUE(valueForKey(Request(), "scheme").isNull()) << "a superclass does not see its subclass's keys";
+    EXPECT_TRUE(valueForKey(secure, "nothing").isNull());
+    EXPECT_TRUE(hasProperty("TestSecureRequest", "title"));
+    EXPECT_TRUE(respondsToSelector(secure, "responseStatusCode"));
+
+    EXPECT_TRUE(setValueForKey(secure, "title", "Серия 1"));
+    EXPECT_EQ(secure.title, "Серия 1");
+    EXPECT_FALSE(setValueForKey(secure, "responseStatusCode", 500)) << "read-only";
+    EXPECT_FALSE(setValueForKey(secure, "nothing", 1));
+    EXPECT_EQ(secure.status, 404);
+
+    // An object registered under a name its C++ type does not have reads as null.
+    EXPECT_TRUE(valueForKey(Other(), "responseStatusCode").isNull());
+
+    // A subclass overrides a key of its superclass.
+    registerProperty("TestSecureRequest", "responseStatusCode",
+                     [](const Foundation::Object&) { return Foundation::Value(1); });
+    EXPECT_EQ(valueForKey(secure, "responseStatusCode").intValue(), 1);
+    EXPECT_EQ(valueForKey(Request(), "responseStatusCode").intValue(), 200);
+}
+
+TEST(RuntimeProperties, OutletsActionsAndMethodsByName)
+{
+    registerRequestClasses();
+    registerOutlet("TestRequest", "label",
+                   outletOf<Request, Foundation::Object>(
+                       [](Request& r, std::shared_ptr<Foundation::Object> v) { r.label = v; }));
+    registerAction("TestRequest",
+                   "buttonPressed:", actionOf<Request>([](Request& r, std::shared_ptr<Foundation::Object> s) {
+                       r.received.push_back(s ? s->className() : "nil");
+                   }));
+    registerMethod("TestRequest", "addRequestHeader:value:",
+                   methodOf<Request>([](Request& r, const Foundation::Array& args) {
+                       r.received.push_back(args.at(0).string() + "=" + args.at(1).string());
+                   }));
+    registerMethod("TestRequest", "responseData", methodOf<Request>([](Request&, const Foundation::Array&) {
+                       return Foundation::Data::fromString("body");
+                   }));
+
+    Request secure("TestSecureRequest");
+    auto label = std::make_shared<Foundation::Object>();
+    EXPECT_TRUE(setOutlet(secure, "label", label));
+    EXPECT_EQ(secure.label, label);
+    EXPECT_FALSE(setOutlet(secure, "missing", label));
+    EXPECT_TRUE(hasOutlet("TestSecureRequest", "label"));
+
+    EXPECT_TRUE(respondsToAction("TestSecureRequest", "buttonPressed:"));
+    EXPECT_FALSE(respondsToAction("TestSecureRequest", "otherPressed:"));
+    EXPECT_TRUE(sendAction(secure, "buttonPressed:", label));
+    EXPECT_TRUE(sendAction(secure, "buttonPressed:", nullptr));
+    EXPECT_FALSE(sendAction(secure, "otherPressed:", nullptr));
+
+    auto answer = perform(secure, "addRequestHeader:value:", {"X-Drovane-ID", "42"});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->isNull());
+    EXPECT_EQ(perform(secure, "responseData")->data().toString(), "body");
+    EXPECT_FALSE(perform(secure, "missing:").has_value());
+    EXPECT_TRUE(respondsToSelector(secure, "addRequestHeader:value:"));
+    EXPECT_TRUE(respondsToSelector(secure, "buttonPressed:"));
+
+    EXPECT_EQ(secure.received, (std::vector<std::string>{"NSObject", "nil", "X-Drovane-ID=42"}));
+}

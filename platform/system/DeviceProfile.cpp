@@ -1,0 +1,74 @@
+#include "platform/system/DeviceProfile.h"
+
+#include "platform/foundation/Locale.h"
+
+#include <mutex>
+
+namespace System {
+
+namespace {
+
+std::mutex s_mutex;
+std::optional<DeviceProfile> s_current;
+
+} // namespace
+
+DeviceProfile DeviceProfile::tablet()
+{
+    DeviceProfile profile;
+    profile.idiom = Idiom::Pad;
+    profile.machine = "iPad2,1";
+    profile.hardwareModel = "K93AP";
+    profile.model = "iPad";
+    profile.localizedModel = "iPad";
+    profile.name = "iPad";
+    profile.screenWidth = 768;
+    profile.screenHeight = 1024;
+    profile.scale = 1;
+    // Locally administered addresses: they can never clash with a real vendor's.
+    profile.hardwareAddress = {0x02, 0x4B, 0x4C, 0x4D, 0x00, 0x01};
+    profile.processorCount = 2;
+    profile.memorySize = 512ull * 1024 * 1024;
+    profile.cpuFrequency = 1000000000;
+    profile.busFrequency = 250000000;
+    profile.identifierForVendor = "6F1C2A4E-8B3D-4E57-9A10-2C4B6D8E0F11";
+    return profile;
+}
+
+DeviceProfile DeviceProfile::phone()
+{
+    DeviceProfile profile;
+    profile.idiom = Idiom::Phone;
+    profile.machine = "iPhone4,1";
+    profile.hardwareModel = "N94AP";
+    profile.model = "iPhone";
+    profile.localizedModel = "iPhone";
+    profile.name = "iPhone";
+    profile.screenWidth = 320;
+    profile.screenHeight = 480;
+    profile.scale = 2;
+    profile.hardwareAddress = {0x02, 0x4B, 0x4C, 0x4D, 0x00, 0x02};
+    profile.carrierName = "Билайн";
+    profile.processorCount = 2;
+    profile.memorySize = 512ull * 1024 * 1024;
+    profile.cpuFrequency = 800000000;
+    profile.busFrequency = 200000000;
+    profile.identifierForVendor = "3A7E5C9B-1D2F-4B68-8C04-7E9F1A3B5D22";
+    return profile;
+}
+
+DeviceProfile DeviceProfile::current()
+{
+    std::lock_guard lock(s_mutex);
+    return s_current ? *s_current : tablet();
+}
+
+void DeviceProfile::setCurrent(DeviceProfile profile)
+{
+    Foundation::Locale::setCurrentLocaleIdentifier(profile.localeIdentifier);
+    Foundation::Locale::setPreferredLanguages(profile.preferredLanguages);
+    std::lock_guard lock(s_mutex);
+    s_current = std::move(profile);
+}
+
+} // namespace System

@@ -1,0 +1,44 @@
+// The main of every test executable. Each test runs in its own process (CTest runs one test
+// per process), so every test starts with fresh singletons and its own app home.
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace Testing {
+void setTestRoot(const std::string& root);
+}
+
+int main(int argc, char** argv)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+        std::setlocale(LC_ALL, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kelmora-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    Testing::setTestRoot(tmpl);
+    ::setenv("KELMORA_HOME", (tmpl + "/home").c_str(), 1);
+    Foundation::Sandbox::setHomeDirectory(tmpl + "/home");
+
+    int result = RUN_ALL_TESTS();
+
+    const char* keep = std::getenv("KELMORA_KEEP_TEST_HOME");
+    if (!keep || std::string(keep) != "1") {
+        std::error_code ec;
+        std::filesystem::remove_all(tmpl, ec);
+    }
+    return result;
+}
