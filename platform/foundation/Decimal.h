@@ -25,6 +25,9 @@ public:
     Decimal() = default;
     Decimal(int64_t value);
     static Decimal fromUnsigned(uint64_t value);
+    // mantissa × 10^exponent, negated when asked; not a number when the exponent lies
+    // outside -128..127.
+    static Decimal fromMantissa(uint64_t mantissa, int exponent, bool negative);
     // Parses "[-+]digits[.digits][(e|E)[-+]digits]"; the whole text must be a number.
     // Digits beyond 38 are rounded away (half up); an exponent out of range is not a number.
     static std::optional<Decimal> fromString(std::string_view text);

@@ -1,11 +1,62 @@
 #include "platform/foundation/Dictionary.h"
 
+#include <unordered_map>
+
 namespace Foundation {
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries)
 {
     for (const auto& e : entries)
         set(e.first, e.second);
+}
+
+Dictionary::Dictionary(std::vector<Entry> entries) : m_entries(std::move(entries))
+{
+    removeRepeatedKeys();
+}
+
+void Dictionary::removeRepeatedKeys()
+{
+    size_t count = m_entries.size();
+    if (count <= 64) {
+        // Keys that could be equal share a tag (from their length and three of their bytes);
+        // only those are compared in full.
+        uint8_t tags[64];
+        uint64_t seen = 0;
+        bool repeated = false;
+        for (size_t i = 0; i < count && !repeated; ++i) {
+            const std::string& key = m_entries[i].first;
+            uint64_t mix = key.size();
+            if (!key.empty())
+                mix = ((mix * 131 + uint8_t(key.front())) * 131 + uint8_t(key[key.size() / 2])) * 131 +
+                      uint8_t(key.back());
+            auto tag = uint8_t((mix * 0x9E3779B97F4A7C15ULL) >> 58);
+            if (seen >> tag & 1) {
+                for (size_t j = 0; j < i && !repeated; ++j)
+                    repeated = tags[j] == tag && m_entries[j].first == key;
+            }
+            seen |= uint64_t(1) << tag;
+            tags[i] = tag;
+        }
+        if (!repeated)
+            return;
+    }
+    // Views of the kept keys stay valid: kept entries never move again once placed.
+    std::unordered_map<std::string_view, size_t> placeOf;
+    placeOf.reserve(count);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto found = placeOf.find(std::string_view(m_entries[i].first));
+        if (found != placeOf.end()) {
+            m_entries[found->second].second = std::move(m_entries[i].second);
+            continue;
+        }
+        if (kept != i)
+            m_entries[kept] = std::move(m_entries[i]);
+        placeOf.emplace(std::string_view(m_entries[kept].first), kept);
+        ++kept;
+    }
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(kept), m_entries.end());
 }
 
 Dictionary& Dictionary::operator=(const Dictionary& other)

@@ -23,6 +23,9 @@ public:
 
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
+    // Takes the entries over in their order; a key that occurs again keeps its first place
+    // and its last value, as setting them one by one would (a parser builds objects so).
+    explicit Dictionary(std::vector<Entry> entries);
     Dictionary(const Dictionary& other) : m_entries(other.m_entries) {}
     Dictionary(Dictionary&&) noexcept = default;
     Dictionary& operator=(const Dictionary& other);
@@ -55,6 +58,7 @@ public:
 private:
     static constexpr size_t IndexThreshold = 12;
     void rebuildIndex() const;
+    void removeRepeatedKeys();
 
     std::vector<Entry> m_entries;
     struct KeyHash {

@@ -622,17 +622,6 @@ template <class Keep> std::string escapeBytes(std::string_view text, Keep keep)
 
 constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string addingPercentEscapes(std::string_view text)
@@ -672,7 +661,8 @@ std::optional<std::string> removingPercentEscapes(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+        int hi = Foundation::hexDigitValue(char(text[i + 1])),
+            lo = Foundation::hexDigitValue(char(text[i + 2]));
         if (hi < 0 || lo < 0)
             return std::nullopt;
         out += char(hi * 16 + lo);

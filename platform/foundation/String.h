@@ -94,6 +94,18 @@ std::optional<std::string> encodeCharset(std::string_view utf8, std::string_view
 // Latin-1 bytes read as text and the reverse (code points above 255 are lost).
 std::string latin1ToUTF8(std::string_view latin1);
 
+// The value of one hexadecimal digit (either case), or -1.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Numeric conversions of text, as the platform's strings answer them: leading whitespace is
 // skipped, then an optional sign and digits; text that does not start with a number is 0.
 int intValue(std::string_view text);

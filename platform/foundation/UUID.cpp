@@ -1,5 +1,7 @@
 #include "platform/foundation/UUID.h"
 
+#include "platform/foundation/String.h"
+
 #include <cerrno>
 #include <random>
 #include <sys/random.h>
@@ -24,17 +26,6 @@ void fillRandom(uint8_t* out, size_t length)
         out += n;
         length -= size_t(n);
     }
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isHyphenPosition(size_t i)
@@ -66,8 +57,8 @@ std::optional<UUID> UUID::fromString(std::string_view text)
             ++i;
             continue;
         }
-        int hi = hexDigit(text[i]);
-        int lo = hexDigit(text[i + 1]);
+        int hi = Foundation::hexDigitValue(char(text[i]));
+        int lo = Foundation::hexDigitValue(char(text[i + 1]));
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[byte++] = uint8_t(hi << 4 | lo);

@@ -1,5 +1,7 @@
 #include "platform/system/Crypto.h"
 
+#include "platform/foundation/String.h"
+
 #include <openssl/evp.h>
 
 #include <cctype>
@@ -49,17 +51,6 @@ const EVP_CIPHER* cipherFor(size_t keyLength, bool ecb)
     }
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
@@ -95,7 +86,7 @@ std::optional<Foundation::Data> Crypto::fromHex(std::string_view text)
     for (char c : text) {
         if (std::isspace(static_cast<unsigned char>(c)))
             continue;
-        int digit = hexDigit(c);
+        int digit = Foundation::hexDigitValue(char(c));
         if (digit < 0)
             return std::nullopt;
         if (high < 0) {

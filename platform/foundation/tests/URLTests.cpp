@@ -204,8 +204,10 @@ TEST(URLTest, DerivedURLs)
     EXPECT_EQ(url.URLByDeletingLastPathComponent().absoluteString(), "http://h/a/?q=1#f");
     EXPECT_EQ(URL::fromString("http://h/a/b/")->URLByDeletingLastPathComponent().absoluteString(),
               "http://h/a/");
-    EXPECT_EQ(URL::fileURLWithPath("/tmp/x").URLByAppendingPathExtension("zip").absoluteString(),
-              "file:///tmp/x.zip");
+    // A path that names no folder (the file URL of a folder ends with "/").
+    EXPECT_EQ(
+        URL::fileURLWithPath("/nonexistent-kelmora/x").URLByAppendingPathExtension("zip").absoluteString(),
+        "file:///nonexistent-kelmora/x.zip");
     EXPECT_EQ(URL::fromString("http://h/a/./b/../c?x")->standardizedURL().absoluteString(), "http://h/a/c?x");
 }
 

@@ -169,4 +169,34 @@ TEST(DecimalTest, ParsesAndPrintsWithoutLosingDigits)
     EXPECT_EQ(Decimal::fromString("9223372036854775808")->int64Value(), INT64_MAX);
 }
 
+TEST(DictionaryTest, BuiltFromEntriesRepeatedKeysKeepFirstPlaceAndLastValue)
+{
+    using Entries = std::vector<Dictionary::Entry>;
+    Dictionary small(Entries{{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}});
+    EXPECT_EQ(small.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(small["a"], Value(3));
+    EXPECT_EQ(small["b"], Value(5));
+
+    Entries many;
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back("key" + std::to_string(i % 25), i);
+    Dictionary large(std::move(many));
+    ASSERT_EQ(large.size(), 25u);
+    EXPECT_EQ(large.begin()->first, "key0");
+    EXPECT_EQ(large["key0"], Value(25));
+    EXPECT_EQ(large["key24"], Value(24));
+    EXPECT_EQ(Dictionary(Entries{{"x", 1}, {"y", 2}}).keys(), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(DecimalTest, FromMantissaScalesAndSignsTheDigits)
+{
+    EXPECT_EQ(Decimal::fromMantissa(150, -2, false).toString(), "1.5");
+    EXPECT_EQ(Decimal::fromMantissa(5, -1, true).toString(), "-0.5");
+    EXPECT_EQ(Decimal::fromMantissa(UINT64_MAX, 2, false).toString(), "1844674407370955161500");
+    EXPECT_EQ(Decimal::fromMantissa(0, -5, true).toString(), "0");
+    EXPECT_EQ(Decimal::fromMantissa(1, 127, false), *Decimal::fromString("1e127"));
+    EXPECT_TRUE(Decimal::fromMantissa(1, 128, false).isNaN());
+    EXPECT_TRUE(Decimal::fromMantissa(1, -129, false).isNaN());
+}
+
 } // namespace

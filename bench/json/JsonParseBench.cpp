@@ -1,0 +1,180 @@
+// Parses one generated catalogue document (10,000 shows, about 5 MB) into a full tree with
+// our JSON parser and with RapidJSON (DOM), nlohmann::json and simdjson (DOM), and prints one
+// BENCH line per reference parser. Each parser runs in a process of its own (this program,
+// started again with --parser=NAME), so that each peak memory figure is that parser's own:
+// the document plus the tree it builds.
+#include "bench/json/CatalogueDocument.h"
+
+#include "libs/json/JsonParser.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <simdjson.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kShowCount = 10000;
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Median time of one parse, over at least 15 runs and at least one second. Only the parse is
+// timed: `release` drops the previous tree before each run.
+double medianSeconds(const std::function<void()>& parse, const std::function<void()>& release)
+{
+    using Clock = std::chrono::steady_clock;
+    parse();
+    std::vector<double> times;
+    auto start = Clock::now();
+    while (times.size() < 15 || Clock::now() - start < std::chrono::seconds(1)) {
+        release();
+        auto before = Clock::now();
+        parse();
+        times.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+    }
+    release();
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Runs one parser over the document; prints "<MB/s> <peak MB>" or fails.
+int runParser(const std::string& name)
+{
+    // Freed memory stays with the process between runs, so every parser is measured in steady
+    // state rather than on the kernel's page faults for memory handed back and taken again.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    const std::string document = Bench::makeCatalogueDocument(kShowCount);
+    size_t shows = 0;
+    double seconds = 0;
+    if (name == "ours") {
+        Foundation::Value tree;
+        seconds = medianSeconds(
+            [&] {
+                JsonParser parser;
+                tree = parser.objectWithString(document);
+                shows = tree.count();
+            },
+            [&] { tree = Foundation::Value(); });
+    } else if (name == "rapidjson") {
+        std::unique_ptr<rapidjson::Document> tree;
+        seconds = medianSeconds(
+            [&] {
+                tree = std::make_unique<rapidjson::Document>();
+                tree->Parse(document.data(), document.size());
+                shows = tree->HasParseError() ? 0 : tree->Size();
+            },
+            [&] { tree.reset(); });
+    } else if (name == "nlohmann") {
+        nlohmann::json tree;
+        seconds = medianSeconds(
+            [&] {
+                tree = nlohmann::json::parse(document);
+                shows = tree.size();
+            },
+            [&] { tree = nlohmann::json(); });
+    } else if (name == "simdjson") {
+        // The parser keeps its buffers between documents, as simdjson is meant to be used.
+        simdjson::padded_string padded(document);
+        simdjson::dom::parser parser;
+        seconds = medianSeconds(
+            [&] {
+                simdjson::dom::element tree;
+                shows = parser.parse(padded).get(tree) ? 0 : tree.get_array().size();
+                benchmark::DoNotOptimize(tree);
+            },
+            [] {});
+    } else {
+        std::fprintf(stderr, "unknown parser %s\n", name.c_str());
+        return 2;
+    }
+    if (shows != kShowCount) {
+        std::fprintf(stderr, "%s parsed %zu shows instead of %zu\n", name.c_str(), shows, kShowCount);
+        return 1;
+    }
+    std::printf("%.1f %.1f %zu\n", double(document.size()) / 1e6 / seconds, peakRssMb(), document.size());
+    return 0;
+}
+
+struct Result {
+    double mbPerSecond = 0;
+    double peakMb = 0;
+    size_t bytes = 0;
+};
+
+// Starts this program again for one parser and reads its result line.
+bool measureInChild(const std::string& name, Result& result)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::string argument = "--parser=" + name;
+        execl("/proc/self/exe", "bench_json", argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    return std::sscanf(output.c_str(), "%lf %lf %zu", &result.mbPerSecond, &result.peakMb, &result.bytes) ==
+           3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strncmp(argv[1], "--parser=", 9) == 0)
+        return runParser(argv[1] + 9);
+
+    std::map<std::string, Result> results;
+    for (const char* name : {"ours", "rapidjson", "nlohmann", "simdjson"}) {
+        if (!measureInChild(name, results[name])) {
+            std::fprintf(stderr, "json_parse: the %s run failed\n", name);
+            return 1;
+        }
+    }
+    const Result& ours = results["ours"];
+    std::printf("json_parse: catalogue of %zu shows, %.2f MB, parsed into full trees\n", kShowCount,
+                double(ours.bytes) / 1e6);
+    for (const char* name : {"rapidjson", "nlohmann", "simdjson"}) {
+        const Result& other = results[name];
+        std::printf(
+            "BENCH json_parse ours=%.1f %s=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.1f %s_peak_rss_mb=%.1f\n",
+            ours.mbPerSecond, name, other.mbPerSecond, ours.mbPerSecond / other.mbPerSecond, ours.peakMb,
+            name, other.peakMb);
+    }
+    return 0;
+}

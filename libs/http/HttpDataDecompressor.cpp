@@ -1,0 +1,154 @@
+#include "libs/http/HttpDataDecompressor.h"
+
+#include "libs/http/HttpDataCoding.h"
+#include "platform/foundation/Format.h"
+
+#include <zlib.h>
+
+#include <climits>
+
+using namespace Foundation;
+
+namespace {
+
+// A 32 KB window; adding 32 detects a gzip or a zlib header by itself.
+constexpr int InflateWindowBits = 15 + 32;
+
+void setError(ErrorPtr* error, ErrorPtr value)
+{
+    if (error)
+        *error = std::move(value);
+}
+
+} // namespace
+
+std::shared_ptr<HttpDataDecompressor> HttpDataDecompressor::decompressor()
+{
+    auto decompressor = std::make_shared<HttpDataDecompressor>();
+    decompressor->setupStream();
+    return decompressor;
+}
+
+HttpDataDecompressor::HttpDataDecompressor() : m_zStream(std::make_unique<z_stream>()) {}
+
+HttpDataDecompressor::~HttpDataDecompressor()
+{
+    closeStream();
+}
+
+ErrorPtr HttpDataDecompressor::setupStream()
+{
+    if (m_streamReady)
+        return nullptr;
+    *m_zStream = z_stream{};
+    m_zStream->zalloc = Z_NULL;
+    m_zStream->zfree = Z_NULL;
+    m_zStream->opaque = Z_NULL;
+    m_zStream->next_in = Z_NULL;
+    m_zStream->avail_in = 0;
+    int status = inflateInit2(m_zStream.get(), InflateWindowBits);
+    if (status != Z_OK)
+        return inflateErrorWithCode(status);
+    m_fed = false;
+    m_ended = false;
+    m_streamReady = true;
+    return nullptr;
+}
+
+ErrorPtr HttpDataDecompressor::closeStream()
+{
+    if (!m_streamReady)
+        return nullptr;
+    m_streamReady = false;
+    int status = inflateEnd(m_zStream.get());
+    if (status != Z_OK)
+        return inflateErrorWithCode(status);
+    // zlib would answer Z_BUF_ERROR when asked to finish such a stream.
+    if (m_fed && !m_ended)
+        return inflateErrorWithCode(Z_BUF_ERROR);
+    return nullptr;
+}
+
+std::optional<Data> HttpDataDecompressor::uncompressBytes(const uint8_t* bytes, size_t length,
+                                                          ErrorPtr* error)
+{
+    if (length == 0)
+        return std::nullopt;
+    if (!m_streamReady) {
+        setError(error, inflateErrorWithCode(Z_STREAM_ERROR));
+        return std::nullopt;
+    }
+    if (length > UINT_MAX) {
+        setError(error, inflateErrorWithCode(Z_BUF_ERROR));
+        return std::nullopt;
+    }
+    m_fed = true;
+
+    size_t halfLength = length / 2;
+    size_t growStep = halfLength > 0 ? halfLength : 64;
+    Data output;
+    output.setLength(length + halfLength);
+
+    z_stream& stream = *m_zStream;
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = uInt(length);
+    stream.avail_out = 0;
+    uLong startMark = stream.total_out;
+
+    // Inflation goes on while input remains and also after a call that filled the buffer:
+    // zlib may still hold output for input it has already taken.
+    while (stream.avail_in != 0 || stream.avail_out == 0) {
+        size_t written = stream.total_out - startMark;
+        if (written >= output.length())
+            output.setLength(output.length() + growStep);
+        size_t space = std::min<size_t>(output.length() - written, UINT_MAX);
+        stream.next_out = output.mutableBytes() + written;
+        stream.avail_out = uInt(space);
+        int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            m_ended = true;
+            break;
+        }
+        // No progress with all input taken: the held output is out, the rest needs more input.
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+        if (status != Z_OK) {
+            setError(error, inflateErrorWithCode(status));
+            return std::nullopt;
+        }
+    }
+    output.setLength(stream.total_out - startMark);
+    return output;
+}
+
+std::optional<Data> HttpDataDecompressor::uncompressData(const Data& data, ErrorPtr* error)
+{
+    auto decompressor = HttpDataDecompressor::decompressor();
+    auto result = decompressor->uncompressBytes(data.bytes(), data.length(), error);
+    ErrorPtr closeError = decompressor->closeStream();
+    if (result && closeError) {
+        setError(error, closeError);
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool HttpDataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
+                                                  const std::string& destinationPath, ErrorPtr* error)
+{
+    auto decompressor = HttpDataDecompressor::decompressor();
+    HttpDataCoding::FileCoder coder{
+        "Decompression",
+        [&] { return decompressor->streamReady(); },
+        [&](const uint8_t* bytes, size_t length, bool, ErrorPtr* codingError) {
+            return decompressor->uncompressBytes(bytes, length, codingError);
+        },
+        [&] { return decompressor->closeStream(); },
+    };
+    return HttpDataCoding::codeFile(coder, sourcePath, destinationPath, error);
+}
+
+ErrorPtr HttpDataDecompressor::inflateErrorWithCode(int code)
+{
+    return HttpDataCoding::compressionError(format("Decompression of data failed with code %i", code));
+}

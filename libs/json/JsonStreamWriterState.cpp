@@ -1,0 +1,120 @@
+#include "libs/json/JsonStreamWriterState.h"
+
+#include "libs/json/JsonStreamWriter.h"
+
+#include <string>
+
+bool JsonStreamWriterState::isInvalidState(JsonStreamWriter&) const
+{
+    return false;
+}
+
+void JsonStreamWriterState::appendSeparator(JsonStreamWriter&) const {}
+
+bool JsonStreamWriterState::expectingKey(JsonStreamWriter&) const
+{
+    return false;
+}
+
+void JsonStreamWriterState::transitionState(JsonStreamWriter&) const {}
+
+void JsonStreamWriterState::appendWhitespace(JsonStreamWriter& writer) const
+{
+    std::string whitespace = "\n";
+    whitespace.append(writer.stateStack().size() * 2, ' ');
+    writer.appendBytes(whitespace.data(), whitespace.size());
+}
+
+const JsonStreamWriterStateStart& JsonStreamWriterStateStart::sharedInstance()
+{
+    static const JsonStreamWriterStateStart s_instance;
+    return s_instance;
+}
+
+void JsonStreamWriterStateStart::transitionState(JsonStreamWriter& writer) const
+{
+    writer.setState(JsonStreamWriterStateComplete::sharedInstance());
+}
+
+const JsonStreamWriterStateComplete& JsonStreamWriterStateComplete::sharedInstance()
+{
+    static const JsonStreamWriterStateComplete s_instance;
+    return s_instance;
+}
+
+bool JsonStreamWriterStateComplete::isInvalidState(JsonStreamWriter& writer) const
+{
+    writer.setError("Stream is closed");
+    return true;
+}
+
+const JsonStreamWriterStateObjectStart& JsonStreamWriterStateObjectStart::sharedInstance()
+{
+    static const JsonStreamWriterStateObjectStart s_instance;
+    return s_instance;
+}
+
+bool JsonStreamWriterStateObjectStart::expectingKey(JsonStreamWriter& writer) const
+{
+    writer.setError("JSON object key must be string");
+    return true;
+}
+
+void JsonStreamWriterStateObjectStart::transitionState(JsonStreamWriter& writer) const
+{
+    writer.setState(JsonStreamWriterStateObjectValue::sharedInstance());
+}
+
+const JsonStreamWriterStateObjectKey& JsonStreamWriterStateObjectKey::sharedInstance()
+{
+    static const JsonStreamWriterStateObjectKey s_instance;
+    return s_instance;
+}
+
+void JsonStreamWriterStateObjectKey::appendSeparator(JsonStreamWriter& writer) const
+{
+    writer.appendBytes(",", 1);
+}
+
+const JsonStreamWriterStateObjectValue& JsonStreamWriterStateObjectValue::sharedInstance()
+{
+    static const JsonStreamWriterStateObjectValue s_instance;
+    return s_instance;
+}
+
+void JsonStreamWriterStateObjectValue::appendSeparator(JsonStreamWriter& writer) const
+{
+    writer.appendBytes(":", 1);
+}
+
+void JsonStreamWriterStateObjectValue::transitionState(JsonStreamWriter& writer) const
+{
+    writer.setState(JsonStreamWriterStateObjectKey::sharedInstance());
+}
+
+void JsonStreamWriterStateObjectValue::appendWhitespace(JsonStreamWriter& writer) const
+{
+    writer.appendBytes(" ", 1);
+}
+
+const JsonStreamWriterStateArrayStart& JsonStreamWriterStateArrayStart::sharedInstance()
+{
+    static const JsonStreamWriterStateArrayStart s_instance;
+    return s_instance;
+}
+
+void JsonStreamWriterStateArrayStart::transitionState(JsonStreamWriter& writer) const
+{
+    writer.setState(JsonStreamWriterStateArrayValue::sharedInstance());
+}
+
+const JsonStreamWriterStateArrayValue& JsonStreamWriterStateArrayValue::sharedInstance()
+{
+    static const JsonStreamWriterStateArrayValue s_instance;
+    return s_instance;
+}
+
+void JsonStreamWriterStateArrayValue::appendSeparator(JsonStreamWriter& writer) const
+{
+    writer.appendBytes(",", 1);
+}

@@ -1,0 +1,18 @@
+#include "platform/network/CachedURLResponse.h"
+
+#include "platform/runtime/Class.h"
+
+namespace Foundation {
+
+namespace {
+const Runtime::ClassRegistration s_class({.name = "NSCachedURLResponse"});
+} // namespace
+
+CachedURLResponse::CachedURLResponse(URLResponsePtr response, Data data, Value userInfo,
+                                     URLCacheStoragePolicy storagePolicy)
+    : m_response(std::move(response)), m_data(std::move(data)), m_userInfo(std::move(userInfo)),
+      m_storagePolicy(storagePolicy)
+{
+}
+
+} // namespace Foundation

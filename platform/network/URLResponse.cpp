@@ -1,0 +1,66 @@
+#include "platform/network/URLResponse.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/runtime/Class.h"
+
+namespace Foundation {
+
+namespace {
+
+const Runtime::ClassRegistration s_class({.name = "NSURLResponse"});
+
+std::optional<std::string> optionalText(const Value& value)
+{
+    return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
+}
+
+const bool s_decoder = [] {
+    KeyedUnarchiver::registerClass("NSURLResponse", [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
+        auto url = optionalText(coder.decodeObjectForKey("URL"));
+        return std::make_shared<URLResponse>(url ? URL::fromString(*url) : std::nullopt,
+                                             optionalText(coder.decodeObjectForKey("MIMEType")),
+                                             coder.decodeInt64ForKey("expectedContentLength"),
+                                             optionalText(coder.decodeObjectForKey("textEncodingName")));
+    });
+    return true;
+}();
+
+} // namespace
+
+URLResponse::URLResponse(std::optional<URL> url, std::optional<std::string> mimeType,
+                         int64_t expectedContentLength, std::optional<std::string> textEncodingName)
+    : m_url(std::move(url)), m_mimeType(std::move(mimeType)), m_expectedContentLength(expectedContentLength),
+      m_textEncodingName(std::move(textEncodingName))
+{
+}
+
+std::string URLResponse::suggestedFilename() const
+{
+    if (m_url) {
+        std::string last = m_url->lastPathComponent();
+        if (!last.empty() && last != "/")
+            return last;
+    }
+    return "Unknown";
+}
+
+std::string URLResponse::description() const
+{
+    return format("<%s: %p> { URL: %s }", className().c_str(), static_cast<const void*>(this),
+                  m_url ? m_url->absoluteString().c_str() : "(null)");
+}
+
+void URLResponse::encodeWithCoder(KeyedArchiver& coder) const
+{
+    if (m_url)
+        coder.encodeObject(Value(m_url->absoluteString()), "URL");
+    if (m_mimeType)
+        coder.encodeObject(Value(*m_mimeType), "MIMEType");
+    coder.encodeInt64(m_expectedContentLength, "expectedContentLength");
+    if (m_textEncodingName)
+        coder.encodeObject(Value(*m_textEncodingName), "textEncodingName");
+}
+
+} // namespace Foundation

@@ -1,0 +1,308 @@
+#include "platform/foundation/InputStream.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/network/HTTPReadStream.h"
+#include "platform/network/NetworkError.h"
+#include "platform/network/TrustSettings.h"
+#include "testing/HttpRequest.h"
+#include "testing/HttpResponse.h"
+#include "testing/HttpServer.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TlsCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace Foundation;
+using namespace CFNetwork;
+
+namespace {
+
+// Reads a stream to its end on the current thread's loop, as a delegate would.
+struct Reader : StreamDelegate {
+    std::string body;
+    std::vector<StreamEvent> events;
+    bool ended = false;
+    ErrorPtr error;
+    size_t readSize = 65536;
+
+    void stream(Stream& s, StreamEvent e) override
+    {
+        auto& rs = static_cast<HTTPReadStream&>(s);
+        events.push_back(e);
+        if (e == StreamEvent::HasBytesAvailable) {
+            std::vector<uint8_t> buf(readSize);
+            int64_t n = rs.read(buf.data(), buf.size());
+            if (n > 0)
+                body.append(reinterpret_cast<char*>(buf.data()), size_t(n));
+        } else if (e == StreamEvent::EndEncountered) {
+            ended = true;
+        } else if (e == StreamEvent::ErrorOccurred) {
+            error = rs.streamError();
+        }
+    }
+    bool finished() const { return ended || error; }
+};
+
+std::shared_ptr<HTTPReadStream> openOn(RunLoop& loop, const std::string& mode,
+                                       std::shared_ptr<HTTPMessage> message,
+                                       const std::shared_ptr<Reader>& reader,
+                                       std::shared_ptr<InputStream> body = nullptr)
+{
+    auto stream = body ? HTTPReadStream::createForStreamedHTTPRequest(message, body)
+                       : HTTPReadStream::createForHTTPRequest(message);
+    stream->setDelegate(reader);
+    stream->setClientEvents(unsigned(StreamEvent::HasBytesAvailable) | unsigned(StreamEvent::ErrorOccurred) |
+                            unsigned(StreamEvent::EndEncountered));
+    stream->scheduleInRunLoop(loop, mode);
+    return stream;
+}
+
+std::shared_ptr<HTTPMessage> get(const std::string& url, const std::string& method = "GET")
+{
+    return HTTPMessage::createRequest(method, *URL::fromString(url));
+}
+
+TEST(HTTPReadStreamTest, GetAndStreamedPostOnAWorkerThreadInAPrivateMode)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/hello", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("hello, world", "text/plain");
+        w.headers.set("X-Test", "1");
+    });
+    server.on("POST", "/upload", [](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
+        w.setBody("got " + std::to_string(r.body.size()));
+    });
+    ASSERT_TRUE(server.start());
+
+    std::atomic<bool> done{false};
+    std::string getBody, postBody, header;
+    int status = 0;
+    uint64_t written = 0;
+    Thread::detachNewThread([&] {
+        RunLoop& loop = RunLoop::current();
+        const char* mode = "HttpRequestRunLoopMode";
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(loop, mode, get(server.url("/hello")), reader);
+        stream->open();
+        while (!reader->finished())
+            loop.runInMode(mode, 5, true);
+        getBody = reader->body;
+        status = stream->responseHeader() ? stream->responseHeader()->statusCode() : 0;
+        header =
+            stream->responseHeader() ? stream->responseHeader()->headerFieldValue("x-test").value_or("") : "";
+        stream->close();
+
+        std::string payload(300000, 'p');
+        auto post = get(server.url("/upload"), "POST");
+        post->setHeaderFieldValue("Content-Length", std::to_string(payload.size()));
+        auto reader2 = std::make_shared<Reader>();
+        auto upload = openOn(loop, mode, post, reader2, InputStream::withData(Data::fromString(payload)));
+        upload->open();
+        while (!reader2->finished())
+            loop.runInMode(mode, 5, true);
+        postBody = reader2->body;
+        written = upload->requestBytesWritten();
+        upload->close();
+        done = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(getBody, "hello, world");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(header, "1");
+    EXPECT_EQ(postBody, "got 300000");
+    EXPECT_EQ(written, 300000u);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].body.size(), 300000u);
+    EXPECT_FALSE(requests[1].headers.has("Expect"));
+}
+
+TEST(HTTPReadStreamTest, HandsUpRawBytesAndDoesNotFollowRedirects)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/gz", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(5000, 'z'));
+        w.setGzip();
+    });
+    server.on("GET", "/moved", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.redirect(302, server.url("/gz"));
+    });
+    ASSERT_TRUE(server.start());
+
+    auto reader = std::make_shared<Reader>();
+    auto message = get(server.url("/gz"));
+    message->setHeaderFieldValue("Accept-Encoding", "gzip");
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, message, reader);
+    stream->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+    ASSERT_TRUE(reader->ended);
+    EXPECT_EQ(stream->responseHeader()->headerFieldValue("Content-Encoding").value_or(""), "gzip");
+    ASSERT_GE(reader->body.size(), 2u);
+    EXPECT_EQ(uint8_t(reader->body[0]), 0x1f); // the gzip magic: not decoded
+    EXPECT_EQ(uint8_t(reader->body[1]), 0x8b);
+    EXPECT_LT(reader->body.size(), 5000u);
+
+    auto reader2 = std::make_shared<Reader>();
+    auto redirect = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/moved")), reader2);
+    redirect->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader2->finished(); }));
+    EXPECT_EQ(redirect->responseHeader()->statusCode(), 302);
+    EXPECT_EQ(redirect->responseHeader()->headerFieldValue("Location").value_or(""), server.url("/gz"));
+    EXPECT_EQ(server.requestCount(), 2u); // the redirect was not followed
+}
+
+TEST(HTTPReadStreamTest, PersistentStreamsWithOneKeyShareAConnectionAndOthersDoNot)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/n", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("n"); });
+    ASSERT_TRUE(server.start());
+
+    auto fetch = [&](bool persistent, int key) {
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/n")), reader);
+        if (persistent) {
+            stream->setPropertyForKey(Value(true), StreamPropertyHTTPAttemptPersistentConnection);
+            stream->setPropertyForKey(Value(key), "HttpStreamID");
+        }
+        stream->open();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+        EXPECT_TRUE(reader->ended);
+        return stream; // kept open, as the request library keeps a reusable connection's stream
+    };
+    auto a = fetch(true, 1);
+    auto b = fetch(true, 1);
+    EXPECT_EQ(server.acceptedConnections(), 1u);
+    EXPECT_EQ(b->connectionsOpened(), 0);
+    auto c = fetch(true, 2); // another key: another connection
+    EXPECT_EQ(server.acceptedConnections(), 2u);
+    auto d = fetch(false, 0);
+    auto e = fetch(false, 0);
+    EXPECT_EQ(server.acceptedConnections(), 4u);
+    for (auto& s : {a, b, c, d, e})
+        s->close();
+    // Closing the last stream of a key lets its connection go.
+    EXPECT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
+}
+
+TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/cut", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(100000, 'c'));
+        w.dropAfterBodyBytes(1000);
+    });
+    ASSERT_TRUE(server.start());
+
+    auto reader = std::make_shared<Reader>();
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/cut")), reader);
+    stream->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+    ASSERT_TRUE(reader->error);
+    EXPECT_EQ(reader->error->domain(), ErrorDomainCFNetwork);
+    EXPECT_EQ(reader->error->code(), ErrorNetworkConnectionLost);
+    EXPECT_EQ(stream->streamStatus(), StreamStatus::Error);
+
+    uint16_t port = server.port();
+    server.stop();
+    auto refused = std::make_shared<Reader>();
+    auto s2 = openOn(RunLoop::main(), DefaultRunLoopMode,
+                     get("http://127.0.0.1:" + std::to_string(port) + "/"), refused);
+    s2->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return refused->finished(); }));
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(refused->error->code(), ErrorCannotConnectToHost);
+
+    auto s3 = HTTPReadStream::createForHTTPRequest(get("ftp://127.0.0.1/file"));
+    s3->open();
+    EXPECT_EQ(s3->streamStatus(), StreamStatus::Error);
+    EXPECT_EQ(s3->streamError()->code(), ErrorUnsupportedURL);
+}
+
+TEST(HTTPReadStreamTest, TLSVerifiesAgainstTheTrustedAuthorities)
+{
+    auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
+    Testing::HttpServer server(credentials.serverTls());
+    server.on("GET", "/secure",
+              [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
+    ASSERT_TRUE(server.start());
+
+    auto run = [&](std::function<void(HTTPReadStream&)> configure) {
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/secure")), reader);
+        if (configure)
+            configure(*stream);
+        stream->open();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+        return reader;
+    };
+    auto untrusted = run(nullptr);
+    ASSERT_TRUE(untrusted->error);
+    EXPECT_EQ(untrusted->error->domain(), StreamErrorDomainSSL);
+    EXPECT_EQ(untrusted->error->code(), SSLCertificateChainInvalid);
+
+    // The request library's switch: no validation for this request.
+    auto unchecked = run([](HTTPReadStream& s) {
+        s.setPropertyForKey(Value(Dictionary{{StreamSSLValidatesCertificateChain, false}}),
+                            StreamPropertySSLSettings);
+    });
+    EXPECT_EQ(unchecked->body, "secret");
+
+    TrustSettings::setExtraTrustedCAFiles({credentials.caFile});
+    auto trusted = run(nullptr);
+    EXPECT_FALSE(trusted->error);
+    EXPECT_EQ(trusted->body, "secret");
+    TrustSettings::setExtraTrustedCAFiles({});
+}
+
+TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)
+{
+    Testing::HttpServer server;
+    const uint64_t size = 24 * 1024 * 1024;
+    server.on("GET", "/big", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setGeneratedBody(size, Testing::HttpResponse::patternGenerator());
+    });
+    ASSERT_TRUE(server.start());
+
+    auto reader = std::make_shared<Reader>();
+    reader->readSize = 1000; // far slower than the server: the transfer must pause, not buffer it all
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/big")), reader);
+    stream->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(reader->ended);
+    ASSERT_EQ(reader->body.size(), size);
+    EXPECT_EQ(reader->body.substr(size - 4096), Testing::HttpResponse::patternBytes(size - 4096, 4096));
+    EXPECT_EQ(reader->body.substr(12345678, 100), Testing::HttpResponse::patternBytes(12345678, 100));
+
+    auto head = std::make_shared<Reader>();
+    auto h = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/big"), "HEAD"), head);
+    h->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return head->finished(); }));
+    EXPECT_TRUE(head->ended);
+    EXPECT_TRUE(head->body.empty());
+    EXPECT_EQ(h->responseHeader()->headerFieldValue("Content-Length").value_or(""), std::to_string(size));
+}
+
+TEST(HTTPReadStreamTest, ClosingFromAnotherThreadEndsTheExchange)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/slow", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(1000, 's'));
+        w.stallAfterHeaders();
+    });
+    ASSERT_TRUE(server.start());
+    auto reader = std::make_shared<Reader>();
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/slow")), reader);
+    stream->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    std::thread([&] { stream->close(); }).join();
+    EXPECT_EQ(stream->streamStatus(), StreamStatus::Closed);
+    EXPECT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
+    // Nothing is delivered after the close.
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(reader->finished());
+}
+
+} // namespace
