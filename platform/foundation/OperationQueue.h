@@ -25,15 +25,17 @@ public:
     // The queue running the calling thread's operation, if any.
     static std::shared_ptr<OperationQueue> currentQueue();
 
-    void addOperation(const std::shared_ptr<Operation>& operation);
+    // Virtual, with setSuspended and cancelAllOperations, so a specialised queue (the HTTP
+    // library's) keeps its own bookkeeping whatever the caller holds it as.
+    virtual void addOperation(const std::shared_ptr<Operation>& operation);
     void addOperations(const std::vector<std::shared_ptr<Operation>>& operations, bool waitUntilFinished);
     void addOperationWithBlock(std::function<void()> block);
 
     int maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(int count);
     bool isSuspended() const;
-    void setSuspended(bool suspended);
-    void cancelAllOperations();
+    virtual void setSuspended(bool suspended);
+    virtual void cancelAllOperations();
     std::vector<std::shared_ptr<Operation>> operations() const;
     size_t operationCount() const;
     void waitUntilAllOperationsAreFinished();

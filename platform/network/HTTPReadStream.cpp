@@ -164,6 +164,8 @@ struct HTTPReadStream::Engine : std::enable_shared_from_this<Engine> {
     uint64_t bytesWritten = 0;
     long connects = 0;
     ErrorPtr bodyError;
+    // A failure that waits until the reader has taken the bytes that arrived before it.
+    ErrorPtr pendingError;
 
     std::string headerBlock;
     std::shared_ptr<HTTPMessage> response;
@@ -548,8 +550,11 @@ void HTTPReadStream::Engine::checkFinished()
                 error = errorForTransferFailure(result == CURLE_OK ? int(CURLE_GOT_NOTHING) : int(result),
                                                 osErrno, url);
             finishTransfer();
-            if (s)
+            // The bytes that arrived before the failure are the reader's first.
+            if (s && buffered() == 0)
                 s->failWithError(error);
+            else
+                pendingError = error;
         }
     }
 }
@@ -762,7 +767,7 @@ int64_t HTTPReadStream::read(uint8_t* buffer, size_t maxLength)
     Engine& e = *m_engine;
     if (e.schedules.empty() && e.buffered() == 0)
         e.drainBlocking();
-    if (e.failed)
+    if (e.failed && e.buffered() == 0)
         return -1;
     size_t n = std::min(maxLength, e.buffered());
     if (n) {
@@ -783,6 +788,9 @@ int64_t HTTPReadStream::read(uint8_t* buffer, size_t maxLength)
     } else if (e.done) {
         setStatus(StreamStatus::AtEnd);
         postEvent(StreamEvent::EndEncountered);
+    } else if (e.pendingError) {
+        failWithError(std::move(e.pendingError));
+        e.pendingError.reset();
     }
     return int64_t(n);
 }

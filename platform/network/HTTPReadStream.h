@@ -2,9 +2,9 @@
 // for a request message (with its body in the message, or pulled from an input stream the
 // caller supplies), configured through properties (TLS settings, proxies, persistent
 // connections), scheduled on a run loop in one or more modes, and opened. It then tells its
-// delegate when response bytes are available, when the exchange ended and when it failed;
-// the reader takes the raw body bytes with read() and the response header with
-// responseHeader().
+// delegate when response bytes are available, when the exchange ended and when it failed
+// (the bytes that arrived before a failure are readable first); the reader takes the raw
+// body bytes with read() and the response header with responseHeader().
 //
 // It hands up the body exactly as the server sent it (no content decoding; chunked
 // transfer framing is removed), follows no redirects (a 3xx is a response like any other),

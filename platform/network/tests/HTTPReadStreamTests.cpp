@@ -203,6 +203,8 @@ TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
     EXPECT_EQ(reader->error->domain(), ErrorDomainCFNetwork);
     EXPECT_EQ(reader->error->code(), ErrorNetworkConnectionLost);
     EXPECT_EQ(stream->streamStatus(), StreamStatus::Error);
+    // What arrived before the connection broke is handed up before the failure.
+    EXPECT_EQ(reader->body, std::string(1000, 'c'));
 
     uint16_t port = server.port();
     server.stop();

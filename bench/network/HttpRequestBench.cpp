@@ -1,0 +1,200 @@
+// The request library against the curl command-line tool, in the same run, on a loopback
+// server: a large download to a file (the download-destination path, through the temporary
+// file and the move into place) with its peak memory, and 200 small requests over one kept
+// connection (one after another, as one curl process fetches a list of URLs).
+#include "libs/http/HttpRequest.h"
+#include "libs/http/HttpRequestDelegate.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "testing/HttpRequest.h"
+#include "testing/HttpResponse.h"
+#include "testing/HttpServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Foundation;
+
+namespace {
+
+struct Waiter : HttpRequestDelegate {
+    int finished = 0;
+    int failed = 0;
+    std::function<void()> next;
+    void requestFinished(const std::shared_ptr<HttpRequest>&) override
+    {
+        ++finished;
+        if (next)
+            next();
+    }
+    void requestFailed(const std::shared_ptr<HttpRequest>& request) override
+    {
+        ++failed;
+        std::fprintf(stderr, "request failed: %s\n", request->error()->localizedDescription().c_str());
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+uint64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+double ourDownloadSeconds(const std::string& url, const std::string& destination, uint64_t expected)
+{
+    ::unlink(destination.c_str());
+    auto waiter = std::make_shared<Waiter>();
+    auto request = HttpRequest::requestWithURL(*URL::fromString(url));
+    request->setDelegate(waiter);
+    request->setDownloadDestinationPath(destination);
+    request->setTemporaryFileDownloadPath(destination + ".download");
+    request->setTimeOutSeconds(60);
+    auto start = std::chrono::steady_clock::now();
+    request->startAsynchronous();
+    RunLoop::main().runUntil([&] { return waiter->finished + waiter->failed > 0; }, std::chrono::minutes(10));
+    double t = seconds(start);
+    if (waiter->finished != 1 || fileSize(destination) != expected) {
+        std::fprintf(stderr, "download through the request failed\n");
+        std::exit(1);
+    }
+    return t;
+}
+
+// Runs curl with the arguments, its output to /dev/null; the seconds it took.
+double curlSeconds(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    static std::string curl = "curl";
+    argv.push_back(curl.data());
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        execvp("curl", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "curl failed\n");
+        std::exit(1);
+    }
+    return seconds(start);
+}
+
+double ourSmallRequestsSeconds(const std::vector<std::string>& urls)
+{
+    auto waiter = std::make_shared<Waiter>();
+    size_t index = 0;
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    auto startNext = [&] {
+        if (index >= urls.size())
+            return;
+        auto request = HttpRequest::requestWithURL(*URL::fromString(urls[index++]));
+        request->setDelegate(waiter);
+        requests.push_back(request);
+        request->startAsynchronous();
+    };
+    waiter->next = startNext;
+    auto start = std::chrono::steady_clock::now();
+    startNext();
+    RunLoop::main().runUntil([&] { return waiter->finished + waiter->failed >= int(urls.size()); },
+                             std::chrono::minutes(5));
+    double t = seconds(start);
+    if (waiter->finished != int(urls.size())) {
+        std::fprintf(stderr, "small requests failed\n");
+        std::exit(1);
+    }
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint64_t size = uint64_t(1) << 30;
+    if (argc > 1)
+        size = std::strtoull(argv[1], nullptr, 10) << 20;
+    std::string home = "/tmp/kelmora-bench-home";
+    Sandbox::setHomeDirectory(home);
+    std::string folder = home + "/Library";
+
+    Testing::HttpServer server;
+    server.onPrefix("GET", "/bytes/", [](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
+        uint64_t n = std::strtoull(r.path.substr(7).c_str(), nullptr, 10);
+        w.setGeneratedBody(n, [](uint64_t, char* out, size_t length) { std::memset(out, 'k', length); });
+    });
+    server.onPrefix("GET", "/small/", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(512, 's'), "application/json");
+    });
+    if (!server.start())
+        return 1;
+
+    // Large download to a file.
+    std::string small = server.url("/bytes/" + std::to_string(64ull << 20));
+    std::string large = server.url("/bytes/" + std::to_string(size));
+    std::string ourFile = folder + "/ours.bin";
+    std::string curlFile = folder + "/curl.bin";
+    ourDownloadSeconds(small, ourFile, 64ull << 20);
+    double peakSmall = peakRssMb();
+    double ours = 1e9, theirs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        ours = std::min(ours, ourDownloadSeconds(large, ourFile, size));
+        ::unlink(curlFile.c_str());
+        theirs = std::min(theirs, curlSeconds({"-s", "-o", curlFile, large}));
+        if (fileSize(curlFile) != size)
+            return 1;
+    }
+    double peakLarge = peakRssMb();
+    ::unlink(ourFile.c_str());
+    ::unlink(curlFile.c_str());
+    double mb = double(size) / (1024.0 * 1024.0);
+    std::printf(
+        "BENCH http_request_download_to_file ours=%.1f curl=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.1f\n",
+        mb / ours, mb / theirs, theirs / ours, peakLarge);
+    std::printf(
+        "BENCH http_request_download_memory ours=%.1f small_body=%.1f ratio=%.3f unit=MB peak_rss_mb=%.1f\n",
+        peakLarge, peakSmall, peakLarge / peakSmall, peakLarge);
+
+    // 200 small requests over one kept connection.
+    std::vector<std::string> urls;
+    for (int i = 0; i < 200; ++i)
+        urls.push_back(server.url("/small/" + std::to_string(i)));
+    ourSmallRequestsSeconds(urls); // warm-up
+    double oursSmall = 1e9, theirsSmall = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        oursSmall = std::min(oursSmall, ourSmallRequestsSeconds(urls));
+        std::vector<std::string> arguments{"-s"};
+        arguments.insert(arguments.end(), urls.begin(), urls.end());
+        theirsSmall = std::min(theirsSmall, curlSeconds(arguments));
+    }
+    std::printf("BENCH http_request_200_keepalive ours=%.1f curl=%.1f ratio=%.3f unit=requests/s\n",
+                200 / oursSmall, 200 / theirsSmall, theirsSmall / oursSmall);
+    return 0;
+}

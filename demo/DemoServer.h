@@ -1,0 +1,76 @@
+// The built-in local server: everything the application talks to, served on 127.0.0.1 from
+// generated sample data. One plain HTTP listener is the maker's fixed server and the catalogue
+// server at once (settings "data/init.json", alerts "data/alerts.json", the catalogue archives
+// "data/data_ru.zip" and "data/data_stat.zip" with "Last-Modified", show and episode details,
+// the problem-report page, the pictures), and the video site's files and embed pages; a second,
+// TLS listener with a certificate from the demo's own CA serves the embed pages as the site's
+// https address. Every request is logged as one line: method, path, status, bytes.
+//
+//     Demo::DemoServer server;
+//     auto addresses = server.start({.shows = 40, .seed = 7});
+//     // point the application at addresses->baseURL, its video site at server.videoSiteHost(),
+//     // and trust addresses->caFile (KELMORA_EXTRA_CA_FILES)
+//
+// The catalogue is made from the seed and the show count when the server starts; the alternative
+// data set ("data_stat.zip") is a smaller catalogue of its own with identifiers after the main
+// one's. POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives
+// get a newer "Last-Modified" and one more news entry. The generated archives, the CA and the
+// certificates are written into the data folder.
+#pragma once
+
+#include "demo/Catalogue.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Demo {
+
+class DemoServer {
+public:
+    struct Options {
+        uint16_t port = 0;    // plain HTTP; 0 takes a free port
+        uint16_t tlsPort = 0; // the video site's TLS listener; 0 takes a free port
+        int shows = 500;
+        uint64_t seed = 1;
+        std::string dataDir;         // empty: a new folder in the system's temporary folder
+        bool useStatDataSet = false; // the settings document's "stat_2"
+    };
+    struct Addresses {
+        std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"
+        std::string tlsBaseURL; // "https://127.0.0.1:TLSPORT"
+        std::string caFile;     // the CA that signed the TLS listener's certificate
+    };
+
+    DemoServer();
+    // Stops the server.
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Generates the data and starts both listeners. Nothing when already running or when a
+    // folder, a certificate or a port could not be had; `error` then says why.
+    std::optional<Addresses> start(const Options& options, std::string* error = nullptr);
+    // Ends both listeners and their connections; the data folder stays.
+    void stop();
+    bool isRunning() const;
+
+    const Addresses& addresses() const;
+    // "127.0.0.1:TLSPORT": the video site's host as the application's configuration names it.
+    std::string videoSiteHost() const;
+    const std::string& dataDir() const;
+    // The main data set ("data_ru.zip") and the alternative one ("data_stat.zip"); valid while
+    // the server runs.
+    const Catalogue& catalogue() const;
+    const Catalogue& statCatalogue() const;
+
+    // Marks the data as changed: answers the new revision (0 at start).
+    int bumpCatalogue();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Demo

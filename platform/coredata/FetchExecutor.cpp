@@ -1,0 +1,492 @@
+#include "platform/coredata/FetchExecutor.h"
+
+#include "platform/coredata/PendingChanges.h"
+#include "platform/coredata/PredicateNode.h"
+#include "platform/coredata/SQLiteStore.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
+
+#include <algorithm>
+
+namespace CoreData {
+
+using Foundation::Value;
+using Property = EntityDescription::Property;
+using Values = std::vector<Value>;
+
+struct FetchExecutor::Spec {
+    enum class Mode { Objects, Keys };
+    const EntityDescription* entity = nullptr;
+    const Predicate* predicate = nullptr;
+    // Exact conditions on slots, besides the predicate.
+    std::vector<std::pair<size_t, Value>> equalities;
+    const std::vector<SortDescriptor>* sorts = nullptr;
+    size_t limit = 0;
+    size_t offset = 0;
+    size_t batchSize = 0;
+    Mode mode = Mode::Objects;
+};
+
+struct FetchExecutor::Entry {
+    int64_t key = 0;
+    std::shared_ptr<ManagedObject> object;
+    Values sortValues;
+};
+
+namespace {
+
+const std::vector<SortDescriptor> s_noSorts;
+
+SQLColumnResolver resolverFor(const EntityDescription& entity, std::string alias)
+{
+    return [&entity, alias = std::move(alias)](std::string_view keyPath) -> std::optional<SQLColumn> {
+        const Property* p = entity.propertyNamed(keyPath);
+        if (!p || !p->isAttribute())
+            return std::nullopt;
+        return SQLColumn{SQLiteStore::column(alias, *p), storageKind(p->attribute->type)};
+    };
+}
+
+std::optional<SQLFragment> combine(std::vector<SQLFragment> parts, const char* op)
+{
+    if (parts.empty())
+        return std::nullopt;
+    SQLFragment out;
+    for (auto& part : parts) {
+        out.text += (out.text.empty() ? "(" : std::string(") ") + op + " (") + part.text;
+        for (auto& b : part.bindings)
+            out.bindings.push_back(std::move(b));
+    }
+    out.text += ")";
+    return out;
+}
+
+// Splits a predicate into what SQL says exactly and what must be evaluated on objects.
+class Planner {
+public:
+    Planner(const EntityDescription& entity, const SQLiteStore* store,
+            std::function<bool(const Property&)> linksSettled)
+        : m_entity(entity), m_store(store), m_linksSettled(std::move(linksSettled))
+    {
+    }
+
+    void plan(const Predicate& predicate)
+    {
+        // The common case, a predicate SQL says whole, in one translation.
+        if (m_store && pushed.empty() && residual.empty()) {
+            if (auto fragment = predicate.toSQL(resolverFor(m_entity, "t0"), true)) {
+                noteEqualities(predicate);
+                pushed.push_back(std::move(*fragment));
+                return;
+            }
+        }
+        planParts(predicate);
+    }
+
+    void planParts(const Predicate& predicate)
+    {
+        const auto& node = PredicateAccess::node(predicate);
+        if (node.kind == Predicate::Node::Kind::And) {
+            for (const auto& child : node.children)
+                planParts(child);
+            return;
+        }
+        noteEquality(node);
+        if (auto fragment = push(predicate))
+            pushed.push_back(std::move(*fragment));
+        else
+            residual.push_back(predicate);
+    }
+
+    std::vector<SQLFragment> pushed;
+    std::vector<Predicate> residual;
+    // slot == constant, to find pending candidates quickly.
+    std::optional<std::pair<size_t, Value>> equality;
+
+private:
+    void noteEqualities(const Predicate& predicate)
+    {
+        const auto& node = PredicateAccess::node(predicate);
+        if (node.kind == Predicate::Node::Kind::And)
+            for (const auto& child : node.children)
+                noteEqualities(child);
+        else
+            noteEquality(node);
+    }
+
+    void noteEquality(const Predicate::Node& node)
+    {
+        using Kind = PredicateExpression::Kind;
+        if (equality || node.kind != Predicate::Node::Kind::Comparison ||
+            node.op != Predicate::Operator::EqualTo || node.modifier != Predicate::Modifier::Direct ||
+            node.options != 0)
+            return;
+        const PredicateExpression* key = nullptr;
+        const PredicateExpression* constant = nullptr;
+        if (node.lhs.kind == Kind::KeyPath && node.rhs.kind == Kind::Constant)
+            key = &node.lhs, constant = &node.rhs;
+        else if (node.rhs.kind == Kind::KeyPath && node.lhs.kind == Kind::Constant)
+            key = &node.rhs, constant = &node.lhs;
+        if (!key || !equalityHash(constant->constant))
+            return;
+        const Property* p = m_entity.propertyNamed(key->keyPath);
+        if (p && p->isAttribute())
+            equality = std::make_pair(p->slot, constant->constant);
+    }
+
+    std::optional<SQLFragment> push(const Predicate& predicate)
+    {
+        if (!m_store)
+            return std::nullopt;
+        if (auto fragment = predicate.toSQL(resolverFor(m_entity, "t0"), true))
+            return fragment;
+        const auto& node = PredicateAccess::node(predicate);
+        switch (node.kind) {
+        case Predicate::Node::Kind::Not: {
+            auto inner = push(node.children.at(0));
+            if (!inner)
+                return std::nullopt;
+            inner->text = "NOT (" + inner->text + ")";
+            return inner;
+        }
+        case Predicate::Node::Kind::And:
+        case Predicate::Node::Kind::Or: {
+            std::vector<SQLFragment> parts;
+            for (const auto& child : node.children) {
+                auto part = push(child);
+                if (!part)
+                    return std::nullopt;
+                parts.push_back(std::move(*part));
+            }
+            return combine(std::move(parts), node.kind == Predicate::Node::Kind::And ? "AND" : "OR");
+        }
+        case Predicate::Node::Kind::Comparison:
+            return pushAny(node);
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // "ANY relationship.attribute <op> constant" as an EXISTS over the related rows, while no
+    // pending change in the chain could make the store's links or values differ.
+    std::optional<SQLFragment> pushAny(const Predicate::Node& node)
+    {
+        if (node.modifier != Predicate::Modifier::Any || node.lhs.kind != PredicateExpression::Kind::KeyPath)
+            return std::nullopt;
+        const std::string& path = node.lhs.keyPath;
+        auto dot = path.find('.');
+        if (dot == std::string::npos)
+            return std::nullopt;
+        const Property* relationship = m_entity.propertyNamed(std::string_view(path).substr(0, dot));
+        if (!relationship || !relationship->isToMany() || !m_linksSettled(*relationship))
+            return std::nullopt;
+        Predicate::Node inner = node;
+        inner.modifier = Predicate::Modifier::Direct;
+        inner.lhs.keyPath = path.substr(dot + 1);
+        std::string alias = "t" + std::to_string(++m_aliases);
+        auto fragment = PredicateAccess::make(std::move(inner))
+                            .toSQL(resolverFor(*relationship->destination, alias), true);
+        if (!fragment)
+            return std::nullopt;
+        fragment->text = m_store->existsThroughToMany(*relationship, "t0", alias, fragment->text);
+        return fragment;
+    }
+
+    const EntityDescription& m_entity;
+    const SQLiteStore* m_store;
+    std::function<bool(const Property&)> m_linksSettled;
+    int m_aliases = 0;
+};
+
+bool plainAttributeSorts(const EntityDescription& entity, const std::vector<SortDescriptor>& sorts,
+                         std::vector<size_t>& slots)
+{
+    for (const auto& sort : sorts) {
+        const Property* p = entity.propertyNamed(sort.key());
+        if (!p || !p->isAttribute())
+            return false;
+        slots.push_back(p->slot);
+    }
+    return true;
+}
+
+} // namespace
+
+const EntityDescription* FetchExecutor::entityFor(const FetchRequest& request, Foundation::ErrorPtr* error)
+{
+    const EntityDescription* entity = m_context.requireModel().entityNamed(request.entityName());
+    if (!entity)
+        Foundation::Exception::raise(Foundation::InvalidArgumentException,
+                                     "executeFetchRequest: no entity named \"" + request.entityName() + "\"");
+    return entity;
+}
+
+bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::ErrorPtr* error)
+{
+    const EntityDescription& entity = *spec.entity;
+    const uint32_t entityIndex = entity.index();
+    const auto& sorts = spec.sorts ? *spec.sorts : s_noSorts;
+    auto contexts = m_context.chain();
+    auto store = m_context.store();
+
+    Planner planner(entity, store.get(), [&](const Property& relationship) {
+        bool settled = true;
+        for (ManagedObjectContext* context : contexts)
+            context->withPending([&](PendingChanges& pending) {
+                if (pending.count(relationship.destination->index()) ||
+                    (relationship.isManyToMany() && pending.hasJoinChanges(relationship.joinIndex)))
+                    settled = false;
+            });
+        return settled;
+    });
+    if (spec.predicate)
+        planner.plan(*spec.predicate);
+    auto hint = !spec.equalities.empty() ? std::optional(spec.equalities.front()) : planner.equality;
+
+    // Pending objects of the chain that may match, nearest layer first.
+    struct Foreign {
+        size_t level;
+        uint64_t key;
+        int64_t primaryKey;
+        bool deleted;
+        bool dropped = false;
+        Values values;
+    };
+    size_t pendingTotal = 0;
+    std::vector<std::shared_ptr<ManagedObject>> own;
+    std::vector<Foreign> foreign;
+    for (size_t level = 0; level < contexts.size(); ++level) {
+        contexts[level]->withPending([&](PendingChanges& pending) {
+            pendingTotal += pending.count(entityIndex);
+            if (!pending.count(entityIndex))
+                return;
+            std::vector<ManagedObject*> candidates;
+            if (hint)
+                pending.candidates(entityIndex, hint->first, hint->second, candidates);
+            else
+                for (const auto& o : pending.objects(entityIndex))
+                    candidates.push_back(o.get());
+            for (ManagedObject* o : candidates) {
+                if (level == 0)
+                    own.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+                else
+                    foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
+                                       o->isDeleted() ? Values() : o->m_values});
+            }
+        });
+    }
+    // A nearer layer's version of a row hides a farther one.
+    for (size_t level = 0; level + 1 < contexts.size() && !foreign.empty(); ++level)
+        contexts[level]->withPending([&](PendingChanges& pending) {
+            for (Foreign& f : foreign)
+                if (f.level > level && pending.find(f.key))
+                    f.dropped = true;
+        });
+
+    const bool batched = spec.mode == Spec::Mode::Objects && spec.batchSize > 0 && planner.residual.empty();
+    std::vector<size_t> sortSlots;
+    const bool plainSorts = plainAttributeSorts(entity, sorts, sortSlots);
+    const bool keysOnly =
+        (batched && plainSorts) || (spec.mode == Spec::Mode::Keys && planner.residual.empty());
+
+    // The store's rows.
+    struct Row {
+        int64_t key;
+        Values values;
+        bool excluded = false;
+    };
+    std::vector<Row> rows;
+    if (store) {
+        SQLiteStore::Query query;
+        query.entity = &entity;
+        if (keysOnly) {
+            query.slots = sortSlots;
+        } else {
+            for (size_t s = 0; s < entity.valueSlotCount(); ++s)
+                query.slots.push_back(s);
+        }
+        std::vector<SQLFragment> where = planner.pushed;
+        for (const auto& [slot, value] : spec.equalities)
+            where.push_back({SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
+        query.where = combine(std::move(where), "AND");
+        query.orderByKey = sorts.empty();
+        if (planner.residual.empty() && sorts.empty() && spec.limit > 0)
+            query.limit = int64_t(spec.limit + spec.offset + pendingTotal);
+        bool ok = store->select(
+            query,
+            [&](const SQLiteStore::Row& r) {
+                Row row{r.integer(0), Values(query.slots.size())};
+                for (size_t i = 0; i < query.slots.size(); ++i)
+                    row.values[i] =
+                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                rows.push_back(std::move(row));
+            },
+            error);
+        if (!ok)
+            return false;
+        if (pendingTotal)
+            for (ManagedObjectContext* context : contexts)
+                context->withPending([&](PendingChanges& pending) {
+                    if (!pending.count(entityIndex))
+                        return;
+                    for (Row& row : rows)
+                        if (!row.excluded && pending.find(ManagedObjectID::rowKey(entityIndex, row.key)))
+                            row.excluded = true;
+                });
+    }
+
+    auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
+        for (const auto& [slot, value] : spec.equalities)
+            if (!(object->m_values[slot] == value))
+                return false;
+        return !spec.predicate || spec.predicate->evaluateWithObject(Value(object));
+    };
+    auto refresh = [&](ManagedObject& object, Values values) {
+        if (object.m_state != 0)
+            return;
+        if (!object.m_fault) {
+            for (size_t s = 0; s < values.size(); ++s)
+                if (entity.valueSlotProperty(s).isToOne() && !(object.m_values[s] == values[s])) {
+                    m_context.invalidateRelationships();
+                    break;
+                }
+        }
+        m_context.fill(object, std::move(values));
+    };
+
+    std::vector<Entry> entries;
+    for (auto& object : own)
+        if (!object->isDeleted() && matches(object))
+            entries.push_back({object->m_primaryKey, object, {}});
+    for (Foreign& f : foreign) {
+        if (f.dropped || f.deleted)
+            continue;
+        auto object = m_context.objectFor(entity, f.primaryKey);
+        refresh(*object, std::move(f.values));
+        if (matches(object))
+            entries.push_back({f.primaryKey, object, {}});
+    }
+    for (Row& row : rows) {
+        if (row.excluded)
+            continue;
+        if (keysOnly) {
+            entries.push_back({row.key, nullptr, std::move(row.values)});
+            continue;
+        }
+        auto object = m_context.objectFor(entity, row.key);
+        refresh(*object, std::move(row.values));
+        bool keep = true;
+        for (const auto& residual : planner.residual)
+            if (!residual.evaluateWithObject(Value(object))) {
+                keep = false;
+                break;
+            }
+        if (keep)
+            entries.push_back({row.key, object, {}});
+    }
+
+    if (sorts.empty()) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    } else {
+        for (Entry& e : entries) {
+            if (!e.object)
+                continue;
+            e.sortValues.clear();
+            for (size_t i = 0; i < sorts.size(); ++i) {
+                if (plainSorts) {
+                    m_context.fireFault(*e.object);
+                    e.sortValues.push_back(e.object->m_values[sortSlots[i]]);
+                } else {
+                    e.sortValues.push_back(valueForKeyPath(Value(e.object), sorts[i].key()));
+                }
+            }
+        }
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            for (size_t i = 0; i < sorts.size(); ++i) {
+                int c = int(
+                    SortDescriptor::compareValues(a.sortValues[i], b.sortValues[i], sorts[i].comparator()));
+                if (c)
+                    return sorts[i].ascending() ? c < 0 : c > 0;
+            }
+            return a.key < b.key;
+        });
+    }
+    size_t begin = std::min(spec.offset, entries.size());
+    size_t end = spec.limit ? std::min(entries.size(), begin + spec.limit) : entries.size();
+    out.assign(std::make_move_iterator(entries.begin() + long(begin)),
+               std::make_move_iterator(entries.begin() + long(end)));
+
+    if (batched) {
+        // Rows read without their values become faults that load a batch at a time.
+        for (size_t start = 0; start < out.size(); start += spec.batchSize) {
+            size_t stop = std::min(out.size(), start + spec.batchSize);
+            auto batch = std::make_shared<std::vector<uint64_t>>();
+            for (size_t i = start; i < stop; ++i) {
+                Entry& e = out[i];
+                if (!e.object)
+                    e.object = m_context.objectFor(entity, e.key);
+                if (e.object->m_fault && !e.object->m_batch) {
+                    batch->push_back(e.object->m_rowKey);
+                    e.object->m_batch = batch;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<std::shared_ptr<ManagedObject>>> FetchExecutor::objects(const FetchRequest& request,
+                                                                                  Foundation::ErrorPtr* error)
+{
+    Spec spec;
+    spec.entity = entityFor(request, error);
+    spec.predicate = request.predicate() ? &*request.predicate() : nullptr;
+    spec.sorts = &request.sortDescriptors();
+    spec.limit = request.fetchLimit();
+    spec.offset = request.fetchOffset();
+    spec.batchSize =
+        request.resultType() == FetchRequest::ResultType::ManagedObject ? request.fetchBatchSize() : 0;
+    std::vector<Entry> entries;
+    if (!run(spec, entries, error))
+        return std::nullopt;
+    std::vector<std::shared_ptr<ManagedObject>> out;
+    out.reserve(entries.size());
+    for (auto& e : entries)
+        out.push_back(e.object ? std::move(e.object) : m_context.objectFor(*spec.entity, e.key));
+    return out;
+}
+
+std::optional<size_t> FetchExecutor::count(const FetchRequest& request, Foundation::ErrorPtr* error)
+{
+    Spec spec;
+    spec.entity = entityFor(request, error);
+    spec.predicate = request.predicate() ? &*request.predicate() : nullptr;
+    spec.mode = Spec::Mode::Keys;
+    spec.limit = request.fetchLimit();
+    spec.offset = request.fetchOffset();
+    std::vector<Entry> entries;
+    if (!run(spec, entries, error))
+        return std::nullopt;
+    return entries.size();
+}
+
+std::vector<int64_t> FetchExecutor::relatedKeys(const EntityDescription& entity, size_t slot, int64_t key)
+{
+    Spec spec;
+    spec.entity = &entity;
+    spec.mode = Spec::Mode::Keys;
+    spec.equalities.emplace_back(slot, Value(key));
+    std::vector<Entry> entries;
+    Foundation::ErrorPtr error;
+    if (!run(spec, entries, &error))
+        Foundation::log("CoreData: could not read a relationship of %s: %@", entity.name().c_str(),
+                        Value(error));
+    std::vector<int64_t> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries)
+        keys.push_back(e.key);
+    return keys;
+}
+
+} // namespace CoreData

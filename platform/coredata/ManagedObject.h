@@ -1,0 +1,131 @@
+// An object of the store: an instance of an entity that lives in exactly one context and is
+// read and changed on that context's queue. Attributes read as Values (null until set, as the
+// platform's nil), to-one relationships as the related object, to-many relationships as the
+// related objects; setting a relationship keeps its inverse in step. An object fetched but not
+// yet read is a fault: its values are loaded on first use.
+//
+// The entity classes of an application derive from ManagedObject, declare typed accessors
+// over the generic access, and register with the runtime under the entity's class name so a
+// context makes objects of the right class:
+//     class Season : public CoreData::ManagedObject {
+//     public:
+//         Foundation::Value number() const { return valueForKey("number"); }
+//         void setNumber(const Foundation::Value& v) { setValueForKey("number", v); }
+//         std::shared_ptr<Artwork> artworks() const { return toOne<Artwork>("artworks"); }
+//         void setArtworks(const std::shared_ptr<Artwork>& a) { setToOne("artworks", a); }
+//         std::vector<std::shared_ptr<Episode>> episodes() const { return toMany<Episode>("episodes"); }
+//         void addEpisodesObject(const std::shared_ptr<Episode>& e) { addToMany("episodes", e); }
+//     };
+//     const Runtime::ClassRegistration s_season(CoreData::ManagedObject::classDescription<Season>("Season"));
+// Keys the entity does not declare (derived properties) are read and written through the
+// runtime's property tables of the class.
+#pragma once
+
+#include "platform/coredata/EntityDescription.h"
+#include "platform/coredata/KeyValueCoding.h"
+#include "platform/coredata/ManagedObjectID.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/runtime/Class.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CoreData {
+
+class ManagedObjectContext;
+
+class ManagedObject : public Foundation::Object, public KeyValueCoding {
+public:
+    static constexpr const char* RuntimeClassName = "NSManagedObject";
+
+    // The runtime registration of an entity class (ManagedObject's own is registered once).
+    template <class T> static Runtime::ClassDescription classDescription(std::string name)
+    {
+        return Runtime::ClassDescription{
+            .name = std::move(name), .superclassName = RuntimeClassName, .factory = Runtime::factoryOf<T>()};
+    }
+
+    // Objects are made by contexts (insertNewObject, fetches); a bare object has no entity.
+    ManagedObject();
+    ~ManagedObject() override;
+
+    const EntityDescription& entity() const { return *m_entity; }
+    std::shared_ptr<ManagedObjectID> objectID() const;
+    // Nothing once the object was deleted and saved, or its context reset or gone.
+    std::shared_ptr<ManagedObjectContext> managedObjectContext() const;
+
+    bool isInserted() const { return m_state & Inserted; }
+    bool isUpdated() const { return m_state & Updated; }
+    bool isDeleted() const { return m_state & Deleted; }
+    bool isFault() const { return m_fault; }
+    bool hasChanges() const { return m_state != 0; }
+    // The changed attributes and to-one relationships with their new values.
+    Foundation::Dictionary changedValues() const;
+
+    Foundation::Value valueForKey(std::string_view key) const override;
+    // Attributes take values of their kind (numbers convert between kinds; anything else
+    // raises NSInvalidArgumentException); to-one relationships an object reference or null;
+    // to-many relationships an array of object references.
+    virtual void setValueForKey(std::string_view key, const Foundation::Value& value);
+
+    std::shared_ptr<ManagedObject> toOneObject(std::string_view key) const;
+    std::vector<std::shared_ptr<ManagedObject>> toManyObjects(std::string_view key) const;
+    template <class T> std::shared_ptr<T> toOne(std::string_view key) const
+    {
+        return std::dynamic_pointer_cast<T>(toOneObject(key));
+    }
+    template <class T> std::vector<std::shared_ptr<T>> toMany(std::string_view key) const
+    {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& object : toManyObjects(key))
+            if (auto typed = std::dynamic_pointer_cast<T>(object))
+                out.push_back(std::move(typed));
+        return out;
+    }
+    void setToOne(std::string_view key, const std::shared_ptr<ManagedObject>& object);
+    void addToMany(std::string_view key, const std::shared_ptr<ManagedObject>& object);
+    void removeFromMany(std::string_view key, const std::shared_ptr<ManagedObject>& object);
+    void setToMany(std::string_view key, const std::vector<std::shared_ptr<ManagedObject>>& objects);
+
+    std::string className() const override;
+    std::string description() const override;
+
+private:
+    friend class ManagedObjectContext;
+    friend struct ObjectAccess;
+    friend class PendingChanges;
+    friend class FetchExecutor;
+
+    enum State : uint8_t { Inserted = 1, Updated = 2, Deleted = 4 };
+
+    const EntityDescription::Property& property(std::string_view key,
+                                                EntityDescription::Property::Kind kind) const;
+    void fire() const;
+
+    struct ToManyCache {
+        uint64_t generation = 0;
+        std::vector<int64_t> keys;
+    };
+
+    std::shared_ptr<const EntityDescription> m_entity;
+    // The context is not owned: it detaches its objects when it goes.
+    ManagedObjectContext* m_context = nullptr;
+    int64_t m_primaryKey = 0;
+    uint64_t m_rowKey = 0;
+    std::vector<Foundation::Value> m_values;
+    std::vector<bool> m_changed;
+    std::vector<ToManyCache> m_toMany;
+    // Objects fetched together fire together.
+    std::shared_ptr<std::vector<uint64_t>> m_batch;
+    size_t m_dirtyPosition = 0;
+    uint8_t m_state = 0;
+    bool m_fault = true;
+    // A fault whose row was found nowhere.
+    bool m_missing = false;
+};
+
+} // namespace CoreData

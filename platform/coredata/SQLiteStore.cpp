@@ -1,0 +1,660 @@
+#include "platform/coredata/SQLiteStore.h"
+
+#include "platform/coredata/CoreDataErrors.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <sstream>
+
+namespace CoreData {
+
+namespace {
+
+using Property = EntityDescription::Property;
+
+constexpr const char* MetadataTable = "\"_metadata\"";
+constexpr const char* KeyColumnName = "\"_pk\"";
+
+const char* sqlType(const Property& p)
+{
+    if (!p.isAttribute())
+        return "INTEGER";
+    switch (storageKind(p.attribute->type)) {
+    case SQLStorageKind::Integer:
+    case SQLStorageKind::Boolean:
+        return "INTEGER";
+    case SQLStorageKind::Real:
+    case SQLStorageKind::Date:
+        return "REAL";
+    case SQLStorageKind::Text:
+        return "TEXT";
+    case SQLStorageKind::Binary:
+        return "BLOB";
+    }
+    return "";
+}
+
+// One line per entity and property, so a recorded schema can be compared with a model.
+std::map<std::string, std::string> schemaLines(const ManagedObjectModel& model)
+{
+    std::map<std::string, std::string> lines;
+    for (const EntityDescription* e : model.entities()) {
+        lines["entity " + e->name()] = "";
+        for (const Property& p : e->properties()) {
+            std::string what;
+            if (p.isAttribute())
+                what = std::string("attribute ") + attributeTypeName(p.attribute->type);
+            else
+                what = std::string(p.isToMany() ? "toMany " : "toOne ") + p.destination->name() + " " +
+                       p.relationship->inverseName;
+            lines["property " + e->name() + "." + p.name] = what;
+        }
+    }
+    return lines;
+}
+
+std::string joinLines(const std::map<std::string, std::string>& lines)
+{
+    std::string out;
+    for (const auto& [key, what] : lines)
+        out += key + "|" + what + "\n";
+    return out;
+}
+
+std::map<std::string, std::string> splitLines(const std::string& text)
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto bar = line.find('|');
+        if (bar != std::string::npos)
+            lines[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    return lines;
+}
+
+// Whether a property recorded in the file can be read by the model's property of that name.
+bool compatible(const std::string& recorded, const std::string& current)
+{
+    if (recorded == current)
+        return true;
+    auto kindOf = [](const std::string& s) { return s.substr(0, s.find(' ')); };
+    if (kindOf(recorded) != "attribute" || kindOf(current) != "attribute")
+        return false;
+    auto recordedType = attributeTypeNamed(recorded.substr(recorded.find(' ') + 1));
+    auto currentType = attributeTypeNamed(current.substr(current.find(' ') + 1));
+    return recordedType && currentType && storageKind(*recordedType) == storageKind(*currentType);
+}
+
+bool safePragmaWord(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+Foundation::ErrorPtr storeError(int64_t code, const std::string& description, const std::string& path,
+                                const Foundation::ErrorPtr& underlying)
+{
+    Foundation::Dictionary info{{Foundation::LocalizedDescriptionKey, description},
+                                {Foundation::FilePathErrorKey, path}};
+    if (underlying) {
+        info.set(Foundation::UnderlyingErrorKey, Foundation::Value(underlying));
+        if (underlying->domain() == SQLiteErrorDomain)
+            info.set(SQLiteErrorDomain, underlying->code() & 0xff);
+    }
+    return Foundation::Error::create(Foundation::CocoaErrorDomain, code, std::move(info));
+}
+
+Foundation::ErrorPtr openFailure(const std::string& path, const Foundation::ErrorPtr& underlying)
+{
+    int primary = underlying ? int(underlying->code() & 0xff) : 0;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return storeError(FileReadCorruptFileError, "The file is not a store in the expected format.", path,
+                          underlying);
+    return storeError(PersistentStoreOpenError, "The store file could not be opened.", path, underlying);
+}
+
+std::string selectList(const EntityDescription& entity, const std::vector<size_t>& slots)
+{
+    std::string sql = "SELECT " + SQLiteStore::keyColumn("t0");
+    for (size_t slot : slots)
+        sql += ", " + SQLiteStore::column("t0", entity.valueSlotProperty(slot));
+    return sql + " FROM " + SQLiteStore::tableName(entity) + " AS t0";
+}
+
+// Key chunks are padded to a few sizes so the IN lists compile to a handful of statements.
+size_t chunkSize(size_t n)
+{
+    for (size_t size : {1, 4, 16, 64})
+        if (n <= size)
+            return size;
+    return 200;
+}
+
+} // namespace
+
+class SQLiteStore::ConnectionLease {
+public:
+    ConnectionLease(SQLiteStore* store, Reader reader) : m_store(store), m_reader(std::move(reader)) {}
+    ConnectionLease(ConnectionLease&& other) = default;
+    ~ConnectionLease()
+    {
+        if (m_reader.connection)
+            m_store->giveBack(std::move(m_reader));
+    }
+    SQLiteConnection* operator->() const { return m_reader.connection.get(); }
+    SQLiteConnection& operator*() const { return *m_reader.connection; }
+    explicit operator bool() const { return static_cast<bool>(m_reader.connection); }
+
+private:
+    SQLiteStore* m_store;
+    Reader m_reader;
+};
+
+SQLiteStore::SQLiteStore(std::string path, std::shared_ptr<const ManagedObjectModel> model)
+    : m_path(std::move(path)), m_model(std::move(model))
+{
+}
+
+SQLiteStore::~SQLiteStore() = default;
+
+std::string SQLiteStore::column(const std::string& alias, const Property& property)
+{
+    return alias + "." + quoteIdentifier(property.name);
+}
+
+std::string SQLiteStore::keyColumn(const std::string& alias)
+{
+    return alias + "." + KeyColumnName;
+}
+
+std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
+                                               std::shared_ptr<const ManagedObjectModel> model,
+                                               const Foundation::Dictionary& options,
+                                               Foundation::ErrorPtr* error)
+{
+    Foundation::ErrorPtr underlying;
+    auto writer = SQLiteConnection::open(path, true, &underlying);
+    if (!writer) {
+        if (error)
+            *error = openFailure(path, underlying);
+        return nullptr;
+    }
+    std::unique_ptr<SQLiteStore> store(new SQLiteStore(path, std::move(model)));
+    store->m_writer = std::move(writer);
+
+    // Pragmas first: a file that is not a database fails here, before anything is written.
+    std::vector<std::pair<std::string, std::string>> pragmas{{"journal_mode", "WAL"}};
+    if (const auto* given = options.find("NSSQLitePragmasOption"); given && given->isDictionary())
+        for (const auto& [name, value] : given->dictionary()) {
+            if (!safePragmaWord(name) || !safePragmaWord(value.stringValue()))
+                continue;
+            if (name == "journal_mode")
+                pragmas[0].second = value.stringValue();
+            else
+                pragmas.emplace_back(name, value.stringValue());
+        }
+    pragmas.emplace_back("synchronous", "NORMAL");
+    for (const auto& [name, value] : pragmas)
+        if (!store->m_writer->exec("PRAGMA " + name + " = " + value, &underlying)) {
+            if (error)
+                *error = openFailure(path, underlying);
+            return nullptr;
+        }
+
+    sqlite3_wal_hook(
+        store->m_writer->handle(),
+        [](void* context, sqlite3*, const char*, int pages) {
+            static_cast<SQLiteStore*>(context)->m_journalPages = pages;
+            return SQLITE_OK;
+        },
+        store.get());
+
+    bool migrate = options["NSMigratePersistentStoresAutomaticallyOption"].boolValue();
+    if (!store->migrate(migrate, error))
+        return nullptr;
+    for (const EntityDescription* e : store->m_model->entities()) {
+        std::vector<size_t> slots(e->valueSlotCount());
+        for (size_t s = 0; s < slots.size(); ++s)
+            slots[s] = s;
+        store->m_selectAll.push_back(selectList(*e, slots));
+    }
+    return store;
+}
+
+bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
+{
+    SQLiteConnection& db = *m_writer;
+    Foundation::ErrorPtr underlying;
+    auto fail = [&](int64_t code, const std::string& description) {
+        db.exec("ROLLBACK");
+        if (error)
+            *error = code == PersistentStoreOpenError ? openFailure(m_path, underlying)
+                                                      : storeError(code, description, m_path, underlying);
+        return false;
+    };
+    if (!db.exec("BEGIN IMMEDIATE", &underlying))
+        return fail(PersistentStoreOpenError, "");
+    if (!db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + MetadataTable +
+                     " (\"key\" TEXT PRIMARY KEY, \"value\")",
+                 &underlying))
+        return fail(PersistentStoreOpenError, "");
+
+    std::string recordedText;
+    auto* read =
+        db.prepare(std::string("SELECT \"value\" FROM ") + MetadataTable + " WHERE \"key\" = ?", &underlying);
+    if (!read)
+        return fail(PersistentStoreOpenError, "");
+    read->bind(1, Foundation::Value("schema"));
+    if (read->step())
+        recordedText = read->rawValue(0).stringValue();
+    read->reset();
+
+    auto current = schemaLines(*m_model);
+    std::string currentText = joinLines(current);
+    if (!recordedText.empty() && recordedText != currentText) {
+        if (!allowed)
+            return fail(PersistentStoreIncompatibleVersionHashError,
+                        "The model used to open the store is incompatible with the one used to create it.");
+        for (const auto& [key, what] : splitLines(recordedText)) {
+            auto it = current.find(key);
+            if (it != current.end() && !compatible(what, it->second))
+                return fail(MigrationError, "The store cannot be migrated: " + key + " changed from \"" +
+                                                what + "\" to \"" + it->second + "\".");
+        }
+    }
+
+    auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
+    for (const EntityDescription* e : m_model->entities()) {
+        const std::string table = tableName(*e);
+        std::vector<std::string> existing;
+        {
+            auto* info = db.prepare("PRAGMA table_info(" + table + ")", &underlying);
+            if (!info)
+                return fail(MigrationError, "The store's tables could not be read.");
+            while (info->step())
+                existing.push_back(info->rawValue(1).stringValue());
+            info->reset();
+        }
+        if (existing.empty()) {
+            std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
+            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
+                const Property& p = e->valueSlotProperty(slot);
+                sql += ", " + quoteIdentifier(p.name) + " " + sqlType(p);
+            }
+            if (!run(sql + ")"))
+                return fail(MigrationError, "A table could not be created.");
+        } else {
+            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
+                const Property& p = e->valueSlotProperty(slot);
+                if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
+                    continue;
+                if (!allowed && !recordedText.empty())
+                    return fail(
+                        PersistentStoreIncompatibleVersionHashError,
+                        "The model used to open the store is incompatible with the one used to create it.");
+                if (!run("ALTER TABLE " + table + " ADD COLUMN " + quoteIdentifier(p.name) + " " +
+                         sqlType(p)))
+                    return fail(MigrationError, "A column could not be added.");
+                if (p.isAttribute() && !p.attribute->defaultValue.isNull()) {
+                    auto* fill = db.prepare("UPDATE " + table + " SET " + quoteIdentifier(p.name) + " = ?",
+                                            &underlying);
+                    if (!fill)
+                        return fail(MigrationError, "A new column could not be filled.");
+                    fill->bind(1, p.attribute->defaultValue);
+                    fill->step();
+                    bool ok = fill->ok();
+                    fill->reset();
+                    if (!ok)
+                        return fail(MigrationError, "A new column could not be filled.");
+                }
+            }
+        }
+        for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
+            const Property& p = e->valueSlotProperty(slot);
+            if (p.isAttribute() && !p.attribute->indexed)
+                continue;
+            if (!run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index_" + e->name() + "_" + p.name) +
+                     " ON " + table + " (" + quoteIdentifier(p.name) + ")"))
+                return fail(MigrationError, "An index could not be created.");
+        }
+    }
+    for (const auto& join : m_model->joinTables()) {
+        std::string name = quoteIdentifier(join.name);
+        if (!run("CREATE TABLE IF NOT EXISTS " + name +
+                 " (\"source\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL, PRIMARY KEY (\"source\", "
+                 "\"target\"))"
+                 " WITHOUT ROWID") ||
+            !run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index" + join.name + "_target") + " ON " +
+                 name + " (\"target\")"))
+            return fail(MigrationError, "A relationship table could not be created.");
+    }
+    if (recordedText != currentText) {
+        auto* record = db.prepare(std::string("INSERT OR REPLACE INTO ") + MetadataTable + " VALUES (?, ?)",
+                                  &underlying);
+        if (!record)
+            return fail(MigrationError, "The schema could not be recorded.");
+        record->bind(1, Foundation::Value("schema"));
+        record->bind(2, Foundation::Value(currentText));
+        record->step();
+        bool ok = record->ok();
+        record->reset();
+        if (!ok)
+            return fail(MigrationError, "The schema could not be recorded.");
+    }
+    if (!db.exec("COMMIT", &underlying))
+        return fail(MigrationError, "The migration could not be committed.");
+
+    m_maxKeys.assign(m_model->entityCount(), 0);
+    for (const EntityDescription* e : m_model->entities()) {
+        auto* max =
+            db.prepare("SELECT max(" + std::string(KeyColumnName) + ") FROM " + tableName(*e), &underlying);
+        if (max && max->step())
+            m_maxKeys[e->index()] = max->integer(0);
+        if (max)
+            max->reset();
+    }
+    return true;
+}
+
+SQLiteStore::ConnectionLease SQLiteStore::reader(Foundation::ErrorPtr* error)
+{
+    Reader reader;
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_readers.empty()) {
+            reader = std::move(m_readers.back());
+            m_readers.pop_back();
+        }
+    }
+    if (!reader.connection) {
+        reader.connection = SQLiteConnection::open(m_path, false, error);
+        if (!reader.connection)
+            return ConnectionLease(this, std::move(reader));
+    }
+    uint64_t commits = m_commits.load();
+    if (reader.snapshot && reader.snapshot != commits) {
+        reader.connection->exec("COMMIT");
+        reader.snapshot = 0;
+    }
+    if (!reader.snapshot && reader.connection->exec("BEGIN"))
+        reader.snapshot = commits;
+    return ConnectionLease(this, std::move(reader));
+}
+
+void SQLiteStore::giveBack(Reader reader)
+{
+    std::lock_guard lock(m_poolMutex);
+    m_readers.push_back(std::move(reader));
+}
+
+Foundation::Value SQLiteStore::slotValue(const Row& row, int column, const Property& property)
+{
+    if (property.isAttribute())
+        return row.value(column, property.attribute->type);
+    return row.isNull(column) ? Foundation::Value() : Foundation::Value(row.integer(column));
+}
+
+namespace {
+
+bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Foundation::Value>& bindings,
+             const SQLiteStore::RowHandler& row, Foundation::ErrorPtr* error)
+{
+    auto* statement = db.prepare(sql, error);
+    if (!statement)
+        return false;
+    for (size_t i = 0; i < bindings.size(); ++i)
+        statement->bind(int(i + 1), bindings[i]);
+    while (statement->step())
+        row(*statement);
+    bool ok = statement->ok();
+    if (!ok && error)
+        *error = db.lastError();
+    statement->reset();
+    return ok;
+}
+
+} // namespace
+
+std::string SQLiteStore::selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const
+{
+    bool all = slots.size() == entity.valueSlotCount();
+    for (size_t s = 0; all && s < slots.size(); ++s)
+        all = slots[s] == s;
+    return all ? m_selectAll[entity.index()] : selectList(entity, slots);
+}
+
+bool SQLiteStore::select(const Query& query, const RowHandler& row, Foundation::ErrorPtr* error)
+{
+    auto db = reader(error);
+    if (!db)
+        return false;
+    std::string sql = selectText(*query.entity, query.slots);
+    std::vector<Foundation::Value> bindings;
+    if (query.where) {
+        sql += " WHERE " + query.where->text;
+        bindings = query.where->bindings;
+    }
+    if (query.orderByKey)
+        sql += " ORDER BY " + keyColumn("t0");
+    if (query.limit >= 0) {
+        sql += " LIMIT ?";
+        bindings.push_back(Foundation::Value(query.limit));
+    }
+    return runRows(*db, sql, bindings, row, error);
+}
+
+bool SQLiteStore::selectKeys(const EntityDescription& entity, const std::vector<size_t>& slots,
+                             const std::vector<int64_t>& keys, const RowHandler& row,
+                             Foundation::ErrorPtr* error)
+{
+    if (keys.empty())
+        return true;
+    auto db = reader(error);
+    if (!db)
+        return false;
+    for (size_t start = 0; start < keys.size();) {
+        size_t n = std::min<size_t>(keys.size() - start, 200);
+        size_t padded = chunkSize(n);
+        std::string sql = selectText(entity, slots) + " WHERE " + keyColumn("t0") + " IN (";
+        std::vector<Foundation::Value> bindings;
+        for (size_t i = 0; i < padded; ++i) {
+            sql += i ? ", ?" : "?";
+            bindings.push_back(Foundation::Value(keys[start + std::min(i, n - 1)]));
+        }
+        if (!runRows(*db, sql + ")", bindings, row, error))
+            return false;
+        start += n;
+    }
+    return true;
+}
+
+std::optional<size_t> SQLiteStore::count(const EntityDescription& entity,
+                                         const std::optional<SQLFragment>& where, Foundation::ErrorPtr* error)
+{
+    auto db = reader(error);
+    if (!db)
+        return std::nullopt;
+    std::string sql = "SELECT count(*) FROM " + tableName(entity) + " AS t0";
+    std::vector<Foundation::Value> bindings;
+    if (where) {
+        sql += " WHERE " + where->text;
+        bindings = where->bindings;
+    }
+    size_t n = 0;
+    if (!runRows(
+            *db, sql, bindings, [&](const Row& r) { n = size_t(r.integer(0)); }, error))
+        return std::nullopt;
+    return n;
+}
+
+bool SQLiteStore::joinedKeys(int joinIndex, bool fromSource, int64_t key, std::vector<int64_t>& out,
+                             Foundation::ErrorPtr* error)
+{
+    auto db = reader(error);
+    if (!db)
+        return false;
+    const auto& join = m_model->joinTables()[size_t(joinIndex)];
+    std::string sql = std::string("SELECT ") + (fromSource ? "\"target\"" : "\"source\"") + " FROM " +
+                      quoteIdentifier(join.name) + " WHERE " + (fromSource ? "\"source\"" : "\"target\"") +
+                      " = ?";
+    return runRows(
+        *db, sql, {Foundation::Value(key)}, [&](const Row& r) { out.push_back(r.integer(0)); }, error);
+}
+
+std::string SQLiteStore::existsThroughToMany(const Property& relationship, const std::string& alias,
+                                             const std::string& innerAlias,
+                                             const std::string& condition) const
+{
+    const EntityDescription& destination = *relationship.destination;
+    if (relationship.isManyToMany()) {
+        const auto& join = m_model->joinTables()[size_t(relationship.joinIndex)];
+        std::string joinAlias = innerAlias + "j";
+        const char* mine = relationship.joinSource ? "\"source\"" : "\"target\"";
+        const char* theirs = relationship.joinSource ? "\"target\"" : "\"source\"";
+        return "EXISTS (SELECT 1 FROM " + quoteIdentifier(join.name) + " AS " + joinAlias + " JOIN " +
+               tableName(destination) + " AS " + innerAlias + " ON " + keyColumn(innerAlias) + " = " +
+               joinAlias + "." + theirs + " WHERE " + joinAlias + "." + mine + " = " + keyColumn(alias) +
+               " AND (" + condition + "))";
+    }
+    return "EXISTS (SELECT 1 FROM " + tableName(destination) + " AS " + innerAlias + " WHERE " +
+           column(innerAlias, *relationship.inverse) + " = " + keyColumn(alias) + " AND (" + condition + "))";
+}
+
+bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
+{
+    std::lock_guard lock(m_writeMutex);
+    SQLiteConnection& db = *m_writer;
+    Foundation::ErrorPtr underlying;
+    auto fail = [&] {
+        db.exec("ROLLBACK");
+        if (error)
+            *error = storeError(PersistentStoreSaveError, "The changes could not be written to the store.",
+                                m_path, underlying);
+        return false;
+    };
+    auto step = [&](SQLiteConnection::Statement* statement) {
+        statement->step();
+        bool ok = statement->ok();
+        if (!ok)
+            underlying = db.lastError();
+        statement->reset();
+        return ok;
+    };
+    if (!db.exec("BEGIN IMMEDIATE", &underlying))
+        return fail();
+
+    const EntityDescription* lastEntity = nullptr;
+    SQLiteConnection::Statement* statement = nullptr;
+    for (const RowWrite& w : changes.inserts) {
+        const EntityDescription& e = *w.entity;
+        // Consecutive rows of one entity reuse the statement without looking it up again.
+        if (lastEntity != &e) {
+            if (m_insertSQL.size() < m_model->entityCount())
+                m_insertSQL.resize(m_model->entityCount());
+            std::string& sql = m_insertSQL[e.index()];
+            if (sql.empty()) {
+                std::string values = "?";
+                sql = "INSERT INTO " + tableName(e) + " (" + KeyColumnName;
+                for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+                    sql += ", " + quoteIdentifier(e.valueSlotProperty(slot).name);
+                    values += ", ?";
+                }
+                sql += ") VALUES (" + values + ")";
+            }
+            statement = db.prepare(sql, &underlying);
+            if (!statement)
+                return fail();
+            lastEntity = &e;
+        }
+        statement->bindInteger(1, w.key);
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
+            statement->bind(int(slot + 2), (*w.values)[slot]);
+        if (!step(statement))
+            return fail();
+    }
+    for (const RowWrite& w : changes.updates) {
+        const EntityDescription& e = *w.entity;
+        std::string sql;
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
+            if ((*w.changed)[slot])
+                sql += (sql.empty() ? "" : ", ") + quoteIdentifier(e.valueSlotProperty(slot).name) + " = ?";
+        if (sql.empty())
+            continue;
+        auto* statement = db.prepare(
+            "UPDATE " + tableName(e) + " SET " + sql + " WHERE " + KeyColumnName + " = ?", &underlying);
+        if (!statement)
+            return fail();
+        int index = 1;
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
+            if ((*w.changed)[slot])
+                statement->bind(index++, (*w.values)[slot]);
+        statement->bindInteger(index, w.key);
+        if (!step(statement))
+            return fail();
+    }
+    for (const JoinWrite& j : changes.joins) {
+        std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
+        auto* statement =
+            db.prepare(j.present ? "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)"
+                                 : "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?",
+                       &underlying);
+        if (!statement)
+            return fail();
+        statement->bindInteger(1, j.source);
+        statement->bindInteger(2, j.target);
+        if (!step(statement))
+            return fail();
+    }
+    for (const auto& [entity, key] : changes.deletes) {
+        auto* statement =
+            db.prepare("DELETE FROM " + tableName(*entity) + " WHERE " + KeyColumnName + " = ?", &underlying);
+        if (!statement)
+            return fail();
+        statement->bindInteger(1, key);
+        if (!step(statement))
+            return fail();
+        for (const auto& join : m_model->joinTables()) {
+            for (bool source : {true, false}) {
+                if ((source ? join.source : join.target) != entity)
+                    continue;
+                auto* unlink = db.prepare("DELETE FROM " + quoteIdentifier(join.name) + " WHERE " +
+                                              (source ? "\"source\"" : "\"target\"") + " = ?",
+                                          &underlying);
+                if (!unlink)
+                    return fail();
+                unlink->bindInteger(1, key);
+                if (!step(unlink))
+                    return fail();
+            }
+        }
+    }
+    {
+        // Idle readers let go of their snapshots, so the journal can be checkpointed.
+        std::lock_guard poolLock(m_poolMutex);
+        for (Reader& reader : m_readers)
+            if (reader.snapshot) {
+                reader.connection->exec("COMMIT");
+                reader.snapshot = 0;
+            }
+        if (!db.exec("COMMIT", &underlying))
+            return fail();
+        m_commits.fetch_add(1);
+    }
+    constexpr int CheckpointPages = 1000;
+    if (m_journalPages >= std::max(CheckpointPages, m_checkpointAt)) {
+        int logPages = 0, copied = 0;
+        sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+        // Frames a busy reader still holds are tried again only after as many more.
+        m_checkpointAt = logPages - copied + CheckpointPages;
+    }
+    return true;
+}
+
+} // namespace CoreData

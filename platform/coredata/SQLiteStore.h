@@ -1,0 +1,125 @@
+// Internal to the Core Data stand-in: the SQLite file behind a persistent store, and every
+// SQL text the object store runs. One table per entity (the primary key, one column per
+// attribute, one per to-one relationship holding the related primary key), one table per
+// many-to-many relationship, and a metadata table recording the schema the file was written
+// with. Opening migrates additively (new entities, attributes and relationships are added);
+// anything else is an error. Reads go through a small pool of connections, so fetches on
+// different threads do not wait for each other nor for a save (the file is in WAL mode); writes
+// go through one connection, one transaction per save.
+#pragma once
+
+#include "platform/coredata/ManagedObjectModel.h"
+#include "platform/coredata/SQLFragment.h"
+#include "platform/coredata/SQLiteConnection.h"
+#include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Error.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CoreData {
+
+class SQLiteStore {
+public:
+    using Row = SQLiteConnection::Statement;
+    using RowHandler = std::function<void(const Row&)>;
+
+    // Reads rows of one entity: column 0 is the primary key, then the given value slots.
+    struct Query {
+        const EntityDescription* entity = nullptr;
+        std::vector<size_t> slots;
+        std::optional<SQLFragment> where; // over the alias "t0"
+        bool orderByKey = false;
+        int64_t limit = -1;
+    };
+
+    struct RowWrite {
+        const EntityDescription* entity;
+        int64_t key;
+        const std::vector<Foundation::Value>* values;
+        const std::vector<bool>* changed; // updates: the slots to write
+    };
+    struct JoinWrite {
+        int joinIndex;
+        int64_t source;
+        int64_t target;
+        bool present;
+    };
+    struct Changes {
+        std::vector<RowWrite> inserts;
+        std::vector<RowWrite> updates;
+        std::vector<std::pair<const EntityDescription*, int64_t>> deletes;
+        std::vector<JoinWrite> joins;
+    };
+
+    // Opens or creates the file and brings its schema up to the model. Options are the
+    // coordinator's (automatic migration, SQLite pragmas).
+    static std::unique_ptr<SQLiteStore> open(const std::string& path,
+                                             std::shared_ptr<const ManagedObjectModel> model,
+                                             const Foundation::Dictionary& options,
+                                             Foundation::ErrorPtr* error);
+    ~SQLiteStore();
+
+    const std::string& path() const { return m_path; }
+    // The largest primary key of each entity when the file was opened.
+    const std::vector<int64_t>& maxPrimaryKeys() const { return m_maxKeys; }
+
+    bool select(const Query& query, const RowHandler& row, Foundation::ErrorPtr* error);
+    // Rows by primary key (in no particular order).
+    bool selectKeys(const EntityDescription& entity, const std::vector<size_t>& slots,
+                    const std::vector<int64_t>& keys, const RowHandler& row, Foundation::ErrorPtr* error);
+    std::optional<size_t> count(const EntityDescription& entity, const std::optional<SQLFragment>& where,
+                                Foundation::ErrorPtr* error);
+    // The keys on the other side of a many-to-many relationship.
+    bool joinedKeys(int joinIndex, bool fromSource, int64_t key, std::vector<int64_t>& out,
+                    Foundation::ErrorPtr* error);
+    bool write(const Changes& changes, Foundation::ErrorPtr* error);
+
+    // SQL pieces a fetch uses to push predicates down.
+    static std::string tableName(const EntityDescription& entity) { return quoteIdentifier(entity.name()); }
+    static std::string column(const std::string& alias, const EntityDescription::Property& property);
+    static std::string keyColumn(const std::string& alias);
+    // "EXISTS (...)": some object reached from alias's row through the to-many relationship
+    // (under innerAlias) satisfies the condition.
+    std::string existsThroughToMany(const EntityDescription::Property& relationship, const std::string& alias,
+                                    const std::string& innerAlias, const std::string& condition) const;
+    // A slot of a row read by select (column index given) as objects hold it.
+    static Foundation::Value slotValue(const Row& row, int column,
+                                       const EntityDescription::Property& property);
+
+private:
+    // Idle readers keep a read transaction open while no save has committed since it began,
+    // which spares the file locking of a transaction per statement.
+    struct Reader {
+        std::unique_ptr<SQLiteConnection> connection;
+        uint64_t snapshot = 0; // commits seen when its transaction began; 0: none open
+    };
+    class ConnectionLease;
+    SQLiteStore(std::string path, std::shared_ptr<const ManagedObjectModel> model);
+    bool migrate(bool allowed, Foundation::ErrorPtr* error);
+    ConnectionLease reader(Foundation::ErrorPtr* error);
+    void giveBack(Reader reader);
+
+    std::string m_path;
+    std::shared_ptr<const ManagedObjectModel> m_model;
+    std::unique_ptr<SQLiteConnection> m_writer;
+    std::mutex m_writeMutex;
+    std::mutex m_poolMutex;
+    std::vector<Reader> m_readers;
+    std::atomic<uint64_t> m_commits{1};
+    // The writer checkpoints the journal itself, after releasing idle readers, so a reader's
+    // old snapshot never makes every commit try again (see write()).
+    int m_journalPages = 0;
+    int m_checkpointAt = 0;
+    std::vector<int64_t> m_maxKeys;
+    std::vector<std::string> m_insertSQL; // per entity, under the write mutex
+    std::vector<std::string> m_selectAll; // per entity: every slot, fixed at open
+    std::string selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const;
+};
+
+} // namespace CoreData

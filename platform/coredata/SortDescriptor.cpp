@@ -1,0 +1,195 @@
+#include "platform/coredata/SortDescriptor.h"
+
+#include "platform/coredata/KeyValueCoding.h"
+#include "platform/coredata/ValueOrdering.h"
+#include "platform/foundation/Locale.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace CoreData {
+
+using Foundation::ComparisonResult;
+using Foundation::Value;
+
+namespace {
+
+constexpr std::pair<SortDescriptor::Comparator, std::string_view> s_selectors[] = {
+    {SortDescriptor::Comparator::Compare, "compare:"},
+    {SortDescriptor::Comparator::CaseInsensitiveCompare, "caseInsensitiveCompare:"},
+    {SortDescriptor::Comparator::LocalizedCompare, "localizedCompare:"},
+    {SortDescriptor::Comparator::LocalizedCaseInsensitiveCompare, "localizedCaseInsensitiveCompare:"},
+    {SortDescriptor::Comparator::LocalizedStandardCompare, "localizedStandardCompare:"},
+};
+
+ComparisonResult resultOf(int order)
+{
+    return order < 0   ? ComparisonResult::Ascending
+           : order > 0 ? ComparisonResult::Descending
+                       : ComparisonResult::Same;
+}
+
+// The Finder-like ordering: the locale's collation, digits by numeric value ("2" before "10").
+ComparisonResult standardCompare(std::string_view a, std::string_view b)
+{
+    thread_local std::string cachedLocale;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    std::string name = Foundation::Locale::currentLocaleIdentifier();
+    if (!collator || cachedLocale != name) {
+        UErrorCode err = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
+        if (U_FAILURE(err) || !collator) {
+            collator.reset();
+            return Foundation::compare(a, b, Foundation::CaseInsensitiveSearch | Foundation::NumericSearch);
+        }
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, err);
+        cachedLocale = name;
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), int32_t(a.size())),
+                                               icu::StringPiece(b.data(), int32_t(b.size())), err);
+    return resultOf(r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0);
+}
+
+ComparisonResult compareStrings(std::string_view a, std::string_view b, SortDescriptor::Comparator comparator)
+{
+    switch (comparator) {
+    case SortDescriptor::Comparator::Compare:
+        // The platform orders strings here by code units, which puts "Ё" before "А" and every
+        // capital before every small letter: a plainly wrong catalogue order for its Russian
+        // readers. Plain sorts use the locale's collation (case still counts).
+        return Foundation::localizedCompare(a, b, false);
+    case SortDescriptor::Comparator::CaseInsensitiveCompare:
+        return Foundation::compare(a, b, Foundation::CaseInsensitiveSearch);
+    case SortDescriptor::Comparator::LocalizedCompare:
+        return Foundation::localizedCompare(a, b, false);
+    case SortDescriptor::Comparator::LocalizedCaseInsensitiveCompare:
+        return Foundation::localizedCompare(a, b, true);
+    case SortDescriptor::Comparator::LocalizedStandardCompare:
+        return standardCompare(a, b);
+    }
+    return ComparisonResult::Same;
+}
+
+// The order of kinds when two values of different kinds meet; null first.
+int kindRank(const Value& v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.isNumber())
+        return 1;
+    switch (v.type()) {
+    case Value::Type::String:
+        return 2;
+    case Value::Type::Date:
+        return 3;
+    case Value::Type::Data:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+ComparisonResult directed(ComparisonResult r, bool ascending)
+{
+    return ascending ? r : resultOf(-int(r));
+}
+
+} // namespace
+
+SortDescriptor::SortDescriptor(std::string key, bool ascending, Comparator comparator)
+    : m_key(std::move(key)), m_ascending(ascending), m_comparator(comparator)
+{
+}
+
+std::string_view SortDescriptor::selectorName() const
+{
+    for (auto [comparator, selector] : s_selectors)
+        if (comparator == m_comparator)
+            return selector;
+    return "compare:";
+}
+
+std::optional<SortDescriptor::Comparator> SortDescriptor::comparatorForSelector(std::string_view selector)
+{
+    for (auto [comparator, name] : s_selectors)
+        if (name == selector)
+            return comparator;
+    return std::nullopt;
+}
+
+SortDescriptor SortDescriptor::reversedSortDescriptor() const
+{
+    return SortDescriptor(m_key, !m_ascending, m_comparator);
+}
+
+ComparisonResult SortDescriptor::compareValues(const Value& a, const Value& b, Comparator comparator)
+{
+    int rankA = kindRank(a), rankB = kindRank(b);
+    if (rankA != rankB)
+        return resultOf(rankA - rankB);
+    switch (a.type()) {
+    case Value::Type::String:
+        return compareStrings(a.string(), b.string(), comparator);
+    case Value::Type::Date:
+        return resultOf(a.date() < b.date() ? -1 : b.date() < a.date() ? 1 : 0);
+    case Value::Type::Data: {
+        std::string_view x = a.data().view(), y = b.data().view();
+        return resultOf(x.compare(y));
+    }
+    default:
+        break;
+    }
+    if (rankA == 1)
+        return resultOf(detail::compareNumbers(a, b).value_or(0));
+    return ComparisonResult::Same;
+}
+
+ComparisonResult SortDescriptor::compareObject(const Value& a, const Value& b) const
+{
+    return directed(compareValues(valueForKeyPath(a, m_key), valueForKeyPath(b, m_key), m_comparator),
+                    m_ascending);
+}
+
+std::string SortDescriptor::description() const
+{
+    return "(" + m_key + ", " + (m_ascending ? "ascending" : "descending") + ", " +
+           std::string(selectorName()) + ")";
+}
+
+Foundation::Array sortedArray(const Foundation::Array& array, const std::vector<SortDescriptor>& descriptors)
+{
+    if (descriptors.empty() || array.size() < 2)
+        return array;
+    // Read every key of every element once, then sort indices.
+    size_t width = descriptors.size();
+    std::vector<Value> keys(array.size() * width);
+    for (size_t i = 0; i < array.size(); ++i)
+        for (size_t d = 0; d < width; ++d)
+            keys[i * width + d] = valueForKeyPath(array[i], descriptors[d].key());
+    std::vector<size_t> order(array.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        for (size_t d = 0; d < width; ++d) {
+            const SortDescriptor& descriptor = descriptors[d];
+            ComparisonResult r =
+                directed(SortDescriptor::compareValues(keys[x * width + d], keys[y * width + d],
+                                                       descriptor.comparator()),
+                         descriptor.ascending());
+            if (r != ComparisonResult::Same)
+                return r == ComparisonResult::Ascending;
+        }
+        return false;
+    });
+    Foundation::Array out;
+    out.reserve(array.size());
+    for (size_t i : order)
+        out.push_back(array[i]);
+    return out;
+}
+
+} // namespace CoreData

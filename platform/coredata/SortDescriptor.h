@@ -1,0 +1,66 @@
+// One ordering term of a fetch or of an array sort: a key path, a direction and the comparison
+// the platform names by selector ("compare:", "localizedCaseInsensitiveCompare:", ...). The store
+// and array sorts read each object's value at the key path and order by the descriptors in turn.
+//
+// Strings: "compare:" and "localizedCompare:" use the current locale's collation (Russian by
+// default: "ё" with "е", Cyrillic in alphabet order) rather than code-unit order, so a catalogue
+// sorted by title reads alphabetically; "caseInsensitiveCompare:" folds case without collation;
+// the localized case-insensitive and standard comparators use the collation too. Numbers (booleans too)
+// compare by value, dates by time. Null orders before every value, so it comes first ascending and last
+// descending. Values of different kinds order by kind (numbers, strings, dates, data, others) rather than
+// fail.
+#pragma once
+
+#include "platform/foundation/String.h"
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CoreData {
+
+class SortDescriptor {
+public:
+    enum class Comparator {
+        Compare,
+        CaseInsensitiveCompare,
+        LocalizedCompare,
+        LocalizedCaseInsensitiveCompare,
+        LocalizedStandardCompare,
+    };
+
+    explicit SortDescriptor(std::string key, bool ascending = true,
+                            Comparator comparator = Comparator::Compare);
+
+    const std::string& key() const { return m_key; }
+    bool ascending() const { return m_ascending; }
+    Comparator comparator() const { return m_comparator; }
+    // "compare:", "localizedCaseInsensitiveCompare:", ...
+    std::string_view selectorName() const;
+    static std::optional<Comparator> comparatorForSelector(std::string_view selector);
+    SortDescriptor reversedSortDescriptor() const;
+
+    // Orders two objects by their values at the key path, in this descriptor's direction.
+    Foundation::ComparisonResult compareObject(const Foundation::Value& a, const Foundation::Value& b) const;
+    // Orders two values already read (ascending).
+    static Foundation::ComparisonResult compareValues(const Foundation::Value& a, const Foundation::Value& b,
+                                                      Comparator comparator);
+
+    // "(title, ascending, compare:)", for logs.
+    std::string description() const;
+
+    bool operator==(const SortDescriptor&) const = default;
+
+private:
+    std::string m_key;
+    bool m_ascending;
+    Comparator m_comparator;
+};
+
+// A stable sort by the descriptors in turn; no descriptors keep the array's order. Each
+// element's values are read once.
+Foundation::Array sortedArray(const Foundation::Array& array, const std::vector<SortDescriptor>& descriptors);
+
+} // namespace CoreData

@@ -1,0 +1,167 @@
+#include "StoreTestSupport.h"
+
+using namespace CoreDataTest;
+using Foundation::Value;
+
+namespace {
+
+class FetchTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        context = rootContext(ConcurrencyType::Confinement);
+        // Ratings 1..10, titles in reverse order of the ratings.
+        for (int i = 1; i <= 10; ++i) {
+            auto show = insertShow(*context, i, std::string(1, char('a' + 10 - i)), i);
+            if (i % 2)
+                show->setValueForKey("favorite", true);
+        }
+        ASSERT_TRUE(context->save());
+    }
+
+    std::shared_ptr<ManagedObjectContext> context;
+};
+
+std::vector<int> backendIds(const std::vector<std::shared_ptr<ManagedObject>>& objects)
+{
+    std::vector<int> out;
+    for (const auto& o : objects)
+        out.push_back(o->valueForKey("backendId").intValue());
+    return out;
+}
+
+} // namespace
+
+TEST_F(FetchTest, CountsLimitsAndOffsetsSeePendingChanges)
+{
+    auto child = childOf(context, ConcurrencyType::Confinement);
+    insertShow(*child, 11, "new", 9);
+    child->deleteObject(fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 10")).at(0));
+
+    FetchRequest request("Show");
+    request.setPredicate(Predicate::predicateWithFormat("rating > %d", 5));
+    EXPECT_EQ(child->countForFetchRequest(request), 5u); // 6..9 and the new one
+    request.setSortDescriptors({SortDescriptor("rating", false), SortDescriptor("backendId")});
+    request.setFetchLimit(3);
+    request.setFetchOffset(1);
+    EXPECT_EQ(backendIds(*child->fetchObjects(request)), (std::vector<int>{11, 8, 7}));
+    EXPECT_EQ(child->countForFetchRequest(request), 3u);
+
+    FetchRequest unsorted("Show");
+    unsorted.setFetchLimit(2);
+    EXPECT_EQ(backendIds(*child->fetchObjects(unsorted)), (std::vector<int>{1, 2}));
+    EXPECT_EQ(context->countForFetchRequest(FetchRequest("Show")), 10u) << "the parent saw nothing yet";
+}
+
+TEST_F(FetchTest, DictionaryResultsHoldTheSelectedProperties)
+{
+    auto season = context->insertNewObject("Season");
+    season->setValueForKey("number", 2);
+    season->setToOne("show", fetch(*context, "Show", Predicate::predicateWithFormat("backendId == 3")).at(0));
+    ASSERT_TRUE(context->save());
+
+    FetchRequest request("Show");
+    request.setResultType(FetchRequest::ResultType::Dictionary);
+    request.setPropertiesToFetch({"title", "favorite"});
+    request.setPredicate(
+        Predicate::predicateWithFormat("backendId IN %@", Foundation::Array{Value(1), Value(2)}));
+    request.setSortDescriptors({SortDescriptor("backendId")});
+    auto rows = context->executeFetchRequest(request);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0], Value(Foundation::Dictionary{{"title", "j"}, {"favorite", true}}));
+    EXPECT_EQ((*rows)[1], Value(Foundation::Dictionary{{"title", "i"}})) << "null values are left out";
+
+    FetchRequest seasons("Season");
+    seasons.setResultType(FetchRequest::ResultType::Dictionary);
+    seasons.setPropertiesToFetch({"show"});
+    auto id = (*context->executeFetchRequest(seasons)).at(0)["show"].objectAs<ManagedObjectID>();
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->primaryKey(), fetch(*context, "Show", Predicate::predicateWithFormat("backendId == 3"))
+                                    .at(0)
+                                    ->objectID()
+                                    ->primaryKey());
+}
+
+TEST_F(FetchTest, PredicatesAnswerTheSameFromTheStoreAndFromPendingObjects)
+{
+    auto drama = context->insertNewObject("Genre");
+    drama->setValueForKey("backendId", 7);
+    for (int id : {2, 4})
+        drama->addToMany(
+            "shows", fetch(*context, "Show", Predicate::predicateWithFormat("backendId == %d", id)).at(0));
+    ASSERT_TRUE(context->save());
+
+    const std::vector<std::pair<const char*, std::vector<int>>> cases{
+        {"ANY genres.backendId == 7", {2, 4}},
+        {"NONE genres.backendId == 7", {1, 3, 5, 6, 7, 8, 9, 10}},
+        {"favorite == YES AND rating >= 5", {5, 7, 9}},
+        {"title CONTAINS[cd] 'J' OR rating == 2", {1, 2}},
+        {"(ANY genres.backendId == 7) AND rating > 2", {4}},
+    };
+    auto pending = childOf(context, ConcurrencyType::Confinement);
+    // A pending link and a pending change make the child evaluate those rows in memory.
+    auto childDrama = fetch(*pending, "Genre").at(0);
+    childDrama->addToMany("shows",
+                          fetch(*pending, "Show", Predicate::predicateWithFormat("backendId == 6")).at(0));
+    fetch(*pending, "Show", Predicate::predicateWithFormat("backendId == 1"))
+        .at(0)
+        ->setValueForKey("rating", 20);
+    for (const auto& [format, expected] : cases) {
+        SCOPED_TRACE(format);
+        auto predicate = Predicate::predicateWithFormat(format);
+        EXPECT_EQ(backendIds(fetch(*context, "Show", predicate, {SortDescriptor("backendId")})), expected);
+        std::vector<int> withPending;
+        for (auto& show : fetch(*pending, "Show", predicate, {SortDescriptor("backendId")}))
+            withPending.push_back(show->valueForKey("backendId").intValue());
+        std::vector<int> inMemory;
+        for (auto& show : fetch(*pending, "Show", std::nullopt, {SortDescriptor("backendId")}))
+            if (predicate.evaluateWithObject(Value(show)))
+                inMemory.push_back(show->valueForKey("backendId").intValue());
+        EXPECT_EQ(withPending, inMemory);
+    }
+}
+
+TEST_F(FetchTest, FetchOrCreateFindsObjectsInsertedEarlierInTheSameContext)
+{
+    auto child = childOf(context, ConcurrencyType::Confinement);
+    auto fetchOrCreate = [&](int id) {
+        FetchRequest request("Show");
+        request.setPredicate(Predicate::predicateWithFormat("(backendId == %d) AND (favorite == NO)", id));
+        request.setFetchLimit(1);
+        auto found = *child->fetchObjects(request);
+        if (!found.empty())
+            return found[0];
+        auto show = insertShow(*child, id, "x");
+        show->setValueForKey("favorite", false);
+        return show;
+    };
+    // Enough pending objects for the lookup to go through the index, and changes of the key.
+    for (int round = 0; round < 2; ++round)
+        for (int id = 100; id < 200; ++id)
+            fetchOrCreate(id);
+    fetchOrCreate(150)->setValueForKey("backendId", 500);
+    EXPECT_EQ(fetchOrCreate(500)->valueForKey("backendId").intValue(), 500);
+    fetchOrCreate(150);
+    EXPECT_EQ(child->insertedObjects().size(), 101u);
+    EXPECT_EQ(child->countForFetchRequest(FetchRequest("Show")), 111u);
+}
+
+TEST_F(FetchTest, BatchedFetchesLoadObjectsABatchAtATime)
+{
+    auto reader = rootContext(ConcurrencyType::Confinement);
+    FetchRequest request("Show");
+    request.setSortDescriptors({SortDescriptor("title")});
+    request.setFetchBatchSize(4);
+    auto shows = *reader->fetchObjects(request);
+    ASSERT_EQ(shows.size(), 10u);
+    for (const auto& show : shows)
+        EXPECT_TRUE(show->isFault());
+    EXPECT_EQ(shows[5]->valueForKey("title").stringValue(), "f");
+    EXPECT_TRUE(shows[0]->isFault());
+    EXPECT_FALSE(shows[4]->isFault());
+    EXPECT_FALSE(shows[7]->isFault());
+    EXPECT_TRUE(shows[8]->isFault());
+    EXPECT_EQ(titles(shows), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
+}

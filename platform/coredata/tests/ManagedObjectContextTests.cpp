@@ -1,0 +1,264 @@
+#include "StoreTestSupport.h"
+
+#include "platform/coredata/CoreDataErrors.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace CoreDataTest;
+using Foundation::Value;
+
+namespace {
+
+class TestSeason : public CoreData::ManagedObject {
+public:
+    Value number() const { return valueForKey("number"); }
+    void setNumber(const Value& v) { setValueForKey("number", v); }
+    std::shared_ptr<ManagedObject> show() const { return toOneObject("show"); }
+    void setShow(const std::shared_ptr<ManagedObject>& s) { setToOne("show", s); }
+};
+
+const Runtime::ClassRegistration s_season(CoreData::ManagedObject::classDescription<TestSeason>("Season"));
+
+} // namespace
+
+TEST_F(StoreTest, SaveChainReachesTheFileOnlyWithTheRootSave)
+{
+    auto root = rootContext();
+    auto main = childOf(root, ConcurrencyType::MainQueue);
+    auto child = childOf(main);
+
+    child->performBlockAndWait([&] {
+        insertShow(*child, 1, "Alpha");
+        Foundation::ErrorPtr error;
+        ASSERT_TRUE(child->save(&error));
+        EXPECT_FALSE(child->hasChanges());
+    });
+    EXPECT_TRUE(main->hasChanges());
+    EXPECT_EQ(titles(fetch(*main, "Show")), std::vector<std::string>{"Alpha"});
+    // A sibling of the saved child reads through the parent's unsaved state.
+    auto sibling = childOf(main);
+    sibling->performBlockAndWait([&] { EXPECT_EQ(fetch(*sibling, "Show").size(), 1u); });
+    root->performBlockAndWait([&] { EXPECT_TRUE(fetch(*root, "Show").empty()); });
+    EXPECT_EQ(storedCount("Show"), 0);
+
+    ASSERT_TRUE(main->save());
+    EXPECT_EQ(storedCount("Show"), 0);
+    root->performBlockAndWait([&] {
+        EXPECT_EQ(fetch(*root, "Show").size(), 1u);
+        ASSERT_TRUE(root->save());
+    });
+    EXPECT_EQ(storedCount("Show"), 1);
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show"), "Alpha");
+
+    // Changes to a saved object travel the same way, as changed columns only.
+    auto show = fetch(*main, "Show").at(0);
+    show->setValueForKey("rating", 7);
+    ASSERT_TRUE(main->save());
+    root->performBlockAndWait([&] { ASSERT_TRUE(root->save()); });
+    EXPECT_EQ(rawInteger(path, "SELECT rating FROM Show"), 7);
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show"), "Alpha");
+}
+
+TEST_F(StoreTest, ConcurrentPrivateContextsSaveEveryObjectOnce)
+{
+    auto root = rootContext();
+    constexpr int Writers = 4, PerWriter = 150;
+    std::atomic<int> done{0};
+    std::vector<std::shared_ptr<ManagedObjectContext>> writers;
+    for (int w = 0; w < Writers; ++w) {
+        auto context = childOf(root);
+        writers.push_back(context);
+        context->performBlock([context, w, &done] {
+            for (int i = 0; i < PerWriter; ++i) {
+                insertShow(*context, w * 1000 + i, "show");
+                if (i % 50 == 49) {
+                    EXPECT_TRUE(context->save());
+                }
+            }
+            ++done;
+        });
+    }
+    while (done.load() < Writers)
+        std::this_thread::yield();
+    root->performBlockAndWait([&] { ASSERT_TRUE(root->save()); });
+    EXPECT_EQ(storedCount("Show"), Writers * PerWriter);
+    EXPECT_EQ(rawInteger(path, "SELECT count(DISTINCT backendId) FROM Show"), Writers * PerWriter);
+}
+
+TEST_F(StoreTest, OneObjectPerRowPerContext)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    insertShow(*root, 1, "Alpha");
+    ASSERT_TRUE(root->save());
+
+    auto context = rootContext(ConcurrencyType::Confinement);
+    auto first = fetch(*context, "Show").at(0);
+    auto again = fetch(*context, "Show", Predicate::predicateWithFormat("backendId == %d", 1)).at(0);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(context->objectWithID(*first->objectID()), first);
+    EXPECT_EQ(context->existingObjectWithID(*first->objectID()), first);
+
+    auto other = rootContext(ConcurrencyType::Confinement);
+    auto there = other->existingObjectWithID(*first->objectID());
+    ASSERT_TRUE(there);
+    EXPECT_NE(there, first);
+    EXPECT_TRUE(there->objectID()->isEqual(*first->objectID()));
+    EXPECT_EQ(there->valueForKey("title").stringValue(), "Alpha");
+
+    Foundation::ErrorPtr error;
+    ManagedObjectID missing(model->entityPointer(*model->entityNamed("Show")), 999);
+    EXPECT_FALSE(other->existingObjectWithID(missing, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ManagedObjectReferentialIntegrityError);
+}
+
+TEST_F(StoreTest, RelationshipChangesArePersistedAndReadBack)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto child = childOf(root, ConcurrencyType::Confinement);
+    auto show = insertShow(*child, 1, "Alpha");
+    auto drama = child->insertNewObject("Genre");
+    auto comedy = child->insertNewObject("Genre");
+    drama->setValueForKey("title", "Drama");
+    comedy->setValueForKey("title", "Comedy");
+    for (int n = 1; n <= 3; ++n) {
+        auto season = child->insertNewObject<TestSeason>("Season");
+        ASSERT_TRUE(season) << "the registered class makes the objects";
+        season->setNumber(n);
+        season->setShow(show);
+    }
+    drama->addToMany("shows", show);
+    show->addToMany("genres", comedy);
+    EXPECT_EQ(show->toManyObjects("seasons").size(), 3u);
+    EXPECT_EQ(drama->toManyObjects("shows").size(), 1u);
+    ASSERT_TRUE(child->save());
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM Season WHERE show IS NOT NULL"), 3);
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 2);
+
+    auto reader = rootContext(ConcurrencyType::Confinement);
+    auto stored = fetch(*reader, "Show").at(0);
+    EXPECT_EQ(stored->toManyObjects("seasons").size(), 3u);
+    std::set<std::string> genres;
+    for (auto& g : stored->toManyObjects("genres"))
+        genres.insert(g->valueForKey("title").stringValue());
+    EXPECT_EQ(genres, (std::set<std::string>{"Comedy", "Drama"}));
+    auto season = fetch(*reader, "Season", Predicate::predicateWithFormat("number == 2")).at(0);
+    EXPECT_EQ(season->toOneObject("show"), stored);
+
+    // Unlinking, moving a season and cascading deletes.
+    auto writer = rootContext(ConcurrencyType::Confinement);
+    auto w = fetch(*writer, "Show").at(0);
+    auto wDrama = fetch(*writer, "Genre", Predicate::predicateWithFormat("title == 'Drama'")).at(0);
+    w->removeFromMany("genres", wDrama);
+    EXPECT_TRUE(wDrama->toManyObjects("shows").empty());
+    auto other = insertShow(*writer, 2, "Beta");
+    auto moved = fetch(*writer, "Season", Predicate::predicateWithFormat("number == 3")).at(0);
+    moved->setToOne("show", other);
+    EXPECT_EQ(w->toManyObjects("seasons").size(), 2u);
+    ASSERT_TRUE(writer->save());
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 1);
+
+    writer->deleteObject(w);
+    ASSERT_TRUE(writer->save());
+    EXPECT_EQ(storedCount("Show"), 1);
+    EXPECT_EQ(storedCount("Season"), 1) << "the show's two seasons went with it";
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 0);
+}
+
+TEST_F(StoreTest, SaveNotificationsCarryTheObjectsAndMergeBringsThemIn)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto show = insertShow(*root, 1, "Alpha");
+    auto gone = insertShow(*root, 2, "Gone");
+    ASSERT_TRUE(root->save());
+
+    auto reader = rootContext(ConcurrencyType::Confinement);
+    auto readerShow = fetch(*reader, "Show", Predicate::predicateWithFormat("backendId == 1")).at(0);
+    auto readerGone = fetch(*reader, "Show", Predicate::predicateWithFormat("backendId == 2")).at(0);
+
+    std::vector<Foundation::Notification> seen;
+    auto willSave = Foundation::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContextWillSaveNotification, Value(root), [&](const auto& n) { seen.push_back(n); });
+    auto didSave = Foundation::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, Value(root), [&](const auto& n) {
+            seen.push_back(n);
+            reader->mergeChangesFromContextDidSaveNotification(n);
+        });
+    show->setValueForKey("title", "Alpha 2");
+    root->deleteObject(gone);
+    insertShow(*root, 3, "Gamma");
+    ASSERT_TRUE(root->save());
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].name, ManagedObjectContextWillSaveNotification);
+    const auto& info = seen[1].userInfo;
+    EXPECT_EQ(info[InsertedObjectsKey].count(), 1u);
+    EXPECT_EQ(info[UpdatedObjectsKey].count(), 1u);
+    ASSERT_EQ(info[DeletedObjectsKey].count(), 1u);
+    EXPECT_EQ(info[DeletedObjectsKey].at(0).objectAs<ManagedObject>(), gone);
+
+    EXPECT_EQ(readerShow->valueForKey("title").stringValue(), "Alpha 2");
+    EXPECT_FALSE(readerGone->managedObjectContext());
+    EXPECT_EQ(fetch(*reader, "Show").size(), 2u);
+}
+
+TEST_F(StoreTest, FailingSavesKeepTheChanges)
+{
+    auto strict = ManagedObjectModel::create();
+    auto& note = strict->addEntity("Note");
+    note.addAttribute({.name = "text", .type = AttributeType::String, .optional = false});
+    note.addRelationship({.name = "tags",
+                          .destinationEntityName = "Tag",
+                          .inverseName = "note",
+                          .toMany = true,
+                          .deleteRule = DeleteRule::Deny});
+    strict->addEntity("Tag").addRelationship(
+        {.name = "note", .destinationEntityName = "Note", .inverseName = "tags"});
+    auto psc = PersistentStoreCoordinator::create(strict);
+    ASSERT_TRUE(psc->addPersistentStore(SQLiteStoreType, path + ".strict"));
+    auto context = ManagedObjectContext::create(ConcurrencyType::Confinement);
+    context->setPersistentStoreCoordinator(psc);
+
+    auto n = context->insertNewObject("Note");
+    Foundation::ErrorPtr error;
+    EXPECT_FALSE(context->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ValidationMissingMandatoryPropertyError);
+    EXPECT_TRUE(context->hasChanges());
+    n->setValueForKey("text", "hello");
+    context->insertNewObject("Tag")->setToOne("note", n);
+    ASSERT_TRUE(context->save());
+
+    context->deleteObject(n);
+    EXPECT_FALSE(context->save(&error));
+    EXPECT_EQ(error->code(), ValidationRelationshipDeniedDeleteError);
+    EXPECT_THROW(n->setValueForKey("text", 5), Foundation::Exception);
+}
+
+TEST_F(StoreTest, PrivateContextWaitingFromTheMainThreadCanSaveIntoTheMainContext)
+{
+    auto root = rootContext();
+    auto main = childOf(root, ConcurrencyType::MainQueue);
+    auto child = childOf(main);
+    // The waiting block runs on the main thread, so pushing into the main-queue parent does not
+    // wait for the main loop.
+    child->performBlockAndWait([&] {
+        insertShow(*child, 1, "Alpha");
+        EXPECT_TRUE(child->save());
+    });
+    EXPECT_EQ(main->insertedObjects().size(), 1u);
+
+    // From a background thread the push waits for the main loop.
+    std::atomic<bool> saved{false};
+    child->performBlock([&] {
+        insertShow(*child, 2, "Beta");
+        saved = child->save();
+    });
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return saved.load(); }));
+    EXPECT_EQ(main->insertedObjects().size(), 2u);
+}
