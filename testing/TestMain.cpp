@@ -2,6 +2,7 @@
 // per process), so every test starts with fresh singletons and its own app home.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/system/Crypto.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ void setTestRoot(const std::string& root);
 
 int main(int argc, char** argv)
 {
+    System::Crypto::initializeLibrary();
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     if (!std::setlocale(LC_ALL, "C.UTF-8"))

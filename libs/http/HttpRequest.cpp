@@ -123,15 +123,24 @@ struct HttpRequestHookPoints {
 
 namespace {
 
+// Kept for the life of the process, never destroyed: the network thread may still run a
+// request (a cancel arriving late, say) while static objects are torn down at exit, and a
+// hook freed under it crashed the process on its way out.
+template <class Signature>
+std::shared_ptr<Runtime::Hook<Signature>>* immortalHook(std::shared_ptr<Runtime::Hook<Signature>> hook)
+{
+    return new std::shared_ptr<Runtime::Hook<Signature>>(std::move(hook));
+}
+
 // The points an agent replaces (around-advice: its replacement runs the one it replaced).
-const auto s_mainHook =
-    Runtime::defineHook<void(Object&)>("HttpRequest", "main", &HttpRequestHookPoints::main);
-const auto s_requestStartedHook = Runtime::defineHook<void(Object&)>("HttpRequest", "requestStarted",
-                                                                     &HttpRequestHookPoints::requestStarted);
-const auto s_requestFinishedHook = Runtime::defineHook<void(Object&)>(
-    "HttpRequest", "requestFinished", &HttpRequestHookPoints::requestFinished);
-const auto s_failWithErrorHook = Runtime::defineHook<void(Object&, const ErrorPtr&)>(
-    "HttpRequest", "failWithError", &HttpRequestHookPoints::failWithError);
+auto* const s_mainHook =
+    immortalHook(Runtime::defineHook<void(Object&)>("HttpRequest", "main", &HttpRequestHookPoints::main));
+auto* const s_requestStartedHook = immortalHook(Runtime::defineHook<void(Object&)>(
+    "HttpRequest", "requestStarted", &HttpRequestHookPoints::requestStarted));
+auto* const s_requestFinishedHook = immortalHook(Runtime::defineHook<void(Object&)>(
+    "HttpRequest", "requestFinished", &HttpRequestHookPoints::requestFinished));
+auto* const s_failWithErrorHook = immortalHook(Runtime::defineHook<void(Object&, const ErrorPtr&)>(
+    "HttpRequest", "failWithError", &HttpRequestHookPoints::failWithError));
 
 } // namespace
 
@@ -198,6 +207,15 @@ HttpRequest::~HttpRequest()
 std::shared_ptr<HttpRequest> HttpRequest::requestWithURL(std::optional<URL> url)
 {
     return std::make_shared<HttpRequest>(std::move(url));
+}
+
+std::shared_ptr<HttpRequest>
+HttpRequest::requestWithURL(std::optional<URL> url, std::shared_ptr<HttpCacheDelegate> cache, int cachePolicy)
+{
+    auto request = requestWithURL(std::move(url));
+    request->setDownloadCache(cache);
+    request->setCachePolicy(cachePolicy);
+    return request;
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::requestOfSameClass(std::optional<URL> url) const
@@ -338,17 +356,17 @@ void HttpRequest::startSynchronous()
 
 void HttpRequest::main()
 {
-    s_mainHook->call(*this);
+    (*s_mainHook)->call(*this);
 }
 
 void HttpRequest::requestFinished()
 {
-    s_requestFinishedHook->call(*this);
+    (*s_requestFinishedHook)->call(*this);
 }
 
 void HttpRequest::failWithError(const ErrorPtr& error)
 {
-    s_failWithErrorHook->call(*this, error);
+    (*s_failWithErrorHook)->call(*this, error);
 }
 
 void HttpRequest::runMain()
@@ -443,6 +461,7 @@ void HttpRequest::markAsFinished()
         std::lock_guard lock(m_fieldsMutex);
         message = std::move(m_request);
     }
+    releaseAuthentication();
     // The status check ends with the request (a synchronous request's thread may never run
     // its private mode again).
     setStatusTimer(nullptr);
@@ -463,7 +482,9 @@ void HttpRequest::cancelOnRequestThread()
 {
     auto keep = self();
     std::lock_guard cancelled(m_cancelledLock);
-    if (cancelledFlag() || complete())
+    // A request waiting for credentials is complete (its challenged answer has arrived) and
+    // still ends here: nobody may ever answer it.
+    if (cancelledFlag() || (complete() && !m_waitingForCredentials.exchange(false)))
         return;
     failWithError(httpRequestClassState().requestCancelledError);
     setComplete(true);
@@ -568,7 +589,7 @@ void HttpRequest::callBlock(const Block& block)
 
 void HttpRequest::requestStarted()
 {
-    s_requestStartedHook->call(*this);
+    (*s_requestStartedHook)->call(*this);
 }
 
 void HttpRequest::runRequestStarted()

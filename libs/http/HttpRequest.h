@@ -1,6 +1,3 @@
-// Complete: this is the whole public interface of the request core (credentials, proxy
-// discovery and the response cache attach to the seams marked below when they come).
-//
 // One HTTP exchange of the request library: a request is made for a URL, configured
 // (method, headers, body, where the answer goes, receivers of its reports), started, and
 // then reports its start, its response headers, its progress and exactly one completion or
@@ -31,6 +28,15 @@
 // "Keep-Alive" says. Bandwidth is measured across all requests and can be throttled (class
 // operations below).
 //
+// A 401 or 407 answer is met with the credentials the request can find (its own, the URL's,
+// the session's, the credential storage's) in a new exchange; otherwise the delegate (or its
+// queue), the authentication block or the login sheet is asked on the main thread and the
+// request waits for `retryUsingSuppliedCredentials` or `cancelAuthentication`. Basic and
+// Digest are answered; NTLM and Negotiate challenges fail with code 3. Credentials that worked
+// are kept for the session in memory. The proxy is the one set on the request or the system's
+// for the URL (HTTP, CONNECT for https, SOCKS). With a `downloadCache` a GET may be answered
+// from the cache, validated with the server, or stored after it arrives.
+//
 // Performance monitoring instruments the class at run time: it is registered as
 // "HttpRequest", `main`, `requestStarted`, `requestFinished` and `failWithError` run through
 // replaceable hook points (signatures on Foundation::Object, see platform/runtime/Hook.h),
@@ -41,6 +47,7 @@
 #include "libs/http/HttpProgressDelegate.h"
 #include "libs/http/HttpRequestDelegate.h"
 #include "libs/http/HttpRequestError.h"
+#include "libs/http/HttpSessionCredentials.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
@@ -48,6 +55,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "platform/network/HTTPCookie.h"
+#include "platform/network/URLCredential.h"
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +79,7 @@ class Timer;
 namespace CFNetwork {
 class Certificate;
 class ClientIdentity;
+class HTTPAuthentication;
 class HTTPMessage;
 class HTTPReadStream;
 } // namespace CFNetwork
@@ -106,6 +115,10 @@ public:
     explicit HttpRequest(std::optional<Foundation::URL> url);
     ~HttpRequest() override;
     static std::shared_ptr<HttpRequest> requestWithURL(std::optional<Foundation::URL> url);
+    // A request whose answers go through `cache` (held weakly) under `cachePolicy`.
+    static std::shared_ptr<HttpRequest> requestWithURL(std::optional<Foundation::URL> url,
+                                                       std::shared_ptr<HttpCacheDelegate> cache,
+                                                       int cachePolicy = 0);
     // A new request of the same class and URL with the configuration the owner set (delegate,
     // method, body, headers, cookies, paths, credentials, proxy, progress receivers, the start,
     // finish and fail selectors, time-out, resume, user info, tag, TLS settings, ...); blocks,
@@ -370,7 +383,7 @@ public:
     std::vector<std::shared_ptr<CFNetwork::Certificate>> clientCertificates() const;
     void setClientCertificates(std::vector<std::shared_ptr<CFNetwork::Certificate>> certificates);
 
-    // ---- Credentials and proxy (the flows that use them beyond pre-emptive Basic come later) ----
+    // ---- Credentials and proxy ----
 
     std::optional<std::string> username() const;
     void setUsername(std::optional<std::string> username);
@@ -415,6 +428,48 @@ public:
     void setIsPACFileRequest(bool is) { m_isPACFileRequest.store(is); }
     // Sets the "Authorization" header to Basic with the UTF-8 "user:password" in Base64.
     void addBasicAuthenticationHeaderWithUsername(const std::string& username, const std::string& password);
+    std::optional<std::string> authenticationRealm() const;
+    void setAuthenticationRealm(std::optional<std::string> realm);
+    std::optional<std::string> proxyAuthenticationScheme() const;
+    void setProxyAuthenticationScheme(std::optional<std::string> scheme);
+    std::optional<std::string> proxyAuthenticationRealm() const;
+    void setProxyAuthenticationRealm(std::optional<std::string> realm);
+    int authenticationRetryCount() const { return m_authenticationRetryCount.load(); }
+    int proxyAuthenticationRetryCount() const { return m_proxyAuthenticationRetryCount.load(); }
+    // The credentials last applied to the message.
+    HttpCredentials requestCredentials() const;
+    HttpCredentials proxyCredentials() const;
+
+    // ---- Answering challenges (401 from the server, 407 from a proxy) ----
+
+    // Run on the request's thread once a challenged response has arrived: the credentials
+    // that are known go out in a new exchange, or the delegate, the block or the login sheet
+    // is asked and the request waits; with nobody to ask it fails with code 3.
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    // From the URL, the main request, the request, the credential storage (in that order).
+    HttpCredentials findCredentials();
+    HttpCredentials findProxyCredentials();
+    bool applyCredentials(const HttpCredentials& credentials);
+    bool applyProxyCredentials(const HttpCredentials& credentials);
+    std::optional<HttpSessionCredentials> findSessionAuthenticationCredentials();
+    std::optional<HttpSessionCredentials> findSessionProxyAuthenticationCredentials();
+    // YES after the question was scheduled on the main thread; NO when nobody can answer.
+    bool willAskDelegateForCredentials();
+    bool willAskDelegateForProxyCredentials();
+    void askDelegateForCredentials();
+    void askDelegateForProxyCredentials();
+    // YES after the login sheet was asked for; NO for a synchronous request, when the sheet
+    // is switched off for the request, or when no sheet can be shown.
+    bool showAuthenticationDialog();
+    bool showProxyAuthenticationDialog();
+    // What the delegate or the sheet calls after filling in the user name and password.
+    void retryUsingSuppliedCredentials();
+    // What they call instead: the request fails with code 3.
+    void cancelAuthentication();
+    void failAuthentication();
+    void saveCredentialsToKeychain(const Foundation::Dictionary& credentials);
+    void saveProxyCredentialsToKeychain(const Foundation::Dictionary& credentials);
 
     // ---- Response cache (nothing is cached until a cache is set) ----
 
@@ -428,12 +483,19 @@ public:
     double secondsToCache() const { return m_secondsToCache.load(); }
     void setSecondsToCache(double seconds) { m_secondsToCache.store(seconds); }
 
+    // Answers the request from its cache (the main request, for a HEAD twin); NO when the
+    // cache holds nothing usable after all.
+    bool useDataFromCache();
+
     // ---- Building and sending ----
 
     void buildRequestHeaders();
     void applyCookieHeader();
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
+    // Chooses the proxy: the one set, or the system's for the URL. Proxy auto-configuration
+    // scripts are not run: such a setting is logged and the request goes direct.
+    bool configureProxies();
     // Opens the read stream for the message built by `main` (also the restart after a
     // time-out, a dropped connection or credentials).
     void startRequest();
@@ -540,6 +602,36 @@ public:
     static void setSessionCookies(std::vector<Foundation::HTTPCookiePtr> cookies);
     static void addSessionCookie(const Foundation::HTTPCookiePtr& cookie);
 
+    // The session credential stores (in memory, for this run).
+    static std::vector<HttpSessionCredentials> sessionCredentialsStore();
+    static std::vector<HttpSessionCredentials> sessionProxyCredentialsStore();
+    // Replaces the entry holding the same credentials object, or appends.
+    static void storeAuthenticationCredentialsInSessionStore(HttpSessionCredentials entry);
+    static void storeProxyAuthenticationCredentialsInSessionStore(HttpSessionCredentials entry);
+    // Drops the first entry holding that very credentials object.
+    static void removeAuthenticationCredentialsFromSessionStore(const HttpCredentials& credentials);
+    static void removeProxyAuthenticationCredentialsFromSessionStore(const HttpCredentials& credentials);
+    // The platform's credential storage: the default credential of a server's or a proxy's
+    // protection space, saved permanently.
+    static void saveCredentialsForHost(const Foundation::URLCredential& credential, const std::string& host,
+                                       int port, const std::string& protocol,
+                                       const std::optional<std::string>& realm);
+    static void saveCredentialsForProxy(const Foundation::URLCredential& credential, const std::string& host,
+                                        int port, const std::optional<std::string>& realm);
+    static std::optional<Foundation::URLCredential>
+    savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                            const std::optional<std::string>& realm);
+    static std::optional<Foundation::URLCredential>
+    savedCredentialsForProxy(const std::string& host, int port, const std::string& protocol,
+                             const std::optional<std::string>& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::optional<std::string>& realm);
+    static void removeCredentialsForProxy(const std::string& host, int port,
+                                          const std::optional<std::string>& realm);
+    // Forgets the server credentials and the cookies of the session (proxy credentials stay)
+    // and the default cache's session answers.
+    static void clearSession();
+
     // Bandwidth measurement and throttling, shared by every request (0 means no limit).
     static bool isBandwidthThrottled();
     static uint32_t maxBandwidthPerSecond();
@@ -584,7 +676,6 @@ private:
     void runFailWithError(const Foundation::ErrorPtr& error);
 
     void sendMainSteps();
-    bool configureProxies();
     void writeLockedMessage(std::shared_ptr<CFNetwork::HTTPMessage> message);
     std::shared_ptr<CFNetwork::HTTPMessage> message() const;
     std::shared_ptr<Foundation::RunLoop> requestRunLoop() const;
@@ -612,13 +703,25 @@ private:
     void restartDownloadWithoutRange();
     bool openDownloadOutputs();
     void closeDownloadOutputs();
-    void attemptToApplyCredentialsAndResume();
     void finishDownloadFile(Foundation::ErrorPtr& fileError);
     bool sentRangeHeader() const;
     void refreshRangeForRetry();
     void setError(Foundation::ErrorPtr error);
     void setComplete(bool complete) { m_complete.store(complete); }
     bool cancelledFlag() const { return Operation::isCancelled(); }
+    // The server and proxy flows, told apart by `proxy`.
+    void attemptToApplyCredentials(bool proxy);
+    bool askSomeoneForCredentials(bool proxy);
+    void restartWithCredentials();
+    void releaseAuthentication();
+    // Whether the owner's user name and password may go to the current URL: not after a
+    // redirect to another origin.
+    bool ownCredentialsBelongToURL() const;
+    // After an answer that needed no challenge: the owner's Basic credentials that went out
+    // with it are kept for the session.
+    void keepPreemptiveCredentialsForSession();
+    // "If-None-Match" and "If-Modified-Since" from a stored answer the request could use.
+    void addCacheValidators(HttpCacheDelegate& cache, const Foundation::URL& target);
 
     // The field lock: short accesses of text and object fields only, never held while calling out.
     mutable std::mutex m_fieldsMutex;
@@ -746,6 +849,18 @@ private:
     std::optional<std::string> m_proxyType;
     std::optional<Foundation::URL> m_PACurl;
     std::atomic<bool> m_isPACFileRequest{false};
+    std::shared_ptr<CFNetwork::HTTPAuthentication> m_requestAuthentication;
+    std::shared_ptr<CFNetwork::HTTPAuthentication> m_proxyAuthentication;
+    HttpCredentials m_requestCredentials;
+    HttpCredentials m_proxyCredentials;
+    std::optional<std::string> m_authenticationRealm;
+    std::optional<std::string> m_proxyAuthenticationScheme;
+    std::optional<std::string> m_proxyAuthenticationRealm;
+    std::atomic<int> m_authenticationRetryCount{0};
+    std::atomic<int> m_proxyAuthenticationRetryCount{0};
+    // Set while the delegate, the block or the login sheet has been asked: the request is
+    // complete then, and still ends when cancelled.
+    std::atomic<bool> m_waitingForCredentials{false};
 
     std::weak_ptr<HttpCacheDelegate> m_downloadCache;
     std::atomic<int> m_cachePolicy{0};

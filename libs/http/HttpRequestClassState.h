@@ -1,8 +1,8 @@
 // What the request's parts share, internal to the request library: the receivers a
 // request keeps (its delegate selectors and blocks), and the state every HttpRequest shares: the connection
 // pool with its counters, the running-request count behind the network activity indicator, the bandwidth
-// measurement, the session cookies, the shared errors, the shared queue and the class defaults. Each group
-// has its own lock, and no request's own lock is ever taken while one of these is held.
+// measurement, the session cookies and credentials, the shared errors, the shared queue and the class
+// defaults. Each group has its own lock, and no request's own lock is ever taken while one of these is held.
 #pragma once
 
 #include "libs/http/HttpRequest.h"
@@ -69,7 +69,11 @@ struct HttpRequestClassState {
 
     std::recursive_mutex sessionCookiesLock;
     std::optional<std::vector<Foundation::HTTPCookiePtr>> sessionCookies;
+    // Session-credentials lock: both stores.
     std::recursive_mutex sessionCredentialsLock;
+    std::vector<HttpSessionCredentials> sessionCredentialsStore;
+    std::vector<HttpSessionCredentials> sessionProxyCredentialsStore;
+    // One request at a time looks up, asks for or applies credentials.
     std::recursive_mutex delegateAuthenticationLock;
 
     Foundation::ErrorPtr requestTimedOutError;
@@ -114,6 +118,10 @@ bool httpRequestSameOrigin(const Foundation::URL& a, const Foundation::URL& b);
 // A decimal count ("Content-Length", the start of a "Content-Range"): digits after any
 // blanks, up to the first other character; a leading 0 or 0x is no prefix of another base.
 uint64_t httpParseDecimalCount(std::string_view text);
+
+// The failure of a request that may only be answered from its cache and finds nothing there:
+// code 1, with the platform's "cannot load from network" as the underlying error.
+Foundation::ErrorPtr httpRequestNotInCacheError(const std::optional<Foundation::URL>& url);
 
 // Made once, thread-safely, on first use, and never destroyed (the network thread may
 // still use it while the process exits).

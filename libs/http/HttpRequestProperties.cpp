@@ -34,14 +34,19 @@ void HttpRequest::setURL(std::optional<URL> newURL)
 {
     std::lock_guard cancelled(m_cancelledLock);
     std::shared_ptr<CFNetwork::HTTPMessage> oldMessage;
+    HttpCredentials oldCredentials;
     {
         std::lock_guard lock(m_fieldsMutex);
         if (newURL == m_url)
             return;
+        // Credentials that worked for one origin are not offered to another.
+        if (!m_url || !newURL || !httpRequestSameOrigin(*m_url, *newURL))
+            oldCredentials = std::move(m_requestCredentials);
         m_url = std::move(newURL);
         oldMessage = std::move(m_request);
         m_redirectURL.reset();
     }
+    releaseAuthentication();
 }
 
 std::optional<URL> HttpRequest::originalURL() const
@@ -723,7 +728,9 @@ std::optional<std::string> HttpRequest::mimeTypeForFileAtPath(const std::string&
     if (!FileManager::defaultManager().fileExistsAtPath(path))
         return std::nullopt;
     // The types the platform's type identifiers give for the common extensions.
-    static const std::map<std::string, std::string, std::less<>> types = {
+    // Never destroyed: requests build their bodies on the network thread, which outlives
+    // static destruction at exit.
+    static const auto& types = *new std::map<std::string, std::string, std::less<>>{
         {"txt", "text/plain"},
         {"text", "text/plain"},
         {"html", "text/html"},

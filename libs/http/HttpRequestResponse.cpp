@@ -5,6 +5,7 @@
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpApplicationSupport.h"
+#include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataDecompressor.h"
 #include "libs/http/HttpRequestClassState.h"
 #include "platform/foundation/DateFormatter.h"
@@ -114,17 +115,6 @@ void HttpRequest::handleNetworkEvent(unsigned event)
     }
 }
 
-void HttpRequest::attemptToApplyCredentialsAndResume()
-{
-    // Answering a challenge (the session store, the delegate, the login sheet) comes with the
-    // credentials work; until then a challenge fails the request as one nobody can answer.
-    std::lock_guard cancelled(m_cancelledLock);
-    if (error() || cancelledFlag())
-        return;
-    cancelLoad();
-    failWithError(httpRequestClassState().authenticationError);
-}
-
 // ---------------------------------------------------------------------------------------
 // Headers
 
@@ -142,13 +132,18 @@ void HttpRequest::readResponseHeaders()
         std::lock_guard lock(m_fieldsMutex);
         m_responseVersion = response->version();
     }
-    // A response cache would be asked here whether its stored answer is still current.
+    if (auto cache = downloadCache(); cache && cache->canUseCachedDataForRequest(*this)) {
+        // The server confirmed the stored answer (or it is still current): it answers.
+        cache->updateExpiryForRequest(*this, secondsToCache());
+        if (useDataFromCache())
+            return;
+    }
     if (responseStatusCode() == 401)
         m_authenticationNeeded.store(1);
     else if (responseStatusCode() == 407)
         m_authenticationNeeded.store(2);
-    // Keeping pre-emptive Basic credentials for the session attaches here with the
-    // credentials work.
+    if (authenticationNeeded() == 0)
+        keepPreemptiveCredentialsForSession();
     parseStringEncodingFromHeaders();
 
     if (auto target = url()) {
@@ -543,7 +538,7 @@ void HttpRequest::handleStreamComplete()
     m_downloadComplete.store(true);
     if (!responseHeaders())
         readResponseHeaders();
-    if (error())
+    if (error() || didUseCachedResponse())
         return;
 
     ErrorPtr failure;
@@ -585,7 +580,8 @@ void HttpRequest::handleStreamComplete()
                 finishDownloadFile(failure);
             }
         }
-        // A response cache would store the answer here.
+        if (auto cache = downloadCache(); cache && !didUseCachedResponse() && !error())
+            cache->storeResponseForRequest(*this, secondsToCache());
     }
 
     if (!connectionCanBeReused())
@@ -640,7 +636,6 @@ bool HttpRequest::retryUsingNewConnection()
 
 void HttpRequest::cancelLoad()
 {
-    // Stopping a proxy auto-configuration read attaches here with proxy discovery.
     destroyReadStream();
     if (auto body = postBodyReadStream()) {
         body->close();
@@ -689,7 +684,11 @@ void HttpRequest::runFailWithError(const ErrorPtr& failure)
     }
     if (cancelledFlag() || error())
         return;
-    // A response cache that may answer failed loads would be asked here.
+    // A cancelled request stays cancelled: the fallback is for loads that failed.
+    if (auto cache = downloadCache(); cache && (cachePolicy() & HttpCachePolicyFallbackOnFailure) &&
+                                      code != HttpRequestCancelledError &&
+                                      cache->canUseCachedDataForRequest(*this) && useDataFromCache())
+        return;
     setError(failure);
     std::shared_ptr<HttpRequest> reporter = keep;
     if (auto main = mainRequest()) {

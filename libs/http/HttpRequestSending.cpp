@@ -3,6 +3,7 @@
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpApplicationSupport.h"
+#include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataCompressor.h"
 #include "libs/http/HttpInputStream.h"
 #include "libs/http/HttpRequestClassState.h"
@@ -17,7 +18,6 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
-#include "platform/network/HTTPAuthentication.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/HTTPMessage.h"
 #include "platform/network/HTTPReadStream.h"
@@ -200,8 +200,20 @@ void HttpRequest::sendMainSteps()
     buildRequestHeaders();
     if (error())
         return;
-    // A response cache would answer here or add its validators ("If-None-Match",
-    // "If-Modified-Since"); requests have none until a cache is set.
+    if (auto cache = downloadCache()) {
+        if (cachePolicy() == HttpCachePolicyDefault)
+            setCachePolicy(cache->defaultCachePolicy());
+        if (cache->canUseCachedDataForRequest(*this)) {
+            if (useDataFromCache())
+                return;
+            if (cachePolicy() & HttpCachePolicyDontLoad) {
+                failWithError(httpRequestNotInCacheError(target));
+                return;
+            }
+        }
+        if (cachePolicy() & (HttpCachePolicyAskServerWhenStale | HttpCachePolicyAskServer))
+            addCacheValidators(*cache, *target);
+    }
     applyAuthorizationHeader();
     if (auto headers = requestHeaders())
         for (const auto& [name, value] : *headers)
@@ -223,13 +235,6 @@ std::shared_ptr<CFNetwork::HTTPMessage> HttpRequest::message() const
 {
     std::lock_guard lock(m_fieldsMutex);
     return m_request;
-}
-
-bool HttpRequest::configureProxies()
-{
-    // Explicit proxy settings are used as they are; without them the request goes direct
-    // (discovering the system's proxies and auto-configuration scripts attaches here).
-    return true;
 }
 
 void HttpRequest::buildRequestHeaders()
@@ -301,33 +306,6 @@ void HttpRequest::rebuildCookieHeaderForURL(const URL& target)
                                 : format("%@; %@=%@", header, cookie->name(), cookie->value());
     if (!header.empty())
         addRequestHeader("Cookie", header);
-}
-
-void HttpRequest::applyAuthorizationHeader()
-{
-    if (!shouldPresentCredentialsBeforeChallenge())
-        return;
-    auto headers = requestHeaders();
-    if (headers && headers->contains("Authorization"))
-        return;
-    // Credentials the owner gave belong to the host the request was made for: after a
-    // redirect to another origin they are not offered.
-    auto current = url();
-    auto original = originalURL();
-    bool sameOrigin =
-        redirectCount() == 0 || !current || !original || httpRequestSameOrigin(*current, *original);
-    auto user = username();
-    auto pass = password();
-    if (sameOrigin && user && pass &&
-        authenticationScheme() == std::string(CFNetwork::HTTPAuthenticationSchemeBasic))
-        addBasicAuthenticationHeaderWithUsername(*user, *pass);
-    // Credentials kept for the session (and for proxies) are applied here once they are kept.
-}
-
-void HttpRequest::addBasicAuthenticationHeaderWithUsername(const std::string& user, const std::string& pass)
-{
-    addRequestHeader("Authorization", format("Basic %@", base64forData(Data::fromString(user + ":" + pass))));
-    setAuthenticationScheme(std::string(CFNetwork::HTTPAuthenticationSchemeBasic));
 }
 
 void HttpRequest::updatePartialDownloadSize()

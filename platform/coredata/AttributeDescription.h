@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/coredata/SQLFragment.h"
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -20,6 +21,8 @@ struct AttributeDescription {
     bool optional = true;
     bool indexed = false;
     Foundation::Value defaultValue{};
+    // Free for the model's users (import mappings and the like); the store ignores it.
+    Foundation::Dictionary userInfo{};
 };
 
 // How the store keeps values of the type (see SQLFragment.h).

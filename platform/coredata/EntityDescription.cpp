@@ -35,6 +35,13 @@ EntityDescription& EntityDescription::addAttribute(AttributeDescription attribut
     return *this;
 }
 
+EntityDescription& EntityDescription::setUserInfo(Foundation::Dictionary userInfo)
+{
+    requireUnsealed();
+    m_userInfo = std::move(userInfo);
+    return *this;
+}
+
 EntityDescription& EntityDescription::addRelationship(RelationshipDescription relationship)
 {
     requireUnsealed();

@@ -62,6 +62,9 @@ public:
     EntityDescription& addAttribute(AttributeDescription attribute);
     EntityDescription& addRelationship(RelationshipDescription relationship);
     void setManagedObjectFactory(Factory factory);
+    // Free for the model's users (import mappings and the like); the store ignores it.
+    EntityDescription& setUserInfo(Foundation::Dictionary userInfo);
+    const Foundation::Dictionary& userInfo() const { return m_userInfo; }
 
     const std::vector<AttributeDescription>& attributes() const { return m_attributes; }
     const std::vector<RelationshipDescription>& relationships() const { return m_relationships; }
@@ -90,6 +93,7 @@ private:
     std::string m_className;
     std::vector<AttributeDescription> m_attributes;
     std::vector<RelationshipDescription> m_relationships;
+    Foundation::Dictionary m_userInfo;
     std::vector<Property> m_properties;
     std::vector<size_t> m_valueSlots;  // property index of each value slot
     std::vector<size_t> m_toManySlots; // property index of each to-many relationship

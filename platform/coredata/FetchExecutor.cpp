@@ -198,6 +198,27 @@ private:
     int m_aliases = 0;
 };
 
+// Replaces the entries' strings at a sort position by their collation keys when every one is a
+// string and the comparator has keys; whether it did.
+template <class Entries>
+bool useCollationKeys(Entries& entries, size_t position, SortDescriptor::Comparator comparator)
+{
+    for (const auto& e : entries)
+        if (!e.sortValues[position].isString())
+            return false;
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries) {
+        auto key = SortDescriptor::collationKey(e.sortValues[position].string(), comparator);
+        if (!key)
+            return false;
+        keys.push_back(std::move(*key));
+    }
+    for (size_t n = 0; n < entries.size(); ++n)
+        entries[n].sortValues[position] = Value(std::move(keys[n]));
+    return true;
+}
+
 bool plainAttributeSorts(const EntityDescription& entity, const std::vector<SortDescriptor>& sorts,
                          std::vector<size_t>& slots)
 {
@@ -402,10 +423,17 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 }
             }
         }
+        // Many strings sort faster by their collation keys, made once each, than by collating
+        // every pair the sort compares.
+        std::vector<bool> byKey(sorts.size(), false);
+        if (entries.size() >= 32)
+            for (size_t i = 0; i < sorts.size(); ++i)
+                byKey[i] = useCollationKeys(entries, i, sorts[i].comparator());
         std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             for (size_t i = 0; i < sorts.size(); ++i) {
-                int c = int(
-                    SortDescriptor::compareValues(a.sortValues[i], b.sortValues[i], sorts[i].comparator()));
+                int c = byKey[i] ? a.sortValues[i].string().compare(b.sortValues[i].string())
+                                 : int(SortDescriptor::compareValues(a.sortValues[i], b.sortValues[i],
+                                                                     sorts[i].comparator()));
                 if (c)
                     return sorts[i].ascending() ? c < 0 : c > 0;
             }

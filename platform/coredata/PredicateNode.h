@@ -14,6 +14,9 @@ struct PredicateExpression {
     enum class Kind { Constant, KeyPath, Self, Aggregate };
     Kind kind = Kind::Constant;
     Foundation::Value constant;
+    // The format argument the constant came from (-1: written in the format), so a parse kept
+    // for its format text can take another call's arguments.
+    int argument = -1;
     std::string keyPath;
     std::vector<PredicateExpression> elements;
 

@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace CoreData {
 
@@ -41,6 +44,9 @@ struct Token {
     std::string text;
     Value value;
     unsigned options = 0;
+    // A constant taken from the arguments: which one, and its conversion ('@', 'd', 'u', 'f').
+    int argument = -1;
+    char conversion = 0;
 };
 
 bool isWordStart(char c)
@@ -62,6 +68,21 @@ bool equalsKeyword(std::string_view word, std::string_view keyword)
         if (std::toupper(static_cast<unsigned char>(word[i])) != keyword[i])
             return false;
     return true;
+}
+
+// An argument as its conversion takes it.
+Value convertedArgument(const Value& argument, char conversion)
+{
+    switch (conversion) {
+    case 'd':
+        return Value(int64_t(argument.longLongValue()));
+    case 'u':
+        return Value(uint64_t(argument.unsignedLongLongValue()));
+    case 'f':
+        return Value(argument.doubleValue());
+    default:
+        return argument;
+    }
 }
 
 class Lexer {
@@ -325,6 +346,8 @@ private:
         if (rest.starts_with("@")) {
             m_pos += 2;
             Token t = make(Token::Type::Constant);
+            t.argument = int(m_nextArgument);
+            t.conversion = '@';
             t.value = takeArgument();
             return t;
         }
@@ -344,19 +367,19 @@ private:
         for (std::string_view conversion : integerConversions)
             if (rest.starts_with(conversion)) {
                 m_pos += 1 + conversion.size();
-                const Value& v = takeArgument();
                 Token t = make(Token::Type::Constant);
-                if (conversion.back() == 'u')
-                    t.value = Value(uint64_t(v.unsignedLongLongValue()));
-                else
-                    t.value = Value(int64_t(v.longLongValue()));
+                t.argument = int(m_nextArgument);
+                t.conversion = conversion.back() == 'u' ? 'u' : 'd';
+                t.value = convertedArgument(takeArgument(), t.conversion);
                 return t;
             }
         for (std::string_view conversion : realConversions)
             if (rest.starts_with(conversion)) {
                 m_pos += 1 + conversion.size();
                 Token t = make(Token::Type::Constant);
-                t.value = Value(takeArgument().doubleValue());
+                t.argument = int(m_nextArgument);
+                t.conversion = 'f';
+                t.value = convertedArgument(takeArgument(), t.conversion);
                 return t;
             }
         throw ParseError{};
@@ -526,8 +549,11 @@ private:
     {
         const Token& t = take();
         switch (t.type) {
-        case Token::Type::Constant:
-            return PredicateExpression::makeConstant(t.value);
+        case Token::Type::Constant: {
+            PredicateExpression constant = PredicateExpression::makeConstant(t.value);
+            constant.argument = t.argument;
+            return constant;
+        }
         case Token::Type::KeyPath:
             return PredicateExpression::makeKeyPath(t.text);
         case Token::Type::LeftBrace:
@@ -586,13 +612,100 @@ private:
     size_t m_index = 0;
 };
 
+// Parses of format texts whose arguments only give values, kept by text: imports build the same
+// few predicates with new numbers for every row, and a parse costs more than the fetch's own work.
+class ParseCache {
+public:
+    struct Entry {
+        Predicate parsed;
+        std::string conversions; // of the arguments, in order
+    };
+
+    std::optional<Entry> find(std::string_view format)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(format);
+        if (it == m_entries.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    void add(std::string_view format, Entry entry)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= MaxEntries)
+            m_entries.clear();
+        m_entries.emplace(std::string(format), std::move(entry));
+    }
+
+private:
+    static constexpr size_t MaxEntries = 512;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> m_entries;
+};
+
+ParseCache& parseCache()
+{
+    static ParseCache* s_cache = new ParseCache;
+    return *s_cache;
+}
+
+void substitute(PredicateExpression& expression, const std::vector<Value>& values)
+{
+    if (expression.argument >= 0)
+        expression.constant = values[size_t(expression.argument)];
+    for (auto& element : expression.elements)
+        substitute(element, values);
+}
+
+// The kept parse with this call's argument values in place of the first call's.
+Predicate withArguments(const Predicate& parsed, const std::vector<Value>& values)
+{
+    Predicate::Node node = PredicateAccess::node(parsed);
+    substitute(node.lhs, values);
+    substitute(node.rhs, values);
+    for (auto& child : node.children)
+        child = withArguments(child, values);
+    if (node.kind == Kind::Comparison && node.op == Operator::Between && node.rhs.argument >= 0 &&
+        !(node.rhs.constant.isArray() && node.rhs.constant.count() == 2))
+        throw ParseError{};
+    return PredicateAccess::make(std::move(node));
+}
+
 } // namespace
 
 Predicate Predicate::predicateWithFormatArgumentArray(std::string_view format,
                                                       const Foundation::Array& arguments)
 {
+    // A %K argument changes the shape of the parse, so such texts are parsed every time.
+    const bool cacheable = format.find("%K") == std::string_view::npos;
     try {
-        return Parser(Lexer(format, arguments).run()).run();
+        if (cacheable) {
+            if (auto kept = parseCache().find(format)) {
+                if (arguments.size() < kept->conversions.size())
+                    Foundation::Exception::raise(
+                        Foundation::InvalidArgumentException,
+                        "Insufficient arguments for conversion characters specified in format string.");
+                std::vector<Value> values;
+                values.reserve(kept->conversions.size());
+                for (size_t i = 0; i < kept->conversions.size(); ++i)
+                    values.push_back(convertedArgument(arguments[i], kept->conversions[i]));
+                return withArguments(kept->parsed, values);
+            }
+        }
+        std::vector<Token> tokens = Lexer(format, arguments).run();
+        std::string conversions;
+        for (const Token& t : tokens)
+            if (t.argument >= 0)
+                conversions += t.conversion;
+        Predicate parsed = Parser(std::move(tokens)).run();
+        if (cacheable)
+            parseCache().add(format, {parsed, std::move(conversions)});
+        return parsed;
     } catch (const ParseError&) {
         Foundation::Exception::raise(Foundation::InvalidArgumentException,
                                      "Unable to parse the format string \"" + std::string(format) + "\"");

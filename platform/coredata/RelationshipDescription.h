@@ -5,6 +5,8 @@
 //                             .inverseName = "season", .toMany = true, .deleteRule = DeleteRule::Cascade});
 #pragma once
 
+#include "platform/foundation/Dictionary.h"
+
 #include <string>
 
 namespace CoreData {
@@ -24,6 +26,8 @@ struct RelationshipDescription {
     DeleteRule deleteRule = DeleteRule::Nullify;
     // A to-one relationship that is not optional must be set before a save.
     bool optional = true;
+    // Free for the model's users (import mappings and the like); the store ignores it.
+    Foundation::Dictionary userInfo{};
 };
 
 } // namespace CoreData

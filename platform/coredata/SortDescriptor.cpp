@@ -6,6 +6,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <memory>
@@ -100,6 +101,39 @@ ComparisonResult directed(ComparisonResult r, bool ascending)
 }
 
 } // namespace
+
+std::optional<std::string> SortDescriptor::collationKey(std::string_view text, Comparator comparator)
+{
+    bool caseInsensitive = comparator == Comparator::LocalizedCaseInsensitiveCompare;
+    if (comparator != Comparator::Compare && comparator != Comparator::LocalizedCompare && !caseInsensitive)
+        return std::nullopt;
+    // The collator Foundation::localizedCompare uses, so the keys order as it does.
+    thread_local std::string cachedLocale;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    std::string name = Foundation::Locale::currentLocaleIdentifier();
+    if (!collator || cachedLocale != name) {
+        UErrorCode err = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
+        if (U_FAILURE(err) || !collator) {
+            collator.reset();
+            return std::nullopt;
+        }
+        cachedLocale = name;
+    }
+    collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    std::string key(64, '\0');
+    int32_t length =
+        collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (length > int32_t(key.size())) {
+        key.resize(size_t(length));
+        length = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    }
+    // The length counts the closing zero byte.
+    key.resize(length > 0 ? size_t(length - 1) : 0);
+    return key;
+}
 
 SortDescriptor::SortDescriptor(std::string key, bool ascending, Comparator comparator)
     : m_key(std::move(key)), m_ascending(ascending), m_comparator(comparator)

@@ -47,6 +47,10 @@ public:
     // Orders two values already read (ascending).
     static Foundation::ComparisonResult compareValues(const Foundation::Value& a, const Foundation::Value& b,
                                                       Comparator comparator);
+    // For sorting many strings at once: a byte string whose plain byte order is the order
+    // compareValues gives two strings under the comparator. Nothing for comparators without one
+    // (case-insensitive and standard compare) or when the locale's collation is unavailable.
+    static std::optional<std::string> collationKey(std::string_view text, Comparator comparator);
 
     // "(title, ascending, compare:)", for logs.
     std::string description() const;

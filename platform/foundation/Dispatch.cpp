@@ -17,6 +17,11 @@ using Foundation::Clock;
 
 namespace {
 
+// Work-item bookkeeping of the shared worker threads (atEndOfCurrentWorkItem).
+thread_local bool t_poolWorker = false;
+thread_local int t_workItemDepth = 0;
+thread_local std::vector<std::function<void()>> t_endOfWorkItem;
+
 // The shared worker threads behind the global and concurrent queues. A worker is added
 // whenever work arrives and none is idle (up to a limit), so blocks that wait on each
 // other do not starve the pool.
@@ -59,6 +64,7 @@ private:
 
     void work()
     {
+        t_poolWorker = true;
         std::unique_lock lock(m_mutex);
         for (;;) {
             std::function<void()> job;
@@ -146,6 +152,24 @@ private:
 
 thread_local std::vector<Queue*> t_queueStack;
 
+struct WorkItemScope {
+    WorkItemScope() { ++t_workItemDepth; }
+    ~WorkItemScope()
+    {
+        if (--t_workItemDepth != 0)
+            return;
+        // Clean-ups may register more (a clean-up that itself uses per-thread state).
+        while (!t_endOfWorkItem.empty()) {
+            auto cleanups = std::move(t_endOfWorkItem);
+            t_endOfWorkItem.clear();
+            for (auto& cleanup : cleanups)
+                cleanup();
+        }
+    }
+    WorkItemScope(const WorkItemScope&) = delete;
+    WorkItemScope& operator=(const WorkItemScope&) = delete;
+};
+
 struct QueueScope {
     explicit QueueScope(Queue* q) { t_queueStack.push_back(q); }
     ~QueueScope() { t_queueStack.pop_back(); }
@@ -218,6 +242,7 @@ bool Queue::isCurrent() const
 void Queue::runBlock(const std::function<void()>& block)
 {
     QueueScope scope(this);
+    WorkItemScope item;
     block();
 }
 
@@ -397,6 +422,14 @@ void Queue::resume()
 void once(std::once_flag& flag, const std::function<void()>& block)
 {
     std::call_once(flag, block);
+}
+
+bool atEndOfCurrentWorkItem(std::function<void()> cleanup)
+{
+    if (!t_poolWorker || t_workItemDepth == 0)
+        return false;
+    t_endOfWorkItem.push_back(std::move(cleanup));
+    return true;
 }
 
 // Group

@@ -68,6 +68,13 @@ private:
 // Runs `block` once per process for the flag, even when called from several threads at once.
 void once(std::once_flag& flag, const std::function<void()>& block);
 
+// Runs `cleanup` on the calling thread once the work item it is running on a shared worker thread
+// ends (a block of a global, concurrent or serial queue, and so an operation). State kept per
+// thread (a thread dictionary entry) would otherwise outlive the work that made it and be served
+// to an unrelated later block on the same worker. Answers false, registering nothing, on any
+// other thread (the main thread, threads of their own) or outside a block.
+bool atEndOfCurrentWorkItem(std::function<void()> cleanup);
+
 class Group {
 public:
     void enter();

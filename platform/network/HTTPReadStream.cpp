@@ -6,6 +6,7 @@
 #include "platform/network/HTTPAuthentication.h"
 #include "platform/network/NetworkError.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/system/Crypto.h"
 
 #include <curl/curl.h>
 
@@ -39,7 +40,10 @@ constexpr size_t kResumeBelow = 1024 * 1024;
 void globalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        System::Crypto::initializeLibrary();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 // A connection cache shared by the streams with one connection key. Released (closing its

@@ -2,12 +2,22 @@
 
 #include "platform/foundation/String.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cctype>
 #include <memory>
 
 namespace System {
+
+void Crypto::initializeLibrary()
+{
+    static const bool done = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace {
 
@@ -59,6 +69,7 @@ struct CipherContextDeleter {
 
 Foundation::Data Crypto::digest(Algorithm algorithm, const void* bytes, size_t length)
 {
+    initializeLibrary();
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int outLength = 0;
     static const unsigned char s_empty = 0;

@@ -36,6 +36,12 @@ public:
 
     static constexpr size_t AESBlockSize = 16;
 
+    // Initialises the crypto library without its exit-time clean-up: worker threads (the
+    // network thread, TLS through the transfer engine) may still use it while the process
+    // exits, and a library torn down under them crashes. Call it first thing in main; every
+    // digest also calls it, which helps only when nothing used the library before.
+    static void initializeLibrary();
+
     static Foundation::Data digest(Algorithm algorithm, const void* bytes, size_t length);
     static Foundation::Data digest(Algorithm algorithm, const Foundation::Data& data)
     {

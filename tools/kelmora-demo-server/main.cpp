@@ -1,6 +1,7 @@
 // Runs the built-in demo server on 127.0.0.1 until interrupted: prints where it listens and the
 // CA file a client must trust for the video site's TLS listener, then logs every request.
 #include "demo/DemoServer.h"
+#include "platform/system/Crypto.h"
 
 #include <csignal>
 #include <cstdio>
@@ -56,6 +57,7 @@ bool parse(int argc, char** argv, Demo::DemoServer::Options& options)
 
 int main(int argc, char** argv)
 {
+    System::Crypto::initializeLibrary();
     Demo::DemoServer::Options options;
     if (!parse(argc, argv, options)) {
         usage();

@@ -12,6 +12,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
 
 #include <cstdio>
@@ -126,6 +127,7 @@ int selfCheck()
 
 int main(int argc, char** argv)
 {
+    System::Crypto::initializeLibrary();
     Options options;
     if (!parse(argc, argv, options)) {
         usage();

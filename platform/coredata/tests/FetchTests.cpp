@@ -165,3 +165,29 @@ TEST_F(FetchTest, BatchedFetchesLoadObjectsABatchAtATime)
     EXPECT_TRUE(shows[8]->isFault());
     EXPECT_EQ(titles(shows), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
 }
+
+TEST_F(FetchTest, ManyStringsSortAsTheDescriptorsOrderThem)
+{
+    // Enough rows for the fetch to sort by collation keys, with ties broken by the next key.
+    auto context = rootContext();
+    Foundation::Array expected;
+    context->performBlockAndWait([&] {
+        const char* stems[] = {"Ёлки", "елки", "Яблоко", "apple", "Apple", "Жук", "Zebra", "Мир"};
+        for (int i = 0; i < 48; ++i)
+            insertShow(*context, i, std::string(stems[i % 8]) + (i % 3 ? " 1" : ""), i % 5);
+        ASSERT_TRUE(context->save());
+        std::vector<SortDescriptor> sorts{SortDescriptor("title", false), SortDescriptor("rating", true)};
+        Foundation::Array all;
+        for (const auto& show : fetch(*context, "Show"))
+            all.push_back(Value(show));
+        auto fetched = fetch(*context, "Show", std::nullopt, sorts);
+        auto sorted = CoreData::sortedArray(all, sorts);
+        ASSERT_EQ(fetched.size(), sorted.size());
+        for (size_t i = 0; i < fetched.size(); ++i) {
+            EXPECT_EQ(fetched[i]->valueForKey("title"),
+                      sorted[i].objectAs<ManagedObject>()->valueForKey("title"));
+            EXPECT_EQ(fetched[i]->valueForKey("rating"),
+                      sorted[i].objectAs<ManagedObject>()->valueForKey("rating"));
+        }
+    });
+}

@@ -334,3 +334,25 @@ TEST(Predicate, FilteredArrayKeepsTheMatchesInOrder)
 }
 
 } // namespace
+
+TEST(Predicate, AFormatParsedBeforeTakesEachCallsOwnArguments)
+{
+    // The same texts again and again, as an import builds them, with new values each time.
+    for (int round = 0; round < 2; ++round) {
+        for (int id : {42, 7}) {
+            auto keyed = Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", id, 1);
+            EXPECT_EQ(keyed.evaluateWithObject(show()), id == 42);
+            EXPECT_EQ(keyed.predicateFormat(), "backendId == " + std::to_string(id) + " AND type == 1");
+        }
+        EXPECT_TRUE(
+            Predicate::predicateWithFormat("rating BETWEEN %@", Array{5, 9}).evaluateWithObject(show()));
+        EXPECT_FALSE(
+            Predicate::predicateWithFormat("rating BETWEEN %@", Array{1, 2}).evaluateWithObject(show()));
+        EXPECT_TRUE(Predicate::predicateWithFormat("%K == %@", "year", "2010").evaluateWithObject(show()));
+        EXPECT_TRUE(Predicate::predicateWithFormat("%K == %d", "rating", 8).evaluateWithObject(show()));
+        EXPECT_THROW(Predicate::predicateWithFormat("rating BETWEEN %@", Array{1}), Foundation::Exception);
+        EXPECT_THROW(
+            Predicate::predicateWithFormatArgumentArray("(backendId == %d) AND (type == %d)", Array{42}),
+            Foundation::Exception);
+    }
+}

@@ -141,3 +141,23 @@ TEST(SortDescriptor, DescribesItselfAndNamesItsComparator)
 }
 
 } // namespace
+
+TEST(SortDescriptorTest, CollationKeysOrderAsTheComparatorDoes)
+{
+    const char* words[] = {"ёжик", "Ежик", "ежик", "Яблоко", "яблоко", "Apple", "apple", "Ä",     "10",
+                           "2",    "",     "Елка", "Ёлка",   "Жук",    "Zebra", "zebra", "Мир 2", "Мир 10"};
+    for (Comparator comparator :
+         {Comparator::Compare, Comparator::LocalizedCompare, Comparator::LocalizedCaseInsensitiveCompare}) {
+        for (const char* a : words)
+            for (const char* b : words) {
+                auto ka = SortDescriptor::collationKey(a, comparator);
+                auto kb = SortDescriptor::collationKey(b, comparator);
+                ASSERT_TRUE(ka && kb);
+                int byKey = ka->compare(*kb);
+                int expected = int(SortDescriptor::compareValues(Value(a), Value(b), comparator));
+                EXPECT_EQ(byKey < 0 ? -1 : byKey > 0 ? 1 : 0, expected) << a << " / " << b;
+            }
+    }
+    EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::CaseInsensitiveCompare));
+    EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::LocalizedStandardCompare));
+}

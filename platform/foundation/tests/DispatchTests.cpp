@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace Foundation;
 
@@ -154,3 +155,32 @@ TEST(DispatchTest, OnceRunsOnceAcrossThreads)
 }
 
 } // namespace
+
+TEST(DispatchTest, EndOfWorkItemCleanUpRunsOnTheWorkerAfterTheBlock)
+{
+    // On a worker: after the outermost block (not after a nested sync block), on that thread.
+    auto serial = Dispatch::Queue::createSerial("test.work-items");
+    std::atomic<int> state{0};
+    std::thread::id cleanupThread, blockThread;
+    serial->async([&] {
+        blockThread = std::this_thread::get_id();
+        EXPECT_TRUE(Dispatch::atEndOfCurrentWorkItem([&] {
+            cleanupThread = std::this_thread::get_id();
+            state = state == 1 ? 2 : -1;
+        }));
+        Dispatch::Queue::global()->sync([] {});
+        state = 1;
+    });
+    serial->async([&] { state = state == 2 ? 3 : -2; });
+    serial->sync([] {});
+    RunLoop::main().runUntil([&] { return state.load() == 3 || state.load() < 0; });
+    EXPECT_EQ(state.load(), 3);
+    EXPECT_EQ(cleanupThread, blockThread);
+
+    // Nowhere else.
+    EXPECT_FALSE(Dispatch::atEndOfCurrentWorkItem([] {}));
+    std::atomic<bool> onOwnThread{true};
+    auto thread = Thread::detachNewThread([&] { onOwnThread = Dispatch::atEndOfCurrentWorkItem([] {}); });
+    RunLoop::main().runUntil([&] { return thread->isFinished(); });
+    EXPECT_FALSE(onOwnThread.load());
+}

@@ -1,0 +1,26 @@
+#include "libs/datastack/DataStackState.h"
+
+namespace DS {
+
+StackState& state()
+{
+    // Never destroyed: saves still finishing on other threads at exit may read it.
+    static StackState* s_state = new StackState;
+    return *s_state;
+}
+
+Context currentDefaultContext()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.defaultContext;
+}
+
+Context currentRootSavingContext()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.rootSavingContext;
+}
+
+} // namespace DS
