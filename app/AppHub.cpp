@@ -1,6 +1,7 @@
 #include "app/AppHub.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -40,4 +41,16 @@ void AppHub::setSettingsManager(std::shared_ptr<SettingsManager> manager)
 {
     std::lock_guard lock(m_mutex);
     m_settingsManager = std::move(manager);
+}
+
+bool AppHub::isAdsRemoved() const
+{
+    return Foundation::UserDefaults::standardUserDefaults()->boolForKey(kAdsRemovedKey);
+}
+
+void AppHub::removeADS()
+{
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, kAdsRemovedKey);
+    defaults->synchronize();
 }

@@ -1,10 +1,10 @@
 // The application delegate as the models reach it: the hub operations that only the delegate
 // can carry out (the application-wide message box, backup exclusion of files, the settings
-// holder it owns, the catalogue screen of the current device family). The AppDelegate
-// implements this interface and installs itself with setSharedDelegate at launch, so models
-// built before it (or tests) need nothing else. Until one is installed the shared hub is this
-// base class: no screens, so the screen operations do nothing (as messages to nil would), no
-// settings holder, and backup exclusion marks the file as the delegate would.
+// holder it owns, the catalogue screen and the update panel of the current device family).
+// The AppDelegate implements this interface and installs itself with setSharedDelegate at
+// launch, so models built before it (or tests) need nothing else. Until one is installed the
+// shared hub is this base class: no screens, so the screen operations do nothing (as messages
+// to nil would), no settings holder, and backup exclusion marks the file as the delegate would.
 //
 //     AppHub::sharedDelegate()->showAlertWithMessage(message, cancel);
 #pragma once
@@ -16,6 +16,8 @@
 #include <string>
 
 class SettingsManager;
+
+inline constexpr const char* kAdsRemovedKey = "ads_removed";
 
 class AppHub {
 public:
@@ -38,6 +40,22 @@ public:
     // first tab): its view made fully opaque, and asked to show the first unread server alert.
     virtual void revealCatalogueScreen() {}
     virtual void showCurrentServerAlert() {}
+
+    // Main thread. The catalogue-update panel of the current device family: shown or hidden,
+    // emptied, and filled to a fraction from 0 to 1.
+    virtual void showUpdateProgresView(bool show, bool animated) {}
+    virtual void resetUpdateProgressBar() {}
+    virtual void updateProgress(float progress) {}
+
+    // Main thread. The badges of the queue and news tabs of the current device family.
+    virtual void updateQueueCount(int count) {}
+    virtual void updateNewsCount(int count) {}
+    // Main thread. The tablet's side-menu highlight of a tab (0 to 3); nothing on the phone.
+    virtual void selectMenuWithIndex(int index) {}
+    // The ad-free flag: the user default "ads_removed" (absent = NO); any thread.
+    virtual bool isAdsRemoved() const;
+    // Main thread. Takes the banner slot away, then stores the flag for good.
+    virtual void removeADS();
 
 private:
     mutable std::mutex m_mutex;

@@ -1,5 +1,13 @@
-// The application shell: sets up the app sandbox and the device profile, then runs the
-// application's main loop. Switches drive it headless (see README).
+// The application shell: sets up the app sandbox, the device profile and the bundle, starts
+// the built-in demo server in-process (unless --server names another), then launches and
+// activates the application and runs its main loop, for --for SECONDS, until the headless job
+// (--until-catalogue) ends, or until interrupted. See README.
+#include "CatalogueJob.h"
+#include "HeadlessInterface.h"
+#include "app/AppDelegate.h"
+#include "app/Helper.h"
+#include "app/SettingsManager.h"
+#include "demo/DemoServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -12,11 +20,15 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/network/TrustSettings.h"
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,12 +42,17 @@ struct Options {
     std::string home;
     std::string device = "ipad";
     double runFor = -1;
+    std::string server;
+    bool untilCatalogue = false;
 };
+
+// The headless job's time-out when --for does not give one.
+constexpr double kDefaultJobSeconds = 120;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: kelmora [--version] [--home DIR] [--device ipad|iphone] [--for SECONDS] "
-                         "[--self-check]\n");
+    std::fprintf(stderr, "usage: kelmora [--version] [--home DIR] [--device ipad|iphone] [--server URL] "
+                         "[--for SECONDS] [--until-catalogue] [--self-check]\n");
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -53,6 +70,11 @@ bool parse(int argc, char** argv, Options& o)
             o.version = true;
         } else if (a == "--self-check") {
             o.selfCheck = true;
+        } else if (a == "--until-catalogue") {
+            o.untilCatalogue = true;
+        } else if (a == "--server") {
+            if (!next(o.server) || !SettingsManager::isServerURL(o.server))
+                return false;
         } else if (a == "--home") {
             if (!next(o.home))
                 return false;
@@ -123,6 +145,92 @@ int selfCheck()
     return failures;
 }
 
+std::atomic<bool> s_interrupted{false};
+
+void interrupted(int)
+{
+    s_interrupted = true;
+}
+
+// Where the application's servers are: the built-in demo server, started here on 127.0.0.1,
+// or the server --server names. False (with the reason printed) when the demo cannot start.
+bool setUpServer(const Options& options, Demo::DemoServer& demo, std::string& demoDataDir)
+{
+    if (!options.server.empty())
+        return SettingsManager::setFixedServerURL(options.server);
+    char folder[] = "/tmp/kelmora-demo-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "kelmora: cannot make a folder for the demo server\n");
+        return false;
+    }
+    demoDataDir = folder;
+    Demo::DemoServer::Options demoOptions;
+    demoOptions.dataDir = demoDataDir;
+    std::string error;
+    auto addresses = demo.start(demoOptions, &error);
+    if (!addresses) {
+        std::fprintf(stderr, "kelmora: the demo server did not start: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("kelmora: demo server on %s (video site %s)\n", addresses->baseURL.c_str(),
+                demo.videoSiteHost().c_str());
+    std::fflush(stdout);
+    SettingsManager::setFixedServerURL(addresses->baseURL);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    Helper::setVideoSiteHost(demo.videoSiteHost());
+    return true;
+}
+
+// Launches and activates the application, runs the main loop as the options say, and
+// terminates it. The exit status: 0, or 1 when the headless job failed or timed out.
+int runApplication(const Options& options)
+{
+    auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
+    HeadlessInterface::install([job](const std::string& message) {
+        if (job)
+            job->fail("the application showed the message \"" + message + "\"");
+    });
+
+    auto delegate = std::make_shared<AppDelegate>();
+    delegate->application({});
+    if (job)
+        job->start();
+    delegate->applicationDidBecomeActive();
+
+    // A steady turn of the loop, so the job and the interrupt flag are looked at even when
+    // nothing else happens.
+    auto tick = Timer::create(0.2, true, [](Timer&) {});
+    RunLoop::main().addTimer(tick);
+    int status = 0;
+    if (job) {
+        double seconds = options.runFor >= 0 ? options.runFor : kDefaultJobSeconds;
+        RunLoop::main().runUntil(
+            [&] {
+                job->poll();
+                return job->isFinished() || s_interrupted;
+            },
+            std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+        if (!job->succeeded()) {
+            std::string reason = job->isFinished() ? job->state()
+                                 : s_interrupted   ? std::string("interrupted")
+                                                   : "timed out after " + std::to_string(int(seconds)) +
+                                                       " s, " + job->state();
+            std::fprintf(stderr, "kelmora: catalogue job failed: %s\n", reason.c_str());
+            status = 1;
+        }
+    } else if (options.runFor >= 0) {
+        RunLoop::main().runUntil([] { return s_interrupted.load(); },
+                                 std::chrono::milliseconds(static_cast<long long>(options.runFor * 1000)));
+    } else {
+        while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
+        }
+    }
+    tick->invalidate();
+    delegate->applicationWillTerminate();
+    UserDefaults::standardUserDefaults()->synchronize();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,26 +248,35 @@ int main(int argc, char** argv)
         Sandbox::setHomeDirectory(options.home);
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()
                                                                  : System::DeviceProfile::tablet());
+    // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
+    const char* bundle = std::getenv("KELMORA_BUNDLE");
+    if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))
+        Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
 
+    bool runs = options.runFor >= 0 || options.untilCatalogue || (!options.version && !options.selfCheck);
     if (options.version) {
-        auto bundle = Bundle::mainBundle();
-        std::printf("%s %s (%s)\n", bundle->objectForInfoDictionaryKey("CFBundleName").stringValue().c_str(),
-                    bundle->objectForInfoDictionaryKey("CFBundleShortVersionString").stringValue().c_str(),
-                    bundle->objectForInfoDictionaryKey("CFBundleVersion").stringValue().c_str());
-        if (!options.selfCheck && options.runFor < 0)
+        auto info = Bundle::mainBundle();
+        std::printf("%s %s (%s)\n", info->objectForInfoDictionaryKey("CFBundleName").stringValue().c_str(),
+                    info->objectForInfoDictionaryKey("CFBundleShortVersionString").stringValue().c_str(),
+                    info->objectForInfoDictionaryKey("CFBundleVersion").stringValue().c_str());
+        if (!runs && !options.selfCheck)
             return 0;
     }
     if (options.selfCheck) {
         int failures = selfCheck();
         std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
                     Sandbox::homeDirectory().c_str(), System::DeviceProfile::current().machine.c_str());
-        if (failures || options.runFor < 0)
+        if (failures || !runs)
             return failures ? 1 : 0;
     }
-    if (options.runFor >= 0) {
-        RunLoop::main().runUntil([] { return false; },
-                                 std::chrono::milliseconds(static_cast<long long>(options.runFor * 1000)));
-        UserDefaults::standardUserDefaults()->synchronize();
-    }
-    return 0;
+
+    std::signal(SIGINT, interrupted);
+    std::signal(SIGTERM, interrupted);
+    Demo::DemoServer demo;
+    std::string demoDataDir;
+    int status = setUpServer(options, demo, demoDataDir) ? runApplication(options) : 1;
+    demo.stop();
+    if (!demoDataDir.empty())
+        FileManager::defaultManager().removeItemAtPath(demoDataDir);
+    return status;
 }

@@ -1,0 +1,24 @@
+#include "app/AppParts.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<AppParts> s_shared;
+
+} // namespace
+
+std::shared_ptr<AppParts> AppParts::sharedParts()
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (!s_shared)
+        s_shared = std::make_shared<AppParts>();
+    return s_shared;
+}
+
+void AppParts::setSharedParts(std::shared_ptr<AppParts> parts)
+{
+    std::lock_guard lock(s_sharedMutex);
+    s_shared = std::move(parts);
+}

@@ -1,0 +1,24 @@
+#include "app/CatalogueHandOff.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<CatalogueHandOff> s_shared;
+
+} // namespace
+
+std::shared_ptr<CatalogueHandOff> CatalogueHandOff::sharedHandOff()
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (!s_shared)
+        s_shared = std::make_shared<CatalogueHandOff>();
+    return s_shared;
+}
+
+void CatalogueHandOff::setSharedHandOff(std::shared_ptr<CatalogueHandOff> handOff)
+{
+    std::lock_guard lock(s_sharedMutex);
+    s_shared = std::move(handOff);
+}

@@ -1,0 +1,150 @@
+// The import of an unpacked catalogue archive: parsing its documents and writing genres, then
+// shows, each in one block save, with progress after every row.
+#include "app/AppHub.h"
+#include "app/Artwork.h"
+#include "app/ArtworkType.h"
+#include "app/Category.h"
+#include "app/DataModel.h"
+#include "libs/datastack/DataStack.h"
+#include "libs/datastack/JCFetchRequest.h"
+#include "libs/json/JsonParsing.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+
+using CoreData::Predicate;
+using Foundation::Dictionary;
+using Foundation::Value;
+
+namespace {
+
+Value readDocument(const std::string& name)
+{
+    std::optional<Foundation::Data> data =
+        Foundation::Data::contentsOfFile(DataModel::unpackedFolderPath() + "/" + name);
+    return data ? JSONValue(*data) : Value();
+}
+
+std::optional<std::string> textOf(const Value& value)
+{
+    return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
+}
+
+// A save that reported an error failed; one that found nothing to change did not.
+bool saveFailed(bool saved, const Foundation::ErrorPtr& error)
+{
+    return !saved && error;
+}
+
+void linkCategories(const std::shared_ptr<Artwork>& show, const Value& cats,
+                    const DataStack::Context& context)
+{
+    if (!cats.isString())
+        return;
+    for (const std::string& part : Foundation::componentsSeparatedByString(cats.string(), "#")) {
+        if (part.empty())
+            continue;
+        auto category = JCFetchRequest<Category>::fetchOneObjectWithPredicate(
+            Predicate::predicateWithFormat("backendId == %d", Foundation::intValue(part)), context);
+        if (category)
+            category->addArtworksObject(show);
+    }
+}
+
+} // namespace
+
+bool DataModel::parseUpdateDate()
+{
+    Value categories = readDocument("cats.json");
+    Value shows = readDocument("tv_lite.json");
+    Value news = readDocument("news_tv.json");
+    m_categoriesDict =
+        categories.isDictionary() ? std::optional<Dictionary>(categories.dictionary()) : std::nullopt;
+    m_tvShowsArray = shows.isArray() ? std::optional<Foundation::Array>(shows.array()) : std::nullopt;
+    m_tvNewsArray = news.isArray() ? std::optional<Foundation::Array>(news.array()) : std::nullopt;
+    m_totalOperationsCount = int32_t((m_categoriesDict ? m_categoriesDict->size() : 0) +
+                                     (m_tvShowsArray ? m_tvShowsArray->size() : 0));
+    return m_categoriesDict && m_tvShowsArray && m_tvNewsArray;
+}
+
+void DataModel::saveToCoreData()
+{
+    if (m_savingInProgress)
+        return;
+    m_savingInProgress = true;
+    m_startDate = Foundation::Date::now();
+    m_finishedOperationsCount = 0;
+    saveCategories();
+}
+
+void DataModel::saveCategories()
+{
+    Foundation::log("saveCategories");
+    auto model = self();
+    Dictionary categories = m_categoriesDict.value_or(Dictionary());
+    DataStack::saveWithBlock(
+        [model, categories](const DataStack::Context& context) {
+            for (const auto& [key, title] : categories) {
+                int32_t backendId = Foundation::intValue(key);
+                auto category = JCFetchRequest<Category>::fetchOrCreateOneObjectWithPredicate(
+                    Predicate::predicateWithFormat("backendId == %d", backendId), context);
+                if (!category)
+                    continue;
+                category->setBackendId(backendId);
+                category->setTitle(textOf(title));
+                int32_t finished = ++model->m_finishedOperationsCount;
+                Dispatch::Queue::main()->async([model, finished] { model->updateProgress(finished); });
+            }
+        },
+        [model](bool saved, const Foundation::ErrorPtr& error) {
+            if (saveFailed(saved, error))
+                return model->importFailed();
+            model->saveTVShows();
+        });
+}
+
+void DataModel::saveTVShows()
+{
+    if (!m_tvShowsArray || m_tvShowsArray->empty())
+        return updateComleted();
+    auto model = self();
+    Foundation::Array shows = *m_tvShowsArray;
+    DataStack::saveWithBlock(
+        [model, shows](const DataStack::Context& context) {
+            for (const Value& entry : shows) {
+                if (!entry.isDictionary())
+                    continue;
+                int32_t backendId = entry["id"].intValue();
+                auto show = JCFetchRequest<Artwork>::fetchOrCreateOneObjectWithPredicate(
+                    Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", backendId,
+                                                   int32_t(ArtworkTypeTVShow)),
+                    context);
+                if (!show)
+                    continue;
+                show->setBackendId(backendId);
+                show->setActive(entry["active"].intValue());
+                show->setType(ArtworkTypeTVShow);
+                show->setPoster(textOf(entry["poster"]));
+                show->setTitle(textOf(entry["title"]));
+                show->setRating(entry["rating"].intValue());
+                show->setSeasonsCount(entry["seasons"].intValue());
+                show->setHasZeroSeason(entry["zero_season"].boolValue());
+                linkCategories(show, entry["cats"], context);
+                int32_t finished = ++model->m_finishedOperationsCount;
+                Dispatch::Queue::main()->async([model, finished] { model->updateProgress(finished); });
+            }
+        },
+        [model](bool saved, const Foundation::ErrorPtr& error) {
+            if (saveFailed(saved, error))
+                return model->importFailed();
+            model->updateComleted();
+        });
+}
+
+void DataModel::updateProgress(int32_t finishedCount)
+{
+    if (m_totalOperationsCount <= 0)
+        return;
+    AppHub::sharedDelegate()->updateProgress(float(finishedCount) / float(m_totalOperationsCount));
+}

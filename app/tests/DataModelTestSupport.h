@@ -1,0 +1,164 @@
+// What the catalogue model's tests share: the application's data stack on a fresh store with a
+// look at its file through a second SQLite connection, a hub that records the update panel's
+// calls (and whether each came on the main thread), a hand-off that records the genre lists and
+// news, and a way to wait for a run of the update to end.
+#pragma once
+
+#include "app/CatalogueHandOff.h"
+#include "app/CatalogueModel.h"
+#include "app/DataModel.h"
+#include "app/tests/ServerTestSupport.h"
+#include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackStore.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DataModelTesting {
+
+struct PanelHub : ServerTesting::RecordingHub {
+    void showUpdateProgresView(bool show, bool animated) override
+    {
+        note(show ? "panel shown" : "panel hidden");
+    }
+    void resetUpdateProgressBar() override { note("panel reset"); }
+    void updateProgress(float progress) override
+    {
+        note("progress");
+        std::lock_guard lock(mutex);
+        progressValues.push_back(progress);
+    }
+    std::vector<float> progressList() const
+    {
+        std::lock_guard lock(mutex);
+        return progressValues;
+    }
+    std::vector<std::string> panelCalls() const
+    {
+        std::vector<std::string> panel;
+        for (const std::string& call : callList())
+            if (call.rfind("panel", 0) == 0)
+                panel.push_back(call);
+        return panel;
+    }
+
+    std::vector<float> progressValues;
+};
+
+struct RecordingHandOff : CatalogueHandOff {
+    void updateMovieYearFilterDataSet(const std::optional<Foundation::Array>& years) override
+    {
+        yearCalls.push_back(years);
+    }
+    void updateMovieGenreFilterDataSet(const Foundation::Array& genres) override
+    {
+        movieGenres.push_back(genres);
+    }
+    void updateTVShowGenreFilterDataSet(const Foundation::Array& genres) override
+    {
+        tvGenres.push_back(genres);
+    }
+    void updateNews(const std::optional<Foundation::Array>& movieNews,
+                    const std::optional<Foundation::Array>& tvNews,
+                    const std::optional<Foundation::Array>& musicNews) override
+    {
+        EXPECT_FALSE(movieNews);
+        EXPECT_FALSE(musicNews);
+        news.push_back(tvNews);
+    }
+
+    std::vector<std::optional<Foundation::Array>> yearCalls;
+    std::vector<Foundation::Array> movieGenres;
+    std::vector<Foundation::Array> tvGenres;
+    std::vector<std::optional<Foundation::Array>> news;
+};
+
+class DataModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hub = std::make_shared<PanelHub>();
+        AppHub::setSharedDelegate(hub);
+        CatalogueHandOff::setSharedHandOff(handOff);
+        CatalogueModel::registerBundleModel();
+        DataStack::setupAutoMigratingCoreDataStack();
+        auto store = DataStackStore::DS_defaultPersistentStore();
+        ASSERT_TRUE(store);
+        storePath = store->path();
+        failures = Foundation::NotificationCenter::defaultCenter().addObserver(
+            kFirstBaseUpdateFailedNotification, {}, [this](const Foundation::Notification&) {
+                EXPECT_TRUE(Foundation::Thread::isMainThread());
+                ++firstUpdateFailures;
+            });
+    }
+    void TearDown() override { DataStack::cleanUp(); }
+
+    // Starts a run and waits for its end; false when it did not start or did not end.
+    bool runUpdate()
+    {
+        model->checkForUpdate();
+        if (!model->liteUpdateInProgress())
+            return false;
+        return ServerTesting::runMainUntil([&] { return !model->liteUpdateInProgress(); },
+                                           std::chrono::seconds(30));
+    }
+
+    // The rows one query answers on a connection of its own; each row's columns joined by "|".
+    std::vector<std::string> rawRows(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db) << " in " << sql;
+        std::vector<std::string> rows;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                row += (column ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
+    }
+    int count(const std::string& sql) const
+    {
+        auto rows = rawRows(sql);
+        return rows.empty() ? -1 : std::stoi(rows.front());
+    }
+    // Show backendId to the backendIds of its genres, as "3,7" in ascending order.
+    std::map<std::string, std::string> genresByShow() const
+    {
+        std::map<std::string, std::string> genres;
+        for (const std::string& row :
+             rawRows("SELECT a.backendId, c.backendId FROM Artwork a JOIN _join_Artwork_categories j "
+                     "ON j.source = a._pk JOIN Category c ON c._pk = j.target ORDER BY a.backendId, "
+                     "c.backendId")) {
+            auto bar = row.find('|');
+            std::string& list = genres[row.substr(0, bar)];
+            list += (list.empty() ? "" : ",") + row.substr(bar + 1);
+        }
+        return genres;
+    }
+
+    std::shared_ptr<PanelHub> hub;
+    std::shared_ptr<RecordingHandOff> handOff = std::make_shared<RecordingHandOff>();
+    std::shared_ptr<DataModel> model = std::make_shared<DataModel>();
+    std::string storePath;
+    int firstUpdateFailures = 0;
+    Foundation::NotificationCenter::Observer failures;
+};
+
+} // namespace DataModelTesting

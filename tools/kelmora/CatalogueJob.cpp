@@ -1,0 +1,118 @@
+#include "CatalogueJob.h"
+
+#include "app/Artwork.h"
+#include "app/DataModel.h"
+#include "app/Episode.h"
+#include "app/ServerModel.h"
+#include "libs/datastack/DataStackFinders.h"
+#include "platform/coredata/Predicate.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kSeason = 1;
+
+} // namespace
+
+void CatalogueJob::start()
+{
+    std::weak_ptr<CatalogueJob> weakSelf = weak_from_this();
+    m_failureObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
+        kFirstBaseUpdateFailedNotification, {}, [weakSelf](const Foundation::Notification&) {
+            if (auto self = weakSelf.lock())
+                self->fail("the catalogue update failed (" + std::string(kFirstBaseUpdateFailedNotification) +
+                           ")");
+        });
+}
+
+void CatalogueJob::poll()
+{
+    if (m_phase != Phase::Catalogue)
+        return;
+    auto model = DataModel::sharedModel();
+    if (model->liteUpdateInProgress()) {
+        m_updateRunning = true;
+        return;
+    }
+    if (!m_updateRunning)
+        return;
+    if (!Foundation::UserDefaults::standardUserDefaults()->boolForKey(kHasSuccessfulUpdateKey)) {
+        fail("the catalogue update ended without success");
+        return;
+    }
+    requestShowDetails();
+}
+
+void CatalogueJob::requestShowDetails()
+{
+    auto show = DataStackFinders<Artwork>::DS_findFirstWithPredicate(
+        CoreData::Predicate::predicateWithFormat("(active == 1) AND (type == %d)", 1), "backendId", true);
+    if (!show) {
+        fail("the catalogue update stored no active show");
+        return;
+    }
+    m_phase = Phase::Details;
+    m_showId = show->backendId();
+    m_showTitle = show->title();
+    std::printf("kelmora: catalogue updated; opening show %lld \"%s\", season %d\n",
+                static_cast<long long>(m_showId), m_showTitle.c_str(), kSeason);
+    std::fflush(stdout);
+
+    auto model = DataModel::sharedModel();
+    model->setTvShowDelegate(weak_from_this());
+    std::weak_ptr<CatalogueJob> weakSelf = weak_from_this();
+    Foundation::Value showId(m_showId), season(kSeason);
+    model->server()->requestTVshowDetailsForId(
+        showId, season, true,
+        [weakSelf, model, showId, season](const std::optional<Foundation::Dictionary>& details) {
+            auto self = weakSelf.lock();
+            if (!self || self->isFinished())
+                return;
+            if (!details)
+                self->fail("no usable details answer for the show");
+            else
+                model->updateTVShowWithId(showId, *details, season);
+        });
+}
+
+void CatalogueJob::tvShowInfoUpdated(const Foundation::Value& tvShowId)
+{
+    if (m_phase != Phase::Details || tvShowId.integerValue() != m_showId)
+        return;
+    auto episodes = DataStackFinders<Episode>::DS_findAllWithPredicate(CoreData::Predicate::predicateWithFormat(
+        "(parentId == %d) AND (seasonNumber == %d)", m_showId, kSeason));
+    if (episodes.empty()) {
+        fail("the show's details stored no episode");
+        return;
+    }
+    m_phase = Phase::Succeeded;
+    std::printf("kelmora: show %lld \"%s\": season %d stored with %zu episodes\n",
+                static_cast<long long>(m_showId), m_showTitle.c_str(), kSeason, episodes.size());
+    std::fflush(stdout);
+}
+
+void CatalogueJob::fail(const std::string& reason)
+{
+    if (isFinished())
+        return;
+    m_phase = Phase::Failed;
+    m_reason = reason;
+}
+
+std::string CatalogueJob::state() const
+{
+    switch (m_phase) {
+    case Phase::Catalogue:
+        return m_updateRunning ? "waiting for the catalogue update to finish"
+                               : "waiting for the catalogue update to start";
+    case Phase::Details:
+        return "waiting for the details of show " + std::to_string(m_showId);
+    case Phase::Succeeded:
+        return "done";
+    case Phase::Failed:
+        break;
+    }
+    return m_reason;
+}
