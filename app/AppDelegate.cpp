@@ -7,6 +7,8 @@
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
 #include "app/MigrationModel.h"
+#include "app/ModelsHandOff.h"
+#include "app/ModelsParts.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
 #include "libs/datastack/DataStack.h"
@@ -47,6 +49,11 @@ std::string installingPath(const std::string& folder, const SeedFile& file)
     return Foundation::appendingPathComponent(folder, std::string(".") + file.installedName + ".installing");
 }
 
+std::string installedPath(const std::string& folder, const SeedFile& file)
+{
+    return Foundation::appendingPathComponent(folder, file.installedName);
+}
+
 void removeIfPresent(const std::string& path)
 {
     FileManager& files = FileManager::defaultManager();
@@ -54,43 +61,48 @@ void removeIfPresent(const std::string& path)
         files.removeItemAtPath(path);
 }
 
-// Copies the bundle's seed store into the folder. Each file is copied under a temporary name
-// first and renamed into place once every copy is done, the store itself last: "Storage.sqlite"
-// is what later launches take for an installed store, so it appears only complete, and a launch
-// interrupted half-way finds no store and installs again. Without a store, companion files left
-// in the folder belong to no store (the stack must not open a new one over a stale journal), so
-// they go; a companion that cannot be copied is left out, the store does without it.
-void installSeedStore(const std::string& folder)
+// Copies the bundle's seed store into the folder, all or nothing. Each file is copied under a
+// temporary name, and only when every copy worked are they renamed into place, the store itself
+// last: "Storage.sqlite" is what later launches take for an installed store, so it appears only
+// complete. On any failure every file of this attempt goes again, so a later launch finds no
+// store and installs anew, and no store is left without the journal it was copied with.
+// Companion files of an earlier store that is gone belong to no store (the stack must not open
+// a store over a stale journal), so they go too; a companion the bundle lacks is not needed.
+bool installSeedStore(const std::string& folder)
 {
     FileManager& files = FileManager::defaultManager();
     auto bundle = Foundation::Bundle::mainBundle();
+    auto abandon = [&](const std::vector<std::string>& installed) {
+        for (const std::string& path : installed)
+            removeIfPresent(path);
+        for (const SeedFile& file : kSeedFiles)
+            removeIfPresent(installingPath(folder, file));
+        return false;
+    };
+
     std::vector<const SeedFile*> copied;
     for (const SeedFile& file : kSeedFiles) {
         std::string temporary = installingPath(folder, file);
         removeIfPresent(temporary);
         std::optional<std::string> source = bundle->pathForResource(file.resource, file.type);
-        if (source && files.copyItemAtPath(*source, temporary))
-            copied.push_back(&file);
+        if (!source && &file != &kSeedFiles[0])
+            continue;
+        if (!source || !files.copyItemAtPath(*source, temporary))
+            return abandon({});
+        copied.push_back(&file);
     }
     for (const SeedFile& file : kSeedFiles)
         if (&file != &kSeedFiles[0])
-            removeIfPresent(Foundation::appendingPathComponent(folder, file.installedName));
+            removeIfPresent(installedPath(folder, file));
 
-    bool storeCopied = !copied.empty() && copied.front() == &kSeedFiles[0];
     std::vector<std::string> installed;
-    bool complete = storeCopied;
-    for (auto it = copied.rbegin(); complete && it != copied.rend(); ++it) {
-        std::string destination = Foundation::appendingPathComponent(folder, (*it)->installedName);
-        complete = files.moveItemAtPath(installingPath(folder, **it), destination);
-        if (complete)
-            installed.push_back(destination);
+    for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
+        std::string destination = installedPath(folder, **it);
+        if (!files.moveItemAtPath(installingPath(folder, **it), destination))
+            return abandon(installed);
+        installed.push_back(destination);
     }
-    if (complete)
-        return;
-    for (const std::string& path : installed)
-        removeIfPresent(path);
-    for (const SeedFile& file : kSeedFiles)
-        removeIfPresent(installingPath(folder, file));
+    return true;
 }
 
 // A seed document of the bundle parsed as JSON; null when it cannot be read or parsed.
@@ -101,7 +113,8 @@ Foundation::Value seedDocument(const char* name)
     return contents ? JSONValue(*contents) : Foundation::Value();
 }
 
-template <class Function, class... Arguments> void callIfSet(const Function& function, Arguments&&... arguments)
+template <class Function, class... Arguments>
+void callIfSet(const Function& function, Arguments&&... arguments)
 {
     if (function)
         function(std::forward<Arguments>(arguments)...);
@@ -132,6 +145,8 @@ bool AppDelegate::isPad()
 bool AppDelegate::application(const Foundation::Dictionary&)
 {
     AppHub::setSharedDelegate(shared_from_this());
+    CatalogueHandOff::installDefault(std::make_shared<ModelsHandOff>());
+    AppParts::installDefault(std::make_shared<ModelsParts>());
 
     m_serverModel = std::make_shared<ServerModel>();
     setSettingsManager(std::make_shared<SettingsManager>());
@@ -181,18 +196,24 @@ void AppDelegate::applicationWillTerminate()
 bool AppDelegate::exportDataBaseIfNeeded()
 {
     FileManager& files = FileManager::defaultManager();
-    // The folder the Core Data stack opens its store in, so the seed is found there.
+    // One folder for the seed and for the store the Core Data stack opens (Application Support
+    // joined with the bundle name), so the installed seed is the store the stack finds.
     std::string folder = DataStackStore::DS_applicationStorageDirectory();
     files.createDirectoryAtPath(folder, true);
-    if (files.fileExistsAtPath(Foundation::appendingPathComponent(folder, kSeedFiles[0].installedName))) {
-        Foundation::log("Already has DB");
-        return false;
+    // The stack takes a store in Documents first; one there is an existing store as well.
+    for (const std::string& existing :
+         {installedPath(folder, kSeedFiles[0]),
+          Foundation::appendingPathComponent(DataStackStore::DS_applicationDocumentsDirectory(),
+                                             kSeedFiles[0].installedName)}) {
+        if (files.fileExistsAtPath(existing)) {
+            Foundation::log("Already has DB");
+            return false;
+        }
     }
     Foundation::log("This is clean install");
     installSeedStore(folder);
     for (const SeedFile& file : kSeedFiles)
-        addSkipBackupAttributeToItemAtURL(
-            Foundation::URL::fileURLWithPath(Foundation::appendingPathComponent(folder, file.installedName)));
+        addSkipBackupAttributeToItemAtURL(Foundation::URL::fileURLWithPath(installedPath(folder, file)));
 
     auto handOff = CatalogueHandOff::sharedHandOff();
     Foundation::Value news = seedDocument("news_tv.json");
@@ -242,10 +263,11 @@ void AppDelegate::updateAppSettings()
     if (!m_serverModel)
         return;
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    m_serverModel->requestAppInitializationSetitngs([weakSelf](const std::optional<Foundation::Dictionary>& settings) {
-        if (auto self = weakSelf.lock())
-            self->settingsReceived(settings);
-    });
+    m_serverModel->requestAppInitializationSetitngs(
+        [weakSelf](const std::optional<Foundation::Dictionary>& settings) {
+            if (auto self = weakSelf.lock())
+                self->settingsReceived(settings);
+        });
 }
 
 void AppDelegate::settingsReceived(const std::optional<Foundation::Dictionary>& settings)
@@ -289,6 +311,11 @@ void AppDelegate::updateNewsCount(int count)
 void AppDelegate::selectMenuWithIndex(int index)
 {
     m_interface->activateMenuWithIndex(index);
+}
+
+void AppDelegate::selectTabWithIndex(int index)
+{
+    m_interface->selectTab(index);
 }
 
 void AppDelegate::showUpdateProgresView(bool show, bool animated)

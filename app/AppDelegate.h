@@ -16,7 +16,8 @@
 //
 // The user interface is the device family's AppInterface (headless until the families
 // register); the parts built on their own (filters, news, downloads, rating prompt, clean-up)
-// are reached through AppParts and CatalogueHandOff. Main thread, except sharedDelegate.
+// are reached through AppParts and CatalogueHandOff, whose models' own implementations the
+// launch installs unless others were installed first. Main thread, except sharedDelegate.
 #pragma once
 
 #include "app/AppHub.h"
@@ -78,6 +79,7 @@ public:
     void updateQueueCount(int count) override;
     void updateNewsCount(int count) override;
     void selectMenuWithIndex(int index) override;
+    void selectTabWithIndex(int index) override;
     void showUpdateProgresView(bool show, bool animated) override;
     void resetUpdateProgressBar() override;
     void updateProgress(float progress) override;

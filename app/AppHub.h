@@ -52,12 +52,20 @@ public:
     virtual void updateNewsCount(int count) {}
     // Main thread. The tablet's side-menu highlight of a tab (0 to 3); nothing on the phone.
     virtual void selectMenuWithIndex(int index) {}
+    // Main thread. Selects a tab (0 to 3) of the current device family's tab controller.
+    virtual void selectTabWithIndex(int index) {}
     // The ad-free flag: the user default "ads_removed" (absent = NO); any thread.
     virtual bool isAdsRemoved() const;
     // Main thread. Takes the banner slot away, then stores the flag for good.
     virtual void removeADS();
+    // Main thread. The application's idle timer: disabled, the screen never dims or locks. The
+    // base only remembers the flag (there is no screen to keep awake); the application's
+    // delegate hands it to the application.
+    virtual void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    virtual bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
 
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<SettingsManager> m_settingsManager;
+    bool m_idleTimerDisabled = false;
 };

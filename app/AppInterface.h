@@ -51,6 +51,8 @@ public:
     virtual void setQueueBadgeCount(int count) {}
     virtual void setNewsBadgeCount(int count) {}
     virtual void activateMenuWithIndex(int index) {}
+    // Selects the tab (0 to 3): the tablet's tab controller's selected index, the phone's own bar.
+    virtual void selectTab(int index) {}
     virtual void showUpdateProgress(bool show, bool animated) {}
     virtual void resetUpdateProgress() {}
     virtual void updateProgress(float progress) {}

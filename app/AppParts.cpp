@@ -6,6 +6,7 @@ namespace {
 
 std::mutex s_sharedMutex;
 std::shared_ptr<AppParts> s_shared;
+bool s_installed = false;
 
 } // namespace
 
@@ -21,4 +22,14 @@ void AppParts::setSharedParts(std::shared_ptr<AppParts> parts)
 {
     std::lock_guard lock(s_sharedMutex);
     s_shared = std::move(parts);
+    s_installed = true;
+}
+
+void AppParts::installDefault(std::shared_ptr<AppParts> parts)
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (s_installed)
+        return;
+    s_shared = std::move(parts);
+    s_installed = true;
 }

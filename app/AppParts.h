@@ -5,10 +5,10 @@
 // news model's wipe before the first catalogue of the alternative data set. The genre and news
 // seeds of a clean install go through CatalogueHandOff instead.
 //
-// Those parts implement this interface through one object installed with setSharedParts at
-// start-up; until one is installed the shared parts are this base class, on which every
-// operation does nothing (a build without those parts runs on it, and tests install a
-// recording one).
+// Those parts implement this interface through one object: the application delegate installs
+// the models' own (ModelsParts) at launch unless parts were installed before (tests install a
+// recording one); until then the shared parts are this base class, on which every operation
+// does nothing.
 //
 //     AppParts::sharedParts()->checkCleanUp();
 //
@@ -24,6 +24,8 @@ public:
     // The installed parts, or the plain ones made on first use; callable from any thread.
     static std::shared_ptr<AppParts> sharedParts();
     static void setSharedParts(std::shared_ptr<AppParts> parts);
+    // Installs the parts unless some were installed already (with either call).
+    static void installDefault(std::shared_ptr<AppParts> parts);
 
     // The shared models, created on first use (the download model resumes an interrupted
     // download when it is created).

@@ -6,6 +6,7 @@ namespace {
 
 std::mutex s_sharedMutex;
 std::shared_ptr<CatalogueHandOff> s_shared;
+bool s_installed = false;
 
 } // namespace
 
@@ -21,4 +22,14 @@ void CatalogueHandOff::setSharedHandOff(std::shared_ptr<CatalogueHandOff> handOf
 {
     std::lock_guard lock(s_sharedMutex);
     s_shared = std::move(handOff);
+    s_installed = true;
+}
+
+void CatalogueHandOff::installDefault(std::shared_ptr<CatalogueHandOff> handOff)
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (s_installed)
+        return;
+    s_shared = std::move(handOff);
+    s_installed = true;
 }

@@ -17,9 +17,6 @@
 // Threads: every operation here is called on the main thread, except the `...inContext` import,
 // which runs inside a block save on that save's context. Completions, delegate calls,
 // notifications and hub calls all arrive on the main thread.
-//
-// The interface is complete: start-up, the settings handler, the show pages and the episode
-// popup can rely on it as it stands.
 #pragma once
 
 #include "app/DataModelTVShowDelegate.h"

@@ -260,12 +260,18 @@ struct DemoServer::Impl {
         response.set_content(PngImage::draw(480, 160, show->colour), "image/png");
     }
 
+    // Where the embed pages say the files are.
+    const std::string& fileBase() const
+    {
+        return options.httpsFileAddresses ? addresses.tlsBaseURL : addresses.baseURL;
+    }
+
     void serveEmbedPage(const httplib::Request& request, httplib::Response& response)
     {
         std::optional<VideoSite::Page> page;
         for (const Catalogue* catalogue : catalogues)
             if (!page)
-                page = VideoSite::embedPage(*catalogue, addresses.baseURL, request.get_param_value("oid"),
+                page = VideoSite::embedPage(*catalogue, fileBase(), request.get_param_value("oid"),
                                             request.get_param_value("id"), request.get_param_value("hash"));
         VideoSite::Page answer = page ? *page : VideoSite::missingPage();
         response.status = answer.status;
@@ -365,6 +371,8 @@ struct DemoServer::Impl {
                             static_cast<unsigned long long>(responseBytes(request, response)));
         });
         server.Get("/video_ext\\.php", [this](const auto& q, auto& r) { serveEmbedPage(q, r); });
+        server.Get("/videos/(\\d{1,18})/([0-9a-f]{1,32})\\.(\\d{3})\\.mp4",
+                   [this](const auto& q, auto& r) { serveVideo(q, r); });
     }
 
     void route(httplib::Server& server)
@@ -386,8 +394,6 @@ struct DemoServer::Impl {
         server.Get("/pages/alerts/(\\d{1,9})\\.html", [](const auto& q, auto& r) {
             r.set_content(Pages::alert(int(parseInteger(std::string(q.matches[1])).value_or(0))), HtmlType);
         });
-        server.Get("/videos/(\\d{1,18})/([0-9a-f]{1,32})\\.(\\d{3})\\.mp4",
-                   [this](const auto& q, auto& r) { serveVideo(q, r); });
         postWithoutBody(server, "/_demo/bump", [this](const auto&, auto& r) { serveBump(r); });
     }
 

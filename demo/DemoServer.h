@@ -3,8 +3,10 @@
 // server at once (settings "data/init.json", alerts "data/alerts.json", the catalogue archives
 // "data/data_ru.zip" and "data/data_stat.zip" with "Last-Modified", show and episode details,
 // the problem-report page, the pictures), and the video site's files and embed pages; a second,
-// TLS listener with a certificate from the demo's own CA serves the embed pages as the site's
-// https address. Every request is logged as one line: method, path, status, bytes.
+// TLS listener with a certificate from the demo's own CA serves the embed pages and the files as
+// the site's https address. The pages name the files on the plain listener ("http://"), or on the
+// TLS one ("https://") when the options ask for it. Every request is logged as one line: method,
+// path, status, bytes.
 //
 //     Demo::DemoServer server;
 //     auto addresses = server.start({.shows = 40, .seed = 7});
@@ -34,8 +36,9 @@ public:
         uint16_t tlsPort = 0; // the video site's TLS listener; 0 takes a free port
         int shows = 500;
         uint64_t seed = 1;
-        std::string dataDir;         // empty: a new folder in the system's temporary folder
-        bool useStatDataSet = false; // the settings document's "stat_2"
+        std::string dataDir;             // empty: a new folder in the system's temporary folder
+        bool useStatDataSet = false;     // the settings document's "stat_2"
+        bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"

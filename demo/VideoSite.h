@@ -8,8 +8,8 @@
 // before the first source mentions ".mp4", and every file address ends in
 // "<hash>.<size tag>.mp4". Windows-1251 pages write the addresses with escaped slashes ("\/"),
 // as a page that takes them from a script would; the application removes the backslashes.
-// The addresses are plain HTTP on the server's own port, since the application fetches the
-// files over plain HTTP.
+// The addresses start with the file base the server gives: its plain HTTP listener, or its TLS
+// listener when the server is told to name https addresses.
 #pragma once
 
 #include "demo/Catalogue.h"

@@ -25,7 +25,9 @@ protected:
         ASSERT_TRUE(model->parseUpdateDate());
         model->saveToCoreData();
         ASSERT_TRUE(model->savingInProgress());
-        ASSERT_TRUE(ServerTesting::runMainUntil([&] { return !model->savingInProgress(); }));
+        // A save held up by a busy store fails only after the store's own wait for the lock.
+        ASSERT_TRUE(ServerTesting::runMainUntil([&] { return !model->savingInProgress(); },
+                                                std::chrono::seconds(30)));
     }
 
     std::vector<std::string> shows() const

@@ -240,6 +240,7 @@ struct BrokenArchive {
     std::vector<Demo::Archive::Entry> entries;
     const char* raw;
     const char* message; // the localisation key of the message box expected, or null
+    bool keepsFiles;     // an archive that would not unpack stays (with its folder) until the next run
 };
 
 void PrintTo(const BrokenArchive& archive, std::ostream* out)
@@ -296,8 +297,9 @@ TEST_P(BrokenArchiveTest, LeavesThePreviousCatalogueAndIsFetchedAgainAtTheNextCh
         EXPECT_TRUE(messages.empty());
     }
     // A "../" entry is never written outside the unpacked folder.
-    EXPECT_FALSE(Foundation::FileManager::defaultManager().fileExistsAtPath(
-        Foundation::Sandbox::libraryDirectory() + "/escape.json"));
+    auto& files = Foundation::FileManager::defaultManager();
+    EXPECT_FALSE(files.fileExistsAtPath(Foundation::Sandbox::libraryDirectory() + "/escape.json"));
+    EXPECT_EQ(files.fileExistsAtPath(ServerModel::archiveFilePath()), broken.keepsFiles);
 
     // The next check fetches the archive again and this time imports it.
     ASSERT_TRUE(runUpdate());
@@ -309,8 +311,8 @@ TEST_P(BrokenArchiveTest, LeavesThePreviousCatalogueAndIsFetchedAgainAtTheNextCh
 INSTANTIATE_TEST_SUITE_P(
     Archives, BrokenArchiveTest,
     ::testing::Values(
-        BrokenArchive{"corrupt", 200, {}, "PK\x03\x04 this is not a zip archive at all", nullptr},
-        BrokenArchive{"notFound", 404, {}, "<html>Not Found</html>", "ErrorMessage"},
+        BrokenArchive{"corrupt", 200, {}, "PK\x03\x04 this is not a zip archive at all", nullptr, true},
+        BrokenArchive{"notFound", 404, {}, "<html>Not Found</html>", "ErrorMessage", false},
         BrokenArchive{"escapingEntry",
                       200,
                       {{"cats.json", ValidCats},
@@ -318,22 +320,26 @@ INSTANTIATE_TEST_SUITE_P(
                        {"news_tv.json", "[]"},
                        {"../escape.json", "{}"}},
                       nullptr,
-                      nullptr},
+                      nullptr,
+                      true},
         BrokenArchive{"missingDocument",
                       200,
                       {{"cats.json", ValidCats}, {"tv_lite.json", ValidShows}},
                       nullptr,
-                      "Data is corrupted"},
+                      "Data is corrupted",
+                      false},
         BrokenArchive{"unparsableDocument",
                       200,
                       {{"cats.json", ValidCats}, {"tv_lite.json", "[{\"id\": 1001,"}, {"news_tv.json", "[]"}},
                       nullptr,
-                      nullptr},
+                      nullptr,
+                      false},
         BrokenArchive{"illTypedDocument",
                       200,
                       {{"cats.json", ValidCats}, {"tv_lite.json", ValidShows}, {"news_tv.json", "{}"}},
                       nullptr,
-                      nullptr}),
+                      nullptr,
+                      false}),
     [](const ::testing::TestParamInfo<BrokenArchive>& info) { return std::string(info.param.name); });
 
 } // namespace

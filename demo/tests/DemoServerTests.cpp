@@ -436,6 +436,46 @@ TEST_F(DemoServerTest, VideoFilesAnswerByteRanges)
     }
 }
 
+TEST_F(DemoServerTest, TheTlsListenerServesTheFilesToo)
+{
+    const Catalogue::VoiceOver& voice =
+        server.catalogue().shows().at(1).seasons.back().episodes.at(0).voiceOvers.at(0);
+    const uint64_t size = voice.fileSizes[1];
+    std::string file = Demo::VideoSite::fileURL(addresses.tlsBaseURL, voice, 1);
+    Answer head = fetch(file, "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("Content-Length"), std::to_string(size));
+    Answer part = fetch(file, "GET", {{"Range", "bytes=100-199"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_TRUE(part.body == Demo::VideoFile(size, 1).bytes(100, 100));
+}
+
+TEST(DemoServerOptionsTest, PagesNameHttpsFilesWhenAsked)
+{
+    DemoServer server;
+    DemoServer::Options options;
+    options.shows = 3;
+    options.httpsFileAddresses = true;
+    options.dataDir = TestEnvironment::makeTempDir("demo");
+    std::optional<DemoServer::Addresses> addresses = server.start(options);
+    ASSERT_TRUE(addresses);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    const Catalogue& catalogue = server.catalogue();
+    const Catalogue::Place place = *catalogue.voiceOver(catalogue.parameters().firstVoiceOverId);
+    Answer page = fetch(Demo::VideoSite::embedURL(addresses->tlsBaseURL, place));
+    std::vector<std::string> files =
+        candidates(decodeCharset(page.body, page.charset.value_or("")).value_or(""));
+    ASSERT_EQ(files.size(), 4u);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i], Demo::VideoSite::fileURL(addresses->tlsBaseURL, *place.voiceOver, i));
+        if (place.voiceOver->fileSizes[i]) {
+            EXPECT_EQ(fetch(files[i], "HEAD").header("Content-Length"),
+                      std::to_string(place.voiceOver->fileSizes[i]));
+        }
+    }
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
 TEST_F(DemoServerTest, ReportPageNamesTheShowAndEscapesWhatItIsGiven)
 {
     const Catalogue::Show& show = server.catalogue().shows().front();

@@ -1,5 +1,6 @@
 #include "platform/coredata/FetchExecutor.h"
 
+#include "platform/coredata/ObjectAccess.h"
 #include "platform/coredata/PendingChanges.h"
 #include "platform/coredata/PredicateNode.h"
 #include "platform/coredata/SQLiteStore.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace CoreData {
 
@@ -51,6 +53,8 @@ std::optional<SQLFragment> combine(std::vector<SQLFragment> parts, const char* o
 {
     if (parts.empty())
         return std::nullopt;
+    if (parts.size() == 1)
+        return std::move(parts.front());
     SQLFragment out;
     for (auto& part : parts) {
         out.text += (out.text.empty() ? "(" : std::string(") ") + op + " (") + part.text;
@@ -58,6 +62,76 @@ std::optional<SQLFragment> combine(std::vector<SQLFragment> parts, const char* o
             out.bindings.push_back(std::move(b));
     }
     out.text += ")";
+    return out;
+}
+
+// "attribute == number" over a numeric attribute: the look-up an import makes for each row.
+struct EqualityTerm {
+    size_t slot;
+    const Value* constant;
+};
+
+bool numericEqualityTerm(const EntityDescription& entity, const Predicate::Node& node,
+                         std::vector<EqualityTerm>& terms)
+{
+    if (node.kind != Predicate::Node::Kind::Comparison || node.op != Predicate::Operator::EqualTo ||
+        node.modifier != Predicate::Modifier::Direct || node.options != 0 ||
+        node.lhs.kind != PredicateExpression::Kind::KeyPath ||
+        node.rhs.kind != PredicateExpression::Kind::Constant)
+        return false;
+    const Property* p = entity.propertyNamed(node.lhs.keyPath);
+    if (!p || !p->isAttribute())
+        return false;
+    SQLStorageKind kind = storageKind(p->attribute->type);
+    if (kind != SQLStorageKind::Integer && kind != SQLStorageKind::Boolean && kind != SQLStorageKind::Real)
+        return false;
+    // Constants whose storage form is the integer itself; the rest take the general translation.
+    const Value& constant = node.rhs.constant;
+    if (!constant.isNumber() || constant.isDecimal() || constant.isReal())
+        return false;
+    if (constant.isUnsignedInteger() &&
+        constant.unsignedLongLongValue() > uint64_t(std::numeric_limits<int64_t>::max()))
+        return false;
+    terms.push_back({p->slot, &constant});
+    return true;
+}
+
+// One numeric equality, or a conjunction of them (not nested).
+bool numericEqualityTerms(const EntityDescription& entity, const Predicate::Node& node,
+                          std::vector<EqualityTerm>& terms)
+{
+    if (node.kind != Predicate::Node::Kind::And)
+        return numericEqualityTerm(entity, node, terms);
+    if (node.children.empty())
+        return false;
+    for (const auto& child : node.children)
+        if (!numericEqualityTerm(entity, PredicateAccess::node(child), terms))
+            return false;
+    return true;
+}
+
+// The terms in SQL, as Predicate::toSQL writes them: "(t0."a" IS ?)", or "((...) AND (...))".
+SQLFragment equalitySQL(const EntityDescription& entity, const std::vector<EqualityTerm>& terms)
+{
+    SQLFragment out;
+    out.text.reserve(16 + terms.size() * 40);
+    out.bindings.reserve(terms.size());
+    if (terms.size() > 1)
+        out.text += '(';
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (i)
+            out.text += " AND ";
+        const std::string& name = entity.valueSlotProperty(terms[i].slot).name;
+        out.text += "(t0.";
+        if (name.find('"') == std::string::npos)
+            out.text.append("\"").append(name).append("\"");
+        else
+            out.text += quoteIdentifier(name);
+        out.text += " IS ?)";
+        out.bindings.push_back(Value(int64_t(terms[i].constant->longLongValue())));
+    }
+    if (terms.size() > 1)
+        out.text += ')';
     return out;
 }
 
@@ -74,6 +148,12 @@ public:
     {
         // The common case, a predicate SQL says whole, in one translation.
         if (m_store && pushed.empty() && residual.empty()) {
+            if (numericEqualityTerms(m_entity, PredicateAccess::node(predicate), equalityTerms)) {
+                equality = std::make_pair(equalityTerms.front().slot, *equalityTerms.front().constant);
+                pushed.push_back(equalitySQL(m_entity, equalityTerms));
+                return;
+            }
+            equalityTerms.clear();
             if (auto fragment = predicate.toSQL(resolverFor(m_entity, "t0"), true)) {
                 noteEqualities(predicate);
                 pushed.push_back(std::move(*fragment));
@@ -100,6 +180,8 @@ public:
 
     std::vector<SQLFragment> pushed;
     std::vector<Predicate> residual;
+    // The whole predicate when it is a conjunction of numeric equalities.
+    std::vector<EqualityTerm> equalityTerms;
     // slot == constant, to find pending candidates quickly.
     std::optional<std::pair<size_t, Value>> equality;
 
@@ -198,6 +280,62 @@ private:
     int m_aliases = 0;
 };
 
+// A predicate made of "attribute <op> constant" comparisons joined by AND, read straight from
+// the objects' value slots (what evaluating it through key-value coding reads), so testing
+// the many pending candidates of an import costs no lookups by name.
+class SlotMatcher {
+public:
+    SlotMatcher(const EntityDescription& entity, const Predicate& predicate)
+    {
+        m_usable = collect(entity, PredicateAccess::node(predicate));
+    }
+    explicit SlotMatcher(const std::vector<EqualityTerm>& terms) : m_usable(true)
+    {
+        for (const EqualityTerm& t : terms)
+            m_terms.push_back({t.slot, Predicate::Operator::EqualTo, 0, t.constant});
+    }
+    bool usable() const { return m_usable; }
+    bool matches(const ManagedObject& object) const
+    {
+        const auto& values = ObjectAccess::values(object);
+        for (const Term& t : m_terms)
+            if (!detail::compareValues(t.op, t.options, values[t.slot], *t.constant))
+                return false;
+        return true;
+    }
+
+private:
+    struct Term {
+        size_t slot;
+        Predicate::Operator op;
+        unsigned options;
+        const Value* constant;
+    };
+
+    bool collect(const EntityDescription& entity, const Predicate::Node& node)
+    {
+        using Kind = Predicate::Node::Kind;
+        if (node.kind == Kind::And) {
+            for (const auto& child : node.children)
+                if (!collect(entity, PredicateAccess::node(child)))
+                    return false;
+            return true;
+        }
+        if (node.kind != Kind::Comparison || node.modifier != Predicate::Modifier::Direct ||
+            node.lhs.kind != PredicateExpression::Kind::KeyPath ||
+            node.rhs.kind != PredicateExpression::Kind::Constant)
+            return false;
+        const Property* p = entity.propertyNamed(node.lhs.keyPath);
+        if (!p || !p->isAttribute())
+            return false;
+        m_terms.push_back({p->slot, node.op, node.options, &node.rhs.constant});
+        return true;
+    }
+
+    std::vector<Term> m_terms;
+    bool m_usable = false;
+};
+
 // Replaces the entries' strings at a sort position by their collation keys when every one is a
 // string and the comparator has keys; whether it did.
 template <class Entries>
@@ -276,12 +414,13 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     size_t pendingTotal = 0;
     std::vector<std::shared_ptr<ManagedObject>> own;
     std::vector<Foreign> foreign;
+    std::vector<ManagedObject*> candidates;
     for (size_t level = 0; level < contexts.size(); ++level) {
         contexts[level]->withPending([&](PendingChanges& pending) {
             pendingTotal += pending.count(entityIndex);
             if (!pending.count(entityIndex))
                 return;
-            std::vector<ManagedObject*> candidates;
+            candidates.clear();
             if (hint)
                 pending.candidates(entityIndex, hint->first, hint->second, candidates);
             else
@@ -323,10 +462,11 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         if (keysOnly) {
             query.slots = sortSlots;
         } else {
-            for (size_t s = 0; s < entity.valueSlotCount(); ++s)
-                query.slots.push_back(s);
+            query.slots.resize(entity.valueSlotCount());
+            for (size_t s = 0; s < query.slots.size(); ++s)
+                query.slots[s] = s;
         }
-        std::vector<SQLFragment> where = planner.pushed;
+        std::vector<SQLFragment> where = std::move(planner.pushed);
         for (const auto& [slot, value] : spec.equalities)
             where.push_back({SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
         query.where = combine(std::move(where), "AND");
@@ -356,11 +496,24 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 });
     }
 
+    std::optional<SlotMatcher> slotMatcher;
+    if (spec.predicate && (!own.empty() || !foreign.empty())) {
+        if (!planner.equalityTerms.empty())
+            slotMatcher.emplace(planner.equalityTerms);
+        else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
+            slotMatcher.reset();
+    }
     auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
         for (const auto& [slot, value] : spec.equalities)
             if (!(object->m_values[slot] == value))
                 return false;
-        return !spec.predicate || spec.predicate->evaluateWithObject(Value(object));
+        if (!spec.predicate)
+            return true;
+        if (slotMatcher) {
+            m_context.fireFault(*object);
+            return slotMatcher->matches(*object);
+        }
+        return spec.predicate->evaluateWithObject(Value(object));
     };
     auto refresh = [&](ManagedObject& object, Values values) {
         if (object.m_state != 0)
@@ -376,6 +529,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     };
 
     std::vector<Entry> entries;
+    entries.reserve(own.size() + foreign.size() + rows.size());
     for (auto& object : own)
         if (!object->isDeleted() && matches(object))
             entries.push_back({object->m_primaryKey, object, {}});

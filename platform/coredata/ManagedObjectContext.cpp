@@ -222,6 +222,7 @@ std::shared_ptr<SQLiteStore> ManagedObjectContext::store() const
 std::vector<ManagedObjectContext*> ManagedObjectContext::chain()
 {
     std::vector<ManagedObjectContext*> out;
+    out.reserve(4);
     for (ManagedObjectContext* c = this; c; c = c->m_parent.get())
         out.push_back(c);
     return out;
@@ -253,25 +254,36 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::registered(uint64_t key) co
     return it == m_registered.end() ? nullptr : it->second.lock();
 }
 
-std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const EntityDescription& entity,
-                                                               int64_t primaryKey)
+std::shared_ptr<ManagedObject> ManagedObjectContext::newFault(const EntityDescription& entity,
+                                                              int64_t primaryKey) const
 {
-    ensurePending();
-    uint64_t key = ManagedObjectID::rowKey(entity.index(), primaryKey);
-    if (auto object = registered(key))
-        return object;
     auto object = entity.makeObject();
     object->m_entity = m_entities[entity.index()];
-    object->m_context = this;
     object->m_primaryKey = primaryKey;
-    object->m_rowKey = key;
+    object->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
     object->m_fault = true;
-    std::lock_guard lock(m_mutex);
-    m_registered[key] = object;
+    return object;
+}
+
+void ManagedObjectContext::registerLocked(const std::shared_ptr<ManagedObject>& object)
+{
+    object->m_context = this;
+    m_registered[object->m_rowKey] = object;
     if (m_registered.size() >= m_sweepAt) {
         std::erase_if(m_registered, [](const auto& entry) { return entry.second.expired(); });
         m_sweepAt = std::max<size_t>(4096, m_registered.size() * 2);
     }
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const EntityDescription& entity,
+                                                               int64_t primaryKey)
+{
+    ensurePending();
+    if (auto object = registered(ManagedObjectID::rowKey(entity.index(), primaryKey)))
+        return object;
+    auto object = newFault(entity, primaryKey);
+    std::lock_guard lock(m_mutex);
+    registerLocked(object);
     return object;
 }
 

@@ -176,6 +176,9 @@ private:
     // Objects.
     std::shared_ptr<ManagedObject> registered(uint64_t key) const;
     std::shared_ptr<ManagedObject> objectFor(const EntityDescription& entity, int64_t primaryKey);
+    // An unregistered fault for the row, and its registration (under m_mutex).
+    std::shared_ptr<ManagedObject> newFault(const EntityDescription& entity, int64_t primaryKey) const;
+    void registerLocked(const std::shared_ptr<ManagedObject>& object);
     void fill(ManagedObject& object, Values values);
     void fireFault(ManagedObject& object);
     // Values of rows as the chain above this context and the store hold them; missing rows

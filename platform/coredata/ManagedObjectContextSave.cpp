@@ -34,40 +34,48 @@ template <class F> void forEachPending(const PendingChanges& pending, F&& body)
 
 Foundation::ErrorPtr ManagedObjectContext::validate()
 {
-    std::vector<std::shared_ptr<ManagedObject>> objects;
-    forEachPending(*m_pending, [&](const auto& o) { objects.push_back(o); });
-    for (const auto& object : objects) {
-        const EntityDescription& entity = object->entity();
-        if (object->isDeleted()) {
-            if (object->isInserted())
-                continue;
-            for (const Property& p : entity.properties()) {
-                if (p.isAttribute() || p.relationship->deleteRule != DeleteRule::Deny)
+    // Reading relationships below never changes the pending lists, so they are walked in place.
+    for (const auto& list : m_pending->byEntity())
+        for (const auto& object : list) {
+            const EntityDescription& entity = object->entity();
+            if (object->isDeleted()) {
+                if (object->isInserted())
                     continue;
-                bool related =
-                    p.isToOne() ? !object->m_values[p.slot].isNull() : !toManyKeys(*object, p).empty();
-                if (related)
-                    return validationError(ValidationRelationshipDeniedDeleteError,
-                                           "The object cannot be deleted while \"" + p.name +
-                                               "\" is not empty.",
-                                           *object, p.name);
+                for (const Property& p : entity.properties()) {
+                    if (p.isAttribute() || p.relationship->deleteRule != DeleteRule::Deny)
+                        continue;
+                    bool related =
+                        p.isToOne() ? !object->m_values[p.slot].isNull() : !toManyKeys(*object, p).empty();
+                    if (related)
+                        return validationError(ValidationRelationshipDeniedDeleteError,
+                                               "The object cannot be deleted while \"" + p.name +
+                                                   "\" is not empty.",
+                                               *object, p.name);
+                }
+                continue;
             }
-            continue;
+            for (size_t slot = 0; slot < entity.valueSlotCount(); ++slot) {
+                const Property& p = entity.valueSlotProperty(slot);
+                bool optional = p.isAttribute() ? p.attribute->optional : p.relationship->optional;
+                if (!optional && object->m_values[slot].isNull())
+                    return validationError(ValidationMissingMandatoryPropertyError,
+                                           "\"" + p.name + "\" is a required value.", *object, p.name);
+            }
         }
-        for (size_t slot = 0; slot < entity.valueSlotCount(); ++slot) {
-            const Property& p = entity.valueSlotProperty(slot);
-            bool optional = p.isAttribute() ? p.attribute->optional : p.relationship->optional;
-            if (!optional && object->m_values[slot].isNull())
-                return validationError(ValidationMissingMandatoryPropertyError,
-                                       "\"" + p.name + "\" is a required value.", *object, p.name);
-        }
-    }
     return nullptr;
 }
 
 Foundation::Dictionary ManagedObjectContext::changeInfo() const
 {
     Foundation::Array inserted, updated, deleted;
+    size_t counts[3] = {0, 0, 0};
+    forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
+        if (!(o->isInserted() && o->isDeleted()))
+            ++counts[o->isDeleted() ? 2 : o->isInserted() ? 0 : 1];
+    });
+    inserted.reserve(counts[0]);
+    updated.reserve(counts[1]);
+    deleted.reserve(counts[2]);
     forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
         if (o->isInserted() && o->isDeleted())
             return;
@@ -110,22 +118,20 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
 void ManagedObjectContext::absorb(ManagedObjectContext& child)
 {
     ensurePending();
-    std::vector<std::shared_ptr<ManagedObject>> changed;
-    forEachPending(*child.m_pending, [&](const auto& o) { changed.push_back(o); });
+    // The child waits for this while its save runs, so its pending lists are read in place.
+    const PendingChanges& theirs = *child.m_pending;
 
     // Updated objects take the child's changed properties over this context's own view of the
-    // rest, so load the rows this context has not loaded yet, a batch per entity.
+    // rest, so the faults this context holds for them are loaded first, a batch per entity. An
+    // object this context does not hold takes the child's whole view (read through this one).
     std::map<const EntityDescription*, std::vector<int64_t>> toLoad;
-    for (const auto& c : changed) {
+    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
         if (c->isInserted() || c->isDeleted())
-            continue;
-        auto mine = registered(c->m_rowKey);
-        if (!mine || mine->m_fault)
+            return;
+        if (auto mine = registered(c->m_rowKey); mine && mine->m_fault)
             toLoad[&c->entity()].push_back(c->m_primaryKey);
-    }
+    });
     for (const auto& [entity, keys] : toLoad) {
-        for (int64_t key : keys)
-            objectFor(*entity, key);
         loadRows(
             *entity, keys,
             [&](int64_t key, Values* values) {
@@ -136,52 +142,67 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child)
             nullptr);
     }
 
-    for (const auto& c : changed) {
+    // This context's objects for the child's, made before the lock is taken (making an object
+    // runs its class's constructor), then every change applied under one lock.
+    std::vector<std::shared_ptr<ManagedObject>> mine;
+    mine.reserve(theirs.objectCount());
+    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
         if (c->isInserted() && c->isDeleted())
-            continue;
-        auto mine = objectFor(c->entity(), c->m_primaryKey);
-        {
-            std::lock_guard lock(m_mutex);
+            mine.push_back(nullptr);
+        else if (auto existing = registered(c->m_rowKey))
+            mine.push_back(std::move(existing));
+        else
+            mine.push_back(newFault(c->entity(), c->m_primaryKey));
+    });
+    {
+        std::lock_guard lock(m_mutex);
+        size_t i = 0;
+        forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
+            const std::shared_ptr<ManagedObject>& m = mine[i++];
+            if (!m)
+                return;
+            if (m->m_context != this)
+                registerLocked(m);
             if (c->isDeleted()) {
-                if (mine->isInserted()) {
+                if (m->isInserted()) {
                     // Never stored: it simply goes.
-                    m_pending->remove(*mine);
-                    mine->m_state = 0;
-                    mine->m_missing = true;
-                    mine->m_context = nullptr;
-                    m_registered.erase(mine->m_rowKey);
+                    m_pending->remove(*m);
+                    m->m_state = 0;
+                    m->m_missing = true;
+                    m->m_context = nullptr;
+                    m_registered.erase(m->m_rowKey);
                 } else {
-                    markChangedLocked(*mine, ManagedObject::Deleted);
+                    markChangedLocked(*m, ManagedObject::Deleted);
                 }
-            } else if (c->isInserted() || mine->m_fault) {
-                mine->m_values = c->m_values;
-                mine->m_fault = false;
-                mine->m_missing = false;
-                markChangedLocked(*mine, c->isInserted() ? ManagedObject::Inserted : ManagedObject::Updated);
-                if (!mine->m_changed.empty())
-                    mine->m_changed = c->m_changed.empty() ? std::vector<bool>(mine->m_changed.size(), false)
-                                                           : c->m_changed;
-            } else if (!mine->isDeleted()) {
-                markChangedLocked(*mine, ManagedObject::Updated);
+            } else if (c->isInserted() || m->m_fault) {
+                m->m_values = c->m_values;
+                m->m_fault = false;
+                m->m_missing = false;
+                markChangedLocked(*m, c->isInserted() ? ManagedObject::Inserted : ManagedObject::Updated);
+                if (!m->m_changed.empty())
+                    m->m_changed =
+                        c->m_changed.empty() ? std::vector<bool>(m->m_changed.size(), false) : c->m_changed;
+            } else if (!m->isDeleted()) {
+                markChangedLocked(*m, ManagedObject::Updated);
                 for (size_t slot = 0; slot < c->m_changed.size(); ++slot) {
                     if (!c->m_changed[slot])
                         continue;
-                    mine->m_values[slot] = c->m_values[slot];
-                    if (!mine->m_changed.empty())
-                        mine->m_changed[slot] = true;
-                    m_pending->noteValue(*mine, slot);
+                    m->m_values[slot] = c->m_values[slot];
+                    if (!m->m_changed.empty())
+                        m->m_changed[slot] = true;
+                    m_pending->noteValue(*m, slot);
                 }
             }
-        }
-        noteChange(c->entity().index(), c->m_rowKey);
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        const auto& joins = child.m_pending->joins();
+        });
+        const auto& joins = theirs.joins();
         for (size_t join = 0; join < joins.size(); ++join)
             for (const auto& [link, present] : joins[join].first)
                 m_pending->setPair(int(join), link.first, link.second, present);
     }
+    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
+        if (!(c->isInserted() && c->isDeleted()))
+            noteChange(c->entity().index(), c->m_rowKey);
+    });
     invalidateRelationships();
 }
 
@@ -215,16 +236,21 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
 
 void ManagedObjectContext::clearChanges()
 {
-    std::lock_guard lock(m_mutex);
-    forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
-        if (o->isDeleted()) {
-            m_registered.erase(o->m_rowKey);
-            o->m_context = nullptr;
-        }
-        o->m_state = 0;
-        o->m_changed.clear();
-    });
-    m_pending->clear();
+    // The saved change set is swapped out under the lock and freed after it, so children
+    // reading through this context wait only for the swap.
+    auto saved = std::make_unique<PendingChanges>(m_entities.size());
+    {
+        std::lock_guard lock(m_mutex);
+        forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
+            if (o->isDeleted()) {
+                m_registered.erase(o->m_rowKey);
+                o->m_context = nullptr;
+            }
+            o->m_state = 0;
+            o->m_changed.clear();
+        });
+        std::swap(saved, m_pending);
+    }
 }
 
 void ManagedObjectContext::reset()

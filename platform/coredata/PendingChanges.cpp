@@ -118,7 +118,9 @@ void PendingChanges::setPair(int join, int64_t source, int64_t target, bool pres
         m_joins.resize(size_t(join) + 1);
     auto& [bySource, byTarget] = m_joins[size_t(join)];
     auto [it, inserted] = bySource.insert_or_assign({source, target}, present);
-    byTarget.insert_or_assign({target, source}, present);
+    // The mirror is kept only once a reader from the target side asked for it.
+    if (m_mirrored.size() > size_t(join) && m_mirrored[size_t(join)])
+        byTarget.insert_or_assign({target, source}, present);
     if (inserted)
         ++m_joinChanges;
 }
@@ -138,7 +140,17 @@ const PendingChanges::PairMap* PendingChanges::pairs(int join, bool bySource) co
 {
     if (m_joins.size() <= size_t(join))
         return nullptr;
-    return bySource ? &m_joins[size_t(join)].first : &m_joins[size_t(join)].second;
+    auto& [sourceFirst, targetFirst] = m_joins[size_t(join)];
+    if (bySource)
+        return &sourceFirst;
+    if (m_mirrored.size() <= size_t(join))
+        m_mirrored.resize(size_t(join) + 1, false);
+    if (!m_mirrored[size_t(join)]) {
+        m_mirrored[size_t(join)] = true;
+        for (const auto& [link, present] : sourceFirst)
+            targetFirst.emplace(std::make_pair(link.second, link.first), present);
+    }
+    return &targetFirst;
 }
 
 bool PendingChanges::hasJoinChanges(int join) const
@@ -153,6 +165,7 @@ void PendingChanges::clear()
         list.clear();
     m_indexes.clear();
     m_joins.clear();
+    m_mirrored.clear();
     m_joinChanges = 0;
 }
 

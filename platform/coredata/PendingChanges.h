@@ -48,6 +48,7 @@ public:
     std::optional<bool> pair(int join, int64_t source, int64_t target) const;
     const PairMap* pairs(int join, bool bySource) const;
     bool hasJoinChanges(int join) const;
+    // The first of each pair holds every link by (source, target).
     const std::vector<std::pair<PairMap, PairMap>>& joins() const { return m_joins; }
 
     void clear();
@@ -59,8 +60,10 @@ private:
     std::vector<std::vector<std::shared_ptr<ManagedObject>>> m_byEntity;
     // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
     std::unordered_map<uint64_t, std::unordered_map<size_t, std::vector<uint64_t>>> m_indexes;
-    // Per join table: by (source, target) and by (target, source).
-    std::vector<std::pair<PairMap, PairMap>> m_joins;
+    // Per join table: by (source, target) and by (target, source); the second is built when
+    // first asked for (pairs() runs under the owning context's lock) and kept up from then on.
+    mutable std::vector<std::pair<PairMap, PairMap>> m_joins;
+    mutable std::vector<bool> m_mirrored;
     size_t m_joinChanges = 0;
 };
 

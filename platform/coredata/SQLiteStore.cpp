@@ -424,10 +424,21 @@ bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Fou
 
 std::string SQLiteStore::selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const
 {
+    std::string out;
+    appendSelectText(out, entity, slots);
+    return out;
+}
+
+void SQLiteStore::appendSelectText(std::string& out, const EntityDescription& entity,
+                                   const std::vector<size_t>& slots) const
+{
     bool all = slots.size() == entity.valueSlotCount();
     for (size_t s = 0; all && s < slots.size(); ++s)
         all = slots[s] == s;
-    return all ? m_selectAll[entity.index()] : selectList(entity, slots);
+    if (all)
+        out += m_selectAll[entity.index()];
+    else
+        out += selectList(entity, slots);
 }
 
 bool SQLiteStore::select(const Query& query, const RowHandler& row, Foundation::ErrorPtr* error)
@@ -435,14 +446,18 @@ bool SQLiteStore::select(const Query& query, const RowHandler& row, Foundation::
     auto db = reader(error);
     if (!db)
         return false;
-    std::string sql = selectText(*query.entity, query.slots);
+    // Built in one buffer: a look-up by key runs this for every row an import writes.
+    std::string sql;
+    sql.reserve(200 + (query.where ? query.where->text.size() : 0));
+    appendSelectText(sql, *query.entity, query.slots);
     std::vector<Foundation::Value> bindings;
+    bindings.reserve((query.where ? query.where->bindings.size() : 0) + 1);
     if (query.where) {
-        sql += " WHERE " + query.where->text;
+        sql.append(" WHERE ").append(query.where->text);
         bindings = query.where->bindings;
     }
     if (query.orderByKey)
-        sql += " ORDER BY " + keyColumn("t0");
+        sql.append(" ORDER BY ").append(keyColumn("t0"));
     if (query.limit >= 0) {
         sql += " LIMIT ?";
         bindings.push_back(Foundation::Value(query.limit));
@@ -599,12 +614,16 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         if (!step(statement))
             return fail();
     }
+    // The texts of each join table's two statements, made once per write.
+    std::vector<std::pair<std::string, std::string>> joinSQL(m_model->joinTables().size());
     for (const JoinWrite& j : changes.joins) {
-        std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
-        auto* statement =
-            db.prepare(j.present ? "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)"
-                                 : "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?",
-                       &underlying);
+        auto& [link, unlink] = joinSQL[size_t(j.joinIndex)];
+        if (link.empty()) {
+            std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
+            link = "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)";
+            unlink = "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?";
+        }
+        auto* statement = db.prepare(j.present ? link : unlink, &underlying);
         if (!statement)
             return fail();
         statement->bindInteger(1, j.source);

@@ -120,6 +120,8 @@ private:
     std::vector<std::string> m_insertSQL; // per entity, under the write mutex
     std::vector<std::string> m_selectAll; // per entity: every slot, fixed at open
     std::string selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const;
+    void appendSelectText(std::string& out, const EntityDescription& entity,
+                          const std::vector<size_t>& slots) const;
 };
 
 } // namespace CoreData

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -21,6 +22,9 @@
 namespace Foundation {
 
 namespace {
+
+std::mutex s_freeSizeLimitMutex;
+std::optional<uint64_t> s_freeSizeLimit;
 
 // Whether a failed call was reading an item or changing one decides the platform's code.
 enum class Side { Reading, Writing };
@@ -473,6 +477,12 @@ bool FileManager::setAttributes(const Dictionary& attributes, const std::string&
     return true;
 }
 
+void FileManager::setFileSystemFreeSizeLimit(std::optional<uint64_t> bytes)
+{
+    std::lock_guard lock(s_freeSizeLimitMutex);
+    s_freeSizeLimit = bytes;
+}
+
 std::optional<Dictionary> FileManager::attributesOfFileSystemForPath(const std::string& path,
                                                                      ErrorPtr* error) const
 {
@@ -484,7 +494,13 @@ std::optional<Dictionary> FileManager::attributesOfFileSystemForPath(const std::
     }
     Dictionary out;
     out.set(FileSystemSize, Value(uint64_t(fs.f_blocks) * uint64_t(fs.f_frsize)));
-    out.set(FileSystemFreeSize, Value(uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize)));
+    uint64_t freeSize = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    {
+        std::lock_guard lock(s_freeSizeLimitMutex);
+        if (s_freeSizeLimit)
+            freeSize = std::min(freeSize, *s_freeSizeLimit);
+    }
+    out.set(FileSystemFreeSize, Value(freeSize));
     out.set(FileSystemNodes, Value(uint64_t(fs.f_files)));
     out.set(FileSystemFreeNodes, Value(uint64_t(fs.f_favail)));
     out.set(FileSystemNumber, Value(uint64_t(st.st_dev)));

@@ -11,6 +11,7 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,10 @@ public:
     // system holding the path, and its number.
     std::optional<Dictionary> attributesOfFileSystemForPath(const std::string& path,
                                                             ErrorPtr* error = nullptr) const;
+    // Caps the free size every file system reports (any thread), so that tests can make space
+    // short without filling a disk; nothing lifts the cap. A cap above the real free size
+    // changes nothing.
+    static void setFileSystemFreeSizeLimit(std::optional<uint64_t> bytes);
 
     // Backup exclusion, kept in the BackupExclusionAttributeName extended attribute.
     bool setExcludedFromBackup(const std::string& path, bool excluded, ErrorPtr* error = nullptr);

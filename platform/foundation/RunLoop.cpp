@@ -259,7 +259,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target)
 
 void RunLoop::wakeUp()
 {
-    if (m_wakeFd >= 0) {
+    if (m_wakeFd >= 0 && !m_wakePending.exchange(true)) {
         uint64_t one = 1;
         ssize_t r = ::write(m_wakeFd, &one, sizeof one);
         (void)r;
@@ -457,6 +457,9 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
             uint64_t v;
             while (::read(m_wakeFd, &v, sizeof v) > 0) {
             }
+            // Cleared only once the descriptor is empty: a wake-up skipped meanwhile was for
+            // work queued before this point, which the next pass finds without waiting.
+            m_wakePending = false;
         }
         for (size_t i = 1; i < fds.size(); ++i) {
             short r = fds[i].revents;

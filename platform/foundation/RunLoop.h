@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Date.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -123,6 +124,9 @@ private:
 
     const bool m_isMain;
     int m_wakeFd = -1;
+    // Set while a wake-up is written and not yet read, so a burst of performed blocks costs
+    // one write and one wake of the loop's thread rather than one each.
+    std::atomic<bool> m_wakePending{false};
     uint64_t m_clockToken = 0;
     mutable std::mutex m_mutex;
     std::set<std::string> m_commonModes;

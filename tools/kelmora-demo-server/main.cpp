@@ -14,7 +14,7 @@ namespace {
 void usage()
 {
     std::fprintf(stderr, "usage: kelmora-demo-server [--port N] [--tls-port N] [--shows N] [--seed S] "
-                         "[--data-dir DIR] [--stat]\n");
+                         "[--data-dir DIR] [--stat] [--https-files]\n");
 }
 
 bool number(const char* text, unsigned long long limit, unsigned long long& out)
@@ -31,6 +31,10 @@ bool parse(int argc, char** argv, Demo::DemoServer::Options& options)
         std::string a = argv[i];
         if (a == "--stat") {
             options.useStatDataSet = true;
+            continue;
+        }
+        if (a == "--https-files") {
+            options.httpsFileAddresses = true;
             continue;
         }
         if (i + 1 >= argc)

@@ -4,6 +4,7 @@
 #include "app/DataModel.h"
 #include "app/Episode.h"
 #include "app/ServerModel.h"
+#include "app/SettingsManager.h"
 #include "libs/datastack/DataStackFinders.h"
 #include "platform/coredata/Predicate.h"
 #include "platform/foundation/UserDefaults.h"
@@ -81,8 +82,9 @@ void CatalogueJob::tvShowInfoUpdated(const Foundation::Value& tvShowId)
 {
     if (m_phase != Phase::Details || tvShowId.integerValue() != m_showId)
         return;
-    auto episodes = DataStackFinders<Episode>::DS_findAllWithPredicate(CoreData::Predicate::predicateWithFormat(
-        "(parentId == %d) AND (seasonNumber == %d)", m_showId, kSeason));
+    auto episodes =
+        DataStackFinders<Episode>::DS_findAllWithPredicate(CoreData::Predicate::predicateWithFormat(
+            "(parentId == %d) AND (seasonNumber == %d)", m_showId, kSeason));
     if (episodes.empty()) {
         fail("the show's details stored no episode");
         return;
@@ -105,8 +107,11 @@ std::string CatalogueJob::state() const
 {
     switch (m_phase) {
     case Phase::Catalogue:
-        return m_updateRunning ? "waiting for the catalogue update to finish"
-                               : "waiting for the catalogue update to start";
+        if (m_updateRunning)
+            return "waiting for the catalogue update to finish";
+        // The update starts only once a settings document has been received.
+        return SettingsManager::isSettingsReceived() ? "waiting for the catalogue update to start"
+                                                     : "no settings document received from the server";
     case Phase::Details:
         return "waiting for the details of show " + std::to_string(m_showId);
     case Phase::Succeeded:

@@ -170,6 +170,46 @@ TEST_F(StoreTest, RelationshipChangesArePersistedAndReadBack)
     EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 0);
 }
 
+// Many-to-many links pending in a parent are read from either side by its children, also when
+// they change again after one side was first read there.
+TEST_F(StoreTest, ManyToManyLinksPendingInTheParentReadTheSameFromBothSides)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto writer = childOf(root, ConcurrencyType::Confinement);
+    auto show = insertShow(*writer, 1, "Alpha");
+    auto drama = writer->insertNewObject("Genre");
+    drama->setValueForKey("title", "Drama");
+    show->addToMany("genres", drama);
+    ASSERT_TRUE(writer->save());
+
+    auto genreTitles = [&](const std::shared_ptr<ManagedObjectContext>& context) {
+        std::set<std::string> out;
+        for (auto& g : fetch(*context, "Show").at(0)->toManyObjects("genres"))
+            out.insert(g->valueForKey("title").stringValue());
+        return out;
+    };
+    auto showCount = [&](const std::shared_ptr<ManagedObjectContext>& context, const char* genre) {
+        auto found = fetch(*context, "Genre", Predicate::predicateWithFormat("title == %@", genre));
+        return found.empty() ? size_t(99) : found.front()->toManyObjects("shows").size();
+    };
+    auto first = childOf(root, ConcurrencyType::Confinement);
+    EXPECT_EQ(genreTitles(first), std::set<std::string>{"Drama"});
+    EXPECT_EQ(showCount(first, "Drama"), 1u);
+
+    auto comedy = writer->insertNewObject("Genre");
+    comedy->setValueForKey("title", "Comedy");
+    show->addToMany("genres", comedy);
+    show->removeFromMany("genres", drama);
+    ASSERT_TRUE(writer->save());
+
+    auto second = childOf(root, ConcurrencyType::Confinement);
+    EXPECT_EQ(genreTitles(second), std::set<std::string>{"Comedy"});
+    EXPECT_EQ(showCount(second, "Comedy"), 1u);
+    EXPECT_EQ(showCount(second, "Drama"), 0u);
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 1);
+}
+
 TEST_F(StoreTest, SaveNotificationsCarryTheObjectsAndMergeBringsThemIn)
 {
     auto root = rootContext(ConcurrencyType::Confinement);

@@ -1,0 +1,27 @@
+#include "app/ModelsHandOff.h"
+
+#include "app/MovieFilterModel.h"
+#include "app/NewsModel.h"
+#include "app/TVShowFilterModel.h"
+
+void ModelsHandOff::updateMovieYearFilterDataSet(const std::optional<Foundation::Array>& years)
+{
+    MovieFilterModel::sharedInstance()->updateYearFilterDataSet(years);
+}
+
+void ModelsHandOff::updateMovieGenreFilterDataSet(const Foundation::Array& genres)
+{
+    MovieFilterModel::sharedInstance()->updateGenreFilterDataSet(genres);
+}
+
+void ModelsHandOff::updateTVShowGenreFilterDataSet(const Foundation::Array& genres)
+{
+    TVShowFilterModel::sharedInstance()->updateGenreFilterDataSet(genres);
+}
+
+void ModelsHandOff::updateNews(const std::optional<Foundation::Array>& movieNews,
+                               const std::optional<Foundation::Array>& tvNews,
+                               const std::optional<Foundation::Array>& musicNews)
+{
+    NewsModel::sharedModel()->updateNews(movieNews, tvNews, musicNews);
+}

@@ -1,0 +1,75 @@
+// Plays a video in the full-screen movie player, a downloaded file or a stream, from where the
+// user stopped last time, and keeps the watched position of the episode: every 5 seconds while
+// the movie plays (and the application is active), on every change of the playback state and
+// when playback ends, through PlaybackProgress. When playback ends it asks the ad placement for
+// a full-screen ad. Only episodes (artworkType 1) have their position restored and saved; a
+// movie's language plays without either.
+//
+//     model->setViewedEpisodeAsDefault(language->episode());
+//     model->playDownloadedLanguage(language);
+//
+// The downloaded-files screens own one model each, made with std::make_shared (its timer and
+// observers hold it weakly). Main thread only.
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Episode;
+class Language;
+
+namespace MediaPlayer {
+class MoviePlayerViewController;
+}
+
+class PlayVideoModel : public std::enable_shared_from_this<PlayVideoModel> {
+public:
+    static constexpr double ProgressInterval = 5.0;
+
+    PlayVideoModel() = default;
+    ~PlayVideoModel();
+    PlayVideoModel(const PlayVideoModel&) = delete;
+    PlayVideoModel& operator=(const PlayVideoModel&) = delete;
+
+    // The player last opened.
+    std::shared_ptr<MediaPlayer::MoviePlayerViewController> moviePlayer() const { return m_moviePlayer; }
+    void setMoviePlayer(std::shared_ptr<MediaPlayer::MoviePlayerViewController> player);
+    // The episode whose position is restored and saved; may be null.
+    std::shared_ptr<Episode> viewedEpisode() const { return m_viewedEpisode; }
+    void setViewedEpisode(std::shared_ptr<Episode> episode) { m_viewedEpisode = std::move(episode); }
+    // 1 when an episode is played; progress is saved only then.
+    int32_t artworkType() const { return m_artworkType; }
+    void setArtworkType(int32_t type) { m_artworkType = type; }
+
+    // The episode (null for a movie's language) with artworkType 1.
+    void setViewedEpisodeAsDefault(std::shared_ptr<Episode> episode);
+    // Plays the language's downloaded file (named by its artworkType and backendId).
+    void playDownloadedLanguage(const std::shared_ptr<Language>& language);
+    void streamVideoByURL(const std::string& address);
+    // A local path, or with streamMode an http(s) address (any other address plays nothing).
+    void watchMovie(const std::string& pathOrAddress, bool streamMode);
+
+    void startTrackingProgress();
+    void stopTrackingProgress();
+    // The timer's tick.
+    void updateProgress();
+    // Saves the player's position on the episode.
+    void calculateProgress();
+
+    void playerFinishedCallback(const Foundation::Notification& notification);
+    void playerPlaybackChangeCallback(const Foundation::Notification& notification);
+
+private:
+    std::shared_ptr<MediaPlayer::MoviePlayerViewController> m_moviePlayer;
+    std::shared_ptr<Episode> m_viewedEpisode;
+    int32_t m_artworkType = 0;
+    std::shared_ptr<Foundation::Timer> m_progressTimer;
+    // Observers of every player opened: a later player does not end the observing of an
+    // earlier one, which still reports its own end.
+    std::vector<Foundation::NotificationCenter::Observer> m_observers;
+};

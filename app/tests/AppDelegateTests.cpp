@@ -1,0 +1,453 @@
+// The application's start-up, activation and hub: the seed store of a clean install and the
+// second launch, the agents' start, the device family's interface, the settings handler against
+// the demo server, and what the hub forwards to the interface.
+#include "app/AdPlacement.h"
+#include "app/AgentKeys.h"
+#include "app/AppDelegate.h"
+#include "app/AppParts.h"
+#include "app/DataModel.h"
+#include "app/MigrationModel.h"
+#include "app/MovieFilterModel.h"
+#include "app/NewsModel.h"
+#include "app/SettingsManager.h"
+#include "app/TVShowFilterModel.h"
+#include "app/tests/ServerTestSupport.h"
+#include "demo/DemoServer.h"
+#include "libs/datastack/DataStackStore.h"
+#include "libs/json/JsonParsing.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/system/DeviceProfile.h"
+#include "testing/LogCapture.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Foundation::FileManager;
+using Foundation::Value;
+using namespace ServerTesting;
+
+namespace {
+
+const std::vector<std::string> kStoreFiles = {"Storage.sqlite", "Storage.sqlite-shm", "Storage.sqlite-wal"};
+
+// What the interface of the device family was asked, in order, and which family was made.
+struct InterfaceLog {
+    std::vector<std::string> calls;
+    std::vector<AppInterface::Family> families;
+    std::string alertTitle;
+};
+
+struct RecordingInterface : AppInterface {
+    explicit RecordingInterface(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
+
+    void makeWindow() override { log->calls.push_back("window"); }
+    void makeSplash() override { log->calls.push_back("splash"); }
+    void setupAppearance() override { log->calls.push_back("appearance"); }
+    void showWindow() override { log->calls.push_back("show"); }
+    void showAlert(const std::string& title, const std::string& message, const std::string& cancel) override
+    {
+        log->alertTitle = title;
+        log->calls.push_back("alert " + message + " / " + cancel);
+    }
+    void setQueueBadgeCount(int count) override { log->calls.push_back("queue " + std::to_string(count)); }
+    void setNewsBadgeCount(int count) override { log->calls.push_back("news " + std::to_string(count)); }
+    void activateMenuWithIndex(int index) override { log->calls.push_back("menu " + std::to_string(index)); }
+    void showUpdateProgress(bool show, bool) override
+    {
+        log->calls.push_back(show ? "panel on" : "panel off");
+    }
+    void updateProgress(float progress) override
+    {
+        log->calls.push_back("progress " + std::to_string(int(progress * 100)));
+    }
+    void removeAdSlot() override { log->calls.push_back("remove ad slot"); }
+
+    std::shared_ptr<InterfaceLog> log;
+};
+
+struct RecordingParts : AppParts {
+    void createMovieFilterModel() override { calls.push_back("movie filter"); }
+    void createDownloadModel() override { calls.push_back("downloads"); }
+    void createNewsModel() override { calls.push_back("news"); }
+    void appEnteredForeground(bool canPrompt) override
+    {
+        calls.push_back(canPrompt ? "rating prompt" : "rating prompt (no prompt)");
+    }
+    void checkCleanUp() override { calls.push_back("clean-up"); }
+    void cleanUpNews() override { calls.push_back("news wiped"); }
+    size_t count(const std::string& call) const
+    {
+        return size_t(std::count(calls.begin(), calls.end(), call));
+    }
+
+    std::vector<std::string> calls;
+};
+
+std::string applicationFolder()
+{
+    return Foundation::Sandbox::homeDirectory() + "/Library/Application Support/Kelmora";
+}
+
+int countRows(const std::string& storePath, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// The entries of a folder, hidden ones included, sorted.
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        auto maker = [this](AppInterface::Family family) {
+            return [this, family] {
+                interfaceLog->families.push_back(family);
+                return std::make_shared<RecordingInterface>(interfaceLog);
+            };
+        };
+        AppInterface::setMaker(AppInterface::Family::Tablet, maker(AppInterface::Family::Tablet));
+        AppInterface::setMaker(AppInterface::Family::Phone, maker(AppInterface::Family::Phone));
+    }
+    void TearDown() override
+    {
+        if (delegate)
+            delegate->applicationWillTerminate();
+        AppInterface::setMaker(AppInterface::Family::Tablet, {});
+        AppInterface::setMaker(AppInterface::Family::Phone, {});
+    }
+
+    AppDelegate::Agents recordingAgents()
+    {
+        return {
+            .startPerformanceAgent =
+                [this](const std::string& token) { agentCalls.push_back("token " + token); },
+            .setAnalyticsAppVersion = [this](const std::string& v) { agentCalls.push_back("version " + v); },
+            .startAnalyticsSession =
+                [this](const std::string& key) { agentCalls.push_back("session " + key); },
+            .logAnalyticsEvent =
+                [this](const std::string& event, const Foundation::Dictionary& parameters, bool timed) {
+                    agentCalls.push_back("event " + event + " " + parameters["version"].stringValue() +
+                                         (timed ? " timed" : ""));
+                }};
+    }
+
+    void launch()
+    {
+        if (delegate)
+            delegate->applicationWillTerminate();
+        delegate = std::make_shared<AppDelegate>(recordingAgents());
+        ASSERT_TRUE(delegate->application({}));
+    }
+
+    // Waits for a catalogue update the activation started, until it has ended.
+    bool waitForCatalogueUpdate()
+    {
+        auto model = DataModel::sharedModel();
+        return runMainUntil([&] { return log.contains("Check  for update..."); }, std::chrono::seconds(10)) &&
+               runMainUntil([&] { return !model->liteUpdateInProgress(); }, std::chrono::seconds(30));
+    }
+
+    // A copy of this build's bundle in the test's folder, with its Info.plist changed as given.
+    std::string copyBundle(const std::function<void(Foundation::Dictionary&)>& changeInfo)
+    {
+        std::string folder = Testing::TestEnvironment::makeTempDir("bundle");
+        FileManager& files = FileManager::defaultManager();
+        for (const std::string& entry : folderEntries(KELMORA_BUNDLE_DIR)) {
+            if (entry == "Info.plist")
+                continue;
+            EXPECT_TRUE(
+                files.copyItemAtPath(std::string(KELMORA_BUNDLE_DIR) + "/" + entry, folder + "/" + entry));
+        }
+        auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+        EXPECT_TRUE(info && info->isDictionary());
+        Foundation::Dictionary dictionary = info->dictionary();
+        changeInfo(dictionary);
+        auto written =
+            Foundation::PropertyList::toData(Value(dictionary), Foundation::PropertyList::Format::XML);
+        EXPECT_TRUE(written && written->writeToFile(folder + "/Info.plist", true));
+        Foundation::Bundle::setMainBundlePath(folder);
+        return folder;
+    }
+
+    Testing::LogCapture log;
+    std::shared_ptr<InterfaceLog> interfaceLog = std::make_shared<InterfaceLog>();
+    std::vector<std::string> agentCalls;
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, CleanInstallSeedsTheStoreAndListsAndTheSecondLaunchMigrates)
+{
+    launch();
+    EXPECT_TRUE(log.contains("This is clean install"));
+    EXPECT_FALSE(log.contains("Already has DB"));
+    EXPECT_EQ(interfaceLog->families, std::vector<AppInterface::Family>{AppInterface::Family::Tablet});
+
+    FileManager& files = FileManager::defaultManager();
+    for (const std::string& name : kStoreFiles) {
+        std::string path = applicationFolder() + "/" + name;
+        EXPECT_TRUE(files.fileExistsAtPath(path)) << name;
+        EXPECT_TRUE(files.isExcludedFromBackup(path)) << name;
+    }
+    EXPECT_EQ(folderEntries(applicationFolder()), kStoreFiles)
+        << "nothing but the store is left in the folder";
+    auto store = DataStackStore::DS_defaultPersistentStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->path(), applicationFolder() + "/Storage.sqlite");
+    int seedShows =
+        countRows(std::string(KELMORA_BUNDLE_DIR) + "/Storage.sqlite", "SELECT COUNT(*) FROM Artwork");
+    EXPECT_GT(seedShows, 0);
+    EXPECT_EQ(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
+
+    // The genre names of "cats.json" in ascending order reach both filters (after their "All"),
+    // and the news of "news_tv.json" the news model.
+    auto categories =
+        JSONValue(*Foundation::Data::contentsOfFile(std::string(KELMORA_BUNDLE_DIR) + "/cats.json"));
+    std::vector<std::string> names;
+    for (const auto& [identifier, name] : categories.dictionary())
+        names.push_back(name.string());
+    std::sort(names.begin(), names.end());
+    for (const Foundation::Array& listed :
+         {TVShowFilterModel::sharedInstance()->currentGenreFilterDataSet(),
+          MovieFilterModel::sharedInstance()->currentGenreFilterDataSet()}) {
+        ASSERT_EQ(listed.size(), names.size() + 1);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(listed[i + 1].stringValue(), names[i]);
+    }
+    auto news =
+        JSONValue(*Foundation::Data::contentsOfFile(std::string(KELMORA_BUNDLE_DIR) + "/news_tv.json"));
+    ASSERT_TRUE(news.isArray());
+    EXPECT_FALSE(news.array().empty());
+    EXPECT_EQ(NewsModel::sharedModel()->restoreNews(NewsTypeTV), news.array());
+
+    // No migration on a clean install.
+    settleMain();
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    EXPECT_FALSE(defaults->boolForKey(kFilesMigrationCompletedKey));
+    EXPECT_FALSE(log.contains("Files for Languages. Migration completed."));
+
+    log.clear();
+    launch();
+    EXPECT_TRUE(log.contains("Already has DB"));
+    EXPECT_FALSE(log.contains("This is clean install"));
+    EXPECT_TRUE(runMainUntil([&] { return defaults->boolForKey(kFilesMigrationCompletedKey); }));
+    EXPECT_TRUE(log.contains("Files for Languages. Migration completed."));
+    EXPECT_EQ(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
+}
+
+TEST_F(AppDelegateTest, LaunchStartsTheAgentsThenBuildsThePhoneInterfaceInOrder)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    auto parts = std::make_shared<RecordingParts>();
+    AppParts::setSharedParts(parts);
+    launch();
+
+    EXPECT_EQ(agentCalls, (std::vector<std::string>{
+                              "token " + AgentKeys::performanceToken(),
+                              "version 1.0.0",
+                              "session " + AgentKeys::analyticsApiKey(),
+                              "event ios_version " + System::DeviceProfile::phone().systemVersion + " timed",
+                          }));
+    EXPECT_EQ(interfaceLog->families, std::vector<AppInterface::Family>{AppInterface::Family::Phone});
+    EXPECT_EQ(interfaceLog->calls, (std::vector<std::string>{"window", "splash", "appearance", "show"}));
+    EXPECT_EQ(parts->calls, (std::vector<std::string>{"movie filter", "downloads", "news"}));
+    EXPECT_EQ(delegate->dataModel(), DataModel::sharedModel());
+    EXPECT_EQ(AppDelegate::sharedDelegate(), delegate);
+    // The agents' keys are secrets.
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(AgentKeys::performanceToken()), std::string::npos) << line;
+        EXPECT_EQ(line.find(AgentKeys::analyticsApiKey()), std::string::npos) << line;
+    }
+}
+
+TEST_F(AppDelegateTest, TheSeedGoesWhereTheStackLooksWhateverTheExecutableIsNamed)
+{
+    copyBundle([](Foundation::Dictionary& info) { info.set("CFBundleExecutable", Value("KelmoraApp")); });
+    launch();
+    auto store = DataStackStore::DS_defaultPersistentStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->path(), applicationFolder() + "/Storage.sqlite");
+    EXPECT_GT(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), 0) << "the stack opened the seed";
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(Foundation::Sandbox::homeDirectory() +
+                                                                "/Library/Application Support/KelmoraApp"));
+}
+
+TEST_F(AppDelegateTest, AFailedSeedCopyLeavesNoFilesSoTheNextLaunchInstallsAgain)
+{
+    std::string bundle = copyBundle([](Foundation::Dictionary&) {});
+    std::string journal = bundle + "/Storage.sqlite-wal";
+    FileManager::defaultManager().removeItemAtPath(journal);
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0) << "a journal that cannot be copied";
+    delegate = std::make_shared<AppDelegate>(recordingAgents());
+
+    EXPECT_TRUE(delegate->exportDataBaseIfNeeded());
+    EXPECT_TRUE(folderEntries(applicationFolder()).empty()) << "no partial store, no temporary files";
+
+    // The journal is readable again; a journal of some earlier store lies in the folder.
+    FileManager::defaultManager().removeItemAtPath(journal);
+    ASSERT_TRUE(FileManager::defaultManager().copyItemAtPath(
+        std::string(KELMORA_BUNDLE_DIR) + "/Storage.sqlite-wal", journal));
+    ASSERT_TRUE(
+        Foundation::Data::fromString("stale").writeToFile(applicationFolder() + "/Storage.sqlite-wal", true));
+    log.clear();
+    EXPECT_TRUE(delegate->exportDataBaseIfNeeded());
+    EXPECT_TRUE(log.contains("This is clean install"));
+    EXPECT_EQ(folderEntries(applicationFolder()), kStoreFiles);
+    for (const std::string& name : kStoreFiles)
+        EXPECT_EQ(Foundation::Data::contentsOfFile(applicationFolder() + "/" + name),
+                  Foundation::Data::contentsOfFile(bundle + "/" + name))
+            << name;
+    EXPECT_FALSE(delegate->exportDataBaseIfNeeded());
+    EXPECT_TRUE(log.contains("Already has DB"));
+}
+
+TEST_F(AppDelegateTest, AStoreInDocumentsIsAnInstalledStore)
+{
+    // The stack opens a store in Documents before one in Application Support.
+    std::string documents = Foundation::Sandbox::documentsDirectory();
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath(documents, true));
+    ASSERT_TRUE(FileManager::defaultManager().copyItemAtPath(
+        std::string(KELMORA_BUNDLE_DIR) + "/Storage.sqlite", documents + "/Storage.sqlite"));
+    delegate = std::make_shared<AppDelegate>(recordingAgents());
+    EXPECT_FALSE(delegate->exportDataBaseIfNeeded());
+    EXPECT_TRUE(log.contains("Already has DB"));
+    EXPECT_TRUE(folderEntries(applicationFolder()).empty());
+}
+
+TEST_F(AppDelegateTest, HubOperationsReachTheInterfaceAndTheAdFreeFlagStays)
+{
+    launch();
+    interfaceLog->calls.clear();
+    auto hub = AppHub::sharedDelegate();
+    EXPECT_FALSE(hub->isAdsRemoved());
+
+    hub->showAlertWithMessage("Нет связи", "Отмена");
+    hub->updateQueueCount(2);
+    hub->updateNewsCount(5);
+    hub->selectMenuWithIndex(3);
+    hub->showUpdateProgresView(true, true);
+    hub->updateProgress(0.5f);
+    hub->removeADS();
+
+    EXPECT_EQ(interfaceLog->alertTitle, "Келмора");
+    EXPECT_EQ(interfaceLog->calls,
+              (std::vector<std::string>{"alert Нет связи / Отмена", "queue 2", "news 5", "menu 3", "panel on",
+                                        "progress 50", "remove ad slot"}));
+    EXPECT_TRUE(hub->isAdsRemoved());
+    EXPECT_TRUE(defaultsOnDisk()["ads_removed"].boolValue());
+}
+
+class AppActivationTest : public AppDelegateTest {
+protected:
+    void startDemo(bool statDataSet)
+    {
+        Demo::DemoServer::Options options;
+        options.shows = 4;
+        options.seed = 5;
+        options.useStatDataSet = statDataSet;
+        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+        std::string error;
+        ASSERT_TRUE(demo.start(options, &error)) << error;
+        SettingsManager::setFixedServerURL(demo.addresses().baseURL);
+    }
+    size_t adCalls(const std::string& operation) const
+    {
+        auto calls = AdPlacement::sharedManager()->calls();
+        return size_t(std::count_if(calls.begin(), calls.end(), [&](const AdPlacement::Call& call) {
+            return call.operation == operation;
+        }));
+    }
+
+    std::shared_ptr<RecordingParts> parts = std::make_shared<RecordingParts>();
+    Demo::DemoServer demo;
+};
+
+TEST_F(AppActivationTest, ActivationFetchesAlertsAndSettingsAndStartsTheCatalogueUpdate)
+{
+    startDemo(false);
+    AppParts::setSharedParts(parts);
+    launch();
+    parts->calls.clear();
+    delegate->applicationDidBecomeActive();
+    EXPECT_EQ(parts->calls, (std::vector<std::string>{"rating prompt", "clean-up"}));
+
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    EXPECT_TRUE(SettingsManager::isSettingsReceived());
+    EXPECT_TRUE(log.contains("demo: GET /data/alerts.json 200"));
+    EXPECT_TRUE(runMainUntil([&] { return adCalls("presentAdsPopoverIfNeeded") == 1; }));
+    EXPECT_EQ(parts->count("news wiped"), 0u);
+    EXPECT_TRUE(Foundation::UserDefaults::standardUserDefaults()->boolForKey(kHasSuccessfulUpdateKey));
+}
+
+TEST_F(AppActivationTest, TheFirstSettingsOfTheOtherDataSetWipeTheSeedCatalogueOnce)
+{
+    startDemo(true);
+    AppParts::setSharedParts(parts);
+    launch();
+    std::string storePath = DataStackStore::DS_defaultPersistentStore()->path();
+    int seedShows = countRows(storePath, "SELECT COUNT(*) FROM Artwork");
+    int statShows = int(demo.statCatalogue().shows().size());
+    ASSERT_LT(statShows, seedShows) << "the fixture needs a smaller catalogue than the seed";
+
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    EXPECT_EQ(parts->count("news wiped"), 1u);
+    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), statShows)
+        << "no show of the seed is left";
+
+    log.clear();
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(runMainUntil([&] { return log.contains("Update not needed"); }));
+    EXPECT_EQ(parts->count("news wiped"), 1u);
+    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), statShows);
+}
+
+TEST_F(AppActivationTest, AFailedSettingsFetchChecksTheCatalogueButShowsNoAdPopup)
+{
+    // Settings of an earlier run name a server that is gone.
+    startDemo(false);
+    std::string gone = demo.addresses().baseURL;
+    demo.stop();
+    SettingsManager::storeSettings(Foundation::Dictionary{{"srv", Value(gone + "/")}});
+    AppParts::setSharedParts(parts);
+    launch();
+
+    delegate->applicationDidBecomeActive();
+    EXPECT_TRUE(runMainUntil([&] { return log.contains("Check  for update..."); }));
+    EXPECT_TRUE(runMainUntil([&] { return !DataModel::sharedModel()->liteUpdateInProgress(); }));
+    settleMain();
+    EXPECT_EQ(adCalls("presentAdsPopoverIfNeeded"), 0u);
+}
+
+} // namespace

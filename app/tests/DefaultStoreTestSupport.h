@@ -1,0 +1,124 @@
+// For tests of models that work in the application's data stack: the stack on a fresh store in
+// the test's app home, small builders of shows, movies, episodes and voice-overs in the main
+// context, a save through to the file, and a look at the file through a second SQLite
+// connection. A hub that records the news badge and the idle timer is installed.
+#pragma once
+
+#include "app/AppHub.h"
+#include "app/Artwork.h"
+#include "app/CatalogueModel.h"
+#include "app/Category.h"
+#include "app/Episode.h"
+#include "app/Language.h"
+#include "app/Season.h"
+#include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackContext.h"
+#include "libs/datastack/DataStackSaves.h"
+#include "libs/datastack/DataStackStore.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace StoreTesting {
+
+struct BadgeHub : AppHub {
+    void updateNewsCount(int count) override { newsCounts.push_back(count); }
+    std::vector<int> newsCounts;
+};
+
+class DefaultStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppHub::setSharedDelegate(hub);
+        CatalogueModel::registerBundleModel();
+        DataStack::setupAutoMigratingCoreDataStack();
+        auto store = DataStackStore::DS_defaultPersistentStore();
+        ASSERT_TRUE(store);
+        storePath = store->path();
+        context = DataStackContext::DS_defaultContext();
+    }
+    void TearDown() override
+    {
+        context.reset();
+        DataStack::cleanUp();
+    }
+
+    std::shared_ptr<Artwork> addArtwork(int32_t backendId, int32_t type, const std::string& title)
+    {
+        auto artwork = context->insertNewObject<Artwork>(Artwork::EntityName);
+        artwork->setBackendId(backendId);
+        artwork->setType(type);
+        artwork->setTitle(title);
+        artwork->setActive(1);
+        return artwork;
+    }
+    std::shared_ptr<Category> addCategory(int32_t backendId, const std::string& title)
+    {
+        auto category = context->insertNewObject<Category>(Category::EntityName);
+        category->setBackendId(backendId);
+        category->setTitle(title);
+        return category;
+    }
+    // A voice-over of an episode of the show (type 1), or of the movie (type 0).
+    std::shared_ptr<Language> addLanguage(const std::shared_ptr<Artwork>& artwork, int32_t backendId,
+                                          bool downloaded)
+    {
+        auto language = context->insertNewObject<Language>(Language::EntityName);
+        language->setBackendId(backendId);
+        language->setArtworkType(artwork->type());
+        language->setAlreadyDownloaded(downloaded);
+        if (artwork->type() == 1) {
+            auto episode = context->insertNewObject<Episode>(Episode::EntityName);
+            episode->setParentId(artwork->backendId());
+            episode->setSeasonNumber(1);
+            episode->setEpisodeNumber(backendId);
+            language->setEpisode(episode);
+        } else {
+            language->setArtwork(artwork);
+        }
+        return language;
+    }
+    void saveToStore() { DataStackSaves::DS_saveToPersistentStoreAndWait(context); }
+
+    bool runMainUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return Foundation::RunLoop::main().runUntil(done, timeout);
+    }
+
+    // The rows one query answers on a connection of its own; each row's columns joined by "|".
+    std::vector<std::string> rawRows(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db) << " in " << sql;
+        std::vector<std::string> rows;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                row += (column ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    std::shared_ptr<BadgeHub> hub = std::make_shared<BadgeHub>();
+    std::string storePath;
+    DataStack::Context context;
+};
+
+} // namespace StoreTesting

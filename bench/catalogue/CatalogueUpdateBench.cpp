@@ -1,0 +1,387 @@
+// The whole catalogue update — the archive's date (HEAD), the download (GET), unpacking, parsing
+// and the import of genres and shows, as DataModel::checkForUpdate runs it — against the
+// in-process demo server with 10,000 shows (--shows=N). In the same run a baseline does the same
+// work by hand: libcurl asks for the same archive's date and bytes, minizip unpacks them,
+// RapidJSON parses the three documents and raw SQLite writes the same rows (genres, shows and
+// their genre links) in one transaction of prepared statements, each row looked up by its key
+// before it is inserted, as the import does. Medians of 3 runs (--runs=N), each on a new store.
+// Memory, from the first run (the baseline first, so neither inherits the other's heap): the
+// process's resident high-water mark while each side runs, and how far it rose above what was
+// resident when that side began (the server's own data is resident for both). Prints:
+//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 3)
+//   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise)
+#include "app/CatalogueModel.h"
+#include "app/DataModel.h"
+#include "app/SettingsManager.h"
+#include "demo/DemoServer.h"
+#include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackStore.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <curl/curl.h>
+#include <minizip/unzip.h>
+#include <rapidjson/document.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int kShows = 10000; // --shows=N
+int kRuns = 3;      // --runs=N
+
+double seconds(SteadyClock::time_point since)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - since).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
+double statusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
+
+// The resident high-water mark is reset before each side runs and read after it.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMb()
+{
+    return statusMb("VmHWM:");
+}
+
+int64_t countRows(const std::string& path, const char* table)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    int64_t n = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return n;
+}
+
+// The application's way: one run of the update on an empty store, from the date check to the
+// end of the show save.
+double updateWithDataModel(double& peakMb)
+{
+    std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
+    auto& files = Foundation::FileManager::defaultManager();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        files.removeItemAtPath(store + suffix);
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    for (const char* key : {kLiteDBLastModifiedKey, kAppVersionKey, kHasSuccessfulUpdateKey})
+        defaults->removeObjectForKey(key);
+    DataStack::setupAutoMigratingCoreDataStack();
+    auto model = std::make_shared<DataModel>();
+
+    resetPeakMemory();
+    auto start = SteadyClock::now();
+    model->checkForUpdate();
+    if (model->liteUpdateInProgress())
+        Foundation::RunLoop::main().runUntil([&] { return !model->liteUpdateInProgress(); },
+                                             std::chrono::minutes(10));
+    double elapsed = seconds(start);
+    peakMb = peakMemoryMb();
+
+    store = DataStackStore::DS_defaultLocalStoreUrl().path();
+    if (countRows(store, "Artwork") != kShows)
+        std::fprintf(stderr, "the update wrote %lld shows\n",
+                     static_cast<long long>(countRows(store, "Artwork")));
+    DataStack::cleanUp();
+    return elapsed;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// The archive's "Last-Modified" (HEAD), then its bytes (GET), on one connection.
+bool download(const std::string& url, std::string& lastModified, std::string& body)
+{
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    bool ok = curl_easy_perform(curl) == CURLE_OK;
+    long filetime = -1;
+    curl_easy_getinfo(curl, CURLINFO_FILETIME, &filetime);
+    lastModified = std::to_string(filetime);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    ok = ok && curl_easy_perform(curl) == CURLE_OK;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return ok && status == 200 && filetime > 0;
+}
+
+// Every entry of the archive file, by name.
+bool unpack(const std::string& path, std::map<std::string, std::string>& entries)
+{
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (int status = unzGoToFirstFile(zip); ok && status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info info{};
+        char name[512];
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string& content = entries[name];
+        content.resize(info.uncompressed_size);
+        ok = unzReadCurrentFile(zip, content.data(), unsigned(content.size())) == int(content.size());
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return ok;
+}
+
+struct RawStore {
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+
+    explicit RawStore(const std::string& path)
+    {
+        sqlite3_open(path.c_str(), &db);
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+        exec("CREATE TABLE Category (pk INTEGER PRIMARY KEY, backendId INTEGER, title TEXT)");
+        exec("CREATE INDEX CategoryKey ON Category (backendId)");
+        exec("CREATE TABLE Artwork (pk INTEGER PRIMARY KEY, backendId INTEGER, type INTEGER, active INTEGER, "
+             "title TEXT, poster TEXT, rating INTEGER, seasonsCount INTEGER, hasZeroSeason INTEGER)");
+        exec("CREATE INDEX ArtworkKey ON Artwork (backendId)");
+        exec("CREATE TABLE ArtworkCategory (artwork INTEGER, category INTEGER, PRIMARY KEY (artwork, "
+             "category)) WITHOUT ROWID");
+    }
+    ~RawStore()
+    {
+        for (auto* s : statements)
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        statements.push_back(statement);
+        return statement;
+    }
+    // Runs the statement; the first column of its first row, or 0.
+    static int64_t run(sqlite3_stmt* statement)
+    {
+        int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_reset(statement);
+        return value;
+    }
+};
+
+void bindText(sqlite3_stmt* statement, int index, const rapidjson::Value& value)
+{
+    if (value.IsString())
+        sqlite3_bind_text(statement, index, value.GetString(), int(value.GetStringLength()), SQLITE_STATIC);
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+int intOf(const rapidjson::Value& value)
+{
+    if (value.IsInt64())
+        return int(value.GetInt64());
+    if (value.IsNumber())
+        return int(value.GetDouble());
+    if (value.IsString())
+        return std::atoi(value.GetString());
+    if (value.IsBool())
+        return value.GetBool() ? 1 : 0;
+    return 0;
+}
+
+// The same work by hand; false when some step failed.
+bool updateByHand(const std::string& archiveURL, const std::string& folder, double& elapsed, double& peakMb)
+{
+    std::string storePath = folder + "/raw.sqlite";
+    std::string archivePath = folder + "/archive.zip";
+    resetPeakMemory();
+    auto start = SteadyClock::now();
+    std::string lastModified, bytes;
+    if (!download(archiveURL, lastModified, bytes))
+        return false;
+    std::ofstream(archivePath, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    bytes = std::string();
+    std::map<std::string, std::string> entries;
+    if (!unpack(archivePath, entries))
+        return false;
+    rapidjson::Document genres, shows, news;
+    genres.Parse(entries["cats.json"].c_str());
+    shows.Parse(entries["tv_lite.json"].c_str());
+    news.Parse(entries["news_tv.json"].c_str());
+    if (!genres.IsObject() || !shows.IsArray() || !news.IsArray())
+        return false;
+
+    RawStore raw(storePath);
+    raw.exec("BEGIN");
+    auto findGenre = raw.prepare("SELECT pk FROM Category WHERE backendId = ?");
+    auto insertGenre = raw.prepare("INSERT INTO Category (backendId, title) VALUES (?, ?)");
+    auto updateGenre = raw.prepare("UPDATE Category SET title = ? WHERE pk = ?");
+    auto findShow = raw.prepare("SELECT pk FROM Artwork WHERE backendId = ? AND type = 1");
+    auto insertShow = raw.prepare("INSERT INTO Artwork (backendId, type, active, title, poster, rating, "
+                                  "seasonsCount, hasZeroSeason) VALUES (?, 1, ?, ?, ?, ?, ?, ?)");
+    auto link = raw.prepare("INSERT OR IGNORE INTO ArtworkCategory (artwork, category) VALUES (?, ?)");
+    std::map<int, int64_t> genreKeys;
+    for (auto it = genres.MemberBegin(); it != genres.MemberEnd(); ++it) {
+        int id = std::atoi(it->name.GetString());
+        sqlite3_bind_int(findGenre, 1, id);
+        int64_t key = RawStore::run(findGenre);
+        if (key) {
+            bindText(updateGenre, 1, it->value);
+            sqlite3_bind_int64(updateGenre, 2, key);
+            RawStore::run(updateGenre);
+        } else {
+            sqlite3_bind_int(insertGenre, 1, id);
+            bindText(insertGenre, 2, it->value);
+            RawStore::run(insertGenre);
+            key = sqlite3_last_insert_rowid(raw.db);
+        }
+        genreKeys[id] = key;
+    }
+    for (const rapidjson::Value& show : shows.GetArray()) {
+        if (!show.IsObject() || !show.HasMember("id"))
+            continue;
+        sqlite3_bind_int(findShow, 1, intOf(show["id"]));
+        int64_t key = RawStore::run(findShow);
+        if (!key) {
+            sqlite3_bind_int(insertShow, 1, intOf(show["id"]));
+            sqlite3_bind_int(insertShow, 2, intOf(show["active"]));
+            bindText(insertShow, 3, show["title"]);
+            bindText(insertShow, 4, show["poster"]);
+            sqlite3_bind_int(insertShow, 5, intOf(show["rating"]));
+            sqlite3_bind_int(insertShow, 6, intOf(show["seasons"]));
+            sqlite3_bind_int(insertShow, 7, intOf(show["zero_season"]));
+            RawStore::run(insertShow);
+            key = sqlite3_last_insert_rowid(raw.db);
+        }
+        if (!show.HasMember("cats") || !show["cats"].IsString())
+            continue;
+        std::string cats = show["cats"].GetString();
+        for (size_t from = 0; from < cats.size();) {
+            size_t to = cats.find('#', from);
+            if (to == std::string::npos)
+                to = cats.size();
+            auto genre = genreKeys.find(std::atoi(cats.c_str() + from));
+            if (to > from && genre != genreKeys.end()) {
+                sqlite3_bind_int64(link, 1, key);
+                sqlite3_bind_int64(link, 2, genre->second);
+                RawStore::run(link);
+            }
+            from = to + 1;
+        }
+    }
+    raw.exec("COMMIT");
+    elapsed = seconds(start);
+    peakMb = peakMemoryMb();
+    if (countRows(storePath, "Artwork") != kShows)
+        std::fprintf(stderr, "the baseline wrote %lld shows\n",
+                     static_cast<long long>(countRows(storePath, "Artwork")));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--shows=", 0) == 0)
+            kShows = std::max(1, std::atoi(arg.c_str() + 8));
+        else if (arg.rfind("--runs=", 0) == 0)
+            kRuns = std::max(1, std::atoi(arg.c_str() + 7));
+    }
+    char pattern[] = "/tmp/kelmora-bench-catalogue-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        return 1;
+    const std::string root = made;
+    auto& files = Foundation::FileManager::defaultManager();
+    files.createDirectoryAtPath(root + "/home", true);
+    files.createDirectoryAtPath(root + "/raw", true);
+    Foundation::Sandbox::setHomeDirectory(root + "/home");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    Demo::DemoServer server;
+    std::string error;
+    auto addresses = server.start({.shows = kShows, .seed = 1, .dataDir = root + "/demo"}, &error);
+    if (!addresses) {
+        std::fprintf(stderr, "the demo server did not start: %s\n", error.c_str());
+        return 1;
+    }
+    CatalogueModel::registerBundleModel();
+    SettingsManager::storeSettings(Foundation::Dictionary{{"srv", addresses->baseURL}});
+
+    std::vector<double> ours, raw;
+    double oursPeak = 0, oursRise = 0, rawRise = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        double peak = 0, elapsed = 0;
+        std::string folder = root + "/raw/" + std::to_string(run);
+        files.createDirectoryAtPath(folder, true);
+        double resident = statusMb("VmRSS:");
+        if (!updateByHand(addresses->baseURL + "/data/data_ru.zip", folder, elapsed, peak)) {
+            std::fprintf(stderr, "the baseline could not fetch or read the archive\n");
+            return 1;
+        }
+        raw.push_back(elapsed);
+        if (run == 0)
+            rawRise = peak - resident;
+        resident = statusMb("VmRSS:");
+        ours.push_back(updateWithDataModel(peak));
+        if (run == 0) {
+            oursPeak = peak;
+            oursRise = peak - resident;
+        }
+    }
+    server.stop();
+    curl_global_cleanup();
+    double oursTime = median(ours), rawTime = median(raw);
+    std::printf("BENCH catalogue_update ours=%.3f raw=%.3f ratio=%.2f unit=s peak_rss_mb=%.0f\n", oursTime,
+                rawTime, oursTime / rawTime, oursPeak);
+    std::printf("BENCH catalogue_update_memory ours=%.1f raw=%.1f ratio=%.2f unit=MB\n", oursRise, rawRise,
+                oursRise / std::max(rawRise, 0.1));
+    files.removeItemAtPath(root);
+    return 0;
+}

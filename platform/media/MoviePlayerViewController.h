@@ -1,0 +1,40 @@
+// The full-screen movie player as a view controller: made with a movie's address, it owns a
+// movie player (moviePlayer) for it, which the presenting screen configures and starts. The
+// user leaves it with Done (done()), which stops the movie with the finish notification's
+// reason "user exited"; whoever presented it dismisses it on the finish notification.
+// Presentation belongs to the interface layer: this object only carries the player and the
+// rotation answer (every orientation; subclasses may narrow it).
+//
+//     auto controller = MoviePlayerViewController::create(url);
+//     controller->moviePlayer()->setInitialPlaybackTime(754.2);
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/MoviePlayerController.h"
+
+#include <memory>
+#include <optional>
+
+namespace MediaPlayer {
+
+class MoviePlayerViewController : public Foundation::Object {
+public:
+    static std::shared_ptr<MoviePlayerViewController> create(std::optional<Foundation::URL> contentURL);
+    explicit MoviePlayerViewController(std::optional<Foundation::URL> contentURL);
+
+    std::string className() const override { return "MPMoviePlayerViewController"; }
+
+    const std::shared_ptr<MoviePlayerController>& moviePlayer() const { return m_moviePlayer; }
+
+    // Interface orientations 1 to 4 (portrait, upside down, landscape right, landscape left).
+    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const { return true; }
+
+    // The user's Done.
+    void done();
+
+private:
+    std::shared_ptr<MoviePlayerController> m_moviePlayer;
+};
+
+} // namespace MediaPlayer
