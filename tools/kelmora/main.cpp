@@ -1,11 +1,14 @@
 // The application shell: sets up the app sandbox, the device profile and the bundle, starts
 // the built-in demo server in-process (unless --server names another), then launches and
 // activates the application and runs its main loop, for --for SECONDS, until the headless job
-// (--until-catalogue) ends, or until interrupted. See README.
+// (--until-catalogue) ends, or until interrupted; --tour instead walks the main road step by
+// step (TourJob). See README.
 #include "CatalogueJob.h"
 #include "HeadlessInterface.h"
+#include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/Helper.h"
+#include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
 #include "platform/foundation/Bundle.h"
@@ -44,6 +47,8 @@ struct Options {
     double runFor = -1;
     std::string server;
     bool untilCatalogue = false;
+    bool tour = false;
+    double watchSeconds = TourJob::Options{}.watchSeconds;
 };
 
 // The headless job's time-out when --for does not give one.
@@ -52,7 +57,8 @@ constexpr double kDefaultJobSeconds = 120;
 void usage()
 {
     std::fprintf(stderr, "usage: kelmora [--version] [--home DIR] [--device ipad|iphone] [--server URL] "
-                         "[--for SECONDS] [--until-catalogue] [--self-check]\n");
+                         "[--for SECONDS] [--until-catalogue] [--tour [--watch SECONDS]] "
+                         "[--self-check]\n");
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -72,6 +78,15 @@ bool parse(int argc, char** argv, Options& o)
             o.selfCheck = true;
         } else if (a == "--until-catalogue") {
             o.untilCatalogue = true;
+        } else if (a == "--tour") {
+            o.tour = true;
+        } else if (a == "--watch") {
+            if (!next(v))
+                return false;
+            char* end = nullptr;
+            o.watchSeconds = std::strtod(v.c_str(), &end);
+            if (!end || *end || o.watchSeconds < PlayVideoModel::ProgressInterval)
+                return false;
         } else if (a == "--server") {
             if (!next(o.server) || !SettingsManager::isServerURL(o.server))
                 return false;
@@ -181,6 +196,25 @@ bool setUpServer(const Options& options, Demo::DemoServer& demo, std::string& de
     return true;
 }
 
+// The tour: it launches and activates the application itself, one step at a time, and ends
+// with the application terminated. The exit status: 0 when every step succeeded, else 1.
+int runTour(const Options& options)
+{
+    TourJob::Options tourOptions;
+    tourOptions.watchSeconds = options.watchSeconds;
+    tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
+    tourOptions.interrupted = [] { return s_interrupted.load(); };
+    auto tour = std::make_shared<TourJob>(tourOptions);
+    HeadlessInterface::install([tour](const std::string& message) {
+        tour->fail("the application showed the message \"" + message + "\"");
+    });
+    bool ok = tour->run();
+    tour->terminate();
+    if (!ok)
+        std::fprintf(stderr, "kelmora: tour failed at %s\n", tour->failure().c_str());
+    return ok ? 0 : 1;
+}
+
 // Launches and activates the application, runs the main loop as the options say, and
 // terminates it. The exit status: 0, or 1 when the headless job failed or timed out.
 int runApplication(const Options& options)
@@ -211,10 +245,10 @@ int runApplication(const Options& options)
             },
             std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
         if (!job->succeeded()) {
-            std::string reason = job->isFinished() ? job->state()
-                                 : s_interrupted   ? std::string("interrupted")
-                                                   : "timed out after " + std::to_string(int(seconds)) +
-                                                       " s, " + job->state();
+            std::string reason =
+                job->isFinished() ? job->state()
+                : s_interrupted   ? std::string("interrupted")
+                                  : "timed out after " + std::to_string(int(seconds)) + " s, " + job->state();
             std::fprintf(stderr, "kelmora: catalogue job failed: %s\n", reason.c_str());
             status = 1;
         }
@@ -253,7 +287,12 @@ int main(int argc, char** argv)
     if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))
         Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
 
-    bool runs = options.runFor >= 0 || options.untilCatalogue || (!options.version && !options.selfCheck);
+    if (options.tour && options.untilCatalogue) {
+        usage();
+        return 2;
+    }
+    bool runs = options.runFor >= 0 || options.untilCatalogue || options.tour ||
+                (!options.version && !options.selfCheck);
     if (options.version) {
         auto info = Bundle::mainBundle();
         std::printf("%s %s (%s)\n", info->objectForInfoDictionaryKey("CFBundleName").stringValue().c_str(),
@@ -274,7 +313,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
     std::string demoDataDir;
-    int status = setUpServer(options, demo, demoDataDir) ? runApplication(options) : 1;
+    int status = !setUpServer(options, demo, demoDataDir) ? 1
+                 : options.tour                           ? runTour(options)
+                                                          : runApplication(options);
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);

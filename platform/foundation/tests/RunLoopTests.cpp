@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 using namespace Foundation;
 
@@ -93,6 +95,51 @@ TEST(RunLoopTest, NestedRunInAPrivateModeOnAWorkerThread)
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(defaultModeTimerFired);
     EXPECT_EQ(privateEvents, 2);
+}
+
+// Blocks queued in bursts from several threads all wake a loop that would otherwise wait for
+// a long time: no wake-up is lost however the queueing and the loop's reading interleave.
+TEST(RunLoopTest, BlocksPerformedFromManyThreadsAllWakeTheLoop)
+{
+    constexpr int Producers = 4;
+    constexpr int BlocksEach = 3000;
+    std::atomic<int> ran{0};
+    std::atomic<bool> quit{false};
+    std::shared_ptr<RunLoop> target;
+    std::mutex targetMutex;
+    std::atomic<bool> finished{false};
+    Thread::detachNewThread([&] {
+        RunLoop& loop = RunLoop::current();
+        auto keepAlive = RunLoopSource::create([] {});
+        loop.addSource(keepAlive);
+        {
+            std::lock_guard lock(targetMutex);
+            target = loop.shared();
+        }
+        while (!quit)
+            loop.runInMode(DefaultRunLoopMode, 60, false);
+        loop.removeSource(keepAlive, DefaultRunLoopMode);
+        finished = true;
+    });
+    auto loop = [&] {
+        std::lock_guard lock(targetMutex);
+        return target;
+    };
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return loop() != nullptr; }, std::chrono::seconds(10)));
+    std::vector<std::shared_ptr<Thread>> producers;
+    for (int p = 0; p < Producers; ++p)
+        producers.push_back(Thread::detachNewThread([&] {
+            for (int n = 0; n < BlocksEach; ++n)
+                loop()->perform([&] { ++ran; });
+        }));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load() == Producers * BlocksEach; },
+                                         std::chrono::seconds(20)))
+        << ran.load() << " blocks ran";
+    loop()->perform([&] {
+        quit = true;
+        RunLoop::current().stop();
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(20)));
 }
 
 TEST(RunLoopTest, RunInModeReportsWhyItReturned)
