@@ -48,6 +48,11 @@ void saveStep(const Context& context, unsigned options, const Completion& comple
         error = exceptionError("std::exception", exception.what());
     }
     if (!saved) {
+        // What the root failed to write is dropped: its children already count it as saved, so
+        // left in the root it would ride along with the next, unrelated save and reach the store
+        // after its own save was reported as failed.
+        if (context == DS::currentRootSavingContext())
+            context->reset();
         DataStack::handleErrors(error);
         complete(completion, false, error, token);
         return;

@@ -130,6 +130,25 @@ TEST_F(StackTest, FailedSavesReachTheErrorHandlerOnceWithTheirError)
     EXPECT_EQ(sink->errors[0], raised);
 }
 
+TEST_F(StackTest, WhatTheRootFailedToWriteNeverReachesTheStoreWithALaterSave)
+{
+    auto sink = ErrorSink::install();
+    auto raiser = Foundation::NotificationCenter::defaultCenter().addObserver(
+        CoreData::ManagedObjectContextWillSaveNotification, Value(), [](const Foundation::Notification& n) {
+            if (n.object.object() == DataStackContext::DS_rootSavingContext())
+                Foundation::Exception::raise(Foundation::GenericException, "store write refused");
+        });
+    auto [failed, error] = blockSave([](const auto& context) { insertShow(context, 1, "Lost"); });
+    EXPECT_FALSE(failed);
+    ASSERT_TRUE(error);
+    raiser.remove();
+
+    auto [saved, none] = blockSave([](const auto& context) { insertShow(context, 2, "Kept"); });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(storedCount("Show"), 1);
+    EXPECT_EQ(storedCount("Show", "backendId = 2"), 1);
+}
+
 TEST_F(StackTest, FetchOrCreateInTwoConcurrentBlockSavesMakesOneRow)
 {
     std::atomic<int> completions{0};

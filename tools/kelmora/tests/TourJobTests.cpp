@@ -1,0 +1,174 @@
+// The shell's tour in-process against the built-in demo server: the whole road ends with the
+// file and the rows it claims (checked against the demo's own catalogue and the store file), and
+// a tour that cannot go on stops at the failing step with its reason.
+#include "TourJob.h"
+
+#include "app/DownloadModel.h"
+#include "app/Helper.h"
+#include "app/SettingsManager.h"
+#include "demo/DemoServer.h"
+#include "demo/VideoFile.h"
+#include "libs/datastack/DataStackStore.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/network/TrustSettings.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TourJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        Demo::DemoServer::Options options;
+        options.shows = 12;
+        options.seed = 3;
+        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+        std::string error;
+        auto started = demo.start(options, &error);
+        ASSERT_TRUE(started) << error;
+        SettingsManager::setFixedServerURL(started->baseURL);
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
+        Helper::setVideoSiteHost(demo.videoSiteHost());
+    }
+
+    std::shared_ptr<TourJob> makeTour(double timeLimit = 0)
+    {
+        TourJob::Options options;
+        options.watchSeconds = 5;
+        options.timeLimitSeconds = timeLimit;
+        options.print = [this](const std::string& line) { lines.push_back(line); };
+        return std::make_shared<TourJob>(options);
+    }
+
+    // One row of the store file, read on a connection of its own.
+    static std::vector<double> storeRow(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        std::string path = DataStackStore::DS_defaultLocalStoreUrl().path();
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        std::vector<double> row;
+        if (statement && sqlite3_step(statement) == SQLITE_ROW)
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                row.push_back(sqlite3_column_double(statement, column));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return row;
+    }
+
+    Demo::DemoServer demo;
+    std::vector<std::string> lines;
+};
+
+TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
+{
+    auto tour = makeTour();
+    ASSERT_TRUE(tour->run()) << tour->failure();
+    const TourJob::Outcome outcome = tour->outcome();
+    tour->terminate();
+
+    // Every step, in order, one line each.
+    ASSERT_EQ(tour->results().size(), TourJob::steps().size());
+    for (size_t i = 0; i < TourJob::steps().size(); ++i) {
+        EXPECT_EQ(tour->results()[i].step, TourJob::steps()[i].name);
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(std::string("tour: ") + TourJob::steps()[i].name +
+                                                          " ok [0-9]+ ms \\(.+\\)")))
+            << lines[i];
+    }
+    EXPECT_EQ(lines.back().rfind("tour: done in ", 0), 0u);
+
+    // The file is the demo site's file of that voice-over, byte for byte at both ends.
+    auto place = demo.catalogue().episode(outcome.showId, outcome.seasonNumber, outcome.episodeNumber);
+    ASSERT_TRUE(place);
+    const Demo::Catalogue::VoiceOver* voice = nullptr;
+    for (const auto& candidate : place->episode->voiceOvers)
+        if (candidate.id == outcome.languageId)
+            voice = &candidate;
+    ASSERT_TRUE(voice);
+    size_t best = 0;
+    for (size_t i = 1; i < voice->fileSizes.size(); ++i)
+        if (voice->fileSizes[i] >= Demo::Catalogue::UsableFileSize)
+            best = i;
+    EXPECT_NE(outcome.fileUrl.find(std::string(".") + Demo::Catalogue::SizeTags[best] + ".mp4"), std::string::npos);
+    std::string path = DownloadModel::downloadedFilePath(1, outcome.languageId);
+    EXPECT_EQ(outcome.downloadedPath, path);
+    ASSERT_EQ(std::filesystem::file_size(path), voice->fileSizes[best]);
+    Demo::VideoFile expected(voice->fileSizes[best], place->episode->durationSeconds);
+    std::ifstream file(path, std::ios::binary);
+    std::string head(4096, '\0'), tail(4096, '\0');
+    file.read(head.data(), std::streamsize(head.size()));
+    file.seekg(-std::streamoff(tail.size()), std::ios::end);
+    file.read(tail.data(), std::streamsize(tail.size()));
+    EXPECT_EQ(head, expected.bytes(0, head.size()));
+    EXPECT_EQ(tail, expected.bytes(expected.size() - tail.size(), tail.size()));
+    EXPECT_FALSE(std::filesystem::exists(path + ".download"));
+
+    // The store file: the voice-over downloaded, the queue empty, and the position of the last
+    // playback (at least the watched 5 seconds) with its fraction of the episode's duration.
+    EXPECT_EQ(storeRow("SELECT alreadyDownloaded FROM Language WHERE backendId = " +
+                       std::to_string(outcome.languageId)),
+              std::vector<double>{1});
+    EXPECT_EQ(storeRow("SELECT COUNT(*) FROM Download"), std::vector<double>{0});
+    auto position = storeRow("SELECT initialPlaybackTime, playbackProgress FROM Episode WHERE parentId = " +
+                             std::to_string(outcome.showId) +
+                             " AND seasonNumber = " + std::to_string(outcome.seasonNumber) +
+                             " AND episodeNumber = " + std::to_string(outcome.episodeNumber));
+    ASSERT_EQ(position.size(), 2u);
+    EXPECT_GE(position[0], 5.0);
+    EXPECT_GE(position[0], outcome.savedPosition);
+    EXPECT_NEAR(position[1], position[0] / place->episode->durationSeconds, 1e-6);
+}
+
+TEST_F(TourJobTest, ATourThatCannotGoOnStopsAtTheFailingStepWithItsReason)
+{
+    struct Case {
+        const char* name;
+        bool storeExists;
+        double timeLimit;
+        const char* failedStep;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a home that is no clean install", true, 0, "install", "the tour starts from a clean install"},
+        {"the whole tour's time limit", false, 0.2, "catalogue", "time limit of 0 s ran out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storeExists) {
+            std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
+            Foundation::FileManager::defaultManager().createDirectoryAtPath(
+                std::filesystem::path(store).parent_path().string(), true);
+            std::ofstream(store) << "";
+        }
+        lines.clear();
+        auto tour = makeTour(c.timeLimit);
+        EXPECT_FALSE(tour->run());
+        tour->terminate();
+        ASSERT_FALSE(tour->results().empty());
+        const TourJob::Result& last = tour->results().back();
+        EXPECT_EQ(last.step, c.failedStep);
+        EXPECT_FALSE(last.ok);
+        EXPECT_NE(last.detail.find(c.reason), std::string::npos) << last.detail;
+        EXPECT_EQ(tour->failure(), std::string(c.failedStep) + ": " + last.detail);
+        EXPECT_EQ(lines.back().rfind(std::string("tour: ") + c.failedStep + " FAILED after ", 0), 0u);
+        // Nothing after the failing step ran.
+        for (const auto& result : tour->results())
+            EXPECT_TRUE(result.ok || &result == &last);
+        if (c.storeExists)
+            std::filesystem::remove(DataStackStore::DS_defaultLocalStoreUrl().path());
+    }
+}
+
+} // namespace
