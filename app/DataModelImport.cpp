@@ -13,6 +13,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 
+#include <unordered_map>
+
 using CoreData::Predicate;
 using Foundation::Dictionary;
 using Foundation::Value;
@@ -37,18 +39,25 @@ bool saveFailed(bool saved, const Foundation::ErrorPtr& error)
     return !saved && error;
 }
 
+// Genres by backend id as one block save found them (nothing when a genre was not found). The
+// show save creates no genres, so each one is looked up once per save, not once per link.
+using GenresById = std::unordered_map<int32_t, std::shared_ptr<Category>>;
+
 void linkCategories(const std::shared_ptr<Artwork>& show, const Value& cats,
-                    const DataStack::Context& context)
+                    const DataStack::Context& context, GenresById& genres)
 {
     if (!cats.isString())
         return;
     for (const std::string& part : Foundation::componentsSeparatedByString(cats.string(), "#")) {
         if (part.empty())
             continue;
-        auto category = JCFetchRequest<Category>::fetchOneObjectWithPredicate(
-            Predicate::predicateWithFormat("backendId == %d", Foundation::intValue(part)), context);
-        if (category)
-            category->addArtworksObject(show);
+        int32_t backendId = Foundation::intValue(part);
+        auto [found, isNew] = genres.try_emplace(backendId);
+        if (isNew)
+            found->second = JCFetchRequest<Category>::fetchOneObjectWithPredicate(
+                Predicate::predicateWithFormat("backendId == %d", backendId), context);
+        if (found->second)
+            found->second->addArtworksObject(show);
     }
 }
 
@@ -112,6 +121,7 @@ void DataModel::saveTVShows()
     Foundation::Array shows = *m_tvShowsArray;
     DataStack::saveWithBlock(
         [model, shows](const DataStack::Context& context) {
+            GenresById genres;
             for (const Value& entry : shows) {
                 if (!entry.isDictionary())
                     continue;
@@ -130,7 +140,7 @@ void DataModel::saveTVShows()
                 show->setRating(entry["rating"].intValue());
                 show->setSeasonsCount(entry["seasons"].intValue());
                 show->setHasZeroSeason(entry["zero_season"].boolValue());
-                linkCategories(show, entry["cats"], context);
+                linkCategories(show, entry["cats"], context, genres);
                 int32_t finished = ++model->m_finishedOperationsCount;
                 Dispatch::Queue::main()->async([model, finished] { model->updateProgress(finished); });
             }

@@ -92,6 +92,26 @@ Catalogue::Catalogue(const Parameters& parameters)
                     m_voiceOvers.emplace(voice.id, Indexes{i, s, e, v});
                 }
     }
+    if (parameters.largeFileSize && !m_shows.empty())
+        for (Season& season : m_shows.front().seasons)
+            if (season.number > 0 && !season.episodes.empty() &&
+                !season.episodes.front().voiceOvers.empty()) {
+                for (uint64_t& size : season.episodes.front().voiceOvers.front().fileSizes)
+                    if (size)
+                        size = parameters.largeFileSize;
+                break;
+            }
+}
+
+std::optional<Catalogue::Place> Catalogue::largeFileVoiceOver() const
+{
+    if (!m_parameters.largeFileSize || m_shows.empty())
+        return std::nullopt;
+    for (const Season& season : m_shows.front().seasons)
+        if (season.number > 0 && !season.episodes.empty() && !season.episodes.front().voiceOvers.empty())
+            return Place{&m_shows.front(), &season, &season.episodes.front(),
+                         &season.episodes.front().voiceOvers.front()};
+    return std::nullopt;
 }
 
 Catalogue::Show Catalogue::makeShow(size_t index)

@@ -82,6 +82,9 @@ public:
         int64_t firstShowId = 1001;
         int64_t firstVoiceOverId = 100001;
         bool withUnusableEpisode = true;
+        // When set, every file of the first voice-over of the first show's first episode (the
+        // first season that is not season 0) has this size (large-transfer runs).
+        uint64_t largeFileSize = 0;
     };
 
     explicit Catalogue(const Parameters& parameters);
@@ -96,6 +99,8 @@ public:
     std::optional<Place> episode(int64_t showId, int season, int episode) const;
     std::optional<Place> voiceOver(int64_t id) const;
     std::optional<Place> voiceOverWithHash(const std::string& hash) const;
+    // The voice-over whose files have Parameters::largeFileSize, when that is set.
+    std::optional<Place> largeFileVoiceOver() const;
     // The episode whose files are all too small, when the catalogue has one.
     std::optional<Place> unusableEpisode() const;
     int64_t lastShowId() const { return m_parameters.firstShowId + int64_t(m_shows.size()) - 1; }

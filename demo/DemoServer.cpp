@@ -462,8 +462,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.addresses = {"http://" + std::string(Host) + ":" + std::to_string(port),
                    "https://" + std::string(Host) + ":" + std::to_string(tlsPort), certificates->caFile};
 
-    d.main.catalogue =
-        std::make_unique<Catalogue>(Catalogue::Parameters{options.seed, options.shows, 1001, 100001, true});
+    d.main.catalogue = std::make_unique<Catalogue>(
+        Catalogue::Parameters{options.seed, options.shows, 1001, 100001, true, options.largeFileSize});
     // The alternative data set draws from a seed of its own and numbers after the main one.
     d.stat.catalogue = std::make_unique<Catalogue>(Catalogue::Parameters{
         options.seed ^ 0x5747415453ULL, (options.shows + StatShare - 1) / StatShare,

@@ -39,6 +39,8 @@ public:
         std::string dataDir;             // empty: a new folder in the system's temporary folder
         bool useStatDataSet = false;     // the settings document's "stat_2"
         bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
+        // When set, the files of one voice-over have this size (Catalogue::largeFileVoiceOver).
+        uint64_t largeFileSize = 0;
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"

@@ -74,10 +74,21 @@ std::string VideoFile::bytes(uint64_t offset, size_t length) const
     if (offset >= m_size)
         return {};
     length = size_t(std::min<uint64_t>(length, m_size - offset));
-    std::string out;
-    out.reserve(length);
-    for (uint64_t at = offset; at < offset + length; ++at)
-        out.push_back(at < m_header.size() ? m_header[size_t(at)] : paddingByte(at));
+    std::string out(length, '\0');
+    uint64_t at = offset, end = offset + length;
+    for (; at < end && at < m_header.size(); ++at)
+        out[size_t(at - offset)] = m_header[size_t(at)];
+    // Within each 256-byte block only the lowest byte of the offset changes, so a block's
+    // padding is that byte XOR one value per block (the same bytes as paddingByte, a block at
+    // a time, which keeps large files cheap to serve).
+    while (at < end) {
+        uint64_t blockEnd = std::min<uint64_t>((at | 0xff) + 1, end);
+        auto base = static_cast<unsigned char>(paddingByte(at & ~uint64_t(0xff)));
+        char* target = out.data() + (at - offset);
+        for (uint64_t low = at & 0xff, n = blockEnd - at; n; --n, ++low)
+            *target++ = char(base ^ low);
+        at = blockEnd;
+    }
     return out;
 }
 

@@ -19,8 +19,10 @@ struct JsonStreamParserStates {
 
     static const JsonStreamParserStates& shared()
     {
-        static const JsonStreamParserStates s_states;
-        return s_states;
+        // Never destroyed: a parser still running on a background thread while the process
+        // exits keeps pointing at these states.
+        static const auto* s_states = new JsonStreamParserStates();
+        return *s_states;
     }
 };
 

@@ -27,8 +27,9 @@ void JsonStreamWriterState::appendWhitespace(JsonStreamWriter& writer) const
 
 const JsonStreamWriterStateStart& JsonStreamWriterStateStart::sharedInstance()
 {
-    static const JsonStreamWriterStateStart s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateStart(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 void JsonStreamWriterStateStart::transitionState(JsonStreamWriter& writer) const
@@ -38,8 +39,9 @@ void JsonStreamWriterStateStart::transitionState(JsonStreamWriter& writer) const
 
 const JsonStreamWriterStateComplete& JsonStreamWriterStateComplete::sharedInstance()
 {
-    static const JsonStreamWriterStateComplete s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateComplete(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 bool JsonStreamWriterStateComplete::isInvalidState(JsonStreamWriter& writer) const
@@ -50,8 +52,9 @@ bool JsonStreamWriterStateComplete::isInvalidState(JsonStreamWriter& writer) con
 
 const JsonStreamWriterStateObjectStart& JsonStreamWriterStateObjectStart::sharedInstance()
 {
-    static const JsonStreamWriterStateObjectStart s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateObjectStart(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 bool JsonStreamWriterStateObjectStart::expectingKey(JsonStreamWriter& writer) const
@@ -67,8 +70,9 @@ void JsonStreamWriterStateObjectStart::transitionState(JsonStreamWriter& writer)
 
 const JsonStreamWriterStateObjectKey& JsonStreamWriterStateObjectKey::sharedInstance()
 {
-    static const JsonStreamWriterStateObjectKey s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateObjectKey(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 void JsonStreamWriterStateObjectKey::appendSeparator(JsonStreamWriter& writer) const
@@ -78,8 +82,9 @@ void JsonStreamWriterStateObjectKey::appendSeparator(JsonStreamWriter& writer) c
 
 const JsonStreamWriterStateObjectValue& JsonStreamWriterStateObjectValue::sharedInstance()
 {
-    static const JsonStreamWriterStateObjectValue s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateObjectValue(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 void JsonStreamWriterStateObjectValue::appendSeparator(JsonStreamWriter& writer) const
@@ -99,8 +104,9 @@ void JsonStreamWriterStateObjectValue::appendWhitespace(JsonStreamWriter& writer
 
 const JsonStreamWriterStateArrayStart& JsonStreamWriterStateArrayStart::sharedInstance()
 {
-    static const JsonStreamWriterStateArrayStart s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateArrayStart(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 void JsonStreamWriterStateArrayStart::transitionState(JsonStreamWriter& writer) const
@@ -110,8 +116,9 @@ void JsonStreamWriterStateArrayStart::transitionState(JsonStreamWriter& writer) 
 
 const JsonStreamWriterStateArrayValue& JsonStreamWriterStateArrayValue::sharedInstance()
 {
-    static const JsonStreamWriterStateArrayValue s_instance;
-    return s_instance;
+    static const auto* s_instance =
+        new JsonStreamWriterStateArrayValue(); // never destroyed: see JsonStreamParserStates
+    return *s_instance;
 }
 
 void JsonStreamWriterStateArrayValue::appendSeparator(JsonStreamWriter& writer) const

@@ -209,7 +209,10 @@ private:
     Foundation::Dictionary changeInfo() const;
     void absorb(ManagedObjectContext& child);
     bool writeToStore(Foundation::ErrorPtr* error);
-    void clearChanges();
+    // Clears the saved changes; the keys of the rows that stayed registered.
+    std::vector<uint64_t> clearChanges();
+    // Drops the registrations among the keys whose objects are gone.
+    void forgetReleased(const std::vector<uint64_t>& keys);
 
     const ConcurrencyType m_type;
     std::shared_ptr<Dispatch::Queue> m_queue;

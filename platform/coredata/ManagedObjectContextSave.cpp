@@ -110,8 +110,11 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
     } else if (!writeToStore(error)) {
         return false;
     }
-    clearChanges();
+    std::vector<uint64_t> saved = clearChanges();
     center.post(ManagedObjectContextDidSaveNotification, Value(self), std::move(info));
+    // Saved objects that nobody holds went with the notification; their registrations go now
+    // rather than in a sweep of every registration later.
+    forgetReleased(saved);
     return true;
 }
 
@@ -156,6 +159,8 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child)
     });
     {
         std::lock_guard lock(m_mutex);
+        m_pending->reserve(theirs.objectCount());
+        m_registered.reserve(m_registered.size() + theirs.objectCount());
         size_t i = 0;
         forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
             const std::shared_ptr<ManagedObject>& m = mine[i++];
@@ -234,23 +239,36 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
     return sqlite->write(changes, error);
 }
 
-void ManagedObjectContext::clearChanges()
+std::vector<uint64_t> ManagedObjectContext::clearChanges()
 {
     // The saved change set is swapped out under the lock and freed after it, so children
     // reading through this context wait only for the swap.
     auto saved = std::make_unique<PendingChanges>(m_entities.size());
+    std::vector<uint64_t> kept;
+    kept.reserve(m_pending->objectCount());
     {
         std::lock_guard lock(m_mutex);
         forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
             if (o->isDeleted()) {
                 m_registered.erase(o->m_rowKey);
                 o->m_context = nullptr;
+            } else {
+                kept.push_back(o->m_rowKey);
             }
             o->m_state = 0;
             o->m_changed.clear();
         });
         std::swap(saved, m_pending);
     }
+    return kept;
+}
+
+void ManagedObjectContext::forgetReleased(const std::vector<uint64_t>& keys)
+{
+    std::lock_guard lock(m_mutex);
+    for (uint64_t key : keys)
+        if (auto it = m_registered.find(key); it != m_registered.end() && it->second.expired())
+            m_registered.erase(it);
 }
 
 void ManagedObjectContext::reset()

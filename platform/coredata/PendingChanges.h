@@ -33,6 +33,8 @@ public:
     }
     const std::vector<std::vector<std::shared_ptr<ManagedObject>>>& byEntity() const { return m_byEntity; }
 
+    // Room for that many more objects, so absorbing a large child save does not rehash.
+    void reserve(size_t more) { m_objects.reserve(m_objects.size() + more); }
     // An object enters when it first changes and leaves when saved, reset or un-inserted.
     void add(const std::shared_ptr<ManagedObject>& object);
     void remove(ManagedObject& object);

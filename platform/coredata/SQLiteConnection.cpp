@@ -13,6 +13,12 @@ namespace {
 // refills with the ones in use.
 constexpr size_t MaxCachedStatements = 256;
 
+// SQLite keeps process-wide allocation statistics under one mutex that every allocation of
+// every connection takes, so a save writing while another context fetches would queue on it.
+// Nothing here reads them. The setting only takes before the library's first use, hence at
+// start-up.
+[[maybe_unused]] const bool s_memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 } // namespace
 
 std::string quoteIdentifier(std::string_view name)

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex s_mainMutex;
-std::shared_ptr<Bundle> s_main;
+// Never destroyed: threads still at work while the process exits look the main bundle up.
+std::shared_ptr<Bundle>& s_main = *new std::shared_ptr<Bundle>();
 
 std::string defaultMainBundlePath()
 {

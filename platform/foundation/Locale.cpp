@@ -8,8 +8,9 @@ namespace Foundation {
 
 namespace {
 std::mutex s_mutex;
-std::vector<std::string> s_languages{"ru", "en"};
-std::string s_identifier;
+// Never destroyed: threads still at work while the process exits read them.
+std::vector<std::string>& s_languages = *new std::vector<std::string>{"ru", "en"};
+std::string& s_identifier = *new std::string();
 } // namespace
 
 std::vector<std::string> Locale::preferredLanguages()

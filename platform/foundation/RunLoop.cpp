@@ -20,6 +20,9 @@ namespace {
 std::shared_ptr<RunLoop>* s_mainLoop = nullptr;
 std::once_flag s_mainOnce;
 
+// How long a loop keeps looking for new work before it goes to sleep.
+constexpr std::chrono::microseconds SpinBeforeSleep{50};
+
 } // namespace
 
 // Marks a worker thread's loop dead when the thread ends.
@@ -259,6 +262,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target)
 
 void RunLoop::wakeUp()
 {
+    m_wakeCalls.fetch_add(1);
     if (m_wakeFd >= 0 && !m_wakePending.exchange(true)) {
         uint64_t one = 1;
         ssize_t r = ::write(m_wakeFd, &one, sizeof one);
@@ -314,6 +318,8 @@ std::string RunLoop::currentMode() const
 bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait)
 {
     bool handled = false;
+    // Awake: wakeUp() need not write until this pass is about to sleep (see step 4).
+    m_wakePending.store(true);
 
     // 1. Timers that are due, earliest first.
     double now = Clock::monotonic();
@@ -433,6 +439,22 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
         if (!pendingWork)
             wait = std::min(Clock::realWaitFor(until), maxRealWait);
     }
+    if (wait > std::chrono::nanoseconds::zero()) {
+        // A thread that performs a stream of blocks (progress from an import) would otherwise
+        // pay a wake-up of this thread for nearly each one: look a little longer before sleeping.
+        auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleep;
+        for (unsigned turn = 1; m_wakeCalls.load(std::memory_order_relaxed) == m_wakeCallsSeen; ++turn)
+            if (turn % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
+                break;
+        // From here on a wake-up is written; anything that called wakeUp() since the loop last
+        // looked (work performed, a source signalled, a timer added, a stop asked for) turns
+        // this pass's wait into a look.
+        m_wakePending.store(false);
+        uint64_t calls = m_wakeCalls.load();
+        if (calls != m_wakeCallsSeen)
+            wait = std::chrono::nanoseconds::zero();
+        m_wakeCallsSeen = calls;
+    }
     std::vector<pollfd> fds;
     fds.reserve(watched.size() + 1);
     fds.push_back({m_wakeFd, POLLIN, 0});
@@ -457,9 +479,6 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
             uint64_t v;
             while (::read(m_wakeFd, &v, sizeof v) > 0) {
             }
-            // Cleared only once the descriptor is empty: a wake-up skipped meanwhile was for
-            // work queued before this point, which the next pass finds without waiting.
-            m_wakePending = false;
         }
         for (size_t i = 1; i < fds.size(); ++i) {
             short r = fds[i].revents;

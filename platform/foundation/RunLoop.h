@@ -124,9 +124,14 @@ private:
 
     const bool m_isMain;
     int m_wakeFd = -1;
-    // Set while a wake-up is written and not yet read, so a burst of performed blocks costs
-    // one write and one wake of the loop's thread rather than one each.
+    // Set while the loop's thread is awake (it looks for work before it sleeps) or a wake-up
+    // is written and not yet read, so performing on a busy loop costs no write and a burst of
+    // performed blocks one wake of the loop's thread rather than one each.
     std::atomic<bool> m_wakePending{false};
+    // Every wakeUp() counts here before it looks at m_wakePending; a loop about to sleep first
+    // clears m_wakePending, then sleeps only if no call came since it last looked.
+    std::atomic<uint64_t> m_wakeCalls{0};
+    uint64_t m_wakeCallsSeen = 0; // the loop's thread only
     uint64_t m_clockToken = 0;
     mutable std::mutex m_mutex;
     std::set<std::string> m_commonModes;

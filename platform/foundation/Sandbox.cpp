@@ -9,7 +9,8 @@ namespace Foundation {
 namespace {
 
 std::mutex s_mutex;
-std::string s_home;
+// Never destroyed: threads still at work while the process exits read it.
+std::string& s_home = *new std::string();
 bool s_created = false;
 
 void createStandardFolders(const std::string& home)

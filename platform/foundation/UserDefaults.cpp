@@ -213,7 +213,8 @@ private:
 
 namespace {
 std::mutex s_standardMutex;
-std::shared_ptr<UserDefaults> s_standard;
+// Never destroyed: threads still at work while the process exits read it.
+std::shared_ptr<UserDefaults>& s_standard = *new std::shared_ptr<UserDefaults>();
 } // namespace
 
 std::shared_ptr<UserDefaults::Store> UserDefaults::storeForPath(const std::string& path)

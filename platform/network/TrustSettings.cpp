@@ -12,8 +12,9 @@ namespace {
 
 std::mutex s_mutex;
 bool s_loaded = false;
-std::vector<std::string> s_extra;
-std::shared_ptr<const std::string> s_bundle;
+// Never destroyed: requests still running while the process exits read them.
+std::vector<std::string>& s_extra = *new std::vector<std::string>();
+std::shared_ptr<const std::string>& s_bundle = *new std::shared_ptr<const std::string>();
 
 const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt",
                                       "/etc/pki/tls/certs/ca-bundle.crt"};

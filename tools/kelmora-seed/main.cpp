@@ -145,8 +145,8 @@ int main(int argc, char** argv)
                              Demo::Documents::news(catalogue, 0));
     if (!written)
         return 1;
-    for (const char* name : {"Storage.sqlite", "Storage.sqlite-shm", "Storage.sqlite-wal", "cats.json",
-                             "news_tv.json"}) {
+    for (const char* name :
+         {"Storage.sqlite", "Storage.sqlite-shm", "Storage.sqlite-wal", "cats.json", "news_tv.json"}) {
         std::string destination = Foundation::appendingPathComponent(options.out, name);
         if (files.fileExistsAtPath(destination))
             files.removeItemAtPath(destination);

@@ -1,7 +1,8 @@
 // The interface the shell gives the application while no device family has a screen of its
 // own: nothing is drawn, but the application's message boxes are printed to standard output
-// ("kelmora: alert <title>: <message>") and handed to a listener (the catalogue job counts one
-// as a failure). Installed for both families with AppInterface::setMaker.
+// ("kelmora: alert <title>: <message>") and handed to a listener (the headless jobs, the
+// catalogue job and the tour, count one as a failure). Installed for both families with
+// AppInterface::setMaker.
 #pragma once
 
 #include "app/AppInterface.h"

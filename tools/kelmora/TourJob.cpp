@@ -145,7 +145,8 @@ bool TourJob::runStep(const Step& step)
     if (!m_failure)
         (this->*step.start)();
     auto settled = [&] { return m_stepDone || m_failure.has_value(); };
-    double timeout = step.timeoutSeconds;
+    // The watch step's time-out counts from the end of the seconds it is asked to watch.
+    double timeout = step.timeoutSeconds + (step.start == &TourJob::watch ? m_options.watchSeconds : 0);
     bool limitedByTour = m_deadline > 0 && m_deadline - start < timeout;
     if (limitedByTour)
         timeout = std::max(0.0, m_deadline - start);
@@ -160,9 +161,9 @@ bool TourJob::runStep(const Step& step)
             },
             std::chrono::milliseconds(int64_t(timeout * 1000)));
         if (!ended && !settled())
-            fail(limitedByTour ? Foundation::format("the tour's time limit of %.0f s ran out",
-                                                    m_options.timeLimitSeconds)
-                               : Foundation::format("timed out after %.0f s", step.timeoutSeconds));
+            fail(limitedByTour
+                     ? Foundation::format("the tour's time limit of %g s ran out", m_options.timeLimitSeconds)
+                     : Foundation::format("timed out after %.0f s", timeout));
     }
     Result result{step.name, !m_failure, (Foundation::Clock::monotonic() - start) * 1000,
                   m_failure ? *m_failure : m_stepDetail};
@@ -552,38 +553,47 @@ void TourJob::watch()
     });
 }
 
-void TourJob::close()
+void TourJob::pressDone(std::function<void(double position, double storedProgress)> saved)
 {
     auto controller = m_player->moviePlayer();
-    m_adsBefore = fullScreenAdRequests();
+    size_t adsBefore = fullScreenAdRequests();
     controller->done();
     auto player = controller->moviePlayer();
-    pollWith([this, player] {
+    // The finish notification saves the position where playback stopped and asks for the ad.
+    pollWith([this, player, adsBefore, saved] {
         auto stored = storedPosition();
         double position = player->currentPlaybackTime();
-        if (fullScreenAdRequests() <= m_adsBefore || !stored ||
+        if (fullScreenAdRequests() <= adsBefore || !stored ||
             std::fabs(stored->first - position) > kPositionTolerance)
             return;
         m_outcome.savedPosition = stored->first;
         m_outcome.savedProgress = stored->second;
-        stepDone(Foundation::format(
-            "Done at %.2f s; position %.2f s and %.2f %% in the store; full-screen ad asked", position,
-            stored->first, stored->second * 100));
+        saved(position, stored->second);
+    });
+}
+
+void TourJob::close()
+{
+    pressDone([this](double position, double progress) {
+        stepDone(Foundation::format("Done at %.2f s; %.2f s and %.2f %% in the store; full-screen ad asked",
+                                    position, m_outcome.savedPosition, progress * 100));
     });
 }
 
 void TourJob::resume()
 {
+    double expected = m_outcome.savedPosition;
     startPlayback();
-    pollWith([this] {
+    pollWith([this, expected] {
         auto player = playerOf(m_player);
         if (player->playbackState() != MediaPlayer::MoviePlaybackState::Playing || player->duration() <= 0)
             return;
         double start = player->currentPlaybackTime();
-        if (std::fabs(start - m_outcome.savedPosition) > 0.5)
+        if (std::fabs(start - expected) > 0.5)
             return fail(Foundation::format("the second playback started at %.2f s, not at the saved %.2f s",
-                                           start, m_outcome.savedPosition));
-        m_player->moviePlayer()->done();
-        stepDone(Foundation::format("started again at %.2f s", start));
+                                           start, expected));
+        pressDone([this, start](double position, double) {
+            stepDone(Foundation::format("started again at %.2f s; Done at %.2f s saved", start, position));
+        });
     });
 }

@@ -12,7 +12,7 @@
 //     play       the downloaded file in the movie player, from the episode's saved position
 //     watch      playback on the real clock until the player's 5-second timer has saved it
 //     close      the user's Done: the final position saved, the full-screen ad asked for
-//     resume     the file played again starts where the last playback stopped
+//     resume     the file played again starts where the last playback stopped; Done saves again
 //
 // Each step is one member function that starts its work and ends it later with stepDone or
 // fail; the driver runs the main loop between, gives each step its own time-out and prints one
@@ -58,7 +58,7 @@ public:
     };
     struct Step {
         const char* name;
-        double timeoutSeconds;
+        double timeoutSeconds; // the watch step's comes on top of the seconds it watches
         void (TourJob::*start)();
     };
     struct Result {
@@ -128,6 +128,9 @@ private:
     std::shared_ptr<Language> languageRow() const;
     // Starts the downloaded file in a new player model (as the downloaded-files screen does).
     void startPlayback();
+    // The user's Done on the open player; `saved` runs once the finish has saved the position
+    // where playback stopped (read back from the store) and asked for the full-screen ad.
+    void pressDone(std::function<void(double position, double storedProgress)> saved);
     // The episode's saved position and fraction, read from the store file itself.
     std::optional<std::pair<double, double>> storedPosition() const;
 
@@ -145,6 +148,5 @@ private:
     std::string m_storePath;
     std::shared_ptr<PlayVideoModel> m_player;
     double m_playStart = 0;
-    size_t m_adsBefore = 0;
     Outcome m_outcome;
 };

@@ -247,6 +247,41 @@ TEST_F(StoreTest, SaveNotificationsCarryTheObjectsAndMergeBringsThemIn)
     EXPECT_EQ(fetch(*reader, "Show").size(), 2u);
 }
 
+// After a save a context lets go of the objects nobody holds; one still held — by the caller,
+// or only by an observer of the save — stays the context's one object for its row.
+TEST_F(StoreTest, ObjectsStillHeldAfterASaveStayTheOnesTheContextAnswers)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto child = childOf(root, ConcurrencyType::Confinement);
+    std::vector<std::shared_ptr<ManagedObject>> observed;
+    auto didSave = Foundation::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, Value(root), [&](const auto& n) {
+            for (const Value& v : n.userInfo[InsertedObjectsKey].array())
+                if (auto object = v.template objectAs<ManagedObject>();
+                    object && object->valueForKey("backendId").intValue() == 2)
+                    observed.push_back(object);
+        });
+    for (int id = 1; id <= 3; ++id)
+        insertShow(*child, id, "Show " + std::to_string(id));
+    ASSERT_TRUE(child->save());
+    auto kept = fetch(*root, "Show", Predicate::predicateWithFormat("backendId == 1")).at(0);
+    ASSERT_TRUE(root->save());
+    ASSERT_EQ(observed.size(), 1u);
+
+    for (const auto& held : {kept, observed[0]}) {
+        EXPECT_EQ(root->objectRegisteredForID(*held->objectID()), held);
+        EXPECT_EQ(root->objectWithID(*held->objectID()), held);
+        EXPECT_EQ(held->managedObjectContext(), root);
+    }
+    EXPECT_FALSE(root->objectRegisteredForID(
+        *fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 3")).at(0)->objectID()));
+    auto all = fetch(*root, "Show", std::nullopt, {SortDescriptor("backendId", true)});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], kept);
+    EXPECT_EQ(all[1], observed[0]);
+    EXPECT_EQ(all[2]->valueForKey("title").stringValue(), "Show 3");
+}
+
 TEST_F(StoreTest, FailingSavesKeepTheChanges)
 {
     auto strict = ManagedObjectModel::create();

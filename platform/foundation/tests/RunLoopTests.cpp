@@ -142,6 +142,40 @@ TEST(RunLoopTest, BlocksPerformedFromManyThreadsAllWakeTheLoop)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(20)));
 }
 
+// A stop asked for from another thread ends a run that would otherwise wait long, whether the
+// loop is asleep or between two passes when it comes.
+TEST(RunLoopTest, AStopFromAnotherThreadEndsALongRunAtOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::shared_ptr<RunLoop> target;
+        std::mutex targetMutex;
+        std::atomic<int> result{-1};
+        Thread::detachNewThread([&] {
+            RunLoop& loop = RunLoop::current();
+            auto keepAlive = RunLoopSource::create([] {});
+            loop.addSource(keepAlive);
+            {
+                std::lock_guard lock(targetMutex);
+                target = loop.shared();
+            }
+            RunLoop::RunResult r = loop.runInMode(DefaultRunLoopMode, 60, false);
+            loop.removeSource(keepAlive, DefaultRunLoopMode);
+            result = int(r);
+        });
+        auto running = [&] {
+            std::lock_guard lock(targetMutex);
+            return target && target->currentMode() == DefaultRunLoopMode;
+        };
+        ASSERT_TRUE(RunLoop::main().runUntil(running, std::chrono::seconds(10)));
+        if (round % 2)
+            usleep(200);
+        target->stop();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.load() >= 0; }, std::chrono::seconds(10)))
+            << "round " << round;
+        EXPECT_EQ(result.load(), int(RunLoop::RunResult::Stopped));
+    }
+}
+
 TEST(RunLoopTest, RunInModeReportsWhyItReturned)
 {
     RunLoop& loop = RunLoop::main();

@@ -1,8 +1,10 @@
 // The shell's tour in-process against the built-in demo server: the whole road ends with the
 // file and the rows it claims (checked against the demo's own catalogue and the store file), and
 // a tour that cannot go on stops at the failing step with its reason.
-#include "TourJob.h"
+#include "tools/kelmora/TourJob.h"
 
+#include "app/AlertsModel.h"
+#include "app/DataModel.h"
 #include "app/DownloadModel.h"
 #include "app/Helper.h"
 #include "app/SettingsManager.h"
@@ -11,15 +13,16 @@
 #include "libs/datastack/DataStackStore.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/network/TrustSettings.h"
 #include "testing/TestEnvironment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,8 @@ protected:
         std::string path = DataStackStore::DS_defaultLocalStoreUrl().path();
         EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         std::vector<double> row;
         if (statement && sqlite3_step(statement) == SQLITE_ROW)
             for (int column = 0; column < sqlite3_column_count(statement); ++column)
@@ -83,9 +87,8 @@ TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
     ASSERT_EQ(tour->results().size(), TourJob::steps().size());
     for (size_t i = 0; i < TourJob::steps().size(); ++i) {
         EXPECT_EQ(tour->results()[i].step, TourJob::steps()[i].name);
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(std::string("tour: ") + TourJob::steps()[i].name +
-                                                          " ok [0-9]+ ms \\(.+\\)")))
-            << lines[i];
+        EXPECT_THAT(lines[i], ::testing::MatchesRegex(std::string("tour: ") + TourJob::steps()[i].name +
+                                                      " ok [0-9]+ ms \\(.+\\)"));
     }
     EXPECT_EQ(lines.back().rfind("tour: done in ", 0), 0u);
 
@@ -101,7 +104,8 @@ TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
     for (size_t i = 1; i < voice->fileSizes.size(); ++i)
         if (voice->fileSizes[i] >= Demo::Catalogue::UsableFileSize)
             best = i;
-    EXPECT_NE(outcome.fileUrl.find(std::string(".") + Demo::Catalogue::SizeTags[best] + ".mp4"), std::string::npos);
+    EXPECT_NE(outcome.fileUrl.find(std::string(".") + Demo::Catalogue::SizeTags[best] + ".mp4"),
+              std::string::npos);
     std::string path = DownloadModel::downloadedFilePath(1, outcome.languageId);
     EXPECT_EQ(outcome.downloadedPath, path);
     ASSERT_EQ(std::filesystem::file_size(path), voice->fileSizes[best]);
@@ -127,48 +131,74 @@ TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
                              " AND episodeNumber = " + std::to_string(outcome.episodeNumber));
     ASSERT_EQ(position.size(), 2u);
     EXPECT_GE(position[0], 5.0);
-    EXPECT_GE(position[0], outcome.savedPosition);
+    EXPECT_NEAR(position[0], outcome.savedPosition, 1e-9);
     EXPECT_NEAR(position[1], position[0] / place->episode->durationSeconds, 1e-6);
 }
 
-TEST_F(TourJobTest, ATourThatCannotGoOnStopsAtTheFailingStepWithItsReason)
+// Each case in a process of its own (a fresh home and fresh singletons).
+struct FailureCase {
+    const char* name;
+    bool storeExists;
+    bool interruptOnceSettingsArrive;
+    double timeLimit;
+    const char* failedStep; // null: whichever step the time ran out in
+    const char* reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        bool storeExists;
-        double timeLimit;
-        const char* failedStep;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a home that is no clean install", true, 0, "install", "the tour starts from a clean install"},
-        {"the whole tour's time limit", false, 0.2, "catalogue", "time limit of 0 s ran out"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.storeExists) {
-            std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
-            Foundation::FileManager::defaultManager().createDirectoryAtPath(
-                std::filesystem::path(store).parent_path().string(), true);
-            std::ofstream(store) << "";
-        }
-        lines.clear();
-        auto tour = makeTour(c.timeLimit);
-        EXPECT_FALSE(tour->run());
-        tour->terminate();
-        ASSERT_FALSE(tour->results().empty());
-        const TourJob::Result& last = tour->results().back();
-        EXPECT_EQ(last.step, c.failedStep);
-        EXPECT_FALSE(last.ok);
-        EXPECT_NE(last.detail.find(c.reason), std::string::npos) << last.detail;
-        EXPECT_EQ(tour->failure(), std::string(c.failedStep) + ": " + last.detail);
-        EXPECT_EQ(lines.back().rfind(std::string("tour: ") + c.failedStep + " FAILED after ", 0), 0u);
-        // Nothing after the failing step ran.
-        for (const auto& result : tour->results())
-            EXPECT_TRUE(result.ok || &result == &last);
-        if (c.storeExists)
-            std::filesystem::remove(DataStackStore::DS_defaultLocalStoreUrl().path());
-    }
+    *out << c.name;
 }
+
+class TourFailureTest : public TourJobTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TourFailureTest, StopsAtTheFailingStepWithItsReason)
+{
+    const FailureCase& c = GetParam();
+    if (c.storeExists) {
+        std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
+        std::filesystem::create_directories(std::filesystem::path(store).parent_path());
+        std::ofstream(store) << "";
+    }
+    TourJob::Options options;
+    options.timeLimitSeconds = c.timeLimit;
+    if (c.interruptOnceSettingsArrive)
+        options.interrupted = [] { return SettingsManager::isSettingsReceived(); };
+    options.print = [this](const std::string& line) { lines.push_back(line); };
+    auto tour = std::make_shared<TourJob>(options);
+    EXPECT_FALSE(tour->run());
+    // A launched application still has the alerts fetch and the catalogue update under way on
+    // other threads; they end before the process does (its exit would pull shared state from
+    // under them).
+    if (tour->results().front().ok)
+        Foundation::RunLoop::main().runUntil(
+            [] {
+                return !AlertsModel::sharedModel()->appAlerts().empty() &&
+                       !DataModel::sharedModel()->liteUpdateInProgress();
+            },
+            std::chrono::seconds(20));
+    tour->terminate();
+
+    ASSERT_FALSE(tour->results().empty());
+    const TourJob::Result& last = tour->results().back();
+    if (c.failedStep) {
+        EXPECT_EQ(last.step, c.failedStep);
+    }
+    EXPECT_FALSE(last.ok);
+    EXPECT_NE(last.detail.find(c.reason), std::string::npos) << last.detail;
+    EXPECT_EQ(tour->failure(), last.step + ": " + last.detail);
+    EXPECT_EQ(lines.back().rfind("tour: " + last.step + " FAILED after ", 0), 0u) << lines.back();
+    // The steps before it succeeded, and none after it ran.
+    for (size_t i = 0; i + 1 < tour->results().size(); ++i)
+        EXPECT_TRUE(tour->results()[i].ok) << tour->results()[i].step;
+    EXPECT_EQ(last.step, TourJob::steps()[tour->results().size() - 1].name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TourFailureTest,
+    ::testing::Values(FailureCase{"HomeWithAStore", true, false, 0, "install", "starts from a clean install"},
+                      FailureCase{"Interrupted", false, true, 0, "settings", "interrupted"},
+                      FailureCase{"TimeLimit", false, false, 0.3, nullptr, "time limit of 0.3 s ran out"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

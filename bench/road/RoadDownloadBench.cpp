@@ -1,0 +1,234 @@
+// The episode road's transfer against curl, in the same run, on the in-process demo server: one
+// voice-over's files are made 200 MB (--mb=N); the application resolves the episode on the demo
+// video site (EpisodeParseOperation: the embed page over TLS, the size probes, the Quality rows)
+// and downloads the best quality through the download queue (DownloadModel: the request
+// library's transfer into the temporary file, the move into "Artworks", the size check, the
+// voice-over marked downloaded); the baseline is `curl -s -o` fetching the same file's bytes
+// from the same server. Best of 3 runs each (--runs=N), alternating. Ours is timed from the
+// start of the resolution to the download notification. Prints
+//   BENCH road_download ours=<MB/s> curl=<MB/s> ratio=<ours/curl> unit=MB/s peak_rss_mb=<n>
+// (goal: ratio >= 0.8), the peak being the process's resident high-water mark during our runs;
+// each run's split (resolution, download, curl) goes to standard error.
+#include "app/Artwork.h"
+#include "app/CatalogueModel.h"
+#include "app/DownloadModel.h"
+#include "app/Episode.h"
+#include "app/EpisodeParseOperation.h"
+#include "app/Language.h"
+#include "app/Quality.h"
+#include "demo/DemoServer.h"
+#include "demo/VideoSite.h"
+#include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackContext.h"
+#include "libs/datastack/DataStackSaves.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/network/TrustSettings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double seconds(SteadyClock::time_point since)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - since).count();
+}
+
+uint64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+double peakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+[[noreturn]] void die(const std::string& message)
+{
+    std::fprintf(stderr, "road bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// The curl tool fetching the address into the file; the seconds it took.
+double curlSeconds(const std::string& url, const std::string& destination)
+{
+    ::unlink(destination.c_str());
+    std::vector<std::string> arguments{"curl", "-s", "-o", destination, url};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    auto start = SteadyClock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp("curl", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double elapsed = seconds(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die("curl failed");
+    return elapsed;
+}
+
+// The show, the episode and its voice-over as the details imports leave them.
+std::shared_ptr<Episode> storeEpisode(const Demo::Catalogue::Place& place, const std::string& siteBase)
+{
+    auto context = DataStackContext::DS_defaultContext();
+    auto show = context->insertNewObject<Artwork>(Artwork::EntityName);
+    show->setBackendId(int32_t(place.show->id));
+    show->setType(1);
+    show->setActive(1);
+    show->setTitle(place.show->title);
+    auto episode = context->insertNewObject<Episode>(Episode::EntityName);
+    episode->setParentId(int32_t(place.show->id));
+    episode->setSeasonNumber(place.season->number);
+    episode->setEpisodeNumber(place.episode->number);
+    episode->setLanguagesWasStored(true);
+    auto language = context->insertNewObject<Language>(Language::EntityName);
+    language->setBackendId(int32_t(place.voiceOver->id));
+    language->setArtworkType(1);
+    language->setLanguageName("RU");
+    language->setIsActive(true);
+    language->setVkLink(Demo::VideoSite::embedURL(siteBase, place));
+    episode->addLanguagesObject(language);
+    DataStackSaves::DS_saveToPersistentStoreAndWait(context);
+    return episode;
+}
+
+// The popup's resolution, then the download button's queueing, to the download notification;
+// the seconds it took.
+double oursSeconds(const std::shared_ptr<Episode>& episode, uint64_t expected)
+{
+    auto language = episode->activeLanguages().front();
+    std::string path = DownloadModel::downloadedFilePath(1, language->backendId());
+    ::unlink(path.c_str());
+    bool resolved = false, downloaded = false;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        kSuccessfulDownloadNotification, {}, [&](const Foundation::Notification&) { downloaded = true; });
+    auto queue = Foundation::OperationQueue::create("bench.popup");
+    auto start = SteadyClock::now();
+    auto operation = std::make_shared<EpisodeParseOperation>(episode, 0);
+    operation->setCompletionBlock([&] { Dispatch::Queue::main()->async([&] { resolved = true; }); });
+    queue->addOperation(operation);
+    if (!Foundation::RunLoop::main().runUntil([&] { return resolved; }, std::chrono::minutes(1)))
+        die("the resolution did not end");
+    double resolution = seconds(start);
+    auto qualities = language->sortedQualities();
+    if (qualities.empty())
+        die("the resolution found no usable file");
+    auto best = qualities.back();
+    if (!DownloadModel::sharedModel()->addFileToQueue(1, language->backendId(), best->directURL(), "bench",
+                                                      "", int64_t(best->fileBytes())))
+        die("the queue did not take the file");
+    if (!Foundation::RunLoop::main().runUntil([&] { return downloaded; }, std::chrono::minutes(10)))
+        die("the download did not end");
+    double elapsed = seconds(start);
+    if (fileSize(path) != expected)
+        die("the downloaded file has the wrong size");
+    std::fprintf(stderr, "road bench: resolution %.0f ms, download %.0f ms\n", resolution * 1000,
+                 (elapsed - resolution) * 1000);
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint64_t megabytes = 200;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--mb=", 0) == 0)
+            megabytes = std::max<uint64_t>(8, std::strtoull(arg.c_str() + 5, nullptr, 10));
+        else if (arg.rfind("--runs=", 0) == 0)
+            runs = std::max(1, std::atoi(arg.c_str() + 7));
+    }
+    const uint64_t size = megabytes * 1000 * 1000;
+    char pattern[] = "/tmp/kelmora-bench-road-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        return 1;
+    const std::string root = made;
+    auto& files = Foundation::FileManager::defaultManager();
+    files.createDirectoryAtPath(root + "/home", true);
+    Foundation::Sandbox::setHomeDirectory(root + "/home");
+
+    Demo::DemoServer server;
+    Demo::DemoServer::Options options;
+    options.shows = 4;
+    options.seed = 1;
+    options.dataDir = root + "/demo";
+    options.largeFileSize = size;
+    std::string error;
+    auto addresses = server.start(options, &error);
+    if (!addresses)
+        die("the demo server did not start: " + error);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    auto place = server.catalogue().largeFileVoiceOver();
+    if (!place)
+        die("the demo has no large voice-over");
+
+    CatalogueModel::registerBundleModel();
+    DataStack::setupAutoMigratingCoreDataStack();
+    auto episode = storeEpisode(*place, addresses->tlsBaseURL);
+
+    // The file the resolution picks (the last usable size), fetched by curl from the same address.
+    size_t best = 0;
+    for (size_t i = 1; i < place->voiceOver->fileSizes.size(); ++i)
+        if (place->voiceOver->fileSizes[i])
+            best = i;
+    std::string url = Demo::VideoSite::fileURL(addresses->baseURL, *place->voiceOver, best);
+    std::string curlFile = root + "/curl.mp4";
+
+    double ours = 1e9, theirs = 1e9, peak = 0;
+    for (int run = 0; run < runs; ++run) {
+        double fetched = curlSeconds(url, curlFile);
+        std::fprintf(stderr, "road bench: curl %.0f ms\n", fetched * 1000);
+        theirs = std::min(theirs, fetched);
+        if (fileSize(curlFile) != size)
+            die("curl fetched the wrong size");
+        ::unlink(curlFile.c_str());
+        resetPeakMemory();
+        ours = std::min(ours, oursSeconds(episode, size));
+        peak = std::max(peak, peakMemoryMb());
+    }
+    server.stop();
+    DataStack::cleanUp();
+    files.removeItemAtPath(root);
+    double mb = double(size) / 1e6;
+    std::printf("BENCH road_download ours=%.1f curl=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.0f\n", mb / ours,
+                mb / theirs, theirs / ours, peak);
+    return 0;
+}
