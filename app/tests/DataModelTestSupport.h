@@ -7,6 +7,7 @@
 #include "app/CatalogueHandOff.h"
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
+#include "app/tests/RawRows.h"
 #include "app/tests/ServerTestSupport.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
@@ -115,23 +116,7 @@ protected:
     // The rows one query answers on a connection of its own; each row's columns joined by "|".
     std::vector<std::string> rawRows(const std::string& sql) const
     {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db) << " in " << sql;
-        std::vector<std::string> rows;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-                const unsigned char* text = sqlite3_column_text(statement, column);
-                row += (column ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return rows;
+        return StoreTesting::rawRows(storePath, sql);
     }
     int count(const std::string& sql) const
     {
