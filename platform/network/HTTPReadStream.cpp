@@ -9,6 +9,9 @@
 #include "platform/system/Crypto.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +47,36 @@ void globalInit()
         System::Crypto::initializeLibrary();
         curl_global_init(CURL_GLOBAL_DEFAULT);
     });
+}
+
+// The certificate store built from a CA bundle, made once per bundle and shared by every TLS
+// connection: handing the bundle to each connection made OpenSSL parse all of the system's
+// certificates again for every handshake. Stores are kept for the life of the process (the bundle
+// changes only when the trusted CA files do).
+X509_STORE* certificateStore(const std::shared_ptr<const std::string>& bundle)
+{
+    static std::mutex mutex;
+    static auto& stores =
+        *new std::map<const std::string*, std::pair<std::shared_ptr<const std::string>, X509_STORE*>>();
+    std::lock_guard lock(mutex);
+    auto found = stores.find(bundle.get());
+    if (found != stores.end())
+        return found->second.second;
+    X509_STORE* store = X509_STORE_new();
+    BIO* bio = BIO_new_mem_buf(bundle->data(), static_cast<int>(bundle->size()));
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, certificate);
+        X509_free(certificate);
+    }
+    BIO_free(bio);
+    stores.emplace(bundle.get(), std::make_pair(bundle, store));
+    return store;
+}
+
+CURLcode installCertificateStore(CURL*, void* sslContext, void* store)
+{
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
 }
 
 // A connection cache shared by the streams with one connection key. Released (closing its
@@ -257,8 +290,11 @@ void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properti
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verifyHost && verifyPeer ? 2L : 0L);
     caBundle = TrustSettings::caBundle();
     if (caBundle) {
-        curl_blob blob{const_cast<char*>(caBundle->data()), caBundle->size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        // Only the shared store is trusted: curl loads no file of its own for this transfer.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &installCertificateStore);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, certificateStore(caBundle));
     }
     if (!clientCert.empty()) {
         curl_blob cert{clientCert.data(), clientCert.size(), CURL_BLOB_NOCOPY};

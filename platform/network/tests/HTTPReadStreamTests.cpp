@@ -255,6 +255,18 @@ TEST(HTTPReadStreamTest, TLSVerifiesAgainstTheTrustedAuthorities)
     auto trusted = run(nullptr);
     EXPECT_FALSE(trusted->error);
     EXPECT_EQ(trusted->body, "secret");
+
+    // With extra authorities set, a certificate none of them signed is still refused.
+    Testing::HttpServer stranger(credentials.untrustedServerTls());
+    stranger.on("GET", "/secure",
+                [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
+    ASSERT_TRUE(stranger.start());
+    auto reader = std::make_shared<Reader>();
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(stranger.url("/secure")), reader);
+    stream->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+    ASSERT_TRUE(reader->error);
+    EXPECT_EQ(reader->error->code(), SSLCertificateChainInvalid);
     TrustSettings::setExtraTrustedCAFiles({});
 }
 
