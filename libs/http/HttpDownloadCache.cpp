@@ -10,10 +10,6 @@
 #include "platform/foundation/String.h"
 #include "platform/system/Crypto.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 using namespace Foundation;
@@ -24,16 +20,6 @@ constexpr const char* kSessionStore = "SessionStore";
 constexpr const char* kPermanentStore = "PermanentStore";
 constexpr const char* kHeadersExtension = "cachedheaders";
 constexpr const char* kSharedCacheFolder = "HttpRequestCache";
-
-std::optional<std::string> headerValue(const Dictionary& headers, std::string_view name)
-{
-    if (const Value* exact = headers.find(name))
-        return exact->stringValue();
-    for (const auto& [key, value] : headers)
-        if (equalIgnoringCase(key, name))
-            return value.stringValue();
-    return std::nullopt;
-}
 
 void removeHeader(Dictionary& headers, std::string_view name)
 {
@@ -51,18 +37,6 @@ bool hasNoStoreDirective(const std::string& cacheControl)
             return true;
     }
     return false;
-}
-
-// A regular file that can be opened for reading: the body of a stored answer.
-bool isReadableFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
 }
 
 std::optional<Dictionary> readHeadersFile(const std::string& path)
@@ -179,7 +153,7 @@ void HttpDownloadCache::storeResponseForRequest(HttpRequest& request, double max
         return;
     // "no-store" forbids keeping the answer at all, whatever else the header says and whether
     // or not the other caching headers are respected.
-    if (auto cacheControl = headerValue(*responseHeaders, "Cache-Control");
+    if (auto cacheControl = HttpRequest::headerValue(*responseHeaders, "Cache-Control");
         cacheControl && hasNoStoreDirective(*cacheControl))
         return;
     if (shouldRespectCacheControlHeaders() && !serverAllowsResponseCachingForRequest(request))
@@ -352,7 +326,8 @@ bool HttpDownloadCache::hasUsableStoredAnswer(const URL& url)
 {
     std::lock_guard lock(m_accessLock);
     auto dataPath = pathToCachedResponseDataForURL(url);
-    return cachedResponseHeadersForURL(url) && dataPath && isReadableFile(*dataPath);
+    return cachedResponseHeadersForURL(url) && dataPath &&
+           Foundation::FileManager::defaultManager().isReadableFileAtPath(*dataPath);
 }
 
 void HttpDownloadCache::removeCachedDataForURL(const URL& url)
@@ -389,8 +364,8 @@ bool HttpDownloadCache::isCachedDataCurrentForRequest(HttpRequest& request)
     // and "Last-Modified"): a new body must not be replaced by an older copy.
     if (auto headers = request.responseHeaders()) {
         for (const char* validator : {"Etag", "Last-Modified"}) {
-            auto fresh = headerValue(*headers, validator);
-            auto stored = headerValue(*cached, validator);
+            auto fresh = HttpRequest::headerValue(*headers, validator);
+            auto stored = HttpRequest::headerValue(*cached, validator);
             if (!fresh || !stored || *fresh != *stored)
                 return false;
         }
@@ -444,12 +419,13 @@ bool HttpDownloadCache::serverAllowsResponseCachingForRequest(const HttpRequest&
     auto headers = request.responseHeaders();
     if (!headers)
         return true;
-    if (auto cacheControl = headerValue(*headers, "Cache-Control")) {
+    if (auto cacheControl = HttpRequest::headerValue(*headers, "Cache-Control")) {
         std::string value = lowercase(*cacheControl);
         if (value == "no-cache" || value == "no-store" || hasNoStoreDirective(value))
             return false;
     }
-    if (auto pragma = headerValue(*headers, "Pragma"); pragma && lowercase(*pragma) == "no-cache")
+    if (auto pragma = HttpRequest::headerValue(*headers, "Pragma");
+        pragma && lowercase(*pragma) == "no-cache")
         return false;
     return true;
 }

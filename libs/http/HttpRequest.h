@@ -574,6 +574,10 @@ public:
 
     // YES when nothing is at the path or it was removed; else the code 8 error.
     static bool removeFileAtPath(const std::string& path, Foundation::ErrorPtr* error = nullptr);
+    // A header's value by field name, compared without case (servers choose the case of their
+    // field names); an exact match first.
+    static std::optional<std::string> headerValue(const Foundation::Dictionary& headers,
+                                                  std::string_view name);
     // From "text/html; charset=windows-1251": the MIME type and the platform's encoding (either
     // may be left untouched).
     static void parseMimeType(std::string* mimeType, std::optional<uint32_t>* stringEncoding,
@@ -668,6 +672,10 @@ private:
     enum class ResumeAnswer { None, Append, Rewrite, Restart, KeepPartial };
 
     std::shared_ptr<HttpRequest> self() { return std::static_pointer_cast<HttpRequest>(shared_from_this()); }
+    // Removes one of the request's temporary files (failing the request when that fails) and
+    // forgets its path through the setter.
+    bool removeTemporaryFile(const std::optional<std::string>& path,
+                             void (HttpRequest::*forget)(std::optional<std::string>));
 
     // The implementations behind the hook points.
     void runMain();

@@ -10,36 +10,7 @@
 #include "platform/network/HTTPReadStream.h"
 #include "platform/network/URLError.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Foundation;
-
-namespace {
-
-std::optional<std::string> storedHeader(const Dictionary& headers, std::string_view name)
-{
-    if (const Value* exact = headers.find(name))
-        return exact->stringValue();
-    for (const auto& [key, value] : headers)
-        if (equalIgnoringCase(key, name))
-            return value.stringValue();
-    return std::nullopt;
-}
-
-bool isReadableFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
-}
-
-} // namespace
 
 void HttpRequest::addCacheValidators(HttpCacheDelegate& cache, const URL& target)
 {
@@ -47,11 +18,11 @@ void HttpRequest::addCacheValidators(HttpCacheDelegate& cache, const URL& target
     // read would leave the request with no body at all.
     auto headers = cache.cachedResponseHeadersForURL(target);
     auto body = cache.pathToCachedResponseDataForURL(target);
-    if (!headers || !body || !isReadableFile(*body))
+    if (!headers || !body || !Foundation::FileManager::defaultManager().isReadableFileAtPath(*body))
         return;
-    if (auto etag = storedHeader(*headers, "Etag"))
+    if (auto etag = headerValue(*headers, "Etag"))
         addRequestHeader("If-None-Match", *etag);
-    if (auto lastModified = storedHeader(*headers, "Last-Modified"))
+    if (auto lastModified = headerValue(*headers, "Last-Modified"))
         addRequestHeader("If-Modified-Since", *lastModified);
 }
 
@@ -72,7 +43,7 @@ bool HttpRequest::useDataFromCache()
     }
     if (headers && bodyPath) {
         if (owner.downloadDestinationPath()) {
-            if (!isReadableFile(*bodyPath))
+            if (!Foundation::FileManager::defaultManager().isReadableFileAtPath(*bodyPath))
                 bodyPath.reset();
         } else {
             body = FileManager::defaultManager().contentsAtPath(*bodyPath);
@@ -101,7 +72,7 @@ bool HttpRequest::useDataFromCache()
         owner.setDownloadDestinationPath(*bodyPath);
     else
         owner.setRawResponseData(std::move(body));
-    uint64_t length = httpParseDecimalCount(storedHeader(*headers, "Content-Length").value_or(""));
+    uint64_t length = httpParseDecimalCount(headerValue(*headers, "Content-Length").value_or(""));
     owner.setContentLength(length);
     owner.setTotalBytesRead(length);
     owner.parseStringEncodingFromHeaders();

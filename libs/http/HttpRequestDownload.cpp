@@ -187,56 +187,38 @@ void HttpRequest::finishDownloadFile(ErrorPtr& fileError)
 // ---------------------------------------------------------------------------------------
 // Temporary files
 
-bool HttpRequest::removeTemporaryDownloadFile()
+bool HttpRequest::removeTemporaryFile(const std::optional<std::string>& path,
+                                      void (HttpRequest::*forget)(std::optional<std::string>))
 {
-    auto path = temporaryFileDownloadPath();
     if (!path)
         return true;
     ErrorPtr removeError;
     bool removed = removeFileAtPath(*path, &removeError);
     if (!removed)
         failWithError(removeError);
-    setTemporaryFileDownloadPath(std::nullopt);
+    (this->*forget)(std::nullopt);
     return removed;
+}
+
+bool HttpRequest::removeTemporaryDownloadFile()
+{
+    return removeTemporaryFile(temporaryFileDownloadPath(), &HttpRequest::setTemporaryFileDownloadPath);
 }
 
 bool HttpRequest::removeTemporaryUncompressedDownloadFile()
 {
-    auto path = temporaryUncompressedDataDownloadPath();
-    if (!path)
-        return true;
-    ErrorPtr removeError;
-    bool removed = removeFileAtPath(*path, &removeError);
-    if (!removed)
-        failWithError(removeError);
-    setTemporaryUncompressedDataDownloadPath(std::nullopt);
-    return removed;
+    return removeTemporaryFile(temporaryUncompressedDataDownloadPath(),
+                               &HttpRequest::setTemporaryUncompressedDataDownloadPath);
 }
 
 bool HttpRequest::removeTemporaryUploadFile()
 {
-    auto path = postBodyFilePath();
-    if (!path)
-        return true;
-    ErrorPtr removeError;
-    bool removed = removeFileAtPath(*path, &removeError);
-    if (!removed)
-        failWithError(removeError);
-    setPostBodyFilePath(std::nullopt);
-    return removed;
+    return removeTemporaryFile(postBodyFilePath(), &HttpRequest::setPostBodyFilePath);
 }
 
 bool HttpRequest::removeTemporaryCompressedUploadFile()
 {
-    auto path = compressedPostBodyFilePath();
-    if (!path)
-        return true;
-    ErrorPtr removeError;
-    bool removed = removeFileAtPath(*path, &removeError);
-    if (!removed)
-        failWithError(removeError);
-    setCompressedPostBodyFilePath(std::nullopt);
-    return removed;
+    return removeTemporaryFile(compressedPostBodyFilePath(), &HttpRequest::setCompressedPostBodyFilePath);
 }
 
 bool HttpRequest::removeFileAtPath(const std::string& path, ErrorPtr* error)

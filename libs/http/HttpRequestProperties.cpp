@@ -638,10 +638,14 @@ std::optional<std::string> HttpRequest::responseHeader(std::string_view name) co
     std::lock_guard lock(m_fieldsMutex);
     if (!m_responseHeaders)
         return std::nullopt;
-    if (const Value* exact = m_responseHeaders->find(name))
+    return headerValue(*m_responseHeaders, name);
+}
+
+std::optional<std::string> HttpRequest::headerValue(const Dictionary& headers, std::string_view name)
+{
+    if (const Value* exact = headers.find(name))
         return exact->stringValue();
-    // The server chooses the case of its field names.
-    for (const auto& [key, value] : *m_responseHeaders)
+    for (const auto& [key, value] : headers)
         if (equalIgnoringCase(key, name))
             return value.stringValue();
     return std::nullopt;

@@ -285,6 +285,17 @@ FileManager& FileManager::defaultManager()
     return *instance;
 }
 
+bool FileManager::isReadableFileAtPath(const std::string& path) const
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
 bool FileManager::fileExistsAtPath(const std::string& path) const
 {
     bool isDirectory = false;

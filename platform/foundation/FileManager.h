@@ -71,6 +71,8 @@ public:
     // Both follow a final symbolic link.
     bool fileExistsAtPath(const std::string& path) const;
     bool fileExistsAtPath(const std::string& path, bool& isDirectory) const;
+    // A regular file this process can open for reading.
+    bool isReadableFileAtPath(const std::string& path) const;
 
     // Without intermediates the parent must exist and the path must not. With them, an
     // existing folder is success; a file in the way fails with FileWriteFileExistsError.
