@@ -34,22 +34,41 @@ ComparisonResult resultOf(int order)
                        : ComparisonResult::Same;
 }
 
+// A collator for the current locale, kept per thread and made again when the locale changes;
+// nothing when ICU has none for it. Each use keeps its own, since they set different attributes.
+class LocaleCollator {
+public:
+    explicit LocaleCollator(bool numeric) : m_numeric(numeric) {}
+    icu::Collator* get()
+    {
+        std::string name = Foundation::Locale::currentLocaleIdentifier();
+        if (!m_collator || m_locale != name) {
+            UErrorCode err = U_ZERO_ERROR;
+            m_collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
+            if (U_FAILURE(err) || !m_collator) {
+                m_collator.reset();
+                return nullptr;
+            }
+            if (m_numeric)
+                m_collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, err);
+            m_locale = name;
+        }
+        return m_collator.get();
+    }
+
+private:
+    bool m_numeric;
+    std::string m_locale;
+    std::unique_ptr<icu::Collator> m_collator;
+};
+
 // The Finder-like ordering: the locale's collation, digits by numeric value ("2" before "10").
 ComparisonResult standardCompare(std::string_view a, std::string_view b)
 {
-    thread_local std::string cachedLocale;
-    thread_local std::unique_ptr<icu::Collator> collator;
-    std::string name = Foundation::Locale::currentLocaleIdentifier();
-    if (!collator || cachedLocale != name) {
-        UErrorCode err = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
-        if (U_FAILURE(err) || !collator) {
-            collator.reset();
-            return Foundation::compare(a, b, Foundation::CaseInsensitiveSearch | Foundation::NumericSearch);
-        }
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, err);
-        cachedLocale = name;
-    }
+    thread_local LocaleCollator numeric(true);
+    icu::Collator* collator = numeric.get();
+    if (!collator)
+        return Foundation::compare(a, b, Foundation::CaseInsensitiveSearch | Foundation::NumericSearch);
     UErrorCode err = U_ZERO_ERROR;
     UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), int32_t(a.size())),
                                                icu::StringPiece(b.data(), int32_t(b.size())), err);
@@ -108,18 +127,10 @@ std::optional<std::string> SortDescriptor::collationKey(std::string_view text, C
     if (comparator != Comparator::Compare && comparator != Comparator::LocalizedCompare && !caseInsensitive)
         return std::nullopt;
     // The collator Foundation::localizedCompare uses, so the keys order as it does.
-    thread_local std::string cachedLocale;
-    thread_local std::unique_ptr<icu::Collator> collator;
-    std::string name = Foundation::Locale::currentLocaleIdentifier();
-    if (!collator || cachedLocale != name) {
-        UErrorCode err = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
-        if (U_FAILURE(err) || !collator) {
-            collator.reset();
-            return std::nullopt;
-        }
-        cachedLocale = name;
-    }
+    thread_local LocaleCollator plain(false);
+    icu::Collator* collator = plain.get();
+    if (!collator)
+        return std::nullopt;
     collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));

@@ -172,35 +172,37 @@ void MoviePlayerController::pause()
     setState(MoviePlaybackState::Paused);
 }
 
-void MoviePlayerController::stop()
+void MoviePlayerController::cancelLoading()
 {
-    bool loading = m_preparing;
     if (m_reader)
         m_reader->cancel();
     m_reader.reset();
     m_preparing = false;
     m_startWhenLoaded = false;
-    if (m_state == MoviePlaybackState::Stopped && !loading)
-        return;
+}
+
+void MoviePlayerController::endPlayback(MovieFinishReason reason, const Foundation::ErrorPtr& error)
+{
     setRate(0);
     cancelEnd();
     m_fromStart = true;
     setState(MoviePlaybackState::Stopped);
-    finish(MovieFinishReason::PlaybackEnded, nullptr);
+    finish(reason, error);
+}
+
+void MoviePlayerController::stop()
+{
+    bool loading = m_preparing;
+    cancelLoading();
+    if (m_state == MoviePlaybackState::Stopped && !loading)
+        return;
+    endPlayback(MovieFinishReason::PlaybackEnded, nullptr);
 }
 
 void MoviePlayerController::userExited()
 {
-    if (m_reader)
-        m_reader->cancel();
-    m_reader.reset();
-    m_preparing = false;
-    m_startWhenLoaded = false;
-    setRate(0);
-    cancelEnd();
-    m_fromStart = true;
-    setState(MoviePlaybackState::Stopped);
-    finish(MovieFinishReason::UserExited, nullptr);
+    cancelLoading();
+    endPlayback(MovieFinishReason::UserExited, nullptr);
 }
 
 void MoviePlayerController::interrupt()
@@ -215,16 +217,8 @@ void MoviePlayerController::interrupt()
 
 void MoviePlayerController::failWithError(const Foundation::ErrorPtr& error)
 {
-    if (m_reader)
-        m_reader->cancel();
-    m_reader.reset();
-    m_preparing = false;
-    m_startWhenLoaded = false;
-    setRate(0);
-    cancelEnd();
-    m_fromStart = true;
-    setState(MoviePlaybackState::Stopped);
-    finish(MovieFinishReason::PlaybackError, error ? error : cannotOpen("Playback failed."));
+    cancelLoading();
+    endPlayback(MovieFinishReason::PlaybackError, error ? error : cannotOpen("Playback failed."));
 }
 
 void MoviePlayerController::beginSeekingForward()

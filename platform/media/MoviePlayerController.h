@@ -123,6 +123,10 @@ private:
     void setState(MoviePlaybackState state);
     void scheduleEnd();
     void cancelEnd();
+    // Drops a header read in progress and any start it was to trigger.
+    void cancelLoading();
+    // Stops at once, rewinds for the next play and posts the finish with the reason.
+    void endPlayback(MovieFinishReason reason, const Foundation::ErrorPtr& error);
     void reachedEnd();
     void finish(MovieFinishReason reason, const Foundation::ErrorPtr& error);
     void postLater(std::string name, Foundation::Dictionary userInfo = {});
