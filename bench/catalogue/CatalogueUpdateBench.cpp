@@ -13,6 +13,7 @@
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
 #include "app/SettingsManager.h"
+#include "bench/common/RawSQLite.h"
 #include "demo/DemoServer.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
@@ -172,15 +173,9 @@ bool unpack(const std::string& path, std::map<std::string, std::string>& entries
     return ok;
 }
 
-struct RawStore {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
-
-    explicit RawStore(const std::string& path)
+struct RawStore : RawSQLite {
+    explicit RawStore(const std::string& path) : RawSQLite(path)
     {
-        sqlite3_open(path.c_str(), &db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
         exec("CREATE TABLE Category (pk INTEGER PRIMARY KEY, backendId INTEGER, title TEXT)");
         exec("CREATE INDEX CategoryKey ON Category (backendId)");
         exec("CREATE TABLE Artwork (pk INTEGER PRIMARY KEY, backendId INTEGER, type INTEGER, active INTEGER, "
@@ -188,27 +183,6 @@ struct RawStore {
         exec("CREATE INDEX ArtworkKey ON Artwork (backendId)");
         exec("CREATE TABLE ArtworkCategory (artwork INTEGER, category INTEGER, PRIMARY KEY (artwork, "
              "category)) WITHOUT ROWID");
-    }
-    ~RawStore()
-    {
-        for (auto* s : statements)
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        statements.push_back(statement);
-        return statement;
-    }
-    // Runs the statement; the first column of its first row, or 0.
-    static int64_t run(sqlite3_stmt* statement)
-    {
-        int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-        sqlite3_reset(statement);
-        return value;
     }
 };
 

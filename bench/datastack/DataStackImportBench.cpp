@@ -9,6 +9,7 @@
 // query in raw SQLite. Medians of 3 runs (--runs=N; --shows=N for a smaller catalogue). Prints:
 //   BENCH datastack_import ours=<s> raw_sqlite=<s> ratio=<ours/raw> unit=s     (goal: ratio <= 3)
 //   BENCH datastack_first_screen ours=<ms> raw_sqlite=<ms> ratio=<ours/raw> unit=ms   (goal: ours < 20)
+#include "bench/common/RawSQLite.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackContext.h"
 #include "libs/datastack/DataStackStore.h"
@@ -207,15 +208,9 @@ double importWithDataStack()
     return seconds(start);
 }
 
-struct RawDatabase {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> statements;
-
-    explicit RawDatabase(const std::string& path)
+struct RawDatabase : RawSQLite {
+    explicit RawDatabase(const std::string& path) : RawSQLite(path)
     {
-        sqlite3_open(path.c_str(), &db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
         exec("CREATE TABLE Category (pk INTEGER PRIMARY KEY, backendId INTEGER, title TEXT)");
         exec("CREATE INDEX CategoryKey ON Category (backendId)");
         exec("CREATE TABLE Artwork (pk INTEGER PRIMARY KEY, backendId INTEGER, type INTEGER, active INTEGER, "
@@ -229,27 +224,6 @@ struct RawDatabase {
         exec("CREATE TABLE Episode (pk INTEGER PRIMARY KEY, parentId INTEGER, seasonNumber INTEGER, "
              "episodeNumber INTEGER, title TEXT, thumbURL TEXT, season INTEGER)");
         exec("CREATE INDEX EpisodeKey ON Episode (parentId)");
-    }
-    ~RawDatabase()
-    {
-        for (auto* s : statements)
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        statements.push_back(statement);
-        return statement;
-    }
-    // Runs the statement; the first column of its first row, or 0.
-    static int64_t run(sqlite3_stmt* statement)
-    {
-        int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-        sqlite3_reset(statement);
-        return value;
     }
 };
 
