@@ -409,7 +409,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         int64_t primaryKey;
         bool deleted;
         bool dropped = false;
-        Values values;
+        SlotValues values;
     };
     size_t pendingTotal = 0;
     std::vector<std::shared_ptr<ManagedObject>> own;
@@ -431,7 +431,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                     own.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
                 else
                     foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
-                                       o->isDeleted() ? Values() : o->m_values});
+                                       o->isDeleted() ? SlotValues() : o->m_values});
             }
         });
     }
@@ -515,7 +515,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         }
         return spec.predicate->evaluateWithObject(Value(object));
     };
-    auto refresh = [&](ManagedObject& object, Values values) {
+    auto refresh = [&](ManagedObject& object, SlotValues values) {
         if (object.m_state != 0)
             return;
         if (!object.m_fault) {

@@ -24,6 +24,7 @@
 #include "platform/coredata/EntityDescription.h"
 #include "platform/coredata/KeyValueCoding.h"
 #include "platform/coredata/ManagedObjectID.h"
+#include "platform/coredata/SlotValues.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/runtime/Class.h"
@@ -116,7 +117,7 @@ private:
     ManagedObjectContext* m_context = nullptr;
     int64_t m_primaryKey = 0;
     uint64_t m_rowKey = 0;
-    std::vector<Foundation::Value> m_values;
+    SlotValues m_values;
     std::vector<bool> m_changed;
     std::vector<ToManyCache> m_toMany;
     // Objects fetched together fire together.

@@ -321,7 +321,7 @@ bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<std::s
     return true;
 }
 
-void ManagedObjectContext::fill(ManagedObject& object, Values values)
+void ManagedObjectContext::fill(ManagedObject& object, SlotValues values)
 {
     std::lock_guard lock(m_mutex);
     object.m_values = std::move(values);
@@ -346,7 +346,7 @@ void ManagedObjectContext::fireFault(ManagedObject& object)
     Foundation::ErrorPtr error;
     bool ok = loadRows(
         entity, keys,
-        [&](int64_t key, Values* values) {
+        [&](int64_t key, SlotValues* values) {
             auto target = registered(ManagedObjectID::rowKey(entity.index(), key));
             if (!target || !target->m_fault)
                 return;
@@ -368,13 +368,13 @@ void ManagedObjectContext::fireFault(ManagedObject& object)
 }
 
 bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::vector<int64_t>& keys,
-                                    const std::function<void(int64_t, Values*)>& found,
+                                    const std::function<void(int64_t, SlotValues*)>& found,
                                     Foundation::ErrorPtr* error)
 {
     struct Result {
         bool resolved = false;
         bool exists = false;
-        Values values;
+        SlotValues values;
     };
     std::vector<Result> results(keys.size());
     auto contexts = chain();
@@ -414,9 +414,10 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
                         return;
                     Result& r = results[it->second];
                     r.resolved = r.exists = true;
-                    r.values.resize(slots.size());
+                    Values values(slots.size());
                     for (size_t s = 0; s < slots.size(); ++s)
-                        r.values[s] = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
+                        values[s] = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
+                    r.values = std::move(values);
                 },
                 error);
         }
@@ -486,10 +487,10 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
     fireFault(object);
     {
         std::lock_guard lock(m_mutex);
-        Foundation::Value& current = object.m_values[property.slot];
+        const Foundation::Value& current = object.m_values[property.slot];
         if (current.type() == value.type() && current == value)
             return;
-        current = std::move(value);
+        object.m_values.mut(property.slot) = std::move(value);
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
             object.m_changed[property.slot] = true;

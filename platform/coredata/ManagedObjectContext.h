@@ -179,12 +179,12 @@ private:
     // An unregistered fault for the row, and its registration (under m_mutex).
     std::shared_ptr<ManagedObject> newFault(const EntityDescription& entity, int64_t primaryKey) const;
     void registerLocked(const std::shared_ptr<ManagedObject>& object);
-    void fill(ManagedObject& object, Values values);
+    void fill(ManagedObject& object, SlotValues values);
     void fireFault(ManagedObject& object);
     // Values of rows as the chain above this context and the store hold them; missing rows
     // get none.
     bool loadRows(const EntityDescription& entity, const std::vector<int64_t>& keys,
-                  const std::function<void(int64_t, Values*)>& found, Foundation::ErrorPtr* error);
+                  const std::function<void(int64_t, SlotValues*)>& found, Foundation::ErrorPtr* error);
     // A pending object of this context or an ancestor, nearest first: nothing when no layer
     // holds it, otherwise whether deleted and the values.
     void detachAll();

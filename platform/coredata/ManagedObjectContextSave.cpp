@@ -137,7 +137,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child)
     for (const auto& [entity, keys] : toLoad) {
         loadRows(
             *entity, keys,
-            [&](int64_t key, Values* values) {
+            [&](int64_t key, SlotValues* values) {
                 auto mine = registered(ManagedObjectID::rowKey(entity->index(), key));
                 if (mine && mine->m_fault && values)
                     fill(*mine, std::move(*values));
@@ -192,7 +192,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child)
                 for (size_t slot = 0; slot < c->m_changed.size(); ++slot) {
                     if (!c->m_changed[slot])
                         continue;
-                    m->m_values[slot] = c->m_values[slot];
+                    m->m_values.mut(slot) = c->m_values[slot];
                     if (!m->m_changed.empty())
                         m->m_changed[slot] = true;
                     m_pending->noteValue(*m, slot);
@@ -228,9 +228,9 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
         if (o->isDeleted())
             changes.deletes.emplace_back(&o->entity(), o->m_primaryKey);
         else if (o->isInserted())
-            changes.inserts.push_back({&o->entity(), o->m_primaryKey, &o->m_values, nullptr});
+            changes.inserts.push_back({&o->entity(), o->m_primaryKey, &o->m_values.all(), nullptr});
         else if (!o->m_changed.empty())
-            changes.updates.push_back({&o->entity(), o->m_primaryKey, &o->m_values, &o->m_changed});
+            changes.updates.push_back({&o->entity(), o->m_primaryKey, &o->m_values.all(), &o->m_changed});
     });
     const auto& joins = m_pending->joins();
     for (size_t join = 0; join < joins.size(); ++join)
@@ -306,7 +306,7 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(
                 // This context's own unsaved changes stay; the rest takes the saved values.
                 for (size_t slot = 0; slot < mine->m_values.size(); ++slot)
                     if (!(mine->isUpdated() && !mine->m_changed.empty() && mine->m_changed[slot]))
-                        mine->m_values[slot] = theirs.m_values[slot];
+                        mine->m_values.mut(slot) = theirs.m_values[slot];
             }
             noteChange(theirs.entity().index(), theirs.m_rowKey);
         });

@@ -10,7 +10,7 @@ struct ObjectAccess {
     static size_t& position(ManagedObject& o) { return o.m_dirtyPosition; }
     static uint64_t rowKey(const ManagedObject& o) { return o.m_rowKey; }
     static int64_t primaryKey(const ManagedObject& o) { return o.m_primaryKey; }
-    static const std::vector<Foundation::Value>& values(const ManagedObject& o) { return o.m_values; }
+    static const SlotValues& values(const ManagedObject& o) { return o.m_values; }
     static bool isFault(const ManagedObject& o) { return o.m_fault; }
 };
 

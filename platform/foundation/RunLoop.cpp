@@ -88,6 +88,7 @@ void RunLoop::markDead()
     std::deque<BlockEntry> blocks;
     {
         std::lock_guard lock(m_mutex);
+        std::lock_guard blockLock(m_blockLock);
         m_dead = true;
         timers.swap(m_timers);
         sources.swap(m_sources);
@@ -104,19 +105,22 @@ bool RunLoop::isDead() const
     return m_dead;
 }
 
-bool RunLoop::inMode(const std::set<std::string>& modes, std::string_view mode) const
+bool RunLoop::inMode(const ModeSet& modes, std::string_view mode) const
 {
-    if (modes.count(std::string(mode)))
+    if (modes.find(mode) != modes.end())
         return true;
-    return modes.count(RunLoopCommonModes) && m_commonModes.count(std::string(mode));
+    return modes.find(std::string_view(RunLoopCommonModes)) != modes.end() &&
+           m_commonModes.find(mode) != m_commonModes.end();
 }
 
 bool RunLoop::blockInMode(const BlockEntry& b, std::string_view mode) const
 {
+    if (b.common && m_commonModes.find(mode) != m_commonModes.end())
+        return true;
     for (const auto& m : b.modes) {
         if (m == mode)
             return true;
-        if (m == RunLoopCommonModes && m_commonModes.count(std::string(mode)))
+        if (m == RunLoopCommonModes && m_commonModes.find(mode) != m_commonModes.end())
             return true;
     }
     return false;
@@ -125,6 +129,7 @@ bool RunLoop::blockInMode(const BlockEntry& b, std::string_view mode) const
 void RunLoop::addCommonMode(std::string_view mode)
 {
     std::lock_guard lock(m_mutex);
+    std::lock_guard blockLock(m_blockLock);
     m_commonModes.insert(std::string(mode));
 }
 
@@ -229,10 +234,21 @@ bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, std::
 void RunLoop::perform(std::function<void()> block, std::vector<std::string> modes)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_blockLock);
         if (m_dead)
             return;
         m_blocks.push_back({std::move(block), std::move(modes)});
+    }
+    wakeUp();
+}
+
+void RunLoop::perform(std::function<void()> block)
+{
+    {
+        std::lock_guard lock(m_blockLock);
+        if (m_dead)
+            return;
+        m_blocks.push_back({std::move(block), {}, true});
     }
     wakeUp();
 }
@@ -278,6 +294,7 @@ bool RunLoop::hasWorkInModeLocked(std::string_view mode) const
     for (const auto& e : m_sources)
         if (inMode(e.modes, mode) && e.source->isValid())
             return true;
+    std::lock_guard blockLock(m_blockLock);
     for (const auto& b : m_blocks)
         if (blockInMode(b, mode))
             return true;
@@ -376,13 +393,13 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     // later one), at most as many as were queued when the pass began.
     size_t budget;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_blockLock);
         budget = m_blocks.size();
     }
     while (budget-- > 0) {
         std::function<void()> block;
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_blockLock);
             auto it =
                 std::find_if(m_blocks.begin(), m_blocks.end(), [&](auto& b) { return blockInMode(b, mode); });
             if (it == m_blocks.end())
@@ -427,11 +444,14 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
                     continue;
                 until = std::min(until, e.timer->fireMonotonic());
             }
-            for (auto& b : m_blocks)
-                if (blockInMode(b, mode)) {
-                    pendingWork = true;
-                    break;
-                }
+            {
+                std::lock_guard blockLock(m_blockLock);
+                for (auto& b : m_blocks)
+                    if (blockInMode(b, mode)) {
+                        pendingWork = true;
+                        break;
+                    }
+            }
             for (auto& e : m_sources)
                 if (inMode(e.modes, mode) && e.source->fd() < 0 && e.source->isSignalled())
                     pendingWork = true;

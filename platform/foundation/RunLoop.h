@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Foundation {
@@ -51,7 +52,9 @@ public:
     void addCommonMode(std::string_view mode);
 
     // Queues a block for a later turn of the loop in the given modes; safe from any thread.
-    void perform(std::function<void()> block, std::vector<std::string> modes = {RunLoopCommonModes});
+    void perform(std::function<void()> block, std::vector<std::string> modes);
+    // The same in the common modes.
+    void perform(std::function<void()> block);
     // Runs `block` after `delay` seconds in the given modes; `target` (may be null) lets
     // cancelPreviousPerformRequests find it. Answers the timer that carries it.
     std::shared_ptr<Timer> performAfterDelay(const void* target, double delay, std::function<void()> block,
@@ -96,23 +99,27 @@ private:
     explicit RunLoop(bool isMain);
     static std::shared_ptr<RunLoop> makeLoop(bool isMain);
 
+    // Looked up by string_view, so asking whether an entry serves a mode allocates nothing.
+    using ModeSet = std::set<std::string, std::less<>>;
     struct Modes {
-        std::set<std::string> names;
+        ModeSet names;
     };
     struct TimerEntry {
         std::shared_ptr<Timer> timer;
-        std::set<std::string> modes;
+        ModeSet modes;
     };
     struct SourceEntry {
         std::shared_ptr<RunLoopSource> source;
-        std::set<std::string> modes;
+        ModeSet modes;
     };
     struct BlockEntry {
         std::function<void()> block;
         std::vector<std::string> modes;
+        // Queued for the common modes (the usual case, kept without a list of names).
+        bool common = false;
     };
 
-    bool inMode(const std::set<std::string>& modes, std::string_view mode) const;
+    bool inMode(const ModeSet& modes, std::string_view mode) const;
     bool blockInMode(const BlockEntry& b, std::string_view mode) const;
     bool hasWorkInModeLocked(std::string_view mode) const;
     // One pass: due timers, blocks, signalled sources, then a wait for descriptors, the
@@ -134,7 +141,26 @@ private:
     uint64_t m_wakeCallsSeen = 0; // the loop's thread only
     uint64_t m_clockToken = 0;
     mutable std::mutex m_mutex;
-    std::set<std::string> m_commonModes;
+    // Performed blocks have a lock of their own, held only to queue or take one: a thread that
+    // performs a stream of blocks and the loop that runs them meet for a moment, never in the
+    // kernel. Taken after m_mutex when both are held; the common modes and m_dead change
+    // under both.
+    class BlockLock {
+    public:
+        void lock()
+        {
+            for (unsigned spins = 0; m_held.exchange(true, std::memory_order_acquire); ++spins)
+                while (m_held.load(std::memory_order_relaxed))
+                    if (++spins % 128 == 0)
+                        std::this_thread::yield();
+        }
+        void unlock() { m_held.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_held{false};
+    };
+    mutable BlockLock m_blockLock;
+    ModeSet m_commonModes;
     std::vector<TimerEntry> m_timers;
     std::vector<SourceEntry> m_sources;
     std::deque<BlockEntry> m_blocks;

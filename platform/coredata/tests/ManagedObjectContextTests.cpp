@@ -63,6 +63,37 @@ TEST_F(StoreTest, SaveChainReachesTheFileOnlyWithTheRootSave)
     EXPECT_EQ(rawText(path, "SELECT title FROM Show"), "Alpha");
 }
 
+// A save hands the child's values up without copying them; a later write on either side must
+// still stay in its own context until that context saves.
+TEST_F(StoreTest, WritesAfterASaveStayInTheirOwnContext)
+{
+    auto root = rootContext();
+    auto main = childOf(root, ConcurrencyType::MainQueue);
+    auto child = childOf(main, ConcurrencyType::Confinement);
+    auto mine = insertShow(*child, 1, "Alpha");
+    ASSERT_TRUE(child->save());
+    auto theirs = fetch(*main, "Show").at(0);
+
+    mine->setValueForKey("title", "Child");
+    EXPECT_EQ(theirs->valueForKey("title").stringValue(), "Alpha");
+    theirs->setValueForKey("rating", 5);
+    EXPECT_EQ(mine->valueForKey("rating").intValue(), 0);
+    EXPECT_EQ(mine->valueForKey("title").stringValue(), "Child");
+
+    ASSERT_TRUE(main->save());
+    root->performBlockAndWait([&] {
+        auto stored = fetch(*root, "Show").at(0);
+        EXPECT_EQ(stored->valueForKey("title").stringValue(), "Alpha");
+        EXPECT_EQ(stored->valueForKey("rating").intValue(), 5);
+        ASSERT_TRUE(root->save());
+    });
+    ASSERT_TRUE(child->save());
+    ASSERT_TRUE(main->save());
+    root->performBlockAndWait([&] { ASSERT_TRUE(root->save()); });
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show"), "Child");
+    EXPECT_EQ(rawInteger(path, "SELECT rating FROM Show"), 5);
+}
+
 TEST_F(StoreTest, ConcurrentPrivateContextsSaveEveryObjectOnce)
 {
     auto root = rootContext();
