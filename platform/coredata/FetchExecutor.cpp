@@ -431,7 +431,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                     own.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
                 else
                     foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
-                                       o->isDeleted() ? SlotValues() : o->m_values});
+                                       o->isDeleted() ? SlotValues() : o->m_values.copy()});
             }
         });
     }

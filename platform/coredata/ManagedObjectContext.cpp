@@ -389,7 +389,7 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
                 results[i].resolved = true;
                 results[i].exists = !o->isDeleted();
                 if (results[i].exists)
-                    results[i].values = o->m_values;
+                    results[i].values = o->m_values.copy();
             }
         });
     }

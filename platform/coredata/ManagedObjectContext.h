@@ -207,7 +207,9 @@ private:
     // Saving.
     Foundation::ErrorPtr validate();
     Foundation::Dictionary changeInfo() const;
-    void absorb(ManagedObjectContext& child);
+    // With `shareValues` the parent's objects share the child's values instead of copying them
+    // (see save()).
+    void absorb(ManagedObjectContext& child, bool shareValues);
     bool writeToStore(Foundation::ErrorPtr* error);
     // Clears the saved changes; the keys of the rows that stayed registered.
     std::vector<uint64_t> clearChanges();

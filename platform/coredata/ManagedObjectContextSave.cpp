@@ -5,6 +5,7 @@
 #include "platform/coredata/SQLiteStore.h"
 
 #include <map>
+#include <thread>
 
 namespace CoreData {
 
@@ -106,7 +107,12 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
         info = changeInfo();
     if (m_parent) {
         auto parent = m_parent;
-        parent->performBlockAndWait([&] { parent->absorb(*this); });
+        // Values made on this thread are shared with the parent when it takes them in on this
+        // thread too; across threads they are copied, so each thread frees only memory it
+        // allocated (freeing another thread's memory while that thread allocates makes both wait
+        // on its heap's lock, which costs more than the copy).
+        auto saver = std::this_thread::get_id();
+        parent->performBlockAndWait([&] { parent->absorb(*this, std::this_thread::get_id() == saver); });
     } else if (!writeToStore(error)) {
         return false;
     }
@@ -118,7 +124,7 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
     return true;
 }
 
-void ManagedObjectContext::absorb(ManagedObjectContext& child)
+void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
 {
     ensurePending();
     // The child waits for this while its save runs, so its pending lists are read in place.
@@ -180,7 +186,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child)
                     markChangedLocked(*m, ManagedObject::Deleted);
                 }
             } else if (c->isInserted() || m->m_fault) {
-                m->m_values = c->m_values;
+                m->m_values = shareValues ? c->m_values : c->m_values.copy();
                 m->m_fault = false;
                 m->m_missing = false;
                 markChangedLocked(*m, c->isInserted() ? ManagedObject::Inserted : ManagedObject::Updated);

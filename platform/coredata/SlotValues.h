@@ -1,7 +1,8 @@
 // Internal to the Core Data stand-in: the values of an object's slots (attributes and to-one
-// keys). A save hands its objects' values to the parent context by sharing them, not copying
-// them, so one unsaved row costs one set of values however many contexts of a chain hold it;
-// a write copies them first when another object still shares them.
+// keys). A save into a parent that takes the changes in on the saving thread (the main
+// context into the root) hands its objects' values over by sharing them, not copying them, so
+// one unsaved row costs one set of values however many contexts of the chain hold it; a write
+// copies them first when another object still shares them.
 //
 // Thread rules: every write to an object's values, and every read of another context's object,
 // happens under that object's context's mutex (see ManagedObjectContext), so a set shared
@@ -27,6 +28,8 @@ public:
     bool empty() const { return size() == 0; }
     const Foundation::Value& operator[](size_t slot) const { return (*m_values)[slot]; }
     const Values& all() const { return m_values ? *m_values : none(); }
+    // Values of their own with the same contents.
+    SlotValues copy() const { return m_values ? SlotValues(*m_values) : SlotValues(); }
 
     // The slot for writing: the values become this object's own first.
     Foundation::Value& mut(size_t slot)
