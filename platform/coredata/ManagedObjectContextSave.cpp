@@ -205,10 +205,9 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                 }
             }
         });
-        const auto& joins = theirs.joins();
-        for (size_t join = 0; join < joins.size(); ++join)
-            for (const auto& [link, present] : joins[join].first)
-                m_pending->setPair(int(join), link.first, link.second, present);
+        for (size_t join = 0; join < theirs.joinCount(); ++join)
+            for (const auto& change : theirs.linkChanges(int(join)))
+                m_pending->setPair(int(join), change.source, change.target, change.present);
     }
     forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
         if (!(c->isInserted() && c->isDeleted()))
@@ -238,10 +237,10 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
         else if (!o->m_changed.empty())
             changes.updates.push_back({&o->entity(), o->m_primaryKey, &o->m_values.all(), &o->m_changed});
     });
-    const auto& joins = m_pending->joins();
-    for (size_t join = 0; join < joins.size(); ++join)
-        for (const auto& [link, present] : joins[join].first)
-            changes.joins.push_back({int(join), link.first, link.second, present});
+    // Link changes are written in the order made, which leaves each link as its latest says.
+    for (size_t join = 0; join < m_pending->joinCount(); ++join)
+        for (const auto& change : m_pending->linkChanges(int(join)))
+            changes.joins.push_back({int(join), change.source, change.target, change.present});
     return sqlite->write(changes, error);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/coredata/ObjectAccess.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace CoreData {
@@ -47,7 +48,7 @@ void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
             continue;
         size_t slot = size_t(indexKey & 0xffffffff);
         if (auto hash = equalityHash(ObjectAccess::values(*object)[slot]))
-            index[*hash].push_back(key);
+            index.emplace(*hash, key);
     }
 }
 
@@ -73,7 +74,7 @@ void PendingChanges::noteValue(const ManagedObject& object, size_t slot)
     if (it == m_indexes.end())
         return;
     if (auto hash = equalityHash(ObjectAccess::values(object)[slot]))
-        it->second[*hash].push_back(ObjectAccess::rowKey(object));
+        it->second.emplace(*hash, ObjectAccess::rowKey(object));
 }
 
 void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
@@ -87,51 +88,49 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
         return;
     }
     auto [it, created] = m_indexes.try_emplace(indexKey(entity, slot));
-    if (created)
+    auto& index = it->second;
+    if (created) {
+        index.reserve(list.size());
         for (const auto& object : list)
             if (auto h = equalityHash(ObjectAccess::values(*object)[slot]))
-                it->second[*h].push_back(ObjectAccess::rowKey(*object));
-    auto found = it->second.find(*hash);
-    if (found == it->second.end())
-        return;
-    // Keys may repeat (a value set twice) or be stale (the object changed or left).
-    auto& keys = found->second;
-    size_t kept = 0;
-    for (uint64_t key : keys) {
-        ManagedObject* object = find(key);
-        if (!object || equalityHash(ObjectAccess::values(*object)[slot]) != hash)
-            continue;
-        bool seen = false;
-        for (size_t i = 0; i < kept && !seen; ++i)
-            seen = keys[i] == key;
-        if (seen)
-            continue;
-        keys[kept++] = key;
-        out.push_back(object);
+                index.emplace(*h, ObjectAccess::rowKey(*object));
     }
-    keys.resize(kept);
+    // Keys may repeat (a value set twice) or be stale (the object changed or left): those go.
+    size_t first = out.size();
+    auto [entry, end] = index.equal_range(*hash);
+    while (entry != end) {
+        ManagedObject* object = find(entry->second);
+        if (!object || equalityHash(ObjectAccess::values(*object)[slot]) != hash ||
+            std::find(out.begin() + std::ptrdiff_t(first), out.end(), object) != out.end()) {
+            entry = index.erase(entry);
+            continue;
+        }
+        out.push_back(object);
+        ++entry;
+    }
 }
 
 void PendingChanges::setPair(int join, int64_t source, int64_t target, bool present)
 {
     if (m_joins.size() <= size_t(join))
         m_joins.resize(size_t(join) + 1);
-    auto& [bySource, byTarget] = m_joins[size_t(join)];
-    auto [it, inserted] = bySource.insert_or_assign({source, target}, present);
-    // The mirror is kept only once a reader from the target side asked for it.
-    if (m_mirrored.size() > size_t(join) && m_mirrored[size_t(join)])
-        byTarget.insert_or_assign({target, source}, present);
-    if (inserted)
-        ++m_joinChanges;
+    Join& links = m_joins[size_t(join)];
+    links.changes.push_back({source, target, present});
+    ++m_joinChanges;
+    // The lookups are kept up only once a reader asked for them.
+    if (links.bySource)
+        links.bySource->insert_or_assign({source, target}, present);
+    if (links.byTarget)
+        links.byTarget->insert_or_assign({target, source}, present);
 }
 
 std::optional<bool> PendingChanges::pair(int join, int64_t source, int64_t target) const
 {
-    if (m_joins.size() <= size_t(join))
+    const PairMap* bySource = pairs(join, true);
+    if (!bySource)
         return std::nullopt;
-    const auto& bySource = m_joins[size_t(join)].first;
-    auto it = bySource.find({source, target});
-    if (it == bySource.end())
+    auto it = bySource->find({source, target});
+    if (it == bySource->end())
         return std::nullopt;
     return it->second;
 }
@@ -140,22 +139,22 @@ const PendingChanges::PairMap* PendingChanges::pairs(int join, bool bySource) co
 {
     if (m_joins.size() <= size_t(join))
         return nullptr;
-    auto& [sourceFirst, targetFirst] = m_joins[size_t(join)];
-    if (bySource)
-        return &sourceFirst;
-    if (m_mirrored.size() <= size_t(join))
-        m_mirrored.resize(size_t(join) + 1, false);
-    if (!m_mirrored[size_t(join)]) {
-        m_mirrored[size_t(join)] = true;
-        for (const auto& [link, present] : sourceFirst)
-            targetFirst.emplace(std::make_pair(link.second, link.first), present);
+    const Join& links = m_joins[size_t(join)];
+    std::optional<PairMap>& lookup = bySource ? links.bySource : links.byTarget;
+    if (!lookup) {
+        lookup.emplace();
+        for (const LinkChange& change : links.changes)
+            if (bySource)
+                lookup->insert_or_assign({change.source, change.target}, change.present);
+            else
+                lookup->insert_or_assign({change.target, change.source}, change.present);
     }
-    return &targetFirst;
+    return &*lookup;
 }
 
 bool PendingChanges::hasJoinChanges(int join) const
 {
-    return m_joins.size() > size_t(join) && !m_joins[size_t(join)].first.empty();
+    return m_joins.size() > size_t(join) && !m_joins[size_t(join)].changes.empty();
 }
 
 void PendingChanges::clear()
@@ -165,7 +164,6 @@ void PendingChanges::clear()
         list.clear();
     m_indexes.clear();
     m_joins.clear();
-    m_mirrored.clear();
     m_joinChanges = 0;
 }
 

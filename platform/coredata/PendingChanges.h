@@ -20,6 +20,12 @@ namespace CoreData {
 class PendingChanges {
 public:
     using PairMap = std::map<std::pair<int64_t, int64_t>, bool>;
+    // One change to a many-to-many link: added (present) or removed.
+    struct LinkChange {
+        int64_t source;
+        int64_t target;
+        bool present;
+    };
 
     explicit PendingChanges(size_t entityCount) : m_byEntity(entityCount) {}
 
@@ -48,10 +54,13 @@ public:
     // Many-to-many links (source key, target key) added (true) or removed (false).
     void setPair(int join, int64_t source, int64_t target, bool present);
     std::optional<bool> pair(int join, int64_t source, int64_t target) const;
+    // The latest word on each link, by (source, target) or by (target, source).
     const PairMap* pairs(int join, bool bySource) const;
     bool hasJoinChanges(int join) const;
-    // The first of each pair holds every link by (source, target).
-    const std::vector<std::pair<PairMap, PairMap>>& joins() const { return m_joins; }
+    // Per join table, every change in the order made: applied in order, they leave each link
+    // as its latest change says.
+    size_t joinCount() const { return m_joins.size(); }
+    const std::vector<LinkChange>& linkChanges(int join) const { return m_joins[size_t(join)].changes; }
 
     void clear();
 
@@ -60,12 +69,18 @@ private:
 
     std::unordered_map<uint64_t, ManagedObject*> m_objects;
     std::vector<std::vector<std::shared_ptr<ManagedObject>>> m_byEntity;
-    // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
-    std::unordered_map<uint64_t, std::unordered_map<size_t, std::vector<uint64_t>>> m_indexes;
-    // Per join table: by (source, target) and by (target, source); the second is built when
-    // first asked for (pairs() runs under the owning context's lock) and kept up from then on.
-    mutable std::vector<std::pair<PairMap, PairMap>> m_joins;
-    mutable std::vector<bool> m_mirrored;
+    // (entity, slot) -> value hash -> row keys; stale and repeated entries are harmless (checked,
+    // and dropped, on use).
+    std::unordered_map<uint64_t, std::unordered_multimap<size_t, uint64_t>> m_indexes;
+    // Per join table: the changes as made (a save hands them on as they are), and the latest
+    // word on each link by (source, target) and by (target, source), each built when first
+    // asked for (pairs() runs under the owning context's lock) and kept up from then on.
+    struct Join {
+        std::vector<LinkChange> changes;
+        mutable std::optional<PairMap> bySource;
+        mutable std::optional<PairMap> byTarget;
+    };
+    std::vector<Join> m_joins;
     size_t m_joinChanges = 0;
 };
 

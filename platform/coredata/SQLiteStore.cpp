@@ -614,18 +614,21 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         if (!step(statement))
             return fail();
     }
-    // The texts of each join table's two statements, made once per write.
-    std::vector<std::pair<std::string, std::string>> joinSQL(m_model->joinTables().size());
+    // Each join table's two statements, looked up once per write.
+    std::vector<std::pair<SQLiteConnection::Statement*, SQLiteConnection::Statement*>> joinStatements(
+        m_model->joinTables().size());
     for (const JoinWrite& j : changes.joins) {
-        auto& [link, unlink] = joinSQL[size_t(j.joinIndex)];
-        if (link.empty()) {
+        auto& [link, unlink] = joinStatements[size_t(j.joinIndex)];
+        if (!link) {
             std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
-            link = "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)";
-            unlink = "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?";
+            link = db.prepare("INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)",
+                              &underlying);
+            unlink =
+                db.prepare("DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?", &underlying);
+            if (!link || !unlink)
+                return fail();
         }
-        auto* statement = db.prepare(j.present ? link : unlink, &underlying);
-        if (!statement)
-            return fail();
+        auto* statement = j.present ? link : unlink;
         statement->bindInteger(1, j.source);
         statement->bindInteger(2, j.target);
         if (!step(statement))

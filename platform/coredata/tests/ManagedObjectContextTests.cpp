@@ -201,6 +201,38 @@ TEST_F(StoreTest, RelationshipChangesArePersistedAndReadBack)
     EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 0);
 }
 
+// Links added and removed again before a save reach the parent and the file as their latest
+// change left them, whatever the order of the changes.
+TEST_F(StoreTest, LinksChangedTwiceBeforeASaveKeepTheirLatestState)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto stored = insertShow(*root, 1, "Alpha");
+    auto kept = root->insertNewObject("Genre");
+    stored->addToMany("genres", kept);
+    ASSERT_TRUE(root->save());
+
+    auto child = childOf(root, ConcurrencyType::Confinement);
+    auto show = fetch(*child, "Show").at(0);
+    auto storedGenre = fetch(*child, "Genre").at(0);
+    auto added = child->insertNewObject("Genre");
+    auto dropped = child->insertNewObject("Genre");
+    show->addToMany("genres", dropped);
+    show->addToMany("genres", added);
+    show->removeFromMany("genres", dropped);
+    show->removeFromMany("genres", storedGenre);
+    show->addToMany("genres", storedGenre);
+    show->removeFromMany("genres", storedGenre);
+    EXPECT_EQ(show->toManyObjects("genres").size(), 1u);
+    ASSERT_TRUE(child->save());
+    EXPECT_EQ(fetch(*root, "Show").at(0)->toManyObjects("genres").size(), 1u);
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 1);
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows WHERE source = " +
+                                   std::to_string(rawInteger(path, "SELECT max(_pk) FROM Genre"))),
+              0)
+        << "the dropped genre is the last one inserted";
+}
+
 // Many-to-many links pending in a parent are read from either side by its children, also when
 // they change again after one side was first read there.
 TEST_F(StoreTest, ManyToManyLinksPendingInTheParentReadTheSameFromBothSides)
