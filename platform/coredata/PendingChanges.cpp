@@ -2,7 +2,6 @@
 
 #include "platform/coredata/ObjectAccess.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace CoreData {
@@ -48,7 +47,7 @@ void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
             continue;
         size_t slot = size_t(indexKey & 0xffffffff);
         if (auto hash = equalityHash(ObjectAccess::values(*object)[slot]))
-            index.emplace(*hash, key);
+            index[*hash].push_back(key);
     }
 }
 
@@ -74,7 +73,7 @@ void PendingChanges::noteValue(const ManagedObject& object, size_t slot)
     if (it == m_indexes.end())
         return;
     if (auto hash = equalityHash(ObjectAccess::values(object)[slot]))
-        it->second.emplace(*hash, ObjectAccess::rowKey(object));
+        it->second[*hash].push_back(ObjectAccess::rowKey(object));
 }
 
 void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
@@ -88,26 +87,29 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
         return;
     }
     auto [it, created] = m_indexes.try_emplace(indexKey(entity, slot));
-    auto& index = it->second;
-    if (created) {
-        index.reserve(list.size());
+    if (created)
         for (const auto& object : list)
             if (auto h = equalityHash(ObjectAccess::values(*object)[slot]))
-                index.emplace(*h, ObjectAccess::rowKey(*object));
-    }
-    // Keys may repeat (a value set twice) or be stale (the object changed or left): those go.
-    size_t first = out.size();
-    auto [entry, end] = index.equal_range(*hash);
-    while (entry != end) {
-        ManagedObject* object = find(entry->second);
-        if (!object || equalityHash(ObjectAccess::values(*object)[slot]) != hash ||
-            std::find(out.begin() + std::ptrdiff_t(first), out.end(), object) != out.end()) {
-            entry = index.erase(entry);
+                it->second[*h].push_back(ObjectAccess::rowKey(*object));
+    auto found = it->second.find(*hash);
+    if (found == it->second.end())
+        return;
+    // Keys may repeat (a value set twice) or be stale (the object changed or left).
+    auto& keys = found->second;
+    size_t kept = 0;
+    for (uint64_t key : keys) {
+        ManagedObject* object = find(key);
+        if (!object || equalityHash(ObjectAccess::values(*object)[slot]) != hash)
             continue;
-        }
+        bool seen = false;
+        for (size_t i = 0; i < kept && !seen; ++i)
+            seen = keys[i] == key;
+        if (seen)
+            continue;
+        keys[kept++] = key;
         out.push_back(object);
-        ++entry;
     }
+    keys.resize(kept);
 }
 
 void PendingChanges::setPair(int join, int64_t source, int64_t target, bool present)

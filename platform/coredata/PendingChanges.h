@@ -69,9 +69,8 @@ private:
 
     std::unordered_map<uint64_t, ManagedObject*> m_objects;
     std::vector<std::vector<std::shared_ptr<ManagedObject>>> m_byEntity;
-    // (entity, slot) -> value hash -> row keys; stale and repeated entries are harmless (checked,
-    // and dropped, on use).
-    std::unordered_map<uint64_t, std::unordered_multimap<size_t, uint64_t>> m_indexes;
+    // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
+    std::unordered_map<uint64_t, std::unordered_map<size_t, std::vector<uint64_t>>> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.
