@@ -107,6 +107,12 @@ public:
     void saveTVShows();
     // Rows written so far: forwards finished / total to the hub's update panel.
     void updateProgress(int32_t finishedCount);
+    // Counts a row of the import (from the block saves). Every row's progress reaches the hub,
+    // in order, on the main thread: handed over in batches of rows and by each save's
+    // completion, not in one queued block per row.
+    void rowImported();
+    // On the main thread: updateProgress for every row counted and not yet delivered.
+    void deliverProgress();
 
     // Show and episode details. Identifiers are the number objects the screens hold.
     // Imports a show-details answer for one season in a block save, then tells the delegate
@@ -154,5 +160,8 @@ private:
     int32_t m_totalOperationsCount = 0;
     // Counted inside the block saves, read on the main thread.
     std::atomic<int32_t> m_finishedOperationsCount{0};
+    // A delivery of progress is queued on the main queue and has not started yet.
+    std::atomic<bool> m_progressQueued{false};
+    int32_t m_progressDelivered = 0; // main thread
     std::optional<Foundation::Date> m_startDate;
 };

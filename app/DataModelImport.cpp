@@ -21,6 +21,8 @@ using Foundation::Value;
 
 namespace {
 
+constexpr int32_t ProgressBatch = 64;
+
 Value readDocument(const std::string& name)
 {
     std::optional<Foundation::Data> data =
@@ -84,6 +86,7 @@ void DataModel::saveToCoreData()
     m_savingInProgress = true;
     m_startDate = Foundation::Date::now();
     m_finishedOperationsCount = 0;
+    m_progressDelivered = 0;
     saveCategories();
 }
 
@@ -102,11 +105,11 @@ void DataModel::saveCategories()
                     continue;
                 category->setBackendId(backendId);
                 category->setTitle(textOf(title));
-                int32_t finished = ++model->m_finishedOperationsCount;
-                Dispatch::Queue::main()->async([model, finished] { model->updateProgress(finished); });
+                model->rowImported();
             }
         },
         [model](bool saved, const Foundation::ErrorPtr& error) {
+            model->deliverProgress();
             if (saveFailed(saved, error))
                 return model->importFailed();
             model->saveTVShows();
@@ -141,15 +144,36 @@ void DataModel::saveTVShows()
                 show->setSeasonsCount(entry["seasons"].intValue());
                 show->setHasZeroSeason(entry["zero_season"].boolValue());
                 linkCategories(show, entry["cats"], context, genres);
-                int32_t finished = ++model->m_finishedOperationsCount;
-                Dispatch::Queue::main()->async([model, finished] { model->updateProgress(finished); });
+                model->rowImported();
             }
         },
         [model](bool saved, const Foundation::ErrorPtr& error) {
+            model->deliverProgress();
             if (saveFailed(saved, error))
                 return model->importFailed();
             model->updateComleted();
         });
+}
+
+void DataModel::rowImported()
+{
+    int32_t finished = ++m_finishedOperationsCount;
+    // Handed to the main thread every ProgressBatch rows (a block per row costs the import more
+    // than the rows themselves); the save's completion delivers the rest.
+    if (finished % ProgressBatch != 0 || m_progressQueued.exchange(true))
+        return;
+    auto model = self();
+    Dispatch::Queue::main()->async([model] { model->deliverProgress(); });
+}
+
+void DataModel::deliverProgress()
+{
+    // Cleared before the count is read, so a batch finished meanwhile is either seen here or
+    // queues a delivery of its own.
+    m_progressQueued = false;
+    int32_t finished = m_finishedOperationsCount.load();
+    while (m_progressDelivered < finished)
+        updateProgress(++m_progressDelivered);
 }
 
 void DataModel::updateProgress(int32_t finishedCount)
