@@ -26,6 +26,7 @@
 #include "platform/foundation/Value.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,6 +163,7 @@ private:
     std::atomic<int32_t> m_finishedOperationsCount{0};
     // A delivery of progress is queued on the main queue and has not started yet.
     std::atomic<bool> m_progressQueued{false};
-    int32_t m_progressDelivered = 0; // main thread
+    int32_t m_progressDelivered = 0;                          // main thread
+    std::chrono::steady_clock::time_point m_progressPostedAt; // the block saves' thread
     std::optional<Foundation::Date> m_startDate;
 };

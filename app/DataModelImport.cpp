@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 
+#include <chrono>
 #include <unordered_map>
 
 using CoreData::Predicate;
@@ -21,7 +22,9 @@ using Foundation::Value;
 
 namespace {
 
+// Rows between looks at the clock, and the least time between two deliveries of progress.
 constexpr int32_t ProgressBatch = 64;
+constexpr std::chrono::milliseconds ProgressInterval{20};
 
 Value readDocument(const std::string& name)
 {
@@ -87,6 +90,7 @@ void DataModel::saveToCoreData()
     m_startDate = Foundation::Date::now();
     m_finishedOperationsCount = 0;
     m_progressDelivered = 0;
+    m_progressPostedAt = {};
     saveCategories();
 }
 
@@ -158,10 +162,15 @@ void DataModel::saveTVShows()
 void DataModel::rowImported()
 {
     int32_t finished = ++m_finishedOperationsCount;
-    // Handed to the main thread every ProgressBatch rows (a block per row costs the import more
-    // than the rows themselves); the save's completion delivers the rest.
-    if (finished % ProgressBatch != 0 || m_progressQueued.exchange(true))
+    // Handed to the main thread at most every ProgressInterval (a block per row, each waking
+    // the main thread, costs the import more than the rows themselves; the panel cannot show
+    // more either); the save's completion delivers the rest.
+    if (finished % ProgressBatch != 0)
         return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_progressPostedAt < ProgressInterval || m_progressQueued.exchange(true))
+        return;
+    m_progressPostedAt = now;
     auto model = self();
     Dispatch::Queue::main()->async([model] { model->deliverProgress(); });
 }

@@ -177,12 +177,10 @@ void ServerModel::completionBlockForRequest(const std::shared_ptr<HttpRequest>& 
         if (handler)
             handler(result);
     };
-    std::optional<std::string> text = request->responseString();
-    if (!text || text->empty())
-        return answer(std::nullopt);
     Dictionary userInfo = request->userInfo();
-
     if (userInfo.contains("lite_update")) {
+        // The archive is bytes: an empty answer is the empty text the other answers are checked
+        // for, without decoding a whole archive as text to find out.
         std::optional<Foundation::Data> data = request->responseData();
         if (!data || data->empty())
             return answer(std::nullopt);
@@ -203,6 +201,9 @@ void ServerModel::completionBlockForRequest(const std::shared_ptr<HttpRequest>& 
         return answer(std::nullopt);
     }
 
+    std::optional<std::string> text = request->responseString();
+    if (!text || text->empty())
+        return answer(std::nullopt);
     Value json = JSONValue(*text);
     std::optional<Dictionary> result;
     if (json.isArray())

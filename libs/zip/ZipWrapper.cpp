@@ -23,7 +23,9 @@ using namespace Foundation;
 
 namespace {
 
-constexpr size_t TransferBufferLength = 4096;
+// Entries are inflated and written in pieces of this size (a few large writes rather than
+// hundreds of page-sized ones).
+constexpr size_t TransferBufferLength = 256 * 1024;
 // zipWriteInFileInZip takes an unsigned length; larger files go in several writes.
 constexpr size_t MaximumWriteLength = size_t(1) << 30;
 
@@ -203,9 +205,9 @@ ZipWrapper::EntryResult ZipWrapper::extractCurrentEntry(const std::string& folde
         return EntryResult::Failed;
 
     EntryResult result = EntryResult::Done;
-    char buffer[TransferBufferLength];
+    std::vector<char> buffer(std::clamp<size_t>(info.uncompressed_size, 4096, TransferBufferLength));
     for (;;) {
-        int read = unzReadCurrentFile(m_unzFile, buffer, unsigned(sizeof buffer));
+        int read = unzReadCurrentFile(m_unzFile, buffer.data(), unsigned(buffer.size()));
         if (read < 0) {
             OutputErrorMessage("Failed to reading zip file");
             result = EntryResult::Failed;
@@ -213,7 +215,7 @@ ZipWrapper::EntryResult ZipWrapper::extractCurrentEntry(const std::string& folde
         }
         if (read == 0)
             break;
-        if (!writeAll(fd, buffer, size_t(read))) {
+        if (!writeAll(fd, buffer.data(), size_t(read))) {
             result = EntryResult::Failed;
             break;
         }

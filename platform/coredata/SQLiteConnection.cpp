@@ -42,6 +42,17 @@ SQLiteConnection::Statement::~Statement()
 
 void SQLiteConnection::Statement::bind(int index, const Foundation::Value& value)
 {
+    bindValue(index, value, SQLITE_TRANSIENT);
+}
+
+void SQLiteConnection::Statement::bindUncopied(int index, const Foundation::Value& value)
+{
+    bindValue(index, value, SQLITE_STATIC);
+}
+
+void SQLiteConnection::Statement::bindValue(int index, const Foundation::Value& value,
+                                            void (*lifetime)(void*))
+{
     using Type = Foundation::Value::Type;
     switch (value.type()) {
     case Type::Null:
@@ -61,12 +72,12 @@ void SQLiteConnection::Statement::bind(int index, const Foundation::Value& value
         break;
     case Type::String: {
         const std::string& s = value.string();
-        sqlite3_bind_text(m_statement, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_statement, index, s.data(), int(s.size()), lifetime);
         break;
     }
     case Type::Data: {
         const Foundation::Data& d = value.data();
-        sqlite3_bind_blob(m_statement, index, d.bytes(), int(d.length()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(m_statement, index, d.bytes(), int(d.length()), lifetime);
         break;
     }
     case Type::Date:

@@ -32,6 +32,9 @@ public:
         // Parameters are numbered from 1; values are in storage form (SQLFragment.h), except
         // that dates and booleans are converted here too.
         void bind(int index, const Foundation::Value& value);
+        // The same without copying texts and bytes: the value must outlive the statement's next
+        // step (and is not to be stepped again before it is bound anew).
+        void bindUncopied(int index, const Foundation::Value& value);
         void bindInteger(int index, int64_t value);
         // True while a row is ready; false at the end or on an error (see ok()).
         bool step();
@@ -47,6 +50,8 @@ public:
         Foundation::Value rawValue(int column) const;
 
     private:
+        void bindValue(int index, const Foundation::Value& value, void (*lifetime)(void*));
+
         sqlite3_stmt* m_statement;
         bool m_ok = true;
     };
