@@ -450,9 +450,11 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         (batched && plainSorts) || (spec.mode == Spec::Mode::Keys && planner.residual.empty());
 
     // The store's rows.
+    // Keys-only rows keep their sort values; object rows their values in an object's form.
     struct Row {
         int64_t key;
         Values values;
+        SlotValues slots;
         bool excluded = false;
     };
     std::vector<Row> rows;
@@ -476,10 +478,18 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         bool ok = store->select(
             query,
             [&](const SQLiteStore::Row& r) {
-                Row row{r.integer(0), Values(query.slots.size())};
-                for (size_t i = 0; i < query.slots.size(); ++i)
-                    row.values[i] =
-                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                Row row{r.integer(0), {}, {}};
+                if (keysOnly) {
+                    row.values.resize(query.slots.size());
+                    for (size_t i = 0; i < query.slots.size(); ++i)
+                        row.values[i] =
+                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                } else {
+                    row.slots = SlotValues(query.slots.size());
+                    for (size_t i = 0; i < query.slots.size(); ++i)
+                        row.slots.mut(i) =
+                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                }
                 rows.push_back(std::move(row));
             },
             error);
@@ -549,7 +559,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             continue;
         }
         auto object = m_context.objectFor(entity, row.key);
-        refresh(*object, std::move(row.values));
+        refresh(*object, std::move(row.slots));
         bool keep = true;
         for (const auto& residual : planner.residual)
             if (!residual.evaluateWithObject(Value(object))) {

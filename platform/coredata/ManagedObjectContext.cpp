@@ -353,7 +353,7 @@ void ManagedObjectContext::fireFault(ManagedObject& object)
             if (values) {
                 fill(*target, std::move(*values));
             } else {
-                fill(*target, Values(entity.valueSlotCount()));
+                fill(*target, SlotValues(entity.valueSlotCount()));
                 target->m_missing = true;
             }
         },
@@ -362,7 +362,7 @@ void ManagedObjectContext::fireFault(ManagedObject& object)
         Foundation::log("CoreData: could not fulfil a fault for %s: %@", entity.name().c_str(),
                         Foundation::Value(error));
     if (object.m_fault) {
-        fill(object, Values(entity.valueSlotCount()));
+        fill(object, SlotValues(entity.valueSlotCount()));
         object.m_missing = true;
     }
 }
@@ -414,9 +414,9 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
                         return;
                     Result& r = results[it->second];
                     r.resolved = r.exists = true;
-                    Values values(slots.size());
+                    SlotValues values(slots.size());
                     for (size_t s = 0; s < slots.size(); ++s)
-                        values[s] = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
+                        values.mut(s) = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
                     r.values = std::move(values);
                 },
                 error);
@@ -445,10 +445,10 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     auto coordinator = persistentStoreCoordinator();
     int64_t key = coordinator ? coordinator->newPrimaryKey(*entity) : s_unstoredKeys.fetch_add(1);
     auto object = objectFor(*entity, key);
-    Values values(entity->valueSlotCount());
+    SlotValues values(entity->valueSlotCount());
     for (size_t slot = 0; slot < values.size(); ++slot)
         if (const auto* attribute = entity->valueSlotProperty(slot).attribute)
-            values[slot] = attribute->defaultValue;
+            values.mut(slot) = attribute->defaultValue;
     {
         std::lock_guard lock(m_mutex);
         object->m_values = std::move(values);

@@ -233,9 +233,9 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
         if (o->isDeleted())
             changes.deletes.emplace_back(&o->entity(), o->m_primaryKey);
         else if (o->isInserted())
-            changes.inserts.push_back({&o->entity(), o->m_primaryKey, &o->m_values.all(), nullptr});
+            changes.inserts.push_back({&o->entity(), o->m_primaryKey, o->m_values.data(), nullptr});
         else if (!o->m_changed.empty())
-            changes.updates.push_back({&o->entity(), o->m_primaryKey, &o->m_values.all(), &o->m_changed});
+            changes.updates.push_back({&o->entity(), o->m_primaryKey, o->m_values.data(), &o->m_changed});
     });
     // Link changes are written in the order made, which leaves each link as its latest says.
     for (size_t join = 0; join < m_pending->joinCount(); ++join)

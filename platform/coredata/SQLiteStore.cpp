@@ -590,7 +590,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         }
         statement->bindInteger(1, w.key);
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-            statement->bindUncopied(int(slot + 2), (*w.values)[slot]);
+            statement->bindUncopied(int(slot + 2), w.values[slot]);
         if (!step(statement))
             return fail();
     }
@@ -609,7 +609,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
-                statement->bindUncopied(index++, (*w.values)[slot]);
+                statement->bindUncopied(index++, w.values[slot]);
         statement->bindInteger(index, w.key);
         if (!step(statement))
             return fail();

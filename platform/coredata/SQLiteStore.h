@@ -41,7 +41,7 @@ public:
     struct RowWrite {
         const EntityDescription* entity;
         int64_t key;
-        const std::vector<Foundation::Value>* values;
+        const Foundation::Value* values;
         const std::vector<bool>* changed; // updates: the slots to write
     };
     struct JoinWrite {
