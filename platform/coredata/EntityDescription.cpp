@@ -52,8 +52,8 @@ EntityDescription& EntityDescription::addRelationship(RelationshipDescription re
 void EntityDescription::setManagedObjectFactory(Factory factory)
 {
     std::lock_guard lock(m_factoryMutex);
-    m_factory = std::move(factory);
-    m_factoryResolved = static_cast<bool>(m_factory);
+    m_factoryResolved = static_cast<bool>(factory);
+    m_factory = m_factoryResolved ? std::make_shared<const Factory>(std::move(factory)) : nullptr;
 }
 
 const AttributeDescription* EntityDescription::attributeNamed(std::string_view name) const
@@ -121,20 +121,20 @@ void EntityDescription::sealProperties()
 
 std::shared_ptr<ManagedObject> EntityDescription::makeObject() const
 {
-    Factory factory;
+    std::shared_ptr<const Factory> factory;
     {
         std::lock_guard lock(m_factoryMutex);
         if (!m_factoryResolved) {
             m_factoryResolved = true;
             auto cls = Runtime::classNamed(m_className);
-            if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::RuntimeClassName)) {
-                m_factory = [cls] { return std::dynamic_pointer_cast<ManagedObject>(cls->instantiate()); };
-            }
+            if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::RuntimeClassName))
+                m_factory = std::make_shared<const Factory>(
+                    [cls] { return std::dynamic_pointer_cast<ManagedObject>(cls->instantiate()); });
         }
         factory = m_factory;
     }
     if (factory)
-        if (auto object = factory())
+        if (auto object = (*factory)())
             return object;
     return std::make_shared<ManagedObject>();
 }

@@ -102,8 +102,9 @@ private:
         size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
     };
     std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_propertyIndex;
+    // Held by pointer, so making an object copies no function (a copy would allocate).
     mutable std::mutex m_factoryMutex;
-    mutable Factory m_factory;
+    mutable std::shared_ptr<const Factory> m_factory;
     mutable bool m_factoryResolved = false;
 };
 
