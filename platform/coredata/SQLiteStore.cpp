@@ -15,6 +15,9 @@ using Property = EntityDescription::Property;
 
 constexpr const char* MetadataTable = "\"_metadata\"";
 constexpr const char* KeyColumnName = "\"_pk\"";
+// Rows per multi-row insert of a write, and links per multi-row insert of a join table.
+constexpr size_t InsertBatch = 16;
+constexpr size_t LinkBatch = 64;
 
 const char* sqlType(const Property& p)
 {
@@ -542,6 +545,26 @@ std::string SQLiteStore::existsThroughToMany(const Property& relationship, const
            column(innerAlias, *relationship.inverse) + " = " + keyColumn(alias) + " AND (" + condition + "))";
 }
 
+const std::string& SQLiteStore::insertSQL(const EntityDescription& e, size_t rows)
+{
+    if (m_insertSQL.size() < m_model->entityCount())
+        m_insertSQL.resize(m_model->entityCount());
+    std::string& sql = m_insertSQL[e.index()][rows == 1 ? 0 : 1];
+    if (sql.empty()) {
+        std::string values = "(?";
+        sql = "INSERT INTO " + tableName(e) + " (" + KeyColumnName;
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+            sql += ", " + quoteIdentifier(e.valueSlotProperty(slot).name);
+            values += ", ?";
+        }
+        values += ")";
+        sql += ") VALUES " + values;
+        for (size_t n = 1; n < rows; ++n)
+            sql += ", " + values;
+    }
+    return sql;
+}
+
 bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
 {
     std::lock_guard lock(m_writeMutex);
@@ -565,34 +588,33 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
     if (!db.exec("BEGIN IMMEDIATE", &underlying))
         return fail();
 
-    const EntityDescription* lastEntity = nullptr;
-    SQLiteConnection::Statement* statement = nullptr;
-    for (const RowWrite& w : changes.inserts) {
-        const EntityDescription& e = *w.entity;
-        // Consecutive rows of one entity reuse the statement without looking it up again.
-        if (lastEntity != &e) {
-            if (m_insertSQL.size() < m_model->entityCount())
-                m_insertSQL.resize(m_model->entityCount());
-            std::string& sql = m_insertSQL[e.index()];
-            if (sql.empty()) {
-                std::string values = "?";
-                sql = "INSERT INTO " + tableName(e) + " (" + KeyColumnName;
-                for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
-                    sql += ", " + quoteIdentifier(e.valueSlotProperty(slot).name);
-                    values += ", ?";
-                }
-                sql += ") VALUES (" + values + ")";
-            }
-            statement = db.prepare(sql, &underlying);
-            if (!statement)
+    // Inserted rows of one entity go InsertBatch to a statement (SQLite's work per statement
+    // is then done once for them), the rest one by one.
+    for (size_t first = 0; first < changes.inserts.size();) {
+        const EntityDescription& e = *changes.inserts[first].entity;
+        size_t last = first;
+        while (last < changes.inserts.size() && changes.inserts[last].entity == &e)
+            ++last;
+        SQLiteConnection::Statement* batch = nullptr;
+        SQLiteConnection::Statement* single = nullptr;
+        const int columns = int(e.valueSlotCount()) + 1;
+        for (size_t row = first; row < last;) {
+            size_t rows = last - row >= InsertBatch ? InsertBatch : 1;
+            auto*& statement = rows == 1 ? single : batch;
+            if (!statement && !(statement = db.prepare(insertSQL(e, rows), &underlying)))
                 return fail();
-            lastEntity = &e;
+            for (size_t n = 0; n < rows; ++n) {
+                const RowWrite& w = changes.inserts[row + n];
+                int base = int(n) * columns;
+                statement->bindInteger(base + 1, w.key);
+                for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
+                    statement->bindUncopied(base + int(slot) + 2, w.values[slot]);
+            }
+            if (!step(statement))
+                return fail();
+            row += rows;
         }
-        statement->bindInteger(1, w.key);
-        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-            statement->bindUncopied(int(slot + 2), w.values[slot]);
-        if (!step(statement))
-            return fail();
+        first = last;
     }
     for (const RowWrite& w : changes.updates) {
         const EntityDescription& e = *w.entity;
@@ -614,25 +636,37 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         if (!step(statement))
             return fail();
     }
-    // Each join table's two statements, looked up once per write.
-    std::vector<std::pair<SQLiteConnection::Statement*, SQLiteConnection::Statement*>> joinStatements(
-        m_model->joinTables().size());
-    for (const JoinWrite& j : changes.joins) {
-        auto& [link, unlink] = joinStatements[size_t(j.joinIndex)];
-        if (!link) {
-            std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
-            link = db.prepare("INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)",
-                              &underlying);
-            unlink =
-                db.prepare("DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?", &underlying);
-            if (!link || !unlink)
-                return fail();
+    // Links added one after another go LinkBatch to a statement, the rest one by one, in the
+    // order made.
+    for (size_t first = 0; first < changes.joins.size();) {
+        const JoinWrite& j = changes.joins[first];
+        std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
+        size_t run = 0;
+        while (first + run < changes.joins.size() && run < LinkBatch && changes.joins[first + run].present &&
+               changes.joins[first + run].joinIndex == j.joinIndex)
+            ++run;
+        SQLiteConnection::Statement* statement = nullptr;
+        if (run == LinkBatch) {
+            std::string sql = "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)";
+            for (size_t n = 1; n < LinkBatch; ++n)
+                sql += ", (?, ?)";
+            statement = db.prepare(sql, &underlying);
+        } else {
+            run = 1;
+            statement = db.prepare(
+                j.present ? "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)"
+                          : "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?",
+                &underlying);
         }
-        auto* statement = j.present ? link : unlink;
-        statement->bindInteger(1, j.source);
-        statement->bindInteger(2, j.target);
+        if (!statement)
+            return fail();
+        for (size_t n = 0; n < run; ++n) {
+            statement->bindInteger(int(2 * n + 1), changes.joins[first + n].source);
+            statement->bindInteger(int(2 * n + 2), changes.joins[first + n].target);
+        }
         if (!step(statement))
             return fail();
+        first += run;
     }
     for (const auto& [entity, key] : changes.deletes) {
         auto* statement =

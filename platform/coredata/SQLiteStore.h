@@ -14,6 +14,7 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -117,7 +118,9 @@ private:
     int m_journalPages = 0;
     int m_checkpointAt = 0;
     std::vector<int64_t> m_maxKeys;
-    std::vector<std::string> m_insertSQL; // per entity, under the write mutex
+    // The insert of one row and of InsertBatch rows, per entity (under the write mutex).
+    const std::string& insertSQL(const EntityDescription& entity, size_t rows);
+    std::vector<std::array<std::string, 2>> m_insertSQL;
     std::vector<std::string> m_selectAll; // per entity: every slot, fixed at open
     std::string selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const;
     void appendSelectText(std::string& out, const EntityDescription& entity,

@@ -201,6 +201,30 @@ TEST_F(StoreTest, RelationshipChangesArePersistedAndReadBack)
     EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 0);
 }
 
+// A save of many rows and links writes them several to a statement: every row and link lands,
+// each with its own values, and a removal after the additions still wins.
+TEST_F(StoreTest, ManyRowsAndLinksReachTheFileInOneSave)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto genre = root->insertNewObject("Genre");
+    std::vector<std::shared_ptr<ManagedObject>> shows;
+    for (int id = 1; id <= 70; ++id) {
+        shows.push_back(insertShow(*root, id, "Show " + std::to_string(id), id % 7));
+        genre->addToMany("shows", shows.back());
+    }
+    genre->removeFromMany("shows", shows[4]);
+    genre->addToMany("shows", shows[5]);
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(storedCount("Show"), 70);
+    EXPECT_EQ(rawInteger(path, "SELECT sum(rating) FROM Show"), 10 * (1 + 2 + 3 + 4 + 5 + 6));
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show WHERE backendId = 33"), "Show 33");
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show WHERE backendId = 70"), "Show 70");
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 69);
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows JOIN Show ON Show._pk = target "
+                               "WHERE Show.backendId = 5"),
+              0);
+}
+
 // Links added and removed again before a save reach the parent and the file as their latest
 // change left them, whatever the order of the changes.
 TEST_F(StoreTest, LinksChangedTwiceBeforeASaveKeepTheirLatestState)
