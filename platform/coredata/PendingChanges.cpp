@@ -161,10 +161,12 @@ bool PendingChanges::hasJoinChanges(int join) const
 
 void PendingChanges::clear()
 {
-    m_objects.clear();
+    // The lookups go (with the buckets they hold) before their memory is handed back.
+    decltype(m_objects)(&m_memory).swap(m_objects);
+    decltype(m_indexes)(&m_memory).swap(m_indexes);
+    m_memory.release();
     for (auto& list : m_byEntity)
         list.clear();
-    m_indexes.clear();
     m_joins.clear();
     m_joinChanges = 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -27,7 +28,12 @@ public:
         bool present;
     };
 
-    explicit PendingChanges(size_t entityCount) : m_byEntity(entityCount) {}
+    explicit PendingChanges(size_t entityCount)
+        : m_objects(&m_memory), m_byEntity(entityCount), m_indexes(&m_memory)
+    {
+    }
+    PendingChanges(const PendingChanges&) = delete;
+    PendingChanges& operator=(const PendingChanges&) = delete;
 
     bool empty() const { return m_objects.empty() && m_joinChanges == 0; }
     size_t objectCount() const { return m_objects.size(); }
@@ -67,10 +73,13 @@ public:
 private:
     static uint64_t indexKey(uint32_t entity, size_t slot) { return (uint64_t(entity) << 32) | slot; }
 
-    std::unordered_map<uint64_t, ManagedObject*> m_objects;
+    // The lookups by row key and by value take their nodes from here and give them back all at
+    // once when the change set is saved or cleared, not one by one.
+    std::pmr::monotonic_buffer_resource m_memory;
+    std::pmr::unordered_map<uint64_t, ManagedObject*> m_objects;
     std::vector<std::vector<std::shared_ptr<ManagedObject>>> m_byEntity;
     // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
-    std::unordered_map<uint64_t, std::unordered_map<size_t, std::vector<uint64_t>>> m_indexes;
+    std::pmr::unordered_map<uint64_t, std::pmr::unordered_map<size_t, std::pmr::vector<uint64_t>>> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.
