@@ -82,9 +82,14 @@ std::function<void()> blockSave(Context context, WorkBlock block, Completion com
     };
 }
 
+// A block save's own context lives for the one save: the objects it saved are freed with it,
+// after the parents' save is under way, rather than before it is asked for.
 Context newChildOfDefaultContext()
 {
-    return DataStackContext::DS_contextWithParent(DataStackContext::DS_defaultContext());
+    auto context = DataStackContext::DS_contextWithParent(DataStackContext::DS_defaultContext());
+    if (context)
+        context->setReleasesSavedObjectsWithContext(true);
+    return context;
 }
 
 } // namespace

@@ -136,6 +136,10 @@ public:
     void mergeChangesFromContextDidSaveNotification(const Foundation::Notification& notification);
     // Delivers the changes of this turn to the change observers now.
     void processPendingChanges();
+    // For a context used for one save and then let go: the objects it saved are released with
+    // the context rather than at the end of each save, so whoever waits for the save does not
+    // wait for them to be freed.
+    void setReleasesSavedObjectsWithContext(bool later) { m_releaseSavedWithContext = later; }
 
     // Internal to the stand-in (fetched-results controllers).
     uint64_t addChangeObserver(ChangeObserver observer);
@@ -236,6 +240,9 @@ private:
     std::unordered_map<uint64_t, std::weak_ptr<ManagedObject>> m_registered;
     size_t m_sweepAt = 4096;
     std::unique_ptr<PendingChanges> m_pending;
+    bool m_releaseSavedWithContext = false;
+    // The saved change sets kept with the context (their objects go after it detached them).
+    std::vector<Foundation::Dictionary> m_savedChangeInfo;
     uint64_t m_generation = 1;
 
     std::mutex m_observerMutex;

@@ -117,6 +117,11 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
         return false;
     }
     std::vector<uint64_t> saved = clearChanges();
+    if (m_releaseSavedWithContext) {
+        center.post(ManagedObjectContextDidSaveNotification, Value(self), info);
+        m_savedChangeInfo.push_back(std::move(info));
+        return true;
+    }
     center.post(ManagedObjectContextDidSaveNotification, Value(self), std::move(info));
     // Saved objects that nobody holds went with the notification; their registrations go now
     // rather than in a sweep of every registration later.

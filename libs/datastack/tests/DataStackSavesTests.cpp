@@ -99,6 +99,22 @@ TEST_F(StackTest, ABlockSaveCompletesOnTheMainQueueAfterTheFileIsWritten)
     EXPECT_EQ(storedCount("Show"), 1);
 }
 
+// A block save's own objects are kept until its context goes, and it goes with the save:
+// nothing of the block outlives it.
+TEST_F(StackTest, ABlockSavesOwnObjectsAreFreedAfterItsSave)
+{
+    std::weak_ptr<CoreData::ManagedObject> inserted;
+    std::weak_ptr<CoreData::ManagedObjectContext> blockContext;
+    auto [saved, error] = blockSave([&](const auto& context) {
+        inserted = insertShow(context, 3, "C");
+        blockContext = context;
+    });
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(runMainUntil([&] { return inserted.expired() && blockContext.expired(); }));
+    EXPECT_EQ(storedCount("Show"), 1);
+    EXPECT_TRUE(Show::fetchOneObjectWithPredicate(showWithId(3)));
+}
+
 TEST_F(StackTest, FailedSavesReachTheErrorHandlerOnceWithTheirError)
 {
     auto sink = ErrorSink::install();
