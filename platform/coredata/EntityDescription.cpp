@@ -5,7 +5,15 @@
 #include "platform/foundation/Exception.h"
 #include "platform/runtime/Class.h"
 
+#include <cstring>
+
 namespace CoreData {
+
+namespace {
+
+constexpr size_t LinearLookupLimit = 48;
+
+} // namespace
 
 EntityDescription::EntityDescription(const ManagedObjectModel* model, uint32_t index, std::string name,
                                      std::string className)
@@ -74,6 +82,14 @@ const RelationshipDescription* EntityDescription::relationshipNamed(std::string_
 
 const EntityDescription::Property* EntityDescription::propertyNamed(std::string_view name) const
 {
+    // Entities have a few dozen properties: comparing lengths first finds one sooner than
+    // hashing the name (every value read or written by key comes here).
+    if (m_properties.size() <= LinearLookupLimit) {
+        for (const Property& p : m_properties)
+            if (p.name.size() == name.size() && std::memcmp(p.name.data(), name.data(), name.size()) == 0)
+                return &p;
+        return nullptr;
+    }
     auto it = m_propertyIndex.find(name);
     return it == m_propertyIndex.end() ? nullptr : &m_properties[it->second];
 }
