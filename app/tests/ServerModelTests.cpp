@@ -202,6 +202,21 @@ TEST_F(ServerModelTest, TheArchiveIsSavedWholeAsAHiddenLibraryFileExcludedFromBa
     EXPECT_TRUE(server.lastRequest()->body.empty());
 }
 
+// An archive is bytes, whatever charset its answer names: bytes that text in that charset cannot
+// hold do not make it refused.
+TEST_F(ServerModelTest, AnArchiveLabelledWithATextCharsetIsStillSavedByteForByte)
+{
+    std::string zip = std::string("PK\x03\x04\x80\xff\xfe", 7) + std::string(1000, '\xc3');
+    answer("GET", "/data/data_ru.zip", 200, zip, "application/zip; charset=utf-8");
+    Answer archive;
+    model->requestLiteUpdate(archive.handler());
+    ASSERT_TRUE(runMainUntil([&] { return archive.arrived(); }));
+    ASSERT_TRUE(archive.response);
+    EXPECT_EQ(*archive.response, (Dictionary{{"lite_update", "ok"}}));
+    EXPECT_EQ(Foundation::Data::contentsOfFile(ServerModel::archiveFilePath()),
+              Foundation::Data::fromString(zip));
+}
+
 TEST_F(ServerModelTest, AnErrorPageIsNotSavedAsTheArchive)
 {
     Foundation::Data previous = Foundation::Data::fromString("PK previous archive");
