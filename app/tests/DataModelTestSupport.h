@@ -7,6 +7,7 @@
 #include "app/CatalogueHandOff.h"
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
+#include "app/tests/CatalogueStackSupport.h"
 #include "app/tests/RawRows.h"
 #include "app/tests/ServerTestSupport.h"
 #include "libs/datastack/DataStack.h"
@@ -90,11 +91,8 @@ protected:
         hub = std::make_shared<PanelHub>();
         AppHub::setSharedDelegate(hub);
         CatalogueHandOff::setSharedHandOff(handOff);
-        CatalogueModel::registerBundleModel();
-        DataStack::setupAutoMigratingCoreDataStack();
-        auto store = DataStackStore::DS_defaultPersistentStore();
-        ASSERT_TRUE(store);
-        storePath = store->path();
+        storePath = StoreTesting::openCatalogueStack();
+        ASSERT_FALSE(storePath.empty());
         failures = Foundation::NotificationCenter::defaultCenter().addObserver(
             kFirstBaseUpdateFailedNotification, {}, [this](const Foundation::Notification&) {
                 EXPECT_TRUE(Foundation::Thread::isMainThread());

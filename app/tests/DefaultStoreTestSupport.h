@@ -11,6 +11,7 @@
 #include "app/Episode.h"
 #include "app/Language.h"
 #include "app/Season.h"
+#include "app/tests/CatalogueStackSupport.h"
 #include "app/tests/RawRows.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackContext.h"
@@ -39,11 +40,8 @@ protected:
     void SetUp() override
     {
         AppHub::setSharedDelegate(hub);
-        CatalogueModel::registerBundleModel();
-        DataStack::setupAutoMigratingCoreDataStack();
-        auto store = DataStackStore::DS_defaultPersistentStore();
-        ASSERT_TRUE(store);
-        storePath = store->path();
+        storePath = openCatalogueStack();
+        ASSERT_FALSE(storePath.empty());
         context = DataStackContext::DS_defaultContext();
     }
     void TearDown() override

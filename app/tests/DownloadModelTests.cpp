@@ -10,6 +10,7 @@
 #include "app/DownloadModel.h"
 #include "app/Episode.h"
 #include "app/Language.h"
+#include "app/tests/CatalogueStackSupport.h"
 #include "app/tests/RawRows.h"
 #include "app/tests/ServerTestSupport.h"
 #include "libs/datastack/DataStack.h"
@@ -88,11 +89,8 @@ protected:
     void SetUp() override
     {
         AppHub::setSharedDelegate(hub);
-        CatalogueModel::registerBundleModel();
-        DataStack::setupAutoMigratingCoreDataStack();
-        auto store = DataStackStore::DS_defaultPersistentStore();
-        ASSERT_TRUE(store);
-        storePath = store->path();
+        storePath = StoreTesting::openCatalogueStack();
+        ASSERT_FALSE(storePath.empty());
         DataStack::saveWithBlockAndWait([](const DataStack::Context& context) {
             auto show = context->insertNewObject<Artwork>(Artwork::EntityName);
             show->setBackendId(10);

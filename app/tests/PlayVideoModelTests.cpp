@@ -6,6 +6,7 @@
 #include "app/PlayVideoModel.h"
 #include "app/PlaybackHost.h"
 #include "app/PlaybackProgress.h"
+#include "app/tests/CatalogueStackSupport.h"
 #include "demo/VideoFile.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackContext.h"
@@ -55,9 +56,7 @@ protected:
     void SetUp() override
     {
         PlaybackHost::setSharedHost(host);
-        CatalogueModel::registerBundleModel();
-        DataStack::setupAutoMigratingCoreDataStack();
-        storePath = DataStackStore::DS_defaultPersistentStore()->path();
+        storePath = StoreTesting::openCatalogueStack();
         auto context = DataStackContext::DS_defaultContext();
         episode = makeEpisode(7, 754.2);
         language = context->insertNewObject<Language>(Language::EntityName);

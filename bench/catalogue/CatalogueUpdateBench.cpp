@@ -13,6 +13,7 @@
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
 #include "app/SettingsManager.h"
+#include "bench/common/BenchSupport.h"
 #include "bench/common/RawSQLite.h"
 #include "demo/DemoServer.h"
 #include "libs/datastack/DataStack.h"
@@ -39,56 +40,10 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using namespace Bench;
 
 int kShows = 10000; // --shows=N
 int kRuns = 3;      // --runs=N
-
-double seconds(SteadyClock::time_point since)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - since).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
-double statusMb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
-    return 0;
-}
-
-// The resident high-water mark is reset before each side runs and read after it.
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMb()
-{
-    return statusMb("VmHWM:");
-}
-
-int64_t countRows(const std::string& path, const char* table)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    int64_t n = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return n;
-}
 
 // The application's way: one run of the update on an empty store, from the date check to the
 // end of the show save.
@@ -114,9 +69,9 @@ double updateWithDataModel(double& peakMb)
     peakMb = peakMemoryMb();
 
     store = DataStackStore::DS_defaultLocalStoreUrl().path();
-    if (countRows(store, "Artwork") != kShows)
+    if (RawSQLite::countRows(store, "Artwork") != kShows)
         std::fprintf(stderr, "the update wrote %lld shows\n",
-                     static_cast<long long>(countRows(store, "Artwork")));
+                     static_cast<long long>(RawSQLite::countRows(store, "Artwork")));
     DataStack::cleanUp();
     return elapsed;
 }
@@ -290,9 +245,9 @@ bool updateByHand(const std::string& archiveURL, const std::string& folder, doub
     raw.exec("COMMIT");
     elapsed = seconds(start);
     peakMb = peakMemoryMb();
-    if (countRows(storePath, "Artwork") != kShows)
+    if (RawSQLite::countRows(storePath, "Artwork") != kShows)
         std::fprintf(stderr, "the baseline wrote %lld shows\n",
-                     static_cast<long long>(countRows(storePath, "Artwork")));
+                     static_cast<long long>(RawSQLite::countRows(storePath, "Artwork")));
     return true;
 }
 
@@ -307,11 +262,10 @@ int main(int argc, char** argv)
         else if (arg.rfind("--runs=", 0) == 0)
             kRuns = std::max(1, std::atoi(arg.c_str() + 7));
     }
-    char pattern[] = "/tmp/kelmora-bench-catalogue-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
+    auto scratch = scratchFolder("catalogue");
+    if (!scratch)
         return 1;
-    const std::string root = made;
+    const std::string root = *scratch;
     auto& files = Foundation::FileManager::defaultManager();
     files.createDirectoryAtPath(root + "/home", true);
     files.createDirectoryAtPath(root + "/raw", true);

@@ -42,6 +42,21 @@ public:
         return value;
     }
 
+    // The rows of a table of a store file, read through a connection of its own (-1 on failure).
+    static int64_t countRows(const std::string& path, const char* table)
+    {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
+        sqlite3_prepare_v2(other, sql.c_str(), -1, &statement, nullptr);
+        int64_t n =
+            statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(other);
+        return n;
+    }
+
     sqlite3* db = nullptr;
     std::vector<sqlite3_stmt*> statements;
 };

@@ -9,6 +9,7 @@
 // query in raw SQLite. Medians of 3 runs (--runs=N; --shows=N for a smaller catalogue). Prints:
 //   BENCH datastack_import ours=<s> raw_sqlite=<s> ratio=<ours/raw> unit=s     (goal: ratio <= 3)
 //   BENCH datastack_first_screen ours=<ms> raw_sqlite=<ms> ratio=<ours/raw> unit=ms   (goal: ours < 20)
+#include "bench/common/BenchSupport.h"
 #include "bench/common/RawSQLite.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackContext.h"
@@ -37,7 +38,7 @@ namespace {
 using CoreData::AttributeType;
 using CoreData::Predicate;
 using Foundation::Value;
-using SteadyClock = std::chrono::steady_clock;
+using namespace Bench;
 
 constexpr int kGenres = 50;
 int kShows = 10000; // --shows=N for a smaller run
@@ -108,17 +109,6 @@ std::string showTitle(int id)
                                   "Doctor",   "Мир",  "Дом",    "Река",  "Небо", "Сад",   "Best", "Time"};
     unsigned h = unsigned(id) * 2654435761u;
     return std::string(words[h % 16]) + " " + words[(h >> 8) % 16] + " " + std::to_string(id);
-}
-
-double seconds(SteadyClock::time_point since)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - since).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void freshHome(const std::string& root, int run, const char* kind)
@@ -307,19 +297,6 @@ double importWithRawSQLite(const std::string& path)
     return seconds(start);
 }
 
-int64_t countRows(const std::string& path, const char* table)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    std::string sql = std::string("SELECT count(*) FROM \"") + table + "\"";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    int64_t n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return n;
-}
-
 // The catalogue's first screen: a controller sorted by title, then the first 20 titles read.
 double firstScreenWithDataStack()
 {
@@ -362,13 +339,6 @@ double firstScreenWithRawSQLite(const std::string& path)
     return median(times);
 }
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -382,11 +352,10 @@ int main(int argc, char** argv)
         else if (arg.rfind("--per-save=", 0) == 0)
             kShowsPerEpisodeSave = std::max(1, std::atoi(arg.c_str() + 11));
     }
-    char pattern[] = "/tmp/kelmora-bench-datastack-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
+    auto scratch = scratchFolder("datastack");
+    if (!scratch)
         return 1;
-    const std::string root = made;
+    const std::string root = *scratch;
     Runtime::registerClass(CoreData::ManagedObject::classDescription<Artwork>("Artwork"));
     Runtime::registerClass(CoreData::ManagedObject::classDescription<Category>("Category"));
     Runtime::registerClass(CoreData::ManagedObject::classDescription<Season>("Season"));
@@ -406,11 +375,11 @@ int main(int argc, char** argv)
         DataStack::setupAutoMigratingCoreDataStack();
         ours.push_back(importWithDataStack());
         std::string path = DataStackStore::DS_defaultLocalStoreUrl().path();
-        if (countRows(path, "Episode") != int64_t(kShows) * kEpisodesPerShow ||
-            countRows(path, "Artwork") != kShows)
+        if (RawSQLite::countRows(path, "Episode") != int64_t(kShows) * kEpisodesPerShow ||
+            RawSQLite::countRows(path, "Artwork") != kShows)
             std::fprintf(stderr, "the import wrote %lld shows and %lld episodes\n",
-                         static_cast<long long>(countRows(path, "Artwork")),
-                         static_cast<long long>(countRows(path, "Episode")));
+                         static_cast<long long>(RawSQLite::countRows(path, "Artwork")),
+                         static_cast<long long>(RawSQLite::countRows(path, "Episode")));
         if (run == 0)
             firstScreen = firstScreenWithDataStack();
         DataStack::cleanUp();

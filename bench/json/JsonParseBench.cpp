@@ -3,6 +3,7 @@
 // BENCH line per reference parser. Each parser runs in a process of its own (this program,
 // started again with --parser=NAME), so that each peak memory figure is that parser's own:
 // the document plus the tree it builds.
+#include "bench/common/BenchSupport.h"
 #include "bench/json/CatalogueDocument.h"
 
 #include "libs/json/JsonParser.h"
@@ -29,14 +30,9 @@
 
 namespace {
 
-constexpr size_t kShowCount = 10000;
+using namespace Bench;
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+constexpr size_t kShowCount = 10000;
 
 // Median time of one parse, over at least 15 runs and at least one second. Only the parse is
 // timed: `release` drops the previous tree before each run.

@@ -1,6 +1,7 @@
 // Downloads a large body from a loopback server through the HTTP engine and, in the same
 // run, with the curl command-line tool to /dev/null, and compares throughput. Peak memory
 // is reported after a small and after the large download: it must not grow with the body.
+#include "bench/common/BenchSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/network/HTTPReadStream.h"
@@ -22,6 +23,8 @@ using namespace Foundation;
 using namespace CFNetwork;
 
 namespace {
+
+using namespace Bench;
 
 struct Sink : StreamDelegate {
     uint64_t bytes = 0;
@@ -45,18 +48,6 @@ struct Sink : StreamDelegate {
         }
     }
 };
-
-double seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double peakRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 double engineSeconds(const std::string& url, uint64_t expected)
 {

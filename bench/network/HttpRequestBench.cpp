@@ -2,6 +2,7 @@
 // server: a large download to a file (the download-destination path, through the temporary
 // file and the move into place) with its peak memory, and 200 small requests over one kept
 // connection (one after another, as one curl process fetches a list of URLs).
+#include "bench/common/BenchSupport.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/HttpRequestDelegate.h"
 #include "platform/foundation/FileManager.h"
@@ -27,6 +28,8 @@ using namespace Foundation;
 
 namespace {
 
+using namespace Bench;
+
 struct Waiter : HttpRequestDelegate {
     int finished = 0;
     int failed = 0;
@@ -43,18 +46,6 @@ struct Waiter : HttpRequestDelegate {
         std::fprintf(stderr, "request failed: %s\n", request->error()->localizedDescription().c_str());
     }
 };
-
-double seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double peakRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 uint64_t fileSize(const std::string& path)
 {

@@ -16,6 +16,7 @@
 #include "app/EpisodeParseOperation.h"
 #include "app/Language.h"
 #include "app/Quality.h"
+#include "bench/common/BenchSupport.h"
 #include "demo/DemoServer.h"
 #include "demo/VideoSite.h"
 #include "libs/datastack/DataStack.h"
@@ -45,32 +46,12 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double seconds(SteadyClock::time_point since)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - since).count();
-}
+using namespace Bench;
 
 uint64_t fileSize(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
-}
-
-double peakMemoryMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 [[noreturn]] void die(const std::string& message)
@@ -176,11 +157,10 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(arg.c_str() + 7));
     }
     const uint64_t size = megabytes * 1000 * 1000;
-    char pattern[] = "/tmp/kelmora-bench-road-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
+    auto scratch = scratchFolder("road");
+    if (!scratch)
         return 1;
-    const std::string root = made;
+    const std::string root = *scratch;
     auto& files = Foundation::FileManager::defaultManager();
     files.createDirectoryAtPath(root + "/home", true);
     Foundation::Sandbox::setHomeDirectory(root + "/home");

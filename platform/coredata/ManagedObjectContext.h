@@ -152,15 +152,6 @@ private:
     friend class ManagedObject;
     friend class FetchExecutor;
     using Property = EntityDescription::Property;
-    using Values = std::vector<Foundation::Value>;
-
-    // A pending object of an ancestor as a child sees it.
-    struct LayerObject {
-        uint64_t key;
-        int64_t primaryKey;
-        bool deleted;
-        Values values;
-    };
 
     bool isCurrentExecutionContext() const;
     const ManagedObjectModel& requireModel() const;
@@ -189,8 +180,7 @@ private:
     // get none.
     bool loadRows(const EntityDescription& entity, const std::vector<int64_t>& keys,
                   const std::function<void(int64_t, SlotValues*)>& found, Foundation::ErrorPtr* error);
-    // A pending object of this context or an ancestor, nearest first: nothing when no layer
-    // holds it, otherwise whether deleted and the values.
+    // Forgets every registered object, leaving it without a context.
     void detachAll();
 
     // Changes.

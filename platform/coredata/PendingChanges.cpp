@@ -126,17 +126,6 @@ void PendingChanges::setPair(int join, int64_t source, int64_t target, bool pres
         links.byTarget->insert_or_assign({target, source}, present);
 }
 
-std::optional<bool> PendingChanges::pair(int join, int64_t source, int64_t target) const
-{
-    const PairMap* bySource = pairs(join, true);
-    if (!bySource)
-        return std::nullopt;
-    auto it = bySource->find({source, target});
-    if (it == bySource->end())
-        return std::nullopt;
-    return it->second;
-}
-
 const PendingChanges::PairMap* PendingChanges::pairs(int join, bool bySource) const
 {
     if (m_joins.size() <= size_t(join))

@@ -59,7 +59,6 @@ public:
 
     // Many-to-many links (source key, target key) added (true) or removed (false).
     void setPair(int join, int64_t source, int64_t target, bool present);
-    std::optional<bool> pair(int join, int64_t source, int64_t target) const;
     // The latest word on each link, by (source, target) or by (target, source).
     const PairMap* pairs(int join, bool bySource) const;
     bool hasJoinChanges(int join) const;

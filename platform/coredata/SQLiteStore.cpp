@@ -545,11 +545,11 @@ std::string SQLiteStore::existsThroughToMany(const Property& relationship, const
            column(innerAlias, *relationship.inverse) + " = " + keyColumn(alias) + " AND (" + condition + "))";
 }
 
-const std::string& SQLiteStore::insertSQL(const EntityDescription& e, size_t rows)
+const std::string& SQLiteStore::insertSQL(const EntityDescription& e, bool batch)
 {
     if (m_insertSQL.size() < m_model->entityCount())
         m_insertSQL.resize(m_model->entityCount());
-    std::string& sql = m_insertSQL[e.index()][rows == 1 ? 0 : 1];
+    std::string& sql = m_insertSQL[e.index()][batch ? 1 : 0];
     if (sql.empty()) {
         std::string values = "(?";
         sql = "INSERT INTO " + tableName(e) + " (" + KeyColumnName;
@@ -559,7 +559,7 @@ const std::string& SQLiteStore::insertSQL(const EntityDescription& e, size_t row
         }
         values += ")";
         sql += ") VALUES " + values;
-        for (size_t n = 1; n < rows; ++n)
+        for (size_t n = 1; batch && n < InsertBatch; ++n)
             sql += ", " + values;
     }
     return sql;
@@ -601,7 +601,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         for (size_t row = first; row < last;) {
             size_t rows = last - row >= InsertBatch ? InsertBatch : 1;
             auto*& statement = rows == 1 ? single : batch;
-            if (!statement && !(statement = db.prepare(insertSQL(e, rows), &underlying)))
+            if (!statement && !(statement = db.prepare(insertSQL(e, rows > 1), &underlying)))
                 return fail();
             for (size_t n = 0; n < rows; ++n) {
                 const RowWrite& w = changes.inserts[row + n];
@@ -637,29 +637,38 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             return fail();
     }
     // Links added one after another go LinkBatch to a statement, the rest one by one, in the
-    // order made.
+    // order made. Each join table's statements are looked up once per write.
+    struct JoinStatements {
+        SQLiteConnection::Statement* links = nullptr; // LinkBatch links
+        SQLiteConnection::Statement* link = nullptr;
+        SQLiteConnection::Statement* unlink = nullptr;
+    };
+    std::vector<JoinStatements> joinStatements(m_model->joinTables().size());
     for (size_t first = 0; first < changes.joins.size();) {
         const JoinWrite& j = changes.joins[first];
-        std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
+        JoinStatements& statements = joinStatements[size_t(j.joinIndex)];
+        if (!statements.link) {
+            std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
+            std::string link = "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)";
+            std::string links = link;
+            for (size_t n = 1; n < LinkBatch; ++n)
+                links += ", (?, ?)";
+            statements.links = db.prepare(links, &underlying);
+            statements.link = db.prepare(link, &underlying);
+            statements.unlink =
+                db.prepare("DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?", &underlying);
+            if (!statements.links || !statements.link || !statements.unlink)
+                return fail();
+        }
         size_t run = 0;
         while (first + run < changes.joins.size() && run < LinkBatch && changes.joins[first + run].present &&
                changes.joins[first + run].joinIndex == j.joinIndex)
             ++run;
-        SQLiteConnection::Statement* statement = nullptr;
-        if (run == LinkBatch) {
-            std::string sql = "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)";
-            for (size_t n = 1; n < LinkBatch; ++n)
-                sql += ", (?, ?)";
-            statement = db.prepare(sql, &underlying);
-        } else {
+        SQLiteConnection::Statement* statement = statements.links;
+        if (run < LinkBatch) {
             run = 1;
-            statement = db.prepare(
-                j.present ? "INSERT OR IGNORE INTO " + name + " (\"source\", \"target\") VALUES (?, ?)"
-                          : "DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?",
-                &underlying);
+            statement = j.present ? statements.link : statements.unlink;
         }
-        if (!statement)
-            return fail();
         for (size_t n = 0; n < run; ++n) {
             statement->bindInteger(int(2 * n + 1), changes.joins[first + n].source);
             statement->bindInteger(int(2 * n + 2), changes.joins[first + n].target);

@@ -118,8 +118,8 @@ private:
     int m_journalPages = 0;
     int m_checkpointAt = 0;
     std::vector<int64_t> m_maxKeys;
-    // The insert of one row and of InsertBatch rows, per entity (under the write mutex).
-    const std::string& insertSQL(const EntityDescription& entity, size_t rows);
+    // The insert of one row, or of InsertBatch rows, per entity (under the write mutex).
+    const std::string& insertSQL(const EntityDescription& entity, bool batch);
     std::vector<std::array<std::string, 2>> m_insertSQL;
     std::vector<std::string> m_selectAll; // per entity: every slot, fixed at open
     std::string selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const;

@@ -15,8 +15,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace CoreData {
 
@@ -28,14 +26,8 @@ public:
         : m_values(count ? std::make_shared<Foundation::Value[]>(count) : nullptr), m_size(count)
     {
     }
-    SlotValues(std::vector<Foundation::Value>&& values) : SlotValues(values.size())
-    {
-        for (size_t slot = 0; slot < m_size; ++slot)
-            m_values[slot] = std::move(values[slot]);
-    }
 
     size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
     const Foundation::Value& operator[](size_t slot) const { return m_values[slot]; }
     const Foundation::Value* data() const { return m_values.get(); }
     // Values of their own with the same contents.

@@ -233,22 +233,21 @@ bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, std::
 
 void RunLoop::perform(std::function<void()> block, std::vector<std::string> modes)
 {
-    {
-        std::lock_guard lock(m_blockLock);
-        if (m_dead)
-            return;
-        m_blocks.push_back({std::move(block), std::move(modes)});
-    }
-    wakeUp();
+    enqueue({std::move(block), std::move(modes)});
 }
 
 void RunLoop::perform(std::function<void()> block)
+{
+    enqueue({std::move(block), {}, true});
+}
+
+void RunLoop::enqueue(BlockEntry entry)
 {
     {
         std::lock_guard lock(m_blockLock);
         if (m_dead)
             return;
-        m_blocks.push_back({std::move(block), {}, true});
+        m_blocks.push_back(std::move(entry));
     }
     wakeUp();
 }

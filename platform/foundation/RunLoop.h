@@ -121,6 +121,7 @@ private:
 
     bool inMode(const ModeSet& modes, std::string_view mode) const;
     bool blockInMode(const BlockEntry& b, std::string_view mode) const;
+    void enqueue(BlockEntry entry);
     bool hasWorkInModeLocked(std::string_view mode) const;
     // One pass: due timers, blocks, signalled sources, then a wait for descriptors, the
     // wake-up or the next timer (at most until the monotonic deadline, and never longer
