@@ -295,9 +295,9 @@ public:
             m_terms.push_back({t.slot, Predicate::Operator::EqualTo, 0, t.constant});
     }
     bool usable() const { return m_usable; }
-    bool matches(const ManagedObject& object) const
+    bool matches(const RowState& row) const
     {
-        const auto& values = ObjectAccess::values(object);
+        const auto& values = row.m_values;
         for (const Term& t : m_terms)
             if (!detail::compareValues(t.op, t.options, values[t.slot], *t.constant))
                 return false;
@@ -413,8 +413,9 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     };
     size_t pendingTotal = 0;
     std::vector<std::shared_ptr<ManagedObject>> own;
+    std::vector<RowState*> ownBare;
     std::vector<Foreign> foreign;
-    std::vector<ManagedObject*> candidates;
+    std::vector<RowState*> candidates;
     for (size_t level = 0; level < contexts.size(); ++level) {
         contexts[level]->withPending([&](PendingChanges& pending) {
             pendingTotal += pending.count(entityIndex);
@@ -424,14 +425,16 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             if (hint)
                 pending.candidates(entityIndex, hint->first, hint->second, candidates);
             else
-                for (const auto& o : pending.objects(entityIndex))
-                    candidates.push_back(o.get());
-            for (ManagedObject* o : candidates) {
-                if (level == 0)
-                    own.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
-                else
+                for (const auto& e : pending.entries(entityIndex))
+                    candidates.push_back(e.row);
+            for (RowState* o : candidates) {
+                if (level > 0)
                     foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
                                        o->isDeleted() ? SlotValues() : o->m_values.copy()});
+                else if (o->m_isObject)
+                    own.push_back(ObjectAccess::shared(*o));
+                else
+                    ownBare.push_back(o);
             }
         });
     }
@@ -507,24 +510,34 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     }
 
     std::optional<SlotMatcher> slotMatcher;
-    if (spec.predicate && (!own.empty() || !foreign.empty())) {
+    if (spec.predicate && (!own.empty() || !ownBare.empty() || !foreign.empty())) {
         if (!planner.equalityTerms.empty())
             slotMatcher.emplace(planner.equalityTerms);
         else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
             slotMatcher.reset();
     }
-    auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
+    auto equalitiesHold = [&](const RowState& row) {
         for (const auto& [slot, value] : spec.equalities)
-            if (!(object->m_values[slot] == value))
+            if (!(row.m_values[slot] == value))
                 return false;
+        return true;
+    };
+    auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
+        if (!equalitiesHold(ObjectAccess::row(*object)))
+            return false;
         if (!spec.predicate)
             return true;
         if (slotMatcher) {
             m_context.fireFault(*object);
-            return slotMatcher->matches(*object);
+            return slotMatcher->matches(ObjectAccess::row(*object));
         }
         return spec.predicate->evaluateWithObject(Value(object));
     };
+    // This context's bare rows that may match become objects (making one takes the lock the
+    // walk above held); those a slot test rules out stay bare.
+    for (RowState* row : ownBare)
+        if (!row->isDeleted() && equalitiesHold(*row) && (!slotMatcher || slotMatcher->matches(*row)))
+            own.push_back(m_context.materialize(*row));
     auto refresh = [&](ManagedObject& object, SlotValues values) {
         if (object.m_state != 0)
             return;

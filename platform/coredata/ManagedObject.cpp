@@ -25,7 +25,11 @@ std::shared_ptr<ManagedObject> asObject(const Foundation::Value& value, std::str
 
 } // namespace
 
-ManagedObject::ManagedObject() = default;
+ManagedObject::ManagedObject()
+{
+    m_isObject = true;
+}
+
 ManagedObject::~ManagedObject() = default;
 
 std::shared_ptr<ManagedObjectID> ManagedObject::objectID() const
