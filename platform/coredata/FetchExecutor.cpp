@@ -488,10 +488,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                         row.values[i] =
                             SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
                 } else {
-                    row.slots = SlotValues(query.slots.size());
-                    for (size_t i = 0; i < query.slots.size(); ++i)
-                        row.slots.mut(i) =
-                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                    row.slots = SQLiteStore::rowValues(r, entity);
                 }
                 rows.push_back(std::move(row));
             },

@@ -107,7 +107,7 @@ void ManagedObject::setValueForKey(std::string_view key, const Foundation::Value
             m_context->setAttribute(*this, *p, value);
         } else if (p->slot < m_values.size()) {
             if (auto normalized = normalizedValue(p->attribute->type, value))
-                m_values.mut(p->slot) = *normalized;
+                m_values.set(p->slot, std::move(*normalized));
         }
         break;
     case EntityDescription::Property::Kind::ToOne:

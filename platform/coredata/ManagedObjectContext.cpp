@@ -445,10 +445,7 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
                         return;
                     Result& r = results[it->second];
                     r.resolved = r.exists = true;
-                    SlotValues values(slots.size());
-                    for (size_t s = 0; s < slots.size(); ++s)
-                        values.mut(s) = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
-                    r.values = std::move(values);
+                    r.values = SQLiteStore::rowValues(row, entity);
                 },
                 error);
         }
@@ -479,7 +476,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     SlotValues values(entity->valueSlotCount());
     for (size_t slot = 0; slot < values.size(); ++slot)
         if (const auto* attribute = entity->valueSlotProperty(slot).attribute)
-            values.mut(slot) = attribute->defaultValue;
+            values.set(slot, attribute->defaultValue);
     {
         std::lock_guard lock(m_mutex);
         object->m_values = std::move(values);
@@ -522,7 +519,7 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
         const Foundation::Value& current = object.m_values[property.slot];
         if (current.type() == value.type() && current == value)
             return;
-        object.m_values.mut(property.slot) = std::move(value);
+        object.m_values.set(property.slot, std::move(value));
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
             object.m_changed[property.slot] = true;

@@ -32,11 +32,6 @@ template <class F> void forEachPending(const PendingChanges& pending, F&& body)
             body(entry);
 }
 
-bool hasRelated(const Foundation::Value* value)
-{
-    return value && !value->isNull();
-}
-
 } // namespace
 
 Foundation::ErrorPtr ManagedObjectContext::validate()
@@ -56,9 +51,7 @@ Foundation::ErrorPtr ManagedObjectContext::validate()
                         continue;
                     auto object = row.m_isObject ? ObjectAccess::shared(row) : materialize(row);
                     bool related =
-                        p.isToOne() ? hasRelated(p.slot < object->m_values.size() ? &object->m_values[p.slot]
-                                                                                  : nullptr)
-                                    : !toManyKeys(*object, p).empty();
+                        p.isToOne() ? !object->m_values[p.slot].isNull() : !toManyKeys(*object, p).empty();
                     if (related)
                         return validationError(ValidationRelationshipDeniedDeleteError,
                                                "The object cannot be deleted while \"" + p.name +
@@ -229,7 +222,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                 for (size_t slot = 0; slot < c.m_changed.size(); ++slot) {
                     if (!c.m_changed[slot])
                         continue;
-                    m->m_values.mut(slot) = c.m_values[slot];
+                    m->m_values.set(slot, c.m_values[slot]);
                     if (!m->m_changed.empty())
                         m->m_changed[slot] = true;
                     m_pending->noteValue(*m, slot);
@@ -266,9 +259,9 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
         if (o.isDeleted())
             changes.deletes.emplace_back(o.m_rowEntity, o.m_primaryKey);
         else if (o.isInserted())
-            changes.inserts.push_back({o.m_rowEntity, o.m_primaryKey, o.m_values.data(), nullptr});
+            changes.inserts.push_back({o.m_rowEntity, o.m_primaryKey, &o.m_values, nullptr});
         else if (!o.m_changed.empty())
-            changes.updates.push_back({o.m_rowEntity, o.m_primaryKey, o.m_values.data(), &o.m_changed});
+            changes.updates.push_back({o.m_rowEntity, o.m_primaryKey, &o.m_values, &o.m_changed});
     });
     // Link changes are written in the order made, which leaves each link as its latest says.
     for (size_t join = 0; join < m_pending->joinCount(); ++join)
@@ -346,7 +339,7 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(
                 // This context's own unsaved changes stay; the rest takes the saved values.
                 for (size_t slot = 0; slot < mine->m_values.size(); ++slot)
                     if (!(mine->isUpdated() && !mine->m_changed.empty() && mine->m_changed[slot]))
-                        mine->m_values.mut(slot) = theirs.m_values[slot];
+                        mine->m_values.set(slot, theirs.m_values[slot]);
             }
             noteChange(theirs.entity().index(), theirs.m_rowKey);
         });

@@ -404,6 +404,19 @@ Foundation::Value SQLiteStore::slotValue(const Row& row, int column, const Prope
     return row.isNull(column) ? Foundation::Value() : Foundation::Value(row.integer(column));
 }
 
+SlotValues SQLiteStore::rowValues(const Row& row, const EntityDescription& entity)
+{
+    size_t slots = entity.valueSlotCount();
+    size_t set = 0;
+    for (size_t s = 0; s < slots; ++s)
+        set += !row.isNull(int(s + 1));
+    SlotValues values(slots, set);
+    for (size_t s = 0; s < slots; ++s)
+        if (!row.isNull(int(s + 1)))
+            values.set(s, slotValue(row, int(s + 1), entity.valueSlotProperty(s)));
+    return values;
+}
+
 namespace {
 
 bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Foundation::Value>& bindings,
@@ -608,7 +621,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-                    statement->bindUncopied(base + int(slot) + 2, w.values[slot]);
+                    statement->bindUncopied(base + int(slot) + 2, (*w.values)[slot]);
             }
             if (!step(statement))
                 return fail();
@@ -631,7 +644,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
-                statement->bindUncopied(index++, w.values[slot]);
+                statement->bindUncopied(index++, (*w.values)[slot]);
         statement->bindInteger(index, w.key);
         if (!step(statement))
             return fail();

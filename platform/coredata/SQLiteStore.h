@@ -11,6 +11,7 @@
 #include "platform/coredata/ManagedObjectModel.h"
 #include "platform/coredata/SQLFragment.h"
 #include "platform/coredata/SQLiteConnection.h"
+#include "platform/coredata/SlotValues.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 
@@ -42,7 +43,7 @@ public:
     struct RowWrite {
         const EntityDescription* entity;
         int64_t key;
-        const Foundation::Value* values;
+        const SlotValues* values;
         const std::vector<bool>* changed; // updates: the slots to write
     };
     struct JoinWrite {
@@ -92,6 +93,8 @@ public:
     // A slot of a row read by select (column index given) as objects hold it.
     static Foundation::Value slotValue(const Row& row, int column,
                                        const EntityDescription::Property& property);
+    // Every slot of a row read with all of them (columns 1 on), room taken by the set ones only.
+    static SlotValues rowValues(const Row& row, const EntityDescription& entity);
 
 private:
     // Idle readers keep a read transaction open while no save has committed since it began,
