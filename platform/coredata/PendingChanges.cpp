@@ -2,6 +2,7 @@
 
 #include "platform/coredata/ObjectAccess.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace CoreData {
@@ -49,21 +50,6 @@ void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
     }
 }
 
-namespace {
-
-void indexRow(auto& indexes, const RowState& row)
-{
-    for (auto& [indexKey, index] : indexes) {
-        if ((indexKey >> 32) != row.m_rowEntity->index())
-            continue;
-        size_t slot = size_t(indexKey & 0xffffffff);
-        if (auto hash = equalityHash(row.m_values[slot]))
-            index[*hash].push_back(row.m_rowKey);
-    }
-}
-
-} // namespace
-
 void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
 {
     RowState& row = ObjectAccess::row(*object);
@@ -72,8 +58,7 @@ void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
     auto& list = m_byEntity[row.m_rowEntity->index()];
     row.m_dirtyPosition = list.size();
     list.push_back({&row, object});
-    if (!m_indexes.empty())
-        indexRow(m_indexes, row);
+    indexRow(row);
 }
 
 RowState& PendingChanges::addRow(const EntityDescription& entity, int64_t primaryKey, uint8_t state)
@@ -117,21 +102,66 @@ void PendingChanges::remove(RowState& row)
         std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(gone.row);
 }
 
+PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
+{
+    for (ValueIndex& index : m_indexes)
+        if (index.entity == entity && index.slot == slot)
+            return &index;
+    return nullptr;
+}
+
+bool PendingChanges::current(const ValueIndex& index, const ValueIndex::Pair& pair) const
+{
+    const RowState* row = find(pair.key);
+    return row && equalityHash(row->m_values[index.slot]) == pair.hash;
+}
+
+void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
+{
+    if ((index.used + 1) * 2 > index.table.size()) {
+        // Grown (or rebuilt in place) with the pairs still current only.
+        std::vector<ValueIndex::Pair> old;
+        old.swap(index.table);
+        size_t live = 0;
+        for (const auto& pair : old)
+            live += pair.key != ValueIndex::Empty && current(index, pair);
+        size_t size = 64;
+        while (size < (live + 1) * 4)
+            size *= 2;
+        index.table.assign(size, {0, ValueIndex::Empty});
+        index.used = 0;
+        for (const auto& pair : old)
+            if (pair.key != ValueIndex::Empty && current(index, pair))
+                addToIndex(index, pair.hash, pair.key);
+    }
+    size_t mask = index.table.size() - 1;
+    size_t at = hash & mask;
+    while (index.table[at].key != ValueIndex::Empty)
+        at = (at + 1) & mask;
+    index.table[at] = {hash, key};
+    ++index.used;
+}
+
+void PendingChanges::indexRow(const RowState& row)
+{
+    for (ValueIndex& index : m_indexes)
+        if (index.entity == row.m_rowEntity->index())
+            if (auto hash = equalityHash(row.m_values[index.slot]))
+                addToIndex(index, *hash, row.m_rowKey);
+}
+
 void PendingChanges::noteValue(const RowState& row, size_t slot)
 {
     if (m_indexes.empty())
         return;
-    auto it = m_indexes.find(indexKey(row.m_rowEntity->index(), slot));
-    if (it == m_indexes.end())
-        return;
-    if (auto hash = equalityHash(row.m_values[slot]))
-        it->second[*hash].push_back(row.m_rowKey);
+    if (ValueIndex* found = index(row.m_rowEntity->index(), slot))
+        if (auto hash = equalityHash(row.m_values[slot]))
+            addToIndex(*found, *hash, row.m_rowKey);
 }
 
 void PendingChanges::noteValues(const RowState& row)
 {
-    if (!m_indexes.empty())
-        indexRow(m_indexes, row);
+    indexRow(row);
 }
 
 void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
@@ -144,30 +174,30 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
             out.push_back(entry.row);
         return;
     }
-    auto [it, created] = m_indexes.try_emplace(indexKey(entity, slot));
-    if (created)
+    ValueIndex* found = index(entity, slot);
+    if (!found) {
+        found = &m_indexes.emplace_back(ValueIndex{entity, slot, {}, 0});
         for (const Entry& entry : list)
             if (auto h = equalityHash(entry.row->m_values[slot]))
-                it->second[*h].push_back(entry.row->m_rowKey);
-    auto found = it->second.find(*hash);
-    if (found == it->second.end())
-        return;
-    // Keys may repeat (a value set twice) or be stale (the row changed or left).
-    auto& keys = found->second;
-    size_t kept = 0;
-    for (uint64_t key : keys) {
-        RowState* row = find(key);
-        if (!row || equalityHash(row->m_values[slot]) != hash)
-            continue;
-        bool seen = false;
-        for (size_t i = 0; i < kept && !seen; ++i)
-            seen = keys[i] == key;
-        if (seen)
-            continue;
-        keys[kept++] = key;
-        out.push_back(row);
+                addToIndex(*found, *h, entry.row->m_rowKey);
     }
-    keys.resize(kept);
+    const auto& table = found->table;
+    if (table.empty())
+        return;
+    size_t mask = table.size() - 1;
+    size_t first = out.size();
+    for (size_t at = *hash & mask; table[at].key != ValueIndex::Empty; at = (at + 1) & mask) {
+        if (table[at].hash != *hash)
+            continue;
+        RowState* row = find(table[at].key);
+        if (row && equalityHash(row->m_values[slot]) == hash)
+            out.push_back(row);
+    }
+    // A row whose value was written more than once may be found more than once.
+    if (out.size() - first > 1) {
+        std::sort(out.begin() + long(first), out.end());
+        out.erase(std::unique(out.begin() + long(first), out.end()), out.end());
+    }
 }
 
 void PendingChanges::setPair(int join, int64_t source, int64_t target, bool present)
@@ -220,9 +250,9 @@ void PendingChanges::destroyRows()
 void PendingChanges::clear()
 {
     destroyRows();
-    // The lookups go (with the buckets they hold) before their memory is handed back.
+    m_indexes.clear();
+    // The lookup goes (with the buckets it holds) before its memory is handed back.
     decltype(m_objects)(&m_memory).swap(m_objects);
-    decltype(m_indexes)(&m_memory).swap(m_indexes);
     m_memory.release();
     m_joins.clear();
     m_joinChanges = 0;

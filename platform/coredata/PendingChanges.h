@@ -36,10 +36,7 @@ public:
         std::shared_ptr<ManagedObject> object;
     };
 
-    explicit PendingChanges(size_t entityCount)
-        : m_objects(&m_memory), m_byEntity(entityCount), m_indexes(&m_memory)
-    {
-    }
+    explicit PendingChanges(size_t entityCount) : m_objects(&m_memory), m_byEntity(entityCount) {}
     ~PendingChanges();
     PendingChanges(const PendingChanges&) = delete;
     PendingChanges& operator=(const PendingChanges&) = delete;
@@ -82,17 +79,35 @@ public:
     void clear();
 
 private:
-    static uint64_t indexKey(uint32_t entity, size_t slot) { return (uint64_t(entity) << 32) | slot; }
+    // Pending rows of one entity by the hash of one slot's value: an open-addressed table of
+    // (hash, row key) pairs, no allocation per row. A pair goes stale when its row's value
+    // changes or the row leaves (users check each row found); stale pairs are dropped when the
+    // table grows.
+    struct ValueIndex {
+        struct Pair {
+            size_t hash;
+            uint64_t key;
+        };
+        static constexpr uint64_t Empty = ~uint64_t(0);
+        uint32_t entity;
+        size_t slot;
+        std::vector<Pair> table; // a power of two in size
+        size_t used = 0;
+    };
 
     void destroyRows();
+    ValueIndex* index(uint32_t entity, size_t slot);
+    void indexRow(const RowState& row);
+    void addToIndex(ValueIndex& index, size_t hash, uint64_t key);
+    bool current(const ValueIndex& index, const ValueIndex::Pair& pair) const;
 
     // The bare rows and the lookups by row key and by value take their memory from here and give
     // it back all at once when the change set is saved or cleared, not one by one.
     std::pmr::monotonic_buffer_resource m_memory;
     std::pmr::unordered_map<uint64_t, RowState*> m_objects;
     std::vector<std::vector<Entry>> m_byEntity;
-    // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
-    std::pmr::unordered_map<uint64_t, std::pmr::unordered_map<size_t, std::pmr::vector<uint64_t>>> m_indexes;
+    // Built on first use per (entity, slot) and kept up from then on.
+    std::vector<ValueIndex> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.

@@ -27,7 +27,8 @@ namespace CoreData {
 class SlotValues {
 public:
     SlotValues() = default;
-    // `count` slots, all null, with room for `capacity` values before the block grows.
+    // `count` slots, all null, with room for `capacity` values (by default eight, what a row of an
+    // import usually sets) before the block grows.
     explicit SlotValues(size_t count, size_t capacity = 0) : m_size(count)
     {
         if (count)
@@ -121,7 +122,7 @@ private:
 
         static Block* make(size_t slots, size_t capacity)
         {
-            capacity = std::max<size_t>(std::min<size_t>(capacity ? capacity : 4, slots), 1);
+            capacity = std::max<size_t>(std::min<size_t>(capacity ? capacity : 8, slots), 1);
             void* memory = ::operator new(valuesOffset(slots) + capacity * sizeof(Foundation::Value));
             Block* block = new (memory) Block{{1}, uint16_t(slots), 0, uint16_t(capacity)};
             std::fill_n(block->index(), slots, uint16_t(0));
