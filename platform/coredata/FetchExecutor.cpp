@@ -8,7 +8,9 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 
 namespace CoreData {
 
@@ -113,25 +115,13 @@ bool numericEqualityTerms(const EntityDescription& entity, const Predicate::Node
 // The terms in SQL, as Predicate::toSQL writes them: "(t0."a" IS ?)", or "((...) AND (...))".
 SQLFragment equalitySQL(const EntityDescription& entity, const std::vector<EqualityTerm>& terms)
 {
+    std::vector<size_t> slots;
     SQLFragment out;
-    out.text.reserve(16 + terms.size() * 40);
-    out.bindings.reserve(terms.size());
-    if (terms.size() > 1)
-        out.text += '(';
-    for (size_t i = 0; i < terms.size(); ++i) {
-        if (i)
-            out.text += " AND ";
-        const std::string& name = entity.valueSlotProperty(terms[i].slot).name;
-        out.text += "(t0.";
-        if (name.find('"') == std::string::npos)
-            out.text.append("\"").append(name).append("\"");
-        else
-            out.text += quoteIdentifier(name);
-        out.text += " IS ?)";
-        out.bindings.push_back(Value(int64_t(terms[i].constant->longLongValue())));
+    for (const EqualityTerm& term : terms) {
+        slots.push_back(term.slot);
+        out.bindings.push_back(Value(int64_t(term.constant->longLongValue())));
     }
-    if (terms.size() > 1)
-        out.text += ')';
+    out.text = SQLiteStore::equalityCondition(entity, slots);
     return out;
 }
 
@@ -148,9 +138,9 @@ public:
     {
         // The common case, a predicate SQL says whole, in one translation.
         if (m_store && pushed.empty() && residual.empty()) {
+            // Its SQL is left to the store's look-up by equal slots (see FetchExecutor::run).
             if (numericEqualityTerms(m_entity, PredicateAccess::node(predicate), equalityTerms)) {
                 equality = std::make_pair(equalityTerms.front().slot, *equalityTerms.front().constant);
-                pushed.push_back(equalitySQL(m_entity, equalityTerms));
                 return;
             }
             equalityTerms.clear();
@@ -471,28 +461,40 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             for (size_t s = 0; s < query.slots.size(); ++s)
                 query.slots[s] = s;
         }
-        std::vector<SQLFragment> where = std::move(planner.pushed);
-        for (const auto& [slot, value] : spec.equalities)
-            where.push_back({SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
-        query.where = combine(std::move(where), "AND");
         query.orderByKey = sorts.empty();
         if (planner.residual.empty() && sorts.empty() && spec.limit > 0)
             query.limit = int64_t(spec.limit + spec.offset + pendingTotal);
-        bool ok = store->select(
-            query,
-            [&](const SQLiteStore::Row& r) {
-                Row row{r.integer(0), {}, {}};
-                if (keysOnly) {
-                    row.values.resize(query.slots.size());
-                    for (size_t i = 0; i < query.slots.size(); ++i)
-                        row.values[i] =
-                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
-                } else {
-                    row.slots = SQLiteStore::rowValues(r, entity);
-                }
-                rows.push_back(std::move(row));
-            },
-            error);
+        auto collect = [&](const SQLiteStore::Row& r) {
+            Row row{r.integer(0), {}, {}};
+            if (keysOnly) {
+                row.values.resize(query.slots.size());
+                for (size_t i = 0; i < query.slots.size(); ++i)
+                    row.values[i] =
+                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+            } else {
+                row.slots = SQLiteStore::rowValues(r, entity);
+            }
+            rows.push_back(std::move(row));
+        };
+        bool ok;
+        const auto& terms = planner.equalityTerms;
+        if (!terms.empty() && !keysOnly && query.orderByKey && spec.equalities.empty() && terms.size() <= 8) {
+            // A look-up by natural key: the store's own text for it, integers bound directly.
+            std::array<SQLiteStore::SlotEquals, 8> equals;
+            for (size_t i = 0; i < terms.size(); ++i)
+                equals[i] = {terms[i].slot, terms[i].constant->longLongValue()};
+            ok = store->selectWhereEqual(entity, std::span(equals.data(), terms.size()), query.limit, collect,
+                                         error);
+        } else {
+            std::vector<SQLFragment> where = std::move(planner.pushed);
+            if (!terms.empty())
+                where.push_back(equalitySQL(entity, terms));
+            for (const auto& [slot, value] : spec.equalities)
+                where.push_back(
+                    {SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
+            query.where = combine(std::move(where), "AND");
+            ok = store->select(query, collect, error);
+        }
         if (!ok)
             return false;
         if (pendingTotal)
