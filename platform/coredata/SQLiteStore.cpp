@@ -699,12 +699,14 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             auto*& statement = rows == 1 ? single : batch;
             if (!statement && !(statement = db.prepare(insertSQL(e, rows > 1), &underlying)))
                 return fail();
+            // A statement comes reset with every parameter null, so only the set slots are bound.
             for (size_t n = 0; n < rows; ++n) {
                 const RowWrite& w = changes.inserts[row + n];
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-                    statement->bindUncopied(base + int(slot) + 2, (*w.values)[slot]);
+                    if (const Foundation::Value& value = (*w.values)[slot]; !value.isNull())
+                        statement->bindUncopied(base + int(slot) + 2, value);
             }
             if (!step(statement))
                 return fail();
