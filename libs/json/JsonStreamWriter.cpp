@@ -66,13 +66,14 @@ constexpr size_t kMaxNumberDigits = size_t(Foundation::Decimal::MaxDigits);
 constexpr size_t kMaxValueNesting = 1024;
 
 // A decimal as text the parser reads back as the same decimal: its plain digits ("0.5",
-// "12345678901234567890123") unless those are longer than the exponent form, hold more digits
-// than a number may have (1e38 has 39), or would read back as a 64-bit integer (a decimal 5);
-// otherwise the exponent form, whose digits are the mantissa's ("1e38", "1.5e-7", "5e0").
+// "12345678901234567890123", "7.0" for a whole decimal that would otherwise read back as a
+// 64-bit integer) unless those are longer than the exponent form or hold more digits than a
+// number may have (1e38 has 39); otherwise the exponent form, whose digits are the mantissa's
+// ("1e38", "1.5e-7", "1e3").
 std::string decimalText(const Foundation::Decimal& decimal)
 {
     if (decimal.isZero())
-        return "0e0";
+        return "0.0";
     std::string plain = decimal.toString();
     std::string digits;
     for (char c : plain)
@@ -92,7 +93,9 @@ std::string decimalText(const Foundation::Decimal& decimal)
     const bool readsAsInteger = decimal.isInteger() &&
                                 decimal >= Foundation::Decimal(std::numeric_limits<int64_t>::min()) &&
                                 decimal <= Foundation::Decimal(std::numeric_limits<int64_t>::max());
-    if (plainDigits <= kMaxNumberDigits && !readsAsInteger && plain.size() <= scientific.size())
+    if (readsAsInteger)
+        plain += ".0";
+    if (plainDigits <= kMaxNumberDigits && plain.size() <= scientific.size())
         return plain;
     return scientific;
 }

@@ -74,13 +74,13 @@ TEST(JsonWriterTest, ValuesAreWrittenAsExactText)
          Array{*Decimal::fromString("12345678901234567890123.45"), *Decimal::fromString("0.5"),
                *Decimal::fromString("-8.9")},
          "[12345678901234567890123.45,0.5,-8.9]"},
-        // Where it is shorter, or where the digits alone would not read back as this decimal
-        // (too many digits, or an integer).
-        {"decimals in exponent form",
+        // The exponent form where it is shorter or the digits alone would not read back (too
+        // many digits); a whole decimal keeps a ".0" so it does not read back as an integer.
+        {"decimals in exponent form or with a point",
          Array{*Decimal::fromString("1e38"), *Decimal::fromString("-0.00000015"), *Decimal::fromString("1e3"),
                *Decimal::fromString("5"), *Decimal::fromString("-0.0"),
                *Decimal::fromString("9999999999999999999999999999999999999.9e10")},
-         "[1e38,-1.5e-7,1e3,5e0,0e0,9.9999999999999999999999999999999999999e46]"},
+         "[1e38,-1.5e-7,1e3,5.0,0.0,9.9999999999999999999999999999999999999e46]"},
         {"nested", Dictionary{{"a", Array{Dictionary{}, Array{}}}}, R"({"a":[{},[]]})"},
         {"proxy inside", Array{std::make_shared<Episode>()}, R"([{"episode":3}])"},
         {"proxy outside", Value(std::make_shared<Episode>()), R"({"episode":3})"},
