@@ -241,15 +241,8 @@ int main(int argc, char** argv)
         std::printf("%s", ShellOptions::usage().c_str());
         return 0;
     }
-    std::optional<std::string> home = options.homeDirectory(&error);
-    if (!home) {
-        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
-        return 2;
-    }
     System::Crypto::initializeLibrary();
     ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));
-
-    Sandbox::setHomeDirectory(*home);
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()
                                                                  : System::DeviceProfile::tablet());
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
@@ -267,6 +260,12 @@ int main(int argc, char** argv)
         if (!runs && !options.selfCheck)
             return 0;
     }
+    std::optional<std::string> home = options.homeDirectory(&error);
+    if (!home) {
+        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+        return 2;
+    }
+    Sandbox::setHomeDirectory(*home);
     if (options.selfCheck) {
         int failures = selfCheck();
         std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",

@@ -298,6 +298,10 @@ TEST(ShellProgramTest, TheHomeIsKelmoraHomeElseDotKelmoraInTheUsersHome)
             EXPECT_EQ(run.status, 2);
             EXPECT_THAT(run.err, HasSubstr("no app home"));
             EXPECT_THAT(run.err, HasSubstr("--home DIR"));
+            // What needs no home still works.
+            ShellRun version = runShell({"--version"}, environmentWithout({"KELMORA_HOME", "HOME"}));
+            EXPECT_EQ(version.status, 0) << version.err;
+            EXPECT_THAT(version.out, HasSubstr("Kelmora"));
         } else {
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             EXPECT_THAT(run.out, HasSubstr("self-check: passed (home " + c.home + ","));
