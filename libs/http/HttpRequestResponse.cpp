@@ -562,7 +562,11 @@ void HttpRequest::handleStreamComplete()
                 failure = closeError;
             setDataDecompressor(nullptr);
         }
-        if (didCreateTemporaryPostDataFile() && authenticationNeeded() == 0) {
+        // The body file goes out again after a challenge, and after a redirect that keeps
+        // the method (one that turns into a GET no longer streams it).
+        bool bodyGoesOutAgain =
+            authenticationNeeded() != 0 || (needsRedirect() && shouldStreamPostDataFromDisk());
+        if (didCreateTemporaryPostDataFile() && !bodyGoesOutAgain) {
             removeTemporaryUploadFile();
             removeTemporaryCompressedUploadFile();
         }
