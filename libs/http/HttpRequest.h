@@ -712,6 +712,10 @@ private:
     bool openDownloadOutputs();
     void closeDownloadOutputs();
     void finishDownloadFile(Foundation::ErrorPtr& fileError);
+    bool moveIntoPlace(const std::string& source, const std::string& destination,
+                       Foundation::ErrorPtr& fileError);
+    bool receiverTakesData() const;
+    bool bodyGoesToFile() const;
     bool sentRangeHeader() const;
     void refreshRangeForRetry();
     void setError(Foundation::ErrorPtr error);

@@ -38,11 +38,6 @@ constexpr unsigned kClientEvents = 26;
 constexpr double kStatusInterval = 0.25;
 constexpr const char* kStreamIDProperty = "HttpStreamID";
 
-std::string temporaryFilePath()
-{
-    return FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
-}
-
 int effectivePort(const URL& url)
 {
     if (url.port())
@@ -52,6 +47,11 @@ int effectivePort(const URL& url)
 }
 
 } // namespace
+
+std::string httpTemporaryFilePath()
+{
+    return FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+}
 
 bool httpRequestSameOrigin(const URL& a, const URL& b)
 {
@@ -67,7 +67,7 @@ void HttpRequest::setupPostBody()
 {
     if (shouldStreamPostDataFromDisk()) {
         if (!postBodyFilePath()) {
-            setPostBodyFilePath(temporaryFilePath());
+            setPostBodyFilePath(httpTemporaryFilePath());
             setDidCreateTemporaryPostDataFile(true);
         }
         if (!postBodyWriteStream()) {
@@ -125,7 +125,7 @@ void HttpRequest::buildPostBody()
         std::string measured = *bodyFile;
         if (shouldCompressRequestBody()) {
             if (!compressedPostBodyFilePath()) {
-                setCompressedPostBodyFilePath(temporaryFilePath());
+                setCompressedPostBodyFilePath(httpTemporaryFilePath());
                 ErrorPtr compressionError;
                 if (!HttpDataCompressor::compressDataFromFile(*bodyFile, *compressedPostBodyFilePath(),
                                                               &compressionError)) {
