@@ -185,7 +185,7 @@ void HttpRequest::readResponseHeaders()
         return;
 
     m_connectionCanBeReused.store(false);
-    if (shouldAttemptPersistentConnection()) {
+    if (usesPersistentConnection()) {
         std::string connection = lowercase(responseHeader("Connection").value_or(""));
         if ((response->version() != CFNetwork::HTTPVersion1_0 || connection == "keep-alive") &&
             connection != "close") {
