@@ -712,6 +712,12 @@ private:
     bool openDownloadOutputs();
     void closeDownloadOutputs();
     void finishDownloadFile(Foundation::ErrorPtr& fileError);
+    // Whether this exchange goes over a pooled connection that stays open after it.
+    bool usesPersistentConnection() const;
+    bool moveIntoPlace(const std::string& source, const std::string& destination,
+                       Foundation::ErrorPtr& fileError);
+    bool receiverTakesData() const;
+    bool bodyGoesToFile() const;
     bool sentRangeHeader() const;
     void refreshRangeForRetry();
     void setError(Foundation::ErrorPtr error);

@@ -108,7 +108,7 @@ bool HttpRequest::openDownloadOutputs()
             setPartialDownloadSize(0);
         }
     } else {
-        temporary = FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+        temporary = httpTemporaryFilePath();
         setTemporaryFileDownloadPath(temporary);
     }
     auto output = OutputStream::toFileAtPath(*temporary, append);
@@ -122,8 +122,7 @@ bool HttpRequest::openDownloadOutputs()
     if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses()) {
         auto inflatedPath = temporaryUncompressedDataDownloadPath();
         if (!inflatedPath) {
-            inflatedPath =
-                FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+            inflatedPath = httpTemporaryFilePath();
             setTemporaryUncompressedDataDownloadPath(inflatedPath);
         }
         auto inflatedOutput = OutputStream::toFileAtPath(*inflatedPath, append);
@@ -154,34 +153,55 @@ void HttpRequest::finishDownloadFile(ErrorPtr& fileError)
     auto temporary = temporaryFileDownloadPath();
     if (!destination || !temporary)
         return;
-    auto& files = FileManager::defaultManager();
     if (isResponseCompressed() && shouldWaitToInflateCompressedResponses()) {
-        if (!HttpDataDecompressor::uncompressDataFromFile(*temporary, *destination, &fileError)) {
-            // What was inflated before the failure is no finished file.
-            removeFileAtPath(*destination);
-        }
+        // Inflated into a file of its own first: a body that does not inflate leaves an
+        // older file at the destination as it was.
+        std::string inflated = httpTemporaryFilePath();
+        if (HttpDataDecompressor::uncompressDataFromFile(*temporary, inflated, &fileError))
+            moveIntoPlace(inflated, *destination, fileError);
+        removeFileAtPath(inflated);
         removeTemporaryDownloadFile();
     } else if (isResponseCompressed()) {
-        auto inflated = temporaryUncompressedDataDownloadPath();
-        ErrorPtr moveError;
-        // An older file at the destination would make the move fail: it goes first, as for
-        // an uncompressed body.
-        if (removeFileAtPath(*destination, &fileError) && inflated &&
-            !files.moveItemAtPath(*inflated, *destination, &moveError))
-            fileError = makeHttpRequestError(HttpRequestFileError,
-                                             format(HttpRequestErrorText::FileMove, *inflated, *destination),
-                                             moveError);
+        if (auto inflated = temporaryUncompressedDataDownloadPath()) {
+            moveIntoPlace(*inflated, *destination, fileError);
+            removeFileAtPath(*inflated);
+        }
         setTemporaryUncompressedDataDownloadPath(std::nullopt);
         removeTemporaryDownloadFile();
     } else {
-        ErrorPtr moveError;
-        if (removeFileAtPath(*destination, &fileError) &&
-            !files.moveItemAtPath(*temporary, *destination, &moveError))
-            fileError = makeHttpRequestError(HttpRequestFileError,
-                                             format(HttpRequestErrorText::FileMove, *temporary, *destination),
-                                             moveError);
+        moveIntoPlace(*temporary, *destination, fileError);
         setTemporaryFileDownloadPath(std::nullopt);
     }
+}
+
+bool HttpRequest::moveIntoPlace(const std::string& source, const std::string& destination,
+                                ErrorPtr& fileError)
+{
+    // The file manager never moves onto an existing file: an older file is set aside beside
+    // the destination and taken back if the move fails, so that the destination only ever
+    // changes by a successful move.
+    auto& files = FileManager::defaultManager();
+    std::optional<std::string> aside;
+    if (files.fileExistsAtPath(destination)) {
+        aside = destination + "." + ProcessInfo::processInfo().globallyUniqueString();
+        ErrorPtr asideError;
+        if (!files.moveItemAtPath(destination, *aside, &asideError)) {
+            fileError = makeHttpRequestError(
+                HttpRequestFileError, format(HttpRequestErrorText::FileDelete, destination), asideError);
+            return false;
+        }
+    }
+    ErrorPtr moveError;
+    if (!files.moveItemAtPath(source, destination, &moveError)) {
+        if (aside)
+            files.moveItemAtPath(*aside, destination);
+        fileError = makeHttpRequestError(
+            HttpRequestFileError, format(HttpRequestErrorText::FileMove, source, destination), moveError);
+        return false;
+    }
+    if (aside)
+        removeFileAtPath(*aside);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -559,7 +559,9 @@ bool HTTPURLProtocol::raiseChallenge(const HTTPMessage& header)
     if (request()->httpBodyStream())
         return false;
     auto authentication = CFNetwork::HTTPAuthentication::createFromResponse(header);
-    if (!authentication || !authentication->isValid())
+    // Each answer here goes out on an exchange of its own; a handshake that needs two rounds
+    // on one connection (NTLM) is not attempted, and the 401 reaches the caller as it is.
+    if (!authentication || !authentication->isValid() || authentication->requiresOrderedRequests())
         return false;
     const URL url = *request()->url();
     auto realm = authentication->realm();

@@ -324,4 +324,25 @@ TEST_F(URLConnectionTest, DelegateAnswersAChallengeThroughTheConnection)
     EXPECT_EQ(cancelling->error->code(), URLErrorUserCancelledAuthentication);
 }
 
+TEST_F(URLConnectionTest, AnNTLMChallengeReachesTheDelegateAsAnAnswer)
+{
+    server.on("GET", "/intranet", [](const auto&, auto& w) {
+        w.status = 401;
+        w.headers.set("WWW-Authenticate", "NTLM");
+        w.setBody("sign in");
+    });
+    auto delegate = std::make_shared<RecordingConnectionDelegate>();
+    bool challenged = false;
+    delegate->challengeAnswer = [&](const URLAuthenticationChallengePtr& challenge) {
+        challenged = true;
+        challenge->sender()->cancelAuthenticationChallenge(challenge);
+    };
+    URLConnection::create(URLRequest::requestWithURL(urlOf(server, "/intranet")), delegate);
+    ASSERT_TRUE(delegate->waitUntilDone());
+    EXPECT_FALSE(challenged);
+    EXPECT_EQ(delegate->statusCode(), 401);
+    EXPECT_EQ(delegate->body, "sign in");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 } // namespace
