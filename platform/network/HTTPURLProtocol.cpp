@@ -558,11 +558,11 @@ bool HTTPURLProtocol::handshakeGoesOn(int status) const
            status == (m_authentication->isProxy() ? 407 : 401) && m_authentication->awaitsChallengeAnswer();
 }
 
-// Answers the server's challenge over the connection it came on; a challenge that cannot be
-// answered (a message that does not read) reaches the caller as it is.
-void HTTPURLProtocol::answerHandshake()
+// Sends the request again with the credential in hand; a challenge it cannot answer (a
+// credential the scheme refuses, a server challenge that does not read) reaches the caller
+// as it is.
+void HTTPURLProtocol::sendWithCredential()
 {
-    m_handshakeAnswered = true;
     ErrorPtr error;
     auto message = buildMessage(error);
     if (!message) {
@@ -647,14 +647,8 @@ void HTTPURLProtocol::useCredential(const URLCredential& credential,
         m_credentials = CFNetwork::HTTPAuthenticationCredentials{
             credential.user(), credential.password().value_or(""), std::nullopt};
         m_handshakeAnswered = false;
-        ErrorPtr error;
-        auto message = buildMessage(error);
-        if (!message) {
-            finishDelivery();
-            return;
-        }
         ++m_failureCount;
-        openStream(std::move(message));
+        sendWithCredential();
     });
 }
 
@@ -742,8 +736,10 @@ void HTTPURLProtocol::takeBytes(const uint8_t* bytes, size_t length)
 void HTTPURLProtocol::endOfBody()
 {
     if (m_phase == Phase::Handshaking) {
+        // The server's challenge is answered over the connection it came on.
         m_bodyEnded = true;
-        answerHandshake();
+        m_handshakeAnswered = true;
+        sendWithCredential();
         return;
     }
     if (m_phase == Phase::AwaitingAuthentication) {

@@ -94,7 +94,7 @@ private:
     void handleHeader(const CFNetwork::HTTPMessage& header);
     bool raiseChallenge(const CFNetwork::HTTPMessage& header);
     bool handshakeGoesOn(int status) const;
-    void answerHandshake();
+    void sendWithCredential();
     URLRequestPtr redirectRequest(int status, const std::string& location) const;
     void deliverResponse();
     void readAvailable();
