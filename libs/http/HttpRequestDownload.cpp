@@ -8,7 +8,6 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/OutputStream.h"
-#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPMessage.h"
 
@@ -177,31 +176,14 @@ void HttpRequest::finishDownloadFile(ErrorPtr& fileError)
 bool HttpRequest::moveIntoPlace(const std::string& source, const std::string& destination,
                                 ErrorPtr& fileError)
 {
-    // The file manager never moves onto an existing file: an older file is set aside beside
-    // the destination and taken back if the move fails, so that the destination only ever
-    // changes by a successful move.
-    auto& files = FileManager::defaultManager();
-    std::optional<std::string> aside;
-    if (files.fileExistsAtPath(destination)) {
-        aside = destination + "." + ProcessInfo::processInfo().globallyUniqueString();
-        ErrorPtr asideError;
-        if (!files.moveItemAtPath(destination, *aside, &asideError)) {
-            fileError = makeHttpRequestError(
-                HttpRequestFileError, format(HttpRequestErrorText::FileDelete, destination), asideError);
-            return false;
-        }
-    }
+    // One replacing step: the destination holds the older file or the new one at every moment,
+    // and only ever changes by a successful move.
     ErrorPtr moveError;
-    if (!files.moveItemAtPath(source, destination, &moveError)) {
-        if (aside)
-            files.moveItemAtPath(*aside, destination);
-        fileError = makeHttpRequestError(
-            HttpRequestFileError, format(HttpRequestErrorText::FileMove, source, destination), moveError);
-        return false;
-    }
-    if (aside)
-        removeFileAtPath(*aside);
-    return true;
+    if (FileManager::defaultManager().replaceItemAtPath(destination, source, &moveError))
+        return true;
+    fileError = makeHttpRequestError(HttpRequestFileError,
+                                     format(HttpRequestErrorText::FileMove, source, destination), moveError);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -405,6 +405,12 @@ bool HTTPAuthentication::requiresOrderedRequests() const
            scheme == HTTPAuthenticationSchemeKerberos;
 }
 
+bool HTTPAuthentication::awaitsChallengeAnswer() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_error && m_method == HTTPAuthenticationSchemeNTLM && m_parameters.contains("token68");
+}
+
 void HTTPAuthentication::setClientNonceForTesting(std::string cnonce)
 {
     std::lock_guard lock(m_mutex);
@@ -492,11 +498,20 @@ HTTPAuthentication::ntlmMessageLocked(const HTTPAuthenticationCredentials& crede
         clientChallenge = System::Crypto::fromHex(*m_fixedClientNonce).value_or(Foundation::Data());
     if (clientChallenge.length() != 8)
         clientChallenge = randomBytes(8);
-    const std::string domain = credentials.accountDomain.value_or("");
+    std::string user = credentials.username;
+    std::string domain = credentials.accountDomain.value_or("");
+    if (!credentials.accountDomain) {
+        // A credential of the URL loading system names the domain in the user: DOMAIN\user.
+        std::vector<std::string> parts = Foundation::componentsSeparatedByString(user, "\\");
+        if (parts.size() == 2) {
+            domain = parts[0];
+            user = parts[1];
+        }
+    }
     NTLM::Responses responses =
-        NTLM::responses(NTLM::responseKey(credentials.username, credentials.password, domain), *challenge,
-                        clientChallenge, NTLM::fileTime(Foundation::Date::now()));
-    return NTLM::authenticateMessage(*challenge, responses, domain, credentials.username, "");
+        NTLM::responses(NTLM::responseKey(user, credentials.password, domain), *challenge, clientChallenge,
+                        NTLM::fileTime(Foundation::Date::now()));
+    return NTLM::authenticateMessage(*challenge, responses, domain, user, "");
 }
 
 std::string HTTPAuthentication::digestLocked(const HTTPMessage& request,

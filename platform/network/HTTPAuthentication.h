@@ -15,9 +15,10 @@
 //
 // NTLM takes two rounds on one connection: applied without a server challenge the object
 // sends the negotiate message; the 401 that answers it carries the challenge, which the
-// next application answers with NTLMv2 responses (user, password and account domain). A
-// bare NTLM challenge after that starts the handshake over; the object stays valid, and it
-// is the requester that gives up after its tries.
+// next application answers with NTLMv2 responses (user, password and account domain; a
+// user named DOMAIN\user without an account domain names both). A bare NTLM challenge
+// after that starts the handshake over; the object stays valid, and it is the requester
+// that gives up after its tries.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -77,6 +78,10 @@ public:
     bool requiresAccountDomain() const;
     bool requiresUserNameAndPassword() const;
     bool requiresOrderedRequests() const;
+    // Whether a handshake of several rounds is half-way: the last response carried the
+    // server's challenge (NTLM's type 2 message), which the next application answers on the
+    // connection it came on, with the credentials the handshake started with.
+    bool awaitsChallengeAnswer() const;
 
     // Sets the authorisation field of `request`. False (with the reason in `error`) when
     // the object is not valid, a user name or password is missing, or Digest has no
