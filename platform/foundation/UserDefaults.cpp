@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/detail/BinaryPropertyList.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -331,7 +332,8 @@ void UserDefaults::setObject(const Value& value, std::string_view key)
         removeObjectForKey(key);
         return;
     }
-    if (!PropertyList::isPropertyList(value)) {
+    // The key is written as a string too.
+    if (!BinaryPropertyList::Fragment::ofEntry(key, value)) {
         log("Attempt to set a non-property-list object %@ as an NSUserDefaults/CFPreferences value for key "
             "%@",
             value, key);

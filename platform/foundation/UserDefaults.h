@@ -11,8 +11,9 @@
 //
 // A lookup consults the application's values, then the global ones ("AppleLanguages",
 // "AppleLocale", from Locale), then the registered defaults (volatile, never written).
-// Values that a property list cannot hold (null, objects, also inside collections) are
-// refused with a log line and the old value stays.
+// Values that a property list cannot hold (null, objects, text that is not UTF-8, also inside
+// collections) are refused with a log line and the old value stays. Text holding a NUL is
+// kept whole.
 #pragma once
 
 #include "platform/foundation/Value.h"

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace Foundation;
+using namespace std::string_literals;
 
 namespace {
 
@@ -250,6 +251,48 @@ TEST(UserDefaultsTest, ValuesAPropertyListCannotHoldAreRefusedAndTheOldValueStay
         EXPECT_TRUE(logs.contains("kSettingsKey"));
     }
     EXPECT_TRUE(defaults->synchronize());
+}
+
+TEST(UserDefaultsTest, TextHoldingANulSurvivesARestartAndTextThatIsNoUTF8IsRefused)
+{
+    Value text("a\0b"s);
+    Value nested(Dictionary{{"k\0"s, Value(Array{Value("\0"s), Value("серия\0"s)})}});
+    inChildProcess([&] {
+        auto defaults = UserDefaults::standardUserDefaults();
+        defaults->setObject(text, "text");
+        defaults->setObject(nested, "nested\0key"s);
+        defaults->synchronize();
+    });
+    Testing::LogCapture logs;
+    auto defaults = std::make_shared<UserDefaults>();
+    EXPECT_EQ(defaults->objectForKey("text"), text);
+    EXPECT_EQ(defaults->objectForKey("nested\0key"s), nested);
+
+    defaults->setObject(Value("old"), "name");
+    for (const Value& broken : {Value("\xC0\x80"s), Value(Array{Value("ok"), Value("\xFF"s)}),
+                                Value(Dictionary{{"\xED\xA0\x80"s, Value(1)}})}) {
+        logs.clear();
+        defaults->setObject(broken, "name");
+        EXPECT_EQ(defaults->stringForKey("name"), "old");
+        EXPECT_TRUE(logs.contains("non-property-list object"));
+    }
+    defaults->setObject(Value(1), "\xFF"s);
+    EXPECT_FALSE(defaults->objectForKey("\xFF"s));
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(fileContents()["name"].string(), "old");
+}
+
+TEST(UserDefaultsTest, APreferencesFileWithANulInAnXMLStringReadsAsEmptyWithoutAborting)
+{
+    std::filesystem::create_directories(Sandbox::preferencesDirectory());
+    ASSERT_TRUE(Data::fromString("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>srv</key>"
+                                 "<string>http://a\0b</string></dict></plist>"s)
+                    .writeToFile(defaultsPath(), false));
+    auto defaults = UserDefaults::standardUserDefaults();
+    EXPECT_FALSE(defaults->objectForKey("srv"));
+    defaults->setObject(Value("http://127.0.0.1"), "srv");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(fileContents()["srv"].string(), "http://127.0.0.1");
 }
 
 TEST(UserDefaultsTest, ConcurrentWritersLoseNothing)
