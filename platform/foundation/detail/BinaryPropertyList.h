@@ -38,6 +38,8 @@ public:
         // A dictionary entry: the key's string, then the value's objects.
         static std::optional<Fragment> ofEntry(std::string_view key, const Value& value);
 
+        // No objects: what a fragment is before anything was encoded into it.
+        bool empty() const { return m_objects == 0; }
         bool operator==(const Fragment&) const = default;
 
     private:
