@@ -274,8 +274,15 @@ void AppDelegate::settingsReceived(const std::optional<Foundation::Dictionary>& 
 {
     std::shared_ptr<DataModel> model = m_dataModel;
     if (!settings) {
-        if (model)
+        if (!model)
+            return;
+        // Without settings from some earlier run no catalogue run can start, yet this launch's
+        // update has failed all the same: it ends as a failed run, so that the catalogue
+        // screens waiting for the first update hear of it ("firstBaseUpdateFailed").
+        if (SettingsManager::isSettingsReceived())
             model->checkForUpdate();
+        else if (!model->liteUpdateInProgress())
+            model->updateFailed();
         return;
     }
     bool wasReceived = SettingsManager::isSettingsReceived();

@@ -39,11 +39,6 @@ std::optional<std::string> bundleVersion()
     return version.isString() ? std::optional<std::string>(version.string()) : std::nullopt;
 }
 
-std::string localized(const char* key)
-{
-    return Foundation::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
 void removeUpdateFiles()
 {
     auto& files = Foundation::FileManager::defaultManager();
@@ -140,7 +135,8 @@ void DataModel::unpackingFinished(bool unpacked)
         return;
     }
     if (!isAllFilesExistsLiteUpdate()) {
-        hub->showAlertWithMessage(localized("Data is corrupted"), localized("Cancel"));
+        hub->showAlertWithMessage(Foundation::localizedString("Data is corrupted"),
+                                  Foundation::localizedString("Cancel"));
         removeUpdateFiles();
         updateFailed();
         hub->showUpdateProgresView(false, true);

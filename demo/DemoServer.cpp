@@ -134,6 +134,8 @@ struct DemoServer::Impl {
 
     Options options;
     Addresses addresses;
+    uint16_t port = 0;
+    uint16_t tlsPort = 0;
     std::string dataDir;
     DataSet main{"data_ru.zip", nullptr, nullptr};
     DataSet stat{"data_stat.zip", nullptr, nullptr};
@@ -154,10 +156,11 @@ struct DemoServer::Impl {
 
     int64_t lastModifiedSeconds(const DataSet& set, int rev) const
     {
-        // The date follows everything the archive is made from (the addresses in it included), so
-        // a server that comes back on another port announces a new archive.
-        uint64_t digest = Random::hash(addresses.baseURL + "|" + std::to_string(options.seed) + "|" +
-                                       std::to_string(options.shows) + "|" + set.fileName);
+        // The date follows the catalogue alone (its seed, its size, the data set and the revision),
+        // not the server's address: a server started again on the same data announces the archive
+        // a client already has, so the client does not download and import it again.
+        uint64_t digest = Random::hash(std::to_string(options.seed) + "|" + std::to_string(options.shows) +
+                                       "|" + set.fileName);
         return Dates::CatalogueEpoch + int64_t(10) * 3600 + int64_t(digest % (uint64_t(90) * 86400)) +
                int64_t(rev) * 3600;
     }
@@ -459,6 +462,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (port <= 0 || tlsPort <= 0)
         return fail("could not listen on " + std::string(Host) + " port " +
                     std::to_string(port <= 0 ? options.port : options.tlsPort));
+    d.port = uint16_t(port);
+    d.tlsPort = uint16_t(tlsPort);
     d.addresses = {"http://" + std::string(Host) + ":" + std::to_string(port),
                    "https://" + std::string(Host) + ":" + std::to_string(tlsPort), certificates->caFile};
 
@@ -505,6 +510,16 @@ bool DemoServer::isRunning() const
 const DemoServer::Addresses& DemoServer::addresses() const
 {
     return m_impl->addresses;
+}
+
+uint16_t DemoServer::port() const
+{
+    return m_impl->port;
+}
+
+uint16_t DemoServer::tlsPort() const
+{
+    return m_impl->tlsPort;
 }
 
 std::string DemoServer::videoSiteHost() const

@@ -15,8 +15,10 @@
 //
 // The catalogue is made from the seed and the show count when the server starts; the alternative
 // data set ("data_stat.zip") is a smaller catalogue of its own with identifiers after the main
-// one's. POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives
-// get a newer "Last-Modified" and one more news entry. The generated archives, the CA and the
+// one's. An archive's "Last-Modified" follows the catalogue alone, never the ports, so a server
+// started again on the same seed and show count announces the archive a client already has.
+// POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives get a
+// newer "Last-Modified" and one more news entry. The generated archives, the CA and the
 // certificates are written into the data folder.
 #pragma once
 
@@ -62,6 +64,9 @@ public:
     bool isRunning() const;
 
     const Addresses& addresses() const;
+    // The ports the plain and the TLS listener took.
+    uint16_t port() const;
+    uint16_t tlsPort() const;
     // "127.0.0.1:TLSPORT": the video site's host as the application's configuration names it.
     std::string videoSiteHost() const;
     const std::string& dataDir() const;

@@ -17,8 +17,10 @@
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
 #include "testing/LogCapture.h"
@@ -448,6 +450,32 @@ TEST_F(AppActivationTest, AFailedSettingsFetchChecksTheCatalogueButShowsNoAdPopu
     EXPECT_TRUE(runMainUntil([&] { return !DataModel::sharedModel()->liteUpdateInProgress(); }));
     settleMain();
     EXPECT_EQ(adCalls("presentAdsPopoverIfNeeded"), 0u);
+}
+
+TEST_F(AppActivationTest, AFirstLaunchThatCannotReachTheSettingsServerTellsTheCatalogueScreens)
+{
+    // No settings were ever received and the server refuses the connection.
+    startDemo(false);
+    demo.stop();
+    int failures = 0;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        kFirstBaseUpdateFailedNotification, {}, [&](const Foundation::Notification& notification) {
+            EXPECT_TRUE(Foundation::Thread::isMainThread());
+            EXPECT_TRUE(notification.object.isNull());
+            ++failures;
+        });
+    launch();
+
+    // Once per activation, as long as no update has succeeded.
+    for (int activation = 1; activation <= 2; ++activation) {
+        delegate->applicationDidBecomeActive();
+        EXPECT_TRUE(runMainUntil([&] { return failures == activation; })) << activation;
+        settleMain();
+        EXPECT_EQ(failures, activation);
+    }
+    EXPECT_FALSE(SettingsManager::isSettingsReceived());
+    EXPECT_FALSE(DataModel::sharedModel()->liteUpdateInProgress());
+    EXPECT_FALSE(log.contains("Check  for update..."));
 }
 
 } // namespace

@@ -273,6 +273,30 @@ TEST_F(DemoServerTest, LastModifiedStaysUntilTheDataChanges)
     EXPECT_NE(fetch(url("data/data_ru.zip"), "HEAD").header("Last-Modified"), newer);
 }
 
+TEST_F(DemoServerTest, LastModifiedFollowsTheCatalogueNotTheAddress)
+{
+    std::string date = fetch(url("data/data_ru.zip"), "HEAD").header("Last-Modified");
+    // The same catalogue served again on other ports; then another catalogue.
+    struct Case {
+        uint64_t seed;
+        bool sameDate;
+    };
+    for (Case c : {Case{7, true}, Case{8, false}}) {
+        DemoServer other;
+        DemoServer::Options options;
+        options.shows = 40;
+        options.seed = c.seed;
+        options.dataDir = TestEnvironment::makeTempDir("other");
+        std::string error;
+        auto started = other.start(options, &error);
+        ASSERT_TRUE(started) << error;
+        ASSERT_NE(started->baseURL, addresses.baseURL);
+        EXPECT_EQ(other.port(), std::stoi(started->baseURL.substr(started->baseURL.rfind(':') + 1)));
+        std::string otherDate = fetch(started->baseURL + "/data/data_ru.zip", "HEAD").header("Last-Modified");
+        EXPECT_EQ(otherDate == date, c.sameDate) << c.seed << ": " << otherDate << " against " << date;
+    }
+}
+
 TEST_F(DemoServerTest, ShowDetailsListTheSeasonsEpisodes)
 {
     const Catalogue::Show* withZero = nullptr;

@@ -31,8 +31,8 @@
 // A 401 or 407 answer is met with the credentials the request can find (its own, the URL's,
 // the session's, the credential storage's) in a new exchange; otherwise the delegate (or its
 // queue), the authentication block or the login sheet is asked on the main thread and the
-// request waits for `retryUsingSuppliedCredentials` or `cancelAuthentication`. Basic and
-// Digest are answered; NTLM and Negotiate challenges fail with code 3. Credentials that worked
+// request waits for `retryUsingSuppliedCredentials` or `cancelAuthentication`. Basic, Digest
+// and NTLM are answered; Negotiate challenges fail with code 3. Credentials that worked
 // are kept for the session in memory. The proxy is the one set on the request or the system's
 // for the URL (HTTP, CONNECT for https, SOCKS). With a `downloadCache` a GET may be answered
 // from the cache, validated with the server, or stored after it arrives.
@@ -712,6 +712,12 @@ private:
     bool openDownloadOutputs();
     void closeDownloadOutputs();
     void finishDownloadFile(Foundation::ErrorPtr& fileError);
+    // Whether this exchange goes over a pooled connection that stays open after it.
+    bool usesPersistentConnection() const;
+    bool moveIntoPlace(const std::string& source, const std::string& destination,
+                       Foundation::ErrorPtr& fileError);
+    bool receiverTakesData() const;
+    bool bodyGoesToFile() const;
     bool sentRangeHeader() const;
     void refreshRangeForRetry();
     void setError(Foundation::ErrorPtr error);

@@ -115,6 +115,9 @@ template <class T, class V> void writeLocked(std::mutex& mutex, T& field, V&& va
 // cookies given for one are limited to.
 bool httpRequestSameOrigin(const Foundation::URL& a, const Foundation::URL& b);
 
+// A new file name in the temporary folder, for bodies and downloads on their way.
+std::string httpTemporaryFilePath();
+
 // A decimal count ("Content-Length", the start of a "Content-Range"): digits after any
 // blanks, up to the first other character; a leading 0 or 0x is no prefix of another base.
 uint64_t httpParseDecimalCount(std::string_view text);

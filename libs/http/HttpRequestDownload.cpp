@@ -8,7 +8,6 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/OutputStream.h"
-#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPMessage.h"
 
@@ -108,7 +107,7 @@ bool HttpRequest::openDownloadOutputs()
             setPartialDownloadSize(0);
         }
     } else {
-        temporary = FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+        temporary = httpTemporaryFilePath();
         setTemporaryFileDownloadPath(temporary);
     }
     auto output = OutputStream::toFileAtPath(*temporary, append);
@@ -122,8 +121,7 @@ bool HttpRequest::openDownloadOutputs()
     if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses()) {
         auto inflatedPath = temporaryUncompressedDataDownloadPath();
         if (!inflatedPath) {
-            inflatedPath =
-                FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+            inflatedPath = httpTemporaryFilePath();
             setTemporaryUncompressedDataDownloadPath(inflatedPath);
         }
         auto inflatedOutput = OutputStream::toFileAtPath(*inflatedPath, append);
@@ -154,34 +152,38 @@ void HttpRequest::finishDownloadFile(ErrorPtr& fileError)
     auto temporary = temporaryFileDownloadPath();
     if (!destination || !temporary)
         return;
-    auto& files = FileManager::defaultManager();
     if (isResponseCompressed() && shouldWaitToInflateCompressedResponses()) {
-        if (!HttpDataDecompressor::uncompressDataFromFile(*temporary, *destination, &fileError)) {
-            // What was inflated before the failure is no finished file.
-            removeFileAtPath(*destination);
-        }
+        // Inflated into a file of its own first: a body that does not inflate leaves an
+        // older file at the destination as it was.
+        std::string inflated = httpTemporaryFilePath();
+        if (HttpDataDecompressor::uncompressDataFromFile(*temporary, inflated, &fileError))
+            moveIntoPlace(inflated, *destination, fileError);
+        removeFileAtPath(inflated);
         removeTemporaryDownloadFile();
     } else if (isResponseCompressed()) {
-        auto inflated = temporaryUncompressedDataDownloadPath();
-        ErrorPtr moveError;
-        // An older file at the destination would make the move fail: it goes first, as for
-        // an uncompressed body.
-        if (removeFileAtPath(*destination, &fileError) && inflated &&
-            !files.moveItemAtPath(*inflated, *destination, &moveError))
-            fileError = makeHttpRequestError(HttpRequestFileError,
-                                             format(HttpRequestErrorText::FileMove, *inflated, *destination),
-                                             moveError);
+        if (auto inflated = temporaryUncompressedDataDownloadPath()) {
+            moveIntoPlace(*inflated, *destination, fileError);
+            removeFileAtPath(*inflated);
+        }
         setTemporaryUncompressedDataDownloadPath(std::nullopt);
         removeTemporaryDownloadFile();
     } else {
-        ErrorPtr moveError;
-        if (removeFileAtPath(*destination, &fileError) &&
-            !files.moveItemAtPath(*temporary, *destination, &moveError))
-            fileError = makeHttpRequestError(HttpRequestFileError,
-                                             format(HttpRequestErrorText::FileMove, *temporary, *destination),
-                                             moveError);
+        moveIntoPlace(*temporary, *destination, fileError);
         setTemporaryFileDownloadPath(std::nullopt);
     }
+}
+
+bool HttpRequest::moveIntoPlace(const std::string& source, const std::string& destination,
+                                ErrorPtr& fileError)
+{
+    // One replacing step: the destination holds the older file or the new one at every moment,
+    // and only ever changes by a successful move.
+    ErrorPtr moveError;
+    if (FileManager::defaultManager().replaceItemAtPath(destination, source, &moveError))
+        return true;
+    fileError = makeHttpRequestError(HttpRequestFileError,
+                                     format(HttpRequestErrorText::FileMove, source, destination), moveError);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

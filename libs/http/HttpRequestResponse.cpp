@@ -185,7 +185,7 @@ void HttpRequest::readResponseHeaders()
         return;
 
     m_connectionCanBeReused.store(false);
-    if (shouldAttemptPersistentConnection()) {
+    if (usesPersistentConnection()) {
         std::string connection = lowercase(responseHeader("Connection").value_or(""));
         if ((response->version() != CFNetwork::HTTPVersion1_0 || connection == "keep-alive") &&
             connection != "close") {
@@ -484,20 +484,12 @@ void HttpRequest::handleBytesAvailable()
     if (needsRedirect() || m_restartPending)
         return;
 
-    bool takesData;
-    {
-        std::lock_guard lock(m_fieldsMutex);
-        auto d = m_delegate.lock();
-        takesData = (d && m_selectors->didReceiveData &&
-                     (!m_selectors->didReceiveDataIsDefault || d->implementsRequestDidReceiveData())) ||
-                    static_cast<bool>(m_blocks->dataReceived);
-    }
-    if (takesData) {
+    if (receiverTakesData()) {
         passOnReceivedData(inflating ? inflated : Data(buffer.data(), size_t(read)));
         return;
     }
 
-    if (downloadDestinationPath() && m_resumeAnswer != ResumeAnswer::KeepPartial) {
+    if (bodyGoesToFile()) {
         if (!fileDownloadOutputStream() && !openDownloadOutputs())
             return;
         auto output = fileDownloadOutputStream();
@@ -527,6 +519,22 @@ void HttpRequest::handleBytesAvailable()
         m_rawResponseData->append(inflated);
     else
         m_rawResponseData->append(buffer.data(), size_t(read));
+}
+
+bool HttpRequest::receiverTakesData() const
+{
+    std::lock_guard lock(m_fieldsMutex);
+    auto d = m_delegate.lock();
+    return (d && m_selectors->didReceiveData &&
+            (!m_selectors->didReceiveDataIsDefault || d->implementsRequestDidReceiveData())) ||
+           static_cast<bool>(m_blocks->dataReceived);
+}
+
+// Whether the body of this answer is written to the download file (not handed on, and not
+// an error page answering a resumed download).
+bool HttpRequest::bodyGoesToFile() const
+{
+    return downloadDestinationPath() && m_resumeAnswer != ResumeAnswer::KeepPartial && !receiverTakesData();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -562,10 +570,18 @@ void HttpRequest::handleStreamComplete()
                 failure = closeError;
             setDataDecompressor(nullptr);
         }
-        if (didCreateTemporaryPostDataFile() && authenticationNeeded() == 0) {
+        // The body file goes out again after a challenge, and after a redirect that keeps
+        // the method (one that turns into a GET no longer streams it).
+        bool bodyGoesOutAgain =
+            authenticationNeeded() != 0 || (needsRedirect() && shouldStreamPostDataFromDisk());
+        if (didCreateTemporaryPostDataFile() && !bodyGoesOutAgain) {
             removeTemporaryUploadFile();
             removeTemporaryCompressedUploadFile();
         }
+        // An empty body never opened the file it is written to: it still makes one.
+        if (!needsRedirect() && !m_restartPending && !error() && bodyGoesToFile() &&
+            !fileDownloadOutputStream())
+            openDownloadOutputs();
         if (temporaryFileDownloadPath()) {
             closeDownloadOutputs();
             bool bodyIsTheFile =

@@ -18,6 +18,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
+#include "platform/network/HTTPAuthentication.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/HTTPMessage.h"
 #include "platform/network/HTTPReadStream.h"
@@ -38,11 +39,6 @@ constexpr unsigned kClientEvents = 26;
 constexpr double kStatusInterval = 0.25;
 constexpr const char* kStreamIDProperty = "HttpStreamID";
 
-std::string temporaryFilePath()
-{
-    return FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
-}
-
 int effectivePort(const URL& url)
 {
     if (url.port())
@@ -52,6 +48,11 @@ int effectivePort(const URL& url)
 }
 
 } // namespace
+
+std::string httpTemporaryFilePath()
+{
+    return FileManager::temporaryDirectory() + ProcessInfo::processInfo().globallyUniqueString();
+}
 
 bool httpRequestSameOrigin(const URL& a, const URL& b)
 {
@@ -67,7 +68,7 @@ void HttpRequest::setupPostBody()
 {
     if (shouldStreamPostDataFromDisk()) {
         if (!postBodyFilePath()) {
-            setPostBodyFilePath(temporaryFilePath());
+            setPostBodyFilePath(httpTemporaryFilePath());
             setDidCreateTemporaryPostDataFile(true);
         }
         if (!postBodyWriteStream()) {
@@ -125,7 +126,7 @@ void HttpRequest::buildPostBody()
         std::string measured = *bodyFile;
         if (shouldCompressRequestBody()) {
             if (!compressedPostBodyFilePath()) {
-                setCompressedPostBodyFilePath(temporaryFilePath());
+                setCompressedPostBodyFilePath(httpTemporaryFilePath());
                 ErrorPtr compressionError;
                 if (!HttpDataCompressor::compressDataFromFile(*bodyFile, *compressedPostBodyFilePath(),
                                                               &compressionError)) {
@@ -523,8 +524,9 @@ void HttpRequest::chooseConnection(std::shared_ptr<CFNetwork::HTTPReadStream>& r
     if (!target || !target->host() || !target->scheme()) {
         m_connectionInfo.reset();
         setShouldAttemptPersistentConnection(false);
+        return;
     }
-    if (!shouldAttemptPersistentConnection())
+    if (!usesPersistentConnection())
         return;
     std::string host = *target->host();
     std::string scheme = *target->scheme();
@@ -563,6 +565,16 @@ void HttpRequest::chooseConnection(std::shared_ptr<CFNetwork::HTTPReadStream>& r
     m_connectionInfo->stream = m_readStream;
     m_readStream->setPropertyForKey(Value(true), CFNetwork::StreamPropertyHTTPAttemptPersistentConnection);
     m_readStream->setPropertyForKey(Value::unsignedNumber(m_connectionInfo->id), kStreamIDProperty);
+}
+
+bool HttpRequest::usesPersistentConnection() const
+{
+    if (shouldAttemptPersistentConnection())
+        return true;
+    // NTLM authenticates the connection: its messages go over one that stays open between
+    // them, whatever the method.
+    auto request = message();
+    return request && CFNetwork::HTTPAuthentication::appliedSchemeRequiresOrderedRequests(*request);
 }
 
 void HttpRequest::releaseConnection(bool removeFromPool)

@@ -2,13 +2,13 @@
 
 #include "libs/json/JsonProxy.h"
 
-#include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 using Foundation::Value;
 
@@ -56,6 +56,48 @@ std::string encodeString(std::string_view string)
     }
     out += '"';
     return out;
+}
+
+// The most digits a number may have for the parser to read it back.
+constexpr size_t kMaxNumberDigits = size_t(Foundation::Decimal::MaxDigits);
+
+// How deep a value tree is written whatever maxDepth allows: writing a tree recurses once per
+// level, and a tree from outside must not run the thread out of stack.
+constexpr size_t kMaxValueNesting = 1024;
+
+// A decimal as text the parser reads back as the same decimal: its plain digits ("0.5",
+// "12345678901234567890123", "7.0" for a whole decimal that would otherwise read back as a
+// 64-bit integer) unless those are longer than the exponent form or hold more digits than a
+// number may have (1e38 has 39); otherwise the exponent form, whose digits are the mantissa's
+// ("1e38", "1.5e-7", "1e3").
+std::string decimalText(const Foundation::Decimal& decimal)
+{
+    if (decimal.isZero())
+        return "0.0";
+    std::string plain = decimal.toString();
+    std::string digits;
+    for (char c : plain)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const size_t plainDigits = digits.size();
+    if (decimal.exponent() >= 0)
+        digits.resize(digits.size() - size_t(decimal.exponent()));
+    else
+        digits.erase(0, digits.find_first_not_of('0'));
+    std::string scientific = decimal.isNegative() ? "-" : "";
+    scientific += digits.front();
+    if (digits.size() > 1)
+        scientific.append(".").append(digits, 1);
+    scientific += "e" + std::to_string(decimal.exponent() + int(digits.size()) - 1);
+
+    const bool readsAsInteger = decimal.isInteger() &&
+                                decimal >= Foundation::Decimal(std::numeric_limits<int64_t>::min()) &&
+                                decimal <= Foundation::Decimal(std::numeric_limits<int64_t>::max());
+    if (readsAsInteger)
+        plain += ".0";
+    if (plainDigits <= kMaxNumberDigits && plain.size() <= scientific.size())
+        return plain;
+    return scientific;
 }
 
 // The class name a value of a type JSON cannot hold is reported with.
@@ -118,9 +160,8 @@ bool JsonStreamWriter::open(const JsonStreamWriterState& inner, char bracket)
 
 bool JsonStreamWriter::close(char bracket)
 {
-    if (m_stateStack.empty())
-        Foundation::Exception::raise(Foundation::InternalInconsistencyException,
-                                     "Closing a JSON container that was never opened");
+    if (m_state->refusesClose(*this, bracket))
+        return false;
     const JsonStreamWriterState* inner = m_state;
     m_state = m_stateStack.back();
     m_stateStack.pop_back();
@@ -155,9 +196,17 @@ bool JsonStreamWriter::writeArrayClose()
     return close(']');
 }
 
+bool JsonStreamWriter::refuseDeepValue()
+{
+    if (m_stateStack.size() < kMaxValueNesting)
+        return false;
+    m_error = "Nested too deep";
+    return true;
+}
+
 bool JsonStreamWriter::writeObject(const Foundation::Dictionary& dictionary)
 {
-    if (!writeObjectOpen())
+    if (refuseDeepValue() || !writeObjectOpen())
         return false;
     std::vector<const Foundation::Dictionary::Entry*> entries;
     entries.reserve(dictionary.size());
@@ -181,7 +230,7 @@ bool JsonStreamWriter::writeObject(const Foundation::Dictionary& dictionary)
 
 bool JsonStreamWriter::writeArray(const Foundation::Array& array)
 {
-    if (!writeArrayOpen())
+    if (refuseDeepValue() || !writeArrayOpen())
         return false;
     for (const Value& element : array) {
         if (!writeValue(element))
@@ -284,7 +333,7 @@ bool JsonStreamWriter::writeNumber(const Value& number)
             m_error = "NaN is not a valid number in JSON";
             return false;
         }
-        std::string text = decimal.toString();
+        std::string text = decimalText(decimal);
         beginValue();
         appendBytes(text.data(), text.size());
         m_state->transitionState(*this);

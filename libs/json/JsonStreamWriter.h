@@ -1,9 +1,12 @@
 // Writes JSON text piece by piece: open and close arrays and objects, write keys and values,
 // or hand it a whole dictionary or array. The bytes go to the delegate as they are made. Each
-// call answers true on success, or false with the reason in error(); the grammar (keys only
-// as strings, one outer-most value, nesting at most maxDepth deep, 0 for no limit) lives in
-// the shared state objects of JsonStreamWriterState. Compact by default; human-readable output
-// puts every value inside a container on its own line, indented two blanks per level.
+// call answers true on success, or false with the reason in error(), whatever it is given: it
+// never raises. The grammar (keys only as strings, one outer-most value, each close matching
+// the innermost open container, nesting at most maxDepth deep, 0 for no limit) lives in the
+// shared state objects of JsonStreamWriterState; a whole dictionary or array is written at
+// most 1024 levels deep even without a limit. Compact by default; human-readable output puts
+// every value inside a container on its own line, indented two blanks per level. Numbers are
+// written as text the parser reads back as the same number.
 #pragma once
 
 #include "libs/json/JsonStreamWriterDelegate.h"
@@ -64,6 +67,8 @@ public:
 
 private:
     bool canWriteValue();
+    // True (with error() set) where a dictionary or array would nest deeper than is written.
+    bool refuseDeepValue();
     void beginValue();
     bool open(const JsonStreamWriterState& inner, char bracket);
     bool close(char bracket);

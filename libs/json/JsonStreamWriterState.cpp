@@ -25,6 +25,20 @@ void JsonStreamWriterState::appendWhitespace(JsonStreamWriter& writer) const
     writer.appendBytes(whitespace.data(), whitespace.size());
 }
 
+char JsonStreamWriterState::closingBracket() const
+{
+    return 0;
+}
+
+bool JsonStreamWriterState::refusesClose(JsonStreamWriter& writer, char bracket) const
+{
+    if (bracket == closingBracket())
+        return false;
+    writer.setError(bracket == ']' ? "JSON array close does not match an open array"
+                                   : "JSON object close does not match an open object");
+    return true;
+}
+
 const JsonStreamWriterStateStart& JsonStreamWriterStateStart::sharedInstance()
 {
     static const auto* s_instance =
@@ -68,6 +82,11 @@ void JsonStreamWriterStateObjectStart::transitionState(JsonStreamWriter& writer)
     writer.setState(JsonStreamWriterStateObjectValue::sharedInstance());
 }
 
+char JsonStreamWriterStateObjectStart::closingBracket() const
+{
+    return '}';
+}
+
 const JsonStreamWriterStateObjectKey& JsonStreamWriterStateObjectKey::sharedInstance()
 {
     static const auto* s_instance =
@@ -102,6 +121,12 @@ void JsonStreamWriterStateObjectValue::appendWhitespace(JsonStreamWriter& writer
     writer.appendBytes(" ", 1);
 }
 
+bool JsonStreamWriterStateObjectValue::refusesClose(JsonStreamWriter& writer, char) const
+{
+    writer.setError("JSON object key must have a value");
+    return true;
+}
+
 const JsonStreamWriterStateArrayStart& JsonStreamWriterStateArrayStart::sharedInstance()
 {
     static const auto* s_instance =
@@ -114,6 +139,11 @@ void JsonStreamWriterStateArrayStart::transitionState(JsonStreamWriter& writer) 
     writer.setState(JsonStreamWriterStateArrayValue::sharedInstance());
 }
 
+char JsonStreamWriterStateArrayStart::closingBracket() const
+{
+    return ']';
+}
+
 const JsonStreamWriterStateArrayValue& JsonStreamWriterStateArrayValue::sharedInstance()
 {
     static const auto* s_instance =
@@ -124,4 +154,9 @@ const JsonStreamWriterStateArrayValue& JsonStreamWriterStateArrayValue::sharedIn
 void JsonStreamWriterStateArrayValue::appendSeparator(JsonStreamWriter& writer) const
 {
     writer.appendBytes(",", 1);
+}
+
+char JsonStreamWriterStateArrayValue::closingBracket() const
+{
+    return ']';
 }

@@ -1,8 +1,8 @@
 // Where a JSON stream writer stands in the document it writes (before the outer-most value,
 // after an object key, inside an array, ...), as one small class per place. A state says
 // what separator the next value needs, whether a key must come next, where a written value
-// leads, and how human-readable output is indented there. States hold no data: each class
-// has one process-wide instance (sharedInstance).
+// leads, which bracket may close there, and how human-readable output is indented there.
+// States hold no data: each class has one process-wide instance (sharedInstance).
 #pragma once
 
 class JsonStreamWriter;
@@ -22,6 +22,10 @@ public:
     virtual void transitionState(JsonStreamWriter& writer) const;
     // A line feed and two blanks for each open array or object.
     virtual void appendWhitespace(JsonStreamWriter& writer) const;
+    // The bracket that closes the innermost open container here; 0 where none may close.
+    virtual char closingBracket() const;
+    // True (with the writer's error set) where `bracket` (']' or '}') is not that bracket.
+    virtual bool refusesClose(JsonStreamWriter& writer, char bracket) const;
 };
 
 class JsonStreamWriterStateStart : public JsonStreamWriterState {
@@ -41,6 +45,7 @@ public:
     static const JsonStreamWriterStateObjectStart& sharedInstance();
     bool expectingKey(JsonStreamWriter& writer) const override;
     void transitionState(JsonStreamWriter& writer) const override;
+    char closingBracket() const override;
 };
 
 class JsonStreamWriterStateObjectKey : public JsonStreamWriterStateObjectStart {
@@ -55,16 +60,19 @@ public:
     void appendSeparator(JsonStreamWriter& writer) const override;
     void transitionState(JsonStreamWriter& writer) const override;
     void appendWhitespace(JsonStreamWriter& writer) const override;
+    bool refusesClose(JsonStreamWriter& writer, char bracket) const override;
 };
 
 class JsonStreamWriterStateArrayStart : public JsonStreamWriterState {
 public:
     static const JsonStreamWriterStateArrayStart& sharedInstance();
     void transitionState(JsonStreamWriter& writer) const override;
+    char closingBracket() const override;
 };
 
 class JsonStreamWriterStateArrayValue : public JsonStreamWriterState {
 public:
     static const JsonStreamWriterStateArrayValue& sharedInstance();
     void appendSeparator(JsonStreamWriter& writer) const override;
+    char closingBracket() const override;
 };

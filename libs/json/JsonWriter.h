@@ -2,8 +2,9 @@
 // through JsonProxy) in, UTF-8 JSON text out, compact or human-readable, keys in dictionary
 // order or sorted. Strings are written as their UTF-8 bytes with only control characters,
 // the double quote and the backslash escaped; integers as their digits, reals with 17
-// significant digits, decimals as their own digits. A failure answers nothing and leaves its
-// text in error().
+// significant digits, decimals as their own digits or, where that is shorter or would not read
+// back as the same decimal, in exponent form. A failure answers nothing and leaves its text in
+// error().
 #pragma once
 
 #include "libs/json/JsonStreamWriter.h"

@@ -208,7 +208,8 @@ private:
 
     std::optional<SQLFragment> push(const Predicate& predicate)
     {
-        if (!m_store)
+        // What is rebuilt below nests as deep as the predicate: too deep a one stays in memory.
+        if (!m_store || PredicateAccess::node(predicate).depth > detail::MaxSQLNesting)
             return std::nullopt;
         if (auto fragment = predicate.toSQL(resolverFor(m_entity, "t0"), true))
             return fragment;

@@ -10,8 +10,9 @@
 // BETWEEN with the [c] [d] [cd] modifiers (Unicode case and diacritic folding: "ё" matches "е");
 // ANY/SOME/ALL/NONE before a to-many key path; AND && OR || NOT ! and parentheses;
 // TRUEPREDICATE/FALSEPREDICATE. Keywords are case-insensitive; "#" before a key escapes a
-// keyword. A text that does not parse raises NSInvalidArgumentException, as the platform does;
-// evaluation never raises (values that cannot be compared do not match).
+// keyword. A text that does not parse raises NSInvalidArgumentException, as the platform does,
+// and so does one that nests NOT, parentheses and braces more than 100 levels deep; evaluation
+// never raises (values that cannot be compared do not match).
 //
 // A Predicate is an immutable value; copies share their parsed form.
 #pragma once
@@ -79,7 +80,8 @@ public:
 
     // The WHERE-clause fragment equivalent to evaluateWithObject for every row, or nothing when
     // some part cannot be said exactly in SQL (relationships, ANY/ALL, key paths the resolver does
-    // not know, constants whose comparison SQLite would coerce). String matching (LIKE,
+    // not know, constants whose comparison SQLite would coerce) or the whole nests more AND, OR
+    // and NOT than SQLite's parser takes. String matching (LIKE,
     // BEGINSWITH, ENDSWITH, CONTAINS, [c]/[d] equality, string ordering) translates only when
     // the connection has the predicate functions (registerSQLFunctions) and the caller says so.
     std::optional<SQLFragment> toSQL(const SQLColumnResolver& resolve, bool withSQLFunctions = false) const;

@@ -5,6 +5,8 @@
 
 #include "platform/coredata/Predicate.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,17 +50,32 @@ struct Predicate::Node {
 
     // And, Or (any number), Not (one).
     std::vector<Predicate> children;
+    // The most AND, OR and NOT levels from this node down to a comparison (0 for a comparison).
+    size_t depth = 0;
 };
 
 struct PredicateAccess {
     static Predicate make(Predicate::Node node)
     {
+        node.depth = 0;
+        for (const Predicate& child : node.children)
+            node.depth = std::max(node.depth, child.m_node->depth + 1);
         return Predicate(std::make_shared<const Predicate::Node>(std::move(node)));
     }
     static const Predicate::Node& node(const Predicate& p) { return *p.m_node; }
 };
 
 namespace detail {
+
+// How deep a format text may nest NOT, parentheses and braces: the parser, the evaluator and the
+// printer all recurse once per level, so deeper text is refused as it is read.
+inline constexpr size_t MaxFormatNesting = 100;
+
+// The most AND, OR and NOT levels said in SQL: SQLite's parser refuses expressions nested much
+// deeper (46 NOTs, or 30 ANDs each inside the next), so deeper predicates are evaluated in
+// memory. A level costs SQLite's parser stack at most three places, which leaves room under its
+// 100 for the comparisons and the store's own nesting (EXISTS, the AND of the pushed parts).
+inline constexpr size_t MaxSQLNesting = 16;
 
 // The comparison of two values already read, as evaluateWithObject applies it (no ANY/ALL).
 bool compareValues(Predicate::Operator op, unsigned options, const Foundation::Value& lhs,

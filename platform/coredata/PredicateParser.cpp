@@ -1,7 +1,8 @@
 // Parsing of predicate format texts: the text is cut into tokens first (arguments are taken in
 // order as their conversions are met), then a recursive descent builds the tree. OR binds
 // loosest, then AND, then NOT; runs of the same connective become one compound, as the
-// platform's parser makes them.
+// platform's parser makes them. The descent counts how deep NOT, parentheses and braces nest
+// and stops at detail::MaxFormatNesting, so no text can run it out of stack.
 #include "platform/coredata/PredicateNode.h"
 
 #include "platform/foundation/Exception.h"
@@ -21,7 +22,10 @@ using Foundation::Value;
 using Kind = Predicate::Node::Kind;
 using Operator = Predicate::Operator;
 
-struct ParseError {};
+struct ParseError {
+    // The text nests deeper than the parser takes.
+    bool tooDeep = false;
+};
 
 struct Token {
     enum class Type {
@@ -448,6 +452,7 @@ private:
     {
         if (peek().type == Token::Type::Bang || peekWord("NOT")) {
             take();
+            Nesting level(m_nesting);
             return Predicate::notPredicateWithSubpredicate(parseNot());
         }
         return parsePrimary();
@@ -457,6 +462,7 @@ private:
     {
         if (peek().type == Token::Type::LeftParen) {
             take();
+            Nesting level(m_nesting);
             Predicate inner = parseOr();
             if (take().type != Token::Type::RightParen)
                 throw ParseError{};
@@ -567,6 +573,7 @@ private:
 
     PredicateExpression parseAggregate()
     {
+        Nesting level(m_nesting);
         PredicateExpression aggregate;
         aggregate.kind = PredicateExpression::Kind::Aggregate;
         if (peek().type == Token::Type::RightBrace) {
@@ -608,8 +615,26 @@ private:
         return PredicateExpression::makeKeyPath(text);
     }
 
+    // One more level of nesting for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(size_t& depth) : m_depth(depth)
+        {
+            if (m_depth >= detail::MaxFormatNesting)
+                throw ParseError{true};
+            ++m_depth;
+        }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        ~Nesting() { --m_depth; }
+
+    private:
+        size_t& m_depth;
+    };
+
     std::vector<Token> m_tokens;
     size_t m_index = 0;
+    size_t m_nesting = 0;
 };
 
 // Parses of format texts whose arguments only give values, kept by text: imports build the same
@@ -706,9 +731,11 @@ Predicate Predicate::predicateWithFormatArgumentArray(std::string_view format,
         if (cacheable)
             parseCache().add(format, {parsed, std::move(conversions)});
         return parsed;
-    } catch (const ParseError&) {
-        Foundation::Exception::raise(Foundation::InvalidArgumentException,
-                                     "Unable to parse the format string \"" + std::string(format) + "\"");
+    } catch (const ParseError& error) {
+        std::string reason = "Unable to parse the format string \"" + std::string(format) + "\"";
+        if (error.tooDeep)
+            reason += ": nested deeper than " + std::to_string(detail::MaxFormatNesting) + " levels";
+        Foundation::Exception::raise(Foundation::InvalidArgumentException, reason);
     }
 }
 

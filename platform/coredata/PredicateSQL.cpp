@@ -1,5 +1,6 @@
 // Translation of predicates into SQL for the store. Every fragment is two-valued (0 or 1, never
-// NULL), so NOT and OR keep their in-memory meaning over rows with missing values. A constant
+// NULL), so NOT and OR keep their in-memory meaning over rows with missing values. A predicate
+// nested deeper than SQLite's parser takes is not translated at all. A constant
 // that memory evaluation could never find equal to a column's values (a text against an integer
 // column) becomes a plain 0 or 1 rather than a comparison that SQLite's type affinity would coerce.
 #include "platform/coredata/PredicateNode.h"
@@ -106,6 +107,8 @@ public:
 
     std::optional<SQLFragment> translate(const Predicate::Node& node) const
     {
+        if (node.depth > detail::MaxSQLNesting)
+            return std::nullopt;
         switch (node.kind) {
         case Kind::True:
             return literal(true);

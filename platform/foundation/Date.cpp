@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -20,7 +21,11 @@ double Date::timeIntervalSinceNow() const
 
 std::string Date::description() const
 {
-    time_t t = static_cast<time_t>(std::floor(m_seconds));
+    // A calendar reaches some 300 million years either way: a date beyond (from outside
+    // data, say) is shown at that end, and one that is no number at all at 1970.
+    constexpr double limit = 1e16;
+    double seconds = std::isnan(m_seconds) ? 0.0 : std::clamp(std::floor(m_seconds), -limit, limit);
+    time_t t = static_cast<time_t>(seconds);
     struct tm tm {};
     gmtime_r(&t, &tm);
     char buf[64];

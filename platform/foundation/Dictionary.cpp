@@ -76,18 +76,24 @@ void Dictionary::rebuildIndex() const
         m_index->emplace(m_entries[i].first, i);
 }
 
-const Value* Dictionary::find(std::string_view key) const
+std::optional<size_t> Dictionary::indexOf(std::string_view key) const
 {
     if (m_entries.size() < IndexThreshold) {
-        for (const auto& e : m_entries)
-            if (e.first == key)
-                return &e.second;
-        return nullptr;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].first == key)
+                return i;
+        return std::nullopt;
     }
     if (!m_index)
         rebuildIndex();
     auto it = m_index->find(key);
-    return it == m_index->end() ? nullptr : &m_entries[it->second].second;
+    return it == m_index->end() ? std::nullopt : std::optional<size_t>(it->second);
+}
+
+const Value* Dictionary::find(std::string_view key) const
+{
+    auto i = indexOf(key);
+    return i ? &m_entries[*i].second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key)

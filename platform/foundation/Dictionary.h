@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,8 @@ public:
 
     // The value for key, or nullptr.
     const Value* find(std::string_view key) const;
+    // Where the key's entry is in the order of the entries, or nothing.
+    std::optional<size_t> indexOf(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // The value for key, or null.

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/POSIXError.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <algorithm>
@@ -390,6 +392,37 @@ bool FileManager::moveItemAtPath(const std::string& source, const std::string& d
         return removeItemAtPath(source, error);
     }
     return fail(error, Side::Writing, errnum, destination, paths);
+}
+
+bool FileManager::replaceItemAtPath(const std::string& path, const std::string& newItemPath, ErrorPtr* error)
+{
+    Dictionary paths{{SourceFilePathErrorKey, Value(newItemPath)},
+                     {DestinationFilePathErrorKey, Value(path)}};
+    if (!existsWithoutFollowing(newItemPath))
+        return fail(error, Side::Writing, errno, newItemPath, paths);
+    if (::rename(newItemPath.c_str(), path.c_str()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return fail(error, Side::Writing, errno, path, paths);
+    // Another file system: the copy is made where a rename can put it in place.
+    std::string beside = appendingPathComponent(deletingLastPathComponent(path),
+                                                "." + lastPathComponent(path) + "." +
+                                                    ProcessInfo::processInfo().globallyUniqueString());
+    CopyFailure failure;
+    if (!copyTree(newItemPath, beside, failure)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(beside, ignored);
+        return fail(error, failure.side, failure.errnum, failure.path, paths);
+    }
+    if (::rename(beside.c_str(), path.c_str()) != 0) {
+        int errnum = errno;
+        std::error_code ignored;
+        std::filesystem::remove_all(beside, ignored);
+        return fail(error, Side::Writing, errnum, path, paths);
+    }
+    // The replacement is done; a new item that cannot be removed only stays behind.
+    removeItemAtPath(newItemPath);
+    return true;
 }
 
 bool FileManager::removeItemAtPath(const std::string& path, ErrorPtr* error)

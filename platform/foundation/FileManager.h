@@ -89,6 +89,14 @@ public:
     // Renames the item; fails with FileWriteFileExistsError when the destination exists
     // (it is never replaced). Moves across file systems copy and then remove the source.
     bool moveItemAtPath(const std::string& source, const std::string& destination, ErrorPtr* error = nullptr);
+    // Puts the item at `newItemPath` in the place of the item at `path` in one step: whoever
+    // looks at `path` finds the old item or the new one, never nothing, also after a crash.
+    // Within one file system that is one rename; across file systems the new item is copied
+    // to a hidden name beside `path` first, renamed over it, and then removed. A missing item
+    // at `path` is no error (the new one simply takes its place); a failure leaves `path` as
+    // it was (a folder is never replaced by a file).
+    bool replaceItemAtPath(const std::string& path, const std::string& newItemPath,
+                           ErrorPtr* error = nullptr);
     // Removes a file, a link (not its target) or a folder with everything in it; a missing
     // item fails with FileNoSuchFileError.
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);

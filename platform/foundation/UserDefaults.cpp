@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/detail/BinaryPropertyList.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Foundation {
 
@@ -136,14 +138,28 @@ public:
         return std::nullopt;
     }
 
-    void set(std::string_view key, std::optional<Value> value)
+    // Sets the value with its encoded entry, or removes the key (nothing).
+    void set(std::string_view key, std::optional<Value> value,
+             std::optional<BinaryPropertyList::Fragment> entry)
     {
         std::lock_guard lock(m_mutex);
         loadIfNeeded();
-        if (value)
+        std::optional<size_t> at = m_values.indexOf(key);
+        if (value) {
             m_values.set(std::string(key), *value);
-        else
+            if (!at) {
+                m_entries.push_back(std::move(*entry));
+                m_dirty = true;
+            } else if (!(m_entries[*at] == *entry)) {
+                // A value that encodes as the one written before changes nothing on disk.
+                m_entries[*at] = std::move(*entry);
+                m_dirty = true;
+            }
+        } else if (at) {
             m_values.remove(key);
+            m_entries.erase(m_entries.begin() + std::ptrdiff_t(*at));
+            m_dirty = true;
+        }
         m_pending[std::string(key)] = std::move(value);
     }
 
@@ -177,15 +193,18 @@ public:
                     else
                         m_values.remove(key);
                 }
+                m_entries.assign(m_values.size(), {});
+                m_dirty = !m_pending.empty();
             }
             m_stamp = current;
         }
-        if (m_pending.empty())
-            return true;
-        auto bytes = PropertyList::toData(Value(m_values), PropertyList::Format::Binary);
-        if (!bytes || !replaceFile(m_path, *bytes))
-            return false;
-        m_stamp = FileStamp::of(m_path);
+        if (m_dirty) {
+            auto bytes = encodedValues();
+            if (!bytes || !replaceFile(m_path, *bytes))
+                return false;
+            m_stamp = FileStamp::of(m_path);
+            m_dirty = false;
+        }
         m_pending.clear();
         return true;
     }
@@ -199,6 +218,27 @@ private:
         m_stamp = FileStamp::of(m_path);
         if (auto disk = m_stamp.exists ? readDomain(m_path) : std::nullopt)
             m_values = std::move(*disk);
+        m_entries.assign(m_values.size(), {});
+    }
+
+    // The whole file: each key's entry as encoded when it was set (or first written), so a
+    // write encodes only what changed since.
+    std::optional<Data> encodedValues()
+    {
+        std::vector<const BinaryPropertyList::Fragment*> entries;
+        entries.reserve(m_entries.size());
+        size_t i = 0;
+        for (const auto& [key, value] : m_values) {
+            BinaryPropertyList::Fragment& entry = m_entries[i++];
+            if (entry.empty()) {
+                auto encoded = BinaryPropertyList::Fragment::ofEntry(key, value);
+                if (!encoded)
+                    return std::nullopt;
+                entry = std::move(*encoded);
+            }
+            entries.push_back(&entry);
+        }
+        return BinaryPropertyList::writeDictionary(entries);
     }
 
     std::mutex m_mutex;
@@ -207,7 +247,12 @@ private:
     FileStamp m_stamp;
     Dictionary m_values;
     Dictionary m_registered;
-    // Keys changed since the last synchronize (nothing: removed).
+    // The encoded entry of each value, in the values' order (empty until it is encoded).
+    std::vector<BinaryPropertyList::Fragment> m_entries;
+    // Whether the values differ from what the file held when it was last written or read.
+    bool m_dirty = false;
+    // Keys changed since the last synchronize (nothing: removed), put back on top of what
+    // another process wrote.
     std::map<std::string, std::optional<Value>> m_pending;
 };
 
@@ -331,18 +376,21 @@ void UserDefaults::setObject(const Value& value, std::string_view key)
         removeObjectForKey(key);
         return;
     }
-    if (!PropertyList::isPropertyList(value)) {
+    // Encoded here, once: the check that the key and value fit a property list, and what
+    // synchronize() writes.
+    auto entry = BinaryPropertyList::Fragment::ofEntry(key, value);
+    if (!entry) {
         log("Attempt to set a non-property-list object %@ as an NSUserDefaults/CFPreferences value for key "
             "%@",
             value, key);
         return;
     }
-    m_store->set(key, value);
+    m_store->set(key, value, std::move(entry));
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key)
 {
-    m_store->set(key, std::nullopt);
+    m_store->set(key, std::nullopt, std::nullopt);
 }
 
 void UserDefaults::registerDefaults(const Dictionary& defaults)

@@ -5,14 +5,18 @@
 // with make_shared) works on the same store, so a change made through one is seen at once
 // through the others. The file is read on first use and written by synchronize() (a
 // temporary file, flushed, then renamed into place, so a crash leaves the old or the new
-// file whole). synchronize() also takes in what another process wrote to the file since,
-// keeping this process's own unsaved changes on top. A process that ends without
-// synchronize() may lose its last changes, as on the phone.
+// file whole). synchronize() writes only when a value changed since the last write (setting
+// a value the key already holds is no change), and each value is encoded once, when it is
+// set, so a write re-encodes nothing and a large store costs little more than its bytes.
+// synchronize() also takes in what another process wrote to the file since, keeping this
+// process's own unsaved changes on top. A process that ends without synchronize() may lose
+// its last changes, as on the phone.
 //
 // A lookup consults the application's values, then the global ones ("AppleLanguages",
 // "AppleLocale", from Locale), then the registered defaults (volatile, never written).
-// Values that a property list cannot hold (null, objects, also inside collections) are
-// refused with a log line and the old value stays.
+// Values that a property list cannot hold (null, objects, text that is not UTF-8, also inside
+// collections) are refused with a log line and the old value stays. Text holding a NUL is
+// kept whole.
 #pragma once
 
 #include "platform/foundation/Value.h"

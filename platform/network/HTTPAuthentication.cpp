@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
+#include "platform/network/detail/NTLM.h"
 #include "platform/system/Crypto.h"
 
 #include <openssl/rand.h>
@@ -200,19 +201,19 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-std::string randomClientNonce()
+Foundation::Data randomBytes(size_t count)
 {
-    unsigned char bytes[8];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // Only the server's replay protection depends on it; a weaker nonce still works.
+    std::vector<unsigned char> bytes(count);
+    if (RAND_bytes(bytes.data(), int(count)) != 1) {
+        // Only freshness depends on these bytes (nonces, challenges); weaker ones still work.
         static uint64_t counter = 0;
         uint64_t v = ++counter ^ reinterpret_cast<uintptr_t>(&counter);
         for (unsigned char& b : bytes) {
             b = static_cast<unsigned char>(v);
-            v >>= 8;
+            v = v >> 8 | v << 56;
         }
     }
-    return Foundation::Data(bytes, sizeof bytes).hexString();
+    return Foundation::Data(bytes.data(), bytes.size());
 }
 
 // What the request line names: path and query for a server; for a proxy the absolute URL
@@ -254,19 +255,20 @@ std::shared_ptr<HTTPAuthentication> HTTPAuthentication::createFromResponse(const
         return nullptr;
     auto authentication = std::make_shared<HTTPAuthentication>(isProxy);
     std::lock_guard lock(authentication->m_mutex);
-    // Digest before Basic; when neither can be used, the first challenge names the method.
-    const Challenge* chosen = nullptr;
-    for (const Challenge& challenge : challenges) {
-        if (canonicalScheme(challenge.scheme) == HTTPAuthenticationSchemeDigest &&
-            isSupportedDigest(challenge)) {
-            chosen = &challenge;
-            break;
-        }
-    }
-    for (const Challenge& challenge : challenges) {
-        if (!chosen && canonicalScheme(challenge.scheme) == HTTPAuthenticationSchemeBasic)
-            chosen = &challenge;
-    }
+    // The strongest scheme answered here: NTLM, then Digest, then Basic; when none can be
+    // used, the first challenge names the method.
+    auto firstOf = [&](const char* scheme, bool (*usable)(const Challenge&)) -> const Challenge* {
+        for (const Challenge& challenge : challenges)
+            if (canonicalScheme(challenge.scheme) == scheme && usable(challenge))
+                return &challenge;
+        return nullptr;
+    };
+    auto any = [](const Challenge&) { return true; };
+    const Challenge* chosen = firstOf(HTTPAuthenticationSchemeNTLM, any);
+    if (!chosen)
+        chosen = firstOf(HTTPAuthenticationSchemeDigest, isSupportedDigest);
+    if (!chosen)
+        chosen = firstOf(HTTPAuthenticationSchemeBasic, any);
     if (chosen) {
         authentication->adoptLocked(*chosen);
     } else {
@@ -324,6 +326,13 @@ void HTTPAuthentication::updateFromResponse(const HTTPMessage& response)
     }
     const bool wasApplied = m_appliedSinceResponse;
     m_appliedSinceResponse = false;
+    if (same && m_method == HTTPAuthenticationSchemeNTLM) {
+        // The handshake goes on with the server's challenge, or starts over when the server
+        // sent none. Whether the user's credentials were refused is for the requester to
+        // judge (it counts its tries).
+        adoptLocked(*same);
+        return;
+    }
     if (same && m_method == HTTPAuthenticationSchemeDigest) {
         auto stale = same->parameters.find("stale");
         if (!wasApplied ||
@@ -339,6 +348,15 @@ void HTTPAuthentication::updateFromResponse(const HTTPMessage& response)
     }
     // Challenged again right after the credentials went out: they were refused.
     m_error = httpStreamError(StreamErrorHTTPAuthenticationBadPassword);
+}
+
+bool HTTPAuthentication::appliedSchemeRequiresOrderedRequests(const HTTPMessage& request)
+{
+    for (const void* key : {static_cast<const void*>(&s_serverKey), static_cast<const void*>(&s_proxyKey)})
+        if (auto authentication = request.associatedValue(key).objectAs<HTTPAuthentication>())
+            if (authentication->requiresOrderedRequests())
+                return true;
+    return false;
 }
 
 bool HTTPAuthentication::isValid() const
@@ -385,6 +403,12 @@ bool HTTPAuthentication::requiresOrderedRequests() const
     std::string scheme = method();
     return scheme == HTTPAuthenticationSchemeNTLM || scheme == HTTPAuthenticationSchemeNegotiate ||
            scheme == HTTPAuthenticationSchemeKerberos;
+}
+
+bool HTTPAuthentication::awaitsChallengeAnswer() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_error && m_method == HTTPAuthenticationSchemeNTLM && m_parameters.contains("token68");
 }
 
 void HTTPAuthentication::setClientNonceForTesting(std::string cnonce)
@@ -443,11 +467,51 @@ bool HTTPAuthentication::applyLocked(HTTPMessage& request, const HTTPAuthenticat
         if (request.requestMethod().empty() || !request.requestURL())
             return fail(httpStreamError(StreamErrorHTTPAuthenticationTypeUnsupported));
         request.setHeaderFieldValue(field, digestLocked(request, credentials));
+    } else if (m_method == HTTPAuthenticationSchemeNTLM) {
+        std::optional<Foundation::Data> message = ntlmMessageLocked(credentials);
+        if (!message)
+            return fail(m_error);
+        request.setHeaderFieldValue(field, "NTLM " + message->base64Encoded());
     } else {
         return fail(httpStreamError(StreamErrorHTTPAuthenticationTypeUnsupported));
     }
     m_appliedSinceResponse = true;
     return true;
+}
+
+std::optional<Foundation::Data>
+HTTPAuthentication::ntlmMessageLocked(const HTTPAuthenticationCredentials& credentials)
+{
+    auto token = m_parameters.find("token68");
+    if (token == m_parameters.end())
+        return NTLM::negotiateMessage();
+    std::optional<Foundation::Data> bytes = Foundation::Data::fromBase64(token->second);
+    std::optional<NTLM::Challenge> challenge = bytes ? NTLM::parseChallengeMessage(*bytes) : std::nullopt;
+    // A challenge is answered once: the next application opens a new handshake.
+    m_parameters.erase(token);
+    if (!challenge) {
+        m_error = httpStreamError(StreamErrorHTTPAuthenticationTypeUnsupported);
+        return std::nullopt;
+    }
+    Foundation::Data clientChallenge;
+    if (m_fixedClientNonce)
+        clientChallenge = System::Crypto::fromHex(*m_fixedClientNonce).value_or(Foundation::Data());
+    if (clientChallenge.length() != 8)
+        clientChallenge = randomBytes(8);
+    std::string user = credentials.username;
+    std::string domain = credentials.accountDomain.value_or("");
+    if (!credentials.accountDomain) {
+        // A credential of the URL loading system names the domain in the user: DOMAIN\user.
+        std::vector<std::string> parts = Foundation::componentsSeparatedByString(user, "\\");
+        if (parts.size() == 2) {
+            domain = parts[0];
+            user = parts[1];
+        }
+    }
+    NTLM::Responses responses =
+        NTLM::responses(NTLM::responseKey(user, credentials.password, domain), *challenge, clientChallenge,
+                        NTLM::fileTime(Foundation::Date::now()));
+    return NTLM::authenticateMessage(*challenge, responses, domain, user, "");
 }
 
 std::string HTTPAuthentication::digestLocked(const HTTPMessage& request,
@@ -461,7 +525,7 @@ std::string HTTPAuthentication::digestLocked(const HTTPMessage& request,
     const bool sess =
         algorithm != m_parameters.end() && Foundation::equalIgnoringCase(algorithm->second, "MD5-sess");
     const bool qopAuth = m_parameters.contains("qop");
-    const std::string cnonce = m_fixedClientNonce ? *m_fixedClientNonce : randomClientNonce();
+    const std::string cnonce = m_fixedClientNonce ? *m_fixedClientNonce : randomBytes(8).hexString();
 
     std::string ha1 = Crypto::md5Hex(credentials.username + ":" + realm + ":" + credentials.password);
     if (sess)

@@ -1,9 +1,9 @@
 // The answer to an HTTP challenge, as the platform's authentication objects give it: made
 // from a 401 (server) or 407 (proxy) response, it picks the scheme it will use from the
-// "WWW-Authenticate" or "Proxy-Authenticate" challenges (Digest before Basic; NTLM and
-// Negotiate are not supported here, so a response offering only those gives an object
-// that is not valid), tells what the scheme needs, and applies a user name and password to
-// a request message as its "Authorization" (or "Proxy-Authorization") field.
+// "WWW-Authenticate" or "Proxy-Authenticate" challenges (NTLM, then Digest, then Basic;
+// Negotiate is not supported here, so a response offering only that gives an object that
+// is not valid), tells what the scheme needs, and applies a user name and password to a
+// request message as its "Authorization" (or "Proxy-Authorization") field.
 //
 // Digest follows RFC 2617 (MD5 and MD5-sess; qop "auth" with a nonce count that grows with
 // every application of the same object and a fresh random client nonce; without qop, the
@@ -12,6 +12,13 @@
 // the object becomes invalid with BadPassword in the HTTP stream-error domain; a Digest
 // challenge marked stale only renews the nonce. The read stream reports every response
 // through responseReceived so that this happens.
+//
+// NTLM takes two rounds on one connection: applied without a server challenge the object
+// sends the negotiate message; the 401 that answers it carries the challenge, which the
+// next application answers with NTLMv2 responses (user, password and account domain; a
+// user named DOMAIN\user without an account domain names both). A bare NTLM challenge
+// after that starts the handshake over; the object stays valid, and it is the requester
+// that gives up after its tries.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -71,6 +78,10 @@ public:
     bool requiresAccountDomain() const;
     bool requiresUserNameAndPassword() const;
     bool requiresOrderedRequests() const;
+    // Whether a handshake of several rounds is half-way: the last response carried the
+    // server's challenge (NTLM's type 2 message), which the next application answers on the
+    // connection it came on, with the credentials the handshake started with.
+    bool awaitsChallengeAnswer() const;
 
     // Sets the authorisation field of `request`. False (with the reason in `error`) when
     // the object is not valid, a user name or password is missing, or Digest has no
@@ -84,7 +95,13 @@ public:
     // Takes a later response to a request this object was applied to (see the top).
     void updateFromResponse(const HTTPMessage& response);
 
-    // Makes every later Digest application use this client nonce (tests need a fixed one).
+    // Whether credentials of a scheme that authenticates the connection rather than the
+    // request (NTLM) were applied to this request message: its exchange has to go over a
+    // connection that stays open for the next one.
+    static bool appliedSchemeRequiresOrderedRequests(const HTTPMessage& request);
+
+    // Makes every later Digest application use this client nonce, and NTLM this client
+    // challenge (16 hex digits); tests need fixed ones.
     void setClientNonceForTesting(std::string cnonce);
 
     std::string className() const override { return "CFHTTPAuthentication"; }
@@ -100,6 +117,9 @@ private:
     bool applyLocked(HTTPMessage& request, const HTTPAuthenticationCredentials& credentials,
                      Foundation::ErrorPtr* error);
     std::string digestLocked(const HTTPMessage& request, const HTTPAuthenticationCredentials& credentials);
+    // The negotiate message, or the answer to the server's challenge; nothing (and the
+    // object invalid) when that challenge cannot be read.
+    std::optional<Foundation::Data> ntlmMessageLocked(const HTTPAuthenticationCredentials& credentials);
 
     const bool m_isProxy;
     mutable std::mutex m_mutex;

@@ -81,6 +81,8 @@ std::string authenticationMethodFor(const std::string& scheme)
         return URLAuthenticationMethodHTTPBasic;
     if (HeaderFieldNames::equal(scheme, "Digest"))
         return URLAuthenticationMethodHTTPDigest;
+    if (HeaderFieldNames::equal(scheme, "NTLM"))
+        return URLAuthenticationMethodNTLM;
     return URLAuthenticationMethodDefault;
 }
 
@@ -267,6 +269,17 @@ void HTTPURLProtocol::openStream(std::shared_ptr<HTTPMessage> message)
         fail(urlError(URLErrorBadURL, request()->url()));
         return;
     }
+    // A scheme that authenticates the connection (NTLM) answers the challenge on the
+    // connection it came on: the stream that carried it, whose kept-alive connection waits
+    // in the streams' shared cache, goes only once the new stream has opened and holds that
+    // cache too.
+    std::shared_ptr<HTTPReadStream> previous;
+    if (CFNetwork::HTTPAuthentication::appliedSchemeRequiresOrderedRequests(*message)) {
+        previous = std::move(m_stream);
+        if (previous)
+            previous->setDelegate({});
+    }
+    closeStream();
     m_message = std::move(message);
     m_stream = stream;
     m_headerHandled = false;
@@ -296,6 +309,8 @@ void HTTPURLProtocol::openStream(std::shared_ptr<HTTPMessage> message)
         addTimer(m_pollTimer);
     }
     stream->open();
+    if (previous)
+        previous->close();
 }
 
 void HTTPURLProtocol::configureProxy(HTTPReadStream& stream, const URL& url)
@@ -526,9 +541,35 @@ void HTTPURLProtocol::handleHeader(const HTTPMessage& header)
             }
         }
     }
+    if (handshakeGoesOn(status)) {
+        // The body of the challenge is read to its end, so that the connection stays for
+        // the answer.
+        m_phase = Phase::Handshaking;
+        return;
+    }
     if ((status == 401 || status == 407) && raiseChallenge(header))
         return;
     deliverResponse();
+}
+
+bool HTTPURLProtocol::handshakeGoesOn(int status) const
+{
+    return m_authentication && m_credentials && !m_handshakeAnswered &&
+           status == (m_authentication->isProxy() ? 407 : 401) && m_authentication->awaitsChallengeAnswer();
+}
+
+// Sends the request again with the credential in hand; a challenge it cannot answer (a
+// credential the scheme refuses, a server challenge that does not read) reaches the caller
+// as it is.
+void HTTPURLProtocol::sendWithCredential()
+{
+    ErrorPtr error;
+    auto message = buildMessage(error);
+    if (!message) {
+        finishDelivery();
+        return;
+    }
+    openStream(std::move(message));
 }
 
 URLRequestPtr HTTPURLProtocol::redirectRequest(int status, const std::string& location) const
@@ -605,15 +646,9 @@ void HTTPURLProtocol::useCredential(const URLCredential& credential,
         m_lastCredential = credential;
         m_credentials = CFNetwork::HTTPAuthenticationCredentials{
             credential.user(), credential.password().value_or(""), std::nullopt};
-        ErrorPtr error;
-        auto message = buildMessage(error);
-        if (!message) {
-            finishDelivery();
-            return;
-        }
+        m_handshakeAnswered = false;
         ++m_failureCount;
-        closeStream();
-        openStream(std::move(message));
+        sendWithCredential();
     });
 }
 
@@ -694,12 +729,19 @@ void HTTPURLProtocol::takeBytes(const uint8_t* bytes, size_t length)
         return;
     if (m_phase == Phase::Delivering)
         client()->didLoadData(*this, data);
-    else if (m_phase == Phase::AwaitingAuthentication)
+    else if (m_phase == Phase::AwaitingAuthentication || m_phase == Phase::Handshaking)
         m_held.append(data);
 }
 
 void HTTPURLProtocol::endOfBody()
 {
+    if (m_phase == Phase::Handshaking) {
+        // The server's challenge is answered over the connection it came on.
+        m_bodyEnded = true;
+        m_handshakeAnswered = true;
+        sendWithCredential();
+        return;
+    }
     if (m_phase == Phase::AwaitingAuthentication) {
         m_bodyEnded = true;
         return;

@@ -11,9 +11,11 @@
 //   - reports a redirect (301, 302, 303, 307, 308 with a Location) with the request to
 //     follow (301/302 turn POST into GET, 303 anything but HEAD) and then goes on with the
 //     3xx answer, which the connection delivers when it does not follow;
-//   - turns a 401/407 with a Basic or Digest challenge into an authentication challenge
-//     (proposing the URL's user and password, or the credential storage's default) and
-//     repeats the request with the credential it is given;
+//   - turns a 401/407 with an NTLM, Digest or Basic challenge into an authentication
+//     challenge (proposing the URL's user and password, or the credential storage's
+//     default) and repeats the request with the credential it is given; NTLM's negotiate,
+//     challenge and authenticate messages go over one kept-alive connection, the server's
+//     challenge answered without asking again (a user "DOMAIN\user" names the domain);
 //   - fails with -1001 when nothing moved (no byte up or down) for the request's time-out.
 // Upload progress goes to the connection through Host, which also says where to run.
 #pragma once
@@ -78,7 +80,9 @@ public:
     std::string className() const override { return "NSHTTPURLProtocol"; }
 
 private:
-    enum class Phase { Idle, AwaitingHeader, AwaitingAuthentication, Delivering, Done };
+    // Handshaking: the server's challenge of a handshake in progress (NTLM) arrived; its body
+    // is read to the end and then answered.
+    enum class Phase { Idle, AwaitingHeader, AwaitingAuthentication, Handshaking, Delivering, Done };
 
     std::shared_ptr<HTTPURLProtocol> self();
     void onLoadingThread(std::function<void()> work);
@@ -89,6 +93,8 @@ private:
     bool ensureHeader();
     void handleHeader(const CFNetwork::HTTPMessage& header);
     bool raiseChallenge(const CFNetwork::HTTPMessage& header);
+    bool handshakeGoesOn(int status) const;
+    void sendWithCredential();
     URLRequestPtr redirectRequest(int status, const std::string& location) const;
     void deliverResponse();
     void readAvailable();
@@ -123,6 +129,9 @@ private:
     std::optional<URLCredential> m_lastCredential;
     std::shared_ptr<URLAuthenticationChallenge> m_challenge;
     int m_failureCount = 0;
+    // The server's challenge was answered once for the credential in use: another one means
+    // the credential was refused.
+    bool m_handshakeAnswered = false;
     std::optional<std::string> m_proxyHost;
     int m_proxyPort = 0;
 

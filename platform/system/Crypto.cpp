@@ -5,7 +5,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace System {
@@ -88,6 +90,90 @@ Foundation::Data Crypto::hmac(Algorithm algorithm, const Foundation::Data& key, 
                    data.length(), out, sizeof out, &outLength))
         return {};
     return Foundation::Data(out, outLength);
+}
+
+namespace {
+
+uint32_t rotateLeft(uint32_t value, int bits)
+{
+    return value << bits | value >> (32 - bits);
+}
+
+// One 64-byte block of RFC 1320: three rounds of sixteen steps over the block's words.
+void md4Block(uint32_t state[4], const uint8_t* block)
+{
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i)
+        x[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
+               uint32_t(block[i * 4 + 3]) << 24;
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    auto f = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); };
+    auto g = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (x & z) | (y & z); };
+    auto h = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
+    static constexpr int roundOneShifts[4] = {3, 7, 11, 19};
+    static constexpr int roundTwoShifts[4] = {3, 5, 9, 13};
+    static constexpr int roundThreeShifts[4] = {3, 9, 11, 15};
+    static constexpr int roundThreeOrder[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    // Each step updates the next of a, d, c, b in turn.
+    auto step = [&](int i, uint32_t mixed, uint32_t word, uint32_t constant, int shift) {
+        uint32_t* target[4] = {&a, &d, &c, &b};
+        uint32_t& v = *target[i % 4];
+        v = rotateLeft(v + mixed + word + constant, shift);
+    };
+    auto args = [&](int i) {
+        switch (i % 4) {
+        case 0:
+            return std::array<uint32_t, 3>{b, c, d};
+        case 1:
+            return std::array<uint32_t, 3>{a, b, c};
+        case 2:
+            return std::array<uint32_t, 3>{d, a, b};
+        default:
+            return std::array<uint32_t, 3>{c, d, a};
+        }
+    };
+    for (int i = 0; i < 16; ++i) {
+        auto [p, q, r] = args(i);
+        step(i, f(p, q, r), x[i], 0, roundOneShifts[i % 4]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        auto [p, q, r] = args(i);
+        step(i, g(p, q, r), x[(i % 4) * 4 + i / 4], 0x5A827999u, roundTwoShifts[i % 4]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        auto [p, q, r] = args(i);
+        step(i, h(p, q, r), x[roundThreeOrder[i]], 0x6ED9EBA1u, roundThreeShifts[i % 4]);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+} // namespace
+
+Foundation::Data Crypto::md4(const Foundation::Data& data)
+{
+    uint32_t state[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
+    const size_t whole = data.length() / 64 * 64;
+    for (size_t at = 0; at < whole; at += 64)
+        md4Block(state, data.bytes() + at);
+    // The rest, a 1 bit, zeros up to 56 bytes into a block, and the length in bits.
+    uint8_t tail[128] = {};
+    const size_t rest = data.length() - whole;
+    if (rest)
+        std::memcpy(tail, data.bytes() + whole, rest);
+    tail[rest] = 0x80;
+    const size_t tailLength = rest < 56 ? 64 : 128;
+    const uint64_t bits = uint64_t(data.length()) * 8;
+    for (int i = 0; i < 8; ++i)
+        tail[tailLength - 8 + i] = uint8_t(bits >> (8 * i));
+    for (size_t at = 0; at < tailLength; at += 64)
+        md4Block(state, tail + at);
+    uint8_t out[16];
+    for (int i = 0; i < 16; ++i)
+        out[i] = uint8_t(state[i / 4] >> (8 * (i % 4)));
+    return Foundation::Data(out, sizeof out);
 }
 
 std::optional<Foundation::Data> Crypto::fromHex(std::string_view text)

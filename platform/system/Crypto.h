@@ -65,6 +65,9 @@ public:
 
     static Foundation::Data hmac(Algorithm algorithm, const Foundation::Data& key,
                                  const Foundation::Data& data);
+    // MD4 (RFC 1320), which NTLM hashes passwords with. The crypto library keeps it among
+    // its legacy algorithms, which are not loaded, so it is computed here.
+    static Foundation::Data md4(const Foundation::Data& data);
 
     // Lower-case hex of the digest of the text's bytes ("stringFromMD5" and friends).
     static std::string md5Hex(std::string_view text) { return md5(text).hexString(); }

@@ -1,5 +1,6 @@
 #include "CatalogueJob.h"
 
+#include "FirstUpdateFailure.h"
 #include "app/Artwork.h"
 #include "app/DataModel.h"
 #include "app/Episode.h"
@@ -20,12 +21,10 @@ constexpr int kSeason = 1;
 void CatalogueJob::start()
 {
     std::weak_ptr<CatalogueJob> weakSelf = weak_from_this();
-    m_failureObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
-        kFirstBaseUpdateFailedNotification, {}, [weakSelf](const Foundation::Notification&) {
-            if (auto self = weakSelf.lock())
-                self->fail("the catalogue update failed (" + std::string(kFirstBaseUpdateFailedNotification) +
-                           ")");
-        });
+    m_failureObserver = FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
+        if (auto self = weakSelf.lock())
+            self->fail(reason);
+    });
 }
 
 void CatalogueJob::poll()

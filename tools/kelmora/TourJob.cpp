@@ -1,5 +1,6 @@
 #include "TourJob.h"
 
+#include "FirstUpdateFailure.h"
 #include "app/AdPlacement.h"
 #include "app/Artwork.h"
 #include "app/DataModel.h"
@@ -227,12 +228,10 @@ void TourJob::install()
     if (Foundation::FileManager::defaultManager().fileExistsAtPath(store))
         return fail("the home already holds a store (" + store + "); the tour starts from a clean install");
     std::weak_ptr<TourJob> weakSelf = weak_from_this();
-    m_observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
-        kFirstBaseUpdateFailedNotification, {}, [weakSelf](const Foundation::Notification&) {
-            if (auto self = weakSelf.lock())
-                self->fail("the catalogue update failed (" + std::string(kFirstBaseUpdateFailedNotification) +
-                           ")");
-        }));
+    m_observers.push_back(FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
+        if (auto self = weakSelf.lock())
+            self->fail(reason);
+    }));
 
     m_delegate = std::make_shared<AppDelegate>();
     if (!m_delegate->application({}))

@@ -1,14 +1,16 @@
-// The application shell: sets up the app sandbox, the device profile and the bundle, starts
-// the built-in demo server in-process (unless --server names another), then launches and
-// activates the application and runs its main loop, for --for SECONDS, until the headless job
+// The application shell: reads the command line (ShellOptions), sets up the app sandbox, the
+// device profile and the bundle, starts the built-in demo server in-process at the home's address
+// (DemoServerAddress; unless --server names another server), then launches and activates the
+// application and runs its main loop, for --for SECONDS, until the headless job
 // (--until-catalogue) ends, or until interrupted; --tour instead walks the main road step by
 // step (TourJob). See README.
 #include "CatalogueJob.h"
+#include "DemoServerAddress.h"
 #include "HeadlessInterface.h"
+#include "ShellOptions.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/Helper.h"
-#include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
 #include "platform/foundation/Bundle.h"
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,76 +42,8 @@ using namespace Foundation;
 
 namespace {
 
-struct Options {
-    bool version = false;
-    bool selfCheck = false;
-    std::string home;
-    std::string device = "ipad";
-    double runFor = -1;
-    std::string server;
-    bool untilCatalogue = false;
-    bool tour = false;
-    double watchSeconds = TourJob::Options{}.watchSeconds;
-};
-
 // The headless job's time-out when --for does not give one.
 constexpr double kDefaultJobSeconds = 120;
-
-void usage()
-{
-    std::fprintf(stderr, "usage: kelmora [--version] [--home DIR] [--device ipad|iphone] [--server URL] "
-                         "[--for SECONDS] [--until-catalogue] [--tour [--watch SECONDS]] "
-                         "[--self-check]\n");
-}
-
-bool parse(int argc, char** argv, Options& o)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--version") {
-            o.version = true;
-        } else if (a == "--self-check") {
-            o.selfCheck = true;
-        } else if (a == "--until-catalogue") {
-            o.untilCatalogue = true;
-        } else if (a == "--tour") {
-            o.tour = true;
-        } else if (a == "--watch") {
-            if (!next(v))
-                return false;
-            char* end = nullptr;
-            o.watchSeconds = std::strtod(v.c_str(), &end);
-            if (!end || *end || o.watchSeconds < PlayVideoModel::ProgressInterval)
-                return false;
-        } else if (a == "--server") {
-            if (!next(o.server) || !SettingsManager::isServerURL(o.server))
-                return false;
-        } else if (a == "--home") {
-            if (!next(o.home))
-                return false;
-        } else if (a == "--device") {
-            if (!next(o.device) || (o.device != "ipad" && o.device != "iphone"))
-                return false;
-        } else if (a == "--for") {
-            if (!next(v))
-                return false;
-            char* end = nullptr;
-            o.runFor = std::strtod(v.c_str(), &end);
-            if (!end || *end || o.runFor < 0)
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 int check(bool ok, const char* what, int& failures)
 {
@@ -167,9 +102,11 @@ void interrupted(int)
     s_interrupted = true;
 }
 
-// Where the application's servers are: the built-in demo server, started here on 127.0.0.1,
-// or the server --server names. False (with the reason printed) when the demo cannot start.
-bool setUpServer(const Options& options, Demo::DemoServer& demo, std::string& demoDataDir)
+// Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
+// the home's address, or the server --server names. False (with the reason printed) when the
+// demo cannot start.
+bool setUpServer(const ShellOptions& options, const std::string& home, Demo::DemoServer& demo,
+                 std::string& demoDataDir)
 {
     if (!options.server.empty())
         return SettingsManager::setFixedServerURL(options.server);
@@ -179,14 +116,34 @@ bool setUpServer(const Options& options, Demo::DemoServer& demo, std::string& de
         return false;
     }
     demoDataDir = folder;
+    DemoServerAddress address(home);
+    DemoServerAddress::Source source;
+    DemoServerAddress::Ports ports = address.choose(options.port, &source);
     Demo::DemoServer::Options demoOptions;
     demoOptions.dataDir = demoDataDir;
+    demoOptions.port = ports.plain;
+    demoOptions.tlsPort = ports.tls;
     std::string error;
     auto addresses = demo.start(demoOptions, &error);
     if (!addresses) {
         std::fprintf(stderr, "kelmora: the demo server did not start: %s\n", error.c_str());
+        if (ports.plain && error.find("could not listen") != std::string::npos) {
+            const char* why = source == DemoServerAddress::Source::Remembered ? "the address this home keeps"
+                              : source == DemoServerAddress::Source::Default  ? "the default address"
+                                                                             : "the address --port asked for";
+            std::fprintf(
+                stderr,
+                "kelmora: 127.0.0.1:%d (TLS %d) is %s: what the application stores names it, so the "
+                "shell does not move to another port by itself. Free the port, or choose another with "
+                "--port N (--port 0 takes free ones); the ports used are remembered in %s\n",
+                int(ports.plain), int(ports.tls), why, address.path().c_str());
+        }
         return false;
     }
+    DemoServerAddress::Ports listening{demo.port(), demo.tlsPort()};
+    if (!address.remember(listening))
+        std::fprintf(stderr, "kelmora: could not remember the demo server's ports in %s\n",
+                     address.path().c_str());
     std::printf("kelmora: demo server on %s (video site %s)\n", addresses->baseURL.c_str(),
                 demo.videoSiteHost().c_str());
     std::fflush(stdout);
@@ -196,9 +153,13 @@ bool setUpServer(const Options& options, Demo::DemoServer& demo, std::string& de
     return true;
 }
 
+// What a run ends with: nothing when it succeeded, else the line that says why it failed (printed
+// last of all, once the demo server has stopped too).
+using Failure = std::optional<std::string>;
+
 // The tour: it launches and activates the application itself, one step at a time, and ends
-// with the application terminated. The exit status: 0 when every step succeeded, else 1.
-int runTour(const Options& options)
+// with the application terminated.
+Failure runTour(const ShellOptions& options)
 {
     TourJob::Options tourOptions;
     tourOptions.watchSeconds = options.watchSeconds;
@@ -211,13 +172,13 @@ int runTour(const Options& options)
     bool ok = tour->run();
     tour->terminate();
     if (!ok)
-        std::fprintf(stderr, "kelmora: tour failed at %s\n", tour->failure().c_str());
-    return ok ? 0 : 1;
+        return "kelmora: tour failed at " + tour->failure();
+    return std::nullopt;
 }
 
 // Launches and activates the application, runs the main loop as the options say, and
-// terminates it. The exit status: 0, or 1 when the headless job failed or timed out.
-int runApplication(const Options& options)
+// terminates it; a failure when the headless job failed or timed out.
+Failure runApplication(const ShellOptions& options)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
     HeadlessInterface::install([job](const std::string& message) {
@@ -235,7 +196,7 @@ int runApplication(const Options& options)
     // nothing else happens.
     auto tick = Timer::create(0.2, true, [](Timer&) {});
     RunLoop::main().addTimer(tick);
-    int status = 0;
+    Failure failure;
     if (job) {
         double seconds = options.runFor >= 0 ? options.runFor : kDefaultJobSeconds;
         RunLoop::main().runUntil(
@@ -249,8 +210,7 @@ int runApplication(const Options& options)
                 job->isFinished() ? job->state()
                 : s_interrupted   ? std::string("interrupted")
                                   : "timed out after " + std::to_string(int(seconds)) + " s, " + job->state();
-            std::fprintf(stderr, "kelmora: catalogue job failed: %s\n", reason.c_str());
-            status = 1;
+            failure = "kelmora: catalogue job failed: " + reason;
         }
     } else if (options.runFor >= 0) {
         RunLoop::main().runUntil([] { return s_interrupted.load(); },
@@ -262,24 +222,27 @@ int runApplication(const Options& options)
     tick->invalidate();
     delegate->applicationWillTerminate();
     UserDefaults::standardUserDefaults()->synchronize();
-    return status;
+    return failure;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    System::Crypto::initializeLibrary();
-    Options options;
-    if (!parse(argc, argv, options)) {
-        usage();
+    std::string error;
+    std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "kelmora: %s\n%skelmora --help prints the whole usage\n", error.c_str(),
+                     ShellOptions::usageLine());
         return 2;
     }
-    std::vector<std::string> arguments(argv, argv + argc);
-    ProcessInfo::setArguments(std::move(arguments));
-
-    if (!options.home.empty())
-        Sandbox::setHomeDirectory(options.home);
+    const ShellOptions& options = *parsed;
+    if (options.help) {
+        std::printf("%s", ShellOptions::usage().c_str());
+        return 0;
+    }
+    System::Crypto::initializeLibrary();
+    ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()
                                                                  : System::DeviceProfile::tablet());
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
@@ -287,10 +250,6 @@ int main(int argc, char** argv)
     if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))
         Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
 
-    if (options.tour && options.untilCatalogue) {
-        usage();
-        return 2;
-    }
     bool runs = options.runFor >= 0 || options.untilCatalogue || options.tour ||
                 (!options.version && !options.selfCheck);
     if (options.version) {
@@ -301,6 +260,12 @@ int main(int argc, char** argv)
         if (!runs && !options.selfCheck)
             return 0;
     }
+    std::optional<std::string> home = options.homeDirectory(&error);
+    if (!home) {
+        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+        return 2;
+    }
+    Sandbox::setHomeDirectory(*home);
     if (options.selfCheck) {
         int failures = selfCheck();
         std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
@@ -313,11 +278,16 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
     std::string demoDataDir;
-    int status = !setUpServer(options, demo, demoDataDir) ? 1
-                 : options.tour                           ? runTour(options)
-                                                          : runApplication(options);
+    bool serving = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
+    Failure failure;
+    if (serving)
+        failure = options.tour ? runTour(options) : runApplication(options);
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);
-    return status;
+    if (failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", failure->c_str());
+    }
+    return serving && !failure ? 0 : 1;
 }

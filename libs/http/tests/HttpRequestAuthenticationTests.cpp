@@ -1,6 +1,6 @@
 // Answering 401 and 407 challenges: the delegate, the block and the session store, Digest,
-// refused credentials, schemes that cannot be answered, the credential storage, the proxy
-// flow through a forward proxy, and the login sheet's logic.
+// NTLM, refused credentials, schemes that cannot be answered, the credential storage, the
+// proxy flow through a forward proxy, and the login sheet's logic.
 #include "libs/http/HttpAuthenticationDialog.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/tests/HttpRequestTestSupport.h"
@@ -11,6 +11,7 @@
 #include "testing/ForwardProxy.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/NtlmAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -228,10 +229,97 @@ TEST_F(HttpRequestAuthenticationTest, DigestIsAnsweredAndItsNonceCountGoesOn)
     EXPECT_EQ(server.requestCount(), 2u);
 }
 
+TEST_F(HttpRequestAuthenticationTest, NTLMIsAnsweredOnOneConnectionWhateverTheMethod)
+{
+    Testing::NtlmAuth ntlm("KELMORA", "user", "secret");
+    server.on("*", "/ntlm", ntlm.protect([](const ServerRequest& r, HttpResponse& w) {
+        w.setBody(r.method + ":" + r.body);
+    }));
+    struct Case {
+        std::string method;
+        std::string user;
+        std::optional<std::string> domain;
+    };
+    const Case cases[] = {{"GET", "KELMORA\\user", std::nullopt}, {"POST", "user", "KELMORA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        HttpRequest::clearSession();
+        server.clearRequests();
+        const std::string body = c.method == "POST" ? std::string(100000, 'b') : std::string();
+        auto request = make("/ntlm");
+        request->setUsername(c.user);
+        request->setPassword("secret");
+        request->setDomain(c.domain);
+        if (!body.empty())
+            request->appendPostData(Data::fromString(body));
+        run(request);
+        EXPECT_TRUE(request->responseString() == c.method + ":" + body) << ntlm.lastFailure();
+        EXPECT_EQ(request->authenticationScheme(), "NTLM");
+        ASSERT_TRUE(request->requestCredentials());
+        EXPECT_EQ((*request->requestCredentials())[CFNetwork::HTTPAuthenticationUsername].stringValue(),
+                  "user");
+        EXPECT_EQ((*request->requestCredentials())[CFNetwork::HTTPAuthenticationAccountDomain].stringValue(),
+                  "KELMORA");
+        // The challenge, then negotiate and authenticate on one connection, the body each time.
+        auto received = server.requests();
+        ASSERT_EQ(received.size(), 3u);
+        EXPECT_EQ(received[1].header("Authorization").substr(0, 5), "NTLM ");
+        EXPECT_EQ(received[1].connectionId, received[2].connectionId);
+        EXPECT_EQ(ntlm.authenticatedConnections().back(), received[2].connectionId);
+        EXPECT_TRUE(received[2].body == body);
+
+        // The session keeps the answer: the next request negotiates at once.
+        server.clearRequests();
+        auto next = run(make("/ntlm"));
+        EXPECT_EQ(next->responseString(), "GET:") << ntlm.lastFailure();
+        EXPECT_EQ(server.requestCount(), 2u);
+    }
+    for (const auto& line : logs.lines())
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST_F(HttpRequestAuthenticationTest, NTLMCredentialsAreTriedOnceAndThenFailWithCode3)
+{
+    Testing::NtlmAuth ntlm("KELMORA", "user", "secret");
+    server.on("GET", "/ntlm", ntlm.protect([](const ServerRequest&, HttpResponse& w) { w.setBody("in"); }));
+    auto answerer = std::make_shared<Answerer>();
+    answerer->answers = {{"KELMORA\\user", "wrong"}, {"KELMORA\\user", "secret"}};
+    auto request = run(make("/ntlm"), answerer);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), HttpRequestAuthenticationNeededError);
+    EXPECT_EQ(answerer->asked, 1);
+    EXPECT_EQ(request->authenticationRetryCount(), 2);
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(ntlm.lastFailure(), "a wrong NTLMv2 response");
+}
+
+TEST_F(HttpRequestAuthenticationTest, AProxyAsksForNTLMAndTheOriginNeverSeesIt)
+{
+    Testing::NtlmAuth proxyAuth("CORP", "proxyuser", "proxypass", true);
+    Testing::ForwardProxy proxy([&](HttpServer::Handler inner) { return proxyAuth.protect(inner); });
+    ASSERT_TRUE(proxy.start());
+    server.on("POST", "/upload", [](const ServerRequest& r, HttpResponse& w) { w.setBody(r.body); });
+    auto request = HttpRequest::requestWithURL(
+        urlOf("http://catalogue.test:" + std::to_string(server.port()) + "/upload"));
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    request->setProxyUsername("CORP\\proxyuser");
+    request->setProxyPassword("proxypass");
+    request->appendPostData(Data::fromString("payload"));
+    run(request);
+    EXPECT_EQ(request->responseString(), "payload") << proxyAuth.lastFailure();
+    EXPECT_EQ(request->proxyAuthenticationScheme(), "NTLM");
+    auto atProxy = proxy.requests();
+    ASSERT_EQ(atProxy.size(), 3u);
+    EXPECT_EQ(atProxy[1].connectionId, atProxy[2].connectionId);
+    EXPECT_EQ(atProxy[2].header("Proxy-Authorization").substr(0, 5), "NTLM ");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_FALSE(server.lastRequest()->headers.has("Proxy-Authorization"));
+}
+
 TEST_F(HttpRequestAuthenticationTest, ChallengesThatCannotBeAnsweredFailWithoutSendingCredentials)
 {
     const std::vector<std::string> challenges = {
-        "NTLM",
         "Negotiate",
         "Digest realm=\"r\", nonce=\"abc\", algorithm=SHA-256",
         "Digest realm=\"r\", nonce=\"abc\", qop=\"auth-int\"",

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 using namespace Foundation;
 using namespace HttpRequestTesting;
@@ -301,12 +303,15 @@ TEST_F(HttpRequestGzipTest, GzipBodiesAreInflatedAtTheEndOrOnTheWay)
 TEST_F(HttpRequestGzipTest, ACutGzipBodyIsNoFinishedDownload)
 {
     for (bool deferred : {true, false}) {
-        FileManager::defaultManager().removeItemAtPath(destination);
+        writeFile(destination, "an older file");
         auto request = fetch("/truncated", deferred, true);
         EXPECT_EQ(recorder->failed, 1) << deferred;
         ASSERT_TRUE(request->error());
         EXPECT_EQ(request->error()->code(), HttpRequestCompressionError) << deferred;
-        EXPECT_FALSE(exists(destination)) << deferred;
+        EXPECT_EQ(fileContents(destination), "an older file") << deferred;
+        EXPECT_TRUE(FileManager::defaultManager()
+                        .contentsOfDirectoryAtPath(FileManager::temporaryDirectory())
+                        ->empty());
     }
     auto inMemory = fetch("/truncated", true, false);
     EXPECT_EQ(recorder->finished, 1);
@@ -348,6 +353,53 @@ TEST_F(HttpRequestDownloadTest, AReceiverThatTakesTheDataGetsTheBodyAndNothingIs
     EXPECT_EQ(recorder->data.toString(), video());
     EXPECT_FALSE(exists(destination));
     EXPECT_FALSE(recorder->offMainThread);
+}
+
+TEST_F(HttpRequestDownloadTest, AnEmptyAnswerMakesAnEmptyFile)
+{
+    server.on("GET", "/empty", [](const ServerRequest&, HttpResponse& w) { w.setBody("", "video/mp4"); });
+    for (bool namedTemporary : {true, false}) {
+        writeFile(destination, "an older file");
+        recorder = std::make_shared<Recorder>();
+        auto request = HttpRequest::requestWithURL(urlOf(server.url("/empty")));
+        request->setDelegate(recorder);
+        request->setDownloadDestinationPath(destination);
+        if (namedTemporary)
+            request->setTemporaryFileDownloadPath(temporary);
+        request->startAsynchronous();
+        ASSERT_TRUE(runUntilDone(*recorder));
+        EXPECT_EQ(recorder->finished, 1) << namedTemporary;
+        EXPECT_FALSE(request->error()) << request->error()->localizedDescription();
+        EXPECT_EQ(fileContents(destination), "") << namedTemporary;
+        EXPECT_FALSE(exists(temporary));
+        EXPECT_TRUE(FileManager::defaultManager()
+                        .contentsOfDirectoryAtPath(FileManager::temporaryDirectory())
+                        ->empty());
+    }
+}
+
+TEST_F(HttpRequestDownloadTest, AMoveThatFailsLeavesTheOlderFileInPlace)
+{
+    // The temporary file vanishes while the body arrives: at the end there is nothing to move.
+    server.on("GET", "/vanishing", [this](const ServerRequest&, HttpResponse& w) {
+        w.setGeneratedBody(300000, [this](uint64_t offset, char* out, size_t length) {
+            if (offset > 0) {
+                for (int i = 0; i < 500 && !exists(temporary); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                FileManager::defaultManager().removeItemAtPath(temporary);
+            }
+            std::fill(out, out + length, 'v');
+        });
+        w.setThrottle(65536, std::chrono::milliseconds(10));
+    });
+    writeFile(destination, "an older file");
+    auto request = download("/vanishing", false);
+    EXPECT_EQ(recorder->failed, 1);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), HttpRequestFileError);
+    EXPECT_EQ(fileContents(destination), "an older file");
+    EXPECT_EQ(FileManager::defaultManager().contentsOfDirectoryAtPath(folder)->size(), 1u)
+        << "nothing set aside is left behind";
 }
 
 TEST_F(HttpRequestDownloadTest, WithoutALengthTheLengthIsWhatWasRead)

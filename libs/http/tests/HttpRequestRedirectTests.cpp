@@ -1,8 +1,10 @@
 // Redirects: which answers are followed and how (method, body), what goes to another origin
 // (cookies and credentials stay with their host), addresses that are refused, the limit of
 // five, and a receiver that decides where to go.
+#include "libs/http/HttpFormDataRequest.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/tests/HttpRequestTestSupport.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "testing/HttpServer.h"
 
@@ -103,6 +105,47 @@ TEST_F(HttpRequestRedirectTest, MethodAndBodyFollowTheStatus)
         EXPECT_EQ(request->url()->absoluteString(), server.url("/target")) << label;
         EXPECT_EQ(std::count(recorder->events.begin(), recorder->events.end(), "redirected"), 1) << label;
         EXPECT_EQ(std::count(recorder->events.begin(), recorder->events.end(), "started"), 2) << label;
+    }
+}
+
+TEST_F(HttpRequestRedirectTest, AFormBodyStreamedFromDiskGoesOutAgainWhenTheMethodIsKept)
+{
+    struct Case {
+        int status;
+        bool rfc2616;
+        bool keepsBody;
+    };
+    const Case cases[] = {
+        {307, false, true}, {301, true, true}, {302, true, true}, {301, false, false}, {302, false, false}};
+    auto& files = FileManager::defaultManager();
+    const std::string temporary = FileManager::temporaryDirectory();
+    for (const auto& c : cases) {
+        std::string label = std::to_string(c.status) + (c.rfc2616 ? " rfc" : "");
+        server.clearRequests();
+        auto before = files.contentsOfDirectoryAtPath(temporary).value_or(std::vector<std::string>{});
+        auto request =
+            HttpFormDataRequest::requestWithURL(urlOf(redirecting(c.status, server.url("/target"))));
+        request->addPostValue("value", "field");
+        request->addData(Data::fromString(std::string(70000, 'd')), "part");
+        request->setShouldUseRFC2616RedirectBehaviour(c.rfc2616);
+        request->setTimeOutSeconds(3);
+        run(request);
+        EXPECT_EQ(recorder->finished, 1) << label;
+        auto received = server.requests();
+        ASSERT_EQ(received.size(), 2u) << label;
+        const std::string& sent = received[0].body;
+        ASSERT_GT(sent.size(), 70000u) << label;
+        if (c.keepsBody) {
+            EXPECT_EQ(received[1].method, "POST") << label;
+            EXPECT_TRUE(received[1].body == sent) << label << ": " << received[1].bodyLength << " bytes";
+            EXPECT_EQ(received[1].header("Content-Length"), std::to_string(sent.size())) << label;
+        } else {
+            EXPECT_EQ(request->responseString(), "GET:") << label;
+            EXPECT_FALSE(received[1].headers.has("Content-Length")) << label;
+        }
+        // The body file lived as long as the request needed it, and no longer.
+        EXPECT_EQ(files.contentsOfDirectoryAtPath(temporary).value_or(std::vector<std::string>{}), before)
+            << label;
     }
 }
 

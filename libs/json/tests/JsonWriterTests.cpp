@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using Foundation::Array;
@@ -70,8 +71,16 @@ TEST(JsonWriterTest, ValuesAreWrittenAsExactText)
         {"doubles with 17 digits", Array{0.1, 1.0, -1e21}, "[0.10000000000000001,1,-1e+21]"},
         {"float", Array{0.1f}, "[0.10000000149011612]"},
         {"decimals as their digits",
-         Array{*Decimal::fromString("12345678901234567890123.45"), *Decimal::fromString("1e3")},
-         "[12345678901234567890123.45,1000]"},
+         Array{*Decimal::fromString("12345678901234567890123.45"), *Decimal::fromString("0.5"),
+               *Decimal::fromString("-8.9")},
+         "[12345678901234567890123.45,0.5,-8.9]"},
+        // The exponent form where it is shorter or the digits alone would not read back (too
+        // many digits); a whole decimal keeps a ".0" so it does not read back as an integer.
+        {"decimals in exponent form or with a point",
+         Array{*Decimal::fromString("1e38"), *Decimal::fromString("-0.00000015"), *Decimal::fromString("1e3"),
+               *Decimal::fromString("5"), *Decimal::fromString("-0.0"),
+               *Decimal::fromString("9999999999999999999999999999999999999.9e10")},
+         "[1e38,-1.5e-7,1e3,5.0,0.0,9.9999999999999999999999999999999999999e46]"},
         {"nested", Dictionary{{"a", Array{Dictionary{}, Array{}}}}, R"({"a":[{},[]]})"},
         {"proxy inside", Array{std::make_shared<Episode>()}, R"([{"episode":3}])"},
         {"proxy outside", Value(std::make_shared<Episode>()), R"({"episode":3})"},
@@ -165,6 +174,52 @@ TEST(JsonWriterTest, StreamWriterRefusesWhatTheGrammarDoesNotAllow)
     EXPECT_EQ(accumulator->data().toString(), R"({"k":[true,null]})");
 }
 
+TEST(JsonWriterTest, StreamWriterRefusesClosesThatMatchNoOpenContainer)
+{
+    struct CloseCase {
+        const char* name;
+        std::function<bool(JsonStreamWriter&)> before;
+        bool closeArray;
+        std::string error;
+        std::string written;
+    };
+    auto nothing = [](JsonStreamWriter&) { return true; };
+    auto arrayOpen = [](JsonStreamWriter& w) { return w.writeArrayOpen(); };
+    auto objectOpen = [](JsonStreamWriter& w) { return w.writeObjectOpen(); };
+    auto keyWritten = [](JsonStreamWriter& w) { return w.writeObjectOpen() && w.writeString("k"); };
+    const CloseCase cases[] = {
+        {"array close with nothing open", nothing, true, "JSON array close does not match an open array", ""},
+        {"object close with nothing open", nothing, false, "JSON object close does not match an open object",
+         ""},
+        {"object close in an array", arrayOpen, false, "JSON object close does not match an open object",
+         "["},
+        {"array close in an object", objectOpen, true, "JSON object key must be string", "{"},
+        {"object close after a key", keyWritten, false, "JSON object key must have a value", R"({"k")"},
+        {"array close after a key", keyWritten, true, "JSON object key must have a value", R"({"k")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto accumulator = std::make_shared<JsonStreamWriterAccumulator>();
+        JsonStreamWriter writer;
+        writer.setDelegate(accumulator);
+        ASSERT_TRUE(c.before(writer));
+        EXPECT_FALSE(c.closeArray ? writer.writeArrayClose() : writer.writeObjectClose());
+        EXPECT_EQ(writer.error(), c.error);
+        EXPECT_EQ(accumulator->data().toString(), c.written);
+    }
+}
+
+TEST(JsonWriterTest, TreesDeeperThanCanBeWrittenFailEvenWithoutALimit)
+{
+    JsonWriter writer;
+    writer.setMaxDepth(0);
+    EXPECT_TRUE(writer.dataWithObject(nestedArrays(1024)));
+    EXPECT_FALSE(writer.dataWithObject(nestedArrays(1025)));
+    EXPECT_EQ(writer.error(), "Nested too deep");
+    EXPECT_FALSE(writer.dataWithObject(nestedArrays(20000)));
+    EXPECT_EQ(writer.error(), "Nested too deep");
+}
+
 TEST(JsonWriterTest, FailuresReachTheErrorObjectAndTheConsole)
 {
     Testing::LogCapture log;
@@ -201,6 +256,61 @@ TEST(JsonWriterTest, WrittenTextParsesBackToTheSameTree)
         std::optional<std::string> text = writer.stringWithObject(tree);
         ASSERT_TRUE(text) << writer.error();
         EXPECT_EQ(typedDump(JsonParser().objectWithString(*text)), typedDump(tree));
+    }
+}
+
+std::string repeated(std::string_view piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Alternately arrays and objects, `depth` levels in all, around a number.
+std::string nestedDocument(int depth)
+{
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += i % 2 ? "{\"k\":" : "[";
+        close.insert(0, i % 2 ? "}" : "]");
+    }
+    return open + "1" + close;
+}
+
+// Every document the parser takes must read back, once written, as the very same tree: the
+// same numbers of the same kinds, the same strings byte for byte, the same nesting.
+TEST(JsonWriterTest, EverythingTheParserAcceptsSurvivesAWriteAndReread)
+{
+    const std::string edgeDocuments[] = {
+        "[1e38,-1e38,1e127,1e-128,-1e-128,99999999999999999999999999999999999999e127]",
+        "[12345678901234567890123456789012345678,0.0000000000000000000000000000000000001]",
+        "[1.2345678901234567890123456789012345678e-90,10e127,100e-128]",
+        "[0.1,1.5,-7.25,123456789.123456789,1e-7,0.001,8.9e0]",
+        "[-0,0,-0.0,0.0,-0e5,1.0,1e2,5e0,-3E+2]",
+        "[9223372036854775807,-9223372036854775808,9223372036854775808,-9223372036854775809]",
+        "[18446744073709551615,18446744073709551616,99999999999999999999,100000000000000000000]",
+        R"(["\u00e9\uD83D\uDE00\uDBFF\uDFFF\u0000\u001F\u007f\uFFFF\u2028", "Привет 😀", "", "\/"])",
+        "[\"" + repeated(R"(a\n\"\\\t\b\f\r\u0001/é😀\uD834\uDD1E)", 5000) + "\"]",
+        R"({"k\"\\\n":1,"":2,"a":1,"a":[true,false,null,{},[]],"ключ":{"b":"c"}})",
+        nestedDocument(32),
+    };
+    for (const std::string& document : edgeDocuments) {
+        SCOPED_TRACE(document.substr(0, 120));
+        JsonParser parser;
+        Value parsed = parser.objectWithString(document);
+        ASSERT_FALSE(parsed.isNull()) << parser.error();
+        for (bool humanReadable : {false, true}) {
+            JsonWriter writer;
+            writer.setHumanReadable(humanReadable);
+            std::optional<std::string> text = writer.stringWithObject(parsed);
+            ASSERT_TRUE(text) << writer.error();
+            JsonParser rereader;
+            Value reread = rereader.objectWithString(*text);
+            ASSERT_FALSE(reread.isNull()) << rereader.error() << " in " << text->substr(0, 200);
+            EXPECT_EQ(typedDump(reread), typedDump(parsed));
+            EXPECT_EQ(writer.stringWithObject(reread), text) << "a second write changes nothing";
+        }
     }
 }
 

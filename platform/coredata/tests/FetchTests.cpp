@@ -1,3 +1,4 @@
+#include "NestedFormat.h"
 #include "StoreTestSupport.h"
 
 using namespace CoreDataTest;
@@ -120,6 +121,44 @@ TEST_F(FetchTest, PredicatesAnswerTheSameFromTheStoreAndFromPendingObjects)
             if (predicate.evaluateWithObject(Value(show)))
                 inMemory.push_back(show->valueForKey("backendId").intValue());
         EXPECT_EQ(withPending, inMemory);
+    }
+}
+
+// Predicates nested deeper than SQLite's parser takes are evaluated in memory, with the same answer.
+TEST_F(FetchTest, DeeplyNestedPredicatesAnswerAsInMemory)
+{
+    auto drama = context->insertNewObject("Genre");
+    drama->setValueForKey("backendId", 7);
+    drama->addToMany("shows",
+                     fetch(*context, "Show", Predicate::predicateWithFormat("backendId == 2")).at(0));
+    ASSERT_TRUE(context->save());
+
+    const std::string formats[] = {
+        // As deep as is still said in SQL, with the store's own nesting around the comparison.
+        nestedFormat("rating > 1 AND (", "ANY genres.backendId == 7", ")", 16),
+        nestedFormat("rating > 1 AND (favorite == YES OR ", "NOT (ANY genres.backendId == 7)", ")", 7),
+        nestedFormat("NOT (", "rating > 5", ")", 48),
+        nestedFormat("NOT (", "rating > 5", ")", 50),
+        nestedFormat("NOT (", "ANY genres.backendId == 7", ")", 49),
+        nestedFormat("rating > 1 AND (favorite == YES OR ", "ANY genres.backendId == 7", ")", 40),
+        nestedFormat("rating > 1 AND (", "title CONTAINS[cd] 'J'", ")", 60),
+    };
+    auto all = fetch(*context, "Show", std::nullopt, {SortDescriptor("backendId")});
+    for (const std::string& format : formats) {
+        SCOPED_TRACE(format.substr(0, 80));
+        auto predicate = Predicate::predicateWithFormat(format);
+        std::vector<int> inMemory;
+        for (auto& show : all)
+            if (predicate.evaluateWithObject(Value(show)))
+                inMemory.push_back(show->valueForKey("backendId").intValue());
+        FetchRequest request("Show");
+        request.setPredicate(predicate);
+        request.setSortDescriptors({SortDescriptor("backendId")});
+        Foundation::ErrorPtr error;
+        auto found = context->fetchObjects(request, &error);
+        ASSERT_TRUE(found) << (error ? error->localizedDescription() : "");
+        EXPECT_EQ(backendIds(*found), inMemory);
+        EXPECT_EQ(context->countForFetchRequest(request), inMemory.size());
     }
 }
 

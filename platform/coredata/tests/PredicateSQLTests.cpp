@@ -2,6 +2,8 @@
 // SQLite table holds the same records as a list of dictionaries, and every case runs both ways.
 #include "platform/coredata/Predicate.h"
 
+#include "NestedFormat.h"
+
 #include "platform/foundation/Decimal.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,43 @@ TEST_F(PredicateSQL, PushedDownResultsEqualInMemoryResults)
     }
     // The table survived the text that looks like SQL.
     EXPECT_EQ(selectSQL(*Predicate().toSQL(resolve)).size(), records().size());
+}
+
+// SQLite's parser takes only so much nesting (48 NOTs are too many): a predicate nested too deep
+// for it is left to memory, and one within it selects in SQL what memory selects.
+TEST_F(PredicateSQL, PredicatesTooDeepForSQLiteAreLeftToMemory)
+{
+    // Each shape nests `levels` times around its innermost comparison.
+    struct Shape {
+        const char* name;
+        const char* open;
+        const char* inner;
+    };
+    const Shape shapes[] = {
+        {"negations", "NOT (", "rating > 5"},
+        {"conjunctions", "rating > 1 AND (", "title CONTAINS[cd] 'е'"},
+        {"disjunctions with lists", "backendId IN {1, 2, nil} OR (rating <= 8 AND ", "year == '2010'"},
+    };
+    for (const Shape& shape : shapes) {
+        for (size_t levels : {1, 8, 9, 16, 17, 24, 48}) {
+            SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(levels));
+            Predicate p = Predicate::predicateWithFormat(nestedFormat(shape.open, shape.inner, ")", levels));
+            std::optional<SQLFragment> where = p.toSQL(resolve, true);
+            if (levels <= 8) {
+                EXPECT_TRUE(where) << "shallow predicates still go to SQL";
+            }
+            if (where) {
+                EXPECT_EQ(selectSQL(*where), selectInMemory(p));
+            }
+            auto split = p.splitForSQL(resolve, true);
+            std::set<int64_t> combined;
+            Array rows = records();
+            for (int64_t id : split.where ? selectSQL(*split.where) : selectInMemory(Predicate()))
+                if (!split.remainder || split.remainder->evaluateWithObject(rows[size_t(id)]))
+                    combined.insert(id);
+            EXPECT_EQ(combined, selectInMemory(p));
+        }
+    }
 }
 
 TEST_F(PredicateSQL, ConjunctionsSplitIntoSQLAndARemainderForMemory)

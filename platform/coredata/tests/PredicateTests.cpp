@@ -1,5 +1,7 @@
 #include "platform/coredata/Predicate.h"
 
+#include "NestedFormat.h"
+
 #include "platform/foundation/Exception.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +254,46 @@ TEST(Predicate, MalformedFormatsRaiseTheInvalidArgumentException)
         } catch (const Foundation::Exception& e) {
             EXPECT_EQ(e.name(), "NSInvalidArgumentException") << format;
             EXPECT_EQ(e.reason(), "Unable to parse the format string \"" + std::string(format) + "\"");
+        }
+    }
+}
+
+// Nesting is taken to 100 levels (NOT, parentheses, braces); deeper text is refused as it is
+// read, however deep, instead of running the parser out of stack.
+TEST(Predicate, NestingDeeperThanTheParserTakesIsAParseError)
+{
+    struct DepthCase {
+        std::string format;
+        bool parses;
+    };
+    const DepthCase cases[] = {
+        {nestedFormat("!", "rating == 8", "", 100), true},
+        {nestedFormat("NOT ", "rating == 8", "", 100), true},
+        {nestedFormat("(", "rating == 8", ")", 100), true},
+        {"rating IN " + nestedFormat("{8, ", "8", "}", 99), true},
+        {nestedFormat("NOT (", "rating == 8", ")", 50), true},
+        {nestedFormat("!", "rating == 8", "", 101), false},
+        {nestedFormat("(", "rating == 8", ")", 101), false},
+        {"rating IN " + nestedFormat("{", "8", "}", 101), false},
+        {nestedFormat("!", "rating == 8", "", 10000), false},
+        {nestedFormat("NOT ", "rating == 8", "", 10000), false},
+        {nestedFormat("(", "rating == 8", ")", 10000), false},
+        {nestedFormat("!(", "", "", 10000), false},
+        {"rating IN " + nestedFormat("{", "", "", 10000), false},
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(c.format.substr(0, 60));
+        try {
+            Predicate p = Predicate::predicateWithFormat(c.format);
+            EXPECT_TRUE(c.parses);
+            EXPECT_TRUE(p.evaluateWithObject(show())) << "an even number of negations";
+            EXPECT_EQ(Predicate::predicateWithFormat(p.predicateFormat()).predicateFormat(),
+                      p.predicateFormat());
+        } catch (const Foundation::Exception& e) {
+            EXPECT_FALSE(c.parses);
+            EXPECT_EQ(e.name(), "NSInvalidArgumentException");
+            EXPECT_EQ(e.reason(), "Unable to parse the format string \"" + c.format +
+                                      "\": nested deeper than 100 levels");
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace Foundation;
 
@@ -161,6 +162,51 @@ TEST_F(FileManagerTest, FoldersAreMadeListedCopiedMovedAndRemovedWholly)
     EXPECT_FALSE(fm.fileExistsAtPath(path("moved")));
     EXPECT_EQ(fm.contentsAtPath(path("tree/b.txt"))->toString(), "bee");
     EXPECT_FALSE(fm.contentsAtPath(path("moved/b.txt")));
+}
+
+TEST_F(FileManagerTest, ReplacingPutsTheNewItemInPlaceOrLeavesTheOldOne)
+{
+    // From the same file system (one rename) and, where there is one, from another (a copy
+    // beside the destination renamed over it).
+    const std::string otherFileSystem = "/dev/shm/kelmora-replace-" + std::to_string(::getpid());
+    struct stat here {
+    }, there{};
+    const bool haveOther =
+        ::stat(m_dir.c_str(), &here) == 0 && ::stat("/dev/shm", &there) == 0 && here.st_dev != there.st_dev;
+    struct Case {
+        const char* name;
+        std::string source;
+        bool destinationExists;
+    };
+    std::vector<Case> cases = {{"over a file", path("new"), true}, {"into a free name", path("new"), false}};
+    if (haveOther)
+        cases.push_back({"over a file from another file system", otherFileSystem, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fm.removeItemAtPath(path("file"));
+        if (c.destinationExists)
+            write("file", "old");
+        ASSERT_TRUE(Data::fromString("new").writeToFile(c.source, false));
+        ErrorPtr error;
+        EXPECT_TRUE(fm.replaceItemAtPath(path("file"), c.source, &error));
+        EXPECT_FALSE(error);
+        EXPECT_EQ(read("file"), "new");
+        EXPECT_FALSE(fm.fileExistsAtPath(c.source));
+        EXPECT_EQ(*fm.contentsOfDirectoryAtPath(m_dir), std::vector<std::string>{"file"}) << "nothing beside";
+    }
+
+    // A missing new item, and a file that would take a folder's place: the old item stays.
+    ErrorPtr error;
+    EXPECT_FALSE(fm.replaceItemAtPath(path("file"), path("none"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), FileNoSuchFileError);
+    EXPECT_EQ(read("file"), "new");
+    ASSERT_TRUE(fm.createDirectoryAtPath(path("folder"), false));
+    write("folder/inside", "kept");
+    write("new", "new");
+    EXPECT_FALSE(fm.replaceItemAtPath(path("folder"), path("new"), &error));
+    EXPECT_EQ(read("folder/inside"), "kept");
+    EXPECT_EQ(read("new"), "new");
 }
 
 TEST_F(FileManagerTest, AttributesGiveSizeTypeAndDatesAndTheModificationDateCanBeSet)

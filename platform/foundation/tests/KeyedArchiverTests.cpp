@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 using namespace Foundation;
+using namespace std::string_literals;
 
 namespace {
 
@@ -73,6 +74,18 @@ Data handMadeArchive(Array objects, Value root, std::string archiver = "NSKeyedA
                        {"$top", Value(top)},
                        {"$objects", Value(std::move(objects))}};
     return *PropertyList::toData(Value(archive));
+}
+
+// An XML archive whose root is the given string.
+Data xmlArchiveOfString(const std::string& text)
+{
+    return Data::fromString("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                            "<key>$archiver</key><string>NSKeyedArchiver</string>"
+                            "<key>$objects</key><array><string>$null</string><string>" +
+                            text +
+                            "</string></array>"
+                            "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer>"
+                            "</dict></dict></dict></plist>");
 }
 
 Value uid(int64_t n)
@@ -256,6 +269,7 @@ TEST(KeyedArchiverTest, MalformedArchivesGiveNothing)
     };
     const Case cases[] = {
         {"not a property list", Data::fromString("hello")},
+        {"an XML archive with a NUL in a string", xmlArchiveOfString("a\0b"s)},
         {"not a dictionary", *PropertyList::toData(Value(Array{Value(1)}))},
         {"another archiver", handMadeArchive({Value("$null"), Value("x")}, uid(1), "NSArchiver")},
         {"root is no reference", handMadeArchive({Value("$null"), Value("x")}, Value(1))},
@@ -307,6 +321,7 @@ TEST(KeyedArchiverTest, MalformedArchivesGiveNothing)
                           classEntry("NSDecimalNumber")},
                          uid(1))},
     };
+    ASSERT_EQ(KeyedUnarchiver::unarchiveObjectWithData(xmlArchiveOfString("ab")), Value("ab"));
     for (const auto& c : cases)
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(c.archive)) << c.name;
     EXPECT_TRUE(logs.contains("cannot decode object of class (EvilCommand)"));

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace Foundation;
+using namespace std::string_literals;
 
 namespace {
 
@@ -250,6 +251,97 @@ TEST(UserDefaultsTest, ValuesAPropertyListCannotHoldAreRefusedAndTheOldValueStay
         EXPECT_TRUE(logs.contains("kSettingsKey"));
     }
     EXPECT_TRUE(defaults->synchronize());
+}
+
+TEST(UserDefaultsTest, TextHoldingANulSurvivesARestartAndTextThatIsNoUTF8IsRefused)
+{
+    Value text("a\0b"s);
+    Value nested(Dictionary{{"k\0"s, Value(Array{Value("\0"s), Value("серия\0"s)})}});
+    inChildProcess([&] {
+        auto defaults = UserDefaults::standardUserDefaults();
+        defaults->setObject(text, "text");
+        defaults->setObject(nested, "nested\0key"s);
+        defaults->synchronize();
+    });
+    Testing::LogCapture logs;
+    auto defaults = std::make_shared<UserDefaults>();
+    EXPECT_EQ(defaults->objectForKey("text"), text);
+    EXPECT_EQ(defaults->objectForKey("nested\0key"s), nested);
+
+    defaults->setObject(Value("old"), "name");
+    for (const Value& broken : {Value("\xC0\x80"s), Value(Array{Value("ok"), Value("\xFF"s)}),
+                                Value(Dictionary{{"\xED\xA0\x80"s, Value(1)}})}) {
+        logs.clear();
+        defaults->setObject(broken, "name");
+        EXPECT_EQ(defaults->stringForKey("name"), "old");
+        EXPECT_TRUE(logs.contains("non-property-list object"));
+    }
+    defaults->setObject(Value(1), "\xFF"s);
+    EXPECT_FALSE(defaults->objectForKey("\xFF"s));
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(fileContents()["name"].string(), "old");
+}
+
+TEST(UserDefaultsTest, APreferencesFileWithANulInAnXMLStringReadsAsEmptyWithoutAborting)
+{
+    std::filesystem::create_directories(Sandbox::preferencesDirectory());
+    ASSERT_TRUE(Data::fromString("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>srv</key>"
+                                 "<string>http://a\0b</string></dict></plist>"s)
+                    .writeToFile(defaultsPath(), false));
+    auto defaults = UserDefaults::standardUserDefaults();
+    EXPECT_FALSE(defaults->objectForKey("srv"));
+    defaults->setObject(Value("http://127.0.0.1"), "srv");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(fileContents()["srv"].string(), "http://127.0.0.1");
+}
+
+TEST(UserDefaultsTest, SynchronizeWritesOnlyWhenAValueChangedSinceTheLastWrite)
+{
+    int writes = 0;
+    UserDefaults::setBeforeReplaceHookForTesting([&](const std::string&) { ++writes; });
+    auto defaults = UserDefaults::standardUserDefaults();
+    Dictionary settings;
+    for (int i = 0; i < 500; ++i)
+        settings.set("setting" + std::to_string(i), Value(Array{Value(i), Value("текст")}));
+    defaults->setObject(Value(settings), "kSettingsKey");
+    for (int i = 0; i < 300; ++i)
+        defaults->setInteger(i, "key" + std::to_string(i));
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(writes, 1);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool writes;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, false},
+        {"the same settings again", [&] { defaults->setObject(Value(settings), "kSettingsKey"); }, false},
+        {"the same number again", [&] { defaults->setInteger(5, "key5"); }, false},
+        {"removing a key that is not there", [&] { defaults->removeObjectForKey("absent"); }, false},
+        {"YES where 1 was", [&] { defaults->setBool(true, "key1"); }, true},
+        {"a new text", [&] { defaults->setObject(Value("changed"), "key7"); }, true},
+        {"a new key", [&] { defaults->setObject(Value(Array{Value(Data::fromString("x"))}), "added"); },
+         true},
+        {"removing a key", [&] { defaults->removeObjectForKey("key8"); }, true},
+    };
+    for (const auto& step : steps) {
+        writes = 0;
+        step.change();
+        ASSERT_TRUE(defaults->synchronize());
+        EXPECT_EQ(writes, step.writes ? 1 : 0) << step.name;
+    }
+    UserDefaults::setBeforeReplaceHookForTesting({});
+
+    // Each write holds every value, however little of it was encoded anew.
+    Dictionary onDisk = fileContents();
+    EXPECT_EQ(onDisk.size(), 301u);
+    EXPECT_EQ(onDisk["kSettingsKey"], Value(settings));
+    EXPECT_TRUE(onDisk["key1"].isBool());
+    EXPECT_EQ(onDisk["key7"].string(), "changed");
+    EXPECT_EQ(onDisk["key299"], Value(299));
+    EXPECT_EQ(onDisk["added"], defaults->objectForKey("added"));
+    EXPECT_FALSE(onDisk.contains("key8"));
 }
 
 TEST(UserDefaultsTest, ConcurrentWritersLoseNothing)

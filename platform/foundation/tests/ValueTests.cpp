@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 using namespace Foundation;
 
@@ -131,6 +132,10 @@ TEST(ValueTest, DescriptionUsesTheOldPropertyListStyle)
     EXPECT_EQ(Value(Array{}).description(), "(\n)");
     EXPECT_EQ(Value(Data::fromString("abcdefgh")).description(), "<61626364 65666768>");
     EXPECT_EQ(Value(Date(0)).description(), "1970-01-01 00:00:00 +0000");
+    // Dates from outside data may lie beyond any calendar: shown at its ends, never garbage.
+    EXPECT_EQ(Value(Date(1e300)).description(), "316889355-01-25 17:46:40 +0000");
+    EXPECT_EQ(Value(Date(-1e20)).description(), "-316885416-12-06 06:13:20 +0000");
+    EXPECT_EQ(Value(Date(std::nan(""))).description(), "1970-01-01 00:00:00 +0000");
 }
 
 struct DecimalCase {

@@ -1,5 +1,8 @@
 #include "platform/network/HTTPAuthentication.h"
 
+#include "platform/network/detail/NTLM.h"
+#include "platform/system/Crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -41,12 +44,14 @@ TEST(HTTPAuthenticationTest, ChoosesTheSchemeFromTheChallenges)
     const ChallengeCase cases[] = {
         {"Basic realm=\"WallyWorld\"", "Basic", "WallyWorld", true},
         {"basic realm=plain", "Basic", "plain", true},
-        {"Negotiate, NTLM, Basic realm=\"fallback\"", "Basic", "fallback", true},
+        {"Negotiate, NTLM, Basic realm=\"fallback\"", "NTLM", std::nullopt, true},
+        {"Negotiate, Basic realm=\"fallback\"", "Basic", "fallback", true},
+        {"Basic realm=\"b\", Digest realm=\"d\", nonce=\"n\", ntlm", "NTLM", std::nullopt, true},
         {"Basic realm=\"b\", Digest realm=\"d, with comma\", nonce=\"n\", qop=\"auth,auth-int\"", "Digest",
          "d, with comma", true},
         {"Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256, Basic realm=\"b\"", "Basic", "b", true},
         {"Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"", "Digest", "r", false},
-        {"NTLM", "NTLM", std::nullopt, false},
+        {"NTLM", "NTLM", std::nullopt, true},
         {"Negotiate YIIabc==", "Negotiate", std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -68,8 +73,7 @@ TEST(HTTPAuthenticationTest, ChoosesTheSchemeFromTheChallenges)
     auto ntlm = HTTPAuthentication::createFromResponse(*challenge(401, "WWW-Authenticate", "NTLM"));
     EXPECT_TRUE(ntlm->requiresAccountDomain());
     EXPECT_TRUE(ntlm->requiresOrderedRequests());
-    EXPECT_FALSE(
-        ntlm->applyCredentials(*get("http://h/"), CFNetwork::HTTPAuthenticationCredentials{"u", "p", "D"}));
+    EXPECT_TRUE(ntlm->requiresUserNameAndPassword());
     auto basic = HTTPAuthentication::createFromResponse(*challenge(401, "WWW-Authenticate", "Basic realm=x"));
     EXPECT_FALSE(basic->requiresAccountDomain());
     EXPECT_TRUE(basic->requiresUserNameAndPassword());
@@ -224,6 +228,85 @@ TEST(HTTPAuthenticationTest, ARepeatedChallengeMeansBadCredentialsUnlessStale)
 
     HTTPAuthentication::responseReceived(*retry, *challenge(401, "WWW-Authenticate", RFC2617Challenge));
     EXPECT_FALSE(digest->isValid());
+}
+
+// The NTLM message in an authorisation field ("NTLM <base64>").
+Foundation::Data ntlmMessageIn(const HTTPMessage& request, const char* field)
+{
+    std::string value = request.headerFieldValue(field).value_or("");
+    EXPECT_EQ(value.substr(0, 5), "NTLM ") << value;
+    return Foundation::Data::fromBase64(value.size() > 5 ? value.substr(5) : "").value_or(Foundation::Data());
+}
+
+// A challenge message with the documentation's server challenge and target information.
+std::string ntlmChallengeField()
+{
+    std::string message = std::string("NTLMSSP\0", 8) + std::string("\x02\0\0\0", 4) +
+                          std::string(8, '\0') +               // no target name
+                          std::string("\x01\x02\x80\x00", 4) + // Unicode, NTLM, target info
+                          std::string("\x01\x23\x45\x67\x89\xab\xcd\xef", 8) + std::string(8, '\0') +
+                          std::string("\x24\0\x24\0\x30\0\0\0", 8) + std::string(8, '\0');
+    message += System::Crypto::fromHex("02000c0044006f006d00610069006e0001000c00530065007200760065007200"
+                                       "00000000")
+                   ->toString();
+    return "NTLM " + Foundation::Data::fromString(message).base64Encoded();
+}
+
+TEST(HTTPAuthenticationTest, NTLMNegotiatesThenAnswersTheServersChallengeOnce)
+{
+    for (int status : {401, 407}) {
+        SCOPED_TRACE(status);
+        const char* challengeField = status == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
+        const char* answerField = status == 407 ? "Proxy-Authorization" : "Authorization";
+        auto ntlm = HTTPAuthentication::createFromResponse(*challenge(status, challengeField, "NTLM"));
+        ntlm->setClientNonceForTesting("aaaaaaaaaaaaaaaa");
+        const CFNetwork::HTTPAuthenticationCredentials credentials{"User", "Password", "Domain"};
+
+        auto first = get("http://intranet.test/");
+        ASSERT_TRUE(ntlm->applyCredentials(*first, credentials));
+        EXPECT_EQ(ntlmMessageIn(*first, answerField), CFNetwork::NTLM::negotiateMessage());
+        EXPECT_TRUE(HTTPAuthentication::appliedSchemeRequiresOrderedRequests(*first));
+
+        HTTPAuthentication::responseReceived(
+            *first, *challenge(status, challengeField, ntlmChallengeField().c_str()));
+        ASSERT_TRUE(ntlm->isValid());
+        auto second = get("http://intranet.test/");
+        ASSERT_TRUE(ntlm->applyCredentials(*second, credentials));
+        Foundation::Data answer = ntlmMessageIn(*second, answerField);
+        ASSERT_GT(answer.length(), 64u);
+        EXPECT_EQ(answer.bytes()[8], 3);
+        // The NT response's proof, computed from the password with the documentation's values
+        // and this answer's own blob (whose time is the clock's).
+        size_t ntLength = answer.bytes()[20] | answer.bytes()[21] << 8;
+        size_t ntOffset = answer.bytes()[24] | answer.bytes()[25] << 8;
+        Foundation::Data blob = answer.subdata(ntOffset + 16, ntLength - 16);
+        Foundation::Data signedPart = *System::Crypto::fromHex("0123456789abcdef");
+        signedPart.append(blob);
+        EXPECT_EQ(answer.subdata(ntOffset, 16),
+                  System::Crypto::hmac(System::Crypto::Algorithm::MD5,
+                                       *System::Crypto::fromHex("0c868a403bfd7a93a3001ef22ef02e3f"),
+                                       signedPart));
+        EXPECT_EQ(blob.subdata(16, 8).hexString(), "aaaaaaaaaaaaaaaa");
+
+        // Answered once: refused, the handshake starts over, and the object stays valid.
+        HTTPAuthentication::responseReceived(*second, *challenge(status, challengeField, "NTLM"));
+        EXPECT_TRUE(ntlm->isValid());
+        auto third = get("http://intranet.test/");
+        ASSERT_TRUE(ntlm->applyCredentials(*third, credentials));
+        EXPECT_EQ(ntlmMessageIn(*third, answerField), CFNetwork::NTLM::negotiateMessage());
+
+        // A challenge that is no challenge message cannot be answered.
+        HTTPAuthentication::responseReceived(*third, *challenge(status, challengeField, "NTLM Tk9QRQ=="));
+        Foundation::ErrorPtr error;
+        EXPECT_FALSE(ntlm->applyCredentials(*get("http://intranet.test/"), credentials, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), CFNetwork::StreamErrorHTTPAuthenticationTypeUnsupported);
+        EXPECT_FALSE(ntlm->isValid());
+    }
+    auto basic = HTTPAuthentication::createFromResponse(*challenge(401, "WWW-Authenticate", "Basic realm=x"));
+    auto request = get("http://intranet.test/");
+    basic->applyCredentials(*request, {"u", "p", std::nullopt});
+    EXPECT_FALSE(HTTPAuthentication::appliedSchemeRequiresOrderedRequests(*request));
 }
 
 } // namespace

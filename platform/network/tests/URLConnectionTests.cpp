@@ -9,6 +9,7 @@
 #include "testing/BasicAuth.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/NtlmAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,77 @@ TEST_F(URLConnectionTest, DelegateAnswersAChallengeThroughTheConnection)
     ASSERT_TRUE(cancelling->waitUntilDone());
     ASSERT_TRUE(cancelling->error);
     EXPECT_EQ(cancelling->error->code(), URLErrorUserCancelledAuthentication);
+}
+
+TEST_F(URLConnectionTest, NTLMIsAnsweredOverOneConnection)
+{
+    Testing::NtlmAuth ntlm("KELMORA", "user", "secret");
+    server.on("*", "/intranet",
+              ntlm.protect([](const auto& r, auto& w) { w.setBody(r.method + ":" + r.body); }));
+    // The delegate's credential, and the URL's user and password by default handling.
+    for (bool delegateAnswers : {true, false}) {
+        SCOPED_TRACE(delegateAnswers);
+        server.clearRequests();
+        const std::string userInfo = delegateAnswers ? "" : "KELMORA%5Cuser:secret@";
+        auto request = MutableURLRequest::create(URL::fromString(
+            "http://" + userInfo + "127.0.0.1:" + std::to_string(server.port()) + "/intranet"));
+        request->setHTTPMethod(delegateAnswers ? "GET" : "POST");
+        const std::string body = delegateAnswers ? "" : std::string(20000, 'b');
+        if (!body.empty())
+            request->setHTTPBody(Data::fromString(body));
+        auto delegate = std::make_shared<RecordingConnectionDelegate>();
+        std::string method;
+        delegate->challengeAnswer = [&](const URLAuthenticationChallengePtr& challenge) {
+            method = challenge->protectionSpace().authenticationMethod();
+            if (challenge->previousFailureCount() > 0)
+                challenge->sender()->cancelAuthenticationChallenge(challenge);
+            else if (delegateAnswers)
+                challenge->sender()->useCredential(
+                    URLCredential("KELMORA\\user", "secret", URLCredentialPersistence::None), challenge);
+            else
+                URLConnectionDelegate::performDefaultHandling(challenge);
+        };
+        URLConnection::create(request, delegate);
+        ASSERT_TRUE(delegate->waitUntilDone());
+        EXPECT_EQ(method, URLAuthenticationMethodNTLM);
+        EXPECT_EQ(delegate->statusCode(), 200) << ntlm.lastFailure();
+        EXPECT_TRUE(delegate->body == request->httpMethod() + ":" + body);
+        // The challenge, then negotiate and authenticate on one connection.
+        auto received = server.requests();
+        ASSERT_EQ(received.size(), 3u);
+        EXPECT_EQ(received[1].header("Authorization").substr(0, 5), "NTLM ");
+        EXPECT_EQ(received[1].connectionId, received[2].connectionId);
+        ASSERT_FALSE(ntlm.authenticatedConnections().empty());
+        EXPECT_EQ(ntlm.authenticatedConnections().back(), received[2].connectionId);
+    }
+}
+
+TEST_F(URLConnectionTest, ARefusedNTLMCredentialIsOfferedToTheDelegateAgain)
+{
+    Testing::NtlmAuth ntlm("KELMORA", "user", "secret");
+    server.on("GET", "/intranet", ntlm.protect([](const auto&, auto& w) { w.setBody("in"); }));
+    auto delegate = std::make_shared<RecordingConnectionDelegate>();
+    std::vector<int> failureCounts;
+    std::optional<URLCredential> proposedAgain;
+    delegate->challengeAnswer = [&](const URLAuthenticationChallengePtr& challenge) {
+        failureCounts.push_back(challenge->previousFailureCount());
+        if (failureCounts.size() == 1) {
+            challenge->sender()->useCredential(
+                URLCredential("KELMORA\\user", "wrong", URLCredentialPersistence::None), challenge);
+            return;
+        }
+        proposedAgain = challenge->proposedCredential();
+        challenge->sender()->cancelAuthenticationChallenge(challenge);
+    };
+    URLConnection::create(URLRequest::requestWithURL(urlOf(server, "/intranet")), delegate);
+    ASSERT_TRUE(delegate->waitUntilDone());
+    EXPECT_EQ(failureCounts, (std::vector<int>{0, 1}));
+    ASSERT_TRUE(proposedAgain);
+    EXPECT_EQ(proposedAgain->password(), "wrong");
+    ASSERT_TRUE(delegate->error);
+    EXPECT_EQ(delegate->error->code(), URLErrorUserCancelledAuthentication);
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(ntlm.lastFailure(), "a wrong NTLMv2 response");
 }
 
 } // namespace

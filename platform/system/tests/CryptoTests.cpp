@@ -46,6 +46,31 @@ TEST(SystemCrypto, DigestKnownVectors)
     EXPECT_EQ(Crypto::sha1(std::string_view("abc")).length(), 20u);
 }
 
+TEST(SystemCrypto, Md4KnownVectors)
+{
+    // RFC 1320's test suite, and lengths around the padding boundary of a block.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "31d6cfe0d16ae931b73c59d7e0c089c0"},
+        {"a", "bde52cb31de33e46245e05fbdbd6fb24"},
+        {"abc", "a448017aaf21d8525fc10ae87aa6729d"},
+        {"message digest", "d9130a8164549fe818874806e1c7014b"},
+        {"abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "043f8582f241db351ce627e153e7f0e4"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "e33b4ddc9c38f2199c3e7b164fcc0536"},
+        {std::string(55, 'x'), "92f32bb82c95ad10e8f87ae58ab06807"},
+        {std::string(56, 'x'), "374d5f08103b7092c83b4626ebceffab"},
+        {std::string(64, 'x'), "b1abf956a5ae6f3221e5fe85e300fbb0"},
+        {std::string(120, 'x'), "d8f9adfc41ec43552619606c70cfd287"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(Crypto::md4(Data::fromString(input)).hexString(), expected) << input;
+    // The NT hash of "Password" (UTF-16LE), as the NTLM documentation gives it.
+    EXPECT_EQ(Crypto::md4(hex("500061007300730077006f0072006400")).hexString(),
+              "a4f49c406510bdcab6824ee7c30fd852");
+}
+
 TEST(SystemCrypto, HmacKnownVectors)
 {
     // RFC 2202 test cases 1 and 2; RFC 4231 test case 2.

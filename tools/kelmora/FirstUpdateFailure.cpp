@@ -1,0 +1,51 @@
+#include "FirstUpdateFailure.h"
+
+#include "app/DataModel.h"
+#include "app/SettingsManager.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/network/URLConnection.h"
+
+namespace {
+
+constexpr double kProbeSeconds = 5;
+
+// What the settings address answers now: the network error, or what is wrong with the answer.
+std::string settingsAnswer(const std::string& address)
+{
+    auto request = Foundation::MutableURLRequest::create(
+        Foundation::URL::fromString(address), Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
+        kProbeSeconds);
+    Foundation::URLResponsePtr response;
+    Foundation::ErrorPtr error;
+    std::optional<Foundation::Data> body =
+        Foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
+    if (error)
+        return error->localizedDescription();
+    auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
+    if (http && http->statusCode() != 200)
+        return Foundation::format("status %d", http->statusCode());
+    return body && !body->empty() ? "an answer that is no settings document" : "an empty answer";
+}
+
+} // namespace
+
+Foundation::NotificationCenter::Observer FirstUpdateFailure::observe(Listener failed)
+{
+    return Foundation::NotificationCenter::defaultCenter().addObserver(
+        kFirstBaseUpdateFailedNotification, {},
+        [failed = std::move(failed)](const Foundation::Notification&) { failed(reason()); });
+}
+
+std::string FirstUpdateFailure::reason()
+{
+    std::string failed =
+        std::string("the catalogue update failed (") + kFirstBaseUpdateFailedNotification + ")";
+    if (SettingsManager::isSettingsReceived())
+        return failed;
+    std::string address = SettingsManager::fixedServerURL() + "/data/init.json";
+    return failed + ": no settings document from " + address + " (" + settingsAnswer(address) + ")";
+}

@@ -1,0 +1,174 @@
+#include "ShellOptions.h"
+
+#include "DemoServerAddress.h"
+#include "app/PlayVideoModel.h"
+#include "app/SettingsManager.h"
+#include "platform/foundation/Format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Longer than anyone runs the shell, short enough to count in milliseconds without overflow.
+constexpr double kMaxSeconds = 1e9;
+
+std::optional<double> seconds(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (!end || *end || !std::isfinite(value) || value < 0 || value > kMaxSeconds)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<uint16_t> portNumber(const std::string& text)
+{
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        value > DemoServerAddress::MaxPort)
+        return std::nullopt;
+    return uint16_t(value);
+}
+
+// The switches that take no value.
+struct Flag {
+    const char* name;
+    bool ShellOptions::*member;
+};
+const Flag kFlags[] = {
+    {"--help", &ShellOptions::help},
+    {"-h", &ShellOptions::help},
+    {"--version", &ShellOptions::version},
+    {"--self-check", &ShellOptions::selfCheck},
+    {"--until-catalogue", &ShellOptions::untilCatalogue},
+    {"--tour", &ShellOptions::tour},
+};
+
+} // namespace
+
+const char* ShellOptions::usageLine()
+{
+    return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
+           "N] "
+           "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--self-check]\n";
+}
+
+std::string ShellOptions::usage()
+{
+    return std::string(usageLine()) + Foundation::format(R"(
+Runs the Kelmora application headless: it launches on the app home, talks to the built-in demo
+server (or the server --server names) and runs its main loop until interrupted, for --for
+seconds, or through one of its jobs (--until-catalogue, --tour).
+
+  --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora
+  --server URL          the application's server, an http:// or https:// address; without it
+                        the built-in demo server runs on 127.0.0.1 with its video site
+  --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
+                        default: the port the home was last used with, else %d; 0 takes free
+                        ports; the ports used are remembered in the home
+  --device ipad|iphone  the device profile (ipad by default)
+  --for SECONDS         runs the main loop that long; with --until-catalogue or --tour the
+                        job's time limit instead (120 seconds by default for --until-catalogue)
+  --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
+                        stored; fails when the update fails, a message box shows or time runs out
+  --tour                walks the main road from a clean install to a watched download, one
+                        line per step (needs a home without a store)
+  --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
+                        default)
+  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
+  --version             prints the bundle's name and versions
+  --help                prints this help
+
+Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong command line.
+)",
+                                                         int(DemoServerAddress::DefaultPort),
+                                                         PlayVideoModel::ProgressInterval,
+                                                         TourJob::Options{}.watchSeconds);
+}
+
+std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)
+{
+    ShellOptions o;
+    auto wrong = [&](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto flag =
+            std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return a == f.name; });
+        if (flag != std::end(kFlags)) {
+            o.*(flag->member) = true;
+            continue;
+        }
+        bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
+                          a == "--for" || a == "--watch";
+        if (!takesValue)
+            return wrong("unknown argument \"" + a + "\"");
+        if (i + 1 >= arguments.size())
+            return wrong(a + " needs a value");
+        const std::string& v = arguments[++i];
+        std::string given = a + " \"" + v + "\": ";
+        if (a == "--home") {
+            if (v.empty())
+                return wrong(given + "the home folder's name is empty");
+            o.home = v;
+        } else if (a == "--server") {
+            if (!SettingsManager::isServerURL(v))
+                return wrong(given + "not an http:// or https:// address with a host");
+            o.server = v;
+        } else if (a == "--port") {
+            o.port = portNumber(v);
+            if (!o.port)
+                return wrong(given +
+                             Foundation::format("not a port number from 0 to %d (the TLS listener takes "
+                                                "the next one)",
+                                                int(DemoServerAddress::MaxPort)));
+        } else if (a == "--device") {
+            if (v != "ipad" && v != "iphone")
+                return wrong(given + "the device is ipad or iphone");
+            o.device = v;
+        } else if (a == "--for") {
+            std::optional<double> s = seconds(v);
+            if (!s)
+                return wrong(given +
+                             Foundation::format("not a number of seconds from 0 to %.0f", kMaxSeconds));
+            o.runFor = *s;
+        } else {
+            std::optional<double> s = seconds(v);
+            if (!s || *s < PlayVideoModel::ProgressInterval)
+                return wrong(given +
+                             Foundation::format("the watch step plays at least %g seconds (the player "
+                                                "saves the position every %g seconds), at most %.0f",
+                                                PlayVideoModel::ProgressInterval,
+                                                PlayVideoModel::ProgressInterval, kMaxSeconds));
+            o.watchSeconds = *s;
+        }
+    }
+    if (o.tour && o.untilCatalogue)
+        return wrong("--tour and --until-catalogue are two jobs; choose one");
+    if (o.port && !o.server.empty())
+        return wrong("--port sets the built-in demo server's port, which does not run with --server");
+    return o;
+}
+
+std::optional<std::string> ShellOptions::homeDirectory(std::string* error) const
+{
+    if (!home.empty())
+        return home;
+    if (const char* configured = std::getenv("KELMORA_HOME"); configured && *configured)
+        return std::string(configured);
+    // Never a shared fallback such as a fixed folder in /tmp, which another user could make first.
+    if (const char* userHome = std::getenv("HOME"); userHome && *userHome)
+        return std::string(userHome) + "/.kelmora";
+    if (error)
+        *error = "no app home: HOME is not set; give --home DIR or set KELMORA_HOME";
+    return std::nullopt;
+}

@@ -1,0 +1,369 @@
+// The shell as a user meets it: its command line (help, wrong arguments named with the reason,
+// the app home it picks), the demo server's address that a home keeps from launch to launch, and
+// its jobs ending as soon as the application has failed. The command line and the address are
+// tried in-process; the rest runs the `kelmora` program itself, each launch a process of its own.
+#include "tools/kelmora/DemoServerAddress.h"
+#include "tools/kelmora/ShellOptions.h"
+
+#include "platform/foundation/Data.h"
+#include "testing/HttpServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The command line
+
+struct WrongCase {
+    std::vector<std::string> arguments;
+    std::string named;  // the argument the error names
+    std::string reason; // and part of why
+};
+
+TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
+{
+    const WrongCase cases[] = {
+        {{"--watch", "4"}, "--watch \"4\"", "at least 5 seconds"},
+        {{"--watch", "nan"}, "--watch \"nan\"", "at least 5 seconds"},
+        {{"--server", "ftp://x"}, "--server \"ftp://x\"", "http:// or https://"},
+        {{"--device", "ipod"}, "--device \"ipod\"", "ipad or iphone"},
+        {{"--for", "-1"}, "--for \"-1\"", "number of seconds"},
+        {{"--for", "inf"}, "--for \"inf\"", "number of seconds"},
+        {{"--for", "1e300"}, "--for \"1e300\"", "number of seconds"},
+        {{"--port", "65535"}, "--port \"65535\"", "port number from 0 to 65534"},
+        {{"--port", "x1"}, "--port \"x1\"", "port number"},
+        {{"--home", ""}, "--home \"\"", "empty"},
+        {{"--home"}, "--home", "needs a value"},
+        {{"--frobnicate"}, "\"--frobnicate\"", "unknown argument"},
+        {{"--tour", "--until-catalogue"}, "--tour and --until-catalogue", "choose one"},
+        {{"--server", "http://127.0.0.1:1", "--port", "5"}, "--port", "does not run with --server"},
+    };
+    for (const WrongCase& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ShellOptions::parse(c.arguments, &error)) << c.arguments[0];
+        EXPECT_THAT(error, HasSubstr(c.named));
+        EXPECT_THAT(error, HasSubstr(c.reason));
+    }
+}
+
+TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
+{
+    std::string error;
+    auto options = ShellOptions::parse({"--home", "h", "--port", "0", "--for", "2.5", "--tour", "--watch",
+                                        "5", "--device", "iphone", "--port", "18000", "--help"},
+                                       &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->home, "h");
+    EXPECT_EQ(options->port, uint16_t(18000));
+    EXPECT_EQ(options->runFor, 2.5);
+    EXPECT_TRUE(options->tour);
+    EXPECT_EQ(options->watchSeconds, 5);
+    EXPECT_EQ(options->device, "iphone");
+    EXPECT_TRUE(options->help);
+    auto defaults = ShellOptions::parse({}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->port);
+    EXPECT_LT(defaults->runFor, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The demo server's address for a home
+
+TEST(DemoServerAddressTest, ARequestedPortWinsThenTheRememberedOnesThenTheDefault)
+{
+    using Ports = DemoServerAddress::Ports;
+    using Source = DemoServerAddress::Source;
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    DemoServerAddress address(home);
+    Source source;
+    EXPECT_EQ(address.choose(std::nullopt, &source),
+              (Ports{DemoServerAddress::DefaultPort, DemoServerAddress::DefaultPort + 1}));
+    EXPECT_EQ(source, Source::Default);
+
+    ASSERT_TRUE(address.remember({41000, 41007}));
+    EXPECT_EQ(DemoServerAddress(home).remembered(), (Ports{41000, 41007}));
+    EXPECT_EQ(address.choose(std::nullopt, &source), (Ports{41000, 41007}));
+    EXPECT_EQ(source, Source::Remembered);
+    EXPECT_EQ(address.choose(uint16_t(20000), &source), (Ports{20000, 20001}));
+    EXPECT_EQ(source, Source::Requested);
+    EXPECT_EQ(address.choose(uint16_t(0), &source), (Ports{0, 0}));
+
+    // Nothing usable stored is nothing remembered.
+    for (const char* stored :
+         {"not a property list", "<plist><dict><key>port</key><integer>0</integer>"
+                                 "<key>tlsPort</key><integer>1</integer></dict></plist>"}) {
+        ASSERT_TRUE(Foundation::Data::fromString(stored).writeToFile(address.path(), true));
+        EXPECT_FALSE(address.remembered()) << stored;
+        EXPECT_EQ(address.choose(std::nullopt),
+                  (Ports{DemoServerAddress::DefaultPort, DemoServerAddress::DefaultPort + 1}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The program
+
+struct ShellRun {
+    int status = -1; // the exit status; -1 when it did not end in time or by a signal
+    std::string out;
+    std::string err;
+    std::string lastErrorLine() const
+    {
+        std::string text = err;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    }
+};
+
+std::string readFile(const std::string& path)
+{
+    std::optional<Foundation::Data> bytes = Foundation::Data::contentsOfFile(path);
+    return bytes ? bytes->toString() : std::string();
+}
+
+// Runs the shell with the arguments (and the environment, this process's by default) until it
+// ends, or kills it after `limit`.
+ShellRun runShell(const std::vector<std::string>& arguments,
+                  std::optional<std::vector<std::string>> environment = {},
+                  std::chrono::seconds limit = std::chrono::seconds(100))
+{
+    std::string folder = Testing::TestEnvironment::makeTempDir("run");
+    std::vector<std::string> all = {KELMORA_SHELL};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (environment) {
+        for (std::string& e : *environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ShellRun run;
+    if (spawned != 0) {
+        run.err = "could not start " + all[0];
+        return run;
+    }
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(folder + "/out");
+    run.err = readFile(folder + "/err");
+    return run;
+}
+
+// This process's environment with the variables named taken out (and others added).
+std::vector<std::string> environmentWithout(const std::vector<std::string>& names,
+                                            const std::vector<std::string>& added = {})
+{
+    std::vector<std::string> kept;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool drop = false;
+        for (const std::string& name : names)
+            drop = drop || entry.rfind(name + "=", 0) == 0;
+        if (!drop)
+            kept.push_back(entry);
+    }
+    kept.insert(kept.end(), added.begin(), added.end());
+    return kept;
+}
+
+// A port on 127.0.0.1 nobody listens on (a loopback server's, stopped).
+uint16_t refusedPort()
+{
+    Testing::HttpServer server;
+    EXPECT_TRUE(server.start());
+    uint16_t port = server.port();
+    server.stop();
+    return port;
+}
+
+// Holds a port on 127.0.0.1 as another program would.
+class PortHolder {
+public:
+    explicit PortHolder(uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_fd, 1) == 0;
+    }
+    ~PortHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// "http://127.0.0.1:PORT" of the launch's "kelmora: demo server on http://127.0.0.1:PORT ..." line.
+std::string demoAddress(const ShellRun& run)
+{
+    const std::string line = "kelmora: demo server on ";
+    size_t start = run.out.find(line);
+    if (start == std::string::npos)
+        return {};
+    start += line.size();
+    return run.out.substr(start, run.out.find(' ', start) - start);
+}
+
+TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
+{
+    ShellRun help = runShell({"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    for (const char* option : {"--home DIR", "--server URL", "--port N", "--device ipad|iphone",
+                               "--for SECONDS", "--until-catalogue", "--tour", "--watch SECONDS",
+                               "--self-check", "--version", "--help", "~/.kelmora", "Exit status"})
+        EXPECT_THAT(help.out, HasSubstr(option));
+    EXPECT_TRUE(help.err.empty()) << help.err;
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--watch", "4"}, std::vector<std::string>{"--server", "ftp://x"}}) {
+        ShellRun run = runShell(wrong);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr("kelmora: " + wrong[0] + " \"" + wrong[1] + "\": "));
+        EXPECT_THAT(run.err, HasSubstr("usage: kelmora"));
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+TEST(ShellProgramTest, TheHomeIsKelmoraHomeElseDotKelmoraInTheUsersHome)
+{
+    std::string user = Testing::TestEnvironment::makeTempDir("user");
+    std::string configured = Testing::TestEnvironment::makeTempDir("configured");
+    struct Case {
+        std::vector<std::string> environment;
+        std::string home; // empty: refused
+    };
+    const Case cases[] = {
+        {{"KELMORA_HOME=" + configured, "HOME=" + user}, configured},
+        {{"HOME=" + user}, user + "/.kelmora"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        ShellRun run =
+            runShell({"--self-check"}, environmentWithout({"KELMORA_HOME", "HOME"}, c.environment));
+        if (c.home.empty()) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_THAT(run.err, HasSubstr("no app home"));
+            EXPECT_THAT(run.err, HasSubstr("--home DIR"));
+            // What needs no home still works.
+            ShellRun version = runShell({"--version"}, environmentWithout({"KELMORA_HOME", "HOME"}));
+            EXPECT_EQ(version.status, 0) << version.err;
+            EXPECT_THAT(version.out, HasSubstr("Kelmora"));
+        } else {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_THAT(run.out, HasSubstr("self-check: passed (home " + c.home + ","));
+        }
+    }
+}
+
+TEST(ShellProgramTest, AJobEndsAsSoonAsTheSettingsServerRefusesTheConnection)
+{
+    std::string server = "http://127.0.0.1:" + std::to_string(refusedPort());
+    struct Case {
+        const char* job;
+        const char* lastLine; // how the last line of the error output begins
+    };
+    for (Case c : {Case{"--until-catalogue", "kelmora: catalogue job failed: "},
+                   Case{"--tour", "kelmora: tour failed at settings: "}}) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        // The time limit is far longer than the failure takes: a job that waited it out says so.
+        ShellRun run = runShell({"--home", home, "--server", server, c.job, "--for", "60"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        std::string last = run.lastErrorLine();
+        EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << last;
+        EXPECT_THAT(last, HasSubstr("firstBaseUpdateFailed"));
+        EXPECT_THAT(last, HasSubstr("no settings document from " + server + "/data/init.json"));
+        EXPECT_THAT(last, Not(HasSubstr("timed out")));
+        EXPECT_THAT(last, Not(HasSubstr("time limit")));
+    }
+}
+
+TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun first = runShell({"--home", home, "--port", "0", "--until-catalogue"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    std::string address = demoAddress(first);
+    ASSERT_FALSE(address.empty()) << first.out;
+    EXPECT_THAT(first.err, HasSubstr("GET /data/data_ru.zip 200"));
+    EXPECT_THAT(first.err, Not(HasSubstr("Update not needed")));
+
+    // No --port: the home's own address.
+    ShellRun second = runShell({"--home", home, "--until-catalogue"});
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(demoAddress(second), address);
+    EXPECT_THAT(second.err, HasSubstr("Update not needed"));
+    EXPECT_THAT(second.err, Not(HasSubstr("GET /data/data_ru.zip")));
+
+    // Another address: the archive's date follows the catalogue, not the address.
+    ShellRun moved = runShell({"--home", home, "--port", "0", "--until-catalogue"});
+    ASSERT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_THAT(moved.err, HasSubstr("Update not needed"));
+    address = demoAddress(moved);
+
+    // Another program holds the home's port: the shell stops and says what to do.
+    uint16_t port = uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
+    PortHolder holder(port);
+    ASSERT_TRUE(holder.listening());
+    ShellRun held = runShell({"--home", home, "--until-catalogue"});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_THAT(held.err, HasSubstr("127.0.0.1:" + std::to_string(port)));
+    EXPECT_THAT(held.err, HasSubstr("--port N"));
+    EXPECT_THAT(held.err, HasSubstr(DemoServerAddress(home).path()));
+    EXPECT_EQ(DemoServerAddress(home).remembered()->plain, port) << "the home keeps its address";
+}
+
+} // namespace
