@@ -402,6 +402,30 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         bool dropped = false;
         SlotValues values;
     };
+    // Pending rows are first tested on their values (equalities, and a predicate of slot tests),
+    // so rows that cannot match are neither copied nor made objects of.
+    std::optional<SlotMatcher> slotMatcher;
+    bool matcherBuilt = false;
+    auto equalitiesHold = [&](const RowState& row) {
+        for (const auto& [slot, value] : spec.equalities)
+            if (!(row.m_values[slot] == value))
+                return false;
+        return true;
+    };
+    auto mayMatch = [&](const RowState& row) {
+        if (!equalitiesHold(row))
+            return false;
+        if (!spec.predicate)
+            return true;
+        if (!matcherBuilt) {
+            matcherBuilt = true;
+            if (!planner.equalityTerms.empty())
+                slotMatcher.emplace(planner.equalityTerms);
+            else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
+                slotMatcher.reset();
+        }
+        return !slotMatcher || slotMatcher->matches(row);
+    };
     size_t pendingTotal = 0;
     std::vector<std::shared_ptr<ManagedObject>> own;
     std::vector<RowState*> ownBare;
@@ -419,9 +443,12 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 for (const auto& e : pending.entries(entityIndex))
                     candidates.push_back(e.row);
             for (RowState* o : candidates) {
+                // A deleted row matches nothing; a nearer layer hides a farther one by its key alone.
+                if (o->isDeleted() || !mayMatch(*o))
+                    continue;
                 if (level > 0)
-                    foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
-                                       o->isDeleted() ? SlotValues() : o->m_values.copy()});
+                    foreign.push_back(
+                        {level, o->m_rowKey, o->m_primaryKey, false, false, o->m_values.copy()});
                 else if (o->m_isObject)
                     own.push_back(ObjectAccess::shared(*o));
                 else
@@ -509,35 +536,16 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 });
     }
 
-    std::optional<SlotMatcher> slotMatcher;
-    if (spec.predicate && (!own.empty() || !ownBare.empty() || !foreign.empty())) {
-        if (!planner.equalityTerms.empty())
-            slotMatcher.emplace(planner.equalityTerms);
-        else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
-            slotMatcher.reset();
-    }
-    auto equalitiesHold = [&](const RowState& row) {
-        for (const auto& [slot, value] : spec.equalities)
-            if (!(row.m_values[slot] == value))
-                return false;
-        return true;
-    };
+    // What passed the tests above matches when they said all there is to say; the rest is
+    // evaluated on the objects.
+    const bool tested = !spec.predicate || slotMatcher.has_value();
     auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
-        if (!equalitiesHold(ObjectAccess::row(*object)))
-            return false;
-        if (!spec.predicate)
-            return true;
-        if (slotMatcher) {
-            m_context.fireFault(*object);
-            return slotMatcher->matches(ObjectAccess::row(*object));
-        }
-        return spec.predicate->evaluateWithObject(Value(object));
+        return tested || spec.predicate->evaluateWithObject(Value(object));
     };
     // This context's bare rows that may match become objects (making one takes the lock the
-    // walk above held); those a slot test rules out stay bare.
+    // walk above held).
     for (RowState* row : ownBare)
-        if (!row->isDeleted() && equalitiesHold(*row) && (!slotMatcher || slotMatcher->matches(*row)))
-            own.push_back(m_context.materialize(*row));
+        own.push_back(m_context.materialize(*row));
     auto refresh = [&](ManagedObject& object, SlotValues values) {
         if (object.m_state != 0)
             return;
