@@ -9,10 +9,11 @@
 // call runs the block on the calling thread while the queue is held), a confined context on the
 // thread that created it. Objects belong to their context; pass object IDs between contexts.
 //
-// A context posts "NSManagedObjectContextWillSaveNotification" and
+// A context posts "NSManagedObjectContextWillSaveNotification" (with no user info) and
 // "NSManagedObjectContextDidSaveNotification" (with the object arrays "inserted", "updated" and
 // "deleted") on the default notification center with itself as the object;
-// mergeChangesFromContextDidSaveNotification brings another context's saved changes in.
+// mergeChangesFromContextDidSaveNotification brings another context's saved changes in. A parent
+// keeps the rows a child's save brings it without objects until asked for them (see RowState.h).
 // Conflicting changes are settled property by property in favour of the saving context.
 #pragma once
 
