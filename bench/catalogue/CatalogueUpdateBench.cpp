@@ -8,8 +8,8 @@
 // Memory, from the first run (the baseline first, so neither inherits the other's heap): the
 // process's resident high-water mark while each side runs, and how far it rose above what was
 // resident when that side began (the server's own data is resident for both). Prints:
-//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 3)
-//   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise)
+//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 2.5)
+//   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise; goal: ours < 10)
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
 #include "app/SettingsManager.h"

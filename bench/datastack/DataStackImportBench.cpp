@@ -7,7 +7,7 @@
 // journal settings. Then the first screen of the catalogue sorted by title (a controller's fetch
 // and its first 20 titles, in a context that has not seen the rows) is timed against the same
 // query in raw SQLite. Medians of 3 runs (--runs=N; --shows=N for a smaller catalogue). Prints:
-//   BENCH datastack_import ours=<s> raw_sqlite=<s> ratio=<ours/raw> unit=s     (goal: ratio <= 3)
+//   BENCH datastack_import ours=<s> raw_sqlite=<s> ratio=<ours/raw> unit=s     (goal: ratio <= 2.5)
 //   BENCH datastack_first_screen ours=<ms> raw_sqlite=<ms> ratio=<ours/raw> unit=ms   (goal: ours < 20)
 #include "bench/common/BenchSupport.h"
 #include "bench/common/RawSQLite.h"

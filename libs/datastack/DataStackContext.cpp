@@ -212,14 +212,12 @@ void DataStackContext::DS_obtainPermanentIDsBeforeSaving(const Context& context)
     context->userInfo().set(ObtainsPermanentIDsKey, true);
 }
 
-void DataStackContext::DS_contextWillSave(const Context& context, const Foundation::Notification&)
+void DataStackContext::DS_contextWillSave(const Context&, const Foundation::Notification&)
 {
-    auto inserted = context->insertedObjects();
-    if (inserted.empty())
-        return;
-    Foundation::ErrorPtr error;
-    if (!context->obtainPermanentIDsForObjects(inserted, &error))
-        DataStack::handleErrors(error);
+    // Every object has its permanent ID from its insertion on (see
+    // ManagedObjectContext::obtainPermanentIDsForObjects), so nothing is obtained and nothing can
+    // fail. The inserted objects are not even listed: in a parent context that would make an
+    // object of every row it took in from a child's save.
 }
 
 std::string DataStackContext::DS_workingName(const Context& context)

@@ -45,7 +45,8 @@ public:
     static void DS_cleanUp();
 
     // Before each save the context obtains permanent IDs for its inserted objects (DS_contextWillSave,
-    // on its will-save notification).
+    // on its will-save notification). The store gives every object its permanent ID when it is
+    // inserted, so there is never a temporary one to replace.
     static void DS_obtainPermanentIDsBeforeSaving(const Context& context);
     static void DS_contextWillSave(const Context& context, const Foundation::Notification& notification);
 

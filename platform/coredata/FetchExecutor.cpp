@@ -8,7 +8,9 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 
 namespace CoreData {
 
@@ -113,25 +115,13 @@ bool numericEqualityTerms(const EntityDescription& entity, const Predicate::Node
 // The terms in SQL, as Predicate::toSQL writes them: "(t0."a" IS ?)", or "((...) AND (...))".
 SQLFragment equalitySQL(const EntityDescription& entity, const std::vector<EqualityTerm>& terms)
 {
+    std::vector<size_t> slots;
     SQLFragment out;
-    out.text.reserve(16 + terms.size() * 40);
-    out.bindings.reserve(terms.size());
-    if (terms.size() > 1)
-        out.text += '(';
-    for (size_t i = 0; i < terms.size(); ++i) {
-        if (i)
-            out.text += " AND ";
-        const std::string& name = entity.valueSlotProperty(terms[i].slot).name;
-        out.text += "(t0.";
-        if (name.find('"') == std::string::npos)
-            out.text.append("\"").append(name).append("\"");
-        else
-            out.text += quoteIdentifier(name);
-        out.text += " IS ?)";
-        out.bindings.push_back(Value(int64_t(terms[i].constant->longLongValue())));
+    for (const EqualityTerm& term : terms) {
+        slots.push_back(term.slot);
+        out.bindings.push_back(Value(int64_t(term.constant->longLongValue())));
     }
-    if (terms.size() > 1)
-        out.text += ')';
+    out.text = SQLiteStore::equalityCondition(entity, slots);
     return out;
 }
 
@@ -148,9 +138,9 @@ public:
     {
         // The common case, a predicate SQL says whole, in one translation.
         if (m_store && pushed.empty() && residual.empty()) {
+            // Its SQL is left to the store's look-up by equal slots (see FetchExecutor::run).
             if (numericEqualityTerms(m_entity, PredicateAccess::node(predicate), equalityTerms)) {
                 equality = std::make_pair(equalityTerms.front().slot, *equalityTerms.front().constant);
-                pushed.push_back(equalitySQL(m_entity, equalityTerms));
                 return;
             }
             equalityTerms.clear();
@@ -296,9 +286,9 @@ public:
             m_terms.push_back({t.slot, Predicate::Operator::EqualTo, 0, t.constant});
     }
     bool usable() const { return m_usable; }
-    bool matches(const ManagedObject& object) const
+    bool matches(const RowState& row) const
     {
-        const auto& values = ObjectAccess::values(object);
+        const auto& values = row.m_values;
         for (const Term& t : m_terms)
             if (!detail::compareValues(t.op, t.options, values[t.slot], *t.constant))
                 return false;
@@ -412,10 +402,35 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         bool dropped = false;
         SlotValues values;
     };
+    // Pending rows are first tested on their values (equalities, and a predicate of slot tests),
+    // so rows that cannot match are neither copied nor made objects of.
+    std::optional<SlotMatcher> slotMatcher;
+    bool matcherBuilt = false;
+    auto equalitiesHold = [&](const RowState& row) {
+        for (const auto& [slot, value] : spec.equalities)
+            if (!(row.m_values[slot] == value))
+                return false;
+        return true;
+    };
+    auto mayMatch = [&](const RowState& row) {
+        if (!equalitiesHold(row))
+            return false;
+        if (!spec.predicate)
+            return true;
+        if (!matcherBuilt) {
+            matcherBuilt = true;
+            if (!planner.equalityTerms.empty())
+                slotMatcher.emplace(planner.equalityTerms);
+            else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
+                slotMatcher.reset();
+        }
+        return !slotMatcher || slotMatcher->matches(row);
+    };
     size_t pendingTotal = 0;
     std::vector<std::shared_ptr<ManagedObject>> own;
+    std::vector<RowState*> ownBare;
     std::vector<Foreign> foreign;
-    std::vector<ManagedObject*> candidates;
+    std::vector<RowState*> candidates;
     for (size_t level = 0; level < contexts.size(); ++level) {
         contexts[level]->withPending([&](PendingChanges& pending) {
             pendingTotal += pending.count(entityIndex);
@@ -425,14 +440,19 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             if (hint)
                 pending.candidates(entityIndex, hint->first, hint->second, candidates);
             else
-                for (const auto& o : pending.objects(entityIndex))
-                    candidates.push_back(o.get());
-            for (ManagedObject* o : candidates) {
-                if (level == 0)
-                    own.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+                for (const auto& e : pending.entries(entityIndex))
+                    candidates.push_back(e.row);
+            for (RowState* o : candidates) {
+                // A deleted row matches nothing; a nearer layer hides a farther one by its key alone.
+                if (o->isDeleted() || !mayMatch(*o))
+                    continue;
+                if (level > 0)
+                    foreign.push_back(
+                        {level, o->m_rowKey, o->m_primaryKey, false, false, o->m_values.copy()});
+                else if (o->m_isObject)
+                    own.push_back(ObjectAccess::shared(*o));
                 else
-                    foreign.push_back({level, o->m_rowKey, o->m_primaryKey, o->isDeleted(), false,
-                                       o->isDeleted() ? SlotValues() : o->m_values.copy()});
+                    ownBare.push_back(o);
             }
         });
     }
@@ -469,31 +489,40 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             for (size_t s = 0; s < query.slots.size(); ++s)
                 query.slots[s] = s;
         }
-        std::vector<SQLFragment> where = std::move(planner.pushed);
-        for (const auto& [slot, value] : spec.equalities)
-            where.push_back({SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
-        query.where = combine(std::move(where), "AND");
         query.orderByKey = sorts.empty();
         if (planner.residual.empty() && sorts.empty() && spec.limit > 0)
             query.limit = int64_t(spec.limit + spec.offset + pendingTotal);
-        bool ok = store->select(
-            query,
-            [&](const SQLiteStore::Row& r) {
-                Row row{r.integer(0), {}, {}};
-                if (keysOnly) {
-                    row.values.resize(query.slots.size());
-                    for (size_t i = 0; i < query.slots.size(); ++i)
-                        row.values[i] =
-                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
-                } else {
-                    row.slots = SlotValues(query.slots.size());
-                    for (size_t i = 0; i < query.slots.size(); ++i)
-                        row.slots.mut(i) =
-                            SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
-                }
-                rows.push_back(std::move(row));
-            },
-            error);
+        auto collect = [&](const SQLiteStore::Row& r) {
+            Row row{r.integer(0), {}, {}};
+            if (keysOnly) {
+                row.values.resize(query.slots.size());
+                for (size_t i = 0; i < query.slots.size(); ++i)
+                    row.values[i] =
+                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+            } else {
+                row.slots = SQLiteStore::rowValues(r, entity);
+            }
+            rows.push_back(std::move(row));
+        };
+        bool ok;
+        const auto& terms = planner.equalityTerms;
+        if (!terms.empty() && !keysOnly && query.orderByKey && spec.equalities.empty() && terms.size() <= 8) {
+            // A look-up by natural key: the store's own text for it, integers bound directly.
+            std::array<SQLiteStore::SlotEquals, 8> equals;
+            for (size_t i = 0; i < terms.size(); ++i)
+                equals[i] = {terms[i].slot, terms[i].constant->longLongValue()};
+            ok = store->selectWhereEqual(entity, std::span(equals.data(), terms.size()), query.limit, collect,
+                                         error);
+        } else {
+            std::vector<SQLFragment> where = std::move(planner.pushed);
+            if (!terms.empty())
+                where.push_back(equalitySQL(entity, terms));
+            for (const auto& [slot, value] : spec.equalities)
+                where.push_back(
+                    {SQLiteStore::column("t0", entity.valueSlotProperty(slot)) + " = ?", {value}});
+            query.where = combine(std::move(where), "AND");
+            ok = store->select(query, collect, error);
+        }
         if (!ok)
             return false;
         if (pendingTotal)
@@ -507,25 +536,16 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 });
     }
 
-    std::optional<SlotMatcher> slotMatcher;
-    if (spec.predicate && (!own.empty() || !foreign.empty())) {
-        if (!planner.equalityTerms.empty())
-            slotMatcher.emplace(planner.equalityTerms);
-        else if (slotMatcher.emplace(entity, *spec.predicate); !slotMatcher->usable())
-            slotMatcher.reset();
-    }
+    // What passed the tests above matches when they said all there is to say; the rest is
+    // evaluated on the objects.
+    const bool tested = !spec.predicate || slotMatcher.has_value();
     auto matches = [&](const std::shared_ptr<ManagedObject>& object) {
-        for (const auto& [slot, value] : spec.equalities)
-            if (!(object->m_values[slot] == value))
-                return false;
-        if (!spec.predicate)
-            return true;
-        if (slotMatcher) {
-            m_context.fireFault(*object);
-            return slotMatcher->matches(*object);
-        }
-        return spec.predicate->evaluateWithObject(Value(object));
+        return tested || spec.predicate->evaluateWithObject(Value(object));
     };
+    // This context's bare rows that may match become objects (making one takes the lock the
+    // walk above held).
+    for (RowState* row : ownBare)
+        own.push_back(m_context.materialize(*row));
     auto refresh = [&](ManagedObject& object, SlotValues values) {
         if (object.m_state != 0)
             return;

@@ -25,7 +25,11 @@ std::shared_ptr<ManagedObject> asObject(const Foundation::Value& value, std::str
 
 } // namespace
 
-ManagedObject::ManagedObject() = default;
+ManagedObject::ManagedObject()
+{
+    m_isObject = true;
+}
+
 ManagedObject::~ManagedObject() = default;
 
 std::shared_ptr<ManagedObjectID> ManagedObject::objectID() const
@@ -103,7 +107,7 @@ void ManagedObject::setValueForKey(std::string_view key, const Foundation::Value
             m_context->setAttribute(*this, *p, value);
         } else if (p->slot < m_values.size()) {
             if (auto normalized = normalizedValue(p->attribute->type, value))
-                m_values.mut(p->slot) = *normalized;
+                m_values.set(p->slot, std::move(*normalized));
         }
         break;
     case EntityDescription::Property::Kind::ToOne:

@@ -24,7 +24,7 @@
 #include "platform/coredata/EntityDescription.h"
 #include "platform/coredata/KeyValueCoding.h"
 #include "platform/coredata/ManagedObjectID.h"
-#include "platform/coredata/SlotValues.h"
+#include "platform/coredata/RowState.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/runtime/Class.h"
@@ -39,7 +39,7 @@ namespace CoreData {
 
 class ManagedObjectContext;
 
-class ManagedObject : public Foundation::Object, public KeyValueCoding {
+class ManagedObject : public Foundation::Object, public KeyValueCoding, private RowState {
 public:
     static constexpr const char* RuntimeClassName = "NSManagedObject";
 
@@ -59,11 +59,11 @@ public:
     // Nothing once the object was deleted and saved, or its context reset or gone.
     std::shared_ptr<ManagedObjectContext> managedObjectContext() const;
 
-    bool isInserted() const { return m_state & Inserted; }
-    bool isUpdated() const { return m_state & Updated; }
-    bool isDeleted() const { return m_state & Deleted; }
-    bool isFault() const { return m_fault; }
-    bool hasChanges() const { return m_state != 0; }
+    using RowState::hasChanges;
+    using RowState::isDeleted;
+    using RowState::isFault;
+    using RowState::isInserted;
+    using RowState::isUpdated;
     // The changed attributes and to-one relationships with their new values.
     Foundation::Dictionary changedValues() const;
 
@@ -101,8 +101,6 @@ private:
     friend class PendingChanges;
     friend class FetchExecutor;
 
-    enum State : uint8_t { Inserted = 1, Updated = 2, Deleted = 4 };
-
     const EntityDescription::Property& property(std::string_view key,
                                                 EntityDescription::Property::Kind kind) const;
     void fire() const;
@@ -112,21 +110,13 @@ private:
         std::vector<int64_t> keys;
     };
 
+    // Holds the entity the row state points at, so an object outlives its context safely.
     std::shared_ptr<const EntityDescription> m_entity;
     // The context is not owned: it detaches its objects when it goes.
     ManagedObjectContext* m_context = nullptr;
-    int64_t m_primaryKey = 0;
-    uint64_t m_rowKey = 0;
-    SlotValues m_values;
-    std::vector<bool> m_changed;
     std::vector<ToManyCache> m_toMany;
     // Objects fetched together fire together.
     std::shared_ptr<std::vector<uint64_t>> m_batch;
-    size_t m_dirtyPosition = 0;
-    uint8_t m_state = 0;
-    bool m_fault = true;
-    // A fault whose row was found nowhere.
-    bool m_missing = false;
 };
 
 } // namespace CoreData

@@ -2,6 +2,7 @@
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/FetchExecutor.h"
+#include "platform/coredata/ObjectAccess.h"
 #include "platform/coredata/PendingChanges.h"
 #include "platform/coredata/SQLiteStore.h"
 #include "platform/foundation/Dispatch.h"
@@ -33,11 +34,6 @@ std::atomic<int64_t> s_unstoredKeys{int64_t(1) << 40};
 [[noreturn]] void invalid(const std::string& reason)
 {
     Foundation::Exception::raise(Foundation::InvalidArgumentException, reason);
-}
-
-std::shared_ptr<ManagedObject> sharedObject(ManagedObject& object)
-{
-    return std::static_pointer_cast<ManagedObject>(object.shared_from_this());
 }
 
 } // namespace
@@ -254,11 +250,37 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::registered(uint64_t key) co
     return it == m_registered.end() ? nullptr : it->second.lock();
 }
 
+std::shared_ptr<ManagedObject> ManagedObjectContext::materialize(RowState& row)
+{
+    auto object = newFault(*row.m_rowEntity, row.m_primaryKey);
+    std::lock_guard lock(m_mutex);
+    object->m_values = std::move(row.m_values);
+    object->m_changed = std::move(row.m_changed);
+    object->m_state = row.m_state;
+    object->m_fault = row.m_fault;
+    object->m_missing = row.m_missing;
+    registerLocked(object);
+    m_pending->replace(row, object);
+    return object;
+}
+
+RowState* ManagedObjectContext::rowFor(uint64_t key, std::shared_ptr<ManagedObject>& holder) const
+{
+    if (RowState* row = m_pending ? m_pending->find(key) : nullptr) {
+        if (row->m_isObject)
+            holder = ObjectAccess::shared(*row);
+        return row;
+    }
+    holder = registered(key);
+    return holder ? &ObjectAccess::row(*holder) : nullptr;
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::newFault(const EntityDescription& entity,
                                                               int64_t primaryKey) const
 {
     auto object = entity.makeObject();
     object->m_entity = m_entities[entity.index()];
+    object->m_rowEntity = &entity;
     object->m_primaryKey = primaryKey;
     object->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
     object->m_fault = true;
@@ -279,8 +301,12 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const EntityDescr
                                                                int64_t primaryKey)
 {
     ensurePending();
-    if (auto object = registered(ManagedObjectID::rowKey(entity.index(), primaryKey)))
+    uint64_t key = ManagedObjectID::rowKey(entity.index(), primaryKey);
+    if (auto object = registered(key))
         return object;
+    // A row taken in from a child without an object gets one now.
+    if (RowState* row = m_pending->find(key); row && !row->m_isObject)
+        return materialize(*row);
     auto object = newFault(entity, primaryKey);
     std::lock_guard lock(m_mutex);
     registerLocked(object);
@@ -290,7 +316,12 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const EntityDescr
 std::shared_ptr<ManagedObject>
 ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
 {
-    return registered(objectID.rowKey());
+    if (auto object = registered(objectID.rowKey()))
+        return object;
+    // A bare row stands for an object the context holds; asking for it makes the object.
+    if (RowState* row = m_pending ? m_pending->find(objectID.rowKey()) : nullptr; row && !row->m_isObject)
+        return const_cast<ManagedObjectContext*>(this)->materialize(*row);
+    return nullptr;
 }
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithID(const ManagedObjectID& objectID)
@@ -383,7 +414,7 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
             for (size_t i = 0; i < keys.size(); ++i) {
                 if (results[i].resolved)
                     continue;
-                ManagedObject* o = pending.find(ManagedObjectID::rowKey(entity.index(), keys[i]));
+                RowState* o = pending.find(ManagedObjectID::rowKey(entity.index(), keys[i]));
                 if (!o)
                     continue;
                 results[i].resolved = true;
@@ -414,10 +445,7 @@ bool ManagedObjectContext::loadRows(const EntityDescription& entity, const std::
                         return;
                     Result& r = results[it->second];
                     r.resolved = r.exists = true;
-                    SlotValues values(slots.size());
-                    for (size_t s = 0; s < slots.size(); ++s)
-                        values.mut(s) = SQLiteStore::slotValue(row, int(s + 1), entity.valueSlotProperty(s));
-                    r.values = std::move(values);
+                    r.values = SQLiteStore::rowValues(row, entity);
                 },
                 error);
         }
@@ -448,7 +476,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     SlotValues values(entity->valueSlotCount());
     for (size_t slot = 0; slot < values.size(); ++slot)
         if (const auto* attribute = entity->valueSlotProperty(slot).attribute)
-            values.mut(slot) = attribute->defaultValue;
+            values.set(slot, attribute->defaultValue);
     {
         std::lock_guard lock(m_mutex);
         object->m_values = std::move(values);
@@ -461,15 +489,16 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
 
 // MARK: Changes
 
-void ManagedObjectContext::markChangedLocked(ManagedObject& object, uint8_t state)
+void ManagedObjectContext::markChangedLocked(RowState& row, uint8_t state)
 {
-    if (object.m_state == 0)
-        m_pending->add(sharedObject(object));
-    if (state == ManagedObject::Updated && (object.m_state & ManagedObject::Inserted))
+    // Only objects leave the change set and come back; a bare row is made in it.
+    if (row.m_state == 0)
+        m_pending->add(ObjectAccess::shared(row));
+    if (state == RowState::Updated && (row.m_state & RowState::Inserted))
         return;
-    object.m_state |= state;
-    if (state == ManagedObject::Updated && object.m_changed.empty())
-        object.m_changed.assign(object.entity().valueSlotCount(), false);
+    row.m_state |= state;
+    if (state == RowState::Updated && row.m_changed.empty())
+        row.m_changed.assign(row.m_rowEntity->valueSlotCount(), false);
 }
 
 void ManagedObjectContext::markRelationshipChanged(ManagedObject& object)
@@ -490,7 +519,7 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
         const Foundation::Value& current = object.m_values[property.slot];
         if (current.type() == value.type() && current == value)
             return;
-        object.m_values.mut(property.slot) = std::move(value);
+        object.m_values.set(property.slot, std::move(value));
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
             object.m_changed[property.slot] = true;
@@ -517,43 +546,43 @@ bool ManagedObjectContext::hasChanges() const
     return m_pending && !m_pending->empty();
 }
 
-namespace {
-
 std::vector<std::shared_ptr<ManagedObject>>
-objectsWhere(const PendingChanges* pending, const std::function<bool(const ManagedObject&)>& test)
+ManagedObjectContext::objectsWhere(const std::function<bool(const RowState&)>& test) const
 {
     std::vector<std::shared_ptr<ManagedObject>> out;
-    if (!pending)
+    if (!m_pending)
         return out;
-    for (const auto& list : pending->byEntity())
-        for (const auto& object : list)
-            if (test(*object))
-                out.push_back(object);
+    std::vector<RowState*> bare;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& list : m_pending->byEntity())
+            for (const auto& entry : list)
+                if (test(*entry.row)) {
+                    if (entry.object)
+                        out.push_back(entry.object);
+                    else
+                        bare.push_back(entry.row);
+                }
+    }
+    // Asking for the objects of bare rows makes them.
+    for (RowState* row : bare)
+        out.push_back(const_cast<ManagedObjectContext*>(this)->materialize(*row));
     return out;
 }
 
-} // namespace
-
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::insertedObjects() const
 {
-    std::lock_guard lock(m_mutex);
-    return objectsWhere(m_pending.get(),
-                        [](const ManagedObject& o) { return o.isInserted() && !o.isDeleted(); });
+    return objectsWhere([](const RowState& o) { return o.isInserted() && !o.isDeleted(); });
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::updatedObjects() const
 {
-    std::lock_guard lock(m_mutex);
-    return objectsWhere(m_pending.get(), [](const ManagedObject& o) {
-        return o.isUpdated() && !o.isInserted() && !o.isDeleted();
-    });
+    return objectsWhere([](const RowState& o) { return o.isUpdated() && !o.isInserted() && !o.isDeleted(); });
 }
 
 std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::deletedObjects() const
 {
-    std::lock_guard lock(m_mutex);
-    return objectsWhere(m_pending.get(),
-                        [](const ManagedObject& o) { return o.isDeleted() && !o.isInserted(); });
+    return objectsWhere([](const RowState& o) { return o.isDeleted() && !o.isInserted(); });
 }
 
 // MARK: Change observers

@@ -9,10 +9,11 @@
 // call runs the block on the calling thread while the queue is held), a confined context on the
 // thread that created it. Objects belong to their context; pass object IDs between contexts.
 //
-// A context posts "NSManagedObjectContextWillSaveNotification" and
+// A context posts "NSManagedObjectContextWillSaveNotification" (with no user info) and
 // "NSManagedObjectContextDidSaveNotification" (with the object arrays "inserted", "updated" and
 // "deleted") on the default notification center with itself as the object;
-// mergeChangesFromContextDidSaveNotification brings another context's saved changes in.
+// mergeChangesFromContextDidSaveNotification brings another context's saved changes in. A parent
+// keeps the rows a child's save brings it without objects until asked for them (see RowState.h).
 // Conflicting changes are settled property by property in favour of the saving context.
 #pragma once
 
@@ -170,6 +171,10 @@ private:
 
     // Objects.
     std::shared_ptr<ManagedObject> registered(uint64_t key) const;
+    // The object for a pending bare row, which takes the row's place (see RowState.h).
+    std::shared_ptr<ManagedObject> materialize(RowState& row);
+    // This context's pending row for the key, else its registered object's (held in `holder`).
+    RowState* rowFor(uint64_t key, std::shared_ptr<ManagedObject>& holder) const;
     std::shared_ptr<ManagedObject> objectFor(const EntityDescription& entity, int64_t primaryKey);
     // An unregistered fault for the row, and its registration (under m_mutex).
     std::shared_ptr<ManagedObject> newFault(const EntityDescription& entity, int64_t primaryKey) const;
@@ -184,7 +189,7 @@ private:
     void detachAll();
 
     // Changes.
-    void markChangedLocked(ManagedObject& object, uint8_t state);
+    void markChangedLocked(RowState& row, uint8_t state);
     void markRelationshipChanged(ManagedObject& object);
     bool cacheValid(const ManagedObject& object, const Property& property) const;
     void setSlot(ManagedObject& object, const Property& property, Foundation::Value value);
@@ -198,15 +203,21 @@ private:
     void noteEverythingChanged();
     void invalidateRelationships() { ++m_generation; }
 
+    // The pending rows that pass the test, as objects.
+    std::vector<std::shared_ptr<ManagedObject>>
+    objectsWhere(const std::function<bool(const RowState&)>& test) const;
+
     // Saving.
     Foundation::ErrorPtr validate();
-    Foundation::Dictionary changeInfo() const;
+    // The saved rows as objects, for the did-save notification (bare rows become objects).
+    Foundation::Dictionary changeInfo();
     // With `shareValues` the parent's objects share the child's values instead of copying them
     // (see save()).
     void absorb(ManagedObjectContext& child, bool shareValues);
     bool writeToStore(Foundation::ErrorPtr* error);
-    // Clears the saved changes; the keys of the rows that stayed registered.
-    std::vector<uint64_t> clearChanges();
+    // Clears the saved changes and hands them back; the keys of the objects that stayed
+    // registered.
+    std::unique_ptr<PendingChanges> clearChanges(std::vector<uint64_t>& kept);
     // Drops the registrations among the keys whose objects are gone.
     void forgetReleased(const std::vector<uint64_t>& keys);
 
@@ -232,6 +243,7 @@ private:
     std::unique_ptr<PendingChanges> m_pending;
     bool m_releaseSavedWithContext = false;
     // The saved change sets kept with the context (their objects go after it detached them).
+    std::vector<std::unique_ptr<PendingChanges>> m_savedChanges;
     std::vector<Foundation::Dictionary> m_savedChangeInfo;
     uint64_t m_generation = 1;
 

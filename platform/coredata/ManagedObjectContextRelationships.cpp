@@ -126,7 +126,7 @@ const std::vector<int64_t>& ManagedObjectContext::toManyKeys(ManagedObject& obje
         for (ManagedObjectContext* context : contexts)
             context->withPending([&](PendingChanges& pending) {
                 for (int64_t key : keys)
-                    if (ManagedObject* o = pending.find(ManagedObjectID::rowKey(destination, key));
+                    if (RowState* o = pending.find(ManagedObjectID::rowKey(destination, key));
                         o && o->isDeleted())
                         deleted.insert(key);
             });

@@ -1,6 +1,7 @@
 // Saving, resetting and merging of ManagedObjectContext.
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/coredata/ObjectAccess.h"
 #include "platform/coredata/PendingChanges.h"
 #include "platform/coredata/SQLiteStore.h"
 
@@ -27,24 +28,28 @@ Foundation::ErrorPtr validationError(int64_t code, const std::string& descriptio
 template <class F> void forEachPending(const PendingChanges& pending, F&& body)
 {
     for (const auto& list : pending.byEntity())
-        for (const auto& object : list)
-            body(object);
+        for (const auto& entry : list)
+            body(entry);
 }
 
 } // namespace
 
 Foundation::ErrorPtr ManagedObjectContext::validate()
 {
-    // Reading relationships below never changes the pending lists, so they are walked in place.
-    for (const auto& list : m_pending->byEntity())
-        for (const auto& object : list) {
-            const EntityDescription& entity = object->entity();
-            if (object->isDeleted()) {
-                if (object->isInserted())
+    // Reading relationships below never adds or drops pending rows (a bare row that has to
+    // become an object takes its own place), so the lists are walked in place, by position.
+    const auto& lists = m_pending->byEntity();
+    for (size_t e = 0; e < lists.size(); ++e)
+        for (size_t i = 0; i < lists[e].size(); ++i) {
+            RowState& row = *lists[e][i].row;
+            const EntityDescription& entity = *row.m_rowEntity;
+            if (row.isDeleted()) {
+                if (row.isInserted())
                     continue;
                 for (const Property& p : entity.properties()) {
                     if (p.isAttribute() || p.relationship->deleteRule != DeleteRule::Deny)
                         continue;
+                    auto object = row.m_isObject ? ObjectAccess::shared(row) : materialize(row);
                     bool related =
                         p.isToOne() ? !object->m_values[p.slot].isNull() : !toManyKeys(*object, p).empty();
                     if (related)
@@ -58,29 +63,38 @@ Foundation::ErrorPtr ManagedObjectContext::validate()
             for (size_t slot = 0; slot < entity.valueSlotCount(); ++slot) {
                 const Property& p = entity.valueSlotProperty(slot);
                 bool optional = p.isAttribute() ? p.attribute->optional : p.relationship->optional;
-                if (!optional && object->m_values[slot].isNull())
+                if (!optional && row.m_values[slot].isNull()) {
+                    auto object = row.m_isObject ? ObjectAccess::shared(row) : materialize(row);
                     return validationError(ValidationMissingMandatoryPropertyError,
                                            "\"" + p.name + "\" is a required value.", *object, p.name);
+                }
             }
         }
     return nullptr;
 }
 
-Foundation::Dictionary ManagedObjectContext::changeInfo() const
+Foundation::Dictionary ManagedObjectContext::changeInfo()
 {
+    // Bare rows become objects first, each in its own place, so the lists keep their order.
+    const auto& lists = m_pending->byEntity();
+    for (const auto& list : lists)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!list[i].object)
+                materialize(*list[i].row);
     Foundation::Array inserted, updated, deleted;
     size_t counts[3] = {0, 0, 0};
-    forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
-        if (!(o->isInserted() && o->isDeleted()))
-            ++counts[o->isDeleted() ? 2 : o->isInserted() ? 0 : 1];
+    forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
+        if (!(e.row->isInserted() && e.row->isDeleted()))
+            ++counts[e.row->isDeleted() ? 2 : e.row->isInserted() ? 0 : 1];
     });
     inserted.reserve(counts[0]);
     updated.reserve(counts[1]);
     deleted.reserve(counts[2]);
-    forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
-        if (o->isInserted() && o->isDeleted())
+    forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
+        const RowState& o = *e.row;
+        if (o.isInserted() && o.isDeleted())
             return;
-        (o->isDeleted() ? deleted : o->isInserted() ? inserted : updated).push_back(Value(o));
+        (o.isDeleted() ? deleted : o.isInserted() ? inserted : updated).push_back(Value(e.object));
     });
     return Foundation::Dictionary{{InsertedObjectsKey, Value(std::move(inserted))},
                                   {UpdatedObjectsKey, Value(std::move(updated))},
@@ -94,17 +108,14 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
         return true;
     auto self = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
     auto& center = Foundation::NotificationCenter::defaultCenter();
-    Foundation::Dictionary info = changeInfo();
-    size_t pendingBefore = m_pending->objectCount();
-    center.post(ManagedObjectContextWillSaveNotification, Value(self), info);
+    // As on the platform, the will-save notification lists nothing: listing the objects would
+    // make one of every row taken in from a child.
+    center.post(ManagedObjectContextWillSaveNotification, Value(self));
     if (auto failure = validate()) {
         if (error)
             *error = failure;
         return false;
     }
-    // Observers of the will-save notification may have changed objects.
-    if (m_pending->objectCount() != pendingBefore)
-        info = changeInfo();
     if (m_parent) {
         auto parent = m_parent;
         // Values made on this thread are shared with the parent when it takes them in on this
@@ -116,16 +127,25 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
     } else if (!writeToStore(error)) {
         return false;
     }
-    std::vector<uint64_t> saved = clearChanges();
+    // The saved objects are listed only for an observer of the did-save notification (its rows
+    // taken in from a child become objects for it).
+    Value sender(self);
+    bool observed = center.hasObserver(ManagedObjectContextDidSaveNotification, sender);
+    Foundation::Dictionary info;
+    if (observed)
+        info = changeInfo();
+    std::vector<uint64_t> kept;
+    std::unique_ptr<PendingChanges> saved = clearChanges(kept);
+    if (observed)
+        center.post(ManagedObjectContextDidSaveNotification, sender, std::move(info));
     if (m_releaseSavedWithContext) {
-        center.post(ManagedObjectContextDidSaveNotification, Value(self), info);
-        m_savedChangeInfo.push_back(std::move(info));
+        m_savedChanges.push_back(std::move(saved));
         return true;
     }
-    center.post(ManagedObjectContextDidSaveNotification, Value(self), std::move(info));
-    // Saved objects that nobody holds went with the notification; their registrations go now
-    // rather than in a sweep of every registration later.
-    forgetReleased(saved);
+    // Saved objects that nobody holds go with the change set; their registrations go now rather
+    // than in a sweep of every registration later.
+    saved.reset();
+    forgetReleased(kept);
     return true;
 }
 
@@ -135,15 +155,16 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
     // The child waits for this while its save runs, so its pending lists are read in place.
     const PendingChanges& theirs = *child.m_pending;
 
-    // Updated objects take the child's changed properties over this context's own view of the
-    // rest, so the faults this context holds for them are loaded first, a batch per entity. An
-    // object this context does not hold takes the child's whole view (read through this one).
+    // Updated rows take the child's changed properties over this context's own view of the
+    // rest, so the faults this context holds for them are loaded first, a batch per entity. A
+    // row this context holds nothing for takes the child's whole view (read through this one).
     std::map<const EntityDescription*, std::vector<int64_t>> toLoad;
-    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
-        if (c->isInserted() || c->isDeleted())
+    forEachPending(theirs, [&](const PendingChanges::Entry& e) {
+        const RowState& c = *e.row;
+        if (c.isInserted() || c.isDeleted())
             return;
-        if (auto mine = registered(c->m_rowKey); mine && mine->m_fault)
-            toLoad[&c->entity()].push_back(c->m_primaryKey);
+        if (auto mine = registered(c.m_rowKey); mine && mine->m_fault)
+            toLoad[c.m_rowEntity].push_back(c.m_primaryKey);
     });
     for (const auto& [entity, keys] : toLoad) {
         loadRows(
@@ -156,54 +177,52 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
             nullptr);
     }
 
-    // This context's objects for the child's, made before the lock is taken (making an object
-    // runs its class's constructor), then every change applied under one lock.
-    std::vector<std::shared_ptr<ManagedObject>> mine;
-    mine.reserve(theirs.objectCount());
-    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
-        if (c->isInserted() && c->isDeleted())
-            mine.push_back(nullptr);
-        else if (auto existing = registered(c->m_rowKey))
-            mine.push_back(std::move(existing));
-        else
-            mine.push_back(newFault(c->entity(), c->m_primaryKey));
-    });
+    // Every change applied under one lock. Rows this context holds no object for become bare
+    // rows of its change set: no object is made for them unless something asks for one.
     {
         std::lock_guard lock(m_mutex);
-        m_pending->reserve(theirs.objectCount());
-        m_registered.reserve(m_registered.size() + theirs.objectCount());
-        size_t i = 0;
-        forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
-            const std::shared_ptr<ManagedObject>& m = mine[i++];
-            if (!m)
+        m_pending->reserve(theirs.objectCount(), theirs);
+        forEachPending(theirs, [&](const PendingChanges::Entry& e) {
+            const RowState& c = *e.row;
+            if (c.isInserted() && c.isDeleted())
                 return;
-            if (m->m_context != this)
-                registerLocked(m);
-            if (c->isDeleted()) {
-                if (m->isInserted()) {
+            std::shared_ptr<ManagedObject> holder;
+            RowState* m = rowFor(c.m_rowKey, holder);
+            if (c.isDeleted()) {
+                if (!m) {
+                    m_pending->addRow(*c.m_rowEntity, c.m_primaryKey, RowState::Deleted);
+                } else if (m->isInserted()) {
                     // Never stored: it simply goes.
                     m_pending->remove(*m);
-                    m->m_state = 0;
-                    m->m_missing = true;
-                    m->m_context = nullptr;
-                    m_registered.erase(m->m_rowKey);
+                    if (holder) {
+                        holder->m_state = 0;
+                        holder->m_missing = true;
+                        holder->m_context = nullptr;
+                        m_registered.erase(holder->m_rowKey);
+                    }
                 } else {
-                    markChangedLocked(*m, ManagedObject::Deleted);
+                    markChangedLocked(*m, RowState::Deleted);
                 }
-            } else if (c->isInserted() || m->m_fault) {
-                m->m_values = shareValues ? c->m_values : c->m_values.copy();
+            } else if (c.isInserted() || !m || m->m_fault) {
+                uint8_t state = c.isInserted() ? RowState::Inserted : RowState::Updated;
+                bool bare = !m;
+                if (bare)
+                    m = &m_pending->addRow(*c.m_rowEntity, c.m_primaryKey, state);
+                m->m_values = shareValues ? c.m_values : c.m_values.copy();
                 m->m_fault = false;
                 m->m_missing = false;
-                markChangedLocked(*m, c->isInserted() ? ManagedObject::Inserted : ManagedObject::Updated);
+                markChangedLocked(*m, state);
                 if (!m->m_changed.empty())
                     m->m_changed =
-                        c->m_changed.empty() ? std::vector<bool>(m->m_changed.size(), false) : c->m_changed;
+                        c.m_changed.empty() ? std::vector<bool>(m->m_changed.size(), false) : c.m_changed;
+                if (bare)
+                    m_pending->noteValues(*m);
             } else if (!m->isDeleted()) {
-                markChangedLocked(*m, ManagedObject::Updated);
-                for (size_t slot = 0; slot < c->m_changed.size(); ++slot) {
-                    if (!c->m_changed[slot])
+                markChangedLocked(*m, RowState::Updated);
+                for (size_t slot = 0; slot < c.m_changed.size(); ++slot) {
+                    if (!c.m_changed[slot])
                         continue;
-                    m->m_values.mut(slot) = c->m_values[slot];
+                    m->m_values.set(slot, c.m_values[slot]);
                     if (!m->m_changed.empty())
                         m->m_changed[slot] = true;
                     m_pending->noteValue(*m, slot);
@@ -214,9 +233,9 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
             for (const auto& change : theirs.linkChanges(int(join)))
                 m_pending->setPair(int(join), change.source, change.target, change.present);
     }
-    forEachPending(theirs, [&](const std::shared_ptr<ManagedObject>& c) {
-        if (!(c->isInserted() && c->isDeleted()))
-            noteChange(c->entity().index(), c->m_rowKey);
+    forEachPending(theirs, [&](const PendingChanges::Entry& e) {
+        if (!(e.row->isInserted() && e.row->isDeleted()))
+            noteChange(e.row->m_rowEntity->index(), e.row->m_rowKey);
     });
     invalidateRelationships();
 }
@@ -232,15 +251,17 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
         return false;
     }
     SQLiteStore::Changes changes;
-    forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
-        if (o->isInserted() && o->isDeleted())
+    changes.inserts.reserve(m_pending->objectCount());
+    forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
+        const RowState& o = *e.row;
+        if (o.isInserted() && o.isDeleted())
             return;
-        if (o->isDeleted())
-            changes.deletes.emplace_back(&o->entity(), o->m_primaryKey);
-        else if (o->isInserted())
-            changes.inserts.push_back({&o->entity(), o->m_primaryKey, o->m_values.data(), nullptr});
-        else if (!o->m_changed.empty())
-            changes.updates.push_back({&o->entity(), o->m_primaryKey, o->m_values.data(), &o->m_changed});
+        if (o.isDeleted())
+            changes.deletes.emplace_back(o.m_rowEntity, o.m_primaryKey);
+        else if (o.isInserted())
+            changes.inserts.push_back({o.m_rowEntity, o.m_primaryKey, &o.m_values, nullptr});
+        else if (!o.m_changed.empty())
+            changes.updates.push_back({o.m_rowEntity, o.m_primaryKey, &o.m_values, &o.m_changed});
     });
     // Link changes are written in the order made, which leaves each link as its latest says.
     for (size_t join = 0; join < m_pending->joinCount(); ++join)
@@ -249,28 +270,29 @@ bool ManagedObjectContext::writeToStore(Foundation::ErrorPtr* error)
     return sqlite->write(changes, error);
 }
 
-std::vector<uint64_t> ManagedObjectContext::clearChanges()
+std::unique_ptr<PendingChanges> ManagedObjectContext::clearChanges(std::vector<uint64_t>& kept)
 {
-    // The saved change set is swapped out under the lock and freed after it, so children
-    // reading through this context wait only for the swap.
+    // The saved change set is swapped out under the lock and handed back to be freed after it,
+    // so children reading through this context wait only for the swap. Its bare rows go with it.
     auto saved = std::make_unique<PendingChanges>(m_entities.size());
-    std::vector<uint64_t> kept;
-    kept.reserve(m_pending->objectCount());
     {
         std::lock_guard lock(m_mutex);
-        forEachPending(*m_pending, [&](const std::shared_ptr<ManagedObject>& o) {
-            if (o->isDeleted()) {
-                m_registered.erase(o->m_rowKey);
-                o->m_context = nullptr;
+        forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
+            if (!e.object)
+                return;
+            ManagedObject& o = *e.object;
+            if (o.isDeleted()) {
+                m_registered.erase(o.m_rowKey);
+                o.m_context = nullptr;
             } else {
-                kept.push_back(o->m_rowKey);
+                kept.push_back(o.m_rowKey);
             }
-            o->m_state = 0;
-            o->m_changed.clear();
+            o.m_state = 0;
+            o.m_changed.clear();
         });
         std::swap(saved, m_pending);
     }
-    return kept;
+    return saved;
 }
 
 void ManagedObjectContext::forgetReleased(const std::vector<uint64_t>& keys)
@@ -286,9 +308,9 @@ void ManagedObjectContext::reset()
     {
         std::lock_guard lock(m_mutex);
         if (m_pending) {
-            forEachPending(*m_pending, [](const std::shared_ptr<ManagedObject>& o) {
-                o->m_state = 0;
-                o->m_changed.clear();
+            forEachPending(*m_pending, [](const PendingChanges::Entry& e) {
+                e.row->m_state = 0;
+                e.row->m_changed.clear();
             });
             m_pending->clear();
         }
@@ -310,26 +332,30 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(
                     body(*object);
         };
         each(UpdatedObjectsKey, [&](const ManagedObject& theirs) {
-            if (auto mine = registered(theirs.m_rowKey);
+            std::shared_ptr<ManagedObject> holder;
+            if (RowState* mine = rowFor(theirs.m_rowKey, holder);
                 mine && !mine->m_fault && !mine->isDeleted() && !theirs.m_fault) {
                 std::lock_guard lock(m_mutex);
                 // This context's own unsaved changes stay; the rest takes the saved values.
                 for (size_t slot = 0; slot < mine->m_values.size(); ++slot)
                     if (!(mine->isUpdated() && !mine->m_changed.empty() && mine->m_changed[slot]))
-                        mine->m_values.mut(slot) = theirs.m_values[slot];
+                        mine->m_values.set(slot, theirs.m_values[slot]);
             }
             noteChange(theirs.entity().index(), theirs.m_rowKey);
         });
         each(InsertedObjectsKey,
              [&](const ManagedObject& theirs) { noteChange(theirs.entity().index(), theirs.m_rowKey); });
         each(DeletedObjectsKey, [&](const ManagedObject& theirs) {
-            if (auto mine = registered(theirs.m_rowKey); mine && !mine->isDeleted()) {
+            std::shared_ptr<ManagedObject> holder;
+            if (RowState* mine = rowFor(theirs.m_rowKey, holder); mine && !mine->isDeleted()) {
                 std::lock_guard lock(m_mutex);
                 if (mine->m_state)
                     m_pending->remove(*mine);
-                mine->m_state = 0;
-                mine->m_context = nullptr;
-                m_registered.erase(mine->m_rowKey);
+                if (holder) {
+                    holder->m_state = 0;
+                    holder->m_context = nullptr;
+                    m_registered.erase(holder->m_rowKey);
+                }
             }
             noteChange(theirs.entity().index(), theirs.m_rowKey);
         });

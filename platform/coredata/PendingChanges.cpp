@@ -2,6 +2,7 @@
 
 #include "platform/coredata/ObjectAccess.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace CoreData {
@@ -27,89 +28,176 @@ std::optional<size_t> equalityHash(const Foundation::Value& value)
     return std::hash<double>{}(d);
 }
 
-ManagedObject* PendingChanges::find(uint64_t key) const
+PendingChanges::~PendingChanges()
+{
+    destroyRows();
+}
+
+RowState* PendingChanges::find(uint64_t key) const
 {
     auto it = m_objects.find(key);
     return it == m_objects.end() ? nullptr : it->second;
 }
 
+void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
+{
+    m_objects.reserve(m_objects.size() + moreRows);
+    if (m_joins.size() < incoming.m_joins.size())
+        m_joins.resize(incoming.m_joins.size());
+    for (size_t join = 0; join < incoming.m_joins.size(); ++join) {
+        auto& changes = m_joins[join].changes;
+        changes.reserve(changes.size() + incoming.m_joins[join].changes.size());
+    }
+}
+
 void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
 {
-    uint64_t key = ObjectAccess::rowKey(*object);
-    if (!m_objects.emplace(key, object.get()).second)
+    RowState& row = ObjectAccess::row(*object);
+    if (!m_objects.emplace(row.m_rowKey, &row).second)
         return;
-    uint32_t entity = object->entity().index();
-    auto& list = m_byEntity[entity];
-    ObjectAccess::position(*object) = list.size();
-    list.push_back(object);
-    for (auto& [indexKey, index] : m_indexes) {
-        if ((indexKey >> 32) != entity)
-            continue;
-        size_t slot = size_t(indexKey & 0xffffffff);
-        if (auto hash = equalityHash(ObjectAccess::values(*object)[slot]))
-            index[*hash].push_back(key);
-    }
+    auto& list = m_byEntity[row.m_rowEntity->index()];
+    row.m_dirtyPosition = list.size();
+    list.push_back({&row, object});
+    indexRow(row);
 }
 
-void PendingChanges::remove(ManagedObject& object)
+RowState& PendingChanges::addRow(const EntityDescription& entity, int64_t primaryKey, uint8_t state)
 {
-    uint64_t key = ObjectAccess::rowKey(object);
-    if (!m_objects.erase(key))
+    std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
+    RowState* row = allocator.new_object<RowState>();
+    row->m_rowEntity = &entity;
+    row->m_primaryKey = primaryKey;
+    row->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
+    row->m_state = state;
+    m_objects.emplace(row->m_rowKey, row);
+    auto& list = m_byEntity[entity.index()];
+    row->m_dirtyPosition = list.size();
+    list.push_back({row, nullptr});
+    // Indexed once its values are set (see noteValues).
+    return *row;
+}
+
+void PendingChanges::replace(RowState& row, std::shared_ptr<ManagedObject> object)
+{
+    RowState& objectRow = ObjectAccess::row(*object);
+    objectRow.m_dirtyPosition = row.m_dirtyPosition;
+    m_objects[row.m_rowKey] = &objectRow;
+    m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow, std::move(object)};
+    std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
+}
+
+void PendingChanges::remove(RowState& row)
+{
+    if (!m_objects.erase(row.m_rowKey))
         return;
-    auto& list = m_byEntity[object.entity().index()];
-    size_t position = ObjectAccess::position(object);
+    auto& list = m_byEntity[row.m_rowEntity->index()];
+    size_t position = row.m_dirtyPosition;
+    Entry gone = std::move(list[position]);
     if (position + 1 != list.size()) {
         list[position] = std::move(list.back());
-        ObjectAccess::position(*list[position]) = position;
+        list[position].row->m_dirtyPosition = position;
     }
     list.pop_back();
+    if (!gone.object)
+        std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(gone.row);
 }
 
-void PendingChanges::noteValue(const ManagedObject& object, size_t slot)
+PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
+{
+    for (ValueIndex& index : m_indexes)
+        if (index.entity == entity && index.slot == slot)
+            return &index;
+    return nullptr;
+}
+
+bool PendingChanges::current(const ValueIndex& index, const ValueIndex::Pair& pair) const
+{
+    const RowState* row = find(pair.key);
+    return row && equalityHash(row->m_values[index.slot]) == pair.hash;
+}
+
+void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
+{
+    if ((index.used + 1) * 2 > index.table.size()) {
+        // Grown (or rebuilt in place) with the pairs still current only.
+        std::vector<ValueIndex::Pair> old;
+        old.swap(index.table);
+        size_t live = 0;
+        for (const auto& pair : old)
+            live += pair.key != ValueIndex::Empty && current(index, pair);
+        size_t size = 64;
+        while (size < (live + 1) * 4)
+            size *= 2;
+        index.table.assign(size, {0, ValueIndex::Empty});
+        index.used = 0;
+        for (const auto& pair : old)
+            if (pair.key != ValueIndex::Empty && current(index, pair))
+                addToIndex(index, pair.hash, pair.key);
+    }
+    size_t mask = index.table.size() - 1;
+    size_t at = hash & mask;
+    while (index.table[at].key != ValueIndex::Empty)
+        at = (at + 1) & mask;
+    index.table[at] = {hash, key};
+    ++index.used;
+}
+
+void PendingChanges::indexRow(const RowState& row)
+{
+    for (ValueIndex& index : m_indexes)
+        if (index.entity == row.m_rowEntity->index())
+            if (auto hash = equalityHash(row.m_values[index.slot]))
+                addToIndex(index, *hash, row.m_rowKey);
+}
+
+void PendingChanges::noteValue(const RowState& row, size_t slot)
 {
     if (m_indexes.empty())
         return;
-    auto it = m_indexes.find(indexKey(object.entity().index(), slot));
-    if (it == m_indexes.end())
-        return;
-    if (auto hash = equalityHash(ObjectAccess::values(object)[slot]))
-        it->second[*hash].push_back(ObjectAccess::rowKey(object));
+    if (ValueIndex* found = index(row.m_rowEntity->index(), slot))
+        if (auto hash = equalityHash(row.m_values[slot]))
+            addToIndex(*found, *hash, row.m_rowKey);
+}
+
+void PendingChanges::noteValues(const RowState& row)
+{
+    indexRow(row);
 }
 
 void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
-                                std::vector<ManagedObject*>& out)
+                                std::vector<RowState*>& out)
 {
     const auto& list = m_byEntity[entity];
     auto hash = equalityHash(value);
     if (!hash || list.size() < IndexThreshold) {
-        for (const auto& object : list)
-            out.push_back(object.get());
+        for (const Entry& entry : list)
+            out.push_back(entry.row);
         return;
     }
-    auto [it, created] = m_indexes.try_emplace(indexKey(entity, slot));
-    if (created)
-        for (const auto& object : list)
-            if (auto h = equalityHash(ObjectAccess::values(*object)[slot]))
-                it->second[*h].push_back(ObjectAccess::rowKey(*object));
-    auto found = it->second.find(*hash);
-    if (found == it->second.end())
-        return;
-    // Keys may repeat (a value set twice) or be stale (the object changed or left).
-    auto& keys = found->second;
-    size_t kept = 0;
-    for (uint64_t key : keys) {
-        ManagedObject* object = find(key);
-        if (!object || equalityHash(ObjectAccess::values(*object)[slot]) != hash)
-            continue;
-        bool seen = false;
-        for (size_t i = 0; i < kept && !seen; ++i)
-            seen = keys[i] == key;
-        if (seen)
-            continue;
-        keys[kept++] = key;
-        out.push_back(object);
+    ValueIndex* found = index(entity, slot);
+    if (!found) {
+        found = &m_indexes.emplace_back(ValueIndex{entity, slot, {}, 0});
+        for (const Entry& entry : list)
+            if (auto h = equalityHash(entry.row->m_values[slot]))
+                addToIndex(*found, *h, entry.row->m_rowKey);
     }
-    keys.resize(kept);
+    const auto& table = found->table;
+    if (table.empty())
+        return;
+    size_t mask = table.size() - 1;
+    size_t first = out.size();
+    for (size_t at = *hash & mask; table[at].key != ValueIndex::Empty; at = (at + 1) & mask) {
+        if (table[at].hash != *hash)
+            continue;
+        RowState* row = find(table[at].key);
+        if (row && equalityHash(row->m_values[slot]) == hash)
+            out.push_back(row);
+    }
+    // A row whose value was written more than once may be found more than once.
+    if (out.size() - first > 1) {
+        std::sort(out.begin() + long(first), out.end());
+        out.erase(std::unique(out.begin() + long(first), out.end()), out.end());
+    }
 }
 
 void PendingChanges::setPair(int join, int64_t source, int64_t target, bool present)
@@ -148,14 +236,24 @@ bool PendingChanges::hasJoinChanges(int join) const
     return m_joins.size() > size_t(join) && !m_joins[size_t(join)].changes.empty();
 }
 
+void PendingChanges::destroyRows()
+{
+    std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
+    for (auto& list : m_byEntity) {
+        for (Entry& entry : list)
+            if (!entry.object)
+                allocator.delete_object(entry.row);
+        list.clear();
+    }
+}
+
 void PendingChanges::clear()
 {
-    // The lookups go (with the buckets they hold) before their memory is handed back.
+    destroyRows();
+    m_indexes.clear();
+    // The lookup goes (with the buckets it holds) before its memory is handed back.
     decltype(m_objects)(&m_memory).swap(m_objects);
-    decltype(m_indexes)(&m_memory).swap(m_indexes);
     m_memory.release();
-    for (auto& list : m_byEntity)
-        list.clear();
     m_joins.clear();
     m_joinChanges = 0;
 }

@@ -1,8 +1,10 @@
 // Internal to the Core Data stand-in: a context's unsaved changes — its inserted, updated and
-// deleted objects, grouped by entity, and its changes to many-to-many links — as its save
-// pushes them on and as its child contexts read through them. Guarded by the owning context's
-// mutex. Fetches that look for one value of an attribute among many pending objects (the
-// fetch-or-create of an import) find their candidates through an index built on first use.
+// deleted rows, grouped by entity, and its changes to many-to-many links — as its save pushes
+// them on and as its child contexts read through them. A pending row is one of the context's
+// objects or a bare row state (see RowState.h) that lives in the change set's own memory.
+// Guarded by the owning context's mutex. Fetches that look for one value of an attribute among
+// many pending rows (the fetch-or-create of an import) find their candidates through an index
+// built on first use.
 #pragma once
 
 #include "platform/coredata/ManagedObject.h"
@@ -28,34 +30,41 @@ public:
         bool present;
     };
 
-    explicit PendingChanges(size_t entityCount)
-        : m_objects(&m_memory), m_byEntity(entityCount), m_indexes(&m_memory)
-    {
-    }
+    // A pending row, with the object that keeps it alive when it is one.
+    struct Entry {
+        RowState* row;
+        std::shared_ptr<ManagedObject> object;
+    };
+
+    explicit PendingChanges(size_t entityCount) : m_objects(&m_memory), m_byEntity(entityCount) {}
+    ~PendingChanges();
     PendingChanges(const PendingChanges&) = delete;
     PendingChanges& operator=(const PendingChanges&) = delete;
 
     bool empty() const { return m_objects.empty() && m_joinChanges == 0; }
     size_t objectCount() const { return m_objects.size(); }
-    ManagedObject* find(uint64_t key) const;
+    RowState* find(uint64_t key) const;
     size_t count(uint32_t entity) const { return m_byEntity[entity].size(); }
-    const std::vector<std::shared_ptr<ManagedObject>>& objects(uint32_t entity) const
-    {
-        return m_byEntity[entity];
-    }
-    const std::vector<std::vector<std::shared_ptr<ManagedObject>>>& byEntity() const { return m_byEntity; }
+    const std::vector<Entry>& entries(uint32_t entity) const { return m_byEntity[entity]; }
+    const std::vector<std::vector<Entry>>& byEntity() const { return m_byEntity; }
 
-    // Room for that many more objects, so absorbing a large child save does not rehash.
-    void reserve(size_t more) { m_objects.reserve(m_objects.size() + more); }
+    // Room for that many more rows and link changes, so absorbing a large child save does not
+    // rehash or regrow.
+    void reserve(size_t moreRows, const PendingChanges& incoming);
     // An object enters when it first changes and leaves when saved, reset or un-inserted.
     void add(const std::shared_ptr<ManagedObject>& object);
-    void remove(ManagedObject& object);
-    // After a slot of a pending object was written.
-    void noteValue(const ManagedObject& object, size_t slot);
-    // Pending objects of the entity that may hold the value in the slot (every pending object
-    // of the entity when the value is not indexable); callers check the value themselves.
+    // A new bare row in the given state, its values still to be set.
+    RowState& addRow(const EntityDescription& entity, int64_t primaryKey, uint8_t state);
+    // The object takes the bare row's place; the caller has moved the row's state into it.
+    void replace(RowState& row, std::shared_ptr<ManagedObject> object);
+    void remove(RowState& row);
+    // After a slot of a pending row was written, or all of a new bare row's.
+    void noteValue(const RowState& row, size_t slot);
+    void noteValues(const RowState& row);
+    // Pending rows of the entity that may hold the value in the slot (every pending row of the
+    // entity when the value is not indexable); callers check the value themselves.
     void candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
-                    std::vector<ManagedObject*>& out);
+                    std::vector<RowState*>& out);
 
     // Many-to-many links (source key, target key) added (true) or removed (false).
     void setPair(int join, int64_t source, int64_t target, bool present);
@@ -70,15 +79,35 @@ public:
     void clear();
 
 private:
-    static uint64_t indexKey(uint32_t entity, size_t slot) { return (uint64_t(entity) << 32) | slot; }
+    // Pending rows of one entity by the hash of one slot's value: an open-addressed table of
+    // (hash, row key) pairs, no allocation per row. A pair goes stale when its row's value
+    // changes or the row leaves (users check each row found); stale pairs are dropped when the
+    // table grows.
+    struct ValueIndex {
+        struct Pair {
+            size_t hash;
+            uint64_t key;
+        };
+        static constexpr uint64_t Empty = ~uint64_t(0);
+        uint32_t entity;
+        size_t slot;
+        std::vector<Pair> table; // a power of two in size
+        size_t used = 0;
+    };
 
-    // The lookups by row key and by value take their nodes from here and give them back all at
-    // once when the change set is saved or cleared, not one by one.
+    void destroyRows();
+    ValueIndex* index(uint32_t entity, size_t slot);
+    void indexRow(const RowState& row);
+    void addToIndex(ValueIndex& index, size_t hash, uint64_t key);
+    bool current(const ValueIndex& index, const ValueIndex::Pair& pair) const;
+
+    // The bare rows and the lookups by row key and by value take their memory from here and give
+    // it back all at once when the change set is saved or cleared, not one by one.
     std::pmr::monotonic_buffer_resource m_memory;
-    std::pmr::unordered_map<uint64_t, ManagedObject*> m_objects;
-    std::vector<std::vector<std::shared_ptr<ManagedObject>>> m_byEntity;
-    // (entity, slot) -> value hash -> row keys; stale entries are harmless (checked on use).
-    std::pmr::unordered_map<uint64_t, std::pmr::unordered_map<size_t, std::pmr::vector<uint64_t>>> m_indexes;
+    std::pmr::unordered_map<uint64_t, RowState*> m_objects;
+    std::vector<std::vector<Entry>> m_byEntity;
+    // Built on first use per (entity, slot) and kept up from then on.
+    std::vector<ValueIndex> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.

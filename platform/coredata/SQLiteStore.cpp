@@ -404,16 +404,30 @@ Foundation::Value SQLiteStore::slotValue(const Row& row, int column, const Prope
     return row.isNull(column) ? Foundation::Value() : Foundation::Value(row.integer(column));
 }
 
+SlotValues SQLiteStore::rowValues(const Row& row, const EntityDescription& entity)
+{
+    size_t slots = entity.valueSlotCount();
+    size_t set = 0;
+    for (size_t s = 0; s < slots; ++s)
+        set += !row.isNull(int(s + 1));
+    SlotValues values(slots, set);
+    for (size_t s = 0; s < slots; ++s)
+        if (!row.isNull(int(s + 1)))
+            values.set(s, slotValue(row, int(s + 1), entity.valueSlotProperty(s)));
+    return values;
+}
+
 namespace {
 
-bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Foundation::Value>& bindings,
-             const SQLiteStore::RowHandler& row, Foundation::ErrorPtr* error)
+// Prepares the text, lets `bind` bind its parameters and hands every row to `row`.
+template <class Bind>
+bool runStatement(SQLiteConnection& db, const std::string& sql, Bind&& bind,
+                  const SQLiteStore::RowHandler& row, Foundation::ErrorPtr* error)
 {
     auto* statement = db.prepare(sql, error);
     if (!statement)
         return false;
-    for (size_t i = 0; i < bindings.size(); ++i)
-        statement->bind(int(i + 1), bindings[i]);
+    bind(*statement);
     while (statement->step())
         row(*statement);
     bool ok = statement->ok();
@@ -421,6 +435,35 @@ bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Fou
         *error = db.lastError();
     statement->reset();
     return ok;
+}
+
+bool runRows(SQLiteConnection& db, const std::string& sql, const std::vector<Foundation::Value>& bindings,
+             const SQLiteStore::RowHandler& row, Foundation::ErrorPtr* error)
+{
+    return runStatement(
+        db, sql,
+        [&](SQLiteConnection::Statement& statement) {
+            for (size_t i = 0; i < bindings.size(); ++i)
+                statement.bind(int(i + 1), bindings[i]);
+        },
+        row, error);
+}
+
+// selectWhereEqual's texts by entity, up to four slots below 2048, and whether a limit is bound;
+// nothing for other look-ups (their text is made each time).
+std::optional<uint64_t> equalityTextKey(const EntityDescription& entity,
+                                        std::span<const SQLiteStore::SlotEquals> terms, bool limited)
+{
+    if (terms.empty() || terms.size() > 4 || entity.index() >= (1u << 16))
+        return std::nullopt;
+    uint64_t key =
+        (uint64_t(entity.index()) << 48) | (uint64_t(limited) << 47) | (uint64_t(terms.size()) << 44);
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (terms[i].slot >= 2048)
+            return std::nullopt;
+        key |= uint64_t(terms[i].slot) << (11 * i);
+    }
+    return key;
 }
 
 } // namespace
@@ -491,6 +534,59 @@ bool SQLiteStore::selectKeys(const EntityDescription& entity, const std::vector<
         start += n;
     }
     return true;
+}
+
+std::string SQLiteStore::equalityCondition(const EntityDescription& entity, std::span<const size_t> slots)
+{
+    std::string out;
+    out.reserve(16 + slots.size() * 40);
+    if (slots.size() > 1)
+        out += '(';
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (i)
+            out += " AND ";
+        out.append("(").append(column("t0", entity.valueSlotProperty(slots[i]))).append(" IS ?)");
+    }
+    if (slots.size() > 1)
+        out += ')';
+    return out;
+}
+
+bool SQLiteStore::selectWhereEqual(const EntityDescription& entity, std::span<const SlotEquals> terms,
+                                   int64_t limit, const RowHandler& row, Foundation::ErrorPtr* error)
+{
+    auto db = reader(error);
+    if (!db)
+        return false;
+    auto makeText = [&] {
+        std::vector<size_t> slots;
+        for (const SlotEquals& term : terms)
+            slots.push_back(term.slot);
+        return m_selectAll[entity.index()] + " WHERE " + equalityCondition(entity, slots) + " ORDER BY " +
+               keyColumn("t0") + (limit >= 0 ? " LIMIT ?" : "");
+    };
+    std::string uncached;
+    const std::string* sql = &uncached;
+    if (auto key = equalityTextKey(entity, terms, limit >= 0)) {
+        std::lock_guard lock(m_textMutex);
+        auto [it, made] = m_equalityTexts.try_emplace(*key);
+        if (made)
+            it->second = makeText();
+        // Texts are never dropped, so the reference outlives the lock.
+        sql = &it->second;
+    } else {
+        uncached = makeText();
+    }
+    return runStatement(
+        *db, *sql,
+        [&](SQLiteConnection::Statement& statement) {
+            int index = 1;
+            for (const SlotEquals& term : terms)
+                statement.bindInteger(index++, term.value);
+            if (limit >= 0)
+                statement.bindInteger(index, limit);
+        },
+        row, error);
 }
 
 std::optional<size_t> SQLiteStore::count(const EntityDescription& entity,
@@ -603,12 +699,14 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             auto*& statement = rows == 1 ? single : batch;
             if (!statement && !(statement = db.prepare(insertSQL(e, rows > 1), &underlying)))
                 return fail();
+            // A statement comes reset with every parameter null, so only the set slots are bound.
             for (size_t n = 0; n < rows; ++n) {
                 const RowWrite& w = changes.inserts[row + n];
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-                    statement->bindUncopied(base + int(slot) + 2, w.values[slot]);
+                    if (const Foundation::Value& value = (*w.values)[slot]; !value.isNull())
+                        statement->bindUncopied(base + int(slot) + 2, value);
             }
             if (!step(statement))
                 return fail();
@@ -631,7 +729,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
-                statement->bindUncopied(index++, w.values[slot]);
+                statement->bindUncopied(index++, (*w.values)[slot]);
         statement->bindInteger(index, w.key);
         if (!step(statement))
             return fail();

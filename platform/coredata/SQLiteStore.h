@@ -11,6 +11,7 @@
 #include "platform/coredata/ManagedObjectModel.h"
 #include "platform/coredata/SQLFragment.h"
 #include "platform/coredata/SQLiteConnection.h"
+#include "platform/coredata/SlotValues.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 
@@ -20,7 +21,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace CoreData {
@@ -42,7 +45,7 @@ public:
     struct RowWrite {
         const EntityDescription* entity;
         int64_t key;
-        const Foundation::Value* values;
+        const SlotValues* values;
         const std::vector<bool>* changed; // updates: the slots to write
     };
     struct JoinWrite {
@@ -71,6 +74,19 @@ public:
     const std::vector<int64_t>& maxPrimaryKeys() const { return m_maxKeys; }
 
     bool select(const Query& query, const RowHandler& row, Foundation::ErrorPtr* error);
+    // An integer slot and the value it must hold.
+    struct SlotEquals {
+        size_t slot;
+        int64_t value;
+    };
+    // Every slot of the rows whose slots hold those integers, in key order, at most `limit` of
+    // them (no limit below 0): the look-up by natural key an import makes for each row it
+    // writes, so its text is made once per entity and slots.
+    bool selectWhereEqual(const EntityDescription& entity, std::span<const SlotEquals> terms, int64_t limit,
+                          const RowHandler& row, Foundation::ErrorPtr* error);
+    // "(t0."a" IS ?)", or "((t0."a" IS ?) AND (t0."b" IS ?))" for the slots, as Predicate::toSQL
+    // writes equalities.
+    static std::string equalityCondition(const EntityDescription& entity, std::span<const size_t> slots);
     // Rows by primary key (in no particular order).
     bool selectKeys(const EntityDescription& entity, const std::vector<size_t>& slots,
                     const std::vector<int64_t>& keys, const RowHandler& row, Foundation::ErrorPtr* error);
@@ -92,6 +108,8 @@ public:
     // A slot of a row read by select (column index given) as objects hold it.
     static Foundation::Value slotValue(const Row& row, int column,
                                        const EntityDescription::Property& property);
+    // Every slot of a row read with all of them (columns 1 on), room taken by the set ones only.
+    static SlotValues rowValues(const Row& row, const EntityDescription& entity);
 
 private:
     // Idle readers keep a read transaction open while no save has committed since it began,
@@ -122,6 +140,9 @@ private:
     const std::string& insertSQL(const EntityDescription& entity, bool batch);
     std::vector<std::array<std::string, 2>> m_insertSQL;
     std::vector<std::string> m_selectAll; // per entity: every slot, fixed at open
+    // Texts of selectWhereEqual by entity, slots and limit (see equalityTextKey).
+    std::mutex m_textMutex;
+    std::unordered_map<uint64_t, std::string> m_equalityTexts;
     std::string selectText(const EntityDescription& entity, const std::vector<size_t>& slots) const;
     void appendSelectText(std::string& out, const EntityDescription& entity,
                           const std::vector<size_t>& slots) const;

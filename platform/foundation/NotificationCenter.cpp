@@ -106,6 +106,14 @@ bool NotificationCenter::senderMatches(const Value& wanted, const Value& actual)
     return wanted == actual;
 }
 
+bool NotificationCenter::hasObserver(std::string_view name, const Value& sender) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_registrations.begin(), m_registrations.end(), [&](const Registration& r) {
+        return (r.name.empty() || r.name == name) && senderMatches(r.sender, sender);
+    });
+}
+
 void NotificationCenter::post(const Notification& notification)
 {
     struct Target {

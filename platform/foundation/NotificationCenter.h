@@ -58,6 +58,9 @@ public:
     // Removes the owner's registrations, all of them or those for the name (and sender).
     void removeObserver(const void* owner, std::string_view name = {}, const Value& sender = {});
 
+    // Whether posting the name from the sender would reach an observer now (so a poster can
+    // spare itself building a payload nobody reads).
+    bool hasObserver(std::string_view name, const Value& sender) const;
     void post(const Notification& notification);
     void post(std::string name, Value object = {}, Dictionary userInfo = {});
 

@@ -297,6 +297,56 @@ TEST_F(StoreTest, ManyToManyLinksPendingInTheParentReadTheSameFromBothSides)
     EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM _join_Genre_shows"), 1);
 }
 
+// A parent keeps the rows a child's save brings it without making objects of them, until it is
+// asked for one: then it answers as for an object of its own, and it saves, changes and merges
+// them as such.
+TEST_F(StoreTest, RowsTakenInFromAChildAreTheParentsObjectsWhenAskedFor)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto child = childOf(root, ConcurrencyType::Confinement);
+    auto show = insertShow(*child, 1, "Alpha", 3);
+    auto gone = insertShow(*child, 2, "Gone");
+    auto season = child->insertNewObject("Season");
+    season->setValueForKey("number", 1);
+    season->setToOne("show", show);
+    ASSERT_TRUE(child->save());
+
+    auto held = root->objectRegisteredForID(*show->objectID());
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isInserted());
+    EXPECT_FALSE(held->isFault());
+    EXPECT_EQ(held->valueForKey("rating").intValue(), 3);
+    EXPECT_EQ(fetch(*root, "Show", Predicate::predicateWithFormat("title CONTAINS 'lph'")),
+              std::vector<std::shared_ptr<ManagedObject>>{held});
+    EXPECT_EQ(root->objectWithID(*season->objectID())->toOneObject("show"), held);
+    EXPECT_EQ(held->toManyObjects("seasons").size(), 1u);
+    EXPECT_EQ(root->insertedObjects().size(), 3u);
+
+    held->setValueForKey("rating", 8);
+    show->setValueForKey("title", "Alpha 2");
+    child->deleteObject(gone);
+    ASSERT_TRUE(child->save());
+    EXPECT_EQ(held->valueForKey("title").stringValue(), "Alpha 2");
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(storedCount("Show"), 1);
+    EXPECT_EQ(rawText(path, "SELECT title || ' ' || rating FROM Show"), "Alpha 2 8");
+    EXPECT_EQ(rawInteger(path, "SELECT count(*) FROM Season WHERE show IS NOT NULL"), 1);
+
+    // Once the parent's object went, a change from the child is again a bare row there; another
+    // context's deletion merged in takes it away.
+    held.reset();
+    show->setValueForKey("rating", 9);
+    ASSERT_TRUE(child->save());
+    auto other = rootContext(ConcurrencyType::Confinement);
+    auto merging = Foundation::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, Value(other),
+        [&](const auto& n) { root->mergeChangesFromContextDidSaveNotification(n); });
+    other->deleteObject(fetch(*other, "Show").at(0));
+    ASSERT_TRUE(other->save());
+    EXPECT_FALSE(root->hasChanges());
+    EXPECT_TRUE(fetch(*root, "Show").empty());
+}
+
 TEST_F(StoreTest, SaveNotificationsCarryTheObjectsAndMergeBringsThemIn)
 {
     auto root = rootContext(ConcurrencyType::Confinement);
