@@ -186,7 +186,7 @@ plist_t fromValue(const Value& v, int depth)
         double t = std::floor(v.date().timeIntervalSinceReferenceDate());
         if (!std::isfinite(t))
             return nullptr;
-        return plist_new_date(int32_t(std::clamp(t, -2147483647.0, 2147483647.0)), 0);
+        return plist_new_date(int32_t(std::clamp(t, -2147483648.0, 2147483647.0)), 0);
     }
     case Value::Type::Array: {
         plist_t a = plist_new_array();

@@ -244,4 +244,17 @@ TEST(PropertyListTest, BinaryListsReadAndWriteAsLibplistDoes)
     EXPECT_EQ(back->unsignedLongLongValue(), UINT64_MAX);
 }
 
+TEST(PropertyListTest, TheEarliestDateAListCanHoldIsWrittenUnchanged)
+{
+    // XML lists keep 32-bit seconds from 2001: the earliest date is -2^31 seconds.
+    Value earliest(Array{Value(Date::fromReferenceDate(-2147483648.0))});
+    for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
+        auto written = PropertyList::toData(earliest, format);
+        ASSERT_TRUE(written);
+        auto reread = PropertyList::fromData(*written);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->at(0).date().timeIntervalSinceReferenceDate(), -2147483648.0);
+    }
+}
+
 } // namespace
