@@ -29,8 +29,8 @@ namespace Fuzz {
 enum class Numbers { KeepKind, IntegerOrDecimal };
 
 // Equality that, unlike Value's own, never takes YES for 1 or a real for an integer; a NaN
-// (real or decimal) equals itself (0 and -0 are equal, as the platform's numbers are: an XML list has no -0).
-// Dictionaries compare as sets of entries: the writers may sort keys. Dates may differ by up to
+// (real, decimal or date) equals itself (0 and -0 are equal, as the platform's numbers are: an XML list has
+// no -0). Dictionaries compare as sets of entries: the writers may sort keys. Dates may differ by up to
 // `dateSlack` seconds (a format that keeps them to the microsecond).
 inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Numbers numbers,
                       double dateSlack = 0)
@@ -52,9 +52,10 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
     }
     case Type::Decimal:
         return (a.decimalValue().isNaN() && b.decimalValue().isNaN()) || a == b;
-    case Type::Date:
-        return std::abs(a.date().timeIntervalSinceReferenceDate() -
-                        b.date().timeIntervalSinceReferenceDate()) <= dateSlack;
+    case Type::Date: {
+        double x = a.date().timeIntervalSinceReferenceDate(), y = b.date().timeIntervalSinceReferenceDate();
+        return (std::isnan(x) && std::isnan(y)) || std::abs(x - y) <= dateSlack;
+    }
     case Type::Array: {
         const auto& x = a.array();
         const auto& y = b.array();
