@@ -244,6 +244,17 @@ TEST(PropertyListTest, BinaryListsReadAndWriteAsLibplistDoes)
     EXPECT_EQ(back->unsignedLongLongValue(), UINT64_MAX);
 }
 
+TEST(PropertyListTest, XMLRefusesAnIntegerBeyondSigned64BitsRatherThanWritingItNegative)
+{
+    EXPECT_FALSE(
+        PropertyList::toData(Value(Array{Value::unsignedNumber(UINT64_MAX)}), PropertyList::Format::XML));
+    // Unsigned numbers within the signed range are written as they are.
+    auto xml =
+        PropertyList::toData(Value(Array{Value::unsignedNumber(INT64_MAX)}), PropertyList::Format::XML);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(PropertyList::fromData(*xml)->at(0), Value(INT64_MAX));
+}
+
 TEST(PropertyListTest, TheEarliestDateAListCanHoldIsWrittenUnchanged)
 {
     // XML lists keep 32-bit seconds from 2001: the earliest date is -2^31 seconds.
