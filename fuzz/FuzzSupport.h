@@ -3,7 +3,6 @@
 // for write-and-reread checks, and a private temporary folder for parsers that read files.
 #pragma once
 
-#include "platform/foundation/String.h"
 #include "platform/foundation/Value.h"
 
 #include <cmath>
@@ -29,11 +28,9 @@ namespace Fuzz {
 enum class Numbers { KeepKind, IntegerOrDecimal };
 
 // Equality that, unlike Value's own, never takes YES for 1 or a real for an integer; a NaN
-// (real, decimal or date) equals itself (0 and -0 are equal, as the platform's numbers are: an XML list has
-// no -0). Dictionaries compare as sets of entries: the writers may sort keys. Dates may differ by up to
-// `dateSlack` seconds (a format that keeps them to the microsecond).
-inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Numbers numbers,
-                      double dateSlack = 0)
+// (real, decimal or date) equals itself (0 and -0 are equal, as the platform's numbers are: an
+// XML list has no -0). Dictionaries compare as sets of entries: the writers may sort keys.
+inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Numbers numbers)
 {
     using Type = Foundation::Value::Type;
     auto integral = [](const Foundation::Value& v) { return v.isInteger() || v.isDecimal(); };
@@ -44,8 +41,6 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
     switch (a.type()) {
     case Type::Bool:
         return a.boolValue() == b.boolValue();
-    case Type::Integer:
-        return a == b && a.isUnsignedInteger() == b.isUnsignedInteger();
     case Type::Real: {
         double x = a.doubleValue(), y = b.doubleValue();
         return (std::isnan(x) && std::isnan(y)) || x == y;
@@ -54,7 +49,7 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
         return (a.decimalValue().isNaN() && b.decimalValue().isNaN()) || a == b;
     case Type::Date: {
         double x = a.date().timeIntervalSinceReferenceDate(), y = b.date().timeIntervalSinceReferenceDate();
-        return (std::isnan(x) && std::isnan(y)) || std::abs(x - y) <= dateSlack;
+        return (std::isnan(x) && std::isnan(y)) || x == y;
     }
     case Type::Array: {
         const auto& x = a.array();
@@ -62,7 +57,7 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
         if (x.size() != y.size())
             return false;
         for (size_t i = 0; i < x.size(); ++i)
-            if (!sameValue(x[i], y[i], numbers, dateSlack))
+            if (!sameValue(x[i], y[i], numbers))
                 return false;
         return true;
     }
@@ -73,7 +68,7 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
             return false;
         for (const auto& entry : x) {
             const Foundation::Value* other = y.find(entry.first);
-            if (!other || !sameValue(entry.second, *other, numbers, dateSlack))
+            if (!other || !sameValue(entry.second, *other, numbers))
                 return false;
         }
         return true;
@@ -84,9 +79,9 @@ inline bool sameValue(const Foundation::Value& a, const Foundation::Value& b, Nu
 }
 
 inline void expectSameValue(const Foundation::Value& written, const Foundation::Value& reread,
-                            Numbers numbers, std::string_view what, double dateSlack = 0)
+                            Numbers numbers, std::string_view what)
 {
-    if (!sameValue(written, reread, numbers, dateSlack))
+    if (!sameValue(written, reread, numbers))
         fail(what, "written: " + written.description() + "\nreread: " + reread.description());
 }
 
@@ -106,40 +101,6 @@ template <class Leaf> Foundation::Value mapLeaves(const Foundation::Value& value
         return Foundation::Value(std::move(entries));
     }
     return leaf(value);
-}
-
-// libplist reads a binary list's dates truncated to the microsecond, so a date read from one
-// may come back up to a microsecond early (plus the rounding of seconds far from 2001).
-inline constexpr double BinaryDateSlack = 1.5e-6;
-
-// Known faults of property lists being mended elsewhere, skipped until the mends land so that
-// runs go on to find others: texts with a NUL or invalid UTF-8 do not survive writing, and
-// dates before 2001 with a fraction of a second are read wrongly from binary lists.
-inline bool holdsKnownPropertyListFault(const Foundation::Value& value)
-{
-    auto badText = [](const std::string& text) {
-        return text.find('\0') != std::string::npos || !Foundation::isValidUTF8(text);
-    };
-    switch (value.type()) {
-    case Foundation::Value::Type::String:
-        return badText(value.string());
-    case Foundation::Value::Type::Date: {
-        double t = value.date().timeIntervalSinceReferenceDate();
-        return t < 0 && t != std::floor(t);
-    }
-    case Foundation::Value::Type::Array:
-        for (const Foundation::Value& item : value.array())
-            if (holdsKnownPropertyListFault(item))
-                return true;
-        return false;
-    case Foundation::Value::Type::Dictionary:
-        for (const auto& entry : value.dictionary())
-            if (badText(entry.first) || holdsKnownPropertyListFault(entry.second))
-                return true;
-        return false;
-    default:
-        return false;
-    }
 }
 
 // A folder of its own under the system's temporary folder, removed with everything in it.

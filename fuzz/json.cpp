@@ -13,13 +13,6 @@ using Foundation::Value;
 
 namespace {
 
-// Decimals the writer spells digit by digit, so that its own parser refuses them, are a known
-// fault being mended elsewhere; such a tree is not reread until the mend lands.
-bool isKnownRereadFault(const std::string& error)
-{
-    return error == "Precision is too high";
-}
-
 void writeAndReread(const Value& tree, bool humanReadable)
 {
     JsonWriter writer;
@@ -30,11 +23,8 @@ void writeAndReread(const Value& tree, bool humanReadable)
         Fuzz::fail("the writer refused a tree the parser made", writer.error() + "\n" + tree.description());
     JsonParser parser;
     Value reread = parser.objectWithString(*text);
-    if (reread.isNull()) {
-        if (isKnownRereadFault(parser.error()))
-            return;
+    if (reread.isNull())
         Fuzz::fail("the parser refused what the writer wrote", parser.error() + "\n" + *text);
-    }
     Fuzz::expectSameValue(tree, reread, Fuzz::Numbers::IntegerOrDecimal,
                           "a written tree reads back otherwise");
 }

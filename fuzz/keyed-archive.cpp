@@ -47,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!graph)
         return 0;
     Value content = contentOf(*graph);
-    if (Fuzz::holdsKnownPropertyListFault(content))
-        return 0;
     std::optional<Data> written = Foundation::KeyedArchiver::archivedDataWithRootObject(*graph);
     if (!written)
         Fuzz::fail("the archiver refused a graph the unarchiver built", content.description());
@@ -56,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!reread)
         Fuzz::fail("the unarchiver refused a written archive", content.description());
     Fuzz::expectSameValue(content, contentOf(*reread), Fuzz::Numbers::KeepKind,
-                          "a written graph reads back otherwise", Fuzz::BinaryDateSlack);
+                          "a written graph reads back otherwise");
     return 0;
 }

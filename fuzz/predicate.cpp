@@ -7,7 +7,6 @@
 #include "platform/coredata/Predicate.h"
 #include "platform/coredata/SQLiteConnection.h"
 #include "platform/foundation/Exception.h"
-#include "platform/foundation/String.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -116,20 +115,15 @@ public:
         }
     }
 
-    // The rows the fragment selects; nothing when SQLite refuses a form too deep for it, a
-    // known fault being mended elsewhere.
-    std::optional<std::set<int64_t>> select(const SQLFragment& where)
+    // The rows the fragment selects.
+    std::set<int64_t> select(const SQLFragment& where)
     {
         std::string sql = "SELECT Z_PK FROM t0 WHERE " + where.text;
         Foundation::ErrorPtr error;
         CoreData::SQLiteConnection::Statement* select = m_connection->prepare(sql, &error);
-        if (!select) {
-            std::string reason = error ? error->localizedDescription() : "";
-            if (reason.find("too large") != std::string::npos ||
-                reason.find("stack overflow") != std::string::npos)
-                return std::nullopt;
-            Fuzz::fail("SQLite refused the predicate's SQL", reason + "\n" + sql);
-        }
+        if (!select)
+            Fuzz::fail("SQLite refused the predicate's SQL",
+                       (error ? error->localizedDescription() : "") + "\n" + sql);
         if (size_t(std::count(sql.begin(), sql.end(), '?')) != where.bindings.size())
             Fuzz::fail("the SQL form's placeholders and bindings differ in number", sql);
         for (size_t i = 0; i < where.bindings.size(); ++i)
@@ -172,25 +166,11 @@ void expectSameRows(const std::set<int64_t>& inMemory, const std::set<int64_t>& 
                              "\nin SQL: " + describe(inSQL) + "\n" + sql);
 }
 
-// The parser recursing once per level without a limit (10,000 "(" or "!" overflow the stack)
-// is a known fault being mended elsewhere: deeply nested texts wait for the mend.
-bool reachesKnownFault(std::string_view format)
-{
-    size_t nesting = 0;
-    for (size_t i = 0; i < format.size(); ++i)
-        if (format[i] == '(' || format[i] == '!' || format[i] == '{' ||
-            Foundation::equalIgnoringCase(format.substr(i, 3), "NOT"))
-            ++nesting;
-    return nesting > 200;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view format(reinterpret_cast<const char*>(data), size);
-    if (reachesKnownFault(format))
-        return 0;
     std::optional<Predicate> predicate;
     try {
         predicate = Predicate::predicateWithFormatArgumentArray(format, arguments());
@@ -203,19 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Store s_store;
     std::set<int64_t> inMemory = selectInMemory(*predicate);
     for (bool withFunctions : {false, true}) {
-        if (std::optional<SQLFragment> where = predicate->toSQL(resolve, withFunctions)) {
-            if (auto rows = s_store.select(*where))
-                expectSameRows(inMemory, *rows, *predicate, where->text,
-                               "SQL selects other rows than memory");
-        }
+        if (std::optional<SQLFragment> where = predicate->toSQL(resolve, withFunctions))
+            expectSameRows(inMemory, s_store.select(*where), *predicate, where->text,
+                           "SQL selects other rows than memory");
         CoreData::SQLPushdown split = predicate->splitForSQL(resolve, withFunctions);
         if (!split.where)
             continue;
-        std::optional<std::set<int64_t>> narrowed = s_store.select(*split.where);
-        if (!narrowed)
-            continue;
         std::set<int64_t> rows;
-        for (int64_t row : *narrowed)
+        for (int64_t row : s_store.select(*split.where))
             if (!split.remainder || split.remainder->evaluateWithObject(records()[size_t(row)]))
                 rows.insert(row);
         expectSameRows(inMemory, rows, *predicate, split.where->text,
