@@ -10,6 +10,14 @@ if(KELMORA_SANITIZE)
     list(APPEND KELMORA_COMMON_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(KELMORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KELMORA_FUZZ needs clang (libFuzzer): use the fuzz preset")
+    endif()
+    # Coverage feedback for libFuzzer from every library of the system; the harnesses
+    # themselves link libFuzzer's main (fuzz/CMakeLists.txt).
+    list(APPEND KELMORA_COMMON_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 add_compile_options(-fno-omit-frame-pointer)
 
 # kelmora_add_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])

@@ -166,9 +166,10 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
         if (auto mine = registered(c.m_rowKey); mine && mine->m_fault)
             toLoad[c.m_rowEntity].push_back(c.m_primaryKey);
     });
-    for (const auto& [entity, keys] : toLoad) {
+    for (const auto& batch : toLoad) {
+        const EntityDescription* entity = batch.first;
         loadRows(
-            *entity, keys,
+            *entity, batch.second,
             [&](int64_t key, SlotValues* values) {
                 auto mine = registered(ManagedObjectID::rowKey(entity->index(), key));
                 if (mine && mine->m_fault && values)

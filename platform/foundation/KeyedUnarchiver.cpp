@@ -158,6 +158,10 @@ Value KeyedUnarchiver::decodeAt(uint64_t index)
     case State::New:
         break;
     }
+    // Reference 0 is nil, the archive's "$null" placeholder; the same text anywhere else is a
+    // string that was archived.
+    if (index == 0 && m_objects[0].isString() && m_objects[0].string() == "$null")
+        return {};
     if (m_depth >= MaxDepth)
         return fail("the archive nests too deeply");
     m_states[index] = State::Decoding;
@@ -173,9 +177,6 @@ Value KeyedUnarchiver::decodeEntry(const Value& entry)
 {
     switch (entry.type()) {
     case Value::Type::String:
-        if (entry.string() == "$null")
-            return {};
-        return entry;
     case Value::Type::Bool:
     case Value::Type::Integer:
     case Value::Type::Real:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -162,8 +163,10 @@ plist_t fromValue(const Value& v, int depth)
     case Value::Type::Bool:
         return plist_new_bool(v.boolValue());
     case Value::Type::Integer:
-        if (v.isUnsignedInteger())
-            return plist_new_uint(v.unsignedLongLongValue());
+        // libplist writes every integer as signed 64 bits: one beyond them would come back
+        // negative, so XML refuses it (binary lists hold it).
+        if (v.isUnsignedInteger() && v.unsignedLongLongValue() > uint64_t(INT64_MAX))
+            return nullptr;
         return plist_new_uint(uint64_t(v.longLongValue()));
     case Value::Type::Real:
         return plist_new_real(v.doubleValue());
@@ -186,7 +189,7 @@ plist_t fromValue(const Value& v, int depth)
         double t = std::floor(v.date().timeIntervalSinceReferenceDate());
         if (!std::isfinite(t))
             return nullptr;
-        return plist_new_date(int32_t(std::clamp(t, -2147483647.0, 2147483647.0)), 0);
+        return plist_new_date(int32_t(std::clamp(t, -2147483648.0, 2147483647.0)), 0);
     }
     case Value::Type::Array: {
         plist_t a = plist_new_array();

@@ -51,7 +51,8 @@ std::unique_ptr<HTTPContentDecoder> HTTPContentDecoder::forEncoding(std::string_
     return decoder;
 }
 
-HTTPContentDecoder::HTTPContentDecoder(Kind kind) : m_stream(std::make_unique<Stream>()), m_kind(kind)
+HTTPContentDecoder::HTTPContentDecoder(Kind kind)
+    : m_stream(std::make_unique<Stream>()), m_mayBeRaw(kind == Kind::Deflate)
 {
     // 16 + MAX_WBITS reads a gzip wrapper; MAX_WBITS a zlib one.
     m_stream->init(kind == Kind::Gzip ? 16 + MAX_WBITS : MAX_WBITS);
@@ -62,6 +63,12 @@ HTTPContentDecoder::~HTTPContentDecoder() = default;
 bool HTTPContentDecoder::restartRaw()
 {
     return m_stream->init(-MAX_WBITS);
+}
+
+void HTTPContentDecoder::forgetHead()
+{
+    m_mayBeRaw = false;
+    m_head = std::string();
 }
 
 bool HTTPContentDecoder::isFinished() const
@@ -76,8 +83,13 @@ std::optional<Foundation::Data> HTTPContentDecoder::decode(const void* bytes, si
         return std::nullopt;
     if (m_finished || length == 0)
         return out;
-    bool first = !m_sawInput;
-    m_sawInput = true;
+    // Until "deflate" has produced output it may still turn out to lack the zlib wrapper, which
+    // shows only once its first two bytes have arrived, so the bytes so far are kept to be read
+    // again as raw deflate data.
+    if (m_mayBeRaw && m_head.size() + length > MaximumHeadLength)
+        forgetHead();
+    if (m_mayBeRaw)
+        m_head.append(static_cast<const char*>(bytes), length);
     z_stream& z = m_stream->z;
     z.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
     z.avail_in = static_cast<uInt>(length);
@@ -86,18 +98,17 @@ std::optional<Foundation::Data> HTTPContentDecoder::decode(const void* bytes, si
         z.next_out = buffer;
         z.avail_out = sizeof buffer;
         int result = inflate(&z, Z_NO_FLUSH);
-        if (result == Z_DATA_ERROR && first && m_kind == Kind::Deflate && out.empty()) {
+        if (result == Z_DATA_ERROR && m_mayBeRaw && out.empty()) {
             // "deflate" without the zlib wrapper: start again reading raw deflate data.
-            first = false;
+            m_mayBeRaw = false;
             if (!restartRaw()) {
                 m_failed = true;
                 return std::nullopt;
             }
-            z.next_in = static_cast<Bytef*>(const_cast<void*>(bytes));
-            z.avail_in = static_cast<uInt>(length);
+            z.next_in = reinterpret_cast<Bytef*>(m_head.data());
+            z.avail_in = static_cast<uInt>(m_head.size());
             continue;
         }
-        first = false;
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             m_failed = true;
             return std::nullopt;
@@ -108,6 +119,8 @@ std::optional<Foundation::Data> HTTPContentDecoder::decode(const void* bytes, si
         else if (result == Z_BUF_ERROR && z.avail_out != 0)
             break;
     } while (!m_finished && (z.avail_in > 0 || z.avail_out == 0));
+    if (!out.empty() || !m_mayBeRaw)
+        forgetHead();
     return out;
 }
 

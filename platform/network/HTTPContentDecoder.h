@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace CFNetwork {
@@ -32,11 +33,18 @@ public:
 
 private:
     bool restartRaw();
+    void forgetHead();
+
+    // How much of a "deflate" body is kept, before its first output, to be read again as raw
+    // deflate data; a body that gives nothing for longer is taken as wrapped.
+    static constexpr size_t MaximumHeadLength = 64 * 1024;
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
-    Kind m_kind;
-    bool m_sawInput = false;
+    // Whether a "deflate" body may still turn out to lack its zlib wrapper, and the bytes
+    // read so far, to be read again if it does.
+    bool m_mayBeRaw;
+    std::string m_head;
     bool m_finished = false;
     bool m_failed = false;
 };

@@ -161,11 +161,19 @@ bool HTTPMessage::appendBytes(const void* bytes, size_t length)
     // Leading blank lines before a start line are tolerated, as servers send them.
     while (m_pending.starts_with("\r\n"))
         m_pending.erase(0, 2);
-    size_t end = m_pending.find("\r\n\r\n");
-    size_t sep = 4;
-    if (end == std::string::npos) {
-        end = m_pending.find("\n\n");
-        sep = 2;
+    // The header ends at its first empty line, whichever line endings it uses: looking for
+    // "\r\n\r\n" first would take a later one in the body over an earlier "\n\n".
+    size_t end = std::string::npos;
+    size_t sep = 0;
+    for (size_t nl = m_pending.find('\n'); nl != std::string::npos; nl = m_pending.find('\n', nl + 1)) {
+        if (m_pending.compare(nl + 1, 1, "\n") == 0)
+            sep = 2;
+        else if (m_pending.compare(nl + 1, 2, "\r\n") == 0)
+            sep = 3;
+        if (sep) {
+            end = nl;
+            break;
+        }
     }
     if (end == std::string::npos)
         return m_pending.size() < 1024 * 1024; // a header this long is not a header
@@ -223,8 +231,12 @@ bool HTTPMessage::parseHeaderLocked(std::string_view text)
         if (line.empty())
             continue;
         if ((line[0] == ' ' || line[0] == '\t') && !m_fields.empty()) {
-            // An obsolete folded continuation of the previous field.
-            m_fields.back().second += " " + Foundation::trim(line);
+            // An obsolete folded continuation of the previous field, joined with one space.
+            std::string& value = m_fields.back().second;
+            std::string more = Foundation::trim(line);
+            if (!value.empty() && !more.empty())
+                value += ' ';
+            value += more;
             continue;
         }
         size_t colon = line.find(':');
@@ -233,10 +245,12 @@ bool HTTPMessage::parseHeaderLocked(std::string_view text)
         std::string name = line.substr(0, colon);
         std::string value = Foundation::trim(line.substr(colon + 1));
         auto it = findLocked(name);
-        if (it != m_fields.end())
-            it->second += ", " + value;
-        else
+        if (it == m_fields.end())
             m_fields.emplace_back(std::move(name), std::move(value));
+        else if (it->second.empty())
+            it->second = std::move(value);
+        else if (!value.empty())
+            it->second += ", " + value; // an empty repetition adds nothing to the list
     }
     return true;
 }

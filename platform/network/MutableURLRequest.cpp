@@ -82,7 +82,9 @@ void MutableURLRequest::setAllHTTPHeaderFields(const Dictionary& fields)
 {
     modify([&](Fields& f) {
         f.headers.clear();
-        for (const auto& [name, value] : fields) {
+        for (const auto& field : fields) {
+            const std::string& name = field.first;
+            const Value& value = field.second;
             if (!value.isString())
                 continue;
             auto it = std::find_if(f.headers.begin(), f.headers.end(), [&](const auto& entry) {

@@ -24,13 +24,13 @@ protected:
     {
         server.on("*", "/target",
                   [](const ServerRequest& r, HttpResponse& w) { w.setBody(r.method + ":" + r.body); });
-        server.onPrefix("*", "/to/", [this](const ServerRequest& r, HttpResponse& w) {
+        server.onPrefix("*", "/to/", [](const ServerRequest& r, HttpResponse& w) {
             // /to/<status>/<location...>
             auto rest = r.path.substr(4);
             auto slash = rest.find('/');
             w.redirect(std::stoi(rest.substr(0, slash)), unescape(rest.substr(slash + 1)));
         });
-        server.onPrefix("GET", "/chain/", [this](const ServerRequest& r, HttpResponse& w) {
+        server.onPrefix("GET", "/chain/", [](const ServerRequest& r, HttpResponse& w) {
             int left = std::stoi(r.path.substr(7));
             if (left == 0)
                 w.setBody("end of chain");

@@ -109,6 +109,8 @@ Value sampleTree()
                                  Value(*Decimal::fromString("-0.001")), Value(Decimal(0))})},
         {"text", Value("Келмора")},
         {"same text", Value("Келмора")},
+        // The text of the archive's nil placeholder is still a text.
+        {"placeholder", Value("$null")},
         {"data", Value(Data::fromString(std::string("\0\1\2\xFF", 4)))},
         {"dates", Value(Array{Value(Date(1700000000.25)), Value(Date::fromReferenceDate(-1e9))})},
         {"nulls", Value(Array{Value(), Value(Dictionary{{"none", Value()}})})},

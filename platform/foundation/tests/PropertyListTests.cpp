@@ -244,4 +244,28 @@ TEST(PropertyListTest, BinaryListsReadAndWriteAsLibplistDoes)
     EXPECT_EQ(back->unsignedLongLongValue(), UINT64_MAX);
 }
 
+TEST(PropertyListTest, XMLRefusesAnIntegerBeyondSigned64BitsRatherThanWritingItNegative)
+{
+    EXPECT_FALSE(
+        PropertyList::toData(Value(Array{Value::unsignedNumber(UINT64_MAX)}), PropertyList::Format::XML));
+    // Unsigned numbers within the signed range are written as they are.
+    auto xml =
+        PropertyList::toData(Value(Array{Value::unsignedNumber(INT64_MAX)}), PropertyList::Format::XML);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(PropertyList::fromData(*xml)->at(0), Value(INT64_MAX));
+}
+
+TEST(PropertyListTest, TheEarliestDateAListCanHoldIsWrittenUnchanged)
+{
+    // XML lists keep 32-bit seconds from 2001: the earliest date is -2^31 seconds.
+    Value earliest(Array{Value(Date::fromReferenceDate(-2147483648.0))});
+    for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
+        auto written = PropertyList::toData(earliest, format);
+        ASSERT_TRUE(written);
+        auto reread = PropertyList::fromData(*written);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->at(0).date().timeIntervalSinceReferenceDate(), -2147483648.0);
+    }
+}
+
 } // namespace
