@@ -1,0 +1,23 @@
+#include "platform/foundation/ThreadChecker.h"
+
+#include "platform/foundation/Thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Foundation::detail {
+
+bool onMainThread()
+{
+    return Thread::isMainThread();
+}
+
+void failThreadCheck(const char* expectation, const std::source_location& where)
+{
+    std::fprintf(stderr, "kelmora: thread check failed: %s called off %s (%s:%u)\n", where.function_name(),
+                 expectation, where.file_name(), unsigned(where.line()));
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace Foundation::detail
