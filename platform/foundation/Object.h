@@ -24,6 +24,14 @@ public:
     virtual std::string description() const;
     virtual bool isEqual(const Object& other) const { return this == &other; }
 
+    // This object as the class the caller knows it to be (the object must be held by a
+    // shared_ptr already, as every object with identity is).
+    template <class T> std::shared_ptr<T> self() { return std::static_pointer_cast<T>(shared_from_this()); }
+    template <class T> std::shared_ptr<const T> self() const
+    {
+        return std::static_pointer_cast<const T>(shared_from_this());
+    }
+
     // Objects attached to this one under a key (run-time association); they live as long
     // as this object does.
     void setAssociatedValue(const void* key, const Value& value);
