@@ -1,6 +1,7 @@
 #include "libs/http/HttpAuthenticationDialog.h"
 
 #include "libs/http/HttpRequest.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPAuthentication.h"
@@ -24,8 +25,8 @@ struct DialogState {
 DialogState& dialogState()
 {
     // Never destroyed: a request's thread may still ask while the process exits.
-    static auto* state = new DialogState;
-    return *state;
+    static NoDestructor<DialogState> s_state;
+    return *s_state;
 }
 
 void forgetWaiting(const std::shared_ptr<HttpRequest>& request)

@@ -6,7 +6,7 @@
 #include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataCompressor.h"
 #include "libs/http/HttpInputStream.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
