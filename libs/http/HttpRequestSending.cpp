@@ -5,7 +5,7 @@
 #include "libs/http/HttpApplicationSupport.h"
 #include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataCompressor.h"
-#include "libs/http/HttpInputStream.h"
+#include "libs/http/detail/HttpInputStream.h"
 #include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"

@@ -1,4 +1,4 @@
-#include "platform/network/HTTPURLProtocol.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"

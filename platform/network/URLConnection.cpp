@@ -4,9 +4,9 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
-#include "platform/network/HTTPURLProtocol.h"
 #include "platform/network/URLCache.h"
 #include "platform/network/URLError.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Hook.h"
 

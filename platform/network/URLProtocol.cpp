@@ -1,7 +1,7 @@
 #include "platform/network/URLProtocol.h"
 
 #include "platform/foundation/NoDestructor.h"
-#include "platform/network/HTTPURLProtocol.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 #include "platform/runtime/Class.h"
 
 #include <algorithm>
