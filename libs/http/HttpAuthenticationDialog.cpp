@@ -105,7 +105,7 @@ void HttpAuthenticationDialog::show()
         m_request->cancelAuthentication();
         return;
     }
-    presenter->present(shared_from_this());
+    presenter->present(self<HttpAuthenticationDialog>());
 }
 
 void HttpAuthenticationDialog::dismiss()
@@ -115,12 +115,12 @@ void HttpAuthenticationDialog::dismiss()
         viewDidDisappear(false);
         return;
     }
-    presenter->dismiss(shared_from_this());
+    presenter->dismiss(self<HttpAuthenticationDialog>());
 }
 
 void HttpAuthenticationDialog::viewDidDisappear(bool)
 {
-    auto me = shared_from_this();
+    auto me = self<HttpAuthenticationDialog>();
     auto& state = dialogState();
     if (state.onScreen == me)
         state.onScreen.reset();

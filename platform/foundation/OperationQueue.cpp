@@ -56,7 +56,7 @@ std::shared_ptr<OperationQueue> OperationQueue::mainQueue()
 std::shared_ptr<OperationQueue> OperationQueue::currentQueue()
 {
     if (t_currentQueue)
-        return std::static_pointer_cast<OperationQueue>(t_currentQueue->shared_from_this());
+        return t_currentQueue->self<OperationQueue>();
     if (Thread::isMainThread())
         return mainQueue();
     return nullptr;
@@ -76,7 +76,7 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
                 Exception::raise(InvalidArgumentException, "operation is already enqueued on a queue");
         m_entries.push_back({operation, m_nextOrder++});
     }
-    std::weak_ptr<OperationQueue> weak = std::static_pointer_cast<OperationQueue>(shared_from_this());
+    std::weak_ptr<OperationQueue> weak = self<OperationQueue>();
     const Operation* raw = operation.get();
     operation->addFinishObserver([weak, raw] {
         if (auto q = weak.lock())
@@ -139,7 +139,7 @@ void OperationQueue::schedule()
 
 void OperationQueue::runOperation(const std::shared_ptr<Operation>& operation)
 {
-    auto self = std::static_pointer_cast<OperationQueue>(shared_from_this());
+    auto self = this->self<OperationQueue>();
     auto body = [self, operation] {
         CurrentQueueScope scope(self.get());
         operation->start();

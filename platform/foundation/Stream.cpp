@@ -79,7 +79,7 @@ void Stream::scheduleInRunLoop(RunLoop& loop, std::string_view mode)
         if (m_status == StreamStatus::Closed)
             return;
         if (!m_source) {
-            std::weak_ptr<Stream> self = std::static_pointer_cast<Stream>(shared_from_this());
+            std::weak_ptr<Stream> self = this->self<Stream>();
             m_source = RunLoopSource::create([self] {
                 if (auto stream = self.lock())
                     stream->deliverNextEvent();

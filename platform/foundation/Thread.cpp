@@ -71,7 +71,7 @@ void Thread::start()
     State expected = State::Created;
     if (!m_state.compare_exchange_strong(expected, State::Executing))
         return;
-    auto self = std::static_pointer_cast<Thread>(shared_from_this());
+    auto self = this->self<Thread>();
     // The run loop is known before start() returns, so work can be performed on the
     // thread at once.
     std::mutex m;

@@ -5,7 +5,6 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/network/HTTPURLResponse.h"
-#include "platform/runtime/Class.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +17,6 @@ namespace Foundation {
 namespace fs = std::filesystem;
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSURLCache"});
 
 constexpr const char* kFileSuffix = ".cache";
 

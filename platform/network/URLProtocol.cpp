@@ -1,7 +1,6 @@
 #include "platform/network/URLProtocol.h"
 
 #include "platform/network/HTTPURLProtocol.h"
-#include "platform/runtime/Class.h"
 
 #include <algorithm>
 #include <mutex>
@@ -9,8 +8,6 @@
 namespace Foundation {
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSURLProtocol"});
 
 struct Registry {
     std::mutex mutex;
