@@ -39,6 +39,11 @@ function(kelmora_add_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Optimisation of the test sources alone. The asan preset compiles them at -O0: a test body
+# runs little code of its own, and table-driven tests are single huge functions that take the
+# optimiser under the sanitizers several times longer than they take to parse.
+set(KELMORA_TEST_OPTIMIZE "" CACHE STRING "Optimisation flags for the test sources")
+
 # kelmora_add_tests(<library target> [DEPS <extra targets...>])
 # Builds <library>_tests from the library's tests/ folder; every test runs in its own
 # process (gtest_discover_tests), with its own temporary app home from the test main.
@@ -50,8 +55,19 @@ function(kelmora_add_tests lib)
         return()
     endif()
     add_executable(${lib}_tests ${sources})
-    target_compile_options(${lib}_tests PRIVATE ${KELMORA_COMMON_FLAGS})
+    target_compile_options(${lib}_tests PRIVATE ${KELMORA_COMMON_FLAGS} ${KELMORA_TEST_OPTIMIZE})
     target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPS} testing_support GTest::gtest GTest::gmock)
+    # GoogleTest's headers are half of what every test file parses: compiled once, for every
+    # test program (they all compile with the same flags).
+    if(NOT TARGET kelmora_test_pch)
+        file(WRITE ${CMAKE_BINARY_DIR}/kelmora_test_pch.cpp "")
+        add_library(kelmora_test_pch OBJECT ${CMAKE_BINARY_DIR}/kelmora_test_pch.cpp)
+        target_compile_options(kelmora_test_pch PRIVATE ${KELMORA_COMMON_FLAGS} ${KELMORA_TEST_OPTIMIZE})
+        target_include_directories(kelmora_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(kelmora_test_pch PRIVATE GTest::gtest GTest::gmock)
+        target_precompile_headers(kelmora_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${lib}_tests REUSE_FROM kelmora_test_pch)
     gtest_discover_tests(${lib}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8;KELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
