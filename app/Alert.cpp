@@ -39,9 +39,10 @@ void Alert::registerForArchiving()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Foundation::KeyedUnarchiver::registerClass("Alert", [](Foundation::KeyedUnarchiver& coder) {
-            return std::static_pointer_cast<Foundation::Object>(alertWithCoder(coder));
-        });
+        Foundation::KeyedUnarchiver::registerClass(
+            Alert::staticClassName(), [](Foundation::KeyedUnarchiver& coder) {
+                return std::static_pointer_cast<Foundation::Object>(alertWithCoder(coder));
+            });
     });
 }
 

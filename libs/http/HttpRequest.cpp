@@ -57,37 +57,39 @@ namespace {
 
 const bool s_properties = [] {
     using Runtime::getterOf;
-    Runtime::registerProperty("HttpRequest", "url", getterOf<HttpRequest>([](const HttpRequest& r) {
+    Runtime::registerProperty(HttpRequest::staticClassName(), "url",
+                              getterOf<HttpRequest>([](const HttpRequest& r) {
                                   auto url = r.url();
                                   return url ? Value(url->absoluteString()) : Value();
                               }));
     Runtime::registerProperty(
-        "HttpRequest", "responseStatusCode",
+        HttpRequest::staticClassName(), "responseStatusCode",
         getterOf<HttpRequest>([](const HttpRequest& r) { return r.responseStatusCode(); }));
-    Runtime::registerProperty("HttpRequest", "totalBytesSent",
+    Runtime::registerProperty(HttpRequest::staticClassName(), "totalBytesSent",
                               getterOf<HttpRequest>([](const HttpRequest& r) {
                                   return Value::unsignedNumber(r.totalBytesSent());
                               }));
-    Runtime::registerProperty("HttpRequest", "totalBytesRead",
+    Runtime::registerProperty(HttpRequest::staticClassName(), "totalBytesRead",
                               getterOf<HttpRequest>([](const HttpRequest& r) {
                                   return Value::unsignedNumber(r.totalBytesRead());
                               }));
-    Runtime::registerProperty("HttpRequest", "responseHeaders",
+    Runtime::registerProperty(HttpRequest::staticClassName(), "responseHeaders",
                               getterOf<HttpRequest>([](const HttpRequest& r) {
                                   auto headers = r.responseHeaders();
                                   return headers ? Value(*headers) : Value();
                               }));
-    Runtime::registerProperty("HttpRequest", "responseData", getterOf<HttpRequest>([](const HttpRequest& r) {
+    Runtime::registerProperty(HttpRequest::staticClassName(), "responseData",
+                              getterOf<HttpRequest>([](const HttpRequest& r) {
                                   auto data = r.responseData();
                                   return data ? Value(*data) : Value();
                               }));
     // What an agent sends by name: the header it adds, and the body it reads.
     Runtime::registerMethod(
-        "HttpRequest",
+        HttpRequest::staticClassName(),
         "addRequestHeader:value:", Runtime::methodOf<HttpRequest>([](HttpRequest& r, const Array& arguments) {
             r.addRequestHeader(arguments.at(0).stringValue(), arguments.at(1).stringValue());
         }));
-    Runtime::registerMethod("HttpRequest", "responseData",
+    Runtime::registerMethod(HttpRequest::staticClassName(), "responseData",
                             Runtime::methodOf<HttpRequest>([](HttpRequest& r, const Array&) {
                                 auto data = r.responseData();
                                 return data ? Value(*data) : Value();
@@ -124,16 +126,16 @@ namespace {
 template <class Signature> using ImmortalHook = NoDestructor<std::shared_ptr<Runtime::Hook<Signature>>>;
 
 // The points an agent replaces (around-advice: its replacement runs the one it replaced).
-ImmortalHook<void(Object&)> s_mainHook(Runtime::defineHook<void(Object&)>("HttpRequest", "main",
+ImmortalHook<void(Object&)> s_mainHook(Runtime::defineHook<void(Object&)>(HttpRequest::staticClassName(),
+                                                                          "main",
                                                                           &HttpRequestHookPoints::main));
 ImmortalHook<void(Object&)>
-    s_requestStartedHook(Runtime::defineHook<void(Object&)>("HttpRequest", "requestStarted",
+    s_requestStartedHook(Runtime::defineHook<void(Object&)>(HttpRequest::staticClassName(), "requestStarted",
                                                             &HttpRequestHookPoints::requestStarted));
-ImmortalHook<void(Object&)>
-    s_requestFinishedHook(Runtime::defineHook<void(Object&)>("HttpRequest", "requestFinished",
-                                                             &HttpRequestHookPoints::requestFinished));
+ImmortalHook<void(Object&)> s_requestFinishedHook(Runtime::defineHook<void(Object&)>(
+    HttpRequest::staticClassName(), "requestFinished", &HttpRequestHookPoints::requestFinished));
 ImmortalHook<void(Object&, const ErrorPtr&)> s_failWithErrorHook(
-    Runtime::defineHook<void(Object&, const ErrorPtr&)>("HttpRequest", "failWithError",
+    Runtime::defineHook<void(Object&, const ErrorPtr&)>(HttpRequest::staticClassName(), "failWithError",
                                                         &HttpRequestHookPoints::failWithError));
 
 } // namespace
@@ -297,7 +299,7 @@ std::shared_ptr<HttpRequest> HttpRequest::HEADRequest()
     head->setShouldUseRFC2616RedirectBehaviour(shouldUseRFC2616RedirectBehaviour());
     head->setShouldAttemptPersistentConnection(shouldAttemptPersistentConnection());
     head->setPersistentConnectionTimeoutSeconds(persistentConnectionTimeoutSeconds());
-    head->setMainRequest(self());
+    head->setMainRequest(self<HttpRequest>());
     head->setRequestMethod("HEAD");
     return head;
 }
@@ -307,14 +309,14 @@ std::shared_ptr<HttpRequest> HttpRequest::HEADRequest()
 
 void HttpRequest::startAsynchronous()
 {
-    sharedQueue()->addOperation(self());
+    sharedQueue()->addOperation(self<HttpRequest>());
 }
 
 void HttpRequest::start()
 {
     m_inProgress.store(true);
     setExecuting(true);
-    auto me = self();
+    auto me = self<HttpRequest>();
     Thread::performOn(
         threadForRequest(me), [me] { me->main(); }, false);
 }
@@ -326,7 +328,7 @@ void HttpRequest::startSynchronous()
     m_inProgress.store(true);
     setExecuting(true);
     if (!isCancelled() && !complete()) {
-        auto keep = self();
+        auto keep = self<HttpRequest>();
         main();
         // The request's streams and timers are scheduled on this thread's loop in the
         // private mode; blocks performed onto it (a cancel) come in that mode too.
@@ -354,7 +356,7 @@ void HttpRequest::failWithError(const ErrorPtr& error)
 
 void HttpRequest::runMain()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     {
         std::lock_guard lock(m_fieldsMutex);
@@ -394,7 +396,7 @@ void HttpRequest::beginBackgroundTaskIfNeeded()
     unsigned task = m_backgroundTask.load();
     if (task != HttpApplicationSupport::InvalidBackgroundTask)
         return;
-    std::weak_ptr<HttpRequest> weak = self();
+    std::weak_ptr<HttpRequest> weak = self<HttpRequest>();
     // The handler holds nothing strongly: the application keeps it until the task ends.
     m_backgroundTask.store(HttpApplicationSupport::shared()->beginBackgroundTask([weak] {
         // The system is about to suspend the application: the request gives up.
@@ -419,7 +421,7 @@ void HttpRequest::endBackgroundTaskOnMainThread()
         return;
     std::weak_ptr<HttpRequest> weak;
     if (!m_destroying)
-        weak = self();
+        weak = self<HttpRequest>();
     auto end = [this, weak, destroying = m_destroying] {
         auto request = weak.lock();
         if (!request && !destroying)
@@ -438,7 +440,7 @@ void HttpRequest::markAsFinished()
 {
     std::shared_ptr<HttpRequest> keep;
     if (!m_destroying)
-        keep = self();
+        keep = self<HttpRequest>();
     {
         std::shared_ptr<CFNetwork::HTTPMessage> message;
         std::lock_guard lock(m_fieldsMutex);
@@ -457,13 +459,13 @@ void HttpRequest::markAsFinished()
 
 void HttpRequest::cancel()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnRequestThread([me] { me->cancelOnRequestThread(); });
 }
 
 void HttpRequest::cancelOnRequestThread()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     // A request waiting for credentials is complete (its challenged answer has arrived) and
     // still ends here: nobody may ever answer it.
@@ -545,7 +547,7 @@ void HttpRequest::performOnRequestThread(std::function<void()> work)
         loop->perform(std::move(work), {mode});
         return;
     }
-    Thread::performOn(threadForRequest(self()), std::move(work), false);
+    Thread::performOn(threadForRequest(self<HttpRequest>()), std::move(work), false);
 }
 
 void HttpRequest::performOnMainThread(std::function<void()> work) const
@@ -576,7 +578,7 @@ void HttpRequest::runRequestStarted()
 {
     if (error() || mainRequest())
         return;
-    auto me = self();
+    auto me = self<HttpRequest>();
     auto d = delegate();
     auto selector = didStartSelector();
     if (d && selector)
@@ -590,13 +592,13 @@ void HttpRequest::runRequestStarted()
 
 void HttpRequest::reportRequestStarted()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me] { me->requestStarted(); });
 }
 
 void HttpRequest::reportReceivedResponseHeaders(const Dictionary& headers)
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me, headers] {
         if (me->error() || me->mainRequest())
             return;
@@ -614,7 +616,7 @@ void HttpRequest::reportReceivedResponseHeaders(const Dictionary& headers)
 
 void HttpRequest::reportWillRedirectToURL(const URL& newURL)
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me, newURL] {
         if (me->error() || me->mainRequest())
             return;
@@ -635,7 +637,7 @@ void HttpRequest::reportWillRedirectToURL(const URL& newURL)
 
 void HttpRequest::reportRedirected()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me] {
         if (me->error() || me->mainRequest())
             return;
@@ -649,7 +651,7 @@ void HttpRequest::reportRedirected()
 
 void HttpRequest::passOnReceivedData(const Data& data)
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me, data] {
         auto d = me->delegate();
         HttpDataSelector selector;
@@ -669,7 +671,7 @@ void HttpRequest::passOnReceivedData(const Data& data)
 
 void HttpRequest::reportFinished()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     auto d = delegate();
     auto selector = didFinishSelector();
     if (d && selector)
@@ -683,7 +685,7 @@ void HttpRequest::reportFinished()
 
 void HttpRequest::reportFailure()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     auto d = delegate();
     auto selector = didFailSelector();
     if (d && selector)

@@ -669,7 +669,6 @@ private:
     class StreamClient;
     enum class ResumeAnswer { None, Append, Rewrite, Restart, KeepPartial };
 
-    std::shared_ptr<HttpRequest> self() { return Object::self<HttpRequest>(); }
     // Removes one of the request's temporary files (failing the request when that fails) and
     // forgets its path through the setter.
     bool removeTemporaryFile(const std::optional<std::string>& path,

@@ -28,7 +28,7 @@ void HttpRequest::addCacheValidators(HttpCacheDelegate& cache, const URL& target
 
 bool HttpRequest::useDataFromCache()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     auto cache = downloadCache();
     auto target = url();
     auto main = mainRequest();
@@ -80,7 +80,7 @@ bool HttpRequest::useDataFromCache()
         owner.setResponseCookies(HTTPCookie::cookiesWithResponseHeaderFields(*headers, *target));
     if (owner.willRedirect()) {
         // Followed on a later turn of the request's thread, as a redirect from the network is.
-        auto redirecting = owner.self();
+        auto redirecting = owner.self<HttpRequest>();
         owner.performOnRequestThread([redirecting] {
             std::lock_guard cancelled(redirecting->m_cancelledLock);
             // The end of the stream may have followed it already.

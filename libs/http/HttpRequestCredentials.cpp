@@ -367,7 +367,7 @@ void HttpRequest::attemptToApplyProxyCredentialsAndResume()
 
 void HttpRequest::attemptToApplyCredentials(bool proxy)
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     if (error() || cancelledFlag())
         return;
@@ -524,7 +524,7 @@ bool HttpRequest::willAskDelegateForCredentials()
     bool hasBlock = static_cast<bool>(readLocked(m_fieldsMutex, m_blocks->authenticationNeeded));
     if (!(receiver && receiver->implementsAuthenticationNeededForRequest()) && !hasBlock)
         return false;
-    auto me = self();
+    auto me = self<HttpRequest>();
     Thread::performOnMain([me] { me->askDelegateForCredentials(); }, false);
     return true;
 }
@@ -539,14 +539,14 @@ bool HttpRequest::willAskDelegateForProxyCredentials()
     bool hasBlock = static_cast<bool>(readLocked(m_fieldsMutex, m_blocks->proxyAuthenticationNeeded));
     if (!(receiver && receiver->implementsProxyAuthenticationNeededForRequest()) && !hasBlock)
         return false;
-    auto me = self();
+    auto me = self<HttpRequest>();
     Thread::performOnMain([me] { me->askDelegateForProxyCredentials(); }, false);
     return true;
 }
 
 void HttpRequest::askDelegateForCredentials()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     auto receiver = delegate();
     if (!receiver)
         receiver = queue();
@@ -561,7 +561,7 @@ void HttpRequest::askDelegateForCredentials()
 
 void HttpRequest::askDelegateForProxyCredentials()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     auto receiver = delegate();
     if (!receiver)
         receiver = queue();
@@ -578,7 +578,7 @@ bool HttpRequest::showAuthenticationDialog()
 {
     if (isSynchronous() || !shouldPresentAuthenticationDialog() || !HttpAuthenticationDialog::canPresent())
         return false;
-    auto me = self();
+    auto me = self<HttpRequest>();
     Thread::performOnMain([me] { HttpAuthenticationDialog::presentAuthenticationDialogForRequest(me); },
                           Thread::isMainThread());
     return true;
@@ -589,7 +589,7 @@ bool HttpRequest::showProxyAuthenticationDialog()
     if (isSynchronous() || !shouldPresentProxyAuthenticationDialog() ||
         !HttpAuthenticationDialog::canPresent())
         return false;
-    auto me = self();
+    auto me = self<HttpRequest>();
     Thread::performOnMain([me] { HttpAuthenticationDialog::presentAuthenticationDialogForRequest(me); },
                           Thread::isMainThread());
     return true;
@@ -597,7 +597,7 @@ bool HttpRequest::showProxyAuthenticationDialog()
 
 void HttpRequest::retryUsingSuppliedCredentials()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnRequestThread([me] {
         if (me->message())
             me->attemptToApplyCredentialsAndResume();
@@ -608,13 +608,13 @@ void HttpRequest::retryUsingSuppliedCredentials()
 
 void HttpRequest::cancelAuthentication()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnRequestThread([me] { me->failAuthentication(); });
 }
 
 void HttpRequest::failAuthentication()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     m_waitingForCredentials.store(false);
     cancelLoad();

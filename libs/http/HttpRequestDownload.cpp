@@ -66,7 +66,7 @@ HttpRequest::ResumeAnswer HttpRequest::resumeAnswerForResponse() const
 
 void HttpRequest::restartDownloadWithoutRange()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     {
         std::lock_guard cancelled(m_cancelledLock);
         if (error() || cancelledFlag())

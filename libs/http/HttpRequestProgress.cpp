@@ -101,7 +101,7 @@ void HttpRequest::updateUploadProgress()
 {
     if (cancelledFlag() || totalBytesSent() == 0)
         return;
-    auto me = self();
+    auto me = self<HttpRequest>();
     // The platform fills its send buffer at once: the first count says nothing about bytes
     // on the wire, so it comes off the expected total and progress is measured above it.
     if (uploadBufferSize() == 0 && totalBytesSent() != postLength()) {
@@ -141,7 +141,7 @@ void HttpRequest::updateDownloadProgress()
         return;
     if (contentLength() == 0 && !complete())
         return;
-    auto me = self();
+    auto me = self<HttpRequest>();
     uint64_t soFar = totalBytesRead() + partialDownloadSize();
     int64_t amount;
     if (showAccurateProgress() && contentLength() != 0) {
@@ -170,7 +170,7 @@ void HttpRequest::updateDownloadProgress()
 
 void HttpRequest::incrementDownloadSizeBy(int64_t length)
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performSelector(HttpProgressSelector::RequestIncrementDownloadSizeBy, queueReceiver(me), me,
                     double(length));
     performSelector(HttpProgressSelector::RequestIncrementDownloadSizeBy, downloadReceiver(me), me,
@@ -188,7 +188,7 @@ void HttpRequest::incrementDownloadSizeBy(int64_t length)
 
 void HttpRequest::incrementUploadSizeBy(int64_t length)
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     performSelector(HttpProgressSelector::RequestIncrementUploadSizeBy, queueReceiver(me), me,
                     double(length));
     performSelector(HttpProgressSelector::RequestIncrementUploadSizeBy, uploadReceiver(me), me,
@@ -206,7 +206,7 @@ void HttpRequest::incrementUploadSizeBy(int64_t length)
 
 void HttpRequest::removeUploadProgressSoFar()
 {
-    auto me = self();
+    auto me = self<HttpRequest>();
     int64_t withdrawn = -int64_t(totalBytesSent());
     performSelector(HttpProgressSelector::RequestDidSendBytes, queueReceiver(me), me, double(withdrawn));
     performSelector(HttpProgressSelector::RequestDidSendBytes, uploadReceiver(me), me, double(withdrawn));

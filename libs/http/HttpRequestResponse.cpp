@@ -88,7 +88,7 @@ bool isSecureTransportError(const ErrorPtr& error)
 
 void HttpRequest::handleNetworkEvent(unsigned event)
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     {
         std::lock_guard cancelled(m_cancelledLock);
         if (complete() || cancelledFlag())
@@ -398,13 +398,13 @@ void HttpRequest::redirectToURL(const URL& newURL)
         std::lock_guard lock(m_fieldsMutex);
         m_redirectURL = newURL;
     }
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnRequestThread([me] { me->performRedirect(); });
 }
 
 void HttpRequest::performRedirect()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     auto target = redirectURL();
     setURL(target);
     setComplete(true);
@@ -675,7 +675,7 @@ void HttpRequest::runFailWithError(const ErrorPtr& failure)
 {
     if (m_destroying)
         return;
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     setComplete(true);
     int64_t code = failure && failure->domain() == HttpRequestErrorDomain ? failure->code() : 0;
@@ -719,7 +719,7 @@ void HttpRequest::runRequestFinished()
         reportFinished();
         return;
     }
-    auto me = self();
+    auto me = self<HttpRequest>();
     performOnMainThread([me] { me->reportFinished(); });
 }
 

@@ -344,7 +344,7 @@ private:
 
 void HttpRequest::startRequest()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::lock_guard cancelled(m_cancelledLock);
     if (cancelledFlag())
         return;
@@ -674,7 +674,7 @@ void HttpRequest::updateStatus()
 
 void HttpRequest::checkRequestStatus()
 {
-    auto keep = self();
+    auto keep = self<HttpRequest>();
     std::unique_lock cancelled(m_cancelledLock);
     if (cancelledFlag() || complete())
         return;

@@ -1,9 +1,9 @@
-#include "platform/coredata/FetchExecutor.h"
+#include "platform/coredata/detail/FetchExecutor.h"
 
-#include "platform/coredata/ObjectAccess.h"
-#include "platform/coredata/PendingChanges.h"
-#include "platform/coredata/PredicateNode.h"
-#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/detail/ObjectAccess.h"
+#include "platform/coredata/detail/PendingChanges.h"
+#include "platform/coredata/detail/PredicateNode.h"
+#include "platform/coredata/detail/SQLiteStore.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 

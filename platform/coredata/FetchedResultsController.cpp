@@ -1,7 +1,7 @@
 #include "platform/coredata/FetchedResultsController.h"
 
 #include "platform/coredata/KeyValueCoding.h"
-#include "platform/coredata/ObjectAccess.h"
+#include "platform/coredata/detail/ObjectAccess.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/String.h"
 

@@ -1,9 +1,9 @@
 // Relationships of ManagedObjectContext: to-one and to-many changes with their inverses,
 // reading to-many relationships through the chain, and deletion with its delete rules.
-#include "platform/coredata/FetchExecutor.h"
 #include "platform/coredata/ManagedObjectContext.h"
-#include "platform/coredata/PendingChanges.h"
-#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/detail/FetchExecutor.h"
+#include "platform/coredata/detail/PendingChanges.h"
+#include "platform/coredata/detail/SQLiteStore.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 

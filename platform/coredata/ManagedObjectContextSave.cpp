@@ -1,9 +1,9 @@
 // Saving, resetting and merging of ManagedObjectContext.
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/ManagedObjectContext.h"
-#include "platform/coredata/ObjectAccess.h"
-#include "platform/coredata/PendingChanges.h"
-#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/detail/ObjectAccess.h"
+#include "platform/coredata/detail/PendingChanges.h"
+#include "platform/coredata/detail/SQLiteStore.h"
 
 #include <map>
 #include <thread>

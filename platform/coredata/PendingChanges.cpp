@@ -1,6 +1,6 @@
-#include "platform/coredata/PendingChanges.h"
+#include "platform/coredata/detail/PendingChanges.h"
 
-#include "platform/coredata/ObjectAccess.h"
+#include "platform/coredata/detail/ObjectAccess.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "platform/coredata/PersistentStoreCoordinator.h"
 
 #include "platform/coredata/CoreDataErrors.h"
-#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/detail/SQLiteStore.h"
 
 namespace CoreData {
 

@@ -1,8 +1,8 @@
 #include "platform/coredata/Predicate.h"
 
 #include "platform/coredata/KeyValueCoding.h"
-#include "platform/coredata/PredicateNode.h"
-#include "platform/coredata/ValueOrdering.h"
+#include "platform/coredata/detail/PredicateNode.h"
+#include "platform/coredata/detail/ValueOrdering.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 

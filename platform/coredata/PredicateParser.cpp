@@ -3,7 +3,7 @@
 // loosest, then AND, then NOT; runs of the same connective become one compound, as the
 // platform's parser makes them. The descent counts how deep NOT, parentheses and braces nest
 // and stops at detail::MaxFormatNesting, so no text can run it out of stack.
-#include "platform/coredata/PredicateNode.h"
+#include "platform/coredata/detail/PredicateNode.h"
 
 #include "platform/foundation/Exception.h"
 

@@ -3,7 +3,7 @@
 // nested deeper than SQLite's parser takes is not translated at all. A constant
 // that memory evaluation could never find equal to a column's values (a text against an integer
 // column) becomes a plain 0 or 1 rather than a comparison that SQLite's type affinity would coerce.
-#include "platform/coredata/PredicateNode.h"
+#include "platform/coredata/detail/PredicateNode.h"
 
 #include <sqlite3.h>
 

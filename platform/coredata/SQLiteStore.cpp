@@ -1,4 +1,4 @@
-#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/detail/SQLiteStore.h"
 
 #include "platform/coredata/CoreDataErrors.h"
 

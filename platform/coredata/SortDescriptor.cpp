@@ -1,7 +1,7 @@
 #include "platform/coredata/SortDescriptor.h"
 
 #include "platform/coredata/KeyValueCoding.h"
-#include "platform/coredata/ValueOrdering.h"
+#include "platform/coredata/detail/ValueOrdering.h"
 #include "platform/foundation/Locale.h"
 
 #include <unicode/coll.h>

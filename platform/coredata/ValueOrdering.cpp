@@ -1,4 +1,4 @@
-#include "platform/coredata/ValueOrdering.h"
+#include "platform/coredata/detail/ValueOrdering.h"
 
 #include <compare>
 

@@ -1,7 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
-#include "platform/foundation/ICUSupport.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/detail/ICUSupport.h"
 
 #include <unicode/smpdtfmt.h>
 

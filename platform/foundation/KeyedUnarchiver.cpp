@@ -54,10 +54,10 @@ std::string decimalDigits(UInt128 v)
 
 } // namespace
 
-void KeyedUnarchiver::registerClass(const std::string& className, Factory factory)
+void KeyedUnarchiver::registerClass(std::string_view className, Factory factory)
 {
     std::lock_guard lock(s_registryMutex);
-    registry()[className] = std::move(factory);
+    registry()[std::string(className)] = std::move(factory);
 }
 
 std::optional<Value> KeyedUnarchiver::unarchiveObjectWithData(const Data& data)

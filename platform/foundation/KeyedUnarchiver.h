@@ -27,7 +27,7 @@ public:
     // Builds an object of the class from the coder's keys; nullptr stands for nil (the
     // object is left out, as an initWithCoder that gives up).
     using Factory = std::function<std::shared_ptr<Object>(KeyedUnarchiver& coder)>;
-    static void registerClass(const std::string& className, Factory factory);
+    static void registerClass(std::string_view className, Factory factory);
 
     // The root object (null when the archive's root is nil); nothing when the archive fails.
     static std::optional<Value> unarchiveObjectWithData(const Data& data);

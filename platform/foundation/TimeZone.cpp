@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/ICUSupport.h"
+#include "platform/foundation/detail/ICUSupport.h"
 
 #include <unicode/simpletz.h>
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/Mp4Header.h"
-#include "platform/media/StreamHeaderReader.h"
+#include "platform/media/detail/StreamHeaderReader.h"
 
 #include <algorithm>
 #include <cctype>

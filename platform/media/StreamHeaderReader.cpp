@@ -1,4 +1,4 @@
-#include "platform/media/StreamHeaderReader.h"
+#include "platform/media/detail/StreamHeaderReader.h"
 
 #include "platform/foundation/Format.h"
 #include "platform/media/MoviePlayerTypes.h"

@@ -224,7 +224,7 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     }
 
     timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    std::weak_ptr<Engine> weak = shared_from_this();
+    auto weak = weakSelf<Engine>();
     timerSource = RunLoopSource::createForDescriptor(timerFd, RunLoopSource::Readable, [weak](short) {
         if (auto self = weak.lock()) {
             uint64_t expirations;
@@ -268,7 +268,7 @@ int HTTPReadStream::Engine::onSocket(CURL*, curl_socket_t fd, int what, void* us
         it->second->setEvents(events);
         return 0;
     }
-    std::weak_ptr<Engine> weak = self->shared_from_this();
+    auto weak = self->weakSelf<Engine>();
     auto source = RunLoopSource::createForDescriptor(fd, events, [weak, fd](short ready) {
         if (auto engine = weak.lock()) {
             int mask = 0;

@@ -90,7 +90,7 @@ std::string authenticationMethodFor(const std::string& scheme)
 
 URLProtocolClassPtr HTTPURLProtocol::protocolClass()
 {
-    return URLProtocol::classOf<HTTPURLProtocol>("NSHTTPURLProtocol");
+    return URLProtocol::classOf<HTTPURLProtocol>(HTTPURLProtocol::staticClassName());
 }
 
 bool HTTPURLProtocol::canInitWithRequest(const URLRequestPtr& request)

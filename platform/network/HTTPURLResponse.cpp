@@ -13,7 +13,7 @@ namespace {
 
 const bool s_decoder = [] {
     KeyedUnarchiver::registerClass(
-        "NSHTTPURLResponse", [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
+        HTTPURLResponse::staticClassName(), [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
             Value urlText = coder.decodeObjectForKey("URL");
             auto url = urlText.isString() ? URL::fromString(urlText.string()) : std::nullopt;
             if (!url)

@@ -14,13 +14,14 @@ std::optional<std::string> optionalText(const Value& value)
 }
 
 const bool s_decoder = [] {
-    KeyedUnarchiver::registerClass("NSURLResponse", [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
-        auto url = optionalText(coder.decodeObjectForKey("URL"));
-        return std::make_shared<URLResponse>(url ? URL::fromString(*url) : std::nullopt,
-                                             optionalText(coder.decodeObjectForKey("MIMEType")),
-                                             coder.decodeInt64ForKey("expectedContentLength"),
-                                             optionalText(coder.decodeObjectForKey("textEncodingName")));
-    });
+    KeyedUnarchiver::registerClass(
+        URLResponse::staticClassName(), [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
+            auto url = optionalText(coder.decodeObjectForKey("URL"));
+            return std::make_shared<URLResponse>(url ? URL::fromString(*url) : std::nullopt,
+                                                 optionalText(coder.decodeObjectForKey("MIMEType")),
+                                                 coder.decodeInt64ForKey("expectedContentLength"),
+                                                 optionalText(coder.decodeObjectForKey("textEncodingName")));
+        });
     return true;
 }();
 

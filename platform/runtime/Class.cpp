@@ -1,7 +1,7 @@
 #include "platform/runtime/Class.h"
 
 #include "platform/foundation/Exception.h"
-#include "platform/runtime/ClassTable.h"
+#include "platform/runtime/detail/ClassTable.h"
 
 namespace Runtime {
 

@@ -30,12 +30,13 @@ namespace Runtime {
 
 using Factory = std::function<std::shared_ptr<Foundation::Object>()>;
 
-// The root class every registered chain ends at unless it names another root.
-inline constexpr const char* RootClassName = "NSObject";
+// The root class every registered chain ends at unless it names another root: the class
+// every object with identity derives from.
+inline constexpr std::string_view RootClassName = Foundation::Object::staticClassName();
 
 struct ClassDescription {
-    std::string name{};                         // filled by registerClass<T> from the class's own name
-    std::string superclassName = RootClassName; // empty for a root class
+    std::string name{};                        // filled by registerClass<T> from the class's own name
+    std::string superclassName{RootClassName}; // empty for a root class
     std::vector<std::string> protocols{};
     std::vector<std::string> tags{};
     // Selectors instances answer besides their registered methods, actions, hooks and

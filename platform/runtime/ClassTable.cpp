@@ -1,4 +1,4 @@
-#include "platform/runtime/ClassTable.h"
+#include "platform/runtime/detail/ClassTable.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ ClassRecords& ClassTable::records()
         // The root answers the messages every object answers on the platform; the agent,
         // for one, asks a request whether it responds to valueForKey: before reading it.
         ClassDescription root{
-            .name = RootClassName,
+            .name = std::string(RootClassName),
             .superclassName = "",
             .protocols = {"NSObject"},
             .selectors = {"valueForKey:", "setValue:forKey:", "respondsToSelector:", "conformsToProtocol:",
@@ -24,7 +24,7 @@ ClassRecords& ClassTable::records()
                           "performSelector:withObject:withObject:", "description", "isEqual:", "class",
                           "init"}};
         ClassRecords records;
-        records[RootClassName].cls = std::make_shared<const Class>(std::move(root));
+        records[std::string(RootClassName)].cls = std::make_shared<const Class>(std::move(root));
         return records;
     }();
     return s_records;

@@ -1,6 +1,6 @@
 #include "platform/runtime/Hook.h"
 
-#include "platform/runtime/ClassTable.h"
+#include "platform/runtime/detail/ClassTable.h"
 
 namespace Runtime {
 

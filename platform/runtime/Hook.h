@@ -7,7 +7,8 @@
 // A class defines its points eagerly, beside its class registration, so that an agent that
 // looks them up at start finds them:
 //     namespace { const auto s_mainHook = Runtime::defineHook<void(Foundation::Object&)>(
-//         "HttpRequest", "main", [](Foundation::Object& r) { static_cast<HttpRequest&>(r).runMain(); }); }
+//         HttpRequest::staticClassName(), "main",
+//         [](Foundation::Object& r) { static_cast<HttpRequest&>(r).runMain(); }); }
 // Calls may run on any thread while another thread replaces the implementation: a call
 // keeps the implementation it started with alive until it returns.
 #pragma once

@@ -1,6 +1,6 @@
 #include "platform/runtime/Messages.h"
 
-#include "platform/runtime/ClassTable.h"
+#include "platform/runtime/detail/ClassTable.h"
 
 namespace Runtime {
 

@@ -5,6 +5,7 @@
 // its callbacks reach the stream weakly. Every member is read and written under `mutex`.
 #pragma once
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/network/HTTPReadStream.h"
@@ -20,7 +21,7 @@
 
 namespace CFNetwork {
 
-struct HTTPReadStream::Engine : std::enable_shared_from_this<Engine> {
+struct HTTPReadStream::Engine : Foundation::Object {
     // Buffered response bytes at which the transfer pauses until the reader catches up, and the
     // level at which it resumes: memory stays flat whatever the body's size.
     static constexpr size_t kPauseAbove = 4 * 1024 * 1024;
