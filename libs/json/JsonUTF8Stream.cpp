@@ -291,7 +291,8 @@ bool JsonUTF8Stream::getStringFragment(std::optional<std::string_view>& fragment
 
 bool JsonUTF8Stream::skipCharacters(std::string_view chars)
 {
-    if (!haveRemainingCharacters(chars.size()) || std::memcmp(m_bytes + m_index, chars.data(), chars.size()))
+    if (!haveRemainingCharacters(chars.size()) ||
+        std::memcmp(m_bytes + m_index, chars.data(), chars.size()) != 0)
         return false;
     m_index += chars.size();
     return true;
