@@ -37,7 +37,7 @@ AlertsModel::AlertList AlertsModel::appAlerts() const
 void AlertsModel::updateAlerts(const Foundation::Array& list)
 {
     auto self = std::static_pointer_cast<AlertsModel>(shared_from_this());
-    Dispatch::Queue::global(Dispatch::Priority::Default)->async([self, list] {
+    Dispatch::Queue::global(Dispatch::Priority::Default).async([self, list] {
         AlertList base;
         uint64_t generation;
         {
@@ -46,7 +46,7 @@ void AlertsModel::updateAlerts(const Foundation::Array& list)
             generation = self->m_generation;
         }
         AlertList merged = mergedAlerts(base, list);
-        Dispatch::Queue::main()->async([self, list, merged = std::move(merged), generation]() mutable {
+        Dispatch::Queue::main().async([self, list, merged = std::move(merged), generation]() mutable {
             bool changed = false;
             if (!self->replaceAlerts(std::move(merged), generation, changed))
                 return self->updateAlerts(list);

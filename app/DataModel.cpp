@@ -80,7 +80,7 @@ void DataModel::checkForUpdate()
     auto model = self();
     m_server->requestUpdateFileModificationDate([model](const std::optional<Dictionary>& answer) {
         // The answer comes on the date check's own queue; the run's state is the main thread's.
-        Dispatch::Queue::main()->async([model, answer] { model->handleModificationDate(answer); });
+        Dispatch::Queue::main().async([model, answer] { model->handleModificationDate(answer); });
     });
 }
 
@@ -110,7 +110,7 @@ void DataModel::requestLiteUpdate()
     m_server->requestLiteUpdate([model](const std::optional<Dictionary>& answer) {
         if (!answer)
             return model->updateFailed();
-        Dispatch::Queue::global(Dispatch::Priority::Default)->async([model] {
+        Dispatch::Queue::global(Dispatch::Priority::Default).async([model] {
             // Unpacking into an empty folder: documents left by an earlier archive must not
             // stand in for ones this archive lacks.
             std::string folder = unpackedFolderPath();
@@ -120,7 +120,7 @@ void DataModel::requestLiteUpdate()
             if (zip.UnzipOpenFile(ServerModel::archiveFilePath()))
                 unpacked = zip.UnzipFileTo(folder, true);
             zip.UnzipCloseFile();
-            Dispatch::Queue::main()->async([model, unpacked] { model->unpackingFinished(unpacked); });
+            Dispatch::Queue::main().async([model, unpacked] { model->unpackingFinished(unpacked); });
         });
     });
 }
@@ -202,7 +202,7 @@ void DataModel::updateFailed()
     if (Foundation::Thread::isMainThread())
         Foundation::NotificationCenter::defaultCenter().post(kFirstBaseUpdateFailedNotification);
     else
-        Dispatch::Queue::main()->async(
+        Dispatch::Queue::main().async(
             [] { Foundation::NotificationCenter::defaultCenter().post(kFirstBaseUpdateFailedNotification); });
 }
 

@@ -172,7 +172,7 @@ void DataModel::rowImported()
         return;
     m_progressPostedAt = now;
     auto model = self();
-    Dispatch::Queue::main()->async([model] { model->deliverProgress(); });
+    Dispatch::Queue::main().async([model] { model->deliverProgress(); });
 }
 
 void DataModel::deliverProgress()

@@ -30,7 +30,7 @@ std::optional<Foundation::URL> fixedServerURLForPath(const std::string& path)
 
 void deliverOnMainQueue(ServerModel::ResponseHandler handler, std::optional<Dictionary> response)
 {
-    Dispatch::Queue::main()->async([handler = std::move(handler), response = std::move(response)] {
+    Dispatch::Queue::main().async([handler = std::move(handler), response = std::move(response)] {
         if (handler)
             handler(response);
     });
@@ -81,13 +81,13 @@ void ServerModel::requestAppInitializationSetitngs(ResponseHandler handler)
 void ServerModel::checkUpdateForAlerts()
 {
     auto self = std::static_pointer_cast<ServerModel>(shared_from_this());
-    Dispatch::Queue::global(Dispatch::Priority::Default)->async([self] {
+    Dispatch::Queue::global(Dispatch::Priority::Default).async([self] {
         auto request = HttpRequest::requestWithURL(fixedServerURLForPath("data/alerts.json"));
         request->setDelegate(std::static_pointer_cast<HttpRequestDelegate>(self));
         request->setTimeOutSeconds(AlertsTimeOut);
         request->startSynchronous();
         std::optional<std::string> text = request->responseString();
-        Dispatch::Queue::main()->async([text = std::move(text)] {
+        Dispatch::Queue::main().async([text = std::move(text)] {
             if (!text || text->empty())
                 return;
             Value alerts = JSONValue(*text);

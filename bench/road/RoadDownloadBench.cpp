@@ -97,7 +97,7 @@ double oursSeconds(const std::shared_ptr<Episode>& episode, uint64_t expected)
     auto queue = Foundation::OperationQueue::create("bench.popup");
     auto start = SteadyClock::now();
     auto operation = std::make_shared<EpisodeParseOperation>(episode, 0);
-    operation->setCompletionBlock([&] { Dispatch::Queue::main()->async([&] { resolved = true; }); });
+    operation->setCompletionBlock([&] { Dispatch::Queue::main().async([&] { resolved = true; }); });
     queue->addOperation(operation);
     if (!Foundation::RunLoop::main().runUntil([&] { return resolved; }, std::chrono::minutes(1)))
         die("the resolution did not end");

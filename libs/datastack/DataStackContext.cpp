@@ -137,7 +137,7 @@ void DataStackContext::DS_setRootSavingContext(const Context& context)
 
 void DataStackContext::DS_resetDefaultContext()
 {
-    Dispatch::Queue::main()->async([] {
+    Dispatch::Queue::main().async([] {
         if (auto context = DS::currentDefaultContext())
             context->reset();
     });

@@ -244,7 +244,7 @@ void DataStackCoordinator::DS_addiCloudContainerID(const Coordinator& coordinato
 {
     if (!coordinator)
         return;
-    Dispatch::Queue::global()->async([=] {
+    Dispatch::Queue::global().async([=] {
         auto cloudURL = DataStackStore::DS_cloudURLForUbiqutiousContainer(containerID);
         if (cloudURL && !cloudStorePathComponent.empty())
             cloudURL = Foundation::URL::fileURLWithPath(
@@ -258,7 +258,7 @@ void DataStackCoordinator::DS_addiCloudContainerID(const Coordinator& coordinato
             std::lock_guard lock(coordinatorSetupMutex());
             DS_addSqliteStoreNamed(coordinator, localStoreName, options);
         }
-        Dispatch::Queue::main()->async([coordinator, completion] {
+        Dispatch::Queue::main().async([coordinator, completion] {
             if (!DataStackStore::DS_defaultPersistentStore())
                 if (auto stores = coordinator->persistentStores(); !stores.empty())
                     DataStackStore::DS_setDefaultPersistentStore(stores.front());

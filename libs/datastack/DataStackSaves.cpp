@@ -31,7 +31,7 @@ void complete(const Completion& completion, bool success, const Foundation::Erro
 {
     if (!completion)
         return;
-    Dispatch::Queue::main()->async([completion, success, error, token] { completion(success, error); });
+    Dispatch::Queue::main().async([completion, success, error, token] { completion(success, error); });
 }
 
 void saveContext(const Context& context, unsigned options, const Completion& completion, const Token& token);
@@ -85,7 +85,7 @@ void saveContext(const Context& context, unsigned options, const Completion& com
         if (options & DataStackSaves::SaveSynchronously)
             context->performBlockAndWait(step);
         else
-            Dispatch::Queue::main()->async([context, step] { context->performBlockAndWait(step); });
+            Dispatch::Queue::main().async([context, step] { context->performBlockAndWait(step); });
         return;
     }
     if (options & DataStackSaves::SaveSynchronously)

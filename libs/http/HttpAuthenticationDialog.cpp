@@ -1,8 +1,10 @@
 #include "libs/http/HttpAuthenticationDialog.h"
 
 #include "libs/http/HttpRequest.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/network/HTTPAuthentication.h"
 
 #include <algorithm>
@@ -24,8 +26,8 @@ struct DialogState {
 DialogState& dialogState()
 {
     // Never destroyed: a request's thread may still ask while the process exits.
-    static auto* state = new DialogState;
-    return *state;
+    static NoDestructor<DialogState> s_state;
+    return *s_state;
 }
 
 void forgetWaiting(const std::shared_ptr<HttpRequest>& request)
@@ -58,6 +60,7 @@ bool HttpAuthenticationDialog::canPresent()
 void HttpAuthenticationDialog::presentAuthenticationDialogForRequest(
     const std::shared_ptr<HttpRequest>& request)
 {
+    checkMainThread();
     auto& state = dialogState();
     if (state.onScreen) {
         state.waiting.push_back(request);
@@ -71,6 +74,7 @@ void HttpAuthenticationDialog::presentAuthenticationDialogForRequest(
 
 void HttpAuthenticationDialog::dismissDialogOnScreen()
 {
+    checkMainThread();
     if (auto dialog = dialogState().onScreen)
         if (auto shown = presenter())
             shown->dismiss(dialog);
@@ -78,11 +82,13 @@ void HttpAuthenticationDialog::dismissDialogOnScreen()
 
 std::shared_ptr<HttpAuthenticationDialog> HttpAuthenticationDialog::dialogOnScreen()
 {
+    checkMainThread();
     return dialogState().onScreen;
 }
 
 std::vector<std::shared_ptr<HttpRequest>> HttpAuthenticationDialog::requestsWaitingForDialog()
 {
+    checkMainThread();
     return dialogState().waiting;
 }
 
@@ -93,6 +99,7 @@ HttpAuthenticationDialog::HttpAuthenticationDialog(std::shared_ptr<HttpRequest> 
 
 void HttpAuthenticationDialog::show()
 {
+    checkMainThread();
     m_usernameField = {"", "User", false};
     m_passwordField = {"", "Password", true};
     m_domainField = {"", "Domain", false};
@@ -110,6 +117,7 @@ void HttpAuthenticationDialog::show()
 
 void HttpAuthenticationDialog::dismiss()
 {
+    checkMainThread();
     auto presenter = HttpAuthenticationDialog::presenter();
     if (!presenter) {
         viewDidDisappear(false);
@@ -120,6 +128,7 @@ void HttpAuthenticationDialog::dismiss()
 
 void HttpAuthenticationDialog::viewDidDisappear(bool)
 {
+    checkMainThread();
     auto me = shared_from_this();
     auto& state = dialogState();
     if (state.onScreen == me)
@@ -129,6 +138,7 @@ void HttpAuthenticationDialog::viewDidDisappear(bool)
 
 void HttpAuthenticationDialog::presentNextDialog()
 {
+    checkMainThread();
     auto& state = dialogState();
     if (state.waiting.empty() || state.onScreen)
         return;
@@ -177,6 +187,7 @@ std::vector<std::shared_ptr<HttpRequest>> HttpAuthenticationDialog::requestsRequ
 
 void HttpAuthenticationDialog::loginWithCredentialsFromDialog()
 {
+    checkMainThread();
     bool withDomain = asksForDomain();
     for (const auto& request : requestsRequiringTheseCredentials()) {
         if (m_type == ProxyAuthentication) {
@@ -198,6 +209,7 @@ void HttpAuthenticationDialog::loginWithCredentialsFromDialog()
 
 void HttpAuthenticationDialog::cancelAuthenticationFromDialog()
 {
+    checkMainThread();
     for (const auto& request : requestsRequiringTheseCredentials()) {
         request->cancelAuthentication();
         forgetWaiting(request);

@@ -1,4 +1,4 @@
-#include "libs/http/HttpDataCoding.h"
+#include "libs/http/detail/HttpDataCoding.h"
 
 #include "libs/http/HttpRequestError.h"
 #include "platform/foundation/FileManager.h"
@@ -6,11 +6,57 @@
 #include "platform/foundation/InputStream.h"
 #include "platform/foundation/OutputStream.h"
 
+#include <zlib.h>
+
+#include <climits>
 #include <vector>
 
 using namespace Foundation;
 
 namespace HttpDataCoding {
+
+ZStream::ZStream() : m_stream(std::make_unique<z_stream>()) {}
+
+ZStream::~ZStream() = default;
+
+int ZStream::open(int (*init)(z_stream_s&))
+{
+    if (m_open)
+        return Z_OK;
+    *m_stream = z_stream{};
+    m_stream->zalloc = Z_NULL;
+    m_stream->zfree = Z_NULL;
+    m_stream->opaque = Z_NULL;
+    m_stream->next_in = Z_NULL;
+    m_stream->avail_in = 0;
+    int status = init(*m_stream);
+    if (status == Z_OK)
+        m_open = true;
+    return status;
+}
+
+int ZStream::close(int (*end)(z_stream_s*))
+{
+    if (!m_open)
+        return Z_OK;
+    m_open = false;
+    return end(m_stream.get());
+}
+
+int ZStream::admit(size_t length) const
+{
+    if (!m_open)
+        return Z_STREAM_ERROR;
+    if (length > UINT_MAX)
+        return Z_BUF_ERROR;
+    return Z_OK;
+}
+
+void setError(ErrorPtr* error, ErrorPtr value)
+{
+    if (error)
+        *error = std::move(value);
+}
 
 ErrorPtr compressionError(std::string message, ErrorPtr underlying)
 {

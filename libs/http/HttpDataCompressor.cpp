@@ -1,6 +1,6 @@
 #include "libs/http/HttpDataCompressor.h"
 
-#include "libs/http/HttpDataCoding.h"
+#include "libs/http/detail/HttpDataCoding.h"
 #include "platform/foundation/Format.h"
 
 #include <zlib.h>
@@ -15,12 +15,6 @@ namespace {
 constexpr int DeflateWindowBits = 15 + 16;
 constexpr int DeflateMemoryLevel = 8;
 
-void setError(ErrorPtr* error, ErrorPtr value)
-{
-    if (error)
-        *error = std::move(value);
-}
-
 } // namespace
 
 std::shared_ptr<HttpDataCompressor> HttpDataCompressor::compressor()
@@ -30,41 +24,32 @@ std::shared_ptr<HttpDataCompressor> HttpDataCompressor::compressor()
     return compressor;
 }
 
-HttpDataCompressor::HttpDataCompressor() : m_zStream(std::make_unique<z_stream>()) {}
+HttpDataCompressor::HttpDataCompressor() : m_zStream(std::make_unique<HttpDataCoding::ZStream>()) {}
 
 HttpDataCompressor::~HttpDataCompressor()
 {
     closeStream();
 }
 
+bool HttpDataCompressor::streamReady() const
+{
+    return m_zStream->isOpen();
+}
+
 ErrorPtr HttpDataCompressor::setupStream()
 {
-    if (m_streamReady)
-        return nullptr;
-    *m_zStream = z_stream{};
-    m_zStream->zalloc = Z_NULL;
-    m_zStream->zfree = Z_NULL;
-    m_zStream->opaque = Z_NULL;
-    m_zStream->next_in = Z_NULL;
-    m_zStream->avail_in = 0;
-    int status = deflateInit2(m_zStream.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, DeflateWindowBits,
-                              DeflateMemoryLevel, Z_DEFAULT_STRATEGY);
-    if (status != Z_OK)
-        return deflateErrorWithCode(status);
-    m_streamReady = true;
-    return nullptr;
+    int status = m_zStream->open([](z_stream& stream) {
+        return deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, DeflateWindowBits, DeflateMemoryLevel,
+                            Z_DEFAULT_STRATEGY);
+    });
+    return status == Z_OK ? nullptr : deflateErrorWithCode(status);
 }
 
 ErrorPtr HttpDataCompressor::closeStream()
 {
-    if (!m_streamReady)
-        return nullptr;
-    m_streamReady = false;
     // A stream ended before its member was finished answers Z_DATA_ERROR.
-    int status = deflateEnd(m_zStream.get());
-    if (status != Z_OK)
-        return deflateErrorWithCode(status);
-    return nullptr;
+    int status = m_zStream->close(deflateEnd);
+    return status == Z_OK ? nullptr : deflateErrorWithCode(status);
 }
 
 std::optional<Data> HttpDataCompressor::compressBytes(const uint8_t* bytes, size_t length, ErrorPtr* error,
@@ -72,12 +57,8 @@ std::optional<Data> HttpDataCompressor::compressBytes(const uint8_t* bytes, size
 {
     if (length == 0)
         return std::nullopt;
-    if (!m_streamReady) {
-        setError(error, deflateErrorWithCode(Z_STREAM_ERROR));
-        return std::nullopt;
-    }
-    if (length > UINT_MAX) {
-        setError(error, deflateErrorWithCode(Z_BUF_ERROR));
+    if (int refused = m_zStream->admit(length); refused != Z_OK) {
+        HttpDataCoding::setError(error, deflateErrorWithCode(refused));
         return std::nullopt;
     }
 
@@ -86,7 +67,7 @@ std::optional<Data> HttpDataCompressor::compressBytes(const uint8_t* bytes, size
     Data output;
     output.setLength(halfLength);
 
-    z_stream& stream = *m_zStream;
+    z_stream& stream = m_zStream->get();
     stream.next_in = const_cast<Bytef*>(bytes);
     stream.avail_in = uInt(length);
     stream.avail_out = 0;
@@ -105,7 +86,7 @@ std::optional<Data> HttpDataCompressor::compressBytes(const uint8_t* bytes, size
         if (status == Z_STREAM_END)
             break;
         if (status != Z_OK) {
-            setError(error, deflateErrorWithCode(status));
+            HttpDataCoding::setError(error, deflateErrorWithCode(status));
             return std::nullopt;
         }
     }

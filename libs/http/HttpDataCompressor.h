@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 
-struct z_stream_s;
+namespace HttpDataCoding {
+class ZStream;
+}
 
 class HttpDataCompressor {
 public:
@@ -29,7 +31,7 @@ public:
     HttpDataCompressor& operator=(const HttpDataCompressor&) = delete;
 
     // Whether the stream is set up and not yet closed; may be read from any thread.
-    bool streamReady() const { return m_streamReady; }
+    bool streamReady() const;
     // Nothing when ready already or set up now; else the error for zlib's answer.
     Foundation::ErrorPtr setupStream();
     // Nothing when not ready or closed cleanly; else the error for zlib's answer.
@@ -54,6 +56,5 @@ public:
     static Foundation::ErrorPtr deflateErrorWithCode(int code);
 
 private:
-    std::unique_ptr<z_stream_s> m_zStream;
-    std::atomic<bool> m_streamReady{false};
+    std::unique_ptr<HttpDataCoding::ZStream> m_zStream;
 };

@@ -1,6 +1,6 @@
 #include "libs/http/HttpDataDecompressor.h"
 
-#include "libs/http/HttpDataCoding.h"
+#include "libs/http/detail/HttpDataCoding.h"
 #include "platform/foundation/Format.h"
 
 #include <zlib.h>
@@ -14,12 +14,6 @@ namespace {
 // A 32 KB window; adding 32 detects a gzip or a zlib header by itself.
 constexpr int InflateWindowBits = 15 + 32;
 
-void setError(ErrorPtr* error, ErrorPtr value)
-{
-    if (error)
-        *error = std::move(value);
-}
-
 } // namespace
 
 std::shared_ptr<HttpDataDecompressor> HttpDataDecompressor::decompressor()
@@ -29,38 +23,35 @@ std::shared_ptr<HttpDataDecompressor> HttpDataDecompressor::decompressor()
     return decompressor;
 }
 
-HttpDataDecompressor::HttpDataDecompressor() : m_zStream(std::make_unique<z_stream>()) {}
+HttpDataDecompressor::HttpDataDecompressor() : m_zStream(std::make_unique<HttpDataCoding::ZStream>()) {}
 
 HttpDataDecompressor::~HttpDataDecompressor()
 {
     closeStream();
 }
 
+bool HttpDataDecompressor::streamReady() const
+{
+    return m_zStream->isOpen();
+}
+
 ErrorPtr HttpDataDecompressor::setupStream()
 {
-    if (m_streamReady)
+    if (m_zStream->isOpen())
         return nullptr;
-    *m_zStream = z_stream{};
-    m_zStream->zalloc = Z_NULL;
-    m_zStream->zfree = Z_NULL;
-    m_zStream->opaque = Z_NULL;
-    m_zStream->next_in = Z_NULL;
-    m_zStream->avail_in = 0;
-    int status = inflateInit2(m_zStream.get(), InflateWindowBits);
+    int status = m_zStream->open([](z_stream& stream) { return inflateInit2(&stream, InflateWindowBits); });
     if (status != Z_OK)
         return inflateErrorWithCode(status);
     m_fed = false;
     m_ended = false;
-    m_streamReady = true;
     return nullptr;
 }
 
 ErrorPtr HttpDataDecompressor::closeStream()
 {
-    if (!m_streamReady)
+    if (!m_zStream->isOpen())
         return nullptr;
-    m_streamReady = false;
-    int status = inflateEnd(m_zStream.get());
+    int status = m_zStream->close(inflateEnd);
     if (status != Z_OK)
         return inflateErrorWithCode(status);
     // zlib would answer Z_BUF_ERROR when asked to finish such a stream.
@@ -74,12 +65,8 @@ std::optional<Data> HttpDataDecompressor::uncompressBytes(const uint8_t* bytes, 
 {
     if (length == 0)
         return std::nullopt;
-    if (!m_streamReady) {
-        setError(error, inflateErrorWithCode(Z_STREAM_ERROR));
-        return std::nullopt;
-    }
-    if (length > UINT_MAX) {
-        setError(error, inflateErrorWithCode(Z_BUF_ERROR));
+    if (int refused = m_zStream->admit(length); refused != Z_OK) {
+        HttpDataCoding::setError(error, inflateErrorWithCode(refused));
         return std::nullopt;
     }
     m_fed = true;
@@ -89,7 +76,7 @@ std::optional<Data> HttpDataDecompressor::uncompressBytes(const uint8_t* bytes, 
     Data output;
     output.setLength(length + halfLength);
 
-    z_stream& stream = *m_zStream;
+    z_stream& stream = m_zStream->get();
     stream.next_in = const_cast<Bytef*>(bytes);
     stream.avail_in = uInt(length);
     stream.avail_out = 0;
@@ -113,7 +100,7 @@ std::optional<Data> HttpDataDecompressor::uncompressBytes(const uint8_t* bytes, 
         if (status == Z_BUF_ERROR && stream.avail_in == 0)
             break;
         if (status != Z_OK) {
-            setError(error, inflateErrorWithCode(status));
+            HttpDataCoding::setError(error, inflateErrorWithCode(status));
             return std::nullopt;
         }
     }
@@ -127,7 +114,7 @@ std::optional<Data> HttpDataDecompressor::uncompressData(const Data& data, Error
     auto result = decompressor->uncompressBytes(data.bytes(), data.length(), error);
     ErrorPtr closeError = decompressor->closeStream();
     if (result && closeError) {
-        setError(error, closeError);
+        HttpDataCoding::setError(error, closeError);
         return std::nullopt;
     }
     return result;

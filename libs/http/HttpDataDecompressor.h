@@ -20,7 +20,9 @@
 #include <optional>
 #include <string>
 
-struct z_stream_s;
+namespace HttpDataCoding {
+class ZStream;
+}
 
 class HttpDataDecompressor {
 public:
@@ -34,7 +36,7 @@ public:
     HttpDataDecompressor& operator=(const HttpDataDecompressor&) = delete;
 
     // Whether the stream is set up and not yet closed; may be read from any thread.
-    bool streamReady() const { return m_streamReady; }
+    bool streamReady() const;
     // Nothing when ready already or set up now; else the error for zlib's answer.
     Foundation::ErrorPtr setupStream();
     // Nothing when not ready or closed cleanly; else the error for zlib's answer, or for a
@@ -60,8 +62,7 @@ public:
     static Foundation::ErrorPtr inflateErrorWithCode(int code);
 
 private:
-    std::unique_ptr<z_stream_s> m_zStream;
-    std::atomic<bool> m_streamReady{false};
+    std::unique_ptr<HttpDataCoding::ZStream> m_zStream;
     // Whether any input reached the stream, and whether the stream's end marker was seen.
     bool m_fed = false;
     bool m_ended = false;

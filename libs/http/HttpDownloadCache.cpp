@@ -5,6 +5,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
@@ -68,13 +69,13 @@ std::shared_ptr<HttpDownloadCache> HttpDownloadCache::create()
 std::shared_ptr<HttpDownloadCache> HttpDownloadCache::sharedCache()
 {
     // Never destroyed: requests on the network thread may still use it while the process exits.
-    static auto* shared = [] {
+    static NoDestructor<std::shared_ptr<HttpDownloadCache>> s_shared([] {
         auto cache = create();
         auto caches = FileManager::searchPathForDirectories(FileManager::Directory::Caches);
         cache->setStoragePath(appendingPathComponent(caches.at(0), kSharedCacheFolder));
-        return new std::shared_ptr<HttpDownloadCache>(std::move(cache));
-    }();
-    return *shared;
+        return cache;
+    }());
+    return *s_shared;
 }
 
 HttpDownloadCache::HttpDownloadCache()
@@ -230,9 +231,9 @@ std::optional<std::string> HttpDownloadCache::keyForURL(const URL& url)
 
 const std::vector<std::string>& HttpDownloadCache::fileExtensionsToHandleAsHTML()
 {
-    static const auto& extensions =
-        *new std::vector<std::string>{"asp", "aspx", "jsp", "php", "rb", "py", "pl", "cgi"};
-    return extensions;
+    static const NoDestructor<std::vector<std::string>> s_extensions(
+        std::vector<std::string>{"asp", "aspx", "jsp", "php", "rb", "py", "pl", "cgi"});
+    return *s_extensions;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "libs/http/HttpRequest.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/ThreadChecker.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ void HttpNetworkQueue::resetProgress(const HttpProgressReceiver& receiver)
 
 void HttpNetworkQueue::requestDidReceiveBytes(const std::shared_ptr<HttpRequest>& request, int64_t bytes)
 {
+    Foundation::checkMainThread();
     // Negative amounts (withdrawn bytes) wrap around, as the counters are unsigned.
     m_bytesDownloadedSoFar.fetch_add(static_cast<uint64_t>(bytes));
     if (downloadProgressDelegate())
@@ -314,6 +316,7 @@ void HttpNetworkQueue::requestDidReceiveBytes(const std::shared_ptr<HttpRequest>
 
 void HttpNetworkQueue::requestDidSendBytes(const std::shared_ptr<HttpRequest>& request, int64_t bytes)
 {
+    Foundation::checkMainThread();
     m_bytesUploadedSoFar.fetch_add(static_cast<uint64_t>(bytes));
     if (uploadProgressDelegate())
         HttpRequest::updateProgressIndicator(uploadReceiver(), bytesUploadedSoFar(), totalBytesToUpload());
@@ -322,12 +325,14 @@ void HttpNetworkQueue::requestDidSendBytes(const std::shared_ptr<HttpRequest>& r
 void HttpNetworkQueue::requestIncrementDownloadSizeBy(const std::shared_ptr<HttpRequest>& request,
                                                       int64_t newLength)
 {
+    Foundation::checkMainThread();
     m_totalBytesToDownload.fetch_add(static_cast<uint64_t>(newLength));
 }
 
 void HttpNetworkQueue::requestIncrementUploadSizeBy(const std::shared_ptr<HttpRequest>& request,
                                                     int64_t newLength)
 {
+    Foundation::checkMainThread();
     m_totalBytesToUpload.fetch_add(static_cast<uint64_t>(newLength));
 }
 
@@ -337,6 +342,7 @@ void HttpNetworkQueue::requestIncrementUploadSizeBy(const std::shared_ptr<HttpRe
 
 void HttpNetworkQueue::requestStarted(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     auto selector = requestDidStartSelector();
     auto target = delegate();
     if (selector && target)
@@ -346,6 +352,7 @@ void HttpNetworkQueue::requestStarted(const std::shared_ptr<HttpRequest>& reques
 void HttpNetworkQueue::requestDidReceiveResponseHeaders(const std::shared_ptr<HttpRequest>& request,
                                                         const Foundation::Dictionary& responseHeaders)
 {
+    Foundation::checkMainThread();
     auto selector = requestDidReceiveResponseHeadersSelector();
     auto target = delegate();
     if (selector && target)
@@ -360,6 +367,7 @@ bool HttpNetworkQueue::implementsRequestWillRedirectToURL() const
 void HttpNetworkQueue::requestWillRedirectToURL(const std::shared_ptr<HttpRequest>& request,
                                                 const Foundation::URL& newURL)
 {
+    Foundation::checkMainThread();
     auto selector = requestWillRedirectSelector();
     auto target = delegate();
     if (selector && target)
@@ -376,6 +384,7 @@ void HttpNetworkQueue::sendQueueDidFinish()
 
 void HttpNetworkQueue::requestFinished(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     --m_requestsCount;
     auto selector = requestDidFinishSelector();
     auto target = delegate();
@@ -388,6 +397,7 @@ void HttpNetworkQueue::requestFinished(const std::shared_ptr<HttpRequest>& reque
 
 void HttpNetworkQueue::requestFailed(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     --m_requestsCount;
     auto selector = requestDidFailSelector();
     auto target = delegate();
@@ -408,6 +418,7 @@ bool HttpNetworkQueue::implementsAuthenticationNeededForRequest() const
 
 void HttpNetworkQueue::authenticationNeededForRequest(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     auto target = delegate();
     if (target && target->implementsAuthenticationNeededForRequest())
         target->authenticationNeededForRequest(request);
@@ -421,6 +432,7 @@ bool HttpNetworkQueue::implementsProxyAuthenticationNeededForRequest() const
 
 void HttpNetworkQueue::proxyAuthenticationNeededForRequest(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     auto target = delegate();
     if (target && target->implementsProxyAuthenticationNeededForRequest())
         target->proxyAuthenticationNeededForRequest(request);

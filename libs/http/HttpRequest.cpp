@@ -2,13 +2,16 @@
 
 #include "libs/http/HttpApplicationSupport.h"
 #include "libs/http/HttpDataDecompressor.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/InputStream.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/OutputStream.h"
+#include "platform/foundation/ReleaseOnMain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/ServiceSlot.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
@@ -29,27 +32,25 @@ using HttpRequestFields::writeLocked;
 // ---------------------------------------------------------------------------------------
 // Class state, run-time registration and the application seam
 
+HttpRequestClassState::HttpRequestClassState()
+    : requestTimedOutError(makeHttpRequestError(HttpRequestTimedOutError, HttpRequestErrorText::TimedOut)),
+      authenticationError(makeHttpRequestError(HttpRequestAuthenticationNeededError,
+                                               HttpRequestErrorText::AuthenticationNeeded)),
+      requestCancelledError(makeHttpRequestError(HttpRequestCancelledError, HttpRequestErrorText::Cancelled)),
+      unableToCreateRequestError(makeHttpRequestError(HttpRequestUnableToCreateRequestError,
+                                                      HttpRequestErrorText::UnableToCreateRequest)),
+      tooManyRedirectsError(
+          makeHttpRequestError(HttpRequestTooManyRedirectsError, HttpRequestErrorText::TooManyRedirects)),
+      sharedQueue(OperationQueue::create("HttpRequest shared queue"))
+{
+    sharedQueue->setMaxConcurrentOperationCount(4);
+}
+
 HttpRequestClassState& httpRequestClassState()
 {
     // Never destroyed: the network thread outlives static destruction at exit.
-    static HttpRequestClassState* state = [] {
-        auto* s = new HttpRequestClassState;
-        s->bandwidthUsageTracker.reserve(5);
-        s->requestTimedOutError =
-            makeHttpRequestError(HttpRequestTimedOutError, HttpRequestErrorText::TimedOut);
-        s->authenticationError = makeHttpRequestError(HttpRequestAuthenticationNeededError,
-                                                      HttpRequestErrorText::AuthenticationNeeded);
-        s->requestCancelledError =
-            makeHttpRequestError(HttpRequestCancelledError, HttpRequestErrorText::Cancelled);
-        s->unableToCreateRequestError = makeHttpRequestError(HttpRequestUnableToCreateRequestError,
-                                                             HttpRequestErrorText::UnableToCreateRequest);
-        s->tooManyRedirectsError =
-            makeHttpRequestError(HttpRequestTooManyRedirectsError, HttpRequestErrorText::TooManyRedirects);
-        s->sharedQueue = OperationQueue::create("HttpRequest shared queue");
-        s->sharedQueue->setMaxConcurrentOperationCount(4);
-        return s;
-    }();
-    return *state;
+    static NoDestructor<HttpRequestClassState> s_state;
+    return *s_state;
 }
 
 namespace {
@@ -96,16 +97,12 @@ const bool s_properties = [] {
     return true;
 }();
 
-std::mutex& applicationSupportMutex()
+// The application's answers; a default until the application installs its own.
+ServiceSlot<HttpApplicationSupport>& applicationSupport()
 {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::shared_ptr<HttpApplicationSupport>& installedApplicationSupport()
-{
-    static auto* s = new std::shared_ptr<HttpApplicationSupport>;
-    return *s;
+    static NoDestructor<ServiceSlot<HttpApplicationSupport>> s_slot(
+        [] { return std::make_shared<HttpApplicationSupport>(); });
+    return *s_slot;
 }
 
 } // namespace
@@ -126,37 +123,31 @@ namespace {
 // Kept for the life of the process, never destroyed: the network thread may still run a
 // request (a cancel arriving late, say) while static objects are torn down at exit, and a
 // hook freed under it crashed the process on its way out.
-template <class Signature>
-std::shared_ptr<Runtime::Hook<Signature>>* immortalHook(std::shared_ptr<Runtime::Hook<Signature>> hook)
-{
-    return new std::shared_ptr<Runtime::Hook<Signature>>(std::move(hook));
-}
+template <class Signature> using ImmortalHook = NoDestructor<std::shared_ptr<Runtime::Hook<Signature>>>;
 
 // The points an agent replaces (around-advice: its replacement runs the one it replaced).
-auto* const s_mainHook =
-    immortalHook(Runtime::defineHook<void(Object&)>("HttpRequest", "main", &HttpRequestHookPoints::main));
-auto* const s_requestStartedHook = immortalHook(Runtime::defineHook<void(Object&)>(
-    "HttpRequest", "requestStarted", &HttpRequestHookPoints::requestStarted));
-auto* const s_requestFinishedHook = immortalHook(Runtime::defineHook<void(Object&)>(
-    "HttpRequest", "requestFinished", &HttpRequestHookPoints::requestFinished));
-auto* const s_failWithErrorHook = immortalHook(Runtime::defineHook<void(Object&, const ErrorPtr&)>(
-    "HttpRequest", "failWithError", &HttpRequestHookPoints::failWithError));
+ImmortalHook<void(Object&)> s_mainHook(Runtime::defineHook<void(Object&)>("HttpRequest", "main",
+                                                                          &HttpRequestHookPoints::main));
+ImmortalHook<void(Object&)>
+    s_requestStartedHook(Runtime::defineHook<void(Object&)>("HttpRequest", "requestStarted",
+                                                            &HttpRequestHookPoints::requestStarted));
+ImmortalHook<void(Object&)>
+    s_requestFinishedHook(Runtime::defineHook<void(Object&)>("HttpRequest", "requestFinished",
+                                                             &HttpRequestHookPoints::requestFinished));
+ImmortalHook<void(Object&, const ErrorPtr&)> s_failWithErrorHook(
+    Runtime::defineHook<void(Object&, const ErrorPtr&)>("HttpRequest", "failWithError",
+                                                        &HttpRequestHookPoints::failWithError));
 
 } // namespace
 
 std::shared_ptr<HttpApplicationSupport> HttpApplicationSupport::shared()
 {
-    std::lock_guard lock(applicationSupportMutex());
-    auto& installed = installedApplicationSupport();
-    if (!installed)
-        installed = std::make_shared<HttpApplicationSupport>();
-    return installed;
+    return applicationSupport().get();
 }
 
 void HttpApplicationSupport::setShared(std::shared_ptr<HttpApplicationSupport> support)
 {
-    std::lock_guard lock(applicationSupportMutex());
-    installedApplicationSupport() = support ? std::move(support) : std::make_shared<HttpApplicationSupport>();
+    applicationSupport().install(support ? std::move(support) : std::make_shared<HttpApplicationSupport>());
 }
 
 void HttpApplicationSupport::addSkipBackupAttributeToItemAtPath(const std::string& path)
@@ -194,14 +185,8 @@ HttpRequest::~HttpRequest()
     if (m_statusTimer)
         m_statusTimer->invalidate();
     // Blocks (and what they captured) are released on the main thread.
-    if (m_blocks) {
-        if (Thread::isMainThread()) {
-            m_blocks.reset();
-        } else {
-            auto blocks = std::shared_ptr<Blocks>(std::move(m_blocks));
-            Thread::performOnMain([blocks]() mutable { blocks.reset(); }, false);
-        }
-    }
+    if (m_blocks)
+        releaseOnMain(std::shared_ptr<Blocks>(std::move(m_blocks)));
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::requestWithURL(std::optional<URL> url)
@@ -521,10 +506,7 @@ void HttpRequest::releaseBlocksOnMainThread()
         std::lock_guard lock(m_fieldsMutex);
         std::swap(*released, *m_blocks);
     }
-    if (Thread::isMainThread())
-        released.reset();
-    else
-        Thread::performOnMain([released]() mutable { *released = Blocks(); }, false);
+    releaseOnMain(std::move(released));
 }
 
 // ---------------------------------------------------------------------------------------

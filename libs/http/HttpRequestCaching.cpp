@@ -4,7 +4,7 @@
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpCacheDelegate.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPReadStream.h"

@@ -1,13 +1,12 @@
-// The credentials a run keeps: the session stores of server and proxy credentials (in
-// memory), clearing the session, and the platform's credential storage.
+// The credentials a run keeps: the class operations on the session stores of server and proxy
+// credentials and on the platform's credential storage hand over to their stores; clearing
+// the session; saving what the login sheet was given.
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpCacheDelegate.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpSavedCredentials.h"
+#include "libs/http/detail/HttpSessionCredentialStore.h"
 #include "platform/network/HTTPAuthentication.h"
-#include "platform/network/URLCredentialStorage.h"
-
-#include <algorithm>
 
 using namespace Foundation;
 
@@ -16,77 +15,37 @@ using namespace Foundation;
 
 std::vector<HttpSessionCredentials> HttpRequest::sessionCredentialsStore()
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    return state.sessionCredentialsStore;
+    return HttpSessionCredentialStore::servers().entries();
 }
 
 std::vector<HttpSessionCredentials> HttpRequest::sessionProxyCredentialsStore()
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    return state.sessionProxyCredentialsStore;
+    return HttpSessionCredentialStore::proxies().entries();
 }
-
-namespace {
-
-void storeEntry(std::vector<HttpSessionCredentials>& store, HttpSessionCredentials entry)
-{
-    auto same = std::find_if(store.begin(), store.end(), [&](const HttpSessionCredentials& e) {
-        return e.credentials == entry.credentials;
-    });
-    if (same != store.end())
-        store.erase(same);
-    store.push_back(std::move(entry));
-}
-
-void removeEntry(std::vector<HttpSessionCredentials>& store, const HttpCredentials& credentials)
-{
-    if (!credentials)
-        return;
-    auto same = std::find_if(store.begin(), store.end(),
-                             [&](const HttpSessionCredentials& e) { return e.credentials == credentials; });
-    if (same != store.end())
-        store.erase(same);
-}
-
-} // namespace
 
 void HttpRequest::storeAuthenticationCredentialsInSessionStore(HttpSessionCredentials entry)
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    storeEntry(state.sessionCredentialsStore, std::move(entry));
+    HttpSessionCredentialStore::servers().store(std::move(entry));
 }
 
 void HttpRequest::storeProxyAuthenticationCredentialsInSessionStore(HttpSessionCredentials entry)
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    storeEntry(state.sessionProxyCredentialsStore, std::move(entry));
+    HttpSessionCredentialStore::proxies().store(std::move(entry));
 }
 
 void HttpRequest::removeAuthenticationCredentialsFromSessionStore(const HttpCredentials& credentials)
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    removeEntry(state.sessionCredentialsStore, credentials);
+    HttpSessionCredentialStore::servers().remove(credentials);
 }
 
 void HttpRequest::removeProxyAuthenticationCredentialsFromSessionStore(const HttpCredentials& credentials)
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCredentialsLock);
-    removeEntry(state.sessionProxyCredentialsStore, credentials);
+    HttpSessionCredentialStore::proxies().remove(credentials);
 }
 
 void HttpRequest::clearSession()
 {
-    auto& state = httpRequestClassState();
-    {
-        std::lock_guard lock(state.sessionCredentialsLock);
-        state.sessionCredentialsStore.clear();
-    }
+    HttpSessionCredentialStore::servers().clear();
     setSessionCookies({});
     if (auto cache = defaultCache())
         cache->clearCachedResponsesForStoragePolicy(HttpCacheStorageSession);
@@ -118,65 +77,40 @@ void HttpRequest::saveProxyCredentialsToKeychain(const Dictionary& credentials)
     saveCredentialsForProxy(credential, *host, proxyPort(), proxyAuthenticationRealm());
 }
 
-namespace {
-
-URLProtectionSpace serverSpace(const std::string& host, int port, const std::string& protocol,
-                               const std::optional<std::string>& realm)
-{
-    return URLProtectionSpace::server(host, port, protocol, realm);
-}
-
-URLProtectionSpace proxySpace(const std::string& host, int port, const std::optional<std::string>& realm)
-{
-    return URLProtectionSpace::proxy(host, port, URLProtectionSpaceHTTPProxy, realm);
-}
-
-} // namespace
-
 void HttpRequest::saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
                                          const std::string& protocol, const std::optional<std::string>& realm)
 {
-    URLCredentialStorage::sharedCredentialStorage().setDefaultCredential(
-        credential, serverSpace(host, port, protocol, realm));
+    HttpSavedCredentials::saveForHost(credential, host, port, protocol, realm);
 }
 
 void HttpRequest::saveCredentialsForProxy(const URLCredential& credential, const std::string& host, int port,
                                           const std::optional<std::string>& realm)
 {
-    URLCredentialStorage::sharedCredentialStorage().setDefaultCredential(credential,
-                                                                         proxySpace(host, port, realm));
+    HttpSavedCredentials::saveForProxy(credential, host, port, realm);
 }
 
 std::optional<URLCredential> HttpRequest::savedCredentialsForHost(const std::string& host, int port,
                                                                   const std::string& protocol,
                                                                   const std::optional<std::string>& realm)
 {
-    return URLCredentialStorage::sharedCredentialStorage().defaultCredentialForProtectionSpace(
-        serverSpace(host, port, protocol, realm));
+    return HttpSavedCredentials::savedForHost(host, port, protocol, realm);
 }
 
 std::optional<URLCredential> HttpRequest::savedCredentialsForProxy(const std::string& host, int port,
                                                                    const std::string&,
                                                                    const std::optional<std::string>& realm)
 {
-    return URLCredentialStorage::sharedCredentialStorage().defaultCredentialForProtectionSpace(
-        proxySpace(host, port, realm));
+    return HttpSavedCredentials::savedForProxy(host, port, realm);
 }
 
 void HttpRequest::removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
                                            const std::optional<std::string>& realm)
 {
-    auto space = serverSpace(host, port, protocol, realm);
-    auto& storage = URLCredentialStorage::sharedCredentialStorage();
-    if (auto credential = storage.defaultCredentialForProtectionSpace(space))
-        storage.removeCredential(*credential, space);
+    HttpSavedCredentials::removeForHost(host, port, protocol, realm);
 }
 
 void HttpRequest::removeCredentialsForProxy(const std::string& host, int port,
                                             const std::optional<std::string>& realm)
 {
-    auto space = proxySpace(host, port, realm);
-    auto& storage = URLCredentialStorage::sharedCredentialStorage();
-    if (auto credential = storage.defaultCredentialForProtectionSpace(space))
-        storage.removeCredential(*credential, space);
+    HttpSavedCredentials::removeForProxy(host, port, realm);
 }

@@ -4,7 +4,7 @@
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpAuthenticationDialog.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"

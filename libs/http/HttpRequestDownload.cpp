@@ -4,7 +4,7 @@
 
 #include "libs/http/HttpApplicationSupport.h"
 #include "libs/http/HttpDataDecompressor.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/OutputStream.h"

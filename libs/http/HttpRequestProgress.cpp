@@ -2,7 +2,7 @@
 // its upload and download, and the main-thread delivery every progress message goes through.
 #include "libs/http/HttpRequest.h"
 
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Thread.h"
 
 using namespace Foundation;

@@ -4,12 +4,13 @@
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/HttpDataDecompressor.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/InputStream.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/OutputStream.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPMessage.h"
@@ -734,40 +735,41 @@ std::optional<std::string> HttpRequest::mimeTypeForFileAtPath(const std::string&
     // The types the platform's type identifiers give for the common extensions.
     // Never destroyed: requests build their bodies on the network thread, which outlives
     // static destruction at exit.
-    static const auto& types = *new std::map<std::string, std::string, std::less<>>{
-        {"txt", "text/plain"},
-        {"text", "text/plain"},
-        {"html", "text/html"},
-        {"htm", "text/html"},
-        {"css", "text/css"},
-        {"csv", "text/csv"},
-        {"xml", "text/xml"},
-        {"js", "application/javascript"},
-        {"json", "application/json"},
-        {"pdf", "application/pdf"},
-        {"zip", "application/zip"},
-        {"gz", "application/x-gzip"},
-        {"plist", "application/x-plist"},
-        {"rtf", "text/rtf"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"png", "image/png"},
-        {"gif", "image/gif"},
-        {"tif", "image/tiff"},
-        {"tiff", "image/tiff"},
-        {"bmp", "image/bmp"},
-        {"ico", "image/vnd.microsoft.icon"},
-        {"mp4", "video/mp4"},
-        {"m4v", "video/x-m4v"},
-        {"mov", "video/quicktime"},
-        {"mp3", "audio/mpeg"},
-        {"m4a", "audio/mp4"},
-        {"wav", "audio/wav"},
-        {"aac", "audio/aac"},
-    };
+    static const NoDestructor<std::map<std::string, std::string, std::less<>>> s_types(
+        std::map<std::string, std::string, std::less<>>{
+            {"txt", "text/plain"},
+            {"text", "text/plain"},
+            {"html", "text/html"},
+            {"htm", "text/html"},
+            {"css", "text/css"},
+            {"csv", "text/csv"},
+            {"xml", "text/xml"},
+            {"js", "application/javascript"},
+            {"json", "application/json"},
+            {"pdf", "application/pdf"},
+            {"zip", "application/zip"},
+            {"gz", "application/x-gzip"},
+            {"plist", "application/x-plist"},
+            {"rtf", "text/rtf"},
+            {"jpg", "image/jpeg"},
+            {"jpeg", "image/jpeg"},
+            {"png", "image/png"},
+            {"gif", "image/gif"},
+            {"tif", "image/tiff"},
+            {"tiff", "image/tiff"},
+            {"bmp", "image/bmp"},
+            {"ico", "image/vnd.microsoft.icon"},
+            {"mp4", "video/mp4"},
+            {"m4v", "video/x-m4v"},
+            {"mov", "video/quicktime"},
+            {"mp3", "audio/mpeg"},
+            {"m4a", "audio/mp4"},
+            {"wav", "audio/wav"},
+            {"aac", "audio/aac"},
+        });
     auto dot = path.find_last_of("./");
     if (dot == std::string::npos || path[dot] != '.')
         return std::string("application/octet-stream");
-    auto found = types.find(lowercase(path.substr(dot + 1)));
-    return found == types.end() ? std::string("application/octet-stream") : found->second;
+    auto found = s_types->find(lowercase(path.substr(dot + 1)));
+    return found == s_types->end() ? std::string("application/octet-stream") : found->second;
 }

@@ -7,7 +7,9 @@
 #include "libs/http/HttpApplicationSupport.h"
 #include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataDecompressor.h"
-#include "libs/http/HttpRequestClassState.h"
+#include "libs/http/detail/HttpBandwidthThrottle.h"
+#include "libs/http/detail/HttpRequestClassState.h"
+#include "libs/http/detail/HttpSessionCookieStore.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -15,6 +17,7 @@
 #include "platform/foundation/OutputStream.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/String.h"
+#include "platform/network/CacheControl.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/HTTPMessage.h"
 #include "platform/network/HTTPReadStream.h"
@@ -433,19 +436,8 @@ void HttpRequest::handleBytesAvailable()
 
     uint64_t length = contentLength();
     size_t readSize = length > kLargeRead ? kLargeRead : length > kMediumRead ? kMediumRead : kSmallRead;
-    if (isBandwidthThrottled()) {
-        auto& state = httpRequestClassState();
-        std::lock_guard lock(state.bandwidthLock);
-        if (state.maxBandwidthPerSecond > 0) {
-            int64_t allowance =
-                int64_t(state.maxBandwidthPerSecond) - int64_t(state.bandwidthUsedInLastSecond);
-            if (allowance < 0)
-                readSize = 1;
-            else if (uint64_t(allowance / 4) < readSize)
-                readSize = size_t(allowance / 4);
-        }
-        readSize = std::max<size_t>(readSize, 1);
-    }
+    if (isBandwidthThrottled())
+        readSize = HttpBandwidthThrottle::shared().downloadReadLength(readSize);
 
     thread_local std::vector<uint8_t> buffer(kLargeRead);
     int64_t read = m_readStream->read(buffer.data(), readSize);
@@ -736,17 +728,9 @@ void HttpRequest::runRequestFinished()
 
 std::optional<Date> HttpRequest::expiryDateForRequest(const HttpRequest& request, double maxAge)
 {
-    if (maxAge == 0) {
-        if (auto cacheControl = request.responseHeader("Cache-Control")) {
-            std::string lower = lowercase(*cacheControl);
-            auto at = lower.find("max-age");
-            if (at != std::string::npos) {
-                auto equals = lower.find('=', at);
-                if (equals != std::string::npos)
-                    maxAge = doubleValue(std::string_view(lower).substr(equals + 1));
-            }
-        }
-    }
+    if (maxAge == 0)
+        if (auto cacheControl = request.responseHeader("Cache-Control"))
+            maxAge = CacheControl::maxAge(*cacheControl).value_or(0);
     if (maxAge != 0)
         return Date::now().dateByAddingTimeInterval(maxAge);
     if (auto expires = request.responseHeader("Expires"))
@@ -768,35 +752,15 @@ std::optional<Date> HttpRequest::dateFromRFC1123String(const std::string& string
 
 std::vector<HTTPCookiePtr> HttpRequest::sessionCookies()
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCookiesLock);
-    if (!state.sessionCookies)
-        state.sessionCookies.emplace();
-    return *state.sessionCookies;
+    return HttpSessionCookieStore::shared().cookies();
 }
 
 void HttpRequest::setSessionCookies(std::vector<HTTPCookiePtr> cookies)
 {
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCookiesLock);
-    if (state.sessionCookies)
-        for (const auto& cookie : *state.sessionCookies)
-            HTTPCookieStorage::sharedHTTPCookieStorage().deleteCookie(cookie);
-    state.sessionCookies = std::move(cookies);
+    HttpSessionCookieStore::shared().setCookies(std::move(cookies));
 }
 
 void HttpRequest::addSessionCookie(const HTTPCookiePtr& cookie)
 {
-    if (!cookie)
-        return;
-    auto& state = httpRequestClassState();
-    std::lock_guard lock(state.sessionCookiesLock);
-    if (!state.sessionCookies)
-        state.sessionCookies.emplace();
-    auto& list = *state.sessionCookies;
-    auto same = std::find_if(list.begin(), list.end(),
-                             [&](const HTTPCookiePtr& c) { return c->isSameCookie(*cookie); });
-    if (same != list.end())
-        list.erase(same);
-    list.push_back(cookie);
+    HttpSessionCookieStore::shared().add(cookie);
 }

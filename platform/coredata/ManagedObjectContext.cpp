@@ -85,7 +85,7 @@ void ManagedObjectContext::performBlock(std::function<void()> block)
     };
     switch (m_type) {
     case ConcurrencyType::MainQueue:
-        Dispatch::Queue::main()->async(std::move(run));
+        Dispatch::Queue::main().async(std::move(run));
         break;
     case ConcurrencyType::PrivateQueue:
         ++m_queued;
@@ -112,7 +112,7 @@ void ManagedObjectContext::performBlockAndWait(const std::function<void()>& bloc
     }
     switch (m_type) {
     case ConcurrencyType::MainQueue:
-        Dispatch::Queue::main()->sync([&] {
+        Dispatch::Queue::main().sync([&] {
             ExecutionScope scope(this);
             block();
         });

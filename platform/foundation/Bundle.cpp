@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsFile.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 std::mutex s_mainMutex;
 // Never destroyed: threads still at work while the process exits look the main bundle up.
-std::shared_ptr<Bundle>& s_main = *new std::shared_ptr<Bundle>();
+NoDestructor<std::shared_ptr<Bundle>> s_main;
 
 std::string defaultMainBundlePath()
 {
@@ -49,16 +50,16 @@ std::string normalizedType(std::string_view type)
 std::shared_ptr<Bundle> Bundle::mainBundle()
 {
     std::lock_guard lock(s_mainMutex);
-    if (!s_main)
-        s_main = std::make_shared<Bundle>(defaultMainBundlePath());
-    return s_main;
+    if (!*s_main)
+        *s_main = std::make_shared<Bundle>(defaultMainBundlePath());
+    return *s_main;
 }
 
 void Bundle::setMainBundlePath(const std::string& path)
 {
     auto bundle = std::make_shared<Bundle>(path);
     std::lock_guard lock(s_mainMutex);
-    s_main = std::move(bundle);
+    *s_main = std::move(bundle);
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path)

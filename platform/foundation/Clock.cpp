@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include <atomic>
 #include <map>
 #include <vector>
@@ -22,8 +23,8 @@ struct ManualState {
 
 ManualState& state()
 {
-    static ManualState* s = new ManualState; // lives for the whole process, threads may outlive main
-    return *s;
+    static NoDestructor<ManualState> s_state; // threads may outlive main
+    return *s_state;
 }
 
 double realWall()

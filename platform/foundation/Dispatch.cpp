@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -22,6 +23,21 @@ thread_local bool t_poolWorker = false;
 thread_local int t_workItemDepth = 0;
 thread_local std::vector<std::function<void()>> t_endOfWorkItem;
 
+// Priorities from the highest: the order the pool serves its job lists in.
+size_t priorityIndex(Priority p)
+{
+    switch (p) {
+    case Priority::High:
+        return 0;
+    case Priority::Default:
+        return 1;
+    case Priority::Low:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 // The shared worker threads behind the global and concurrent queues. A worker is added
 // whenever work arrives and none is idle (up to a limit), so blocks that wait on each
 // other do not starve the pool.
@@ -29,14 +45,14 @@ class WorkerPool {
 public:
     static WorkerPool& shared()
     {
-        static WorkerPool* pool = new WorkerPool; // workers outlive static destruction
-        return *pool;
+        static Foundation::NoDestructor<WorkerPool> s_pool; // workers outlive static destruction
+        return *s_pool;
     }
 
     void submit(Priority priority, std::function<void()> job)
     {
         std::unique_lock lock(m_mutex);
-        m_jobs[index(priority)].push_back(std::move(job));
+        m_jobs[priorityIndex(priority)].push_back(std::move(job));
         if (m_idle == 0 && m_workers < kMaxWorkers) {
             ++m_workers;
             std::thread([this] { work(); }).detach();
@@ -47,20 +63,6 @@ public:
 
 private:
     static constexpr int kMaxWorkers = 64;
-
-    static size_t index(Priority p)
-    {
-        switch (p) {
-        case Priority::High:
-            return 0;
-        case Priority::Default:
-            return 1;
-        case Priority::Low:
-            return 2;
-        default:
-            return 3;
-        }
-    }
 
     void work()
     {
@@ -101,8 +103,8 @@ class TimerService {
 public:
     static TimerService& shared()
     {
-        static TimerService* service = new TimerService;
-        return *service;
+        static Foundation::NoDestructor<TimerService> s_service;
+        return *s_service;
     }
 
     void schedule(double deadline, std::function<void()> job)
@@ -177,95 +179,68 @@ struct QueueScope {
     QueueScope& operator=(const QueueScope&) = delete;
 };
 
-} // namespace
+// The main queue: its blocks join the main run loop's one line of performed blocks (in the
+// common modes), the line that performOnMain, RunLoop::main().perform and the main operation
+// queue post into as well, so posts from one thread run in the order posted whatever spelling
+// each used. The queue lives for the whole process, so its blocks need not hold it.
+class MainQueue final : public Queue {
+public:
+    MainQueue() : Queue("com.apple.main-thread", Priority::Default) {}
 
-Queue::Queue(Kind kind, std::string label, Priority priority)
-    : m_kind(kind), m_label(std::move(label)), m_priority(priority)
-{
-}
-
-std::shared_ptr<Queue> Queue::main()
-{
-    static auto* q = new std::shared_ptr<Queue>(
-        std::make_shared<Queue>(Kind::Main, "com.apple.main-thread", Priority::Default));
-    return *q;
-}
-
-std::shared_ptr<Queue> Queue::global(Priority priority)
-{
-    static auto* queues = new std::array<std::shared_ptr<Queue>, 4>{
-        std::make_shared<Queue>(Kind::Global, "com.apple.root.high-priority", Priority::High),
-        std::make_shared<Queue>(Kind::Global, "com.apple.root.default-priority", Priority::Default),
-        std::make_shared<Queue>(Kind::Global, "com.apple.root.low-priority", Priority::Low),
-        std::make_shared<Queue>(Kind::Global, "com.apple.root.background-priority", Priority::Background)};
-    switch (priority) {
-    case Priority::High:
-        return (*queues)[0];
-    case Priority::Default:
-        return (*queues)[1];
-    case Priority::Low:
-        return (*queues)[2];
-    default:
-        return (*queues)[3];
+    void async(std::function<void()> block) override
+    {
+        Foundation::RunLoop::main().perform([this, block = std::move(block)] { runBlock(block); });
     }
-}
 
-std::shared_ptr<Queue> Queue::createSerial(std::string label, Priority priority)
-{
-    return std::make_shared<Queue>(Kind::Serial, std::move(label), priority);
-}
-
-std::shared_ptr<Queue> Queue::createConcurrent(std::string label, Priority priority)
-{
-    return std::make_shared<Queue>(Kind::Concurrent, std::move(label), priority);
-}
-
-std::shared_ptr<Queue> Queue::current()
-{
-    if (!t_queueStack.empty())
-        return t_queueStack.back()->shared_from_this();
-    if (Foundation::Thread::isMainThread())
-        return main();
-    return nullptr;
-}
-
-bool Queue::isCurrent() const
-{
-    if (m_kind == Kind::Main && Foundation::Thread::isMainThread())
-        return true;
-    for (Queue* q : t_queueStack)
-        if (q == this)
-            return true;
-    return false;
-}
-
-void Queue::runBlock(const std::function<void()>& block)
-{
-    QueueScope scope(this);
-    WorkItemScope item;
-    block();
-}
-
-void Queue::async(std::function<void()> block)
-{
-    auto self = shared_from_this();
-    switch (m_kind) {
-    case Kind::Main:
-        Foundation::RunLoop::main().perform([self, block = std::move(block)] { self->runBlock(block); });
-        return;
-    case Kind::Global:
-    case Kind::Concurrent: {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_suspendCount > 0) {
-                m_pending.push_back(std::move(block));
-                return;
-            }
-        }
-        WorkerPool::shared().submit(m_priority, [self, block = std::move(block)] { self->runBlock(block); });
-        return;
+    void sync(const std::function<void()>& block) override
+    {
+        if (isCurrent())
+            raiseSyncOntoCurrent();
+        std::exception_ptr failure;
+        Foundation::Thread::performOnMain(
+            [&] {
+                try {
+                    runBlock(block);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            true);
+        if (failure)
+            std::rethrow_exception(failure);
     }
-    case Kind::Serial: {
+
+    void after(double seconds, std::function<void()> block) override
+    {
+        Foundation::RunLoop::main().performAfterDelay(nullptr, seconds,
+                                                      [this, block = std::move(block)] { runBlock(block); },
+                                                      {Foundation::RunLoopCommonModes});
+    }
+
+    bool isCurrent() const override { return Foundation::Thread::isMainThread() || Queue::isCurrent(); }
+};
+
+// A global concurrent queue: each block goes to the worker pool at its priority. It lives
+// for the whole process, so its blocks need not hold it.
+class GlobalQueue final : public Queue {
+public:
+    GlobalQueue(std::string label, Priority priority) : Queue(std::move(label), priority) {}
+
+    void async(std::function<void()> block) override
+    {
+        WorkerPool::shared().submit(priority(), [this, block = std::move(block)] { runBlock(block); });
+    }
+
+    void sync(const std::function<void()>& block) override { runBlock(block); }
+};
+
+// A serial queue: its blocks wait in its own list and one pool worker at a time drains it.
+class SerialQueue final : public Queue {
+public:
+    SerialQueue(std::string label, Priority priority) : Queue(std::move(label), priority) {}
+
+    void async(std::function<void()> block) override
+    {
         bool start = false;
         {
             std::lock_guard lock(m_mutex);
@@ -276,60 +251,69 @@ void Queue::async(std::function<void()> block)
             }
         }
         if (start)
-            WorkerPool::shared().submit(m_priority, [self] { self->drain(); });
-        return;
+            submitDrain();
     }
-    }
-}
 
-void Queue::drain()
-{
-    // A bounded batch, then back into the pool, so one busy queue cannot hold a worker forever.
-    for (int n = 0; n < 64; ++n) {
-        std::function<void()> block;
+    void sync(const std::function<void()>& block) override;
+
+    void suspend() override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_suspendCount;
+    }
+
+    void resume() override
+    {
         {
             std::lock_guard lock(m_mutex);
-            if (m_suspendCount > 0 || m_pendingHead >= m_pending.size()) {
-                if (m_pendingHead >= m_pending.size()) {
-                    m_pending.clear();
-                    m_pendingHead = 0;
-                }
-                m_draining = false;
+            if (m_suspendCount == 0 || --m_suspendCount > 0)
                 return;
-            }
-            block = std::move(m_pending[m_pendingHead++]);
+            if (m_draining || m_pendingHead >= m_pending.size())
+                return;
+            m_draining = true;
         }
-        runBlock(block);
+        submitDrain();
     }
-    auto self = shared_from_this();
-    WorkerPool::shared().submit(m_priority, [self] { self->drain(); });
-}
 
-void Queue::sync(const std::function<void()>& block)
-{
-    if (m_kind == Kind::Global || m_kind == Kind::Concurrent) {
-        runBlock(block);
-        return;
+private:
+    void submitDrain()
+    {
+        WorkerPool::shared().submit(priority(), [self = self<SerialQueue>()] { self->drain(); });
     }
-    if (isCurrent())
-        Foundation::Exception::raise(Foundation::InternalInconsistencyException,
-                                     "sync onto the queue the caller is running on (" + m_label + ")");
-    if (m_kind == Kind::Main) {
-        std::exception_ptr failure;
-        auto self = shared_from_this();
-        Foundation::Thread::performOnMain(
-            [&] {
-                try {
-                    self->runBlock(block);
-                } catch (...) {
-                    failure = std::current_exception();
+
+    void drain()
+    {
+        // A bounded batch, then back into the pool, so one busy queue cannot hold a worker forever.
+        for (int n = 0; n < 64; ++n) {
+            std::function<void()> block;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_suspendCount > 0 || m_pendingHead >= m_pending.size()) {
+                    if (m_pendingHead >= m_pending.size()) {
+                        m_pending.clear();
+                        m_pendingHead = 0;
+                    }
+                    m_draining = false;
+                    return;
                 }
-            },
-            true);
-        if (failure)
-            std::rethrow_exception(failure);
-        return;
+                block = std::move(m_pending[m_pendingHead++]);
+            }
+            runBlock(block);
+        }
+        submitDrain();
     }
+
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_pending;
+    size_t m_pendingHead = 0;
+    bool m_draining = false;
+    int m_suspendCount = 0;
+};
+
+void SerialQueue::sync(const std::function<void()>& block)
+{
+    if (isCurrent())
+        raiseSyncOntoCurrent();
     struct State {
         std::mutex m;
         std::condition_variable cv;
@@ -369,54 +353,67 @@ void Queue::sync(const std::function<void()>& block)
         std::rethrow_exception(state->failure);
 }
 
+} // namespace
+
+Queue::Queue(std::string label, Priority priority) : m_label(std::move(label)), m_priority(priority) {}
+
+Queue& Queue::main()
+{
+    static Foundation::NoDestructor<std::shared_ptr<Queue>> s_main(std::make_shared<MainQueue>());
+    return **s_main;
+}
+
+Queue& Queue::global(Priority priority)
+{
+    static Foundation::NoDestructor<std::array<std::shared_ptr<Queue>, 4>> s_queues(
+        std::array<std::shared_ptr<Queue>, 4>{
+            std::make_shared<GlobalQueue>("com.apple.root.high-priority", Priority::High),
+            std::make_shared<GlobalQueue>("com.apple.root.default-priority", Priority::Default),
+            std::make_shared<GlobalQueue>("com.apple.root.low-priority", Priority::Low),
+            std::make_shared<GlobalQueue>("com.apple.root.background-priority", Priority::Background)});
+    return *(*s_queues)[priorityIndex(priority)];
+}
+
+std::shared_ptr<Queue> Queue::createSerial(std::string label, Priority priority)
+{
+    return std::make_shared<SerialQueue>(std::move(label), priority);
+}
+
+std::shared_ptr<Queue> Queue::current()
+{
+    if (!t_queueStack.empty())
+        return t_queueStack.back()->self<Queue>();
+    if (Foundation::Thread::isMainThread())
+        return main().self<Queue>();
+    return nullptr;
+}
+
+bool Queue::isCurrent() const
+{
+    for (const Queue* q : t_queueStack)
+        if (q == this)
+            return true;
+    return false;
+}
+
+void Queue::raiseSyncOntoCurrent() const
+{
+    Foundation::Exception::raise(Foundation::InternalInconsistencyException,
+                                 "sync onto the queue the caller is running on (" + m_label + ")");
+}
+
+void Queue::runBlock(const std::function<void()>& block)
+{
+    QueueScope scope(this);
+    WorkItemScope item;
+    block();
+}
+
 void Queue::after(double seconds, std::function<void()> block)
 {
-    auto self = shared_from_this();
-    if (m_kind == Kind::Main) {
-        Foundation::RunLoop::main().performAfterDelay(
-            nullptr, seconds, [self, block = std::move(block)] { self->runBlock(block); },
-            {Foundation::RunLoopCommonModes});
-        return;
-    }
     TimerService::shared().schedule(
         Clock::monotonic() + std::max(0.0, seconds),
-        [self, block = std::move(block)]() mutable { self->async(std::move(block)); });
-}
-
-void Queue::suspend()
-{
-    if (m_kind == Kind::Main || m_kind == Kind::Global)
-        return;
-    std::lock_guard lock(m_mutex);
-    ++m_suspendCount;
-}
-
-void Queue::resume()
-{
-    if (m_kind == Kind::Main || m_kind == Kind::Global)
-        return;
-    std::vector<std::function<void()>> release;
-    bool startDrain = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_suspendCount == 0)
-            return;
-        if (--m_suspendCount > 0)
-            return;
-        if (m_kind == Kind::Concurrent) {
-            release.assign(std::make_move_iterator(m_pending.begin()),
-                           std::make_move_iterator(m_pending.end()));
-            m_pending.clear();
-        } else if (!m_draining && m_pendingHead < m_pending.size()) {
-            m_draining = true;
-            startDrain = true;
-        }
-    }
-    auto self = shared_from_this();
-    for (auto& block : release)
-        WorkerPool::shared().submit(m_priority, [self, block = std::move(block)] { self->runBlock(block); });
-    if (startDrain)
-        WorkerPool::shared().submit(m_priority, [self] { self->drain(); });
+        [self = self<Queue>(), block = std::move(block)]() mutable { self->async(std::move(block)); });
 }
 
 void once(std::once_flag& flag, const std::function<void()>& block)
@@ -433,6 +430,11 @@ bool atEndOfCurrentWorkItem(std::function<void()> cleanup)
 }
 
 // Group
+
+std::shared_ptr<Group> Group::create()
+{
+    return std::make_shared<Group>(Key());
+}
 
 void Group::enter()
 {
@@ -457,15 +459,18 @@ void Group::leave()
         queue->async(std::move(block));
 }
 
-void Group::async(const std::shared_ptr<Queue>& queue, std::function<void()> block)
+void Group::async(Queue& queue, std::function<void()> block)
 {
     enter();
-    queue->async([this, block = std::move(block)] {
-        struct Leave {
-            Group* g;
-            ~Leave() { g->leave(); }
-        } leave{this};
-        block();
+    // The block holds the group: whoever dropped it, the leave still has a group to leave.
+    queue.async([group = self<Group>(), block = std::move(block)] {
+        try {
+            block();
+        } catch (...) {
+            group->leave();
+            throw;
+        }
+        group->leave();
     });
 }
 
@@ -484,16 +489,16 @@ bool Group::wait(double timeoutSeconds)
     return true;
 }
 
-void Group::notify(const std::shared_ptr<Queue>& queue, std::function<void()> block)
+void Group::notify(Queue& queue, std::function<void()> block)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_count != 0) {
-            m_notify.emplace_back(queue, std::move(block));
+            m_notify.emplace_back(queue.self<Queue>(), std::move(block));
             return;
         }
     }
-    queue->async(std::move(block));
+    queue.async(std::move(block));
 }
 
 // Semaphore
@@ -544,9 +549,9 @@ TimerSource::TimerSource(std::shared_ptr<Queue> queue, std::function<void()> han
 {
 }
 
-std::shared_ptr<TimerSource> TimerSource::create(std::shared_ptr<Queue> queue, std::function<void()> handler)
+std::shared_ptr<TimerSource> TimerSource::create(Queue& queue, std::function<void()> handler)
 {
-    return std::make_shared<TimerSource>(std::move(queue), std::move(handler));
+    return std::make_shared<TimerSource>(queue.self<Queue>(), std::move(handler));
 }
 
 void TimerSource::setTimer(double start, double interval)
@@ -573,7 +578,7 @@ void TimerSource::arm()
         generation = m_generation;
         when = m_nextFire;
     }
-    std::weak_ptr<TimerSource> weak = shared_from_this();
+    std::weak_ptr<TimerSource> weak = self<TimerSource>();
     TimerService::shared().schedule(when, [weak, generation] {
         if (auto self = weak.lock())
             self->fire(generation);
@@ -601,8 +606,7 @@ void TimerSource::fire(uint64_t generation)
         }
     }
     if (queueHandler) {
-        auto self = shared_from_this();
-        m_queue->async([self] {
+        m_queue->async([self = self<TimerSource>()] {
             {
                 std::lock_guard lock(self->m_mutex);
                 self->m_handlerQueued = false;

@@ -3,7 +3,13 @@
 // that grows while every worker is busy), serial queues that run one block at a time in
 // order, groups, semaphores and timers. Delays and time-outs wait on Clock, so a test's
 // manual clock drives them.
+//
+// The main queue and the global queues live for the whole process and are answered by
+// reference (`Dispatch::Queue::main().async(...)`, the way new code posts to the main thread);
+// serial queues are objects of their own, held by shared_ptr.
 #pragma once
+
+#include "platform/foundation/Object.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -20,70 +26,72 @@ enum class Priority { High = 2, Default = 0, Low = -2, Background = -3 };
 // A time-out that never ends.
 inline constexpr double Forever = -1.0;
 
-class Queue : public std::enable_shared_from_this<Queue> {
+// One queue; each kind (main, global concurrent, serial) is a class of its own behind this
+// interface.
+class Queue : public Foundation::Object {
 public:
-    enum class Kind { Main, Global, Serial, Concurrent };
-
-    static std::shared_ptr<Queue> main();
-    static std::shared_ptr<Queue> global(Priority priority = Priority::Default);
+    static Queue& main();
+    static Queue& global(Priority priority = Priority::Default);
     static std::shared_ptr<Queue> createSerial(std::string label, Priority priority = Priority::Default);
-    static std::shared_ptr<Queue> createConcurrent(std::string label, Priority priority = Priority::Default);
     // The queue whose block the calling thread is running (innermost), or none.
     static std::shared_ptr<Queue> current();
 
-    virtual ~Queue() = default;
-
-    void async(std::function<void()> block);
+    virtual void async(std::function<void()> block) = 0;
     // Runs the block and returns when it has run. On a serial queue it waits its turn; on a
     // concurrent queue it runs on the calling thread. A sync onto the queue the caller is
     // already running on would never return: that raises instead.
-    void sync(const std::function<void()>& block);
-    void after(double seconds, std::function<void()> block);
-    // Blocks queued while suspended wait until the matching resume.
-    void suspend();
-    void resume();
+    virtual void sync(const std::function<void()>& block) = 0;
+    virtual void after(double seconds, std::function<void()> block);
+    // Blocks queued while suspended wait until the matching resume (the main queue and the
+    // global queues cannot be suspended: nothing happens).
+    virtual void suspend() {}
+    virtual void resume() {}
 
     // Whether the calling thread is running a block of this queue (directly or nested).
-    bool isCurrent() const;
+    virtual bool isCurrent() const;
     const std::string& label() const { return m_label; }
-    Kind kind() const { return m_kind; }
     Priority priority() const { return m_priority; }
 
-    Queue(Kind kind, std::string label, Priority priority);
+protected:
+    Queue(std::string label, Priority priority);
+    // Runs `block` as a block of this queue (current for it, one work item of its thread).
+    void runBlock(const std::function<void()>& block);
+    [[noreturn]] void raiseSyncOntoCurrent() const;
 
 private:
-    void drain();
-    void runBlock(const std::function<void()>& block);
-
-    const Kind m_kind;
     const std::string m_label;
     const Priority m_priority;
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_pending; // serial queue and suspended concurrent queue
-    size_t m_pendingHead = 0;
-    bool m_draining = false;
-    int m_suspendCount = 0;
 };
 
 // Runs `block` once per process for the flag, even when called from several threads at once.
 void once(std::once_flag& flag, const std::function<void()>& block);
 
 // Runs `cleanup` on the calling thread once the work item it is running on a shared worker thread
-// ends (a block of a global, concurrent or serial queue, and so an operation). State kept per
-// thread (a thread dictionary entry) would otherwise outlive the work that made it and be served
-// to an unrelated later block on the same worker. Answers false, registering nothing, on any
-// other thread (the main thread, threads of their own) or outside a block.
+// ends (a block of a global or serial queue, and so an operation). State kept per thread (a
+// thread dictionary entry) would otherwise outlive the work that made it and be served to an
+// unrelated later block on the same worker. Answers false, registering nothing, on any other
+// thread (the main thread, threads of their own) or outside a block.
 bool atEndOfCurrentWorkItem(std::function<void()> cleanup);
 
-class Group {
+// Blocks tracked together: wait for all of them, or be told when the last one left. Every
+// block and notification the group queues holds the group, so dropping it early is harmless.
+class Group : public Foundation::Object {
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    static std::shared_ptr<Group> create();
+    explicit Group(Key) {}
+
     void enter();
+    // Raises on a leave without its enter.
     void leave();
-    void async(const std::shared_ptr<Queue>& queue, std::function<void()> block);
+    void async(Queue& queue, std::function<void()> block);
     // True when every entered block left before the time-out (seconds; Forever waits on).
     bool wait(double timeoutSeconds = Forever);
     // Runs `block` on `queue` once the group is empty (at once when it already is).
-    void notify(const std::shared_ptr<Queue>& queue, std::function<void()> block);
+    void notify(Queue& queue, std::function<void()> block);
 
 private:
     std::mutex m_mutex;
@@ -110,9 +118,9 @@ private:
 // A timer whose handler runs on a queue: first after `start` seconds, then every `interval`
 // seconds (interval <= 0: once). A fire that comes while the previous handler is still
 // queued is merged into it. Created suspended: call resume().
-class TimerSource : public std::enable_shared_from_this<TimerSource> {
+class TimerSource : public Foundation::Object {
 public:
-    static std::shared_ptr<TimerSource> create(std::shared_ptr<Queue> queue, std::function<void()> handler);
+    static std::shared_ptr<TimerSource> create(Queue& queue, std::function<void()> handler);
     void setTimer(double start, double interval);
     void resume();
     void suspend();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/POSIXError.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/ProcessInfo.h"
@@ -278,8 +279,8 @@ bool existsWithoutFollowing(const std::string& path)
 
 FileManager& FileManager::defaultManager()
 {
-    static FileManager* instance = new FileManager; // used by threads that may outlive main
-    return *instance;
+    static NoDestructor<FileManager> s_manager; // used by threads that may outlive main
+    return *s_manager;
 }
 
 bool FileManager::isReadableFileAtPath(const std::string& path) const

@@ -1,6 +1,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <map>
@@ -14,8 +15,8 @@ std::mutex s_registryMutex;
 
 std::map<std::string, KeyedUnarchiver::Factory, std::less<>>& registry()
 {
-    static std::map<std::string, KeyedUnarchiver::Factory, std::less<>> factories;
-    return factories;
+    static NoDestructor<std::map<std::string, KeyedUnarchiver::Factory, std::less<>>> s_factories;
+    return *s_factories;
 }
 
 std::optional<uint64_t> uidOf(const Value& v)

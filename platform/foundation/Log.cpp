@@ -1,5 +1,6 @@
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -21,8 +22,8 @@ struct LogState {
 
 LogState& logState()
 {
-    static LogState* s = new LogState; // threads may log during shutdown
-    return *s;
+    static NoDestructor<LogState> s_state; // threads may log during shutdown
+    return *s_state;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Thread.h"
 
@@ -40,8 +41,8 @@ void NotificationCenter::Observer::remove()
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter* center = new NotificationCenter; // observers may outlive statics
-    return *center;
+    static NoDestructor<NotificationCenter> s_center; // observers may outlive statics
+    return *s_center;
 }
 
 NotificationCenter::Observer NotificationCenter::addObserver(std::string name, Value sender, Handler handler,

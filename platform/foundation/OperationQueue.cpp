@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -48,15 +49,15 @@ std::shared_ptr<OperationQueue> OperationQueue::create(std::string name)
 
 std::shared_ptr<OperationQueue> OperationQueue::mainQueue()
 {
-    static auto* q = new std::shared_ptr<OperationQueue>(
+    static NoDestructor<std::shared_ptr<OperationQueue>> s_main(
         std::make_shared<OperationQueue>("NSOperationQueue Main Queue", true));
-    return *q;
+    return *s_main;
 }
 
 std::shared_ptr<OperationQueue> OperationQueue::currentQueue()
 {
     if (t_currentQueue)
-        return std::static_pointer_cast<OperationQueue>(t_currentQueue->shared_from_this());
+        return t_currentQueue->self<OperationQueue>();
     if (Thread::isMainThread())
         return mainQueue();
     return nullptr;
@@ -76,7 +77,7 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
                 Exception::raise(InvalidArgumentException, "operation is already enqueued on a queue");
         m_entries.push_back({operation, m_nextOrder++});
     }
-    std::weak_ptr<OperationQueue> weak = std::static_pointer_cast<OperationQueue>(shared_from_this());
+    std::weak_ptr<OperationQueue> weak = self<OperationQueue>();
     const Operation* raw = operation.get();
     operation->addFinishObserver([weak, raw] {
         if (auto q = weak.lock())
@@ -112,6 +113,10 @@ void OperationQueue::addOperationWithBlock(std::function<void()> block)
 
 void OperationQueue::schedule()
 {
+    if (m_isMain) {
+        scheduleOnMain();
+        return;
+    }
     std::vector<std::shared_ptr<Operation>> toStart;
     {
         std::lock_guard lock(m_mutex);
@@ -139,15 +144,49 @@ void OperationQueue::schedule()
 
 void OperationQueue::runOperation(const std::shared_ptr<Operation>& operation)
 {
-    auto self = std::static_pointer_cast<OperationQueue>(shared_from_this());
-    auto body = [self, operation] {
-        CurrentQueueScope scope(self.get());
-        operation->start();
-    };
-    if (m_isMain)
-        RunLoop::main().perform(std::move(body));
-    else
-        Dispatch::Queue::global(dispatchPriority(operation->queuePriority()))->async(std::move(body));
+    Dispatch::Queue::global(dispatchPriority(operation->queuePriority()))
+        .async([self = self<OperationQueue>(), operation] {
+            CurrentQueueScope scope(self.get());
+            operation->start();
+        });
+}
+
+// Each ready operation of the main queue takes its place in the main run loop's line at once,
+// and under the lock, so one added from a thread is in the line before addOperation returns:
+// behind whatever that thread posted to the main thread before, ahead of whatever it posts
+// after, whichever way it posts. The main thread runs one block at a time, so its operations
+// never overlap; one whose turn comes while a concurrent operation still executes (or while
+// the queue is suspended) leaves the line and is posted again when that one finishes.
+void OperationQueue::scheduleOnMain()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_suspended)
+        return;
+    for (auto& e : m_entries) {
+        if (e.posted || e.started || !e.operation->isReady())
+            continue;
+        e.posted = true;
+        RunLoop::main().perform(
+            [self = self<OperationQueue>(), operation = e.operation] { self->startOnMain(operation); });
+    }
+}
+
+void OperationQueue::startOnMain(const std::shared_ptr<Operation>& operation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](auto& e) { return e.operation == operation; });
+        if (it == m_entries.end() || it->started)
+            return;
+        it->posted = false;
+        if (m_suspended || m_running > 0)
+            return;
+        it->started = true;
+        ++m_running;
+    }
+    CurrentQueueScope scope(this);
+    operation->start();
 }
 
 void OperationQueue::operationFinished(const Operation* operation)

@@ -1,6 +1,7 @@
-// Runs operations on worker threads (the main queue: on the main run loop), at most
-// maxConcurrentOperationCount at a time, starting ready operations by priority and then in
-// the order they were added. A suspended queue starts nothing new; cancelAllOperations
+// Runs operations on worker threads, at most maxConcurrentOperationCount at a time, starting
+// ready operations by priority and then in the order they were added. The main queue runs
+// them on the main thread one at a time, in the order they became ready, in the same line as
+// every other post to the main thread. A suspended queue starts nothing new; cancelAllOperations
 // cancels every operation without interrupting one that runs.
 #pragma once
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void schedule();
+    void scheduleOnMain();
+    void startOnMain(const std::shared_ptr<Operation>& operation);
     void operationFinished(const Operation* operation);
     void runOperation(const std::shared_ptr<Operation>& operation);
 
@@ -55,6 +58,7 @@ private:
         std::shared_ptr<Operation> operation;
         uint64_t order;
         bool started = false;
+        bool posted = false; // main queue: waiting in the main run loop's line
     };
 
     const bool m_isMain;

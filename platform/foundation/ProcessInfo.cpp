@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/UUID.h"
 
 #include <atomic>
@@ -43,8 +44,8 @@ std::vector<std::string> kernelCommandLine()
 
 ProcessInfo& ProcessInfo::processInfo()
 {
-    static ProcessInfo* instance = new ProcessInfo; // used by threads that may outlive main
-    return *instance;
+    static NoDestructor<ProcessInfo> s_info; // used by threads that may outlive main
+    return *s_info;
 }
 
 std::string ProcessInfo::globallyUniqueString() const

@@ -11,6 +11,8 @@
 
 namespace Foundation {
 
+template <class T> class NoDestructor;
+
 class ProcessInfo {
 public:
     static ProcessInfo& processInfo();
@@ -43,6 +45,7 @@ public:
     ProcessInfo& operator=(const ProcessInfo&) = delete;
 
 private:
+    friend class NoDestructor<ProcessInfo>;
     ProcessInfo() = default;
 };
 

@@ -20,7 +20,7 @@ template <class T> void releaseOnMain(std::shared_ptr<T>&& object)
         object.reset();
         return;
     }
-    Dispatch::Queue::main()->async([held = std::move(object)]() mutable { held.reset(); });
+    Dispatch::Queue::main().async([held = std::move(object)]() mutable { held.reset(); });
 }
 
 } // namespace Foundation

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
@@ -17,8 +18,8 @@ namespace Foundation {
 
 namespace {
 
-std::shared_ptr<RunLoop>* s_mainLoop = nullptr;
-std::once_flag s_mainOnce;
+// A turn with no time limit of its own (centuries of clock time).
+constexpr double RunForever = 1.0e10;
 
 // How long a loop keeps looking for new work before it goes to sleep.
 constexpr std::chrono::microseconds SpinBeforeSleep{50};
@@ -62,8 +63,8 @@ std::shared_ptr<RunLoop> RunLoop::makeLoop(bool isMain)
 
 RunLoop& RunLoop::main()
 {
-    std::call_once(s_mainOnce, [] { s_mainLoop = new std::shared_ptr<RunLoop>(makeLoop(true)); });
-    return **s_mainLoop;
+    static NoDestructor<std::shared_ptr<RunLoop>> s_main(makeLoop(true));
+    return **s_main;
 }
 
 RunLoop& RunLoop::current()
@@ -147,7 +148,7 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, std::string_view mod
         else
             it->modes.insert(std::string(mode));
     }
-    timer->attach(shared_from_this());
+    timer->attach(self<RunLoop>());
     // The timer may have been invalidated meanwhile; it then removes itself from its loops,
     // but this loop may not have been among them yet.
     if (!timer->isValid())
@@ -197,7 +198,7 @@ void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, std::strin
         else
             it->modes.insert(std::string(mode));
     }
-    source->attach(shared_from_this());
+    source->attach(self<RunLoop>());
     wakeUp();
 }
 
@@ -389,7 +390,8 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     }
 
     // 2. Performed blocks, one at a time (a block may run the loop nested and wait for a
-    // later one), at most as many as were queued when the pass began.
+    // later one), at most as many as were queued when the pass began. Each is the first in the
+    // line scheduled in this mode, so blocks of one mode run in the order they were performed.
     size_t budget;
     {
         std::lock_guard lock(m_blockLock);
@@ -534,8 +536,17 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     return handled;
 }
 
+void RunLoop::checkThread(const std::source_location& where) const
+{
+    if (m_isMain)
+        checkMainThread(where);
+    else
+        m_thread.check(where);
+}
+
 RunLoop::RunResult RunLoop::runInMode(std::string_view mode, double seconds, bool returnAfterSourceHandled)
 {
+    checkThread(std::source_location::current());
     {
         std::lock_guard lock(m_mutex);
         if (m_dead || !hasWorkInModeLocked(mode))
@@ -570,23 +581,10 @@ RunLoop::RunResult RunLoop::runInMode(std::string_view mode, double seconds, boo
     return result;
 }
 
-bool RunLoop::runMode(std::string_view mode, Date limit)
-{
-    if (!hasWorkInMode(mode))
-        return false;
-    runInMode(mode, limit.timeIntervalSince1970() - Clock::now(), true);
-    return true;
-}
-
-void RunLoop::runUntilDate(Date limit)
-{
-    while (Clock::now() < limit.timeIntervalSince1970() && runMode(DefaultRunLoopMode, limit)) {
-    }
-}
-
 void RunLoop::run()
 {
-    while (runMode(DefaultRunLoopMode, Date::distantFuture())) {
+    // Turn after turn (a stop ends one turn, not the run) until nothing is scheduled.
+    while (runInMode(DefaultRunLoopMode, RunForever, true) != RunResult::Finished) {
     }
 }
 
@@ -604,6 +602,7 @@ void RunLoop::stop()
 bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                        std::string_view mode)
 {
+    checkThread(std::source_location::current());
     auto end = std::chrono::steady_clock::now() + timeout;
     {
         std::lock_guard lock(m_mutex);

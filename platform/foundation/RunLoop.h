@@ -2,10 +2,17 @@
 // blocks, each scheduled in one or more named modes. Running the loop in a mode serves only
 // what is scheduled in that mode, so a private mode (a synchronous request's) can run nested
 // inside the default one without firing the application's timers. The main thread's loop is
-// the application's; every other thread gets its own on first use.
+// the application's; every other thread gets its own on first use. A loop is bound to its
+// thread: anything may queue work on it from anywhere, but only its own thread runs it.
+//
+// Performed blocks wait in one first-in-first-out line per loop. On the main loop that line is
+// the one road onto the main thread: the main dispatch queue, performOnMain and the main
+// operation queue all post into it, so two posts from one thread run in the order posted.
 #pragma once
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/ThreadChecker.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,17 +36,17 @@ inline constexpr const char* DefaultRunLoopMode = "kCFRunLoopDefaultMode";
 inline constexpr const char* RunLoopCommonModes = "kCFRunLoopCommonModes";
 inline constexpr const char* TrackingRunLoopMode = "UITrackingRunLoopMode";
 
-class RunLoop : public std::enable_shared_from_this<RunLoop> {
+class RunLoop : public Object {
 public:
     enum class RunResult { Finished = 1, Stopped = 2, TimedOut = 3, HandledSource = 4 };
 
-    ~RunLoop();
+    ~RunLoop() override;
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
     static RunLoop& current();
     static RunLoop& main();
-    std::shared_ptr<RunLoop> shared() { return shared_from_this(); }
+    std::shared_ptr<RunLoop> shared() { return self<RunLoop>(); }
     bool isMain() const { return m_isMain; }
 
     // Timers and sources. Adding to RunLoopCommonModes schedules in every common mode
@@ -51,7 +58,11 @@ public:
     bool containsSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode) const;
     void addCommonMode(std::string_view mode);
 
-    // Queues a block for a later turn of the loop in the given modes; safe from any thread.
+    // Queues a block at the end of the loop's line for a later turn, in the given modes; safe
+    // from any thread. A turn runs the line's blocks in order, each the first block still in
+    // the line that is scheduled in the running mode: a block restricted to modes keeps its
+    // place, runs before every later block whenever the loop runs in one of its modes, and is
+    // passed over (not dropped) while it runs in another, as the platform's mode rules say.
     void perform(std::function<void()> block, std::vector<std::string> modes);
     // The same in the common modes.
     void perform(std::function<void()> block);
@@ -63,24 +74,23 @@ public:
     void cancelPreviousPerformRequests(const void* target);
     void wakeUp();
 
-    // Runs the loop in `mode` for at most `seconds` (clock time). Returns Finished at once
-    // when nothing is scheduled in the mode; with returnAfterSourceHandled, returns after the
-    // first source or performed block (timers do not count).
+    // Running the loop, from its own thread only. Time on the loop is clock time (so a manual
+    // clock drives timers) except for runUntil's time-out, which is real time.
+    //
+    // Runs the loop in `mode` for at most `seconds` (clock time; the platform's interface
+    // names seconds). Returns Finished at once when nothing is scheduled in the mode; with
+    // returnAfterSourceHandled, returns after the first source or performed block (timers do
+    // not count).
     RunResult runInMode(std::string_view mode, double seconds, bool returnAfterSourceHandled);
-    // One turn until `limit`: false (without running) when nothing is scheduled in the mode.
-    bool runMode(std::string_view mode, Date limit);
-    // Runs in the default mode until `limit` or until nothing is scheduled.
-    void runUntilDate(Date limit);
     // Runs in the default mode for as long as anything is scheduled.
     void run();
-    // Makes the innermost running invocation return Stopped.
-    void stop();
-
     // Runs the loop in `mode` until `done` answers true or the real time-out passes (false).
     // Keeps waiting even when nothing is scheduled, since other threads may queue blocks.
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(5),
                   std::string_view mode = DefaultRunLoopMode);
+    // Makes the innermost running invocation return Stopped; from any thread.
+    void stop();
 
     std::string currentMode() const;
     // The earliest fire date of a valid timer scheduled in the mode, if any.
@@ -124,13 +134,16 @@ private:
     void enqueue(BlockEntry entry);
     bool hasWorkInModeLocked(std::string_view mode) const;
     // One pass: due timers, blocks, signalled sources, then a wait for descriptors, the
-    // wake-up or the next timer (at most until the monotonic deadline, and never longer
-    // than maxRealWait of real time). Answers whether a source or block was handled.
+    // wake-up or the next timer (at most until the deadline on the clock's monotonic line, and
+    // never longer than maxRealWait of real time). Answers whether a source or block was handled.
     bool runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait);
+    void checkThread(const std::source_location& where) const;
     void removeTimerEverywhere(const Timer* timer);
     void markDead();
 
     const bool m_isMain;
+    // A worker's loop is made on its own thread (the main loop is checked as the main thread's).
+    ThreadChecker m_thread;
     int m_wakeFd = -1;
     // Set while the loop's thread is awake (it looks for work before it sleeps) or a wake-up
     // is written and not yet read, so performing on a busy loop costs no write and a burst of

@@ -3,6 +3,8 @@
 // descriptor watched for reading or writing (the network engine's sockets).
 #pragma once
 
+#include "platform/foundation/Object.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,7 +14,7 @@ namespace Foundation {
 
 class RunLoop;
 
-class RunLoopSource : public std::enable_shared_from_this<RunLoopSource> {
+class RunLoopSource : public Object {
 public:
     enum Events : short { Readable = 1, Writable = 4 };
 

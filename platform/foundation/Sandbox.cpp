@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -10,7 +11,7 @@ namespace {
 
 std::mutex s_mutex;
 // Never destroyed: threads still at work while the process exits read it.
-std::string& s_home = *new std::string();
+NoDestructor<std::string> s_home;
 bool s_created = false;
 
 void createStandardFolders(const std::string& home)
@@ -25,29 +26,29 @@ void createStandardFolders(const std::string& home)
 void Sandbox::setHomeDirectory(const std::string& path)
 {
     std::lock_guard lock(s_mutex);
-    s_home = std::filesystem::absolute(path).lexically_normal().string();
-    while (s_home.size() > 1 && s_home.back() == '/')
-        s_home.pop_back();
-    createStandardFolders(s_home);
+    *s_home = std::filesystem::absolute(path).lexically_normal().string();
+    while (s_home->size() > 1 && s_home->back() == '/')
+        s_home->pop_back();
+    createStandardFolders(*s_home);
     s_created = true;
 }
 
 std::string Sandbox::homeDirectory()
 {
     std::lock_guard lock(s_mutex);
-    if (s_home.empty()) {
+    if (s_home->empty()) {
         if (const char* env = std::getenv("KELMORA_HOME"); env && *env)
-            s_home = env;
+            *s_home = env;
         else if (const char* h = std::getenv("HOME"); h && *h)
-            s_home = std::string(h) + "/.kelmora";
+            *s_home = std::string(h) + "/.kelmora";
         else
-            s_home = "/tmp/kelmora";
+            *s_home = "/tmp/kelmora";
     }
     if (!s_created) {
-        createStandardFolders(s_home);
+        createStandardFolders(*s_home);
         s_created = true;
     }
-    return s_home;
+    return *s_home;
 }
 
 std::string Sandbox::documentsDirectory()

@@ -79,9 +79,8 @@ void Stream::scheduleInRunLoop(RunLoop& loop, std::string_view mode)
         if (m_status == StreamStatus::Closed)
             return;
         if (!m_source) {
-            std::weak_ptr<Stream> self = std::static_pointer_cast<Stream>(shared_from_this());
-            m_source = RunLoopSource::create([self] {
-                if (auto stream = self.lock())
+            m_source = RunLoopSource::create([weak = std::weak_ptr<Stream>(self<Stream>())] {
+                if (auto stream = weak.lock())
                     stream->deliverNextEvent();
             });
         }

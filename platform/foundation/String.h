@@ -142,4 +142,9 @@ float floatValue(std::string_view text);
 // YES for text starting (after whitespace, a sign and zeros) with Y, y, T, t or 1-9.
 bool boolValue(std::string_view text);
 
+// ASCII case folding for protocol text (header field names, schemes, host names, directive
+// names): only A-Z change, every other byte stays as it is.
+std::string asciiLowercase(std::string_view text);
+bool asciiCaseInsensitiveEqual(std::string_view a, std::string_view b);
+
 } // namespace Foundation

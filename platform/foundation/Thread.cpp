@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadChecker.h"
 
 #include <condition_variable>
 #include <pthread.h>
@@ -45,12 +47,12 @@ std::shared_ptr<Thread> Thread::current()
 
 std::shared_ptr<Thread> Thread::mainThread()
 {
-    static std::shared_ptr<Thread>* s_main = [] {
-        auto* t = new std::shared_ptr<Thread>(std::make_shared<Thread>(nullptr, "main", true));
-        (*t)->m_id = s_mainThreadId;
-        (*t)->m_runLoop = RunLoop::main().shared();
-        return t;
-    }();
+    static NoDestructor<std::shared_ptr<Thread>> s_main([] {
+        auto thread = std::make_shared<Thread>(nullptr, "main", true);
+        thread->m_id = s_mainThreadId;
+        thread->m_runLoop = RunLoop::main().shared();
+        return thread;
+    }());
     return *s_main;
 }
 
@@ -71,13 +73,12 @@ void Thread::start()
     State expected = State::Created;
     if (!m_state.compare_exchange_strong(expected, State::Executing))
         return;
-    auto self = std::static_pointer_cast<Thread>(shared_from_this());
     // The run loop is known before start() returns, so work can be performed on the
     // thread at once.
     std::mutex m;
     std::condition_variable cv;
     bool ready = false;
-    std::thread([self, &m, &cv, &ready] {
+    std::thread([self = self<Thread>(), &m, &cv, &ready] {
         t_current = self;
         {
             std::lock_guard lock(self->m_mutex);
@@ -135,6 +136,15 @@ void Thread::setName(std::string name)
     m_name = std::move(name);
     if (std::this_thread::get_id() == m_id && !m_name.empty())
         pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
+}
+
+Dictionary& Thread::threadDictionary(const std::source_location& where)
+{
+    if constexpr (kThreadChecks) {
+        if (!isCurrent())
+            detail::failThreadCheck("the thread it belongs to", where);
+    }
+    return m_dictionary;
 }
 
 bool Thread::isCurrent() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -36,8 +37,8 @@ public:
 
     std::string name() const;
     void setName(std::string name);
-    // Only the thread itself may touch its dictionary.
-    Dictionary& threadDictionary() { return m_dictionary; }
+    // Only the thread itself may touch its dictionary (checked).
+    Dictionary& threadDictionary(const std::source_location& where = std::source_location::current());
     bool isExecuting() const { return m_state.load() == State::Executing; }
     bool isFinished() const { return m_state.load() == State::Finished; }
     bool isCancelled() const { return m_cancelled.load(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace Foundation {
 
 class RunLoop;
 
-class Timer : public std::enable_shared_from_this<Timer> {
+class Timer : public Object {
 public:
     using Callback = std::function<void(Timer&)>;
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/detail/BinaryPropertyList.h"
@@ -220,16 +221,16 @@ private:
 namespace {
 std::mutex s_standardMutex;
 // Never destroyed: threads still at work while the process exits read it.
-std::shared_ptr<UserDefaults>& s_standard = *new std::shared_ptr<UserDefaults>();
+NoDestructor<std::shared_ptr<UserDefaults>> s_standard;
 } // namespace
 
 std::shared_ptr<UserDefaults::Store> UserDefaults::storeForPath(const std::string& path)
 {
     static std::mutex mutex;
     // Stores live as long as the process, so unsaved changes outlive every defaults object.
-    static std::map<std::string, std::shared_ptr<Store>> stores;
+    static NoDestructor<std::map<std::string, std::shared_ptr<Store>>> s_stores;
     std::lock_guard lock(mutex);
-    auto& store = stores[path];
+    auto& store = (*s_stores)[path];
     if (!store)
         store = std::make_shared<Store>(path);
     return store;
@@ -246,9 +247,9 @@ UserDefaults::UserDefaults()
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults()
 {
     std::lock_guard lock(s_standardMutex);
-    if (!s_standard)
-        s_standard = std::make_shared<UserDefaults>();
-    return s_standard;
+    if (!*s_standard)
+        *s_standard = std::make_shared<UserDefaults>();
+    return *s_standard;
 }
 
 void UserDefaults::resetStandardUserDefaults()
@@ -256,7 +257,7 @@ void UserDefaults::resetStandardUserDefaults()
     std::shared_ptr<UserDefaults> old;
     {
         std::lock_guard lock(s_standardMutex);
-        old = std::move(s_standard);
+        old = std::move(*s_standard);
     }
     if (old)
         old->synchronize();

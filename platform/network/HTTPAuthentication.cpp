@@ -32,14 +32,6 @@ bool isToken68Char(char c)
            std::string_view("-._~+/").find(c) != std::string_view::npos;
 }
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Reads the challenges of an authenticate field (RFC 7235): schemes, each followed by
 // name=value parameters (values plain or quoted) or one token68, separated by commas.
 class ChallengeParser {
@@ -68,7 +60,7 @@ public:
                 skipSpacesAndCommas();
                 if (!startsParameter())
                     break;
-                std::string name = asciiLower(token());
+                std::string name = Foundation::asciiLowercase(token());
                 skipSpaces();
                 ++m_pos; // '='
                 skipSpaces();

@@ -1,6 +1,6 @@
 #include "platform/network/HTTPContentDecoder.h"
 
-#include "platform/network/HeaderFieldNames.h"
+#include "platform/foundation/String.h"
 
 #include <string>
 #include <zlib.h>
@@ -35,7 +35,7 @@ std::string trimmed(std::string_view text)
     if (begin == std::string_view::npos)
         return {};
     size_t end = text.find_last_not_of(" \t");
-    return Foundation::HeaderFieldNames::lowercased(text.substr(begin, end - begin + 1));
+    return Foundation::asciiLowercase(text.substr(begin, end - begin + 1));
 }
 
 } // namespace

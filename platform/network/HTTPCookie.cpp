@@ -13,25 +13,6 @@ namespace Foundation {
 
 namespace {
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool equalsASCIINoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string trimSpaces(std::string_view text)
 {
     size_t begin = text.find_first_not_of(" \t");
@@ -52,12 +33,12 @@ bool isIPAddress(std::string_view host)
 // RFC 6265 5.1.3: identical, or the host ends in "." + domain and is a name, not an address.
 bool domainMatches(std::string_view host, std::string_view domain)
 {
-    if (equalsASCIINoCase(host, domain))
+    if (asciiCaseInsensitiveEqual(host, domain))
         return true;
     if (domain.empty() || host.size() <= domain.size() + 1 || isIPAddress(host))
         return false;
     return host[host.size() - domain.size() - 1] == '.' &&
-           equalsASCIINoCase(host.substr(host.size() - domain.size()), domain);
+           asciiCaseInsensitiveEqual(host.substr(host.size() - domain.size()), domain);
 }
 
 // RFC 6265 5.1.4: the request URL's path up to, not including, its last "/"; "/" when that
@@ -144,7 +125,7 @@ int monthOfToken(std::string_view token)
                                                            "jul", "aug", "sep", "oct", "nov", "dec"};
     if (token.size() < 3)
         return 0;
-    std::string prefix = asciiLower(token.substr(0, 3));
+    std::string prefix = asciiLowercase(token.substr(0, 3));
     for (size_t m = 0; m < months.size(); ++m) {
         if (prefix == months[m])
             return int(m) + 1;
@@ -155,7 +136,7 @@ int monthOfToken(std::string_view token)
 bool isTrue(const Value& value)
 {
     if (value.isString())
-        return equalsASCIINoCase(value.string(), "TRUE") || boolValue(value.string());
+        return asciiCaseInsensitiveEqual(value.string(), "TRUE") || boolValue(value.string());
     return value.boolValue();
 }
 
@@ -271,13 +252,13 @@ HTTPCookiePtr HTTPCookie::cookieWithProperties(const Dictionary& properties)
 
     const Value& domain = properties[HTTPCookieDomain];
     if (domain.isString() && !domain.string().empty()) {
-        cookie->m_domain = asciiLower(domain.string());
+        cookie->m_domain = asciiLowercase(domain.string());
     } else {
         const Value& origin = properties[HTTPCookieOriginURL];
         std::optional<URL> originURL = origin.isString() ? URL::fromString(origin.string()) : std::nullopt;
         if (!originURL || !originURL->host() || originURL->host()->empty())
             return nullptr;
-        cookie->m_domain = asciiLower(*originURL->host());
+        cookie->m_domain = asciiLowercase(*originURL->host());
     }
     const Value& path = properties[HTTPCookiePath];
     if (path.isString() && !path.string().empty())
@@ -312,11 +293,11 @@ std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(const Dic
     std::optional<std::string> urlHost = url.host();
     if (!urlHost || urlHost->empty())
         return cookies;
-    const std::string host = asciiLower(*urlHost);
+    const std::string host = asciiLowercase(*urlHost);
     const Date now = Date::now();
 
     for (const auto& [fieldName, fieldValue] : headerFields) {
-        if (!equalsASCIINoCase(fieldName, "Set-Cookie") || !fieldValue.isString())
+        if (!asciiCaseInsensitiveEqual(fieldName, "Set-Cookie") || !fieldValue.isString())
             continue;
         for (const std::string& piece : splitFoldedCookies(fieldValue.string())) {
             std::string_view text = piece;
@@ -343,7 +324,7 @@ std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(const Dic
                 std::string_view attribute = rest.substr(0, next);
                 rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
                 size_t eq = attribute.find('=');
-                std::string key = asciiLower(trimSpaces(attribute.substr(0, eq)));
+                std::string key = asciiLowercase(trimSpaces(attribute.substr(0, eq)));
                 std::string value =
                     eq == std::string_view::npos ? std::string() : trimSpaces(attribute.substr(eq + 1));
                 if (key == "expires") {
@@ -354,7 +335,7 @@ std::vector<HTTPCookiePtr> HTTPCookie::cookiesWithResponseHeaderFields(const Dic
                         maxAge = seconds;
                 } else if (key == "domain") {
                     if (!value.empty())
-                        domainAttribute = asciiLower(value[0] == '.' ? value.substr(1) : value);
+                        domainAttribute = asciiLowercase(value[0] == '.' ? value.substr(1) : value);
                 } else if (key == "path") {
                     if (!value.empty() && value[0] == '/') {
                         cookie->m_path = value;
@@ -453,7 +434,7 @@ bool HTTPCookie::domainMatchesHost(std::string_view host) const
         return false;
     if (m_domain[0] == '.')
         return domainMatches(host, std::string_view(m_domain).substr(1));
-    return equalsASCIINoCase(host, m_domain);
+    return asciiCaseInsensitiveEqual(host, m_domain);
 }
 
 bool HTTPCookie::pathMatches(std::string_view requestPath) const
@@ -469,7 +450,8 @@ bool HTTPCookie::pathMatches(std::string_view requestPath) const
 
 bool HTTPCookie::isSameCookie(const HTTPCookie& other) const
 {
-    return m_name == other.m_name && equalsASCIINoCase(m_domain, other.m_domain) && m_path == other.m_path;
+    return m_name == other.m_name && asciiCaseInsensitiveEqual(m_domain, other.m_domain) &&
+           m_path == other.m_path;
 }
 
 std::string HTTPCookie::description() const

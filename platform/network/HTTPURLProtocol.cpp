@@ -1,11 +1,11 @@
-#include "platform/network/HTTPURLProtocol.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/String.h"
+#include "platform/network/CacheControl.h"
 #include "platform/network/HTTPCookie.h"
 #include "platform/network/HTTPCookieStorage.h"
-#include "platform/network/HeaderFieldNames.h"
 #include "platform/network/Proxies.h"
 #include "platform/network/URLCredentialStorage.h"
 #include "platform/network/URLError.h"
@@ -27,7 +27,7 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 std::string schemeOf(const URL& url)
 {
-    return url.scheme() ? HeaderFieldNames::lowercased(*url.scheme()) : std::string();
+    return url.scheme() ? asciiLowercase(*url.scheme()) : std::string();
 }
 
 // The URL as the engine gets it: no user and password (they only answer a challenge) and
@@ -67,7 +67,7 @@ const std::string& defaultUserAgent()
 
 bool hasToken(const std::optional<std::string>& header, std::string_view token)
 {
-    return header && HeaderFieldNames::lowercased(*header).find(token) != std::string::npos;
+    return header && asciiLowercase(*header).find(token) != std::string::npos;
 }
 
 bool isRedirectStatus(int status)
@@ -77,11 +77,11 @@ bool isRedirectStatus(int status)
 
 std::string authenticationMethodFor(const std::string& scheme)
 {
-    if (HeaderFieldNames::equal(scheme, "Basic"))
+    if (asciiCaseInsensitiveEqual(scheme, "Basic"))
         return URLAuthenticationMethodHTTPBasic;
-    if (HeaderFieldNames::equal(scheme, "Digest"))
+    if (asciiCaseInsensitiveEqual(scheme, "Digest"))
         return URLAuthenticationMethodHTTPDigest;
-    if (HeaderFieldNames::equal(scheme, "NTLM"))
+    if (asciiCaseInsensitiveEqual(scheme, "NTLM"))
         return URLAuthenticationMethodNTLM;
     return URLAuthenticationMethodDefault;
 }
@@ -111,16 +111,9 @@ bool HTTPURLProtocol::isFresh(const CachedURLResponse& cachedResponse)
     if (hasToken(control, "no-cache") || hasToken(control, "no-store"))
         return false;
     double now = Clock::now();
-    if (control) {
-        std::string lower = HeaderFieldNames::lowercased(*control);
-        if (auto at = lower.find("max-age="); at != std::string::npos) {
-            size_t digits = at + 8;
-            if (digits < lower.size() && lower[digits] >= '0' && lower[digits] <= '9') {
-                double maxAge = double(longLongValue(std::string_view(lower).substr(digits)));
-                return now - cachedResponse.storageDate()->timeIntervalSince1970() < maxAge;
-            }
-        }
-    }
+    if (control)
+        if (auto maxAge = CacheControl::maxAge(*control))
+            return now - cachedResponse.storageDate()->timeIntervalSince1970() < *maxAge;
     if (auto expires = http->valueForHTTPHeaderField("Expires"))
         if (auto date = HTTPCookie::parseCookieDate(*expires))
             return now < date->timeIntervalSince1970();

@@ -4,7 +4,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/String.h"
-#include "platform/network/HeaderFieldNames.h"
 #include "platform/runtime/Class.h"
 
 #include <map>
@@ -35,7 +34,7 @@ const bool s_decoder = [] {
 std::optional<std::string> headerIn(const Dictionary& fields, std::string_view name)
 {
     for (const auto& [key, value] : fields)
-        if (HeaderFieldNames::equal(key, name) && value.isString())
+        if (asciiCaseInsensitiveEqual(key, name) && value.isString())
             return value.string();
     return std::nullopt;
 }
@@ -56,7 +55,7 @@ std::optional<std::string> headerParameter(std::string_view header, std::string_
         auto eq = parts[i].find('=');
         if (eq == std::string::npos)
             continue;
-        if (HeaderFieldNames::equal(trim(std::string_view(parts[i]).substr(0, eq)), parameter))
+        if (asciiCaseInsensitiveEqual(trim(std::string_view(parts[i]).substr(0, eq)), parameter))
             return unquoted(std::string_view(parts[i]).substr(eq + 1));
     }
     return std::nullopt;
@@ -67,7 +66,7 @@ std::optional<std::string> mimeTypeOf(const Dictionary& fields)
     auto type = headerIn(fields, "Content-Type");
     if (!type)
         return std::nullopt;
-    std::string mime = HeaderFieldNames::lowercased(trim(std::string_view(*type).substr(0, type->find(';'))));
+    std::string mime = asciiLowercase(trim(std::string_view(*type).substr(0, type->find(';'))));
     return mime.empty() ? std::nullopt : std::optional<std::string>(mime);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/network/MutableURLRequest.h"
 
-#include "platform/network/HeaderFieldNames.h"
+#include "platform/foundation/String.h"
 
 #include <algorithm>
 
@@ -52,7 +52,7 @@ void MutableURLRequest::setValue(std::optional<std::string> value, std::string_v
 {
     modify([&](Fields& f) {
         auto it = std::find_if(f.headers.begin(), f.headers.end(), [&](const auto& entry) {
-            return HeaderFieldNames::equal(entry.first, field);
+            return asciiCaseInsensitiveEqual(entry.first, field);
         });
         if (!value) {
             if (it != f.headers.end())
@@ -69,7 +69,7 @@ void MutableURLRequest::addValue(std::string_view value, std::string_view field)
 {
     modify([&](Fields& f) {
         auto it = std::find_if(f.headers.begin(), f.headers.end(), [&](const auto& entry) {
-            return HeaderFieldNames::equal(entry.first, field);
+            return asciiCaseInsensitiveEqual(entry.first, field);
         });
         if (it == f.headers.end())
             f.headers.emplace_back(std::string(field), std::string(value));
@@ -88,7 +88,7 @@ void MutableURLRequest::setAllHTTPHeaderFields(const Dictionary& fields)
             if (!value.isString())
                 continue;
             auto it = std::find_if(f.headers.begin(), f.headers.end(), [&](const auto& entry) {
-                return HeaderFieldNames::equal(entry.first, name);
+                return asciiCaseInsensitiveEqual(entry.first, name);
             });
             if (it != f.headers.end())
                 it->second = value.string();

@@ -1,6 +1,7 @@
 #include "platform/network/NetworkReachability.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/String.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -39,9 +40,7 @@ std::optional<Flags> readOverride()
 
 bool isLoopbackName(std::string_view name)
 {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::string lower = Foundation::asciiLowercase(name);
     if (!lower.empty() && lower.back() == '.')
         lower.pop_back();
     return lower == "localhost" || (lower.size() > 10 && lower.ends_with(".localhost"));

@@ -1,6 +1,7 @@
 #include "platform/network/TrustSettings.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 
 #include <cstdlib>
@@ -13,8 +14,10 @@ namespace {
 std::mutex s_mutex;
 bool s_loaded = false;
 // Never destroyed: requests still running while the process exits read them.
-std::vector<std::string>& s_extra = *new std::vector<std::string>();
-std::shared_ptr<const std::string>& s_bundle = *new std::shared_ptr<const std::string>();
+Foundation::NoDestructor<std::vector<std::string>> s_extraFiles;
+Foundation::NoDestructor<std::shared_ptr<const std::string>> s_bundleText;
+std::vector<std::string>& s_extra = *s_extraFiles;
+std::shared_ptr<const std::string>& s_bundle = *s_bundleText;
 
 const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt",
                                       "/etc/pki/tls/certs/ca-bundle.crt"};

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/runtime/Class.h"
@@ -25,14 +26,14 @@ constexpr const char* kFileSuffix = ".cache";
 
 std::mutex& sharedMutex()
 {
-    static auto* m = new std::mutex;
-    return *m;
+    static Foundation::NoDestructor<std::mutex> s_mutex;
+    return *s_mutex;
 }
 
 std::shared_ptr<URLCache>& sharedSlot()
 {
-    static auto* slot = new std::shared_ptr<URLCache>;
-    return *slot;
+    static Foundation::NoDestructor<std::shared_ptr<URLCache>> s_slot;
+    return *s_slot;
 }
 
 std::optional<std::string> keyFor(const URLRequest& request)

@@ -1,11 +1,12 @@
 #include "platform/network/URLConnection.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
-#include "platform/network/HTTPURLProtocol.h"
-#include "platform/network/HeaderFieldNames.h"
 #include "platform/network/URLCache.h"
 #include "platform/network/URLError.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Hook.h"
 
@@ -46,7 +47,7 @@ std::shared_ptr<RunLoop> loaderRunLoop()
         std::condition_variable ready;
         std::shared_ptr<RunLoop> loop;
     };
-    static auto* loader = new Loader;
+    static Foundation::NoDestructor<Loader> s_loader;
     static std::once_flag once;
     std::call_once(once, [] {
         Thread::detachNewThread(
@@ -56,18 +57,18 @@ std::shared_ptr<RunLoop> loaderRunLoop()
                 auto keepAlive = RunLoopSource::create([] {});
                 loop.addSource(keepAlive, DefaultRunLoopMode);
                 {
-                    std::lock_guard lock(loader->mutex);
-                    loader->loop = loop.shared();
+                    std::lock_guard lock(s_loader->mutex);
+                    s_loader->loop = loop.shared();
                 }
-                loader->ready.notify_all();
+                s_loader->ready.notify_all();
                 for (;;)
                     loop.run();
             },
             "com.kelmora.URLConnectionLoader");
     });
-    std::unique_lock lock(loader->mutex);
-    loader->ready.wait(lock, [] { return loader->loop != nullptr; });
-    return loader->loop;
+    std::unique_lock lock(s_loader->mutex);
+    s_loader->ready.wait(lock, [] { return s_loader->loop != nullptr; });
+    return s_loader->loop;
 }
 
 bool isStorable(const URLRequest& request, const URLResponse& response)
@@ -77,7 +78,7 @@ bool isStorable(const URLRequest& request, const URLResponse& response)
     if (auto http = dynamic_cast<const HTTPURLResponse*>(&response)) {
         auto control = http->valueForHTTPHeaderField("Cache-Control");
         return http->statusCode() == 200 &&
-               !(control && HeaderFieldNames::lowercased(*control).find("no-store") != std::string::npos);
+               !(control && asciiLowercase(*control).find("no-store") != std::string::npos);
     }
     return true;
 }

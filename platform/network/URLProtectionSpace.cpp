@@ -1,29 +1,19 @@
 #include "platform/network/URLProtectionSpace.h"
 
-#include <cctype>
+#include "platform/foundation/String.h"
+
 #include <functional>
 
 namespace Foundation {
-
-namespace {
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
 
 URLProtectionSpace URLProtectionSpace::server(std::string host, int port, std::string protocol,
                                               std::optional<std::string> realm,
                                               std::string authenticationMethod)
 {
     URLProtectionSpace space;
-    space.m_host = asciiLower(std::move(host));
+    space.m_host = asciiLowercase(host);
     space.m_port = port;
-    space.m_protocol = asciiLower(std::move(protocol));
+    space.m_protocol = asciiLowercase(protocol);
     space.m_realm = std::move(realm);
     space.m_method = std::move(authenticationMethod);
     return space;

@@ -1,6 +1,7 @@
 #include "platform/network/URLProtocol.h"
 
-#include "platform/network/HTTPURLProtocol.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/network/detail/HTTPURLProtocol.h"
 #include "platform/runtime/Class.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ struct Registry {
 
 Registry& registry()
 {
-    static auto* r = new Registry;
-    return *r;
+    static Foundation::NoDestructor<Registry> s_registry;
+    return *s_registry;
 }
 
 std::string withoutFragment(const std::optional<URL>& url)

@@ -1,7 +1,7 @@
 #include "platform/network/URLRequest.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/network/HeaderFieldNames.h"
+#include "platform/foundation/String.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/runtime/Class.h"
 
@@ -98,7 +98,7 @@ std::optional<std::string> URLRequest::valueForHTTPHeaderField(std::string_view 
 {
     std::lock_guard lock(m_mutex);
     for (const auto& [name, value] : m_fields.headers)
-        if (HeaderFieldNames::equal(name, field))
+        if (asciiCaseInsensitiveEqual(name, field))
             return value;
     return std::nullopt;
 }

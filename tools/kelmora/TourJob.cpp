@@ -386,7 +386,7 @@ void TourJob::resolve()
     auto operation = std::make_shared<EpisodeParseOperation>(episode, 0);
     std::weak_ptr<TourJob> weakSelf = weak_from_this();
     operation->setCompletionBlock([weakSelf, queue] {
-        Dispatch::Queue::main()->async([weakSelf] {
+        Dispatch::Queue::main().async([weakSelf] {
             auto self = weakSelf.lock();
             if (!self)
                 return;

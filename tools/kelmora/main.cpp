@@ -88,7 +88,7 @@ int selfCheck()
 
     bool timerFired = false, mainQueueRan = false;
     RunLoop::main().addTimer(Timer::create(0.01, false, [&](Timer&) { timerFired = true; }));
-    Dispatch::Queue::global()->async([&] { Dispatch::Queue::main()->async([&] { mainQueueRan = true; }); });
+    Dispatch::Queue::global().async([&] { Dispatch::Queue::main().async([&] { mainQueueRan = true; }); });
     bool loopOk =
         RunLoop::main().runUntil([&] { return timerFired && mainQueueRan; }, std::chrono::seconds(5));
     check(loopOk, "main loop, timers and queues", failures);

@@ -216,7 +216,7 @@ TEST_F(StackTest, MainThreadWaitsForABlockSaveWithoutBlockingTheMainQueue)
         std::this_thread::yield();
     // The earlier save needs the main queue for its default-context step while this one waits.
     bool mainQueueServed = false;
-    Dispatch::Queue::main()->async([&] { mainQueueServed = true; });
+    Dispatch::Queue::main().async([&] { mainQueueServed = true; });
     DataStack::saveWithBlockAndWait([](const auto& context) {
         EXPECT_TRUE(Show::fetchOneObjectWithPredicate(showWithId(1), context));
         insertShow(context, 2, "waited");

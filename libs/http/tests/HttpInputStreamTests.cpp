@@ -1,4 +1,4 @@
-#include "libs/http/HttpInputStream.h"
+#include "libs/http/detail/HttpInputStream.h"
 
 #include "libs/http/HttpRequest.h"
 #include "platform/foundation/Data.h"

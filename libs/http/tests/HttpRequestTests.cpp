@@ -98,7 +98,7 @@ TEST_F(HttpRequestLifeCycleTest, SynchronousRequestsRunOnTheCallingThread)
 
     std::string fromGlobal;
     Dispatch::Semaphore done;
-    Dispatch::Queue::global()->async([&] {
+    Dispatch::Queue::global().async([&] {
         fromGlobal = run();
         done.signal();
     });

@@ -2,6 +2,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/Timer.h"
 #include "testing/ManualClock.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -188,7 +190,25 @@ TEST(RunLoopTest, RunInModeReportsWhyItReturned)
     loop.perform([&] { loop.stop(); }, {"SourceMode"});
     EXPECT_EQ(loop.runInMode("SourceMode", 10, false), RunLoop::RunResult::Stopped);
     loop.removeSource(keepAlive, "SourceMode");
-    EXPECT_FALSE(loop.runMode("SourceMode", Date::distantFuture()));
+    EXPECT_EQ(loop.runInMode("SourceMode", 10, false), RunLoop::RunResult::Finished);
+}
+
+// Anything may queue work on a loop, but running it from another thread is a fault; so is
+// touching another thread's dictionary.
+TEST(ThreadAffinityDeathTest, ALoopOrAThreadDictionaryUsedOffItsThreadStopsACheckingBuild)
+{
+    if (!kThreadChecks)
+        GTEST_SKIP() << "this build compiles thread checks away";
+    Thread::mainThread();
+    EXPECT_DEATH(std::thread([] { RunLoop::main().runInMode(DefaultRunLoopMode, 0, false); }).join(),
+                 "thread check failed");
+    std::shared_ptr<RunLoop> workerLoop;
+    std::thread([&] { workerLoop = RunLoop::current().shared(); }).join();
+    workerLoop->perform([] {}); // queueing is fine from anywhere
+    EXPECT_DEATH(workerLoop->runUntil([] { return true; }), "thread check failed");
+    EXPECT_DEATH(workerLoop->run(), "thread check failed");
+    Thread::mainThread()->threadDictionary(); // its own
+    EXPECT_DEATH(std::thread([] { Thread::mainThread()->threadDictionary(); }).join(), "thread check failed");
 }
 
 TEST(RunLoopTest, SignalledAndDescriptorSourcesRunOnTheLoop)

@@ -227,7 +227,7 @@ TEST_F(URLConnectionTest, SynchronousRequestWorksOnAGlobalQueueWorker)
     ErrorPtr error;
     std::atomic<bool> done{false};
     std::atomic<bool> onMain{true};
-    Dispatch::Queue::global()->async([&] {
+    Dispatch::Queue::global().async([&] {
         onMain = Thread::isMainThread();
         body = URLConnection::sendSynchronousRequest(URLRequest::requestWithURL(urlOf(server, "/hello")),
                                                      &response, &error);

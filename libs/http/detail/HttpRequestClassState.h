@@ -1,8 +1,9 @@
 // What the request's parts share, internal to the request library: the receivers a
 // request keeps (its delegate selectors and blocks), and the state every HttpRequest shares: the connection
-// pool with its counters, the running-request count behind the network activity indicator, the bandwidth
-// measurement, the session cookies and credentials, the shared errors, the shared queue and the class
-// defaults. Each group has its own lock, and no request's own lock is ever taken while one of these is held.
+// pool with its counters, the running-request count behind the network activity indicator, the shared
+// errors, the shared queue, the network thread and the class defaults (the bandwidth, the session cookies
+// and the credential stores have classes of their own). Each group has its own lock, and no request's own
+// lock is ever taken while one of these is held.
 #pragma once
 
 #include "libs/http/HttpRequest.h"
@@ -28,7 +29,6 @@ class OperationQueue;
 class Thread;
 } // namespace Foundation
 class HttpCacheDelegate;
-class Reachability;
 
 // One pooled connection: requests of the same scheme, host and port take an idle entry in
 // turn, and streams given the entry's id share one underlying connection.
@@ -44,6 +44,9 @@ struct HttpConnectionEntry {
 };
 
 struct HttpRequestClassState {
+    // Makes the shared errors and the shared queue.
+    HttpRequestClassState();
+
     // Connection lock: pool, counters, running requests, indicator flag.
     std::recursive_mutex connectionLock;
     std::vector<std::shared_ptr<HttpConnectionEntry>> connectionPool;
@@ -54,25 +57,6 @@ struct HttpRequestClassState {
 
     std::recursive_mutex progressLock;
 
-    // Bandwidth lock (plain): everything of the measurement and the throttle.
-    std::mutex bandwidthLock;
-    std::vector<uint64_t> bandwidthUsageTracker;
-    std::optional<Foundation::Date> throttleWakeUpTime;
-    uint32_t maxBandwidthPerSecond = 0;
-    uint64_t bandwidthUsedInLastSecond = 0;
-    std::optional<Foundation::Date> bandwidthMeasurementDate;
-    uint32_t averageBandwidthUsedPerSecond = 0;
-    bool isBandwidthThrottledOnWWAN = false;
-    bool shouldThrottleBandwidthForWWANOnly = false;
-    std::shared_ptr<Reachability> internetReachability;
-    bool observingReachability = false;
-
-    std::recursive_mutex sessionCookiesLock;
-    std::optional<std::vector<Foundation::HTTPCookiePtr>> sessionCookies;
-    // Session-credentials lock: both stores.
-    std::recursive_mutex sessionCredentialsLock;
-    std::vector<HttpSessionCredentials> sessionCredentialsStore;
-    std::vector<HttpSessionCredentials> sessionProxyCredentialsStore;
     // One request at a time looks up, asks for or applies credentials.
     std::recursive_mutex delegateAuthenticationLock;
 

@@ -1,0 +1,108 @@
+// The transfer engine behind an HTTPReadStream: one curl easy handle on its own multi handle,
+// driven by sources for its sockets and its timer on the run loops the stream is scheduled on
+// (or by polling when the reader reads an unscheduled stream). Response bytes collect in a
+// buffer the reader drains; the transfer pauses while too much is buffered. The stream owns it;
+// its callbacks reach the stream weakly. Every member is read and written under `mutex`.
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/network/HTTPReadStream.h"
+#include "platform/network/detail/SharedConnections.h"
+
+#include <curl/curl.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace CFNetwork {
+
+struct HTTPReadStream::Engine : std::enable_shared_from_this<Engine> {
+    // Buffered response bytes at which the transfer pauses until the reader catches up, and the
+    // level at which it resumes: memory stays flat whatever the body's size.
+    static constexpr size_t kPauseAbove = 4 * 1024 * 1024;
+    static constexpr size_t kResumeBelow = 1024 * 1024;
+
+    struct Schedule {
+        std::shared_ptr<Foundation::RunLoop> loop;
+        std::string mode;
+    };
+
+    std::weak_ptr<HTTPReadStream> owner;
+    std::shared_ptr<HTTPMessage> request;
+    std::shared_ptr<Foundation::InputStream> body;
+    std::shared_ptr<Foundation::InputStream> memoryBody; // a message body, read like a stream
+    Foundation::Dictionary properties;                   // as the caller set them
+
+    mutable std::recursive_mutex mutex;
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    curl_slist* headers = nullptr;
+    std::shared_ptr<detail::SharedConnections> share;
+    std::string errorBuffer = std::string(CURL_ERROR_SIZE + 1, '\0');
+    std::string url;
+    std::shared_ptr<const std::string> caBundle;
+    std::string clientCert, clientKey;
+
+    std::vector<uint8_t> buffer;
+    size_t bufferHead = 0;
+    bool paused = false;
+    bool done = false;
+    bool failed = false;
+    bool closed = false;
+    uint64_t bytesWritten = 0;
+    long connects = 0;
+    Foundation::ErrorPtr bodyError;
+    // A failure that waits until the reader has taken the bytes that arrived before it.
+    Foundation::ErrorPtr pendingError;
+
+    std::string headerBlock;
+    std::shared_ptr<HTTPMessage> response;
+
+    std::map<curl_socket_t, std::shared_ptr<Foundation::RunLoopSource>> sockets;
+    int timerFd = -1;
+    std::shared_ptr<Foundation::RunLoopSource> timerSource;
+    std::vector<Schedule> schedules;
+    unsigned clientEvents = 0xFFFFFFFF;
+
+    ~Engine() { shutdown(); }
+
+    size_t buffered() const { return buffer.size() - bufferHead; }
+
+    std::shared_ptr<HTTPReadStream> stream() const { return owner.lock(); }
+
+    // Sources follow the stream's schedules.
+    void addSourceEverywhere(const std::shared_ptr<Foundation::RunLoopSource>& source)
+    {
+        for (auto& s : schedules)
+            s.loop->addSource(source, s.mode);
+    }
+    void removeSourceEverywhere(const std::shared_ptr<Foundation::RunLoopSource>& source)
+    {
+        for (auto& s : schedules)
+            s.loop->removeSource(source, s.mode);
+    }
+
+    Foundation::ErrorPtr start(const Foundation::Dictionary& properties);
+    void configureTLS(const Foundation::Dictionary& properties);
+    void configureProxy(const Foundation::Dictionary& properties, bool https);
+    std::string connectionKey(const Foundation::Dictionary& properties) const;
+
+    void socketAction(curl_socket_t fd, int events);
+    void checkFinished();
+    void finishTransfer();
+    void drainBlocking();
+    void shutdown();
+
+    static int onSocket(CURL*, curl_socket_t fd, int what, void* userp, void*);
+    static int onTimer(CURLM*, long timeoutMs, void* userp);
+    static size_t onWrite(char* data, size_t size, size_t count, void* userp);
+    static size_t onHeader(char* data, size_t size, size_t count, void* userp);
+    static size_t onRead(char* data, size_t size, size_t count, void* userp);
+    static curl_socket_t onOpenSocket(void* userp, curlsocktype purpose, curl_sockaddr* address);
+};
+
+} // namespace CFNetwork
