@@ -1,24 +1,27 @@
 #include "app/AdPlacement.h"
 
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ServiceSlot.h"
+
 namespace {
 
-std::mutex s_sharedMutex;
-std::shared_ptr<AdPlacement> s_shared;
+Foundation::ServiceSlot<AdPlacement>& adPlacement()
+{
+    static Foundation::NoDestructor<Foundation::ServiceSlot<AdPlacement>> s_slot(
+        [] { return std::make_shared<AdPlacement>(); });
+    return *s_slot;
+}
 
 } // namespace
 
 std::shared_ptr<AdPlacement> AdPlacement::sharedManager()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared = std::make_shared<AdPlacement>();
-    return s_shared;
+    return adPlacement().get();
 }
 
 void AdPlacement::setSharedManager(std::shared_ptr<AdPlacement> manager)
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared = std::move(manager);
+    adPlacement().install(std::move(manager));
 }
 
 void AdPlacement::updateADSforName(const std::optional<std::string>& name)

@@ -18,7 +18,7 @@ namespace Foundation {
 class KeyedUnarchiver;
 }
 
-class Alert : public Foundation::Object, public Foundation::Coding {
+class Alert : public Foundation::Named<Alert, "Alert">, public Foundation::Coding {
 public:
     Alert(int backendId, std::string link, std::string text, bool userRead = false);
 
@@ -37,8 +37,6 @@ public:
     const std::string& text() const { return m_text; }
     bool userRead() const { return m_userRead.load(); }
     void setUserRead(bool read) { m_userRead.store(read); }
-
-    std::string className() const override { return "Alert"; }
 
 private:
     const int m_backendId;

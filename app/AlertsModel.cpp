@@ -1,6 +1,6 @@
 #include "app/AlertsModel.h"
 
-#include "app/AppHub.h"
+#include "app/DeviceFamily.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -36,7 +36,7 @@ AlertsModel::AlertList AlertsModel::appAlerts() const
 
 void AlertsModel::updateAlerts(const Foundation::Array& list)
 {
-    auto self = std::static_pointer_cast<AlertsModel>(shared_from_this());
+    auto self = this->self<AlertsModel>();
     Dispatch::Queue::global(Dispatch::Priority::Default).async([self, list] {
         AlertList base;
         uint64_t generation;
@@ -88,10 +88,10 @@ bool AlertsModel::replaceAlerts(AlertList merged, uint64_t generation, bool& cha
 
 void AlertsModel::presentFirstUnreadAlert() const
 {
-    auto hub = AppHub::sharedDelegate();
-    hub->revealCatalogueScreen();
+    auto family = DeviceFamily::current();
+    family->revealCatalogueScreen();
     if (firtsAvailableAlert())
-        hub->showCurrentServerAlert();
+        family->showCurrentServerAlert();
 }
 
 std::shared_ptr<Alert> AlertsModel::firtsAvailableAlert() const

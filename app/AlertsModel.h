@@ -25,7 +25,7 @@
 
 inline constexpr const char* kAppAlertsKey = "app_alerts";
 
-class AlertsModel : public Foundation::Object {
+class AlertsModel : public Foundation::Named<AlertsModel, "AlertsModel"> {
 public:
     using AlertList = std::vector<std::shared_ptr<Alert>>;
 
@@ -51,8 +51,6 @@ public:
 
     // What a merge of the document into `stored` gives (no side effects).
     static AlertList mergedAlerts(const AlertList& stored, const Foundation::Array& list);
-
-    std::string className() const override { return "AlertsModel"; }
 
 private:
     // Replaces the list with a merge result when the list is still the one it was merged

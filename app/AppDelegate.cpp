@@ -2,6 +2,7 @@
 
 #include "app/AdPlacement.h"
 #include "app/AgentKeys.h"
+#include "app/AppClasses.h"
 #include "app/AppParts.h"
 #include "app/CatalogueHandOff.h"
 #include "app/CatalogueModel.h"
@@ -18,8 +19,12 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/ServiceSlot.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/zorvel/Zorvel.h"
@@ -113,6 +118,13 @@ Foundation::Value seedDocument(const char* name)
     return contents ? JSONValue(*contents) : Foundation::Value();
 }
 
+Foundation::ServiceSlot<AppDelegate>& applicationDelegate()
+{
+    static Foundation::NoDestructor<Foundation::ServiceSlot<AppDelegate>> s_slot(
+        [] { return std::make_shared<AppDelegate>(); });
+    return *s_slot;
+}
+
 template <class Function, class... Arguments>
 void callIfSet(const Function& function, Arguments&&... arguments)
 {
@@ -134,7 +146,7 @@ AppDelegate::AppDelegate(Agents agents) : m_agents(std::move(agents)) {}
 
 std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate()
 {
-    return std::dynamic_pointer_cast<AppDelegate>(AppHub::sharedDelegate());
+    return applicationDelegate().get();
 }
 
 bool AppDelegate::isPad()
@@ -144,7 +156,9 @@ bool AppDelegate::isPad()
 
 bool AppDelegate::application(const Foundation::Dictionary&)
 {
-    AppHub::setSharedDelegate(shared_from_this());
+    Foundation::checkMainThread();
+    App::registerClasses();
+    applicationDelegate().install(self<AppDelegate>());
     CatalogueHandOff::installDefault(std::make_shared<ModelsHandOff>());
     AppParts::installDefault(std::make_shared<ModelsParts>());
 
@@ -166,20 +180,22 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     if (!cleanInstall)
         MigrationModel::sharedModel()->runMigrationMethods();
 
-    m_interface = AppInterface::make(isPad() ? AppInterface::Family::Tablet : AppInterface::Family::Phone);
-    m_interface->makeWindow();
-    m_interface->makeSplash();
+    m_family = DeviceFamily::make(isPad() ? DeviceFamily::Kind::Tablet : DeviceFamily::Kind::Phone);
+    DeviceFamily::setCurrent(m_family);
+    m_family->makeWindow();
+    m_family->makeSplash();
     initModels();
     if (isPad())
         setupIPadAppearance();
     else
         setupIPhoneAppearance();
-    m_interface->showWindow();
+    m_family->showWindow();
     return true;
 }
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    Foundation::checkMainThread();
     auto parts = AppParts::sharedParts();
     parts->appEnteredForeground(true);
     parts->checkCleanUp();
@@ -190,11 +206,13 @@ void AppDelegate::applicationDidBecomeActive()
 
 void AppDelegate::applicationWillTerminate()
 {
+    Foundation::checkMainThread();
     DataStack::cleanUp();
 }
 
 bool AppDelegate::exportDataBaseIfNeeded()
 {
+    Foundation::checkMainThread();
     FileManager& files = FileManager::defaultManager();
     // One folder for the seed and for the store the Core Data stack opens (Application Support
     // joined with the bundle name), so the installed seed is the store the stack finds.
@@ -236,6 +254,7 @@ bool AppDelegate::exportDataBaseIfNeeded()
 
 void AppDelegate::initModels()
 {
+    Foundation::checkMainThread();
     m_dataModel = DataModel::sharedModel();
     auto parts = AppParts::sharedParts();
     parts->createMovieFilterModel();
@@ -245,24 +264,28 @@ void AppDelegate::initModels()
 
 void AppDelegate::setupIPadAppearance()
 {
-    m_interface->setupAppearance();
+    Foundation::checkMainThread();
+    m_family->setupAppearance();
 }
 
 void AppDelegate::setupIPhoneAppearance()
 {
-    m_interface->setupAppearance();
+    Foundation::checkMainThread();
+    m_family->setupAppearance();
 }
 
 void AppDelegate::setupIPadTabbarWithActiveIndex(int index)
 {
-    m_interface->setupTabbarWithActiveIndex(index);
+    Foundation::checkMainThread();
+    m_family->setupTabbarWithActiveIndex(index);
 }
 
 void AppDelegate::updateAppSettings()
 {
+    Foundation::checkMainThread();
     if (!m_serverModel)
         return;
-    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    std::weak_ptr<AppDelegate> weakSelf = this->weakSelf<AppDelegate>();
     m_serverModel->requestAppInitializationSetitngs(
         [weakSelf](const std::optional<Foundation::Dictionary>& settings) {
             if (auto self = weakSelf.lock())
@@ -299,59 +322,47 @@ void AppDelegate::settingsReceived(const std::optional<Foundation::Dictionary>& 
     AdPlacement::sharedManager()->presentAdsPopoverIfNeeded();
 }
 
-void AppDelegate::showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle)
+bool AppDelegate::addSkipBackupAttributeToItemAtURL(const Foundation::URL& url)
 {
-    std::string title = Foundation::Bundle::mainBundle()->localizedString("Келмора", "", "");
-    m_interface->showAlert(title, message, cancelButtonTitle);
+    if (!url.isFileURL())
+        return false;
+    return FileManager::defaultManager().setExcludedFromBackup(url.path(), true);
 }
 
-void AppDelegate::updateQueueCount(int count)
+std::shared_ptr<SettingsManager> AppDelegate::settingsManager() const
 {
-    m_interface->setQueueBadgeCount(count);
+    std::lock_guard lock(m_mutex);
+    return m_settingsManager;
 }
 
-void AppDelegate::updateNewsCount(int count)
+void AppDelegate::setSettingsManager(std::shared_ptr<SettingsManager> manager)
 {
-    m_interface->setNewsBadgeCount(count);
+    std::lock_guard lock(m_mutex);
+    m_settingsManager = std::move(manager);
 }
 
-void AppDelegate::selectMenuWithIndex(int index)
+bool AppDelegate::isAdsRemoved() const
 {
-    m_interface->activateMenuWithIndex(index);
-}
-
-void AppDelegate::selectTabWithIndex(int index)
-{
-    m_interface->selectTab(index);
-}
-
-void AppDelegate::showUpdateProgresView(bool show, bool animated)
-{
-    m_interface->showUpdateProgress(show, animated);
-}
-
-void AppDelegate::resetUpdateProgressBar()
-{
-    m_interface->resetUpdateProgress();
-}
-
-void AppDelegate::updateProgress(float progress)
-{
-    m_interface->updateProgress(progress);
+    return Foundation::UserDefaults::standardUserDefaults()->boolForKey(kAdsRemovedKey);
 }
 
 void AppDelegate::removeADS()
 {
-    m_interface->removeAdSlot();
-    AppHub::removeADS();
+    Foundation::checkMainThread();
+    DeviceFamily::current()->removeAdSlot();
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    defaults->setBool(true, kAdsRemovedKey);
+    defaults->synchronize();
 }
 
-void AppDelegate::revealCatalogueScreen()
+void AppDelegate::setIdleTimerDisabled(bool disabled)
 {
-    m_interface->revealCatalogueScreen();
+    std::lock_guard lock(m_mutex);
+    m_idleTimerDisabled = disabled;
 }
 
-void AppDelegate::showCurrentServerAlert()
+bool AppDelegate::isIdleTimerDisabled() const
 {
-    m_interface->showCurrentServerAlert();
+    std::lock_guard lock(m_mutex);
+    return m_idleTimerDisabled;
 }

@@ -3,36 +3,43 @@
 // agents, the seed store of a clean install, the Core Data stack, the store migrations, the
 // window and splash, the shared models, the tabs of the device family), on every activation it
 // fetches the server's alerts and settings and so starts the catalogue update, and at
-// termination it cleans up the Core Data stack. Models and screens reach it as the shared hub
-// (AppHub::sharedDelegate, or sharedDelegate here) for what only it can reach: the badges,
-// update panel and side menu of the current device family, the message box, the ads-removed
-// flag and the backup exclusion of files.
+// termination it cleans up the Core Data stack. Models and screens reach it as the shared
+// delegate for what it holds: the settings holder, the ads-removed flag, the backup exclusion
+// of files and the application's idle timer. What the screens of the current device family
+// show (badges, update panel, side menu, message box) they reach through DeviceFamily::current,
+// which the launch installs.
 //
 //     auto delegate = std::make_shared<AppDelegate>();
-//     delegate->application({});                 // installs itself as the shared hub
+//     delegate->application({});                 // installs itself as the shared delegate
 //     delegate->applicationDidBecomeActive();
 //     ...main loop...
 //     delegate->applicationWillTerminate();
 //
-// The user interface is the device family's AppInterface (headless until the families
-// register); the parts built on their own (filters, news, downloads, rating prompt, clean-up)
-// are reached through AppParts and CatalogueHandOff, whose models' own implementations the
-// launch installs unless others were installed first. Main thread, except sharedDelegate.
+// The user interface is the device family's (headless until the families register a maker);
+// the parts built on their own (filters, news, downloads, rating prompt, clean-up) are reached
+// through AppParts and CatalogueHandOff, whose models' own implementations the launch installs
+// unless others were installed first. Main thread only, except sharedDelegate and the accessors
+// that say otherwise.
 #pragma once
 
-#include "app/AppHub.h"
-#include "app/AppInterface.h"
+#include "app/DeviceFamily.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 class DataModel;
 class ServerModel;
+class SettingsManager;
 
-class AppDelegate : public AppHub, public std::enable_shared_from_this<AppDelegate> {
+inline constexpr const char* kAdsRemovedKey = "ads_removed";
+
+class AppDelegate : public Foundation::Named<AppDelegate, "AppDelegate"> {
 public:
     // The launch's calls into the two agents. The defaults (sdk()) are the agents' own class
     // operations; tests watch the launch through their own.
@@ -48,7 +55,9 @@ public:
 
     explicit AppDelegate(Agents agents = Agents::sdk());
 
-    // The installed hub when it is an application delegate; any thread.
+    // The launched delegate; before a launch, a plain one made on first use (it holds the
+    // settings holder, the flags and the idle timer for the models and tests that run without
+    // a launch). Any thread.
     static std::shared_ptr<AppDelegate> sharedDelegate();
     // Interface idiom 1 is the tablet; every other answer is the phone.
     static bool isPad();
@@ -74,22 +83,23 @@ public:
     // Fetches the settings document and handles it on the main thread.
     void updateAppSettings();
 
-    // The hub.
-    void showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle) override;
-    void updateQueueCount(int count) override;
-    void updateNewsCount(int count) override;
-    void selectMenuWithIndex(int index) override;
-    void selectTabWithIndex(int index) override;
-    void showUpdateProgresView(bool show, bool animated) override;
-    void resetUpdateProgressBar() override;
-    void updateProgress(float progress) override;
-    void removeADS() override;
-    void revealCatalogueScreen() override;
-    void showCurrentServerAlert() override;
+    // Marks the file excluded from backup; true when that worked. Any thread.
+    bool addSkipBackupAttributeToItemAtURL(const Foundation::URL& url);
+    // The `settingsManager` property (plain accessors); any thread.
+    std::shared_ptr<SettingsManager> settingsManager() const;
+    void setSettingsManager(std::shared_ptr<SettingsManager> manager);
+    // The ad-free flag: the user default "ads_removed" (absent = NO); any thread.
+    bool isAdsRemoved() const;
+    // Takes the current family's banner slot away, then stores the flag for good.
+    void removeADS();
+    // The application's idle timer: disabled, the screen never dims or locks. Remembered here
+    // (there is no screen to keep awake yet).
+    void setIdleTimerDisabled(bool disabled);
+    bool isIdleTimerDisabled() const;
 
     std::shared_ptr<DataModel> dataModel() const { return m_dataModel; }
     // The device family's interface; headless until the launch made the window.
-    std::shared_ptr<AppInterface> interface() const { return m_interface; }
+    std::shared_ptr<DeviceFamily> family() const { return m_family; }
 
 private:
     void settingsReceived(const std::optional<Foundation::Dictionary>& settings);
@@ -97,5 +107,8 @@ private:
     Agents m_agents;
     std::shared_ptr<ServerModel> m_serverModel;
     std::shared_ptr<DataModel> m_dataModel;
-    std::shared_ptr<AppInterface> m_interface = std::make_shared<AppInterface>();
+    std::shared_ptr<DeviceFamily> m_family = std::make_shared<DeviceFamily>();
+    mutable std::mutex m_mutex;
+    std::shared_ptr<SettingsManager> m_settingsManager;
+    bool m_idleTimerDisabled = false;
 };

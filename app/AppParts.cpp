@@ -1,35 +1,30 @@
 #include "app/AppParts.h"
 
-#include <mutex>
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ServiceSlot.h"
 
 namespace {
 
-std::mutex s_sharedMutex;
-std::shared_ptr<AppParts> s_shared;
-bool s_installed = false;
+Foundation::ServiceSlot<AppParts>& applicationParts()
+{
+    static Foundation::NoDestructor<Foundation::ServiceSlot<AppParts>> s_slot(
+        [] { return std::make_shared<AppParts>(); });
+    return *s_slot;
+}
 
 } // namespace
 
 std::shared_ptr<AppParts> AppParts::sharedParts()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared = std::make_shared<AppParts>();
-    return s_shared;
+    return applicationParts().get();
 }
 
 void AppParts::setSharedParts(std::shared_ptr<AppParts> parts)
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared = std::move(parts);
-    s_installed = true;
+    applicationParts().install(std::move(parts));
 }
 
 void AppParts::installDefault(std::shared_ptr<AppParts> parts)
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (s_installed)
-        return;
-    s_shared = std::move(parts);
-    s_installed = true;
+    applicationParts().installDefault(std::move(parts));
 }

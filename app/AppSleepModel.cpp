@@ -1,6 +1,7 @@
 #include "app/AppSleepModel.h"
 
-#include "app/AppHub.h"
+#include "app/AppDelegate.h"
+#include "platform/foundation/ThreadChecker.h"
 
 std::shared_ptr<AppSleepModel> AppSleepModel::sharedModel()
 {
@@ -10,17 +11,20 @@ std::shared_ptr<AppSleepModel> AppSleepModel::sharedModel()
 
 void AppSleepModel::downloadActive(bool active)
 {
+    Foundation::checkMainThread();
     m_isDownloadActive = active;
     setAppIdleTimer();
 }
 
 void AppSleepModel::updateActive(bool active)
 {
+    Foundation::checkMainThread();
     m_isUpdateActive = active;
     setAppIdleTimer();
 }
 
 void AppSleepModel::setAppIdleTimer()
 {
-    AppHub::sharedDelegate()->setIdleTimerDisabled(m_isUpdateActive || m_isDownloadActive);
+    Foundation::checkMainThread();
+    AppDelegate::sharedDelegate()->setIdleTimerDisabled(m_isUpdateActive || m_isDownloadActive);
 }

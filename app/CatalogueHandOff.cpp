@@ -1,35 +1,30 @@
 #include "app/CatalogueHandOff.h"
 
-#include <mutex>
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ServiceSlot.h"
 
 namespace {
 
-std::mutex s_sharedMutex;
-std::shared_ptr<CatalogueHandOff> s_shared;
-bool s_installed = false;
+Foundation::ServiceSlot<CatalogueHandOff>& catalogueHandOff()
+{
+    static Foundation::NoDestructor<Foundation::ServiceSlot<CatalogueHandOff>> s_slot(
+        [] { return std::make_shared<CatalogueHandOff>(); });
+    return *s_slot;
+}
 
 } // namespace
 
 std::shared_ptr<CatalogueHandOff> CatalogueHandOff::sharedHandOff()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared = std::make_shared<CatalogueHandOff>();
-    return s_shared;
+    return catalogueHandOff().get();
 }
 
 void CatalogueHandOff::setSharedHandOff(std::shared_ptr<CatalogueHandOff> handOff)
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared = std::move(handOff);
-    s_installed = true;
+    catalogueHandOff().install(std::move(handOff));
 }
 
 void CatalogueHandOff::installDefault(std::shared_ptr<CatalogueHandOff> handOff)
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (s_installed)
-        return;
-    s_shared = std::move(handOff);
-    s_installed = true;
+    catalogueHandOff().installDefault(std::move(handOff));
 }

@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <cmath>
@@ -90,6 +91,7 @@ std::shared_ptr<CleanUpModel> CleanUpModel::sharedModel()
 
 void CleanUpModel::checkCleanUp()
 {
+    Foundation::checkMainThread();
     Value last = Foundation::UserDefaults::standardUserDefaults()->objectForKey(kLastCleanDateKey);
     if (last.isDate()) {
         double elapsed =
@@ -106,6 +108,7 @@ void CleanUpModel::checkCleanUp()
 
 void CleanUpModel::startCleaning()
 {
+    Foundation::checkMainThread();
     if (m_cleaningInProgress)
         return;
     m_cleaningInProgress = true;
@@ -115,7 +118,7 @@ void CleanUpModel::startCleaning()
     // The scan's result travels from the save's queue to the completion on the main thread.
     auto found = std::make_shared<Array>();
     DataStack::saveWithBlock([found](const DataStack::Context& context) { *found = scan(context); },
-                             [self = shared_from_this(), found](bool, const Foundation::ErrorPtr&) {
+                             [self = self<CleanUpModel>(), found](bool, const Foundation::ErrorPtr&) {
                                  self->m_corrupedArtworks = *found;
                                  self->repair(self->m_corrupedArtworks);
                              });

@@ -10,13 +10,14 @@
 // in the main context and saves through to the store. Main thread only, apart from the scan.
 #pragma once
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
 #include <memory>
 
 inline constexpr const char* kLastCleanDateKey = "last_clean_date";
 
-class CleanUpModel : public std::enable_shared_from_this<CleanUpModel> {
+class CleanUpModel : public Foundation::Named<CleanUpModel, "CleanUpModel"> {
 public:
     // Seconds between two checks.
     static constexpr double CleanUpInterval = 172800;

@@ -1,9 +1,9 @@
 #include "app/DataModel.h"
 
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/CatalogueHandOff.h"
 #include "app/Category.h"
+#include "app/DeviceFamily.h"
 #include "app/Download.h"
 #include "app/Episode.h"
 #include "app/Language.h"
@@ -61,11 +61,6 @@ std::shared_ptr<DataModel> DataModel::sharedModel()
 
 DataModel::DataModel() : m_server(std::make_shared<ServerModel>()) {}
 
-std::shared_ptr<DataModel> DataModel::self()
-{
-    return std::static_pointer_cast<DataModel>(shared_from_this());
-}
-
 std::string DataModel::unpackedFolderPath()
 {
     return Foundation::Sandbox::libraryDirectory() + "/.update";
@@ -77,7 +72,7 @@ void DataModel::checkForUpdate()
         return;
     m_liteUpdateInProgress = true;
     Foundation::log("Check  for update...");
-    auto model = self();
+    auto model = self<DataModel>();
     m_server->requestUpdateFileModificationDate([model](const std::optional<Dictionary>& answer) {
         // The answer comes on the date check's own queue; the run's state is the main thread's.
         Dispatch::Queue::main().async([model, answer] { model->handleModificationDate(answer); });
@@ -106,7 +101,7 @@ void DataModel::handleModificationDate(const std::optional<Dictionary>& answer)
 
 void DataModel::requestLiteUpdate()
 {
-    auto model = self();
+    auto model = self<DataModel>();
     m_server->requestLiteUpdate([model](const std::optional<Dictionary>& answer) {
         if (!answer)
             return model->updateFailed();
@@ -127,23 +122,23 @@ void DataModel::requestLiteUpdate()
 
 void DataModel::unpackingFinished(bool unpacked)
 {
-    auto hub = AppHub::sharedDelegate();
+    auto family = DeviceFamily::current();
     if (!unpacked) {
         // The archive and the folder stay; the next run replaces both.
         updateFailed();
-        hub->showUpdateProgresView(false, true);
+        family->showUpdateProgresView(false, true);
         return;
     }
     if (!isAllFilesExistsLiteUpdate()) {
-        hub->showAlertWithMessage(Foundation::localizedString("Data is corrupted"),
-                                  Foundation::localizedString("Cancel"));
+        family->showAlertWithMessage(Foundation::localizedString("Data is corrupted"),
+                                     Foundation::localizedString("Cancel"));
         removeUpdateFiles();
         updateFailed();
-        hub->showUpdateProgresView(false, true);
+        family->showUpdateProgresView(false, true);
         return;
     }
-    hub->resetUpdateProgressBar();
-    hub->showUpdateProgresView(true, true);
+    family->resetUpdateProgressBar();
+    family->showUpdateProgresView(true, true);
     bool parsed = parseUpdateDate();
     // The import works from the documents parsed into memory.
     removeUpdateFiles();
@@ -171,7 +166,7 @@ void DataModel::updateComleted()
     handOff->updateTVShowGenreFilterDataSet(genres);
     handOff->updateNews(std::nullopt, m_tvNewsArray, std::nullopt);
 
-    AppHub::sharedDelegate()->showUpdateProgresView(false, true);
+    DeviceFamily::current()->showUpdateProgresView(false, true);
 
     auto defaults = UserDefaults::standardUserDefaults();
     if (m_modifiedDate)
@@ -209,7 +204,7 @@ void DataModel::updateFailed()
 void DataModel::importFailed()
 {
     updateFailed();
-    AppHub::sharedDelegate()->showUpdateProgresView(false, true);
+    DeviceFamily::current()->showUpdateProgresView(false, true);
 }
 
 void DataModel::cleanUpAllDataWithCompletionBlock(CompletionBlock block)

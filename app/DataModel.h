@@ -43,7 +43,7 @@ inline constexpr const char* kHasSuccessfulUpdateKey = "has_successful_update";
 // ever succeeded on this device.
 inline constexpr const char* kFirstBaseUpdateFailedNotification = "firstBaseUpdateFailed";
 
-class DataModel : public Foundation::Object {
+class DataModel : public Foundation::Named<DataModel, "DataModel"> {
 public:
     using Context = std::shared_ptr<CoreData::ManagedObjectContext>;
     using CompletionBlock = std::function<void()>;
@@ -138,10 +138,7 @@ public:
                                           const Foundation::Dictionary& detailsData,
                                           SaveCompletion completion);
 
-    std::string className() const override { return "DataModel"; }
-
 private:
-    std::shared_ptr<DataModel> self();
     void handleModificationDate(const std::optional<Foundation::Dictionary>& answer);
     void unpackingFinished(bool unpacked);
     // A failure after unpacking: the run ends and the update panel is hidden.

@@ -66,7 +66,7 @@ void DataModel::updateTVShowForLatestEpisodeWithId(const Value& tvShowId, const 
 void DataModel::importShowDetails(const Value& tvShowId, const Dictionary& data, const Value& seasonNumber,
                                   bool forLatestEpisode)
 {
-    auto model = self();
+    auto model = self<DataModel>();
     DataStack::saveWithBlock(
         [model, tvShowId, data, seasonNumber](const DataStack::Context& context) {
             model->updateTVShowWithId(tvShowId, data, seasonNumber, context);

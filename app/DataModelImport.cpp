@@ -1,10 +1,10 @@
 // The import of an unpacked catalogue archive: parsing its documents and writing genres, then
 // shows, each in one block save, with progress after every row.
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/ArtworkType.h"
 #include "app/Category.h"
 #include "app/DataModel.h"
+#include "app/DeviceFamily.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "libs/json/JsonParsing.h"
@@ -97,7 +97,7 @@ void DataModel::saveToCoreData()
 void DataModel::saveCategories()
 {
     Foundation::log("saveCategories");
-    auto model = self();
+    auto model = self<DataModel>();
     Dictionary categories = m_categoriesDict.value_or(Dictionary());
     DataStack::saveWithBlock(
         [model, categories](const DataStack::Context& context) {
@@ -124,7 +124,7 @@ void DataModel::saveTVShows()
 {
     if (!m_tvShowsArray || m_tvShowsArray->empty())
         return updateComleted();
-    auto model = self();
+    auto model = self<DataModel>();
     Foundation::Array shows = *m_tvShowsArray;
     DataStack::saveWithBlock(
         [model, shows](const DataStack::Context& context) {
@@ -171,7 +171,7 @@ void DataModel::rowImported()
     if (now - m_progressPostedAt < ProgressInterval || m_progressQueued.exchange(true))
         return;
     m_progressPostedAt = now;
-    auto model = self();
+    auto model = self<DataModel>();
     Dispatch::Queue::main().async([model] { model->deliverProgress(); });
 }
 
@@ -189,5 +189,5 @@ void DataModel::updateProgress(int32_t finishedCount)
 {
     if (m_totalOperationsCount <= 0)
         return;
-    AppHub::sharedDelegate()->updateProgress(float(finishedCount) / float(m_totalOperationsCount));
+    DeviceFamily::current()->updateProgress(float(finishedCount) / float(m_totalOperationsCount));
 }

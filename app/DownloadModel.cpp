@@ -1,8 +1,8 @@
 #include "app/DownloadModel.h"
 
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/ArtworkType.h"
+#include "app/DeviceFamily.h"
 #include "app/Download.h"
 #include "app/Episode.h"
 #include "app/Helper.h"
@@ -22,6 +22,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Crypto.h"
 
@@ -55,7 +56,7 @@ std::shared_ptr<Download> rowForKey(int32_t type, int32_t id)
 
 void alert(const std::string& message, const std::string& cancelButtonTitle)
 {
-    AppHub::sharedDelegate()->showAlertWithMessage(message, cancelButtonTitle);
+    DeviceFamily::current()->showAlertWithMessage(message, cancelButtonTitle);
 }
 
 int32_t keyType(const Dictionary& key)
@@ -194,6 +195,7 @@ bool DownloadModel::addFileToQueue(int32_t artworkType, int32_t languageId, cons
                                    const std::string& artworkTitle, const std::string& artworkPostal,
                                    int64_t fileSize)
 {
+    Foundation::checkMainThread();
     if (languageId == 0 || fileUrl.empty())
         return false;
     if (rowForKey(artworkType, languageId)) {
@@ -227,20 +229,21 @@ bool DownloadModel::addFileToQueue(int32_t artworkType, int32_t languageId, cons
     }
     saveToStore();
 
-    AppHub::sharedDelegate()->selectTabWithIndex(3);
+    DeviceFamily::current()->selectTabWithIndex(3);
     return true;
 }
 
 void DownloadModel::addToQueueWithParams(const Dictionary& params)
 {
+    Foundation::checkMainThread();
     const int32_t type = keyType(params);
     const int32_t id = keyId(params);
     m_nowDownloadInfo = downloadKey(type, id);
     saveCurrentDowloadInfo();
 
     auto request = HttpRequest::requestWithURL(Foundation::URL::fromString(params["url"].stringValue()));
-    request->setDelegate(weak_from_this());
-    request->setDownloadProgressDelegate(weak_from_this());
+    request->setDelegate(weakSelf<DownloadModel>());
+    request->setDownloadProgressDelegate(weakSelf<DownloadModel>());
     request->setUserInfo(params);
     request->setDidFinishSelector([](HttpRequestDelegate& delegate, const std::shared_ptr<HttpRequest>& r) {
         if (auto* model = dynamic_cast<DownloadModel*>(&delegate))
@@ -260,6 +263,7 @@ void DownloadModel::addToQueueWithParams(const Dictionary& params)
 
 void DownloadModel::startDownload(const Dictionary& key)
 {
+    Foundation::checkMainThread();
     auto row = JCFetchRequest<Download>::fetchOneObjectWithPredicate(
         Predicate::predicateWithFormat(RowByTypeFormat, keyType(key), keyId(key)), defaultContext());
     if (!row)
@@ -277,6 +281,7 @@ void DownloadModel::startDownload(const Dictionary& key)
 
 void DownloadModel::runDownloadForFirstAvailable()
 {
+    Foundation::checkMainThread();
     auto rows = DataStackFinders<Download>::DS_findAllSortedBy(
         "createDate", true, Predicate::predicateWithFormat("(isWaiting == TRUE)"), defaultContext());
     if (rows.empty())
@@ -297,6 +302,7 @@ void DownloadModel::runDownloadForFirstAvailable()
 
 void DownloadModel::setPauseForMO(const Dictionary& key)
 {
+    Foundation::checkMainThread();
     auto row = rowForKey(keyType(key), keyId(key));
     if (!row)
         return;
@@ -310,6 +316,7 @@ void DownloadModel::setPauseForMO(const Dictionary& key)
 
 void DownloadModel::setPauseForDownload(const Dictionary& key)
 {
+    Foundation::checkMainThread();
     auto requests = liveRequestsForKey(key);
     if (!requests.empty()) {
         setPauseForMO(key);
@@ -333,6 +340,7 @@ void DownloadModel::setPauseForDownload(const Dictionary& key)
 
 void DownloadModel::setPauseForCurrentDownload()
 {
+    Foundation::checkMainThread();
     for (const auto& request : liveRequests()) {
         Dictionary info = request->userInfo();
         request->clearDelegatesAndCancel();
@@ -345,6 +353,7 @@ void DownloadModel::setPauseForCurrentDownload()
 
 void DownloadModel::removeDownload(const Dictionary& key)
 {
+    Foundation::checkMainThread();
     const int32_t type = keyType(key);
     const int32_t id = keyId(key);
     DataStackObject<Download>::DS_deleteAllMatchingPredicate(
@@ -383,6 +392,7 @@ void DownloadModel::removeDownload(const Dictionary& key)
 bool DownloadModel::setProgressForUrl(const std::string& url, int32_t downloadId,
                                       const std::shared_ptr<HttpProgressDelegate>& progressView)
 {
+    Foundation::checkMainThread();
     for (const auto& request : liveRequests()) {
         auto address = request->url();
         if (address && address->absoluteString() == url && keyId(request->userInfo()) == downloadId) {
@@ -398,6 +408,7 @@ bool DownloadModel::setProgressForUrl(const std::string& url, int32_t downloadId
 
 void DownloadModel::saveCurrentDowloadInfo()
 {
+    Foundation::checkMainThread();
     auto defaults = Foundation::UserDefaults::standardUserDefaults();
     if (m_nowDownloadInfo)
         defaults->setObject(Value(*m_nowDownloadInfo), kDownloadInfoKey);
@@ -408,6 +419,7 @@ void DownloadModel::saveCurrentDowloadInfo()
 
 bool DownloadModel::determineFreeSpace(const std::shared_ptr<Download>& download)
 {
+    Foundation::checkMainThread();
     const int64_t freeBytes = int64_t(freeDiskspace());
     const int64_t fetched = int64_t(swapFileSpaceForDownload(download));
     const int64_t needed = (download ? download->fileSize() : 0) - fetched + FreeSpaceReserve;
@@ -419,6 +431,7 @@ bool DownloadModel::determineFreeSpace(const std::shared_ptr<Download>& download
 
 uint64_t DownloadModel::freeDiskspace()
 {
+    Foundation::checkMainThread();
     auto& files = FileManager::defaultManager();
     const std::string folder = downloadedFilesFolder();
     if (!files.fileExistsAtPath(folder))
@@ -435,6 +448,7 @@ uint64_t DownloadModel::freeDiskspace()
 
 uint64_t DownloadModel::swapFileSpaceForDownload(const std::shared_ptr<Download>& download)
 {
+    Foundation::checkMainThread();
     if (!download)
         return 0;
     auto attributes = FileManager::defaultManager().attributesOfItemAtPath(
@@ -447,6 +461,7 @@ uint64_t DownloadModel::swapFileSpaceForDownload(const std::shared_ptr<Download>
 
 void DownloadModel::setProgress(float progress)
 {
+    Foundation::checkMainThread();
     // A report without a known size is not a fraction to keep.
     if (progress != 0 && std::isfinite(progress))
         m_currentProgress = progress;
@@ -458,6 +473,7 @@ void DownloadModel::setProgress(float progress)
 
 void DownloadModel::downloadDidFinish(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     const Dictionary key = request->userInfo();
     const int32_t type = keyType(key);
     const int32_t id = keyId(key);
@@ -507,6 +523,7 @@ void DownloadModel::downloadDidFinish(const std::shared_ptr<HttpRequest>& reques
 
 void DownloadModel::downloadDidFail(const std::shared_ptr<HttpRequest>& request)
 {
+    Foundation::checkMainThread();
     auto error = request->error();
     if (error && error->code() == HttpRequestConnectionFailureError)
         alert(Foundation::localizedString("Connection problem"), Foundation::localizedString("Cancel"));

@@ -25,6 +25,7 @@
 #include "app/DownloadModelDelegate.h"
 #include "libs/http/HttpProgressDelegate.h"
 #include "libs/http/HttpRequestDelegate.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -44,9 +45,9 @@ inline constexpr const char* kSuccessfulRemoveNotification = "successfulRemoveNo
 inline constexpr const char* kSuccessfulEpisodeRemoveNotification = "successfulEpisodeRemoveNotification";
 inline constexpr const char* kDownloadInfoKey = "download_info";
 
-class DownloadModel : public HttpRequestDelegate,
-                      public HttpProgressDelegate,
-                      public std::enable_shared_from_this<DownloadModel> {
+class DownloadModel : public Foundation::Named<DownloadModel, "DownloadModel">,
+                      public HttpRequestDelegate,
+                      public HttpProgressDelegate {
 public:
     // Free bytes that must stay free beside the rest of a file.
     static constexpr int64_t FreeSpaceReserve = 52428800;

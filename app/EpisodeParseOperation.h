@@ -31,7 +31,8 @@
 class Episode;
 class Language;
 
-class EpisodeParseOperation : public Foundation::Operation {
+class EpisodeParseOperation
+    : public Foundation::Named<EpisodeParseOperation, "EpisodeParseOperation", Foundation::Operation> {
 public:
     using Context = std::shared_ptr<CoreData::ManagedObjectContext>;
 
@@ -82,8 +83,6 @@ public:
     // Whether file addresses are stored with "https://" turned into "http://" (default: no).
     static bool storesFileAddressesOverPlainHTTP();
     static void setStoresFileAddressesOverPlainHTTP(bool plainHTTP);
-
-    std::string className() const override { return "EpisodeParseOperation"; }
 
 private:
     std::shared_ptr<Episode> m_currentEpisodeObj;

@@ -2,6 +2,7 @@
 
 #include "app/ArtworkType.h"
 #include "app/BrowseFilters.h"
+#include "platform/foundation/ThreadChecker.h"
 
 using CoreData::Predicate;
 using CoreData::SortDescriptor;
@@ -37,24 +38,28 @@ MovieFilterModel::MovieFilterModel()
 
 void MovieFilterModel::updateYearFilterDataSet(const std::optional<Array>& years)
 {
+    Foundation::checkMainThread();
     m_yearFilterData = BrowseFilters::withCatchAll(years.value_or(Array()));
     BrowseFilters::storeList(kMovieYearDataSetKey, years);
 }
 
 void MovieFilterModel::updateGenreFilterDataSet(const std::optional<Array>& genres)
 {
+    Foundation::checkMainThread();
     m_genreFilterData = BrowseFilters::withCatchAll(genres.value_or(Array()));
     BrowseFilters::storeList(kMovieGenreDataSetKey, genres);
 }
 
 void MovieFilterModel::updateSelectedSortFilter(const std::string& sort)
 {
+    Foundation::checkMainThread();
     m_selectedSortFilter = sort;
     BrowseFilters::storeText(kMovieSortSelectedKey, m_selectedSortFilter);
 }
 
 void MovieFilterModel::updateSelectedYearFilter(const std::string& year)
 {
+    Foundation::checkMainThread();
     m_selectedYearFilter =
         BrowseFilters::contains(m_yearFilterData, year) ? year : BrowseFilters::localizedAll();
     BrowseFilters::storeText(kMovieYearSelectedKey, m_selectedYearFilter);
@@ -62,6 +67,7 @@ void MovieFilterModel::updateSelectedYearFilter(const std::string& year)
 
 void MovieFilterModel::updateSelectedGenreFilter(const std::string& genre)
 {
+    Foundation::checkMainThread();
     m_selectedGenreFilter =
         BrowseFilters::contains(m_genreFilterData, genre) ? genre : BrowseFilters::localizedAll();
     BrowseFilters::storeText(kMovieGenreSelectedKey, m_selectedGenreFilter);

@@ -1,6 +1,7 @@
 #include "app/MyMoviesFilterModel.h"
 
 #include "app/ArtworkType.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 
 using CoreData::Predicate;
@@ -24,6 +25,7 @@ MyMoviesFilterModel::MyMoviesFilterModel()
 
 void MyMoviesFilterModel::updateSelectedFilter(int32_t filter)
 {
+    Foundation::checkMainThread();
     m_currentFilter = filter;
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setInteger(filter, kMyMoviesSelectedFilterKey);

@@ -1,14 +1,15 @@
 #include "app/NewsModel.h"
 
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/ArtworkType.h"
+#include "app/DeviceFamily.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/coredata/Predicate.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ std::shared_ptr<NewsModel> NewsModel::sharedModel()
 
 void NewsModel::updateNews(const List& movieNews, const List& tvNews, const List& musicNews)
 {
+    Foundation::checkMainThread();
     m_movieNews = movieNews;
     m_tvNews = tvNews;
     m_musicNews = musicNews;
@@ -81,11 +83,12 @@ void NewsModel::updateNews(const List& movieNews, const List& tvNews, const List
     saveNews(m_movieNews, NewsTypeMovie);
     saveNews(m_tvNews, NewsTypeTV);
     saveNews(m_musicNews, NewsTypeMusic);
-    AppHub::sharedDelegate()->updateNewsCount(static_cast<int>(storedBadgeCounter()));
+    DeviceFamily::current()->updateNewsCount(static_cast<int>(storedBadgeCounter()));
 }
 
 void NewsModel::cleanUpNews()
 {
+    Foundation::checkMainThread();
     updateNews(std::nullopt, std::nullopt, std::nullopt);
     for (NewsType type : AllTypes)
         saveBadgeCounter(0, type);
@@ -94,6 +97,7 @@ void NewsModel::cleanUpNews()
 
 void NewsModel::calculateBadgeCounter()
 {
+    Foundation::checkMainThread();
     // The stored lists are still those of the previous update.
     std::array<int64_t, 3> remembered{};
     std::array<int64_t, 3> fresh{};
@@ -116,6 +120,7 @@ void NewsModel::calculateBadgeCounter()
 
 void NewsModel::requestTVNews()
 {
+    Foundation::checkMainThread();
     m_formattedTVNews = formattedNews(NewsTypeTV);
     // A copy: the next request rebuilds the model's own rows.
     Array rows = m_formattedTVNews;
@@ -125,6 +130,7 @@ void NewsModel::requestTVNews()
 
 void NewsModel::requestMovieNews()
 {
+    Foundation::checkMainThread();
     m_formattedMovieNews = formattedNews(NewsTypeMovie);
     Array rows = m_formattedMovieNews;
     if (auto listener = movieDelegate())
@@ -171,6 +177,7 @@ Array NewsModel::restoreNews(NewsType type) const
 
 void NewsModel::saveNews(const List& news, NewsType type)
 {
+    Foundation::checkMainThread();
     if (!news || news->empty())
         return;
     std::optional<Foundation::Data> archive =
@@ -204,6 +211,7 @@ int64_t NewsModel::storedMusicBadgeCounter() const
 
 void NewsModel::saveBadgeCounter(int64_t count, NewsType type)
 {
+    Foundation::checkMainThread();
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setInteger(count, badgeKey(type));
     defaults->synchronize();
@@ -212,5 +220,6 @@ void NewsModel::saveBadgeCounter(int64_t count, NewsType type)
 
 void NewsModel::saveBadgeCounter(int64_t)
 {
-    AppHub::sharedDelegate()->updateNewsCount(static_cast<int>(storedBadgeCounter()));
+    Foundation::checkMainThread();
+    DeviceFamily::current()->updateNewsCount(static_cast<int>(storedBadgeCounter()));
 }

@@ -7,6 +7,7 @@
 #include "app/PlaybackHost.h"
 #include "app/PlaybackProgress.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -40,17 +41,20 @@ PlayVideoModel::~PlayVideoModel()
 
 void PlayVideoModel::setMoviePlayer(std::shared_ptr<MediaPlayer::MoviePlayerViewController> player)
 {
+    Foundation::checkMainThread();
     m_moviePlayer = std::move(player);
 }
 
 void PlayVideoModel::setViewedEpisodeAsDefault(std::shared_ptr<Episode> episode)
 {
+    Foundation::checkMainThread();
     m_viewedEpisode = std::move(episode);
     m_artworkType = 1;
 }
 
 void PlayVideoModel::playDownloadedLanguage(const std::shared_ptr<Language>& language)
 {
+    Foundation::checkMainThread();
     if (!language)
         return;
     watchMovie(DownloadModel::downloadedFilePath(language->artworkType(), language->backendId()), false);
@@ -58,11 +62,13 @@ void PlayVideoModel::playDownloadedLanguage(const std::shared_ptr<Language>& lan
 
 void PlayVideoModel::streamVideoByURL(const std::string& address)
 {
+    Foundation::checkMainThread();
     watchMovie(address, true);
 }
 
 void PlayVideoModel::watchMovie(const std::string& pathOrAddress, bool streamMode)
 {
+    Foundation::checkMainThread();
     using namespace MediaPlayer;
     std::optional<Foundation::URL> url = streamMode
                                              ? streamURL(pathOrAddress)
@@ -76,7 +82,7 @@ void PlayVideoModel::watchMovie(const std::string& pathOrAddress, bool streamMod
 
     const System::DeviceProfile device = System::DeviceProfile::current();
     PlaybackHost::sharedHost()->presentMoviePlayerViewController(
-        m_moviePlayer, device.isPad() ? AppInterface::Family::Tablet : AppInterface::Family::Phone);
+        m_moviePlayer, device.isPad() ? DeviceFamily::Kind::Tablet : DeviceFamily::Kind::Phone);
 
     player->prepareToPlay();
     if (Foundation::floatValue(device.systemVersion) < 6)
@@ -85,7 +91,7 @@ void PlayVideoModel::watchMovie(const std::string& pathOrAddress, bool streamMod
         AVFoundation::AudioSession::sharedInstance()->setCategory(AVFoundation::AudioSessionCategoryPlayback);
 
     player->play();
-    std::weak_ptr<PlayVideoModel> weak = weak_from_this();
+    std::weak_ptr<PlayVideoModel> weak = weakSelf<PlayVideoModel>();
     auto& center = Foundation::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(MoviePlayerPlaybackDidFinishNotification,
                                              Foundation::Value(player),
@@ -104,8 +110,9 @@ void PlayVideoModel::watchMovie(const std::string& pathOrAddress, bool streamMod
 
 void PlayVideoModel::startTrackingProgress()
 {
+    Foundation::checkMainThread();
     stopTrackingProgress();
-    std::weak_ptr<PlayVideoModel> weak = weak_from_this();
+    std::weak_ptr<PlayVideoModel> weak = weakSelf<PlayVideoModel>();
     m_progressTimer = Foundation::Timer::scheduled(ProgressInterval, true, [weak](Foundation::Timer&) {
         if (auto model = weak.lock())
             model->updateProgress();
@@ -115,12 +122,14 @@ void PlayVideoModel::startTrackingProgress()
 
 void PlayVideoModel::stopTrackingProgress()
 {
+    Foundation::checkMainThread();
     if (auto timer = std::move(m_progressTimer))
         timer->invalidate();
 }
 
 void PlayVideoModel::updateProgress()
 {
+    Foundation::checkMainThread();
     if (!m_moviePlayer) {
         stopTrackingProgress();
         return;
@@ -134,6 +143,7 @@ void PlayVideoModel::updateProgress()
 
 void PlayVideoModel::calculateProgress()
 {
+    Foundation::checkMainThread();
     if (!m_moviePlayer)
         return;
     auto player = m_moviePlayer->moviePlayer();
@@ -146,6 +156,7 @@ void PlayVideoModel::calculateProgress()
 
 void PlayVideoModel::playerFinishedCallback(const Foundation::Notification& notification)
 {
+    Foundation::checkMainThread();
     // Every end (the movie's, the user's Done, an error) is handled alike, whatever the reason.
     calculateProgress();
     stopTrackingProgress();
@@ -154,5 +165,6 @@ void PlayVideoModel::playerFinishedCallback(const Foundation::Notification& noti
 
 void PlayVideoModel::playerPlaybackChangeCallback(const Foundation::Notification& notification)
 {
+    Foundation::checkMainThread();
     calculateProgress();
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ namespace MediaPlayer {
 class MoviePlayerViewController;
 }
 
-class PlayVideoModel : public std::enable_shared_from_this<PlayVideoModel> {
+class PlayVideoModel : public Foundation::Named<PlayVideoModel, "PlayVideoModel"> {
 public:
     static constexpr double ProgressInterval = 5.0;
 

@@ -1,24 +1,25 @@
 #include "app/PlaybackHost.h"
 
-#include <mutex>
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ServiceSlot.h"
 
 namespace {
 
-std::mutex s_sharedMutex;
-std::shared_ptr<PlaybackHost> s_shared;
+Foundation::ServiceSlot<PlaybackHost>& playbackHost()
+{
+    static Foundation::NoDestructor<Foundation::ServiceSlot<PlaybackHost>> s_slot(
+        [] { return std::make_shared<PlaybackHost>(); });
+    return *s_slot;
+}
 
 } // namespace
 
 std::shared_ptr<PlaybackHost> PlaybackHost::sharedHost()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared = std::make_shared<PlaybackHost>();
-    return s_shared;
+    return playbackHost().get();
 }
 
 void PlaybackHost::setSharedHost(std::shared_ptr<PlaybackHost> host)
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared = std::move(host);
+    playbackHost().install(std::move(host));
 }

@@ -5,12 +5,12 @@
 // setSharedHost; until one is installed the shared host is this base class: the application
 // counts as active and presenting does nothing (headless, the player still plays).
 //
-//     PlaybackHost::sharedHost()->presentMoviePlayerViewController(controller, AppInterface::Family::Phone);
+//     PlaybackHost::sharedHost()->presentMoviePlayerViewController(controller, DeviceFamily::Kind::Phone);
 //
 // Main thread only, except sharedHost and setSharedHost.
 #pragma once
 
-#include "app/AppInterface.h"
+#include "app/DeviceFamily.h"
 
 #include <memory>
 
@@ -28,8 +28,7 @@ public:
     virtual bool isApplicationActive() const { return true; }
     // presentMoviePlayerViewControllerAnimated: from the family's root controller.
     virtual void presentMoviePlayerViewController(
-        const std::shared_ptr<MediaPlayer::MoviePlayerViewController>& controller,
-        AppInterface::Family family)
+        const std::shared_ptr<MediaPlayer::MoviePlayerViewController>& controller, DeviceFamily::Kind family)
     {
     }
 };

@@ -1,7 +1,8 @@
 #include "app/ServerModel.h"
 
 #include "app/AlertsModel.h"
-#include "app/AppHub.h"
+#include "app/AppDelegate.h"
+#include "app/DeviceFamily.h"
 #include "app/SettingsManager.h"
 #include "libs/http/HttpFormDataRequest.h"
 #include "libs/http/HttpRequest.h"
@@ -50,7 +51,7 @@ std::optional<Dictionary> settingsFromAnswer(const Foundation::URLResponsePtr& r
 
 std::optional<Foundation::URL> archiveURL()
 {
-    std::shared_ptr<SettingsManager> settings = AppHub::sharedDelegate()->settingsManager();
+    std::shared_ptr<SettingsManager> settings = AppDelegate::sharedDelegate()->settingsManager();
     bool alternative = settings && settings->shouldUseFakeAppData();
     return Foundation::URL::fromString(
         SettingsManager::actualURLforPath(alternative ? "data/data_stat.zip" : "data/data_ru.zip"));
@@ -80,7 +81,7 @@ void ServerModel::requestAppInitializationSetitngs(ResponseHandler handler)
 
 void ServerModel::checkUpdateForAlerts()
 {
-    auto self = std::static_pointer_cast<ServerModel>(shared_from_this());
+    auto self = this->self<ServerModel>();
     Dispatch::Queue::global(Dispatch::Priority::Default).async([self] {
         auto request = HttpRequest::requestWithURL(fixedServerURLForPath("data/alerts.json"));
         request->setDelegate(std::static_pointer_cast<HttpRequestDelegate>(self));
@@ -152,7 +153,7 @@ void ServerModel::requestEpisodeDetailsForTVShow(const Value& showId, const Valu
 void ServerModel::configureAndStartRequest(const std::shared_ptr<HttpRequest>& request,
                                            ResponseHandler handler)
 {
-    auto self = std::static_pointer_cast<ServerModel>(shared_from_this());
+    auto self = this->self<ServerModel>();
     std::weak_ptr<HttpRequest> weakRequest = request;
     request->setTimeOutSeconds(RequestTimeOut);
     request->setCompletionBlock([self, weakRequest, handler] {
@@ -194,7 +195,8 @@ void ServerModel::completionBlockForRequest(const std::shared_ptr<HttpRequest>& 
         }
         std::string path = archiveFilePath();
         bool written = data->writeToFile(path, true);
-        AppHub::sharedDelegate()->addSkipBackupAttributeToItemAtURL(Foundation::URL::fileURLWithPath(path));
+        AppDelegate::sharedDelegate()->addSkipBackupAttributeToItemAtURL(
+            Foundation::URL::fileURLWithPath(path));
         if (written)
             return answer(Dictionary{{"lite_update", "ok"}});
         showErrorMessage();
@@ -248,6 +250,6 @@ void ServerModel::addPostValuesFromDictionary(const Dictionary& values,
 void ServerModel::showErrorMessage()
 {
     auto bundle = Foundation::Bundle::mainBundle();
-    AppHub::sharedDelegate()->showAlertWithMessage(bundle->localizedString("ErrorMessage", "", ""),
-                                                   bundle->localizedString("Cancel", "", ""));
+    DeviceFamily::current()->showAlertWithMessage(bundle->localizedString("ErrorMessage", "", ""),
+                                                  bundle->localizedString("Cancel", "", ""));
 }

@@ -26,7 +26,7 @@
 class HttpFormDataRequest;
 class HttpRequest;
 
-class ServerModel : public Foundation::Object, public HttpRequestDelegate {
+class ServerModel : public Foundation::Named<ServerModel, "ServerModel">, public HttpRequestDelegate {
 public:
     using ResponseHandler = std::function<void(const std::optional<Foundation::Dictionary>& response)>;
 
@@ -59,8 +59,6 @@ public:
     // Copies every pair whose value is not null into the form.
     static void addPostValuesFromDictionary(const Foundation::Dictionary& values,
                                             const std::shared_ptr<HttpFormDataRequest>& request);
-
-    std::string className() const override { return "ServerModel"; }
 
 private:
     static void showErrorMessage();

@@ -1,7 +1,7 @@
 #include "app/SettingsManager.h"
 
 #include "app/AdPlacement.h"
-#include "app/AppHub.h"
+#include "app/AppDelegate.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/String.h"
@@ -65,7 +65,7 @@ void SettingsManager::storeSettings(const Dictionary& settings)
     defaults->setBool(true, kIsSettingsReceived);
     defaults->setObject(withoutNulls(Value(settings)), kSettingsKey);
     defaults->synchronize();
-    if (auto manager = AppHub::sharedDelegate()->settingsManager()) {
+    if (auto manager = AppDelegate::sharedDelegate()->settingsManager()) {
         manager->refreshState();
         manager->refreshAdsInfo();
     }

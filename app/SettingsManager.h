@@ -26,7 +26,7 @@
 inline constexpr const char* kSettingsKey = "kSettingsKey";
 inline constexpr const char* kIsSettingsReceived = "kIsSettingsReceived";
 
-class SettingsManager : public Foundation::Object {
+class SettingsManager : public Foundation::Named<SettingsManager, "SettingsManager"> {
 public:
     static constexpr const char* DefaultServerURL = "http://127.0.0.1:8080";
     static constexpr const char* ServerEnvironmentVariable = "KELMORA_SERVER";
@@ -73,8 +73,6 @@ public:
     bool isFullScreenBannerEnabled() const;
     // Minutes; a text answers its integer value, anything else 0.
     int64_t fullScreenInterval() const;
-
-    std::string className() const override { return "SettingsManager"; }
 
 private:
     static Foundation::Dictionary storedSettings();

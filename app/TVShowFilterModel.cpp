@@ -2,6 +2,7 @@
 
 #include "app/ArtworkType.h"
 #include "app/BrowseFilters.h"
+#include "platform/foundation/ThreadChecker.h"
 
 using CoreData::Predicate;
 using CoreData::SortDescriptor;
@@ -32,18 +33,21 @@ TVShowFilterModel::TVShowFilterModel()
 
 void TVShowFilterModel::updateGenreFilterDataSet(const std::optional<Array>& genres)
 {
+    Foundation::checkMainThread();
     m_genreFilterData = BrowseFilters::withCatchAll(genres.value_or(Array()));
     BrowseFilters::storeList(kShowGenreDataSetKey, genres);
 }
 
 void TVShowFilterModel::updateSelectedSortFilter(const std::string& sort)
 {
+    Foundation::checkMainThread();
     m_selectedSortFilter = sort;
     BrowseFilters::storeText(kShowSortSelectedKey, m_selectedSortFilter);
 }
 
 void TVShowFilterModel::updateSelectedGenreFilter(const std::string& genre)
 {
+    Foundation::checkMainThread();
     m_selectedGenreFilter =
         BrowseFilters::contains(m_genreFilterData, genre) ? genre : BrowseFilters::localizedAll();
     BrowseFilters::storeText(kShowGenreSelectedKey, m_selectedGenreFilter);

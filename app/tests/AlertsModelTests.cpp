@@ -49,7 +49,7 @@ AlertsModel::AlertList alertsOnDisk()
 
 class AlertsModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { hub = installRecordingHub(); }
+    void SetUp() override { family = installRecordingFamily(); }
 
     // Merges and waits for the hand-over to the catalogue screen.
     void merge(const Array& list)
@@ -61,11 +61,11 @@ protected:
 
     size_t revealed() const
     {
-        auto calls = hub->callList();
+        auto calls = family->callList();
         return size_t(std::count(calls.begin(), calls.end(), "reveal"));
     }
 
-    std::shared_ptr<RecordingHub> hub;
+    std::shared_ptr<RecordingFamily> family;
     std::shared_ptr<AlertsModel> model = std::make_shared<AlertsModel>();
 };
 
@@ -144,11 +144,11 @@ TEST_F(AlertsModelTest, MarkingAnAlertThatIsNoLongerStoredChangesNothing)
 TEST_F(AlertsModelTest, TheScreenIsRevealedAfterEveryMergeAndAskedToShowOnlyWhenAnAlertIsUnread)
 {
     merge({entry(1)});
-    EXPECT_EQ(hub->callList(), (std::vector<std::string>{"reveal", "showAlert"}));
+    EXPECT_EQ(family->callList(), (std::vector<std::string>{"reveal", "showAlert"}));
     model->markAlertAsReaded(model->appAlerts()[0]);
     merge({entry(1)});
-    EXPECT_EQ(hub->callList(), (std::vector<std::string>{"reveal", "showAlert", "reveal"}));
-    EXPECT_FALSE(hub->offMainThread);
+    EXPECT_EQ(family->callList(), (std::vector<std::string>{"reveal", "showAlert", "reveal"}));
+    EXPECT_FALSE(family->offMainThread);
 }
 
 TEST_F(AlertsModelTest, AChangeMadeWhileAMergeRunsIsNotLost)

@@ -1,6 +1,6 @@
 // The application's start-up, activation and hub: the seed store of a clean install and the
-// second launch, the agents' start, the device family's interface, the settings handler against
-// the demo server, and what the hub forwards to the interface.
+// second launch, the agents' start, the device family it makes current, the settings handler
+// against the demo server, and the ad-free flag.
 #include "app/AdPlacement.h"
 #include "app/AgentKeys.h"
 #include "app/AppDelegate.h"
@@ -47,33 +47,16 @@ const std::vector<std::string> kStoreFiles = {"Storage.sqlite", "Storage.sqlite-
 // What the interface of the device family was asked, in order, and which family was made.
 struct InterfaceLog {
     std::vector<std::string> calls;
-    std::vector<AppInterface::Family> families;
-    std::string alertTitle;
+    std::vector<DeviceFamily::Kind> families;
 };
 
-struct RecordingInterface : AppInterface {
-    explicit RecordingInterface(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
+struct RecordingFamily : DeviceFamily {
+    explicit RecordingFamily(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
 
     void makeWindow() override { log->calls.push_back("window"); }
     void makeSplash() override { log->calls.push_back("splash"); }
     void setupAppearance() override { log->calls.push_back("appearance"); }
     void showWindow() override { log->calls.push_back("show"); }
-    void showAlert(const std::string& title, const std::string& message, const std::string& cancel) override
-    {
-        log->alertTitle = title;
-        log->calls.push_back("alert " + message + " / " + cancel);
-    }
-    void setQueueBadgeCount(int count) override { log->calls.push_back("queue " + std::to_string(count)); }
-    void setNewsBadgeCount(int count) override { log->calls.push_back("news " + std::to_string(count)); }
-    void activateMenuWithIndex(int index) override { log->calls.push_back("menu " + std::to_string(index)); }
-    void showUpdateProgress(bool show, bool) override
-    {
-        log->calls.push_back(show ? "panel on" : "panel off");
-    }
-    void updateProgress(float progress) override
-    {
-        log->calls.push_back("progress " + std::to_string(int(progress * 100)));
-    }
     void removeAdSlot() override { log->calls.push_back("remove ad slot"); }
 
     std::shared_ptr<InterfaceLog> log;
@@ -133,21 +116,21 @@ protected:
     void SetUp() override
     {
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        auto maker = [this](AppInterface::Family family) {
+        auto maker = [this](DeviceFamily::Kind family) {
             return [this, family] {
                 interfaceLog->families.push_back(family);
-                return std::make_shared<RecordingInterface>(interfaceLog);
+                return std::make_shared<RecordingFamily>(interfaceLog);
             };
         };
-        AppInterface::setMaker(AppInterface::Family::Tablet, maker(AppInterface::Family::Tablet));
-        AppInterface::setMaker(AppInterface::Family::Phone, maker(AppInterface::Family::Phone));
+        DeviceFamily::setMaker(DeviceFamily::Kind::Tablet, maker(DeviceFamily::Kind::Tablet));
+        DeviceFamily::setMaker(DeviceFamily::Kind::Phone, maker(DeviceFamily::Kind::Phone));
     }
     void TearDown() override
     {
         if (delegate)
             delegate->applicationWillTerminate();
-        AppInterface::setMaker(AppInterface::Family::Tablet, {});
-        AppInterface::setMaker(AppInterface::Family::Phone, {});
+        DeviceFamily::setMaker(DeviceFamily::Kind::Tablet, {});
+        DeviceFamily::setMaker(DeviceFamily::Kind::Phone, {});
     }
 
     AppDelegate::Agents recordingAgents()
@@ -214,7 +197,7 @@ TEST_F(AppDelegateTest, CleanInstallSeedsTheStoreAndListsAndTheSecondLaunchMigra
     launch();
     EXPECT_TRUE(log.contains("This is clean install"));
     EXPECT_FALSE(log.contains("Already has DB"));
-    EXPECT_EQ(interfaceLog->families, std::vector<AppInterface::Family>{AppInterface::Family::Tablet});
+    EXPECT_EQ(interfaceLog->families, std::vector<DeviceFamily::Kind>{DeviceFamily::Kind::Tablet});
 
     FileManager& files = FileManager::defaultManager();
     for (const std::string& name : kStoreFiles) {
@@ -281,7 +264,7 @@ TEST_F(AppDelegateTest, LaunchStartsTheAgentsThenBuildsThePhoneInterfaceInOrder)
                               "session " + AgentKeys::analyticsApiKey(),
                               "event ios_version " + System::DeviceProfile::phone().systemVersion + " timed",
                           }));
-    EXPECT_EQ(interfaceLog->families, std::vector<AppInterface::Family>{AppInterface::Family::Phone});
+    EXPECT_EQ(interfaceLog->families, std::vector<DeviceFamily::Kind>{DeviceFamily::Kind::Phone});
     EXPECT_EQ(interfaceLog->calls, (std::vector<std::string>{"window", "splash", "appearance", "show"}));
     EXPECT_EQ(parts->calls, (std::vector<std::string>{"movie filter", "downloads", "news"}));
     EXPECT_EQ(delegate->dataModel(), DataModel::sharedModel());
@@ -347,26 +330,19 @@ TEST_F(AppDelegateTest, AStoreInDocumentsIsAnInstalledStore)
     EXPECT_TRUE(folderEntries(applicationFolder()).empty());
 }
 
-TEST_F(AppDelegateTest, HubOperationsReachTheInterfaceAndTheAdFreeFlagStays)
+TEST_F(AppDelegateTest, TheLaunchMakesItsFamilyCurrentAndRemovingAdsTakesTheSlotAndKeepsTheFlag)
 {
     launch();
     interfaceLog->calls.clear();
-    auto hub = AppHub::sharedDelegate();
-    EXPECT_FALSE(hub->isAdsRemoved());
+    ASSERT_NE(delegate->family(), nullptr);
+    EXPECT_EQ(DeviceFamily::current(), delegate->family());
+    EXPECT_EQ(DeviceFamily::alertTitle(), "Келмора");
+    EXPECT_FALSE(delegate->isAdsRemoved());
 
-    hub->showAlertWithMessage("Нет связи", "Отмена");
-    hub->updateQueueCount(2);
-    hub->updateNewsCount(5);
-    hub->selectMenuWithIndex(3);
-    hub->showUpdateProgresView(true, true);
-    hub->updateProgress(0.5f);
-    hub->removeADS();
+    AppDelegate::sharedDelegate()->removeADS();
 
-    EXPECT_EQ(interfaceLog->alertTitle, "Келмора");
-    EXPECT_EQ(interfaceLog->calls,
-              (std::vector<std::string>{"alert Нет связи / Отмена", "queue 2", "news 5", "menu 3", "panel on",
-                                        "progress 50", "remove ad slot"}));
-    EXPECT_TRUE(hub->isAdsRemoved());
+    EXPECT_EQ(interfaceLog->calls, std::vector<std::string>{"remove ad slot"});
+    EXPECT_TRUE(delegate->isAdsRemoved());
     EXPECT_TRUE(defaultsOnDisk()["ads_removed"].boolValue());
 }
 

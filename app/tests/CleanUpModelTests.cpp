@@ -1,5 +1,6 @@
 // The clean-up of old downloads on a small store with files on disk, when it is due, and the
 // idle-timer guard.
+#include "app/AppDelegate.h"
 #include "app/AppSleepModel.h"
 #include "app/CleanUpModel.h"
 #include "app/tests/DefaultStoreTestSupport.h"
@@ -7,6 +8,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Crypto.h"
 #include "testing/LogCapture.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using Foundation::Value;
 
@@ -158,8 +162,7 @@ TEST_F(CleanUpModelTest, ASecondActivationWithinTheIntervalOnlyLogs)
 
 TEST(AppSleepModelTest, TheIdleTimerIsOffWhileAnUpdateOrADownloadIsActive)
 {
-    auto hub = std::make_shared<AppHub>();
-    AppHub::setSharedDelegate(hub);
+    auto delegate = AppDelegate::sharedDelegate();
     auto model = AppSleepModel::sharedModel();
     struct Case {
         bool update;
@@ -169,8 +172,19 @@ TEST(AppSleepModelTest, TheIdleTimerIsOffWhileAnUpdateOrADownloadIsActive)
          {Case{true, false}, Case{false, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
         model->updateActive(c.update);
         model->downloadActive(c.download);
-        EXPECT_EQ(hub->isIdleTimerDisabled(), c.update || c.download) << c.update << c.download;
+        EXPECT_EQ(delegate->isIdleTimerDisabled(), c.update || c.download) << c.update << c.download;
     }
 }
 
 } // namespace
+
+TEST(AppSleepModelDeathTest, AReportFromAnotherThreadStopsACheckingBuild)
+{
+    if (!Foundation::kThreadChecks)
+        GTEST_SKIP() << "this build compiles thread checks away";
+    Foundation::Thread::mainThread();
+    auto model = AppSleepModel::sharedModel();
+    model->updateActive(false); // fine on the main thread
+    EXPECT_DEATH(std::thread([&] { model->updateActive(true); }).join(),
+                 "thread check failed: .*AppSleepModel::updateActive.* called off the main thread");
+}

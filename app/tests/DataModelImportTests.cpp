@@ -52,10 +52,10 @@ TEST_F(DataModelImportTest, FieldsAreConvertedAndGenreLinksOnlyGrow)
               (std::vector<std::string>{"1|1|Первый|8|12|1", "2|0|Второй|6|3|0", "3|1|Третий|5|0|0"}));
     EXPECT_EQ(genresByShow(), (std::map<std::string, std::string>{{"1", "3,7"}, {"2", "3,7"}, {"3", "9"}}));
     // Every written row moved the panel on: three genres and four show entries (the duplicate counts).
-    std::vector<float> progress = hub->progressList();
+    std::vector<float> progress = family->progressList();
     ASSERT_EQ(progress.size(), 7u);
     EXPECT_FLOAT_EQ(progress.front(), 1.0f / 8.0f);
-    EXPECT_FALSE(hub->offMainThread);
+    EXPECT_FALSE(family->offMainThread);
 
     // A later archive: show 1 loses genre 7 on the server and show 2 is gone from it.
     import(R"({"3": "Драма", "7": "Комедия"})",
@@ -98,7 +98,7 @@ TEST_F(DataModelImportTest, ASaveThatCannotReachTheStoreEndsTheRunWithoutRecordi
     EXPECT_FALSE(defaults->stringForKey(kAppVersionKey));
     EXPECT_FALSE(defaults->boolForKey(kHasSuccessfulUpdateKey));
     EXPECT_TRUE(handOff->tvGenres.empty());
-    EXPECT_EQ(hub->panelCalls(), std::vector<std::string>{"panel hidden"});
+    EXPECT_EQ(family->panelCalls(), std::vector<std::string>{"panel hidden"});
     EXPECT_EQ(firstUpdateFailures, 1);
     EXPECT_FALSE(model->liteUpdateInProgress());
 }

@@ -1,5 +1,5 @@
 // What the catalogue model's tests share: the application's data stack on a fresh store with a
-// look at its file through a second SQLite connection, a hub that records the update panel's
+// look at its file through a second SQLite connection, a family that records the update panel's
 // calls (and whether each came on the main thread), a hand-off that records the genre lists and
 // news, and a way to wait for a run of the update to end.
 #pragma once
@@ -27,7 +27,7 @@
 
 namespace DataModelTesting {
 
-struct PanelHub : ServerTesting::RecordingHub {
+struct PanelFamily : ServerTesting::RecordingFamily {
     void showUpdateProgresView(bool show, bool animated) override
     {
         note(show ? "panel shown" : "panel hidden");
@@ -88,8 +88,8 @@ class DataModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hub = std::make_shared<PanelHub>();
-        AppHub::setSharedDelegate(hub);
+        family = std::make_shared<PanelFamily>();
+        DeviceFamily::setCurrent(family);
         CatalogueHandOff::setSharedHandOff(handOff);
         storePath = StoreTesting::openCatalogueStack();
         ASSERT_FALSE(storePath.empty());
@@ -136,7 +136,7 @@ protected:
         return genres;
     }
 
-    std::shared_ptr<PanelHub> hub;
+    std::shared_ptr<PanelFamily> family;
     std::shared_ptr<RecordingHandOff> handOff = std::make_shared<RecordingHandOff>();
     std::shared_ptr<DataModel> model = std::make_shared<DataModel>();
     std::string storePath;

@@ -118,12 +118,12 @@ TEST_F(DataModelUpdateTest, AFullUpdateWritesEveryGenreAndShowAndRecordsTheArchi
     EXPECT_EQ(firstUpdateFailures, 0);
 
     // The panel: emptied and shown for the import, filled row by row to exactly 1, hidden.
-    EXPECT_EQ(hub->panelCalls(), (std::vector<std::string>{"panel reset", "panel shown", "panel hidden"}));
-    std::vector<float> progress = hub->progressList();
+    EXPECT_EQ(family->panelCalls(), (std::vector<std::string>{"panel reset", "panel shown", "panel hidden"}));
+    std::vector<float> progress = family->progressList();
     ASSERT_EQ(progress.size(), catalogue.genres().size() + catalogue.shows().size());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0f);
-    EXPECT_FALSE(hub->offMainThread);
+    EXPECT_FALSE(family->offMainThread);
 
     // The genre names go to both filters in ascending order, the news to the news model.
     ASSERT_EQ(handOff->tvGenres.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(DataModelUpdateTest, AFirstRunThatCannotReachTheServerTellsTheCatalogueSc
     EXPECT_EQ(firstUpdateFailures, 1);
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(firstUpdateFailures, 2);
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
     EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey(kHasSuccessfulUpdateKey));
 }
 
@@ -259,8 +259,8 @@ TEST_P(BrokenArchiveTest, LeavesThePreviousCatalogueAndIsFetchedAgainAtTheNextCh
     ASSERT_TRUE(runUpdate());
     std::vector<std::string> before = catalogueRows();
     std::optional<std::string> recorded = storedText(kLiteDBLastModifiedKey);
-    hub->calls.clear();
-    hub->messages.clear();
+    family->calls.clear();
+    family->messages.clear();
 
     std::string bytes = broken.raw
                             ? std::string(broken.raw)
@@ -287,9 +287,9 @@ TEST_P(BrokenArchiveTest, LeavesThePreviousCatalogueAndIsFetchedAgainAtTheNextCh
     EXPECT_EQ(catalogueRows(), before);
     EXPECT_EQ(storedText(kLiteDBLastModifiedKey), recorded);
     EXPECT_EQ(ServerTesting::defaultsOnDisk()[kLiteDBLastModifiedKey].stringValue(), recorded.value_or(""));
-    std::vector<std::string> panel = hub->panelCalls();
+    std::vector<std::string> panel = family->panelCalls();
     EXPECT_TRUE(panel.empty() || panel.back() == "panel hidden");
-    auto messages = hub->messageList();
+    auto messages = family->messageList();
     if (broken.message) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages.front().message, ServerTesting::localized(broken.message));

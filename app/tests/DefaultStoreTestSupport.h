@@ -1,13 +1,13 @@
 // For tests of models that work in the application's data stack: the stack on a fresh store in
 // the test's app home, small builders of shows, movies, episodes and voice-overs in the main
 // context, a save through to the file, and a look at the file through a second SQLite
-// connection. A hub that records the news badge and the idle timer is installed.
+// connection. A device family that records the news badge is installed.
 #pragma once
 
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/CatalogueModel.h"
 #include "app/Category.h"
+#include "app/DeviceFamily.h"
 #include "app/Episode.h"
 #include "app/Language.h"
 #include "app/Season.h"
@@ -30,7 +30,7 @@
 
 namespace StoreTesting {
 
-struct BadgeHub : AppHub {
+struct BadgeFamily : DeviceFamily {
     void updateNewsCount(int count) override { newsCounts.push_back(count); }
     std::vector<int> newsCounts;
 };
@@ -39,7 +39,7 @@ class DefaultStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppHub::setSharedDelegate(hub);
+        DeviceFamily::setCurrent(family);
         storePath = openCatalogueStack();
         ASSERT_FALSE(storePath.empty());
         context = DataStackContext::DS_defaultContext();
@@ -99,7 +99,7 @@ protected:
         return StoreTesting::rawRows(storePath, sql);
     }
 
-    std::shared_ptr<BadgeHub> hub = std::make_shared<BadgeHub>();
+    std::shared_ptr<BadgeFamily> family = std::make_shared<BadgeFamily>();
     std::string storePath;
     DataStack::Context context;
 };

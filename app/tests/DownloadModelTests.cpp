@@ -3,9 +3,9 @@
 // the stored download, the size check of a finished file, free space, removal, progress and
 // the library flags. Files are checked on disk, rows in the store through a connection of its
 // own, "download_info" in the user defaults as written to disk.
-#include "app/AppHub.h"
 #include "app/Artwork.h"
 #include "app/CatalogueModel.h"
+#include "app/DeviceFamily.h"
 #include "app/Download.h"
 #include "app/DownloadModel.h"
 #include "app/Episode.h"
@@ -43,7 +43,7 @@ namespace {
 
 constexpr int64_t Reserve = DownloadModel::FreeSpaceReserve;
 
-struct QueueHub : ServerTesting::RecordingHub {
+struct QueueFamily : ServerTesting::RecordingFamily {
     void selectTabWithIndex(int index) override { note("tab " + std::to_string(index)); }
 };
 
@@ -88,7 +88,7 @@ protected:
     // longer queues); movie 20 has voice-over 77.
     void SetUp() override
     {
-        AppHub::setSharedDelegate(hub);
+        DeviceFamily::setCurrent(family);
         storePath = StoreTesting::openCatalogueStack();
         ASSERT_FALSE(storePath.empty());
         DataStack::saveWithBlockAndWait([](const DataStack::Context& context) {
@@ -195,7 +195,7 @@ protected:
     std::vector<std::string> alerts() const
     {
         std::vector<std::string> texts;
-        for (const auto& message : hub->messageList())
+        for (const auto& message : family->messageList())
             texts.push_back(message.message + " / " + message.cancelButtonTitle);
         return texts;
     }
@@ -232,7 +232,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    std::shared_ptr<QueueHub> hub = std::make_shared<QueueHub>();
+    std::shared_ptr<QueueFamily> family = std::make_shared<QueueFamily>();
     std::string storePath;
     Testing::HttpServer server;
     std::shared_ptr<DownloadModel> model;
@@ -249,7 +249,7 @@ TEST_F(DownloadModelTest, FinishedEpisodeFileIsMovedIntoPlaceMarkedAndAnnounced)
     EXPECT_EQ(queueRows(), std::vector<std::string>{"1234 running"});
     ASSERT_TRUE(storedDownloadInfo());
     EXPECT_EQ(*storedDownloadInfo(), DownloadModel::downloadKey(1, 1234));
-    EXPECT_EQ(hub->callList(), std::vector<std::string>{"tab 3"});
+    EXPECT_EQ(family->callList(), std::vector<std::string>{"tab 3"});
 
     ASSERT_TRUE(downloaded(1234));
     const std::string path =
@@ -305,7 +305,7 @@ TEST_F(DownloadModelTest, AddingRefusesIncompleteAndDuplicateEntries)
         {1, 1234, url + "?again", {L("Episode in queue") + " / OK"}},
     };
     for (const Case& c : cases) {
-        hub->messages.clear();
+        family->messages.clear();
         EXPECT_FALSE(model->addFileToQueue(c.type, c.id, c.url, "t", "p", 1024)) << c.id << " " << c.url;
         EXPECT_EQ(alerts(), c.alerts) << c.id << " " << c.url;
     }
@@ -402,7 +402,7 @@ TEST_F(DownloadModelTest, DroppedConnectionPausesTheRowAndResumesFromThePartialF
     ASSERT_TRUE(add(1234, url, size));
     ASSERT_TRUE(add(1235, other, 1024));
 
-    ASSERT_TRUE(runMainUntil([&] { return !hub->messageList().empty(); }));
+    ASSERT_TRUE(runMainUntil([&] { return !family->messageList().empty(); }));
     EXPECT_EQ(alerts(), std::vector<std::string>{L("Connection problem") + " / " + L("Cancel")});
     EXPECT_EQ(queueRows(), (std::vector<std::string>{"1234 paused", "1235 waiting"}));
     EXPECT_FALSE(storedDownloadInfo());
@@ -466,7 +466,7 @@ TEST_F(DownloadModelTest, FileOfTheWrongSizeIsDeletedUnmarkedAndTheNextRowStarts
     ASSERT_TRUE(add(1234, shortFile, 1001));
     ASSERT_TRUE(add(1235, next, 1024));
 
-    ASSERT_TRUE(runMainUntil([&] { return !hub->messageList().empty(); }));
+    ASSERT_TRUE(runMainUntil([&] { return !family->messageList().empty(); }));
     EXPECT_EQ(alerts(),
               std::vector<std::string>{L("Sorry, but this file is not available now. Try again later.") +
                                        " / " + L("Cancel")});
@@ -490,7 +490,7 @@ TEST_F(DownloadModelTest, TransferThatLeavesNoFileIsRemovedWithItsPart)
     model = DownloadModel::create();
     ASSERT_TRUE(add(1234, server.url("/e/gone.mp4"), 1000));
     ASSERT_TRUE(add(1235, serve("/e/1235.mp4", 1024), 1024));
-    ASSERT_TRUE(runMainUntil([&] { return !hub->messageList().empty(); }));
+    ASSERT_TRUE(runMainUntil([&] { return !family->messageList().empty(); }));
     EXPECT_EQ(alerts(), std::vector<std::string>{L("Error!\nFile cannot be saved!") + " / " + L("Cancel")});
     EXPECT_EQ(server.requests().at(0).header("Range"), "bytes=4-");
     EXPECT_FALSE(exists(partPath(1234)));
@@ -547,7 +547,7 @@ TEST_F(DownloadModelTest, FreeSpaceMustExceedTheMissingBytesPlusTheReserve)
         else
             FileManager::defaultManager().removeItemAtPath(partPath(1234));
         FileManager::setFileSystemFreeSizeLimit(uint64_t(c.free));
-        hub->messages.clear();
+        family->messages.clear();
         EXPECT_EQ(model->determineFreeSpace(row), c.enough) << c.partial << " " << c.free;
         EXPECT_EQ(alerts().size(), c.enough ? 0u : 1u);
     }

@@ -64,7 +64,7 @@ TEST_F(NewsModelTest, BadgesCountOnlyTheEntriesNewSinceThePreviousList)
     model->setDelegate(listener);
     model->updateNews(std::nullopt, entries(1, 10), std::nullopt);
     EXPECT_EQ(counters(), (std::vector<int64_t>{0, 10, 0, 10}));
-    EXPECT_EQ(hub->newsCounts.back(), 10);
+    EXPECT_EQ(family->newsCounts.back(), 10);
     EXPECT_EQ(model->restoreNews(NewsTypeTV), entries(1, 10));
     EXPECT_EQ(Foundation::UserDefaults::standardUserDefaults()->integerForKey(kTVNewsBadgeKey), 10);
     EXPECT_EQ(listener->updates, 1);
@@ -90,13 +90,13 @@ TEST_F(NewsModelTest, BadgesCountOnlyTheEntriesNewSinceThePreviousList)
     EXPECT_EQ(counters(), (std::vector<int64_t>{0, 2, 0, 2}));
 
     // Choosing the news tab reports the total without changing a counter.
-    hub->newsCounts.clear();
+    family->newsCounts.clear();
     model->saveBadgeCounter(0);
-    EXPECT_EQ(hub->newsCounts, std::vector<int>{2});
+    EXPECT_EQ(family->newsCounts, std::vector<int>{2});
 
     model->cleanUpNews();
     EXPECT_EQ(counters(), (std::vector<int64_t>{0, 0, 0, 0}));
-    EXPECT_EQ(hub->newsCounts.back(), 0);
+    EXPECT_EQ(family->newsCounts.back(), 0);
     EXPECT_FALSE(model->tvNews());
     EXPECT_EQ(model->restoreNews(NewsTypeTV), twelve);
     EXPECT_EQ(listener->updates, 6);

@@ -36,13 +36,13 @@ struct RecordingHost : PlaybackHost {
     bool isApplicationActive() const override { return active; }
     void presentMoviePlayerViewController(
         const std::shared_ptr<MediaPlayer::MoviePlayerViewController>& controller,
-        AppInterface::Family family) override
+        DeviceFamily::Kind family) override
     {
         presented.push_back({controller, family});
     }
 
     bool active = true;
-    std::vector<std::pair<std::shared_ptr<MediaPlayer::MoviePlayerViewController>, AppInterface::Family>>
+    std::vector<std::pair<std::shared_ptr<MediaPlayer::MoviePlayerViewController>, DeviceFamily::Kind>>
         presented;
 };
 
@@ -146,7 +146,7 @@ TEST_F(PlayVideoModelTest, ResumesWhereTheUserStoppedAndSavesEveryFiveSecondsWhi
 
     ASSERT_EQ(host->presented.size(), 1u);
     EXPECT_EQ(host->presented[0].first, model->moviePlayer());
-    EXPECT_EQ(host->presented[0].second, AppInterface::Family::Tablet);
+    EXPECT_EQ(host->presented[0].second, DeviceFamily::Kind::Tablet);
     EXPECT_EQ(player()->contentURL()->path(), path);
     EXPECT_EQ(player()->movieSourceType(), MediaPlayer::MovieSourceType::File);
     EXPECT_TRUE(player()->allowsAirPlay());
@@ -179,7 +179,7 @@ TEST_F(PlayVideoModelTest, APhoneOnAnOlderSystemPresentsFromItsTabsWithThePlayer
     model->setViewedEpisodeAsDefault(episode);
     model->playDownloadedLanguage(language);
     ASSERT_EQ(host->presented.size(), 1u);
-    EXPECT_EQ(host->presented[0].second, AppInterface::Family::Phone);
+    EXPECT_EQ(host->presented[0].second, DeviceFamily::Kind::Phone);
     EXPECT_FALSE(player()->useApplicationAudioSession());
     EXPECT_EQ(AVFoundation::AudioSession::sharedInstance()->category(),
               AVFoundation::AudioSessionCategorySoloAmbient);

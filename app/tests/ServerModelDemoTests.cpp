@@ -21,8 +21,8 @@ class ServerModelDemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hub = installRecordingHub();
-        hub->setSettingsManager(std::make_shared<SettingsManager>());
+        family = installRecordingFamily();
+        AppDelegate::sharedDelegate()->setSettingsManager(std::make_shared<SettingsManager>());
         std::string error;
         Demo::DemoServer::Options options;
         options.shows = 4;
@@ -44,7 +44,7 @@ protected:
         SettingsManager::storeSettings(*settings.response);
     }
 
-    std::shared_ptr<RecordingHub> hub;
+    std::shared_ptr<RecordingFamily> family;
     Demo::DemoServer demo;
     Demo::DemoServer::Addresses addresses;
     std::shared_ptr<ServerModel> model = std::make_shared<ServerModel>();
@@ -55,22 +55,22 @@ TEST_F(ServerModelDemoTest, TheSettingsDocumentNamesTheBaseAddressAndTheAdSettin
     receiveSettings();
     EXPECT_TRUE(SettingsManager::isSettingsReceived());
     EXPECT_EQ(SettingsManager::baseServerURL(), addresses.baseURL);
-    EXPECT_FALSE(hub->settingsManager()->shouldUseFakeAppData());
-    EXPECT_TRUE(hub->settingsManager()->isFullScreenBannerEnabled());
-    EXPECT_EQ(hub->settingsManager()->fullScreenInterval(), 10);
+    EXPECT_FALSE(AppDelegate::sharedDelegate()->settingsManager()->shouldUseFakeAppData());
+    EXPECT_TRUE(AppDelegate::sharedDelegate()->settingsManager()->isFullScreenBannerEnabled());
+    EXPECT_EQ(AppDelegate::sharedDelegate()->settingsManager()->fullScreenInterval(), 10);
 }
 
 TEST_F(ServerModelDemoTest, TheAlertsReachTheSharedModelAndTheCatalogueScreenOnTheMainThread)
 {
     model->checkUpdateForAlerts();
-    ASSERT_TRUE(runMainUntil([&] { return hub->callList().size() >= 2; }));
+    ASSERT_TRUE(runMainUntil([&] { return family->callList().size() >= 2; }));
     AlertsModel::AlertList alerts = AlertsModel::sharedModel()->appAlerts();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[0]->backendId(), 1);
     EXPECT_EQ(alerts[0]->link(), addresses.baseURL + "/pages/alerts/1.html");
     EXPECT_EQ(alerts[1]->text().rfind("Внимание", 0), 0u);
-    EXPECT_EQ(hub->callList(), (std::vector<std::string>{"reveal", "showAlert"}));
-    EXPECT_FALSE(hub->offMainThread);
+    EXPECT_EQ(family->callList(), (std::vector<std::string>{"reveal", "showAlert"}));
+    EXPECT_FALSE(family->offMainThread);
 }
 
 TEST_F(ServerModelDemoTest, TheArchiveDateAndTheArchiveComeFromTheStoredBase)
@@ -118,7 +118,7 @@ TEST_F(ServerModelDemoTest, ShowAndEpisodeDetailsArriveAsDictionaries)
     model->requestTVshowDetailsForId(Value(int64_t(999999999)), Value(1), true, unknown.handler());
     ASSERT_TRUE(runMainUntil([&] { return unknown.arrived(); }));
     EXPECT_FALSE(unknown.response);
-    EXPECT_EQ(hub->messageList().size(), 1u);
+    EXPECT_EQ(family->messageList().size(), 1u);
 }
 
 } // namespace

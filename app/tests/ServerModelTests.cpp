@@ -2,7 +2,7 @@
 // 200, a JSON object), the archive's date and the archive, the details requests with their
 // answer shapes, and the failure rule (connection failures silent, "ErrorMessage" only where
 // "artwork_update" is YES or absent), each handler on the thread it is promised on.
-#include "app/AppHub.h"
+#include "app/DeviceFamily.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
 #include "app/tests/ServerTestSupport.h"
@@ -28,7 +28,7 @@ class ServerModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hub = installRecordingHub();
+        family = installRecordingFamily();
         ASSERT_TRUE(server.start());
         SettingsManager::setFixedServerURL(server.origin());
     }
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(runMainUntil([&] { return answer.arrived(); }));
     }
 
-    std::shared_ptr<RecordingHub> hub;
+    std::shared_ptr<RecordingFamily> family;
     HttpServer server;
     std::shared_ptr<ServerModel> model = std::make_shared<ServerModel>();
 };
@@ -100,7 +100,7 @@ TEST_F(ServerModelTest, OnlyAStatus200JsonObjectCountsAsSettings)
         EXPECT_TRUE(settings.onMainThread);
         EXPECT_EQ(server.requestCount(), 1u);
     }
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
 }
 
 TEST_F(ServerModelTest, AnUnreachableSettingsServerGivesNothingSilently)
@@ -110,7 +110,7 @@ TEST_F(ServerModelTest, AnUnreachableSettingsServerGivesNothingSilently)
     fetchSettings(settings);
     EXPECT_FALSE(settings.response);
     EXPECT_TRUE(settings.onMainThread);
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
 }
 
 // ---- Archive date ----
@@ -149,7 +149,7 @@ TEST_F(ServerModelTest, TheArchiveDateIsTheLastModifiedHeaderWhateverTheStatus)
 TEST_F(ServerModelTest, TheArchiveFollowsTheStoredBaseAndTheDataSetSwitch)
 {
     auto settings = std::make_shared<SettingsManager>();
-    hub->setSettingsManager(settings);
+    AppDelegate::sharedDelegate()->setSettingsManager(settings);
     SettingsManager::storeSettings(Dictionary{{"srv", server.origin() + "/base"}, {"stat_2", 1}});
     ASSERT_TRUE(settings->shouldUseFakeAppData());
     server.onPrefix("*", "/base/data/", [](const ServerRequest&, HttpResponse& w) {
@@ -227,7 +227,7 @@ TEST_F(ServerModelTest, AnErrorPageIsNotSavedAsTheArchive)
     ASSERT_TRUE(runMainUntil([&] { return archive.arrived(); }));
     EXPECT_FALSE(archive.response);
     EXPECT_EQ(Foundation::Data::contentsOfFile(ServerModel::archiveFilePath()), previous);
-    std::vector<RecordingHub::Message> messages = hub->messageList();
+    std::vector<RecordingFamily::Message> messages = family->messageList();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, localized("ErrorMessage"));
 }
@@ -242,12 +242,13 @@ TEST_F(ServerModelTest, AnArchiveThatCannotBeWrittenShowsTheErrorAndStillAsksFor
     ASSERT_TRUE(runMainUntil([&] { return archive.arrived(); }));
 
     EXPECT_FALSE(archive.response);
-    std::vector<RecordingHub::Message> messages = hub->messageList();
+    std::vector<RecordingFamily::Message> messages = family->messageList();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, localized("ErrorMessage"));
     EXPECT_EQ(messages[0].cancelButtonTitle, localized("Cancel"));
-    EXPECT_EQ(hub->excluded, std::vector<std::string>{ServerModel::archiveFilePath()});
-    EXPECT_FALSE(hub->offMainThread);
+    EXPECT_TRUE(
+        Foundation::FileManager::defaultManager().isExcludedFromBackup(ServerModel::archiveFilePath()));
+    EXPECT_FALSE(family->offMainThread);
 }
 
 TEST_F(ServerModelTest, AnEmptyArchiveAnswerEndsWithNothingAndNoMessage)
@@ -257,7 +258,7 @@ TEST_F(ServerModelTest, AnEmptyArchiveAnswerEndsWithNothingAndNoMessage)
     model->requestLiteUpdate(archive.handler());
     ASSERT_TRUE(runMainUntil([&] { return archive.arrived(); }));
     EXPECT_FALSE(archive.response);
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
     EXPECT_FALSE(Foundation::FileManager::defaultManager().fileExistsAtPath(ServerModel::archiveFilePath()));
 }
 
@@ -325,7 +326,7 @@ TEST_F(ServerModelTest, AnswersBecomeDictionariesAndUnusableOnesAreShownOnlyWher
         for (const Case& c : cases) {
             answer("POST", "/api/kelmora/rs/", c.status, c.body, c.contentType);
             answer("POST", "/api/kelmora/e/", c.status, c.body, c.contentType);
-            size_t before = hub->messageList().size();
+            size_t before = family->messageList().size();
             Answer details;
             requestDetails(*model, kind, details.handler());
             ASSERT_TRUE(runMainUntil([&] { return details.arrived(); }));
@@ -336,10 +337,11 @@ TEST_F(ServerModelTest, AnswersBecomeDictionariesAndUnusableOnesAreShownOnlyWher
             EXPECT_EQ(got, c.expected) << nameOf(kind) << ": " << c.body;
             EXPECT_TRUE(details.onMainThread);
             bool shown = c.unusable && kind == Details::ShowShown;
-            EXPECT_EQ(hub->messageList().size(), before + (shown ? 1 : 0)) << nameOf(kind) << ": " << c.body;
+            EXPECT_EQ(family->messageList().size(), before + (shown ? 1 : 0))
+                << nameOf(kind) << ": " << c.body;
         }
     }
-    for (const auto& message : hub->messageList())
+    for (const auto& message : family->messageList())
         EXPECT_EQ(message.message, localized("ErrorMessage"));
 }
 
@@ -359,7 +361,7 @@ TEST_F(ServerModelTest, ConnectionFailuresAreNeverShown)
         EXPECT_FALSE(answer.response);
         EXPECT_TRUE(answer.onMainThread);
     }
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
 }
 
 TEST_F(ServerModelTest, TheStoredBaseIsNeverReadAsAFormat)
@@ -424,12 +426,12 @@ TEST_F(ServerModelTimeOutTest, ATimedOutArchiveOrShownDetailsRequestShowsTheErro
         {[&](auto h) { model->requestEpisodeDetailsForTVShow(7, 2, 5, h); }, false},
     };
     for (const Case& c : cases) {
-        size_t before = hub->messageList().size();
+        size_t before = family->messageList().size();
         Answer answer;
         timeOut([&] { c.start(answer.handler()); }, [&] { return answer.arrived(); });
         EXPECT_FALSE(answer.response);
         EXPECT_TRUE(answer.onMainThread);
-        EXPECT_EQ(hub->messageList().size(), before + (c.shown ? 1 : 0));
+        EXPECT_EQ(family->messageList().size(), before + (c.shown ? 1 : 0));
     }
 }
 
@@ -446,7 +448,7 @@ TEST_F(ServerModelTimeOutTest, WithoutAHandlerAFailureShowsNothing)
         [&] { return later.arrived(); }, 2);
     settleMain();
     EXPECT_EQ(server.requestCount(), 2u);
-    EXPECT_TRUE(hub->messageList().empty());
+    EXPECT_TRUE(family->messageList().empty());
 }
 
 } // namespace

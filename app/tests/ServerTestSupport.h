@@ -1,10 +1,11 @@
-// What the settings, server and alerts tests share: a hub that records what the models asked
+// What the settings, server and alerts tests share: a family that records what the models asked
 // of it (and whether each call came on the main thread), a handler that records its answer,
 // a way to run the main loop until something happened, and a look at the user defaults as
 // they were written to disk.
 #pragma once
 
-#include "app/AppHub.h"
+#include "app/AppDelegate.h"
+#include "app/DeviceFamily.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,7 +23,7 @@
 
 namespace ServerTesting {
 
-struct RecordingHub : AppHub {
+struct RecordingFamily : DeviceFamily {
     struct Message {
         std::string message;
         std::string cancelButtonTitle;
@@ -33,15 +34,6 @@ struct RecordingHub : AppHub {
         note("message");
         std::lock_guard lock(mutex);
         messages.push_back({message, cancelButtonTitle});
-    }
-    bool addSkipBackupAttributeToItemAtURL(const Foundation::URL& url) override
-    {
-        note("backup");
-        {
-            std::lock_guard lock(mutex);
-            excluded.push_back(url.path());
-        }
-        return AppHub::addSkipBackupAttributeToItemAtURL(url);
     }
     void revealCatalogueScreen() override { note("reveal"); }
     void showCurrentServerAlert() override { note("showAlert"); }
@@ -67,16 +59,15 @@ struct RecordingHub : AppHub {
     mutable std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<Message> messages;
-    std::vector<std::string> excluded;
     bool offMainThread = false;
 };
 
-// Installs a recording hub as the shared delegate for the test's life.
-inline std::shared_ptr<RecordingHub> installRecordingHub()
+// Installs a recording family as the current device family for the test's life.
+inline std::shared_ptr<RecordingFamily> installRecordingFamily()
 {
-    auto hub = std::make_shared<RecordingHub>();
-    AppHub::setSharedDelegate(hub);
-    return hub;
+    auto family = std::make_shared<RecordingFamily>();
+    DeviceFamily::setCurrent(family);
+    return family;
 }
 
 // One handler's answer: whether it came, on which thread, and what it was.

@@ -94,9 +94,9 @@ TEST(SettingsManager, TheBaseAddressIsTheStoredSrvOnlyWhenItIsAnHttpAddressWithA
 
 TEST(SettingsManager, TheDataSetSwitchReadsStat2AsABoolean)
 {
-    auto hub = installRecordingHub();
+    auto family = installRecordingFamily();
     auto settings = std::make_shared<SettingsManager>();
-    hub->setSettingsManager(settings);
+    AppDelegate::sharedDelegate()->setSettingsManager(settings);
     struct Case {
         Value stat;
         bool expected;
@@ -117,7 +117,7 @@ TEST(SettingsManager, TheSwitchIsACopyRefreshedOnlyWhenTheHubsHolderIsTold)
     storeWithoutHub(Dictionary{{"stat_2", 1}});
     auto settings = std::make_shared<SettingsManager>();
     EXPECT_TRUE(settings->shouldUseFakeAppData());
-    // Stored with no holder at the hub: the existing copy stays until it refreshes.
+    // Stored with no holder at the family: the existing copy stays until it refreshes.
     storeWithoutHub(Dictionary{{"stat_2", 0}});
     EXPECT_TRUE(settings->shouldUseFakeAppData());
     settings->refreshState();
@@ -206,8 +206,8 @@ TEST(SettingsManager, StoringHandsThePopupPermissionAndTheFamilysNetworkToTheAdP
     };
     for (const Case& c : cases) {
         System::DeviceProfile::setCurrent(c.device);
-        auto hub = installRecordingHub();
-        hub->setSettingsManager(std::make_shared<SettingsManager>());
+        auto family = installRecordingFamily();
+        AppDelegate::sharedDelegate()->setSettingsManager(std::make_shared<SettingsManager>());
         auto placement = std::make_shared<AdPlacement>();
         AdPlacement::setSharedManager(placement);
 

@@ -112,7 +112,7 @@ void HttpAuthenticationDialog::show()
         m_request->cancelAuthentication();
         return;
     }
-    presenter->present(shared_from_this());
+    presenter->present(self<HttpAuthenticationDialog>());
 }
 
 void HttpAuthenticationDialog::dismiss()
@@ -123,13 +123,13 @@ void HttpAuthenticationDialog::dismiss()
         viewDidDisappear(false);
         return;
     }
-    presenter->dismiss(shared_from_this());
+    presenter->dismiss(self<HttpAuthenticationDialog>());
 }
 
 void HttpAuthenticationDialog::viewDidDisappear(bool)
 {
     checkMainThread();
-    auto me = shared_from_this();
+    auto me = self<HttpAuthenticationDialog>();
     auto& state = dialogState();
     if (state.onScreen == me)
         state.onScreen.reset();

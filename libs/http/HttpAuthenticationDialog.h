@@ -14,6 +14,8 @@
 // Everything here runs on the main thread.
 #pragma once
 
+#include "platform/foundation/Object.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,8 @@
 
 class HttpRequest;
 
-class HttpAuthenticationDialog : public std::enable_shared_from_this<HttpAuthenticationDialog> {
+class HttpAuthenticationDialog
+    : public Foundation::Named<HttpAuthenticationDialog, "HttpAuthenticationDialog"> {
 public:
     enum Type : int { ServerAuthentication = 0, ProxyAuthentication = 1 };
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "libs/http/HttpCacheDelegate.h"
+#include "platform/foundation/Object.h"
 
 #include <memory>
 #include <mutex>
@@ -23,7 +24,8 @@
 #include <string>
 #include <vector>
 
-class HttpDownloadCache : public HttpCacheDelegate, public std::enable_shared_from_this<HttpDownloadCache> {
+class HttpDownloadCache : public Foundation::Named<HttpDownloadCache, "HttpDownloadCache">,
+                          public HttpCacheDelegate {
 public:
     static std::shared_ptr<HttpDownloadCache> create();
     // Made once: its storage is "HttpRequestCache" in the user's Caches folder.

@@ -48,7 +48,7 @@ std::string escapeQuotedHeaderText(const std::string& text)
 
 } // namespace
 
-HttpFormDataRequest::HttpFormDataRequest(std::optional<Foundation::URL> url) : HttpRequest(std::move(url))
+HttpFormDataRequest::HttpFormDataRequest(std::optional<Foundation::URL> url) : Named(std::move(url))
 {
     setPostFormat(HttpPostFormatURLEncoded);
     setStringEncoding(HttpUTF8StringEncoding);

@@ -29,7 +29,8 @@ enum HttpPostFormat : int {
     HttpPostFormatURLEncoded = 1,
 };
 
-class HttpFormDataRequest : public HttpRequest {
+class HttpFormDataRequest
+    : public Foundation::Named<HttpFormDataRequest, "HttpFormDataRequest", HttpRequest> {
 public:
     explicit HttpFormDataRequest(std::optional<Foundation::URL> url);
     static std::shared_ptr<HttpFormDataRequest> requestWithURL(std::optional<Foundation::URL> url);
@@ -79,7 +80,6 @@ public:
     void setStringEncoding(uint32_t encoding) { m_stringEncoding.store(encoding); }
 
     std::shared_ptr<HttpRequest> copyWithZone() const override;
-    std::string className() const override { return "HttpFormDataRequest"; }
 
 protected:
     std::shared_ptr<HttpRequest> requestOfSameClass(std::optional<Foundation::URL> url) const override;

@@ -15,7 +15,7 @@ std::shared_ptr<HttpNetworkQueue> HttpNetworkQueue::queue()
     return std::make_shared<HttpNetworkQueue>();
 }
 
-HttpNetworkQueue::HttpNetworkQueue() : Foundation::OperationQueue({}, false)
+HttpNetworkQueue::HttpNetworkQueue() : Named({}, false)
 {
     setShouldCancelAllRequestsOnFailure(true);
     OperationQueue::setSuspended(true);
@@ -28,11 +28,6 @@ HttpNetworkQueue::~HttpNetworkQueue()
         if (auto request = std::dynamic_pointer_cast<HttpRequest>(operation))
             request->setQueue(nullptr);
     }
-}
-
-std::shared_ptr<HttpNetworkQueue> HttpNetworkQueue::self()
-{
-    return std::dynamic_pointer_cast<HttpNetworkQueue>(shared_from_this());
 }
 
 // ---- Control ----
@@ -70,7 +65,7 @@ void HttpNetworkQueue::addOperation(const std::shared_ptr<Foundation::Operation>
         request->setShouldResetUploadProgress(false);
     }
     request->setShowAccurateProgress(showAccurateProgress());
-    request->setQueue(self());
+    request->setQueue(self<HttpNetworkQueue>());
     OperationQueue::addOperation(request);
 }
 
@@ -82,7 +77,7 @@ void HttpNetworkQueue::addHEADOperation(const std::shared_ptr<Foundation::Operat
     request->setRequestMethod("HEAD");
     request->setQueuePriority(static_cast<Foundation::Operation::QueuePriority>(HEADRequestPriority));
     request->setShowAccurateProgress(true);
-    request->setQueue(self());
+    request->setQueue(self<HttpNetworkQueue>());
     OperationQueue::addOperation(request);
 }
 
@@ -282,7 +277,7 @@ void HttpNetworkQueue::setUserInfo(Foundation::Dictionary userInfo)
 
 HttpProgressReceiver HttpNetworkQueue::uploadReceiver()
 {
-    std::weak_ptr<HttpNetworkQueue> weak = self();
+    std::weak_ptr<HttpNetworkQueue> weak = self<HttpNetworkQueue>();
     return [weak]() -> std::shared_ptr<HttpProgressDelegate> {
         auto queue = weak.lock();
         return queue ? queue->uploadProgressDelegate() : nullptr;
@@ -291,7 +286,7 @@ HttpProgressReceiver HttpNetworkQueue::uploadReceiver()
 
 HttpProgressReceiver HttpNetworkQueue::downloadReceiver()
 {
-    std::weak_ptr<HttpNetworkQueue> weak = self();
+    std::weak_ptr<HttpNetworkQueue> weak = self<HttpNetworkQueue>();
     return [weak]() -> std::shared_ptr<HttpProgressDelegate> {
         auto queue = weak.lock();
         return queue ? queue->downloadProgressDelegate() : nullptr;
@@ -379,7 +374,7 @@ void HttpNetworkQueue::sendQueueDidFinish()
     auto selector = queueDidFinishSelector();
     auto target = delegate();
     if (selector && target)
-        selector(*target, self());
+        selector(*target, self<HttpNetworkQueue>());
 }
 
 void HttpNetworkQueue::requestFinished(const std::shared_ptr<HttpRequest>& request)

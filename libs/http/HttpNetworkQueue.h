@@ -41,9 +41,10 @@ class HttpNetworkQueue;
 // What the queue sends its delegate when its count of requests falls to 0.
 using HttpQueueSelector = std::function<void(HttpRequestDelegate&, const std::shared_ptr<HttpNetworkQueue>&)>;
 
-class HttpNetworkQueue : public Foundation::OperationQueue,
-                         public HttpRequestDelegate,
-                         public HttpProgressDelegate {
+class HttpNetworkQueue
+    : public Foundation::Named<HttpNetworkQueue, "HttpNetworkQueue", Foundation::OperationQueue>,
+      public HttpRequestDelegate,
+      public HttpProgressDelegate {
 public:
     // A HEAD twin runs before everything of the named priorities (the highest is 8).
     static constexpr int HEADRequestPriority = 10;
@@ -134,8 +135,6 @@ public:
     void requestIncrementUploadSizeBy(const std::shared_ptr<HttpRequest>& request,
                                       int64_t newLength) override;
 
-    std::string className() const override { return "HttpNetworkQueue"; }
-
 private:
     struct Selectors {
         HttpRequestSelector didStart;
@@ -146,7 +145,6 @@ private:
         HttpQueueSelector queueDidFinish;
     };
 
-    std::shared_ptr<HttpNetworkQueue> self();
     Selectors selectors() const;
     // Where deliveries find the receivers: the field as it is when the message arrives.
     HttpProgressReceiver uploadReceiver();

@@ -55,8 +55,6 @@ HttpRequestClassState& httpRequestClassState()
 
 namespace {
 
-const Runtime::ClassRegistration s_class({.name = "HttpRequest", .superclassName = "NSOperation"});
-
 const bool s_properties = [] {
     using Runtime::getterOf;
     Runtime::registerProperty("HttpRequest", "url", getterOf<HttpRequest>([](const HttpRequest& r) {

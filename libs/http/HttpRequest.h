@@ -100,7 +100,7 @@ enum HttpStringEncoding : uint32_t {
     HttpWindowsCP1252StringEncoding = 12,
 };
 
-class HttpRequest : public Foundation::Operation {
+class HttpRequest : public Foundation::Named<HttpRequest, "HttpRequest", Foundation::Operation> {
 public:
     using Block = std::function<void()>;
     using HeadersBlock = std::function<void(const Foundation::Dictionary&)>;
@@ -656,8 +656,6 @@ public:
     // Until then throttled streams stay off their run loops; nothing when unset.
     static std::optional<Foundation::Date> throttleWakeUpTime();
 
-    std::string className() const override { return "HttpRequest"; }
-
 protected:
     // Makes the request `copyWithZone` and `HEADRequest` fill in: a subclass answers one of
     // its own class.
@@ -671,7 +669,7 @@ private:
     class StreamClient;
     enum class ResumeAnswer { None, Append, Rewrite, Restart, KeepPartial };
 
-    std::shared_ptr<HttpRequest> self() { return std::static_pointer_cast<HttpRequest>(shared_from_this()); }
+    std::shared_ptr<HttpRequest> self() { return Object::self<HttpRequest>(); }
     // Removes one of the request's temporary files (failing the request when that fails) and
     // forgets its path through the setter.
     bool removeTemporaryFile(const std::optional<std::string>& path,

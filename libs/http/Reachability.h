@@ -28,7 +28,7 @@ enum NetworkStatus : int {
     ReachabilityStatusWiFi = 2,
 };
 
-class Reachability : public Foundation::Object {
+class Reachability : public Foundation::Named<Reachability, "Reachability"> {
 public:
     using Flags = SystemConfiguration::NetworkReachability::Flags;
 
@@ -69,8 +69,6 @@ public:
     bool isEqual(const Foundation::Object& other) const override;
     // Key-value access goes through the accessors only.
     static constexpr bool accessInstanceVariablesDirectly() { return false; }
-
-    std::string className() const override { return "Reachability"; }
 
 private:
     // Raises the platform's assertion when the object holds no reference.

@@ -109,7 +109,7 @@ std::string classNameOf(const Value& value)
     case Value::Type::Date:
         return "NSDate";
     case Value::Type::Object:
-        return value.object()->className();
+        return std::string(value.object()->className());
     default:
         return "NSObject";
     }

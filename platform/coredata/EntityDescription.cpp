@@ -143,7 +143,7 @@ std::shared_ptr<ManagedObject> EntityDescription::makeObject() const
         if (!m_factoryResolved) {
             m_factoryResolved = true;
             auto cls = Runtime::classNamed(m_className);
-            if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::RuntimeClassName))
+            if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::staticClassName()))
                 m_factory = std::make_shared<const Factory>(
                     [cls] { return std::dynamic_pointer_cast<ManagedObject>(cls->instantiate()); });
         }

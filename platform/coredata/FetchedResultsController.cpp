@@ -38,8 +38,7 @@ FetchedResultsController::~FetchedResultsController()
 bool FetchedResultsController::performFetch(Foundation::ErrorPtr* error)
 {
     if (!m_observer) {
-        std::weak_ptr<FetchedResultsController> weak =
-            std::static_pointer_cast<FetchedResultsController>(shared_from_this());
+        std::weak_ptr<FetchedResultsController> weak = self<FetchedResultsController>();
         m_observer = m_context->addChangeObserver([weak](const ManagedObjectContext::ChangeSummary& changes) {
             if (auto self = weak.lock())
                 self->contextChanged(changes);

@@ -19,7 +19,8 @@
 
 namespace CoreData {
 
-class FetchedResultsController : public Foundation::Object {
+class FetchedResultsController
+    : public Foundation::Named<FetchedResultsController, "NSFetchedResultsController"> {
 public:
     // The cache name is kept only to be read back: results are never cached on disk.
     static std::shared_ptr<FetchedResultsController> create(std::shared_ptr<FetchRequest> request,
@@ -49,8 +50,6 @@ public:
     std::shared_ptr<ManagedObject> objectAtIndexPath(size_t section, size_t row) const;
     std::optional<std::pair<size_t, size_t>>
     indexPathForObject(const std::shared_ptr<ManagedObject>& object) const;
-
-    std::string className() const override { return "NSFetchedResultsController"; }
 
 private:
     void contextChanged(const ManagedObjectContext::ChangeSummary& changes);

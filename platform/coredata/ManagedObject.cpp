@@ -9,8 +9,6 @@ namespace CoreData {
 
 namespace {
 
-const Runtime::ClassRegistration s_class({.name = ManagedObject::RuntimeClassName});
-
 std::shared_ptr<ManagedObject> asObject(const Foundation::Value& value, std::string_view key)
 {
     if (value.isNull())
@@ -188,16 +186,16 @@ void ManagedObject::setToMany(std::string_view key,
             addToMany(key, object);
 }
 
-std::string ManagedObject::className() const
+std::string_view ManagedObject::className() const
 {
-    return m_entity ? m_entity->managedObjectClassName() : RuntimeClassName;
+    return m_entity ? std::string_view(m_entity->managedObjectClassName()) : staticClassName();
 }
 
 std::string ManagedObject::description() const
 {
     if (!m_entity)
-        return Foundation::format("<%s: %p>", RuntimeClassName, static_cast<const void*>(this));
-    return Foundation::format("<%s: %p> (entity: %s; id: %s; data: %s)", className().c_str(),
+        return Foundation::format("<%s: %p>", staticClassName(), static_cast<const void*>(this));
+    return Foundation::format("<%s: %p> (entity: %s; id: %s; data: %s)", className(),
                               static_cast<const void*>(this), m_entity->name().c_str(),
                               objectID()->URIRepresentation().c_str(), m_fault ? "<fault>" : "{...}");
 }

@@ -16,7 +16,8 @@
 //         std::vector<std::shared_ptr<Episode>> episodes() const { return toMany<Episode>("episodes"); }
 //         void addEpisodesObject(const std::shared_ptr<Episode>& e) { addToMany("episodes", e); }
 //     };
-//     const Runtime::ClassRegistration s_season(CoreData::ManagedObject::classDescription<Season>("Season"));
+//     Runtime::registerClass(CoreData::ManagedObject::classDescription<Season>("Season"));  // in
+//     registerClasses()
 // Keys the entity does not declare (derived properties) are read and written through the
 // runtime's property tables of the class.
 #pragma once
@@ -39,15 +40,17 @@ namespace CoreData {
 
 class ManagedObjectContext;
 
-class ManagedObject : public Foundation::Object, public KeyValueCoding, private RowState {
+class ManagedObject : public Foundation::Named<ManagedObject, "NSManagedObject">,
+                      public KeyValueCoding,
+                      private RowState {
 public:
-    static constexpr const char* RuntimeClassName = "NSManagedObject";
-
-    // The runtime registration of an entity class (ManagedObject's own is registered once).
+    // The runtime registration of an entity class, which is named after its entity rather than
+    // its C++ class (ManagedObject's own is in CoreData::registerClasses).
     template <class T> static Runtime::ClassDescription classDescription(std::string name)
     {
-        return Runtime::ClassDescription{
-            .name = std::move(name), .superclassName = RuntimeClassName, .factory = Runtime::factoryOf<T>()};
+        return Runtime::ClassDescription{.name = std::move(name),
+                                         .superclassName = std::string(staticClassName()),
+                                         .factory = Runtime::factoryOf<T>()};
     }
 
     // Objects are made by contexts (insertNewObject, fetches); a bare object has no entity.
@@ -92,7 +95,8 @@ public:
     void removeFromMany(std::string_view key, const std::shared_ptr<ManagedObject>& object);
     void setToMany(std::string_view key, const std::vector<std::shared_ptr<ManagedObject>>& objects);
 
-    std::string className() const override;
+    // The entity's class name (the text lives as long as the entity).
+    std::string_view className() const override;
     std::string description() const override;
 
 private:

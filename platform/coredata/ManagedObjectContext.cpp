@@ -78,7 +78,7 @@ bool ManagedObjectContext::isCurrentExecutionContext() const
 
 void ManagedObjectContext::performBlock(std::function<void()> block)
 {
-    auto self = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
+    auto self = this->self<ManagedObjectContext>();
     auto run = [self, block = std::move(block)] {
         ExecutionScope scope(self.get());
         block();

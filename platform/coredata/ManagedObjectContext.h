@@ -62,7 +62,7 @@ enum class ConcurrencyType { Confinement, PrivateQueue, MainQueue };
 // conflict is ever reported); the setting is kept for callers that read it back.
 enum class MergePolicy { Error, MergeByPropertyObjectTrump, MergeByPropertyStoreTrump, Overwrite, Rollback };
 
-class ManagedObjectContext : public Foundation::Object {
+class ManagedObjectContext : public Foundation::Named<ManagedObjectContext, "NSManagedObjectContext"> {
 public:
     // What reached a context during one turn of its queue (for fetched-results controllers).
     struct ChangeSummary {
@@ -146,7 +146,6 @@ public:
     uint64_t addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(uint64_t token);
 
-    std::string className() const override { return "NSManagedObjectContext"; }
     std::string description() const override;
 
 private:

@@ -21,8 +21,8 @@ Foundation::ErrorPtr validationError(int64_t code, const std::string& descriptio
         Foundation::CocoaErrorDomain, code,
         Foundation::Dictionary{{Foundation::LocalizedDescriptionKey, description},
                                {ValidationKeyErrorKey, key},
-                               {ValidationObjectErrorKey, Value(std::const_pointer_cast<Foundation::Object>(
-                                                              object.shared_from_this()))}});
+                               {ValidationObjectErrorKey, Value(std::const_pointer_cast<ManagedObject>(
+                                                              object.self<ManagedObject>()))}});
 }
 
 template <class F> void forEachPending(const PendingChanges& pending, F&& body)
@@ -106,7 +106,7 @@ bool ManagedObjectContext::save(Foundation::ErrorPtr* error)
     ensurePending();
     if (!hasChanges())
         return true;
-    auto self = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
+    auto self = this->self<ManagedObjectContext>();
     auto& center = Foundation::NotificationCenter::defaultCenter();
     // As on the platform, the will-save notification lists nothing: listing the objects would
     // make one of every row taken in from a child.

@@ -14,7 +14,7 @@ namespace CoreData {
 
 class EntityDescription;
 
-class ManagedObjectID : public Foundation::Object {
+class ManagedObjectID : public Foundation::Named<ManagedObjectID, "NSManagedObjectID"> {
 public:
     ManagedObjectID(std::shared_ptr<const EntityDescription> entity, int64_t primaryKey);
 
@@ -31,7 +31,6 @@ public:
     }
     uint64_t rowKey() const;
 
-    std::string className() const override { return "NSManagedObjectID"; }
     std::string description() const override;
     bool isEqual(const Foundation::Object& other) const override;
 

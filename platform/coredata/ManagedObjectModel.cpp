@@ -1,5 +1,6 @@
 #include "platform/coredata/ManagedObjectModel.h"
 
+#include "platform/coredata/CoreDataClasses.h"
 #include "platform/foundation/Exception.h"
 
 namespace CoreData {
@@ -12,6 +13,11 @@ namespace {
 }
 
 } // namespace
+
+ManagedObjectModel::ManagedObjectModel()
+{
+    registerClasses();
+}
 
 std::shared_ptr<ManagedObjectModel> ManagedObjectModel::create()
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/coredata/EntityDescription.h"
+#include "platform/foundation/Object.h"
 
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@
 
 namespace CoreData {
 
-class ManagedObjectModel : public std::enable_shared_from_this<ManagedObjectModel> {
+class ManagedObjectModel : public Foundation::Named<ManagedObjectModel, "NSManagedObjectModel"> {
 public:
     // A many-to-many relationship pair is kept in a table of (source, target) primary keys.
     struct JoinTable {
@@ -29,7 +30,8 @@ public:
     };
 
     static std::shared_ptr<ManagedObjectModel> create();
-    ManagedObjectModel() = default;
+    // Registers the module's classes with the run time (CoreData::registerClasses).
+    ManagedObjectModel();
     ManagedObjectModel(const ManagedObjectModel&) = delete;
     ManagedObjectModel& operator=(const ManagedObjectModel&) = delete;
 

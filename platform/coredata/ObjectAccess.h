@@ -18,10 +18,7 @@ struct ObjectAccess {
     // The object a row state belongs to; only for one whose m_isObject is set.
     static ManagedObject& object(RowState& row) { return static_cast<ManagedObject&>(row); }
     static const ManagedObject& object(const RowState& row) { return static_cast<const ManagedObject&>(row); }
-    static std::shared_ptr<ManagedObject> shared(RowState& row)
-    {
-        return std::static_pointer_cast<ManagedObject>(object(row).shared_from_this());
-    }
+    static std::shared_ptr<ManagedObject> shared(RowState& row) { return object(row).self<ManagedObject>(); }
 };
 
 } // namespace CoreData

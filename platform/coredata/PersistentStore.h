@@ -20,7 +20,7 @@ inline constexpr const char* InferMappingModelAutomaticallyOption = "NSInferMapp
 // A dictionary of SQLite pragmas ("journal_mode" = "WAL", the default).
 inline constexpr const char* SQLitePragmasOption = "NSSQLitePragmasOption";
 
-class PersistentStore : public Foundation::Object {
+class PersistentStore : public Foundation::Named<PersistentStore, "NSPersistentStore"> {
 public:
     PersistentStore(std::string type, std::string path, Foundation::Dictionary options,
                     std::shared_ptr<SQLiteStore> store);
@@ -30,7 +30,6 @@ public:
     const std::string& path() const { return m_path; }
     const Foundation::Dictionary& options() const { return m_options; }
 
-    std::string className() const override { return "NSPersistentStore"; }
     std::string description() const override;
 
     // Internal to the stand-in.

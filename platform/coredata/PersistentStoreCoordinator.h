@@ -17,7 +17,8 @@
 
 namespace CoreData {
 
-class PersistentStoreCoordinator : public Foundation::Object {
+class PersistentStoreCoordinator
+    : public Foundation::Named<PersistentStoreCoordinator, "NSPersistentStoreCoordinator"> {
 public:
     // Seals the model.
     static std::shared_ptr<PersistentStoreCoordinator> create(std::shared_ptr<ManagedObjectModel> model);
@@ -36,8 +37,6 @@ public:
                                Foundation::ErrorPtr* error = nullptr);
     std::vector<std::shared_ptr<PersistentStore>> persistentStores() const;
     std::shared_ptr<PersistentStore> persistentStoreForPath(const std::string& path) const;
-
-    std::string className() const override { return "NSPersistentStoreCoordinator"; }
 
     // Internal to the stand-in.
     int64_t newPrimaryKey(const EntityDescription& entity);

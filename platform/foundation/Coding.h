@@ -3,8 +3,7 @@
 // the class registers a factory by its class name with KeyedUnarchiver, which builds the
 // object from the same keys. The archive names the class by Object::className().
 //
-//     class Alert : public Foundation::Object, public Foundation::Coding {
-//         std::string className() const override { return "Alert"; }
+//     class Alert : public Foundation::Named<Alert, "Alert">, public Foundation::Coding {
 //         void encodeWithCoder(Foundation::KeyedArchiver& coder) const override;
 //     };
 #pragma once

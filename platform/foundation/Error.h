@@ -23,7 +23,7 @@ inline constexpr const char* CocoaErrorDomain = "NSCocoaErrorDomain";
 inline constexpr const char* URLErrorDomain = "NSURLErrorDomain";
 inline constexpr const char* OSStatusErrorDomain = "NSOSStatusErrorDomain";
 
-class Error : public Object {
+class Error : public Named<Error, "NSError"> {
 public:
     Error(std::string domain, int64_t code, Dictionary userInfo = {});
     static std::shared_ptr<Error> create(std::string domain, int64_t code, Dictionary userInfo = {});
@@ -39,7 +39,6 @@ public:
     std::string localizedFailureReason() const;
     std::shared_ptr<Error> underlyingError() const;
 
-    std::string className() const override { return "NSError"; }
     // "Error Domain=<domain> Code=<code> "<description>" UserInfo=0x... {<user info>}".
     std::string description() const override;
     bool isEqual(const Object& other) const override;

@@ -12,7 +12,7 @@
 
 namespace Foundation {
 
-class InputStream : public Stream {
+class InputStream : public Named<InputStream, "NSInputStream", Stream> {
 public:
     // A stream on the file; a file that cannot be opened shows when the stream is opened
     // (status Error with the POSIX error).
@@ -25,8 +25,6 @@ public:
     virtual int64_t read(uint8_t* buffer, size_t maxLength);
     // Whether the stream is open with bytes still to read.
     virtual bool hasBytesAvailable() const;
-
-    std::string className() const override { return "NSInputStream"; }
 
 protected:
     InputStream() = default;

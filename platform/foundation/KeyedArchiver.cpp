@@ -193,13 +193,13 @@ uint64_t KeyedArchiver::encodeCustomObject(const std::shared_ptr<Object>& object
 {
     auto* coding = dynamic_cast<const Coding*>(object.get());
     if (!coding) {
-        fail("an object of class " + object->className() + " cannot be archived");
+        fail("an object of class " + std::string(object->className()) + " cannot be archived");
         return 0;
     }
     if (auto it = m_instances.find(object.get()); it != m_instances.end()) {
         // The decoder builds an object only after its fields, so an object inside itself cannot be read back.
         if (it->second.encoding)
-            fail("an object of class " + object->className() + " contains itself");
+            fail("an object of class " + std::string(object->className()) + " contains itself");
         return it->second.uid;
     }
     if (m_depth >= MaxDepth) {
@@ -215,7 +215,7 @@ uint64_t KeyedArchiver::encodeCustomObject(const std::shared_ptr<Object>& object
     m_frames.pop_back();
     --m_depth;
     m_instances[object.get()].encoding = false;
-    std::string name = object->className();
+    std::string name(object->className());
     entry.set("$class", uid(classReference(name, {name, "NSObject"})));
     m_objects[ref] = Value(std::move(entry));
     return ref;

@@ -1,12 +1,20 @@
-// The base of every object with identity that can travel inside a Value: notification
-// senders, archived custom classes, objects looked up by class name. It answers its class
-// name, a description for logs and "%@", an equality test (identity unless overridden), and
-// carries the objects other code associates with it at run time.
+// The base of every object with identity (models, requests, contexts, views, controllers):
+// the only enable_shared_from_this in its ancestry, so each object gets itself as its own
+// class with `self<T>()`. It answers its class name, a description for logs and "%@", an
+// equality test (identity unless overridden), and carries the objects other code associates
+// with it at run time.
+//
+// A class names itself once, through `Named`, which answers `className()` without allocating
+// and gives the run time's registry the same name (Runtime::registerClass<T>):
+//     class URLRequest : public Named<URLRequest, "NSURLRequest"> { ... };
+//     class MutableURLRequest : public Named<MutableURLRequest, "NSMutableURLRequest", URLRequest>
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace Foundation {
 
@@ -19,7 +27,9 @@ public:
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
-    virtual std::string className() const { return "NSObject"; }
+    static constexpr std::string_view staticClassName() { return "NSObject"; }
+    // The class's name as the run time knows it; the text lives as long as the object.
+    virtual std::string_view className() const { return staticClassName(); }
     // "<ClassName: 0x...>", as the platform prints objects that say nothing of their own.
     virtual std::string description() const;
     virtual bool isEqual(const Object& other) const { return this == &other; }
@@ -31,6 +41,12 @@ public:
     {
         return std::static_pointer_cast<const T>(shared_from_this());
     }
+    // The same, held weakly; empty while no shared_ptr holds the object (in its constructor
+    // or its destructor), where self<T>() would throw.
+    template <class T> std::weak_ptr<T> weakSelf()
+    {
+        return std::static_pointer_cast<T>(weak_from_this().lock());
+    }
 
     // Objects attached to this one under a key (run-time association); they live as long
     // as this object does.
@@ -41,6 +57,28 @@ private:
     struct Associations;
     mutable std::mutex m_associatedMutex;
     std::unique_ptr<Associations> m_associated;
+};
+
+// A class name given as a template argument: `Named<T, "NSURLRequest">`.
+template <std::size_t N> struct ClassName {
+    constexpr ClassName(const char (&name)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = name[i];
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+
+    char text[N]{};
+};
+
+// The class T, named `Name`, deriving from `Base` (an Object, or another named class).
+template <class T, ClassName Name, class Base = Object> class Named : public Base {
+public:
+    using Base::Base;
+    using Superclass = Base;
+
+    static constexpr std::string_view staticClassName() { return Name.view(); }
+    std::string_view className() const override { return staticClassName(); }
 };
 
 } // namespace Foundation

@@ -19,7 +19,7 @@
 
 namespace Foundation {
 
-class Operation : public Object {
+class Operation : public Named<Operation, "NSOperation"> {
 public:
     enum class QueuePriority { VeryLow = -8, Low = -4, Normal = 0, High = 4, VeryHigh = 8 };
 
@@ -57,8 +57,6 @@ public:
     // Called whenever the operation may have become ready (cancelled); queues re-check then.
     void addReadinessObserver(std::function<void()> observer);
 
-    std::string className() const override { return "NSOperation"; }
-
 protected:
     void setExecuting(bool executing);
     void setFinished(bool finished);
@@ -78,12 +76,11 @@ private:
 };
 
 // An operation that runs one or more blocks (concurrently with each other when several).
-class BlockOperation : public Operation {
+class BlockOperation : public Named<BlockOperation, "NSBlockOperation", Operation> {
 public:
     static std::shared_ptr<BlockOperation> create(std::function<void()> block);
     void addExecutionBlock(std::function<void()> block);
     void main() override;
-    std::string className() const override { return "NSBlockOperation"; }
 
 private:
     std::mutex m_blocksMutex;

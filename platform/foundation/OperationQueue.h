@@ -17,7 +17,7 @@
 
 namespace Foundation {
 
-class OperationQueue : public Object {
+class OperationQueue : public Named<OperationQueue, "NSOperationQueue"> {
 public:
     static constexpr int DefaultMaxConcurrentOperationCount = -1;
 
@@ -42,8 +42,6 @@ public:
     void waitUntilAllOperationsAreFinished();
     std::string name() const;
     void setName(std::string name);
-
-    std::string className() const override { return "NSOperationQueue"; }
 
     OperationQueue(std::string name, bool isMain);
 

@@ -11,7 +11,7 @@
 
 namespace Foundation {
 
-class OutputStream : public Stream {
+class OutputStream : public Named<OutputStream, "NSOutputStream", Stream> {
 public:
     // A file that cannot be opened or created shows when the stream is opened (status Error
     // with the POSIX error). Without append an existing file is emptied at open.
@@ -21,8 +21,6 @@ public:
     // Writes up to length bytes: the count taken, -1 on an error or when the stream is not open.
     virtual int64_t write(const uint8_t* buffer, size_t length);
     virtual bool hasSpaceAvailable() const;
-
-    std::string className() const override { return "NSOutputStream"; }
 
 protected:
     OutputStream() = default;

@@ -63,7 +63,7 @@ public:
     virtual void stream(Stream& stream, StreamEvent event) = 0;
 };
 
-class Stream : public Object {
+class Stream : public Named<Stream, "NSStream"> {
 public:
     ~Stream() override;
 
@@ -86,8 +86,6 @@ public:
 
     virtual StreamStatus streamStatus() const;
     virtual ErrorPtr streamError() const;
-
-    std::string className() const override { return "NSStream"; }
 
 protected:
     Stream() = default;

@@ -20,7 +20,7 @@ namespace Foundation {
 
 class RunLoop;
 
-class Thread : public Object {
+class Thread : public Named<Thread, "NSThread"> {
 public:
     static std::shared_ptr<Thread> current();
     static std::shared_ptr<Thread> mainThread();
@@ -53,7 +53,6 @@ public:
                           bool waitUntilDone);
     static void performOnMain(std::function<void()> work, bool waitUntilDone);
 
-    std::string className() const override { return "NSThread"; }
     std::string description() const override;
 
     Thread(std::function<void()> body, std::string name, bool adopted);

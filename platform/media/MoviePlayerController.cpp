@@ -50,11 +50,6 @@ MoviePlayerController::~MoviePlayerController()
         m_reader->cancel();
 }
 
-std::shared_ptr<MoviePlayerController> MoviePlayerController::self()
-{
-    return std::static_pointer_cast<MoviePlayerController>(shared_from_this());
-}
-
 void MoviePlayerController::setContentURL(std::optional<Foundation::URL> url)
 {
     if (m_reader)
@@ -99,7 +94,7 @@ void MoviePlayerController::prepareToPlay()
         else
             loaded(std::nullopt, cannotOpen("The movie file is missing or is not an MP4 file."));
     } else if (isStreamScheme(url.scheme())) {
-        std::weak_ptr<MoviePlayerController> weak = self();
+        std::weak_ptr<MoviePlayerController> weak = self<MoviePlayerController>();
         m_reader = StreamHeaderReader::start(
             url, [weak](std::optional<double> duration, const Foundation::ErrorPtr& error) {
                 if (auto player = weak.lock()) {
@@ -299,7 +294,7 @@ void MoviePlayerController::scheduleEnd()
     if (m_rate <= 0 || m_duration <= 0)
         return;
     double delay = std::max(0.0, (m_duration - currentPlaybackTime()) / m_rate);
-    std::weak_ptr<MoviePlayerController> weak = self();
+    std::weak_ptr<MoviePlayerController> weak = self<MoviePlayerController>();
     m_endTimer = Foundation::Timer::create(delay, false, [weak](Foundation::Timer&) {
         if (auto player = weak.lock())
             player->reachedEnd();
@@ -342,9 +337,10 @@ void MoviePlayerController::finish(MovieFinishReason reason, const Foundation::E
 void MoviePlayerController::postLater(std::string name, Foundation::Dictionary userInfo)
 {
     // The notification holds the player until it has been delivered, as the platform's does.
-    m_loop->perform([player = self(), name = std::move(name), userInfo = std::move(userInfo)] {
-        Foundation::NotificationCenter::defaultCenter().post(name, Foundation::Value(player), userInfo);
-    });
+    m_loop->perform(
+        [player = self<MoviePlayerController>(), name = std::move(name), userInfo = std::move(userInfo)] {
+            Foundation::NotificationCenter::defaultCenter().post(name, Foundation::Value(player), userInfo);
+        });
 }
 
 } // namespace MediaPlayer

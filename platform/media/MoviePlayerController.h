@@ -36,7 +36,7 @@ namespace MediaPlayer {
 
 class StreamHeaderReader;
 
-class MoviePlayerController : public Foundation::Object {
+class MoviePlayerController : public Foundation::Named<MoviePlayerController, "MPMoviePlayerController"> {
     class Key {
         friend class MoviePlayerController;
         Key() = default;
@@ -49,8 +49,6 @@ public:
     static std::shared_ptr<MoviePlayerController> create(std::optional<Foundation::URL> contentURL);
     MoviePlayerController(Key, std::optional<Foundation::URL> contentURL);
     ~MoviePlayerController() override;
-
-    std::string className() const override { return "MPMoviePlayerController"; }
 
     // A new address stops the current movie (without a finish notification) and forgets it.
     const std::optional<Foundation::URL>& contentURL() const { return m_contentURL; }
@@ -112,7 +110,6 @@ public:
     void failWithError(const Foundation::ErrorPtr& error);
 
 private:
-    std::shared_ptr<MoviePlayerController> self();
     void loaded(std::optional<double> duration, const Foundation::ErrorPtr& error);
     void startPlaying();
     // The first move after a stop or a load starts from the initial playback time.

@@ -18,12 +18,11 @@
 
 namespace MediaPlayer {
 
-class MoviePlayerViewController : public Foundation::Object {
+class MoviePlayerViewController
+    : public Foundation::Named<MoviePlayerViewController, "MPMoviePlayerViewController"> {
 public:
     static std::shared_ptr<MoviePlayerViewController> create(std::optional<Foundation::URL> contentURL);
     explicit MoviePlayerViewController(std::optional<Foundation::URL> contentURL);
-
-    std::string className() const override { return "MPMoviePlayerViewController"; }
 
     const std::shared_ptr<MoviePlayerController>& moviePlayer() const { return m_moviePlayer; }
 

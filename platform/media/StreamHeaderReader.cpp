@@ -59,7 +59,7 @@ void StreamHeaderReader::request(uint64_t offset, size_t length)
     request->setValue(Foundation::format("bytes=%llu-%llu", (unsigned long long)offset,
                                          (unsigned long long)(m_wantedEnd - 1)),
                       "Range");
-    m_connection = Foundation::URLConnection::create(request, shared_from_this());
+    m_connection = Foundation::URLConnection::create(request, self<StreamHeaderReader>());
 }
 
 void StreamHeaderReader::didReceiveResponse(const Foundation::URLConnectionPtr& connection,

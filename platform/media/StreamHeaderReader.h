@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/Mp4Header.h"
 #include "platform/network/URLConnection.h"
@@ -23,8 +24,8 @@
 
 namespace MediaPlayer {
 
-class StreamHeaderReader : public Foundation::URLConnectionDelegate,
-                           public std::enable_shared_from_this<StreamHeaderReader> {
+class StreamHeaderReader : public Foundation::Named<StreamHeaderReader, "StreamHeaderReader">,
+                           public Foundation::URLConnectionDelegate {
 public:
     using Completion = std::function<void(std::optional<double> duration, const Foundation::ErrorPtr& error)>;
 

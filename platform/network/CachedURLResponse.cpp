@@ -1,12 +1,6 @@
 #include "platform/network/CachedURLResponse.h"
 
-#include "platform/runtime/Class.h"
-
 namespace Foundation {
-
-namespace {
-const Runtime::ClassRegistration s_class({.name = "NSCachedURLResponse"});
-} // namespace
 
 CachedURLResponse::CachedURLResponse(URLResponsePtr response, Data data, Value userInfo,
                                      URLCacheStoragePolicy storagePolicy)

@@ -17,7 +17,7 @@ namespace Foundation {
 
 enum class URLCacheStoragePolicy : int { Allowed = 0, AllowedInMemoryOnly = 1, NotAllowed = 2 };
 
-class CachedURLResponse : public Object {
+class CachedURLResponse : public Named<CachedURLResponse, "NSCachedURLResponse"> {
 public:
     CachedURLResponse(URLResponsePtr response, Data data, Value userInfo = {},
                       URLCacheStoragePolicy storagePolicy = URLCacheStoragePolicy::Allowed);
@@ -31,8 +31,6 @@ public:
     // HTTP loader measures a stored answer's age from it.
     std::optional<Date> storageDate() const { return m_storageDate; }
     void setStorageDate(std::optional<Date> date) { m_storageDate = date; }
-
-    std::string className() const override { return "NSCachedURLResponse"; }
 
 private:
     URLResponsePtr m_response;

@@ -435,9 +435,8 @@ bool HTTPAuthentication::applyCredentials(HTTPMessage& request,
         applied = applyLocked(request, credentials, error);
     }
     if (applied)
-        request.setAssociatedValue(
-            m_isProxy ? &s_proxyKey : &s_serverKey,
-            Foundation::Value(std::static_pointer_cast<HTTPAuthentication>(shared_from_this())));
+        request.setAssociatedValue(m_isProxy ? &s_proxyKey : &s_serverKey,
+                                   Foundation::Value(self<HTTPAuthentication>()));
     return applied;
 }
 

@@ -59,7 +59,7 @@ struct HTTPAuthenticationCredentials {
     std::optional<std::string> accountDomain;
 };
 
-class HTTPAuthentication : public Foundation::Object {
+class HTTPAuthentication : public Foundation::Named<HTTPAuthentication, "CFHTTPAuthentication"> {
 public:
     // Nothing when the response is not a 401 or 407 or carries no challenge at all.
     static std::shared_ptr<HTTPAuthentication> createFromResponse(const HTTPMessage& response);
@@ -103,8 +103,6 @@ public:
     // Makes every later Digest application use this client nonce, and NTLM this client
     // challenge (16 hex digits); tests need fixed ones.
     void setClientNonceForTesting(std::string cnonce);
-
-    std::string className() const override { return "CFHTTPAuthentication"; }
 
     struct Challenge {
         std::string scheme;

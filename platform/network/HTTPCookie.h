@@ -46,7 +46,7 @@ inline constexpr const char* HTTPCookieHTTPOnly = "HttpOnly";
 class HTTPCookie;
 using HTTPCookiePtr = std::shared_ptr<HTTPCookie>;
 
-class HTTPCookie : public Object {
+class HTTPCookie : public Named<HTTPCookie, "NSHTTPCookie"> {
 public:
     // Nothing without a name (a text), a value, and a domain or an origin URL with a host.
     // "Path" defaults to "/"; "Expires" is a date or a cookie date text; "Max-Age" (seconds,
@@ -86,7 +86,6 @@ public:
     // Same name, domain (ignoring case) and path: one replaces the other in a storage.
     bool isSameCookie(const HTTPCookie& other) const;
 
-    std::string className() const override { return "NSHTTPCookie"; }
     std::string description() const override;
     bool isEqual(const Object& other) const override;
 

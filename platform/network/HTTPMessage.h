@@ -22,7 +22,7 @@ namespace CFNetwork {
 inline constexpr const char* HTTPVersion1_0 = "HTTP/1.0";
 inline constexpr const char* HTTPVersion1_1 = "HTTP/1.1";
 
-class HTTPMessage : public Foundation::Object {
+class HTTPMessage : public Foundation::Named<HTTPMessage, "CFHTTPMessage"> {
 public:
     static std::shared_ptr<HTTPMessage> createRequest(std::string method, Foundation::URL url,
                                                       std::string version = HTTPVersion1_1);
@@ -61,7 +61,6 @@ public:
     // The message as it goes on the wire: start line, fields, blank line, body.
     Foundation::Data serializedMessage() const;
 
-    std::string className() const override { return "CFHTTPMessage"; }
     std::string description() const override;
 
     explicit HTTPMessage(bool isRequest);

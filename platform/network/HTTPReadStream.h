@@ -53,7 +53,7 @@ inline constexpr const char* StreamPropertySOCKSProxy = "kCFStreamPropertySOCKSP
 inline constexpr const char* StreamPropertySOCKSProxyHost = "SOCKSProxy";
 inline constexpr const char* StreamPropertySOCKSProxyPort = "SOCKSPort";
 
-class HTTPReadStream : public Foundation::InputStream {
+class HTTPReadStream : public Foundation::Named<HTTPReadStream, "CFReadStream", Foundation::InputStream> {
 public:
     static std::shared_ptr<HTTPReadStream> createForHTTPRequest(std::shared_ptr<HTTPMessage> request);
     // The body is read from `body` as the request goes out (the stream opens it).
@@ -77,7 +77,6 @@ public:
     bool setPropertyForKey(const Foundation::Value& value, std::string_view key) override;
     void scheduleInRunLoop(Foundation::RunLoop& loop, std::string_view mode) override;
     void removeFromRunLoop(Foundation::RunLoop& loop, std::string_view mode) override;
-    std::string className() const override { return "CFReadStream"; }
 
     struct Engine;
     HTTPReadStream(std::shared_ptr<HTTPMessage> request, std::shared_ptr<Foundation::InputStream> body);

@@ -122,7 +122,7 @@ bool HTTPURLProtocol::isFresh(const CachedURLResponse& cachedResponse)
 
 HTTPURLProtocol::HTTPURLProtocol(URLRequestPtr request, CachedURLResponsePtr cachedResponse,
                                  std::shared_ptr<URLProtocolClient> client)
-    : URLProtocol(std::move(request), std::move(cachedResponse), std::move(client))
+    : Named(std::move(request), std::move(cachedResponse), std::move(client))
 {
 }
 
@@ -138,11 +138,6 @@ HTTPURLProtocol::~HTTPURLProtocol()
         m_pollTimer->invalidate();
 }
 
-std::shared_ptr<HTTPURLProtocol> HTTPURLProtocol::self()
-{
-    return std::static_pointer_cast<HTTPURLProtocol>(shared_from_this());
-}
-
 void HTTPURLProtocol::onLoadingThread(std::function<void()> work)
 {
     if (!m_loop || &RunLoop::current() == m_loop.get()) {
@@ -154,7 +149,7 @@ void HTTPURLProtocol::onLoadingThread(std::function<void()> work)
         std::lock_guard lock(m_scheduleMutex);
         modes = m_modes;
     }
-    m_loop->perform([keep = self(), work = std::move(work)] { work(); }, modes);
+    m_loop->perform([keep = self<HTTPURLProtocol>(), work = std::move(work)] { work(); }, modes);
 }
 
 void HTTPURLProtocol::startLoading()
@@ -286,7 +281,7 @@ void HTTPURLProtocol::openStream(std::shared_ptr<HTTPMessage> message)
     stream->setPropertyForKey(Value(true), CFNetwork::StreamPropertyHTTPAttemptPersistentConnection);
     if (auto url = m_message->requestURL())
         configureProxy(*stream, *url);
-    stream->setDelegate(std::weak_ptr<StreamDelegate>(self()));
+    stream->setDelegate(std::weak_ptr<StreamDelegate>(self<HTTPURLProtocol>()));
     {
         std::lock_guard lock(m_scheduleMutex);
         for (const auto& mode : m_modes)
@@ -295,10 +290,11 @@ void HTTPURLProtocol::openStream(std::shared_ptr<HTTPMessage> message)
     touch();
     armTimeout();
     if (m_expectedBytesToWrite != 0) {
-        m_pollTimer = Timer::create(kPollInterval, true, [weak = std::weak_ptr(self())](Timer&) {
-            if (auto protocol = weak.lock())
-                protocol->poll();
-        });
+        m_pollTimer =
+            Timer::create(kPollInterval, true, [weak = std::weak_ptr(self<HTTPURLProtocol>())](Timer&) {
+                if (auto protocol = weak.lock())
+                    protocol->poll();
+            });
         addTimer(m_pollTimer);
     }
     stream->open();
@@ -405,19 +401,20 @@ void HTTPURLProtocol::armTimeout()
     if (m_timeoutTimer)
         m_timeoutTimer->invalidate();
     double remaining = std::max(0.0, m_lastActivity + timeout - Clock::monotonic());
-    m_timeoutTimer = Timer::create(remaining, false, [weak = std::weak_ptr(self()), timeout](Timer&) {
-        auto protocol = weak.lock();
-        if (!protocol || protocol->m_phase == Phase::Done)
-            return;
-        protocol->reportUploadProgress();
-        // The delegate takes its time over a challenge; that is no silence of the server's.
-        if (protocol->m_phase == Phase::AwaitingAuthentication)
-            protocol->touch();
-        if (Clock::monotonic() - protocol->m_lastActivity >= timeout)
-            protocol->fail(urlError(URLErrorTimedOut, protocol->request()->url()));
-        else
-            protocol->armTimeout();
-    });
+    m_timeoutTimer =
+        Timer::create(remaining, false, [weak = std::weak_ptr(self<HTTPURLProtocol>()), timeout](Timer&) {
+            auto protocol = weak.lock();
+            if (!protocol || protocol->m_phase == Phase::Done)
+                return;
+            protocol->reportUploadProgress();
+            // The delegate takes its time over a challenge; that is no silence of the server's.
+            if (protocol->m_phase == Phase::AwaitingAuthentication)
+                protocol->touch();
+            if (Clock::monotonic() - protocol->m_lastActivity >= timeout)
+                protocol->fail(urlError(URLErrorTimedOut, protocol->request()->url()));
+            else
+                protocol->armTimeout();
+        });
     addTimer(m_timeoutTimer);
 }
 
@@ -430,7 +427,7 @@ void HTTPURLProtocol::poll()
         }
         return;
     }
-    auto keep = self();
+    auto keep = self<HTTPURLProtocol>();
     reportUploadProgress();
     if (m_stream && m_stream->responseHeader())
         ensureHeader();
@@ -452,7 +449,7 @@ void HTTPURLProtocol::reportUploadProgress()
 
 void HTTPURLProtocol::stream(Stream& stream, StreamEvent event)
 {
-    auto keep = self();
+    auto keep = self<HTTPURLProtocol>();
     auto current = m_stream;
     if (&stream != current.get() || m_phase == Phase::Done)
         return;
@@ -622,7 +619,7 @@ bool HTTPURLProtocol::raiseChallenge(const HTTPMessage& header)
     m_space = space;
     m_phase = Phase::AwaitingAuthentication;
     m_challenge = std::make_shared<URLAuthenticationChallenge>(*space, proposed, m_failureCount, m_response,
-                                                               nullptr, self());
+                                                               nullptr, self<HTTPURLProtocol>());
     client()->didReceiveAuthenticationChallenge(*this, m_challenge);
     return true;
 }
@@ -671,7 +668,7 @@ void HTTPURLProtocol::cancelAuthenticationChallenge(
 // its body go out as an ordinary response.
 void HTTPURLProtocol::finishDelivery()
 {
-    auto keep = self();
+    auto keep = self<HTTPURLProtocol>();
     deliverResponse();
     if (m_phase != Phase::Delivering)
         return;
@@ -750,7 +747,7 @@ void HTTPURLProtocol::fail(const ErrorPtr& error)
 {
     if (m_phase == Phase::Done)
         return;
-    auto keep = self();
+    auto keep = self<HTTPURLProtocol>();
     m_phase = Phase::Done;
     m_challenge.reset();
     cleanUp();

@@ -4,15 +4,12 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/String.h"
-#include "platform/runtime/Class.h"
 
 #include <map>
 
 namespace Foundation {
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSHTTPURLResponse", .superclassName = "NSURLResponse"});
 
 const bool s_decoder = [] {
     KeyedUnarchiver::registerClass(
@@ -99,7 +96,7 @@ HTTPURLResponse::HTTPURLResponse(URL url, int statusCode, std::string httpVersio
 
 HTTPURLResponse::HTTPURLResponse(URL url, int statusCode, std::string httpVersion, Dictionary headerFields,
                                  int64_t expectedContentLength)
-    : URLResponse(std::move(url), mimeTypeOf(headerFields), expectedContentLength, charsetOf(headerFields)),
+    : Named(std::move(url), mimeTypeOf(headerFields), expectedContentLength, charsetOf(headerFields)),
       m_statusCode(statusCode), m_httpVersion(std::move(httpVersion)), m_headerFields(std::move(headerFields))
 {
 }
@@ -191,7 +188,7 @@ std::string HTTPURLResponse::localizedStringForStatusCode(int statusCode)
 
 std::string HTTPURLResponse::description() const
 {
-    return format("<%s: %p> { URL: %s } { status code: %d, headers %@ }", className().c_str(),
+    return format("<%s: %p> { URL: %s } { status code: %d, headers %@ }", className(),
                   static_cast<const void*>(this), m_url ? m_url->absoluteString().c_str() : "(null)",
                   m_statusCode, Value(m_headerFields));
 }

@@ -14,7 +14,7 @@
 
 namespace Foundation {
 
-class HTTPURLResponse : public URLResponse {
+class HTTPURLResponse : public Named<HTTPURLResponse, "NSHTTPURLResponse", URLResponse> {
 public:
     // `headerFields` maps names to texts. expectedContentLength comes from "Content-Length".
     HTTPURLResponse(URL url, int statusCode, std::string httpVersion, Dictionary headerFields);
@@ -33,7 +33,6 @@ public:
 
     static std::string localizedStringForStatusCode(int statusCode);
 
-    std::string className() const override { return "NSHTTPURLResponse"; }
     std::string description() const override;
     void encodeWithCoder(KeyedArchiver& coder) const override;
 

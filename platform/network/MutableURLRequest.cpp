@@ -14,7 +14,7 @@ MutableURLRequest::create(std::optional<URL> url, URLRequestCachePolicy cachePol
 
 MutableURLRequest::MutableURLRequest(std::optional<URL> url, URLRequestCachePolicy cachePolicy,
                                      double timeoutInterval)
-    : URLRequest(std::move(url), cachePolicy, timeoutInterval)
+    : Named(std::move(url), cachePolicy, timeoutInterval)
 {
 }
 

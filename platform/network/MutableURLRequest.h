@@ -9,7 +9,7 @@
 
 namespace Foundation {
 
-class MutableURLRequest : public URLRequest {
+class MutableURLRequest : public Named<MutableURLRequest, "NSMutableURLRequest", URLRequest> {
 public:
     static std::shared_ptr<MutableURLRequest>
     create(std::optional<URL> url,
@@ -32,8 +32,6 @@ public:
     void setHTTPBody(std::optional<Data> body);
     void setHTTPBodyStream(std::shared_ptr<InputStream> stream);
     void setHTTPShouldHandleCookies(bool handle);
-
-    std::string className() const override { return "NSMutableURLRequest"; }
 
 private:
     friend class URLRequest;

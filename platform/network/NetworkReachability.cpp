@@ -430,7 +430,7 @@ bool NetworkReachability::setDispatchQueue(std::shared_ptr<Dispatch::Queue> queu
 
 void NetworkReachability::becameScheduled()
 {
-    auto self = shared_from_this();
+    auto self = this->self<NetworkReachability>();
     Registry::instance().add(self);
     // The flags at this moment are the baseline for "changed"; a name target reports its
     // first flags once it has been resolved, as the platform's do.
@@ -462,7 +462,7 @@ bool NetworkReachability::stillDelivers(const std::weak_ptr<Foundation::RunLoop>
 
 void NetworkReachability::deliver(Flags flags)
 {
-    std::weak_ptr<NetworkReachability> weakSelf = weak_from_this();
+    std::weak_ptr<NetworkReachability> weakSelf = this->weakSelf<NetworkReachability>();
     auto makeCall = [weakSelf, flags](std::weak_ptr<Foundation::RunLoop> loop, std::string mode,
                                       std::shared_ptr<Dispatch::Queue> onQueue) {
         return

@@ -17,6 +17,7 @@
 // scheduled reference whose flags change.
 #pragma once
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <netinet/in.h>
@@ -37,7 +38,7 @@ class Queue;
 
 namespace SystemConfiguration {
 
-class NetworkReachability : public std::enable_shared_from_this<NetworkReachability> {
+class NetworkReachability : public Foundation::Named<NetworkReachability, "SCNetworkReachability"> {
 public:
     using Flags = uint32_t;
     static constexpr Flags FlagsTransientConnection = 1u << 0;

@@ -23,19 +23,18 @@ public:
 };
 
 // A certificate in PEM form (an extra certificate sent after a client identity).
-class Certificate : public Foundation::Object {
+class Certificate : public Foundation::Named<Certificate, "SecCertificate"> {
 public:
     explicit Certificate(std::string pem) : m_pem(std::move(pem)) {}
     static std::shared_ptr<Certificate> fromPEMFile(const std::string& path);
     const std::string& pem() const { return m_pem; }
-    std::string className() const override { return "SecCertificate"; }
 
 private:
     std::string m_pem;
 };
 
 // A client certificate with its private key, presented when a server asks for one.
-class ClientIdentity : public Foundation::Object {
+class ClientIdentity : public Foundation::Named<ClientIdentity, "SecIdentity"> {
 public:
     ClientIdentity(std::string certificatePEM, std::string privateKeyPEM)
         : m_certificate(std::move(certificatePEM)), m_key(std::move(privateKeyPEM))
@@ -45,7 +44,6 @@ public:
                                                         const std::string& keyPath);
     const std::string& certificatePEM() const { return m_certificate; }
     const std::string& privateKeyPEM() const { return m_key; }
-    std::string className() const override { return "SecIdentity"; }
 
 private:
     std::string m_certificate;

@@ -17,7 +17,7 @@
 
 namespace Foundation {
 
-class URLAuthenticationChallenge : public Object {
+class URLAuthenticationChallenge : public Named<URLAuthenticationChallenge, "NSURLAuthenticationChallenge"> {
 public:
     URLAuthenticationChallenge(URLProtectionSpace protectionSpace,
                                std::optional<URLCredential> proposedCredential, int previousFailureCount,
@@ -33,8 +33,6 @@ public:
     const URLResponsePtr& failureResponse() const { return m_failureResponse; }
     const ErrorPtr& error() const { return m_error; }
     const std::shared_ptr<URLAuthenticationChallengeSender>& sender() const { return m_sender; }
-
-    std::string className() const override { return "NSURLAuthenticationChallenge"; }
 
 private:
     URLProtectionSpace m_protectionSpace;

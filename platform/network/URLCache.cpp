@@ -6,7 +6,6 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/network/HTTPURLResponse.h"
-#include "platform/runtime/Class.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +18,6 @@ namespace Foundation {
 namespace fs = std::filesystem;
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSURLCache"});
 
 constexpr const char* kFileSuffix = ".cache";
 

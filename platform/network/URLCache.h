@@ -25,7 +25,7 @@
 
 namespace Foundation {
 
-class URLCache : public Object {
+class URLCache : public Named<URLCache, "NSURLCache"> {
 public:
     static constexpr uint64_t DefaultMemoryCapacity = 4 * 1024 * 1024;
     static constexpr uint64_t DefaultDiskCapacity = 20 * 1024 * 1024;
@@ -51,8 +51,6 @@ public:
     uint64_t currentMemoryUsage() const;
     uint64_t currentDiskUsage() const;
     const std::string& diskPath() const { return m_diskPath; }
-
-    std::string className() const override { return "NSURLCache"; }
 
 private:
     struct MemoryEntry {

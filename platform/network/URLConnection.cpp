@@ -18,21 +18,15 @@ namespace Foundation {
 
 namespace {
 
-const Runtime::ClassRegistration
-    s_class({.name = "NSURLConnection",
-             .selectors = {"initWithRequest:delegate:", "initWithRequest:delegate:startImmediately:", "start",
-                           "cancel", "scheduleInRunLoop:forMode:", "unscheduleFromRunLoop:forMode:",
-                           "setDelegateQueue:", "originalRequest", "currentRequest"}});
-
 const auto s_initHook = Runtime::defineHook<URLConnection::InitWithRequestDelegate>(
-    "NSURLConnection", "initWithRequest:delegate:",
+    URLConnection::staticClassName(), "initWithRequest:delegate:",
     [](const URLConnectionPtr& connection, const URLRequestPtr& request,
        const std::shared_ptr<URLConnectionDelegate>& delegate) {
         return URLConnection::initWithRequest(connection, request, delegate, true);
     });
 
 const auto s_initStartHook = Runtime::defineHook<URLConnection::InitWithRequestDelegateStartImmediately>(
-    "NSURLConnection", "initWithRequest:delegate:startImmediately:",
+    URLConnection::staticClassName(), "initWithRequest:delegate:startImmediately:",
     [](const URLConnectionPtr& connection, const URLRequestPtr& request,
        const std::shared_ptr<URLConnectionDelegate>& delegate, bool startImmediately) {
         return URLConnection::initWithRequest(connection, request, delegate, startImmediately);
@@ -214,11 +208,6 @@ URLConnectionPtr URLConnection::initWithRequest(const URLConnectionPtr& connecti
     return connection;
 }
 
-std::shared_ptr<URLConnection> URLConnection::self()
-{
-    return std::static_pointer_cast<URLConnection>(shared_from_this());
-}
-
 bool URLConnection::isDone() const
 {
     std::lock_guard lock(m_mutex);
@@ -232,13 +221,13 @@ void URLConnection::start()
         if (m_state != State::Created)
             return;
         m_state = State::Started;
-        m_keepAlive = self();
+        m_keepAlive = self<URLConnection>();
         if (!m_loop) {
             m_loop = m_delegateQueue ? loaderRunLoop() : RunLoop::current().shared();
             m_modes = {DefaultRunLoopMode};
         }
     }
-    post(0, [weak = std::weak_ptr(self())] {
+    post(0, [weak = std::weak_ptr(self<URLConnection>())] {
         if (auto connection = weak.lock())
             connection->beginLoad();
     });
@@ -263,7 +252,7 @@ void URLConnection::cancel()
         keep = std::move(m_keepAlive);
     }
     if (started)
-        performOnLoadingThread([self = self()] { self->stopProtocol(); });
+        performOnLoadingThread([self = self<URLConnection>()] { self->stopProtocol(); });
 }
 
 void URLConnection::scheduleInRunLoop(RunLoop& loop, std::string_view mode)
@@ -372,7 +361,7 @@ void URLConnection::scheduleDrain()
         modes = m_modes;
     }
     loop->perform(
-        [weak = std::weak_ptr(self())] {
+        [weak = std::weak_ptr(self<URLConnection>())] {
             if (auto connection = weak.lock())
                 connection->drain();
         },
@@ -381,7 +370,7 @@ void URLConnection::scheduleDrain()
 
 void URLConnection::drain()
 {
-    auto keep = self();
+    auto keep = self<URLConnection>();
     {
         std::lock_guard lock(m_mutex);
         m_drainScheduled = false;
@@ -413,7 +402,7 @@ void URLConnection::deliver(const DelegateCall& call)
 
 void URLConnection::dispatch(const std::shared_ptr<URLConnectionDelegate>& delegate, const DelegateCall& call)
 {
-    auto connection = self();
+    auto connection = self<URLConnection>();
     std::shared_ptr<OperationQueue> queue;
     bool startPump = false;
     {
@@ -470,7 +459,7 @@ void URLConnection::ask(std::function<T(URLConnectionDelegate&, const URLConnect
         return;
     }
     if (!queue) {
-        T answer = question(*delegate, self());
+        T answer = question(*delegate, self<URLConnection>());
         if (!isDone())
             then(std::move(answer));
         return;
@@ -563,7 +552,8 @@ void URLConnection::load(URLRequestPtr request)
     m_collecting = false;
     m_collected.clear();
     uint64_t loadId = ++m_loadId;
-    auto protocol = protocolClass->create(request, cached, std::make_shared<Client>(self(), loadId));
+    auto protocol =
+        protocolClass->create(request, cached, std::make_shared<Client>(self<URLConnection>(), loadId));
     {
         std::lock_guard lock(m_mutex);
         m_protocol = protocol;
@@ -586,7 +576,7 @@ void URLConnection::stopProtocol()
 // Ends the load: the delegate hears `finalCall` (nothing for a null one) and is let go.
 void URLConnection::complete(DelegateCall finalCall)
 {
-    auto keep = self();
+    auto keep = self<URLConnection>();
     std::shared_ptr<URLConnectionDelegate> delegate;
     {
         std::lock_guard lock(m_mutex);
@@ -717,7 +707,8 @@ void URLConnection::onChallenge(const std::shared_ptr<URLAuthenticationChallenge
                 URLConnectionDelegate::performDefaultHandling(challenge);
                 return;
             }
-            auto forDelegate = std::make_shared<URLAuthenticationChallenge>(*challenge, self());
+            auto forDelegate =
+                std::make_shared<URLAuthenticationChallenge>(*challenge, self<URLConnection>());
             {
                 std::lock_guard lock(m_mutex);
                 m_challenges.push_back({forDelegate, challenge});

@@ -48,7 +48,8 @@
 
 namespace Foundation {
 
-class URLConnection : public Object, public URLAuthenticationChallengeSender {
+class URLConnection : public Named<URLConnection, "NSURLConnection">,
+                      public URLAuthenticationChallengeSender {
     class Key {
         friend class URLConnection;
         Key() = default;
@@ -110,8 +111,6 @@ public:
         const std::shared_ptr<URLAuthenticationChallenge>& challenge) override;
     void cancelAuthenticationChallenge(const std::shared_ptr<URLAuthenticationChallenge>& challenge) override;
 
-    std::string className() const override { return "NSURLConnection"; }
-
     // What the initialisers do when nobody wrapped them (the hook points' originals).
     static std::shared_ptr<URLConnection>
     initWithRequest(const std::shared_ptr<URLConnection>& connection, const URLRequestPtr& request,
@@ -130,7 +129,6 @@ private:
         std::shared_ptr<URLAuthenticationChallenge> fromProtocol;
     };
 
-    std::shared_ptr<URLConnection> self();
     bool isDone() const;
     bool onLoadingThread() const;
     void performOnLoadingThread(std::function<void()> work);

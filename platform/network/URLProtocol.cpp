@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/network/detail/HTTPURLProtocol.h"
-#include "platform/runtime/Class.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,8 +9,6 @@
 namespace Foundation {
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSURLProtocol"});
 
 struct Registry {
     std::mutex mutex;

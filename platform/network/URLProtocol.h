@@ -32,7 +32,7 @@
 
 namespace Foundation {
 
-class URLProtocol : public Object {
+class URLProtocol : public Named<URLProtocol, "NSURLProtocol"> {
 public:
     URLProtocol(URLRequestPtr request, CachedURLResponsePtr cachedResponse,
                 std::shared_ptr<URLProtocolClient> client);
@@ -69,8 +69,6 @@ public:
     const URLRequestPtr& request() const { return m_request; }
     const CachedURLResponsePtr& cachedResponse() const { return m_cachedResponse; }
     const std::shared_ptr<URLProtocolClient>& client() const { return m_client; }
-
-    std::string className() const override { return "NSURLProtocol"; }
 
 private:
     const URLRequestPtr m_request;

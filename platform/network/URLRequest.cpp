@@ -3,19 +3,10 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/network/MutableURLRequest.h"
-#include "platform/runtime/Class.h"
 
 #include <algorithm>
 
 namespace Foundation {
-
-namespace {
-
-const Runtime::ClassRegistration s_requestClass({.name = "NSURLRequest"});
-const Runtime::ClassRegistration s_mutableRequestClass({.name = "NSMutableURLRequest",
-                                                        .superclassName = "NSURLRequest"});
-
-} // namespace
 
 std::shared_ptr<URLRequest>
 URLRequest::requestWithURL(std::optional<URL> url, URLRequestCachePolicy cachePolicy, double timeoutInterval)
@@ -145,7 +136,7 @@ Value URLRequest::property(std::string_view key) const
 std::string URLRequest::description() const
 {
     auto target = url();
-    return format("<%s: %p> { URL: %s }", className().c_str(), static_cast<const void*>(this),
+    return format("<%s: %p> { URL: %s }", className(), static_cast<const void*>(this),
                   target ? target->absoluteString().c_str() : "(null)");
 }
 

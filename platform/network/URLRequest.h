@@ -42,7 +42,7 @@ enum class URLRequestCachePolicy : int {
 
 enum class URLRequestNetworkServiceType : int { Default = 0, VoIP = 1, Video = 2, Background = 3, Voice = 4 };
 
-class URLRequest : public Object {
+class URLRequest : public Named<URLRequest, "NSURLRequest"> {
 public:
     static constexpr double DefaultTimeoutInterval = 60.0;
 
@@ -72,7 +72,6 @@ public:
     std::shared_ptr<InputStream> httpBodyStream() const;
     bool httpShouldHandleCookies() const;
 
-    std::string className() const override { return "NSURLRequest"; }
     // "<NSURLRequest: 0x...> { URL: http://... }"
     std::string description() const override;
 

@@ -3,13 +3,10 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/runtime/Class.h"
 
 namespace Foundation {
 
 namespace {
-
-const Runtime::ClassRegistration s_class({.name = "NSURLResponse"});
 
 std::optional<std::string> optionalText(const Value& value)
 {
@@ -48,7 +45,7 @@ std::string URLResponse::suggestedFilename() const
 
 std::string URLResponse::description() const
 {
-    return format("<%s: %p> { URL: %s }", className().c_str(), static_cast<const void*>(this),
+    return format("<%s: %p> { URL: %s }", className(), static_cast<const void*>(this),
                   m_url ? m_url->absoluteString().c_str() : "(null)");
 }
 

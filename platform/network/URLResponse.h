@@ -19,7 +19,7 @@ namespace Foundation {
 
 inline constexpr int64_t URLResponseUnknownLength = -1;
 
-class URLResponse : public Object, public Coding {
+class URLResponse : public Named<URLResponse, "NSURLResponse">, public Coding {
 public:
     URLResponse(std::optional<URL> url, std::optional<std::string> mimeType, int64_t expectedContentLength,
                 std::optional<std::string> textEncodingName);
@@ -31,7 +31,6 @@ public:
     // The last part of the URL's path, or "Unknown" when it has none.
     virtual std::string suggestedFilename() const;
 
-    std::string className() const override { return "NSURLResponse"; }
     std::string description() const override;
     void encodeWithCoder(KeyedArchiver& coder) const override;
 

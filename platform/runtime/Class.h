@@ -6,11 +6,15 @@
 // protocols it adopts, the capability tags others scan for, the selectors its instances
 // answer, and, only when it may be created by name, a factory.
 //
-// Registration usually happens once per class from its .cpp:
-//     namespace { const Runtime::ClassRegistration s_class({.name = "HVXMAdapterHTML",
-//         .protocols = {"HVXMAdNetworkAdapter"}, .factory = Runtime::factoryOf<HVXMAdapterHTML>()}); }
-// (an object file that nothing references is left out of a static library by the linker,
-// so a module that must be found only by name is pulled in by its own start-up code).
+// A class names itself once (Foundation::Named) and its module registers it under that name,
+// with its C++ base's name as superclass, in the module's one `registerClasses()`:
+//     void registerClasses() {
+//         Runtime::registerClass<HVXMAdapterHTML>({.protocols = {"HVXMAdNetworkAdapter"},
+//                                                  .factory = Runtime::factoryOf<HVXMAdapterHTML>()});
+//     }
+// The module's entry calls it, never a static initialiser: a static library's object file
+// that nothing references is left out by the linker, and a class found only by name (ad
+// adapters, nib classes) is referenced by nothing.
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -30,7 +34,7 @@ using Factory = std::function<std::shared_ptr<Foundation::Object>()>;
 inline constexpr const char* RootClassName = "NSObject";
 
 struct ClassDescription {
-    std::string name;
+    std::string name{};                         // filled by registerClass<T> from the class's own name
     std::string superclassName = RootClassName; // empty for a root class
     std::vector<std::string> protocols{};
     std::vector<std::string> tags{};
@@ -94,16 +98,13 @@ std::shared_ptr<Foundation::Object> instantiate(std::string_view className);
 bool respondsToSelector(const Foundation::Object& object, std::string_view selector);
 bool instancesRespondToSelector(std::string_view className, std::string_view selector);
 
-// Registers a class when constructed: a namespace-scope constant in the class's .cpp.
-class ClassRegistration {
-public:
-    explicit ClassRegistration(ClassDescription description) : m_class(registerClass(std::move(description)))
-    {
-    }
-    const std::shared_ptr<const Class>& cls() const { return m_class; }
-
-private:
-    std::shared_ptr<const Class> m_class;
-};
+// Registers the named class T (a Foundation::Named) under its own name, with its C++ base's
+// name as superclass; the description adds protocols, tags, selectors and a factory.
+template <class T> std::shared_ptr<const Class> registerClass(ClassDescription description = {})
+{
+    description.name = std::string(T::staticClassName());
+    description.superclassName = std::string(T::Superclass::staticClassName());
+    return registerClass(std::move(description));
+}
 
 } // namespace Runtime

@@ -20,7 +20,7 @@ constexpr int kSeason = 1;
 
 void CatalogueJob::start()
 {
-    std::weak_ptr<CatalogueJob> weakSelf = weak_from_this();
+    std::weak_ptr<CatalogueJob> weakSelf = this->weakSelf<CatalogueJob>();
     m_failureObserver = FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
         if (auto self = weakSelf.lock())
             self->fail(reason);
@@ -61,8 +61,8 @@ void CatalogueJob::requestShowDetails()
     std::fflush(stdout);
 
     auto model = DataModel::sharedModel();
-    model->setTvShowDelegate(weak_from_this());
-    std::weak_ptr<CatalogueJob> weakSelf = weak_from_this();
+    model->setTvShowDelegate(weakSelf<CatalogueJob>());
+    std::weak_ptr<CatalogueJob> weakSelf = this->weakSelf<CatalogueJob>();
     Foundation::Value showId(m_showId), season(kSeason);
     model->server()->requestTVshowDetailsForId(
         showId, season, true,

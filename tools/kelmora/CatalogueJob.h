@@ -11,12 +11,13 @@
 
 #include "app/DataModelTVShowDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-class CatalogueJob : public DataModelTVShowDelegate, public std::enable_shared_from_this<CatalogueJob> {
+class CatalogueJob : public Foundation::Named<CatalogueJob, "CatalogueJob">, public DataModelTVShowDelegate {
 public:
     enum class Phase { Catalogue, Details, Succeeded, Failed };
 

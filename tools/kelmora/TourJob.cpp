@@ -227,7 +227,7 @@ void TourJob::install()
     std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
     if (Foundation::FileManager::defaultManager().fileExistsAtPath(store))
         return fail("the home already holds a store (" + store + "); the tour starts from a clean install");
-    std::weak_ptr<TourJob> weakSelf = weak_from_this();
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     m_observers.push_back(FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
         if (auto self = weakSelf.lock())
             self->fail(reason);
@@ -311,8 +311,8 @@ void TourJob::show()
     if (!UpdateCacheModel::needUpdateForTVShowId(showId, season))
         return stepDone("details of \"" + show->title() + "\" still fresh");
     auto model = DataModel::sharedModel();
-    model->setTvShowDelegate(weak_from_this());
-    std::weak_ptr<TourJob> weakSelf = weak_from_this();
+    model->setTvShowDelegate(weakSelf<TourJob>());
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     model->server()->requestTVshowDetailsForId(
         showId, season, !UpdateCacheModel::tvShowWasUpdated(showId, season),
         [weakSelf, model, showId, season](const std::optional<Foundation::Dictionary>& details) {
@@ -352,7 +352,7 @@ void TourJob::episode()
 
     // The popup's details request; its answer is imported before the resolution starts.
     auto model = DataModel::sharedModel();
-    std::weak_ptr<TourJob> weakSelf = weak_from_this();
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     Value showId(m_outcome.showId), season(kSeason), number(m_outcome.episodeNumber);
     model->server()->requestEpisodeDetailsForTVShow(
         showId, season, number,
@@ -384,7 +384,7 @@ void TourJob::resolve()
     // The popup's own operation queue; the completion comes back to the main queue.
     auto queue = Foundation::OperationQueue::create("tour.episode-popup");
     auto operation = std::make_shared<EpisodeParseOperation>(episode, 0);
-    std::weak_ptr<TourJob> weakSelf = weak_from_this();
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     operation->setCompletionBlock([weakSelf, queue] {
         Dispatch::Queue::main().async([weakSelf] {
             auto self = weakSelf.lock();
@@ -437,7 +437,7 @@ void TourJob::queue()
         Foundation::format("%@. %@ %@. %@ %@. (%@)", show->title(), Foundation::localizedString("Season"),
                            Value(episode->seasonNumber()), Foundation::localizedString("Episode"),
                            Value(episode->episodeNumber()), language->translatedLanguage());
-    std::weak_ptr<TourJob> weakSelf = weak_from_this();
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     int32_t id = m_outcome.languageId;
     m_observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
         kSuccessfulDownloadNotification, {}, [weakSelf, id](const Foundation::Notification& notification) {

@@ -21,7 +21,7 @@
 // and separate so that the screens' taps can take their place once the screens exist.
 //
 //     auto tour = std::make_shared<TourJob>(TourJob::Options{});
-//     HeadlessInterface::install([tour](const std::string& m) { tour->fail("alert: " + m); });
+//     HeadlessFamily::install([tour](const std::string& m) { tour->fail("alert: " + m); });
 //     bool ok = tour->run();      // main thread; launches and activates the application itself
 //     tour->terminate();
 #pragma once
@@ -29,6 +29,7 @@
 #include "app/AppDelegate.h"
 #include "app/DataModelTVShowDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +45,7 @@ class Language;
 class PlayVideoModel;
 class Quality;
 
-class TourJob : public DataModelTVShowDelegate, public std::enable_shared_from_this<TourJob> {
+class TourJob : public Foundation::Named<TourJob, "TourJob">, public DataModelTVShowDelegate {
 public:
     struct Options {
         // Seconds of real playback in the watch step; at least the player's 5-second save interval.

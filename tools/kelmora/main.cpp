@@ -6,7 +6,7 @@
 // step (TourJob). See README.
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
-#include "HeadlessInterface.h"
+#include "HeadlessFamily.h"
 #include "ShellOptions.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
@@ -166,7 +166,7 @@ Failure runTour(const ShellOptions& options)
     tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
     tourOptions.interrupted = [] { return s_interrupted.load(); };
     auto tour = std::make_shared<TourJob>(tourOptions);
-    HeadlessInterface::install([tour](const std::string& message) {
+    HeadlessFamily::install([tour](const std::string& message) {
         tour->fail("the application showed the message \"" + message + "\"");
     });
     bool ok = tour->run();
@@ -181,7 +181,7 @@ Failure runTour(const ShellOptions& options)
 Failure runApplication(const ShellOptions& options)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
-    HeadlessInterface::install([job](const std::string& message) {
+    HeadlessFamily::install([job](const std::string& message) {
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });

@@ -16,7 +16,8 @@
 
 class HttpRequest;
 
-class HttpInputStream : public Foundation::InputStream {
+class HttpInputStream
+    : public Foundation::Named<HttpInputStream, "HttpInputStream", Foundation::InputStream> {
 public:
     static std::shared_ptr<HttpInputStream>
     inputStreamWithFileAtPath(const std::string& path, const std::shared_ptr<HttpRequest>& request);
@@ -44,8 +45,6 @@ public:
     const std::shared_ptr<Foundation::InputStream>& stream() const { return m_stream; }
     std::shared_ptr<HttpRequest> request() const { return m_request.lock(); }
     void setRequest(std::weak_ptr<HttpRequest> request) { m_request = std::move(request); }
-
-    std::string className() const override { return "HttpInputStream"; }
 
 private:
     // Keeps the allowance computation and throttling of all upload streams in order.

@@ -2,6 +2,7 @@
 // cancelling, silencing, build failures, the hook points and key access an agent uses, the
 // application seam (background tasks, activity indicator) and decoding of the body.
 #include "libs/http/HttpApplicationSupport.h"
+#include "libs/http/HttpClasses.h"
 #include "libs/http/HttpDataDecompressor.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/tests/HttpRequestTestSupport.h"
@@ -241,6 +242,7 @@ TEST_F(HttpRequestLifeCycleTest, AChallengeFailsWithAuthenticationNeeded)
 
 TEST_F(HttpRequestLifeCycleTest, HookPointsWrapTheLifeCycleOnTheThreadsAnAgentExpects)
 {
+    Http::registerClasses();
     ASSERT_TRUE(Runtime::classNamed("HttpRequest"));
     auto mainHook = Runtime::hookNamed<void(Object&)>("HttpRequest", "main");
     auto startedHook = Runtime::hookNamed<void(Object&)>("HttpRequest", "requestStarted");

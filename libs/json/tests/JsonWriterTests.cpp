@@ -45,13 +45,13 @@ Value nestedArrays(int depth)
 // An object of the application's own that writes itself as a dictionary.
 class Episode : public Foundation::Object, public JsonProxy {
 public:
-    std::string className() const override { return "Episode"; }
+    std::string_view className() const override { return "Episode"; }
     Value proxyForJson() const override { return Dictionary{{"episode", 3}}; }
 };
 
 class Opaque : public Foundation::Object {
 public:
-    std::string className() const override { return "Opaque"; }
+    std::string_view className() const override { return "Opaque"; }
 };
 
 TEST(JsonWriterTest, ValuesAreWrittenAsExactText)

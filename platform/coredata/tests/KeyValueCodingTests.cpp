@@ -121,7 +121,7 @@ TEST(KeyValueCoding, PredicatesReadObjectsThroughKeyPathsAndAnyOverToMany)
 class TestAlert : public Foundation::Object {
 public:
     TestAlert(int backendId, bool userRead) : backendId(backendId), userRead(userRead) {}
-    std::string className() const override { return "TestAlert"; }
+    std::string_view className() const override { return "TestAlert"; }
     int backendId;
     bool userRead;
 };

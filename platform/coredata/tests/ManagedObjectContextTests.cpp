@@ -21,7 +21,7 @@ public:
     void setShow(const std::shared_ptr<ManagedObject>& s) { setToOne("show", s); }
 };
 
-const Runtime::ClassRegistration s_season(CoreData::ManagedObject::classDescription<TestSeason>("Season"));
+const auto s_season = Runtime::registerClass(CoreData::ManagedObject::classDescription<TestSeason>("Season"));
 
 } // namespace
 

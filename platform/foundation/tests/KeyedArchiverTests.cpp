@@ -17,7 +17,7 @@ namespace {
 // A record as the application archives them: scalars, texts and nested objects.
 class Note : public Object, public Coding {
 public:
-    std::string className() const override { return "Note"; }
+    std::string_view className() const override { return "Note"; }
     void encodeWithCoder(KeyedArchiver& coder) const override
     {
         coder.encodeInt(id, "backendId");

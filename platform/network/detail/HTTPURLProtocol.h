@@ -40,7 +40,9 @@
 
 namespace Foundation {
 
-class HTTPURLProtocol : public URLProtocol, public URLAuthenticationChallengeSender, public StreamDelegate {
+class HTTPURLProtocol : public Named<HTTPURLProtocol, "NSHTTPURLProtocol", URLProtocol>,
+                        public URLAuthenticationChallengeSender,
+                        public StreamDelegate {
 public:
     // What the connection that runs the loader offers it besides the client calls. A client
     // that is no Host gets the loader run on the current run loop in the default mode.
@@ -77,14 +79,11 @@ public:
 
     void stream(Stream& stream, StreamEvent event) override;
 
-    std::string className() const override { return "NSHTTPURLProtocol"; }
-
 private:
     // Handshaking: the server's challenge of a handshake in progress (NTLM) arrived; its body
     // is read to the end and then answered.
     enum class Phase { Idle, AwaitingHeader, AwaitingAuthentication, Handshaking, Delivering, Done };
 
-    std::shared_ptr<HTTPURLProtocol> self();
     void onLoadingThread(std::function<void()> work);
     std::shared_ptr<CFNetwork::HTTPMessage> buildMessage(ErrorPtr& error);
     void openStream(std::shared_ptr<CFNetwork::HTTPMessage> message);

@@ -1,5 +1,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/network/MutableURLRequest.h"
+#include "platform/network/NetworkClasses.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLProtocol.h"
 #include "platform/network/tests/RecordingConnectionDelegate.h"
@@ -45,8 +46,7 @@ public:
         auto inner = request()->mutableCopy();
         inner->setValue("1", kMark);
         m_queue = OperationQueue::create("inner");
-        m_inner = URLConnection::create(
-            inner, std::static_pointer_cast<MeasuringProtocol>(shared_from_this()), false);
+        m_inner = URLConnection::create(inner, self<MeasuringProtocol>(), false);
         m_inner->setDelegateQueue(m_queue);
         m_inner->start();
     }
@@ -186,6 +186,7 @@ TEST_F(URLProtocolTest, PropertiesTravelWithCopiesButNotToTheServer)
 
 TEST_F(URLProtocolTest, InitialisersCanBeWrappedThroughTheRuntime)
 {
+    Network::registerClasses();
     ASSERT_TRUE(Runtime::classNamed("NSURLConnection"));
     ASSERT_TRUE(Runtime::classNamed("NSURLProtocol"));
     auto hook = Runtime::hookNamed<URLConnection::InitWithRequestDelegate>("NSURLConnection",

@@ -10,13 +10,11 @@ using namespace Runtime;
 
 namespace {
 
-class Adapter : public Foundation::Object {
-public:
-    std::string className() const override { return "TestAdapter"; }
-};
+class Adapter : public Foundation::Named<Adapter, "TestAdapter"> {};
+class BannerAdapter : public Foundation::Named<BannerAdapter, "TestBannerAdapter", Adapter> {};
 
-// Registered at start-up, as a class's own .cpp does.
-const ClassRegistration s_staticClass({.name = "TestStaticClass", .tags = {"static"}});
+// Registered before any test runs.
+const auto s_staticClass = registerClass({.name = "TestStaticClass", .tags = {"static"}});
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<const Class>>& classes)
 {
@@ -71,13 +69,22 @@ TEST(RuntimeClass, ProtocolsAndSubclassingFollowTheSuperclassChain)
 
 TEST(RuntimeClass, InstantiatesOnlyThroughARegisteredFactory)
 {
-    registerClass({.name = "TestAdapter", .factory = factoryOf<Adapter>()});
+    registerClass<Adapter>({.factory = factoryOf<Adapter>()});
+    registerClass<BannerAdapter>({.factory = factoryOf<BannerAdapter>()});
     registerClass({.name = "NoFactory"});
 
     auto object = instantiate("TestAdapter");
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->className(), "TestAdapter");
     EXPECT_NE(instantiate("TestAdapter"), object);
+    // The class's one name gives its instances' className and its registry entry, and its C++
+    // base gives the superclass.
+    auto banner = instantiate("TestBannerAdapter");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->className(), "TestBannerAdapter");
+    EXPECT_NE(dynamic_cast<BannerAdapter*>(banner.get()), nullptr);
+    EXPECT_EQ(classNamed("TestBannerAdapter")->superclassName(), "TestAdapter");
+    EXPECT_EQ(classNamed("TestAdapter")->superclassName(), "NSObject");
     EXPECT_FALSE(classNamed("NoFactory")->canInstantiate());
     EXPECT_EQ(instantiate("NoFactory"), nullptr);
 }

@@ -16,7 +16,7 @@ namespace {
 
 class Request : public Foundation::Object {
 public:
-    std::string className() const override { return "TestRequest"; }
+    std::string_view className() const override { return "TestRequest"; }
     std::vector<std::string> trace;
 };
 

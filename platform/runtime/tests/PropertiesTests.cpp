@@ -10,7 +10,7 @@ namespace {
 
 class Request : public Foundation::Object {
 public:
-    std::string className() const override { return m_className; }
+    std::string_view className() const override { return m_className; }
     explicit Request(std::string className = "TestRequest") : m_className(std::move(className)) {}
 
     int status = 200;
@@ -24,7 +24,7 @@ private:
 
 class Other : public Foundation::Object {
 public:
-    std::string className() const override { return "TestSecureRequest"; }
+    std::string_view className() const override { return "TestSecureRequest"; }
 };
 
 void registerRequestClasses()
@@ -79,7 +79,7 @@ TEST(RuntimeProperties, OutletsActionsAndMethodsByName)
                        [](Request& r, std::shared_ptr<Foundation::Object> v) { r.label = v; }));
     registerAction("TestRequest",
                    "buttonPressed:", actionOf<Request>([](Request& r, std::shared_ptr<Foundation::Object> s) {
-                       r.received.push_back(s ? s->className() : "nil");
+                       r.received.push_back(s ? std::string(s->className()) : "nil");
                    }));
     registerMethod("TestRequest", "addRequestHeader:value:",
                    methodOf<Request>([](Request& r, const Foundation::Array& args) {
