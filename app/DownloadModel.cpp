@@ -20,13 +20,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Crypto.h"
 
 #include <cmath>
-#include <mutex>
 
 using CoreData::Predicate;
 using Foundation::Dictionary;
@@ -129,7 +129,7 @@ void DownloadModel::applyLibraryFlagsOnRemoval(Artwork& artwork)
 // ---------------------------------------------------------------------------------------
 // Creation
 
-DownloadModel::DownloadModel() : m_mainQueue(HttpNetworkQueue::queue())
+DownloadModel::DownloadModel(Key) : m_mainQueue(HttpNetworkQueue::queue())
 {
     m_mainQueue->setShowAccurateProgress(true);
     m_mainQueue->setMaxConcurrentOperationCount(1);
@@ -138,7 +138,7 @@ DownloadModel::DownloadModel() : m_mainQueue(HttpNetworkQueue::queue())
 
 std::shared_ptr<DownloadModel> DownloadModel::create()
 {
-    std::shared_ptr<DownloadModel> model(new DownloadModel());
+    auto model = std::make_shared<DownloadModel>(Key());
     auto stored = Foundation::UserDefaults::standardUserDefaults()->dictionaryForKey(kDownloadInfoKey);
     if (stored)
         model->startDownload(*stored);
@@ -147,10 +147,9 @@ std::shared_ptr<DownloadModel> DownloadModel::create()
 
 std::shared_ptr<DownloadModel> DownloadModel::sharedModel()
 {
-    static std::once_flag once;
-    static std::shared_ptr<DownloadModel> shared;
-    std::call_once(once, [] { shared = create(); });
-    return shared;
+    // Never destroyed: transfers finishing on the network thread at exit still reach it.
+    static const Foundation::NoDestructor<std::shared_ptr<DownloadModel>> s_shared(create());
+    return *s_shared;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -136,7 +136,15 @@ public:
     void setProgress(float progress) override;
 
 private:
-    DownloadModel();
+    // Only create() holds one, so only create() makes a model.
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    explicit DownloadModel(Key);
+
+private:
     // The transfers in the request queue that were not cancelled.
     std::vector<std::shared_ptr<HttpRequest>> liveRequests() const;
     std::vector<std::shared_ptr<HttpRequest>> liveRequestsForKey(const Foundation::Dictionary& key) const;

@@ -255,13 +255,10 @@ bool updateByHand(const std::string& archiveURL, const std::string& folder, doub
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--shows=", 0) == 0)
-            kShows = std::max(1, std::atoi(arg.c_str() + 8));
-        else if (arg.rfind("--runs=", 0) == 0)
-            kRuns = std::max(1, std::atoi(arg.c_str() + 7));
-    }
+    Arguments arguments(argc, argv);
+    kRuns = arguments.runs(kRuns);
+    kShows = int(arguments.integer("shows", kShows, 1, "shows in the catalogue"));
+    arguments.check();
     auto scratch = scratchFolder("catalogue");
     if (!scratch)
         return 1;
@@ -305,11 +302,18 @@ int main(int argc, char** argv)
     }
     server.stop();
     curl_global_cleanup();
-    double oursTime = median(ours), rawTime = median(raw);
-    std::printf("BENCH catalogue_update ours=%.3f raw=%.3f ratio=%.2f unit=s peak_rss_mb=%.0f\n", oursTime,
-                rawTime, oursTime / rawTime, oursPeak);
-    std::printf("BENCH catalogue_update_memory ours=%.1f raw=%.1f ratio=%.2f unit=MB\n", oursRise, rawRise,
-                oursRise / std::max(rawRise, 0.1));
+    report({.name = "catalogue_update",
+            .ours = median(ours),
+            .baselineName = "raw",
+            .baseline = median(raw),
+            .unit = "s",
+            .peakRssMb = oursPeak});
+    // A rise below 0.1 MB is measurement noise, not a smaller baseline.
+    report({.name = "catalogue_update_memory",
+            .ours = oursRise,
+            .baselineName = "raw",
+            .baseline = std::max(rawRise, 0.1),
+            .unit = "MB"});
     files.removeItemAtPath(root);
     return 0;
 }

@@ -45,6 +45,7 @@ int kShows = 10000; // --shows=N for a smaller run
 constexpr int kEpisodesPerShow = 10;
 int kRuns = 3;                   // --runs=N
 int kShowsPerEpisodeSave = 1000; // --per-save=N: shows whose episodes one block save writes
+constexpr int kFirstScreenRuns = 15;
 
 // Entity classes without accessors of their own: the import uses the generic ones.
 struct Artwork : CoreData::ManagedObject {
@@ -297,11 +298,11 @@ double importWithRawSQLite(const std::string& path)
     return seconds(start);
 }
 
-// The catalogue's first screen: a controller sorted by title, then the first 20 titles read.
+// The catalogue's first screen: a controller sorted by title, then the first 20 titles read;
+// milliseconds, the median of 15 runs.
 double firstScreenWithDataStack()
 {
-    std::vector<double> times;
-    for (int run = 0; run < 15; ++run) {
+    return medianOf(kFirstScreenRuns, [] {
         DataStackContext::DS_defaultContext()->reset();
         auto start = SteadyClock::now();
         auto controller = JCFetchedResultsController<Artwork>::newFetchedResultsControllerWithPredicate(
@@ -310,19 +311,18 @@ double firstScreenWithDataStack()
         const auto& objects = controller->fetchedObjects();
         for (size_t i = 0; i < 20 && i < objects.size(); ++i)
             length += objects[i]->valueForKey("title").stringValue().size();
-        times.push_back(seconds(start) * 1000.0);
+        double elapsed = seconds(start) * 1000.0;
         if (objects.size() != size_t(kShows) || length == 0)
             std::fprintf(stderr, "the first screen found %zu shows\n", objects.size());
-    }
-    return median(times);
+        return elapsed;
+    });
 }
 
 double firstScreenWithRawSQLite(const std::string& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<double> times;
-    for (int run = 0; run < 15; ++run) {
+    double milliseconds = medianOf(kFirstScreenRuns, [db] {
         auto start = SteadyClock::now();
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT pk, title FROM Artwork WHERE active = 1 ORDER BY title LIMIT 20", -1,
@@ -331,27 +331,25 @@ double firstScreenWithRawSQLite(const std::string& path)
         while (sqlite3_step(statement) == SQLITE_ROW)
             length += size_t(sqlite3_column_bytes(statement, 1));
         sqlite3_finalize(statement);
-        times.push_back(seconds(start) * 1000.0);
+        double elapsed = seconds(start) * 1000.0;
         if (length == 0)
             std::fprintf(stderr, "the raw first screen is empty\n");
-    }
+        return elapsed;
+    });
     sqlite3_close(db);
-    return median(times);
+    return milliseconds;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--shows=", 0) == 0)
-            kShows = std::atoi(arg.c_str() + 8);
-        else if (arg.rfind("--runs=", 0) == 0)
-            kRuns = std::atoi(arg.c_str() + 7);
-        else if (arg.rfind("--per-save=", 0) == 0)
-            kShowsPerEpisodeSave = std::max(1, std::atoi(arg.c_str() + 11));
-    }
+    Arguments arguments(argc, argv);
+    kRuns = arguments.runs(kRuns);
+    kShows = int(arguments.integer("shows", kShows, 1, "shows in the catalogue"));
+    kShowsPerEpisodeSave = int(
+        arguments.integer("per-save", kShowsPerEpisodeSave, 1, "shows whose episodes one block save writes"));
+    arguments.check();
     auto scratch = scratchFolder("datastack");
     if (!scratch)
         return 1;
@@ -384,11 +382,17 @@ int main(int argc, char** argv)
             firstScreen = firstScreenWithDataStack();
         DataStack::cleanUp();
     }
-    double oursImport = median(ours), rawImport = median(raw);
-    std::printf("BENCH datastack_import ours=%.3f raw_sqlite=%.3f ratio=%.2f unit=s peak_rss_mb=%.0f\n",
-                oursImport, rawImport, oursImport / rawImport, peakRssMb());
-    std::printf("BENCH datastack_first_screen ours=%.2f raw_sqlite=%.2f ratio=%.2f unit=ms\n", firstScreen,
-                rawFirstScreen, firstScreen / rawFirstScreen);
+    report({.name = "datastack_import",
+            .ours = median(ours),
+            .baselineName = "raw_sqlite",
+            .baseline = median(raw),
+            .unit = "s",
+            .peakRssMb = peakRssMb()});
+    report({.name = "datastack_first_screen",
+            .ours = firstScreen,
+            .baselineName = "raw_sqlite",
+            .baseline = rawFirstScreen,
+            .unit = "ms"});
     Foundation::FileManager::defaultManager().removeItemAtPath(root);
     return 0;
 }

@@ -4,7 +4,7 @@
 // encodes it whole as a binary property list and writes it atomically (what each synchronize
 // cost when every write serialised the whole store). A last pair of rounds sets values the
 // keys already hold. Figures are the process's CPU time per round (user + system), the median
-// of 21 rounds (--rounds=N, at least 3). Prints:
+// of 21 rounds (--runs=N, at least 3). Prints:
 //   BENCH userdefaults_synchronize ours=<ms> whole_store=<ms> ratio=<ours/whole> unit=ms_cpu
 //   BENCH userdefaults_synchronize_unchanged ours=<ms> whole_store=<ms> ratio=<ours/whole> unit=ms_cpu
 #include "bench/common/BenchSupport.h"
@@ -15,10 +15,8 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,9 +27,9 @@ namespace {
 using Foundation::Dictionary;
 using Foundation::Value;
 
-int kKeys = 100000;
-int kChanges = 3;
-int kRounds = 21;
+int kKeys = 100000; // --keys=N
+int kChanges = 3;   // --changes=N
+int kRounds = 21;   // --runs=N
 
 double cpuSeconds()
 {
@@ -44,13 +42,12 @@ double cpuSeconds()
 // Median CPU milliseconds of one round.
 double medianCpuMs(const std::function<void(int round)>& round)
 {
-    std::vector<double> times;
-    for (int r = 0; r < kRounds; ++r) {
+    int r = 0;
+    return Bench::medianOf(kRounds, [&] {
         double before = cpuSeconds();
-        round(r);
-        times.push_back((cpuSeconds() - before) * 1e3);
-    }
-    return Bench::median(times);
+        round(r++);
+        return (cpuSeconds() - before) * 1e3;
+    });
 }
 
 std::string key(int i)
@@ -84,22 +81,19 @@ std::vector<int> changedKeys(int round)
 
 void print(const char* name, double ours, double whole)
 {
-    std::printf("BENCH %s ours=%.2f whole_store=%.2f ratio=%.4f unit=ms_cpu\n", name, ours, whole,
-                ours / whole);
+    Bench::report(
+        {.name = name, .ours = ours, .baselineName = "whole_store", .baseline = whole, .unit = "ms_cpu"});
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--keys=", 7) == 0)
-            kKeys = std::atoi(argv[i] + 7);
-        else if (std::strncmp(argv[i], "--changes=", 10) == 0)
-            kChanges = std::atoi(argv[i] + 10);
-        else if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            kRounds = std::max(3, std::atoi(argv[i] + 9));
-    }
+    Bench::Arguments arguments(argc, argv);
+    kRounds = arguments.runs(kRounds);
+    kKeys = int(arguments.integer("keys", kKeys, 1, "keys the store holds"));
+    kChanges = int(arguments.integer("changes", kChanges, 1, "keys each round changes"));
+    arguments.check();
     auto scratch = Bench::scratchFolder("userdefaults");
     if (!scratch) {
         std::fprintf(stderr, "cannot make a scratch folder\n");

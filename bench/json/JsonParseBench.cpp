@@ -1,8 +1,9 @@
 // Parses one generated catalogue document (10,000 shows, about 5 MB) into a full tree with
 // our JSON parser and with RapidJSON (DOM), nlohmann::json and simdjson (DOM), and prints one
-// BENCH line per reference parser. Each parser runs in a process of its own (this program,
-// started again with --parser=NAME), so that each peak memory figure is that parser's own:
-// the document plus the tree it builds.
+// BENCH line per reference parser, each the median of at least 15 parses (--runs=N) and at
+// least one second. Each parser runs in a process of its own (this program, started again with
+// --parser=NAME), so that each peak memory figure is that parser's own: the document plus the
+// tree it builds.
 #include "bench/common/BenchSupport.h"
 #include "bench/json/CatalogueDocument.h"
 
@@ -14,14 +15,10 @@
 #include <simdjson.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,27 +30,26 @@ namespace {
 using namespace Bench;
 
 constexpr size_t kShowCount = 10000;
+int kRuns = 15; // --runs=N
 
-// Median time of one parse, over at least 15 runs and at least one second. Only the parse is
-// timed: `release` drops the previous tree before each run.
+// Median time of one parse, over at least kRuns runs and at least one second. Only the parse
+// is timed: `release` drops the previous tree before each run.
 double medianSeconds(const std::function<void()>& parse, const std::function<void()>& release)
 {
-    using Clock = std::chrono::steady_clock;
     parse();
     std::vector<double> times;
-    auto start = Clock::now();
-    while (times.size() < 15 || Clock::now() - start < std::chrono::seconds(1)) {
+    auto start = SteadyClock::now();
+    while (times.size() < size_t(kRuns) || seconds(start) < 1) {
         release();
-        auto before = Clock::now();
+        auto before = SteadyClock::now();
         parse();
-        times.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+        times.push_back(seconds(before));
     }
     release();
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
-// Runs one parser over the document; prints "<MB/s> <peak MB>" or fails.
+// Runs one parser over the document; prints "<MB/s> <peak MB> <document bytes>" or fails.
 int runParser(const std::string& name)
 {
     // Freed memory stays with the process between runs, so every parser is measured in steady
@@ -62,10 +58,10 @@ int runParser(const std::string& name)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const std::string document = Bench::makeCatalogueDocument(kShowCount);
     size_t shows = 0;
-    double seconds = 0;
+    double elapsed = 0;
     if (name == "ours") {
         Foundation::Value tree;
-        seconds = medianSeconds(
+        elapsed = medianSeconds(
             [&] {
                 JsonParser parser;
                 tree = parser.objectWithString(document);
@@ -74,7 +70,7 @@ int runParser(const std::string& name)
             [&] { tree = Foundation::Value(); });
     } else if (name == "rapidjson") {
         std::unique_ptr<rapidjson::Document> tree;
-        seconds = medianSeconds(
+        elapsed = medianSeconds(
             [&] {
                 tree = std::make_unique<rapidjson::Document>();
                 tree->Parse(document.data(), document.size());
@@ -83,7 +79,7 @@ int runParser(const std::string& name)
             [&] { tree.reset(); });
     } else if (name == "nlohmann") {
         nlohmann::json tree;
-        seconds = medianSeconds(
+        elapsed = medianSeconds(
             [&] {
                 tree = nlohmann::json::parse(document);
                 shows = tree.size();
@@ -93,7 +89,7 @@ int runParser(const std::string& name)
         // The parser keeps its buffers between documents, as simdjson is meant to be used.
         simdjson::padded_string padded(document);
         simdjson::dom::parser parser;
-        seconds = medianSeconds(
+        elapsed = medianSeconds(
             [&] {
                 simdjson::dom::element tree;
                 shows = parser.parse(padded).get(tree) ? 0 : tree.get_array().size();
@@ -108,18 +104,18 @@ int runParser(const std::string& name)
         std::fprintf(stderr, "%s parsed %zu shows instead of %zu\n", name.c_str(), shows, kShowCount);
         return 1;
     }
-    std::printf("%.1f %.1f %zu\n", double(document.size()) / 1e6 / seconds, peakRssMb(), document.size());
+    std::printf("%.6g %.6g %zu\n", double(document.size()) / 1e6 / elapsed, peakRssMb(), document.size());
     return 0;
 }
 
-struct Result {
+struct Measured {
     double mbPerSecond = 0;
     double peakMb = 0;
     size_t bytes = 0;
 };
 
 // Starts this program again for one parser and reads its result line.
-bool measureInChild(const std::string& name, Result& result)
+bool measureInChild(const std::string& name, Measured& result)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -129,8 +125,9 @@ bool measureInChild(const std::string& name, Result& result)
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::string argument = "--parser=" + name;
-        execl("/proc/self/exe", "bench_json", argument.c_str(), static_cast<char*>(nullptr));
+        std::string parser = "--parser=" + name;
+        std::string runs = "--runs=" + std::to_string(kRuns);
+        execl("/proc/self/exe", "bench_json", parser.c_str(), runs.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -152,25 +149,33 @@ bool measureInChild(const std::string& name, Result& result)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strncmp(argv[1], "--parser=", 9) == 0)
-        return runParser(argv[1] + 9);
+    Arguments arguments(argc, argv);
+    kRuns = arguments.runs(kRuns);
+    std::string parser =
+        arguments.text("parser", "", "measure this parser alone (the program runs itself so)");
+    arguments.check();
+    if (!parser.empty())
+        return runParser(parser);
 
-    std::map<std::string, Result> results;
+    std::map<std::string, Measured> results;
     for (const char* name : {"ours", "rapidjson", "nlohmann", "simdjson"}) {
         if (!measureInChild(name, results[name])) {
             std::fprintf(stderr, "json_parse: the %s run failed\n", name);
             return 1;
         }
     }
-    const Result& ours = results["ours"];
+    const Measured& ours = results["ours"];
     std::printf("json_parse: catalogue of %zu shows, %.2f MB, parsed into full trees\n", kShowCount,
                 double(ours.bytes) / 1e6);
     for (const char* name : {"rapidjson", "nlohmann", "simdjson"}) {
-        const Result& other = results[name];
-        std::printf(
-            "BENCH json_parse ours=%.1f %s=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.1f %s_peak_rss_mb=%.1f\n",
-            ours.mbPerSecond, name, other.mbPerSecond, ours.mbPerSecond / other.mbPerSecond, ours.peakMb,
-            name, other.peakMb);
+        const Measured& other = results[name];
+        report({.name = "json_parse",
+                .ours = ours.mbPerSecond,
+                .baselineName = name,
+                .baseline = other.mbPerSecond,
+                .unit = "MB/s",
+                .peakRssMb = ours.peakMb,
+                .extras = {{std::string(name) + "_peak_rss_mb", other.peakMb}}});
     }
     return 0;
 }

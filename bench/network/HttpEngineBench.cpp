@@ -1,6 +1,7 @@
-// Downloads a large body from a loopback server through the HTTP engine and, in the same
-// run, with the curl command-line tool to /dev/null, and compares throughput. Peak memory
-// is reported after a small and after the large download: it must not grow with the body.
+// Downloads a large body (1024 MB; --mb=N) from a loopback server through the HTTP engine and,
+// in the same run, with the curl command-line tool to /dev/null, and compares throughput, the
+// median of 3 runs each (--runs=N). Peak memory is reported after a small and after the large
+// download: it must not grow with the body.
 #include "bench/common/BenchSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -14,9 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Foundation;
@@ -70,28 +68,22 @@ double engineSeconds(const std::string& url, uint64_t expected)
 
 double curlSeconds(const std::string& url)
 {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("curl", "curl", "-s", "-o", "/dev/null", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    auto elapsed = runProgram({"curl", "-s", "-o", "/dev/null", url});
+    if (!elapsed) {
         std::fprintf(stderr, "curl failed\n");
         std::exit(1);
     }
-    return seconds(start);
+    return *elapsed;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    uint64_t size = uint64_t(1) << 30;
-    if (argc > 1)
-        size = std::strtoull(argv[1], nullptr, 10) << 20;
+    Arguments arguments(argc, argv);
+    const int runs = arguments.runs(3);
+    const uint64_t size = uint64_t(arguments.integer("mb", 1024, 1, "size of the large body in MB")) << 20;
+    arguments.check();
     Sandbox::setHomeDirectory("/tmp/kelmora-bench-home");
 
     // A body of constant bytes costs the server nothing to produce.
@@ -107,16 +99,24 @@ int main(int argc, char** argv)
 
     engineSeconds(small, 64ull << 20);
     double peakSmall = peakRssMb();
-    double ours = 1e9, theirs = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        ours = std::min(ours, engineSeconds(large, size));
-        theirs = std::min(theirs, curlSeconds(large));
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(engineSeconds(large, size));
+        theirs.push_back(curlSeconds(large));
     }
     double peakLarge = peakRssMb();
     double mb = double(size) / (1024.0 * 1024.0);
-    std::printf("BENCH http_engine_download ours=%.1f curl=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.1f\n",
-                mb / ours, mb / theirs, theirs / ours, peakLarge);
-    std::printf("BENCH http_engine_memory ours=%.1f small_body=%.1f ratio=%.3f unit=MB peak_rss_mb=%.1f\n",
-                peakLarge, peakSmall, peakLarge / peakSmall, peakLarge);
+    report({.name = "http_engine_download",
+            .ours = mb / median(ours),
+            .baselineName = "curl",
+            .baseline = mb / median(theirs),
+            .unit = "MB/s",
+            .peakRssMb = peakLarge});
+    report({.name = "http_engine_memory",
+            .ours = peakLarge,
+            .baselineName = "small_body",
+            .baseline = peakSmall,
+            .unit = "MB",
+            .peakRssMb = peakLarge});
     return 0;
 }

@@ -1,7 +1,8 @@
 // The request library against the curl command-line tool, in the same run, on a loopback
-// server: a large download to a file (the download-destination path, through the temporary
-// file and the move into place) with its peak memory, and 200 small requests over one kept
-// connection (one after another, as one curl process fetches a list of URLs).
+// server: a large download to a file (1024 MB, --mb=N; the download-destination path, through
+// the temporary file and the move into place) with its peak memory, and 200 small requests over
+// one kept connection (one after another, as one curl process fetches a list of URLs). Medians
+// of 3 runs each (--runs=N).
 #include "bench/common/BenchSupport.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/HttpRequestDelegate.h"
@@ -16,11 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,12 +44,6 @@ struct Waiter : HttpRequestDelegate {
     }
 };
 
-uint64_t fileSize(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
-}
-
 double ourDownloadSeconds(const std::string& url, const std::string& destination, uint64_t expected)
 {
     ::unlink(destination.c_str());
@@ -76,27 +67,13 @@ double ourDownloadSeconds(const std::string& url, const std::string& destination
 // Runs curl with the arguments, its output to /dev/null; the seconds it took.
 double curlSeconds(std::vector<std::string> arguments)
 {
-    std::vector<char*> argv;
-    static std::string curl = "curl";
-    argv.push_back(curl.data());
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        execvp("curl", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    arguments.insert(arguments.begin(), "curl");
+    auto elapsed = runProgram(arguments, true);
+    if (!elapsed) {
         std::fprintf(stderr, "curl failed\n");
         std::exit(1);
     }
-    return seconds(start);
+    return *elapsed;
 }
 
 double ourSmallRequestsSeconds(const std::vector<std::string>& urls)
@@ -129,9 +106,11 @@ double ourSmallRequestsSeconds(const std::vector<std::string>& urls)
 
 int main(int argc, char** argv)
 {
-    uint64_t size = uint64_t(1) << 30;
-    if (argc > 1)
-        size = std::strtoull(argv[1], nullptr, 10) << 20;
+    Arguments arguments(argc, argv);
+    const int runs = arguments.runs(3);
+    const uint64_t size = uint64_t(arguments.integer("mb", 1024, 1, "size of the large download in MB"))
+                          << 20;
+    arguments.check();
     std::string home = "/tmp/kelmora-bench-home";
     Sandbox::setHomeDirectory(home);
     std::string folder = home + "/Library";
@@ -154,11 +133,11 @@ int main(int argc, char** argv)
     std::string curlFile = folder + "/curl.bin";
     ourDownloadSeconds(small, ourFile, 64ull << 20);
     double peakSmall = peakRssMb();
-    double ours = 1e9, theirs = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        ours = std::min(ours, ourDownloadSeconds(large, ourFile, size));
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(ourDownloadSeconds(large, ourFile, size));
         ::unlink(curlFile.c_str());
-        theirs = std::min(theirs, curlSeconds({"-s", "-o", curlFile, large}));
+        theirs.push_back(curlSeconds({"-s", "-o", curlFile, large}));
         if (fileSize(curlFile) != size)
             return 1;
     }
@@ -166,26 +145,35 @@ int main(int argc, char** argv)
     ::unlink(ourFile.c_str());
     ::unlink(curlFile.c_str());
     double mb = double(size) / (1024.0 * 1024.0);
-    std::printf(
-        "BENCH http_request_download_to_file ours=%.1f curl=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.1f\n",
-        mb / ours, mb / theirs, theirs / ours, peakLarge);
-    std::printf(
-        "BENCH http_request_download_memory ours=%.1f small_body=%.1f ratio=%.3f unit=MB peak_rss_mb=%.1f\n",
-        peakLarge, peakSmall, peakLarge / peakSmall, peakLarge);
+    report({.name = "http_request_download_to_file",
+            .ours = mb / median(ours),
+            .baselineName = "curl",
+            .baseline = mb / median(theirs),
+            .unit = "MB/s",
+            .peakRssMb = peakLarge});
+    report({.name = "http_request_download_memory",
+            .ours = peakLarge,
+            .baselineName = "small_body",
+            .baseline = peakSmall,
+            .unit = "MB",
+            .peakRssMb = peakLarge});
 
     // 200 small requests over one kept connection.
     std::vector<std::string> urls;
     for (int i = 0; i < 200; ++i)
         urls.push_back(server.url("/small/" + std::to_string(i)));
     ourSmallRequestsSeconds(urls); // warm-up
-    double oursSmall = 1e9, theirsSmall = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        oursSmall = std::min(oursSmall, ourSmallRequestsSeconds(urls));
-        std::vector<std::string> arguments{"-s"};
-        arguments.insert(arguments.end(), urls.begin(), urls.end());
-        theirsSmall = std::min(theirsSmall, curlSeconds(arguments));
+    std::vector<std::string> curlArguments{"-s"};
+    curlArguments.insert(curlArguments.end(), urls.begin(), urls.end());
+    std::vector<double> oursSmall, theirsSmall;
+    for (int i = 0; i < runs; ++i) {
+        oursSmall.push_back(ourSmallRequestsSeconds(urls));
+        theirsSmall.push_back(curlSeconds(curlArguments));
     }
-    std::printf("BENCH http_request_200_keepalive ours=%.1f curl=%.1f ratio=%.3f unit=requests/s\n",
-                200 / oursSmall, 200 / theirsSmall, theirsSmall / oursSmall);
+    report({.name = "http_request_200_keepalive",
+            .ours = double(urls.size()) / median(oursSmall),
+            .baselineName = "curl",
+            .baseline = double(urls.size()) / median(theirsSmall),
+            .unit = "requests/s"});
     return 0;
 }

@@ -4,7 +4,7 @@
 // and downloads the best quality through the download queue (DownloadModel: the request
 // library's transfer into the temporary file, the move into "Artworks", the size check, the
 // voice-over marked downloaded); the baseline is `curl -s -o` fetching the same file's bytes
-// from the same server. Best of 3 runs each (--runs=N), alternating. Ours is timed from the
+// from the same server. Medians of 3 runs each (--runs=N), alternating. Ours is timed from the
 // start of the resolution to the download notification. Prints
 //   BENCH road_download ours=<MB/s> curl=<MB/s> ratio=<ours/curl> unit=MB/s peak_rss_mb=<n>
 // (goal: ratio >= 0.8), the peak being the process's resident high-water mark during our runs;
@@ -35,24 +35,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace Bench;
-
-uint64_t fileSize(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
-}
 
 [[noreturn]] void die(const std::string& message)
 {
@@ -64,23 +53,10 @@ uint64_t fileSize(const std::string& path)
 double curlSeconds(const std::string& url, const std::string& destination)
 {
     ::unlink(destination.c_str());
-    std::vector<std::string> arguments{"curl", "-s", "-o", destination, url};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    auto start = SteadyClock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp("curl", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double elapsed = seconds(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    auto elapsed = runProgram({"curl", "-s", "-o", destination, url});
+    if (!elapsed)
         die("curl failed");
-    return elapsed;
+    return *elapsed;
 }
 
 // The show, the episode and its voice-over as the details imports leave them.
@@ -147,15 +123,10 @@ double oursSeconds(const std::shared_ptr<Episode>& episode, uint64_t expected)
 
 int main(int argc, char** argv)
 {
-    uint64_t megabytes = 200;
-    int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--mb=", 0) == 0)
-            megabytes = std::max<uint64_t>(8, std::strtoull(arg.c_str() + 5, nullptr, 10));
-        else if (arg.rfind("--runs=", 0) == 0)
-            runs = std::max(1, std::atoi(arg.c_str() + 7));
-    }
+    Arguments arguments(argc, argv);
+    const int runs = arguments.runs(3);
+    const auto megabytes = uint64_t(arguments.integer("mb", 200, 8, "size of the voice-over's files in MB"));
+    arguments.check();
     const uint64_t size = megabytes * 1000 * 1000;
     auto scratch = scratchFolder("road");
     if (!scratch)
@@ -192,23 +163,28 @@ int main(int argc, char** argv)
     std::string url = Demo::VideoSite::fileURL(addresses->baseURL, *place->voiceOver, best);
     std::string curlFile = root + "/curl.mp4";
 
-    double ours = 1e9, theirs = 1e9, peak = 0;
+    std::vector<double> ours, theirs;
+    double peak = 0;
     for (int run = 0; run < runs; ++run) {
         double fetched = curlSeconds(url, curlFile);
         std::fprintf(stderr, "road bench: curl %.0f ms\n", fetched * 1000);
-        theirs = std::min(theirs, fetched);
+        theirs.push_back(fetched);
         if (fileSize(curlFile) != size)
             die("curl fetched the wrong size");
         ::unlink(curlFile.c_str());
         resetPeakMemory();
-        ours = std::min(ours, oursSeconds(episode, size));
+        ours.push_back(oursSeconds(episode, size));
         peak = std::max(peak, peakMemoryMb());
     }
     server.stop();
     DataStack::cleanUp();
     files.removeItemAtPath(root);
     double mb = double(size) / 1e6;
-    std::printf("BENCH road_download ours=%.1f curl=%.1f ratio=%.3f unit=MB/s peak_rss_mb=%.0f\n", mb / ours,
-                mb / theirs, theirs / ours, peak);
+    report({.name = "road_download",
+            .ours = mb / median(ours),
+            .baselineName = "curl",
+            .baseline = mb / median(theirs),
+            .unit = "MB/s",
+            .peakRssMb = peak});
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "libs/datastack/ContextObservations.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 #include <mutex>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* s_registry = new Registry;
+    static Foundation::NoDestructor<Registry> s_registry;
     return *s_registry;
 }
 

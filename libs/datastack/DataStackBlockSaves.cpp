@@ -6,6 +6,7 @@
 #include "libs/datastack/SaveChain.h"
 #include "libs/datastack/SaveTracker.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -23,8 +24,8 @@ constexpr unsigned ToStoreAndWait = DataStackSaves::SaveParentContexts | DataSta
 // Block saves run one at a time on this queue, each until its save has reached the store.
 const std::shared_ptr<Dispatch::Queue>& blockSaveQueue()
 {
-    static auto* s_queue =
-        new std::shared_ptr<Dispatch::Queue>(Dispatch::Queue::createSerial("DataStack block saves"));
+    static const Foundation::NoDestructor<std::shared_ptr<Dispatch::Queue>> s_queue(
+        Dispatch::Queue::createSerial("DataStack block saves"));
     return *s_queue;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Thread.h"
 
@@ -25,7 +26,7 @@ constexpr const char* CloudSetupNotification = "kDataStackPSCDidCompleteiCloudSe
 // Only the stack touches its keys of a context's user info, from any thread.
 std::mutex& userInfoMutex()
 {
-    static std::mutex* s_mutex = new std::mutex;
+    static Foundation::NoDestructor<std::mutex> s_mutex;
     return *s_mutex;
 }
 
@@ -199,7 +200,7 @@ void DataStackContext::DS_obtainPermanentIDsBeforeSaving(const Context& context)
     // the number of contexts alive (every block save makes one).
     static std::once_flag once;
     std::call_once(once, [] {
-        static auto* s_observer = new Foundation::NotificationCenter::Observer;
+        static Foundation::NoDestructor<Foundation::NotificationCenter::Observer> s_observer;
         *s_observer = Foundation::NotificationCenter::defaultCenter().addObserver(
             CoreData::ManagedObjectContextWillSaveNotification, Foundation::Value(),
             [](const Foundation::Notification& notification) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Sandbox.h"
@@ -27,7 +28,7 @@ using Store = DataStackCoordinator::Store;
 // Adding a cloud store locks the coordinator against other set-up work, as the platform's lock does.
 std::mutex& coordinatorSetupMutex()
 {
-    static std::mutex* s_mutex = new std::mutex;
+    static Foundation::NoDestructor<std::mutex> s_mutex;
     return *s_mutex;
 }
 

@@ -1,11 +1,13 @@
 #include "libs/datastack/DataStackState.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace DS {
 
 StackState& state()
 {
     // Never destroyed: saves still finishing on other threads at exit may read it.
-    static StackState* s_state = new StackState;
+    static Foundation::NoDestructor<StackState> s_state;
     return *s_state;
 }
 

@@ -1,6 +1,7 @@
 #include "libs/datastack/SaveTracker.h"
 
 #include "libs/datastack/ContextWaiting.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -20,7 +21,7 @@ struct Counter {
 
 Counter& counter()
 {
-    static Counter* s_counter = new Counter;
+    static Foundation::NoDestructor<Counter> s_counter;
     return *s_counter;
 }
 

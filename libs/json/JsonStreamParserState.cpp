@@ -1,6 +1,7 @@
 #include "libs/json/JsonStreamParserState.h"
 
 #include "libs/json/JsonStreamParser.h"
+#include "platform/foundation/NoDestructor.h"
 
 using JsonTokenSets::of;
 
@@ -21,7 +22,7 @@ struct JsonStreamParserStates {
     {
         // Never destroyed: a parser still running on a background thread while the process
         // exits keeps pointing at these states.
-        static const auto* s_states = new JsonStreamParserStates();
+        static const Foundation::NoDestructor<JsonStreamParserStates> s_states;
         return *s_states;
     }
 };

@@ -1,8 +1,21 @@
 #include "libs/json/JsonStreamWriterState.h"
 
 #include "libs/json/JsonStreamWriter.h"
+#include "platform/foundation/NoDestructor.h"
 
 #include <string>
+
+namespace {
+
+// Each state is one shared object, never destroyed: a writer still running on a background
+// thread while the process exits keeps pointing at its state.
+template <class State> const State& sharedState()
+{
+    static const Foundation::NoDestructor<State> s_state;
+    return *s_state;
+}
+
+} // namespace
 
 bool JsonStreamWriterState::isInvalidState(JsonStreamWriter&) const
 {
@@ -41,9 +54,7 @@ bool JsonStreamWriterState::refusesClose(JsonStreamWriter& writer, char bracket)
 
 const JsonStreamWriterStateStart& JsonStreamWriterStateStart::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateStart(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateStart>();
 }
 
 void JsonStreamWriterStateStart::transitionState(JsonStreamWriter& writer) const
@@ -53,9 +64,7 @@ void JsonStreamWriterStateStart::transitionState(JsonStreamWriter& writer) const
 
 const JsonStreamWriterStateComplete& JsonStreamWriterStateComplete::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateComplete(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateComplete>();
 }
 
 bool JsonStreamWriterStateComplete::isInvalidState(JsonStreamWriter& writer) const
@@ -66,9 +75,7 @@ bool JsonStreamWriterStateComplete::isInvalidState(JsonStreamWriter& writer) con
 
 const JsonStreamWriterStateObjectStart& JsonStreamWriterStateObjectStart::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateObjectStart(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateObjectStart>();
 }
 
 bool JsonStreamWriterStateObjectStart::expectingKey(JsonStreamWriter& writer) const
@@ -89,9 +96,7 @@ char JsonStreamWriterStateObjectStart::closingBracket() const
 
 const JsonStreamWriterStateObjectKey& JsonStreamWriterStateObjectKey::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateObjectKey(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateObjectKey>();
 }
 
 void JsonStreamWriterStateObjectKey::appendSeparator(JsonStreamWriter& writer) const
@@ -101,9 +106,7 @@ void JsonStreamWriterStateObjectKey::appendSeparator(JsonStreamWriter& writer) c
 
 const JsonStreamWriterStateObjectValue& JsonStreamWriterStateObjectValue::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateObjectValue(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateObjectValue>();
 }
 
 void JsonStreamWriterStateObjectValue::appendSeparator(JsonStreamWriter& writer) const
@@ -129,9 +132,7 @@ bool JsonStreamWriterStateObjectValue::refusesClose(JsonStreamWriter& writer, ch
 
 const JsonStreamWriterStateArrayStart& JsonStreamWriterStateArrayStart::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateArrayStart(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateArrayStart>();
 }
 
 void JsonStreamWriterStateArrayStart::transitionState(JsonStreamWriter& writer) const
@@ -146,9 +147,7 @@ char JsonStreamWriterStateArrayStart::closingBracket() const
 
 const JsonStreamWriterStateArrayValue& JsonStreamWriterStateArrayValue::sharedInstance()
 {
-    static const auto* s_instance =
-        new JsonStreamWriterStateArrayValue(); // never destroyed: see JsonStreamParserStates
-    return *s_instance;
+    return sharedState<JsonStreamWriterStateArrayValue>();
 }
 
 void JsonStreamWriterStateArrayValue::appendSeparator(JsonStreamWriter& writer) const

@@ -20,7 +20,7 @@ bool isDigit(uint8_t c)
 std::string printable(uint8_t c)
 {
     std::string out;
-    JsonUTF8::appendCodePoint(out, c);
+    Foundation::appendUTF8(out, c);
     return out;
 }
 
@@ -150,7 +150,7 @@ JsonTokenKind JsonTokeniser::decodeUnicodeEscape(std::string& string)
     if (unit >= 0xDC00 && unit <= 0xDFFF)
         return fail("Invalid high character in surrogate pair");
     if (unit < 0xD800 || unit > 0xDBFF) {
-        JsonUTF8::appendCodePoint(string, unit);
+        Foundation::appendUTF8(string, unit);
         return JsonTokenKind::String;
     }
     // A high surrogate: the low one must follow at once as "\uXXXX".
@@ -175,7 +175,7 @@ JsonTokenKind JsonTokeniser::decodeUnicodeEscape(std::string& string)
     }
     if (low < 0xDC00 || low > 0xDFFF)
         return fail("Invalid low character in surrogate pair");
-    JsonUTF8::appendCodePoint(string, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+    Foundation::appendUTF8(string, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
     return JsonTokenKind::String;
 }
 

@@ -222,25 +222,6 @@ bool isValid(const uint8_t* p, size_t length)
     return isValidPortable(p, length);
 }
 
-void appendCodePoint(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 } // namespace JsonUTF8
 
 JsonUTF8Stream::JsonUTF8Stream()
@@ -310,7 +291,8 @@ bool JsonUTF8Stream::getStringFragment(std::optional<std::string_view>& fragment
 
 bool JsonUTF8Stream::skipCharacters(std::string_view chars)
 {
-    if (!haveRemainingCharacters(chars.size()) || std::memcmp(m_bytes + m_index, chars.data(), chars.size()))
+    if (!haveRemainingCharacters(chars.size()) ||
+        std::memcmp(m_bytes + m_index, chars.data(), chars.size()) != 0)
         return false;
     m_index += chars.size();
     return true;

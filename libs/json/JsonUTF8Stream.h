@@ -81,5 +81,4 @@ namespace JsonUTF8 {
 bool isValid(const uint8_t* bytes, size_t length);
 // The same, one character at a time: what isValid falls back on.
 bool isValidPortable(const uint8_t* bytes, size_t length);
-void appendCodePoint(std::string& out, uint32_t codePoint);
 } // namespace JsonUTF8

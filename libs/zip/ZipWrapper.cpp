@@ -3,6 +3,7 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/String.h"
@@ -12,7 +13,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -75,20 +75,6 @@ bool isDirectory(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool writeAll(int fd, const char* bytes, size_t length)
-{
-    while (length > 0) {
-        ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= size_t(n);
-    }
-    return true;
 }
 
 std::optional<Date> entryDate(const tm_unz& stored)

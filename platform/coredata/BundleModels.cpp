@@ -1,5 +1,7 @@
 #include "platform/coredata/BundleModels.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 #include <map>
 #include <mutex>
 
@@ -14,7 +16,7 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* s_registry = new Registry;
+    static Foundation::NoDestructor<Registry> s_registry;
     return *s_registry;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/coredata/detail/PredicateNode.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/NoDestructor.h"
 
 #include <cctype>
 #include <cerrno>
@@ -675,7 +676,7 @@ private:
 
 ParseCache& parseCache()
 {
-    static ParseCache* s_cache = new ParseCache;
+    static Foundation::NoDestructor<ParseCache> s_cache;
     return *s_cache;
 }
 

@@ -194,7 +194,7 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::string& path
     // Pages of the file are read through a mapping rather than a system call each.
     sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     Predicate::registerSQLFunctions(db);
-    return std::unique_ptr<SQLiteConnection>(new SQLiteConnection(db));
+    return std::make_unique<SQLiteConnection>(Key(), db);
 }
 
 SQLiteConnection::~SQLiteConnection()

@@ -21,6 +21,11 @@ namespace CoreData {
 inline constexpr const char* SQLiteErrorDomain = "NSSQLiteErrorDomain";
 
 class SQLiteConnection {
+    // Only open() holds one, so only open() makes a connection.
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
     class Statement {
     public:
@@ -59,6 +64,7 @@ public:
     // Opens (creating when asked) the database file; nothing and an error when it cannot.
     static std::unique_ptr<SQLiteConnection> open(const std::string& path, bool create,
                                                   Foundation::ErrorPtr* error);
+    SQLiteConnection(Key, sqlite3* db) : m_db(db) {}
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
@@ -73,8 +79,6 @@ public:
     int lastErrorCode() const;
 
 private:
-    explicit SQLiteConnection(sqlite3* db) : m_db(db) {}
-
     sqlite3* m_db;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
 };

@@ -160,7 +160,7 @@ private:
     Reader m_reader;
 };
 
-SQLiteStore::SQLiteStore(std::string path, std::shared_ptr<const ManagedObjectModel> model)
+SQLiteStore::SQLiteStore(Key, std::string path, std::shared_ptr<const ManagedObjectModel> model)
     : m_path(std::move(path)), m_model(std::move(model))
 {
 }
@@ -189,7 +189,7 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
             *error = openFailure(path, underlying);
         return nullptr;
     }
-    std::unique_ptr<SQLiteStore> store(new SQLiteStore(path, std::move(model)));
+    auto store = std::make_unique<SQLiteStore>(Key(), path, std::move(model));
     store->m_writer = std::move(writer);
 
     // Pragmas first: a file that is not a database fails here, before anything is written.

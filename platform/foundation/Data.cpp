@@ -1,5 +1,7 @@
 #include "platform/foundation/Data.h"
 
+#include "platform/foundation/FileWriting.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -130,25 +132,6 @@ std::optional<Data> Data::contentsOfFile(const std::string& path)
     return out;
 }
 
-namespace {
-
-bool writeAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-} // namespace
-
 bool Data::writeToFile(const std::string& path, bool atomically) const
 {
     if (!atomically) {
@@ -158,31 +141,7 @@ bool Data::writeToFile(const std::string& path, bool atomically) const
         bool ok = writeAll(fd, m_bytes.data(), m_bytes.size());
         return ::close(fd) == 0 && ok;
     }
-    std::string dir = ".";
-    std::string base = path;
-    if (auto slash = path.rfind('/'); slash != std::string::npos) {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-    std::string tmpl = dir + "/." + base + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, m_bytes.data(), m_bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::chmod(tmpl.c_str(), 0644) == 0 && ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return replaceFile(path, m_bytes.data(), m_bytes.size(), 0644);
 }
 
 std::string Data::description() const

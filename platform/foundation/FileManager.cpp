@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/POSIXError.h"
@@ -181,15 +182,9 @@ bool copyFileContents(int in, int out, const std::string& source, const std::str
         }
         if (got == 0)
             return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0) {
-                failure = {errno, destination, Side::Writing};
-                return false;
-            }
-            done += put;
+        if (!writeAll(out, buffer, size_t(got))) {
+            failure = {errno, destination, Side::Writing};
+            return false;
         }
     }
 }

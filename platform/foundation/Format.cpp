@@ -179,7 +179,7 @@ std::string formatArgs(std::string_view format, std::initializer_list<const Form
             if (lengthBits == 16)
                 v = int16_t(v);
             else if (lengthBits == 8)
-                v = int8_t(v);
+                v = int8_t(v); // NOLINT(bugprone-signed-char-misuse): %hhd sign-extends
             else if (a.kind() == FormatArg::Kind::Unsigned && a.bits() < 64)
                 v = int64_t(a.asUnsigned());
             std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), (long long)v);

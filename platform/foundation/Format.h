@@ -26,7 +26,7 @@ public:
         m_bits = sizeof(T) * 8;
         if constexpr (std::is_signed_v<T>) {
             m_kind = Kind::Signed;
-            m_int = int64_t(v);
+            m_int = int64_t(v); // NOLINT(bugprone-signed-char-misuse): a signed char prints signed
         } else {
             m_kind = Kind::Unsigned;
             m_uint = uint64_t(v);

@@ -40,6 +40,32 @@ std::u16string toUTF16(std::string_view utf8);
 std::string fromUTF16(std::u16string_view utf16);
 size_t utf16Length(std::string_view utf8);
 bool isValidUTF8(std::string_view bytes);
+// Appends the code point as UTF-8 (one to four bytes), whatever its value: callers that take
+// code points from outside check them first. Inline, as the JSON reader calls it per escape.
+inline void appendUTF8(std::string& out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += char(codePoint);
+        return;
+    }
+    char bytes[4];
+    size_t length;
+    if (codePoint < 0x800) {
+        bytes[0] = char(0xC0 | (codePoint >> 6));
+        length = 2;
+    } else if (codePoint < 0x10000) {
+        bytes[0] = char(0xE0 | (codePoint >> 12));
+        bytes[1] = char(0x80 | ((codePoint >> 6) & 0x3F));
+        length = 3;
+    } else {
+        bytes[0] = char(0xF0 | (codePoint >> 18));
+        bytes[1] = char(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[2] = char(0x80 | ((codePoint >> 6) & 0x3F));
+        length = 4;
+    }
+    bytes[length - 1] = char(0x80 | (codePoint & 0x3F));
+    out.append(bytes, length);
+}
 // The part of the text in the UTF-16 range (clamped to the text).
 std::string substringUTF16(std::string_view utf8, size_t location, size_t length);
 std::string substringFromUTF16(std::string_view utf8, size_t location);

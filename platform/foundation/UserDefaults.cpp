@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
@@ -8,13 +9,10 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/detail/BinaryPropertyList.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Foundation {
@@ -44,54 +42,17 @@ struct FileStamp {
 std::mutex s_hookMutex;
 std::function<void(const std::string&)> s_beforeReplaceHook;
 
-bool writeAll(int fd, const uint8_t* p, size_t n)
+// Replaces the domain's file (readable by its owner only), making its folder first.
+bool replaceDomainFile(const std::string& path, const Data& data)
 {
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-// Writes a flushed temporary file beside the target and renames it over the target.
-bool replaceFile(const std::string& path, const Data& data)
-{
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string temporary = dir + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, data.bytes(), data.length()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard lock(s_hookMutex);
-            hook = s_beforeReplaceHook;
-        }
-        if (hook)
-            hook(temporary);
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(s_hookMutex);
+        hook = s_beforeReplaceHook;
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return replaceFile(path, data.bytes(), data.length(), 0600, hook);
 }
 
 std::optional<Dictionary> readDomain(const std::string& path)
@@ -201,7 +162,7 @@ public:
         }
         if (m_dirty) {
             auto bytes = encodedValues();
-            if (!bytes || !replaceFile(m_path, *bytes))
+            if (!bytes || !replaceDomainFile(m_path, *bytes))
                 return false;
             m_stamp = FileStamp::of(m_path);
             m_dirty = false;

@@ -103,7 +103,7 @@ uint32_t rotateLeft(uint32_t value, int bits)
 void md4Block(uint32_t state[4], const uint8_t* block)
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 16; ++i)
         x[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
                uint32_t(block[i * 4 + 3]) << 24;
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -235,7 +235,7 @@ Crypto::Result Crypto::aesCrypt(Operation operation, const Foundation::Data& key
         return {DecodeError, {}};
     if (!EVP_CipherFinal_ex(context.get(), output.mutableBytes() + written, &finalWritten))
         return {DecodeError, {}};
-    output.setLength(size_t(written + finalWritten));
+    output.setLength(size_t(written) + size_t(finalWritten));
     return {Success, std::move(output)};
 }
 

@@ -29,6 +29,11 @@
 namespace CoreData {
 
 class SQLiteStore {
+    // Only open() holds one, so only open() makes a store.
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
     using Row = SQLiteConnection::Statement;
     using RowHandler = std::function<void(const Row&)>;
@@ -67,6 +72,7 @@ public:
                                              std::shared_ptr<const ManagedObjectModel> model,
                                              const Foundation::Dictionary& options,
                                              Foundation::ErrorPtr* error);
+    SQLiteStore(Key, std::string path, std::shared_ptr<const ManagedObjectModel> model);
     ~SQLiteStore();
 
     const std::string& path() const { return m_path; }
@@ -119,7 +125,6 @@ private:
         uint64_t snapshot = 0; // commits seen when its transaction began; 0: none open
     };
     class ConnectionLease;
-    SQLiteStore(std::string path, std::shared_ptr<const ManagedObjectModel> model);
     bool migrate(bool allowed, Foundation::ErrorPtr* error);
     ConnectionLease reader(Foundation::ErrorPtr* error);
     void giveBack(Reader reader);

@@ -1,0 +1,221 @@
+#include "bench/common/BenchSupport.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace Bench {
+
+Arguments::Arguments(int argc, char** argv)
+{
+    m_program = argc > 0 ? argv[0] : "bench";
+    if (auto slash = m_program.rfind('/'); slash != std::string::npos)
+        m_program.erase(0, slash + 1);
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        auto equals = argument.find('=');
+        if (argument.rfind("--", 0) != 0 || equals == std::string::npos || equals == 2)
+            m_problems.push_back("unexpected argument " + argument);
+        else
+            m_given.emplace_back(argument.substr(2, equals - 2), argument.substr(equals + 1));
+    }
+}
+
+std::optional<std::string> Arguments::take(const std::string& name)
+{
+    std::optional<std::string> value;
+    std::erase_if(m_given, [&](const auto& given) {
+        if (given.first != name)
+            return false;
+        value = given.second;
+        return true;
+    });
+    return value;
+}
+
+int Arguments::runs(int defaultRuns)
+{
+    return int(integer("runs", defaultRuns, 3, "runs of each side; the median is reported"));
+}
+
+int64_t Arguments::integer(const std::string& name, int64_t defaultValue, int64_t minimum,
+                           const std::string& help)
+{
+    m_usage.push_back("--" + name + "=N  " + help + " (at least " + std::to_string(minimum) + ", default " +
+                      std::to_string(defaultValue) + ")");
+    auto given = take(name);
+    if (!given)
+        return defaultValue;
+    int64_t value = 0;
+    const char* end = given->data() + given->size();
+    auto [stop, error] = std::from_chars(given->data(), end, value);
+    if (error != std::errc() || stop != end)
+        m_problems.push_back("--" + name + "=" + *given + ": not a whole number");
+    else if (value < minimum)
+        m_problems.push_back("--" + name + "=" + *given + ": at least " + std::to_string(minimum) +
+                             " is needed");
+    else
+        return value;
+    return defaultValue;
+}
+
+std::string Arguments::text(const std::string& name, const std::string& defaultValue, const std::string& help)
+{
+    m_usage.push_back("--" + name + "=TEXT  " + help);
+    return take(name).value_or(defaultValue);
+}
+
+void Arguments::check()
+{
+    for (const auto& [name, value] : m_given)
+        m_problems.push_back("unknown option --" + name);
+    if (m_problems.empty())
+        return;
+    for (const auto& problem : m_problems)
+        std::fprintf(stderr, "%s: %s\n", m_program.c_str(), problem.c_str());
+    std::fprintf(stderr, "usage: %s [--option=value ...]\n", m_program.c_str());
+    for (const auto& option : m_usage)
+        std::fprintf(stderr, "  %s\n", option.c_str());
+    std::exit(2);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        throw std::invalid_argument("the median of no runs");
+    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2)
+        return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
+double medianOf(int runs, const std::function<double()>& run)
+{
+    std::vector<double> values;
+    for (int i = 0; i < runs; ++i)
+        values.push_back(run());
+    return median(std::move(values));
+}
+
+namespace {
+
+// Four significant digits in plain decimal notation (no exponent, no trailing zeros), so the
+// line reads the same to a person and to a script.
+std::string number(double value)
+{
+    if (!std::isfinite(value))
+        return value > 0 ? "inf" : value < 0 ? "-inf" : "nan";
+    int decimals = 0;
+    if (value != 0)
+        decimals = std::clamp(3 - int(std::floor(std::log10(std::fabs(value)))), 0, 6);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
+}
+
+} // namespace
+
+std::string line(const Result& result)
+{
+    std::string out = "BENCH " + result.name + " ours=" + number(result.ours) + " " + result.baselineName +
+                      "=" + number(result.baseline) + " ratio=" + number(result.ours / result.baseline) +
+                      " unit=" + result.unit;
+    if (result.peakRssMb)
+        out += " peak_rss_mb=" + number(*result.peakRssMb);
+    for (const auto& [name, value] : result.extras)
+        out += " " + name + "=" + number(value);
+    return out;
+}
+
+void report(const Result& result)
+{
+    std::printf("%s\n", line(result).c_str());
+    std::fflush(stdout);
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double statusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string text;
+    while (std::getline(status, text))
+        if (text.rfind(field, 0) == 0)
+            return std::atof(text.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMb()
+{
+    return statusMb("VmHWM:");
+}
+
+std::optional<std::string> scratchFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/kelmora-bench-" + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::nullopt;
+    return pattern;
+}
+
+uint64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+std::optional<double> runProgram(const std::vector<std::string>& arguments, bool quiet)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (auto& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    auto start = SteadyClock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (quiet) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return std::nullopt;
+    double elapsed = seconds(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return elapsed;
+}
+
+} // namespace Bench
