@@ -186,5 +186,5 @@ TEST(AppSleepModelDeathTest, AReportFromAnotherThreadStopsACheckingBuild)
     auto model = AppSleepModel::sharedModel();
     model->updateActive(false); // fine on the main thread
     EXPECT_DEATH(std::thread([&] { model->updateActive(true); }).join(),
-                 "thread check failed: .*AppSleepModel::updateActive.* called off the main thread");
+                 "thread check failed: updateActive called off the main thread \\(.*AppSleepModel.cpp");
 }

@@ -67,16 +67,22 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
 {
     if (!operation)
         return;
-    {
-        std::lock_guard lock(m_mutex);
+    auto refuse = [&] {
         if (operation->isFinished() || operation->isExecuting())
             Exception::raise(InvalidArgumentException,
                              "operation is finished or executing and cannot be enqueued");
         for (auto& e : m_entries)
             if (e.operation == operation)
                 Exception::raise(InvalidArgumentException, "operation is already enqueued on a queue");
-        m_entries.push_back({operation, m_nextOrder++});
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        refuse();
     }
+    // The queue hears of the operation's end before the operation can start: once its entry is
+    // in, another thread's scheduling may start it at once, and an end the queue missed would
+    // hold its count of running operations up (on the main queue, the next operations would
+    // then leave the main thread's line and lose their places).
     std::weak_ptr<OperationQueue> weak = self<OperationQueue>();
     const Operation* raw = operation.get();
     operation->addFinishObserver([weak, raw] {
@@ -92,6 +98,11 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
             if (auto q = weak.lock())
                 q->schedule();
         });
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        refuse();
+        m_entries.push_back({operation, m_nextOrder++});
     }
     schedule();
 }

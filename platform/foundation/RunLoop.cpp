@@ -536,7 +536,7 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     return handled;
 }
 
-void RunLoop::checkThread(const std::source_location& where) const
+void RunLoop::checkThread(const CallSite& where) const
 {
     if (m_isMain)
         checkMainThread(where);
@@ -546,7 +546,7 @@ void RunLoop::checkThread(const std::source_location& where) const
 
 RunLoop::RunResult RunLoop::runInMode(std::string_view mode, double seconds, bool returnAfterSourceHandled)
 {
-    checkThread(std::source_location::current());
+    checkThread(CallSite());
     {
         std::lock_guard lock(m_mutex);
         if (m_dead || !hasWorkInModeLocked(mode))
@@ -602,7 +602,7 @@ void RunLoop::stop()
 bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                        std::string_view mode)
 {
-    checkThread(std::source_location::current());
+    checkThread(CallSite());
     auto end = std::chrono::steady_clock::now() + timeout;
     {
         std::lock_guard lock(m_mutex);

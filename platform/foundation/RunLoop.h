@@ -137,7 +137,7 @@ private:
     // wake-up or the next timer (at most until the deadline on the clock's monotonic line, and
     // never longer than maxRealWait of real time). Answers whether a source or block was handled.
     bool runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait);
-    void checkThread(const std::source_location& where) const;
+    void checkThread(const CallSite& where) const;
     void removeTimerEverywhere(const Timer* timer);
     void markDead();
 

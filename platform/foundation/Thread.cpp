@@ -138,7 +138,7 @@ void Thread::setName(std::string name)
         pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
 }
 
-Dictionary& Thread::threadDictionary(const std::source_location& where)
+Dictionary& Thread::threadDictionary(const CallSite& where)
 {
     if constexpr (kThreadChecks) {
         if (!isCurrent())

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/Value.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <thread>
 
@@ -38,7 +38,7 @@ public:
     std::string name() const;
     void setName(std::string name);
     // Only the thread itself may touch its dictionary (checked).
-    Dictionary& threadDictionary(const std::source_location& where = std::source_location::current());
+    Dictionary& threadDictionary(const CallSite& where = {});
     bool isExecuting() const { return m_state.load() == State::Executing; }
     bool isFinished() const { return m_state.load() == State::Finished; }
     bool isCancelled() const { return m_cancelled.load(); }

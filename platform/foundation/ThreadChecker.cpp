@@ -12,10 +12,10 @@ bool onMainThread()
     return Thread::isMainThread();
 }
 
-void failThreadCheck(const char* expectation, const std::source_location& where)
+void failThreadCheck(const char* expectation, const CallSite& where)
 {
-    std::fprintf(stderr, "kelmora: thread check failed: %s called off %s (%s:%u)\n", where.function_name(),
-                 expectation, where.file_name(), unsigned(where.line()));
+    std::fprintf(stderr, "kelmora: thread check failed: %s called off %s (%s:%u)\n", where.function,
+                 expectation, where.file, where.line);
     std::fflush(stderr);
     std::abort();
 }

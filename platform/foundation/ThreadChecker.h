@@ -6,7 +6,6 @@
 // where it starts rather than where it corrupts something; other builds compile the checks away.
 #pragma once
 
-#include <source_location>
 #include <thread>
 
 namespace Foundation {
@@ -17,12 +16,25 @@ inline constexpr bool kThreadChecks = true;
 inline constexpr bool kThreadChecks = false;
 #endif
 
+// Where a check was called from, filled in at the caller by the default arguments. (The
+// standard's source_location would serve, but the clang of the fuzzing build lacks it.)
+struct CallSite {
+    constexpr CallSite(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                       const char* function = __builtin_FUNCTION())
+        : file(file), line(line), function(function)
+    {
+    }
+    const char* file;
+    unsigned line;
+    const char* function;
+};
+
 namespace detail {
 bool onMainThread();
-[[noreturn]] void failThreadCheck(const char* expectation, const std::source_location& where);
+[[noreturn]] void failThreadCheck(const char* expectation, const CallSite& where);
 } // namespace detail
 
-inline void checkMainThread(const std::source_location& where = std::source_location::current())
+inline void checkMainThread(const CallSite& where = {})
 {
     if constexpr (kThreadChecks) {
         if (!detail::onMainThread())
@@ -35,7 +47,7 @@ class ThreadChecker {
 public:
     ThreadChecker() = default;
 
-    void check(const std::source_location& where = std::source_location::current()) const
+    void check(const CallSite& where = {}) const
     {
         if constexpr (kThreadChecks) {
             if (m_thread == std::thread::id())
