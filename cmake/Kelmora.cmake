@@ -12,7 +12,7 @@ if(KELMORA_SANITIZE)
 endif()
 if(KELMORA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        message(FATAL_ERROR "KELMORA_FUZZ needs clang (libFuzzer): use the fuzz preset")
+        message(FATAL_ERROR "KELMORA_FUZZ needs clang (libFuzzer): use the asan preset")
     endif()
     # Coverage feedback for libFuzzer from every library of the system; the harnesses
     # themselves link libFuzzer's main (fuzz/CMakeLists.txt).
