@@ -17,7 +17,7 @@ std::vector<ArtImage> makeInventory()
 {
     const Caps leftRight1{1, 0, 1, 0};
     return {
-        // name                                  folder  w    h    caps                 drawing
+        // {name, folder, width and height in points, caps when callers stretch it, drawing}
         // Count badges of the news and queue tabs, chosen by the count's digits; centred in a
         // 41 x 32 badge whose count label lies over the pill.
         {"Bage_Icon", Bundle, 26, 32, {}, countBadge()},
