@@ -315,6 +315,8 @@ public:
     bool opaque = false;
     cairo_matrix_t base{};
     std::vector<State> states{State{}};
+    // For each open transparency layer, the depth of `states` when it began.
+    std::vector<size_t> layers;
 
     State& state() { return states.back(); }
     const State& state() const { return states.back(); }
@@ -483,7 +485,9 @@ void Context::saveGState()
 
 void Context::restoreGState()
 {
-    if (m_impl->states.size() <= 1)
+    // Never past the start of the context or of the open transparency layer.
+    size_t floor = m_impl->layers.empty() ? 1 : m_impl->layers.back();
+    if (m_impl->states.size() <= floor)
         return;
     m_impl->states.pop_back();
     cairo_restore(m_impl->cr.get());
@@ -997,6 +1001,39 @@ void Context::drawText(const TextLayout& layout, Point origin)
     shape.origin = origin;
     d.draw(Source{d.state().fill.withAlpha(d.state().fill.alpha * d.state().alpha)}, shape,
            cairoOperator(d.state().blendMode));
+}
+
+// Transparency layers.
+
+void Context::beginTransparencyLayer()
+{
+    Impl& d = *m_impl;
+    saveGState();
+    d.layers.push_back(d.states.size());
+    State& inside = d.state();
+    inside.alpha = 1;
+    inside.blendMode = BlendMode::Normal;
+    inside.shadow.reset();
+    // The mask applies once, when the layer is composited.
+    inside.clipMask.reset();
+    cairo_push_group(d.cr.get());
+}
+
+void Context::endTransparencyLayer()
+{
+    Impl& d = *m_impl;
+    if (d.layers.empty())
+        return;
+    // Saves left open inside the layer close with it.
+    while (d.states.size() > d.layers.back()) {
+        d.states.pop_back();
+        cairo_restore(d.cr.get());
+    }
+    d.layers.pop_back();
+    PatternHandle layer(cairo_pop_group(d.cr.get()));
+    d.states.pop_back();
+    cairo_restore(d.cr.get());
+    d.draw(Source{std::nullopt, layer.get(), d.state().alpha}, Shape{}, cairoOperator(d.state().blendMode));
 }
 
 // Results.

@@ -177,6 +177,13 @@ public:
     // The layout's lines in the fill colour, the top left of its box at `origin`.
     void drawText(const TextLayout& layout, Point origin);
 
+    // Drawing between these goes onto a transparent layer of its own, which the end composites
+    // as one picture with the alpha, blend mode, shadow and clip of the state at the begin (how
+    // a view's alpha applies to everything it and its subviews draw). The layer starts with
+    // alpha 1, the normal blend mode and no shadow; an end without a begin is ignored.
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
     // What has been drawn, as a new image (later drawing does not change it).
     Image bitmapImage() const;
     std::optional<Foundation::Data> pngData() const;

@@ -365,3 +365,24 @@ TEST(Context, PngOfTheContextDecodesToWhatWasDrawn)
     EXPECT_EQ(decoded->pixel(1, 1), rgba(255, 255, 255));
     EXPECT_EQ(decoded->pixel(6, 1), rgba(0, 0, 0)); // an opaque context starts black
 }
+
+TEST(Context, TransparencyLayersCompositeTheirDrawingAsOnePicture)
+{
+    auto context = canvas(30, 10);
+    context->setAlpha(0.5);
+    context->beginTransparencyLayer();
+    EXPECT_EQ(context->alpha(), 1);
+    context->restoreGState(); // not past the layer's start
+    context->setFillColor(kRed);
+    context->fillRect(Rect{0, 0, 20, 10});
+    context->saveGState(); // left open: closes with the layer
+    context->fillRect(Rect{10, 0, 20, 10});
+    context->endTransparencyLayer();
+    context->endTransparencyLayer(); // no layer open: ignored
+    EXPECT_EQ(context->alpha(), 0.5);
+    // The overlap is no denser than the rest: the layer took the alpha once.
+    Image image = context->bitmapImage();
+    EXPECT_TRUE(near(image.pixel(5, 5), rgba(128, 0, 0, 128)));
+    EXPECT_TRUE(near(image.pixel(15, 5), rgba(128, 0, 0, 128)));
+    EXPECT_TRUE(near(image.pixel(25, 5), rgba(128, 0, 0, 128)));
+}
