@@ -131,6 +131,7 @@ struct Shape {
     Float maskX = 0;
     Float maskY = 0;
 
+    // The current path, which it ends.
     static Shape fromCurrentPath(cairo_t* cr, Kind kind, cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING)
     {
         Shape shape;
@@ -138,6 +139,18 @@ struct Shape {
         shape.rule = rule;
         shape.path.reset(cairo_copy_path(cr));
         cairo_new_path(cr);
+        return shape;
+    }
+
+    // A path of the call's own, in user space; the current path stays as it is.
+    static Shape fromPath(cairo_t* cr, const Path& path, Kind kind,
+                          cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING)
+    {
+        CairoPathHandle current(cairo_copy_path(cr));
+        cairo_new_path(cr);
+        appendPath(cr, path);
+        Shape shape = fromCurrentPath(cr, kind, rule);
+        cairo_append_path(cr, current.get());
         return shape;
     }
 
@@ -320,6 +333,12 @@ public:
 
     State& state() { return states.back(); }
     const State& state() const { return states.back(); }
+    // The fill and stroke colours with the state's alpha.
+    Source fillSource() const { return Source{state().fill.withAlpha(state().fill.alpha * state().alpha)}; }
+    Source strokeSource() const
+    {
+        return Source{state().stroke.withAlpha(state().stroke.alpha * state().alpha)};
+    }
 
     void draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow = true);
 
@@ -331,6 +350,8 @@ private:
 void Context::Impl::draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow)
 {
     cairo_t* c = cr.get();
+    // Images and gradients leave the current path alone; painting the shape replaces it.
+    CairoPathHandle current(cairo_copy_path(c));
     if (withShadow && state().shadow && op != CAIRO_OPERATOR_CLEAR)
         drawShadow(source, shape, op);
     if (state().clipMask || unbounded(op)) {
@@ -342,6 +363,8 @@ void Context::Impl::draw(const Source& source, const Shape& shape, cairo_operato
     // Never leave a source behind that points into an image's pixels.
     cairo_set_source_rgb(c, 0, 0, 0);
     cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_new_path(c);
+    cairo_append_path(c, current.get());
 }
 
 // The platform's compositing for any operator and mask: what is there, moved towards the
@@ -707,24 +730,21 @@ void Context::fillPath()
 {
     Impl& d = *m_impl;
     Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Fill);
-    d.draw(Source{d.state().fill.withAlpha(d.state().fill.alpha * d.state().alpha)}, shape,
-           cairoOperator(d.state().blendMode));
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
 }
 
 void Context::eoFillPath()
 {
     Impl& d = *m_impl;
     Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Fill, CAIRO_FILL_RULE_EVEN_ODD);
-    d.draw(Source{d.state().fill.withAlpha(d.state().fill.alpha * d.state().alpha)}, shape,
-           cairoOperator(d.state().blendMode));
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
 }
 
 void Context::strokePath()
 {
     Impl& d = *m_impl;
     Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Stroke);
-    d.draw(Source{d.state().stroke.withAlpha(d.state().stroke.alpha * d.state().alpha)}, shape,
-           cairoOperator(d.state().blendMode));
+    d.draw(d.strokeSource(), shape, cairoOperator(d.state().blendMode));
 }
 
 void Context::drawPath(PathDrawingMode mode)
@@ -898,7 +918,6 @@ PatternHandle withStops(cairo_pattern_t* pattern, const Gradient& gradient)
 void Context::drawLinearGradient(const Gradient& gradient, Point start, Point end, unsigned options)
 {
     Impl& d = *m_impl;
-    cairo_t* c = d.cr.get();
     Float dx = end.x - start.x, dy = end.y - start.y;
     Float length = std::hypot(dx, dy);
     if (gradient.stops().empty() || !(length > 0) || !std::isfinite(length))
@@ -922,16 +941,10 @@ void Context::drawLinearGradient(const Gradient& gradient, Point start, Point en
         auto at = [&](Float along, Float across) {
             return Point{start.x + u.x * along + v.x * across, start.y + u.y * along + v.y * across};
         };
-        CairoPathHandle saved(cairo_copy_path(c));
-        cairo_new_path(c);
-        appendPath(c, [&] {
-            Path band;
-            band.addLines({at(from, -reach), at(to, -reach), at(to, reach), at(from, reach)});
-            band.closeSubpath();
-            return band;
-        }());
-        shape = Shape::fromCurrentPath(c, Shape::Kind::Fill);
-        cairo_append_path(c, saved.get());
+        Path band;
+        band.addLines({at(from, -reach), at(to, -reach), at(to, reach), at(from, reach)});
+        band.closeSubpath();
+        shape = Shape::fromPath(d.cr.get(), band, Shape::Kind::Fill);
     }
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
 }
@@ -940,7 +953,6 @@ void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, Fl
                                  Point endCenter, Float endRadius, unsigned options)
 {
     Impl& d = *m_impl;
-    cairo_t* c = d.cr.get();
     if (gradient.stops().empty() || startRadius < 0 || endRadius < 0)
         return;
     PatternHandle pattern = withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,
@@ -953,8 +965,6 @@ void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, Fl
         cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_NONE);
     } else if (before != after) {
         // Inside the end circle, or outside the start circle (exact for nested circles).
-        CairoPathHandle saved(cairo_copy_path(c));
-        cairo_new_path(c);
         Path area;
         if (before) {
             area.addEllipseInRect(
@@ -964,9 +974,7 @@ void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, Fl
             area.addEllipseInRect(Rect{startCenter.x - startRadius, startCenter.y - startRadius,
                                        2 * startRadius, 2 * startRadius});
         }
-        appendPath(c, area);
-        shape = Shape::fromCurrentPath(c, Shape::Kind::Fill, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_append_path(c, saved.get());
+        shape = Shape::fromPath(d.cr.get(), area, Shape::Kind::Fill, CAIRO_FILL_RULE_EVEN_ODD);
     }
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
 }
@@ -974,7 +982,6 @@ void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, Fl
 void Context::drawImage(const Rect& rect, const Image& image)
 {
     Impl& d = *m_impl;
-    cairo_t* c = d.cr.get();
     Rect r = rect.standardized();
     if (r.isEmpty())
         return;
@@ -984,11 +991,7 @@ void Context::drawImage(const Rect& rect, const Image& image)
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     cairo_matrix_t placement = imagePlacement(r, image.width(), image.height());
     cairo_pattern_set_matrix(pattern.get(), &placement);
-    CairoPathHandle saved(cairo_copy_path(c));
-    cairo_new_path(c);
-    appendPath(c, Path::withRect(r));
-    Shape shape = Shape::fromCurrentPath(c, Shape::Kind::Fill);
-    cairo_append_path(c, saved.get());
+    Shape shape = Shape::fromPath(d.cr.get(), Path::withRect(r), Shape::Kind::Fill);
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
 }
 
@@ -999,8 +1002,7 @@ void Context::drawText(const TextLayout& layout, Point origin)
     shape.kind = Shape::Kind::Text;
     shape.text = &layout;
     shape.origin = origin;
-    d.draw(Source{d.state().fill.withAlpha(d.state().fill.alpha * d.state().alpha)}, shape,
-           cairoOperator(d.state().blendMode));
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
 }
 
 // Transparency layers.

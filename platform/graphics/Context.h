@@ -121,8 +121,9 @@ public:
     // No lengths: solid lines.
     void setLineDash(Float phase, const std::vector<Float>& lengths);
     // The shadow of everything drawn from now on: its offset in points in the starting space
-    // (not moved by the CTM), its blur radius and colour. The platform's default colour is
-    // black at a third; a clear colour or a zero offset and blur with no colour turn it off.
+    // (not moved by the CTM), its blur and colour. The platform's default colour is black at a
+    // third; no colour or a clear one turns the shadow off. The blur is a Gaussian of standard
+    // deviation blur / 2, approximated by three box blurs of the drawn alpha.
     void setShadow(Size offset, Float blur);
     void setShadowWithColor(Size offset, Float blur, std::optional<Color> color);
 

@@ -206,11 +206,15 @@ TEST(Context, ImagesLieWithTheirFirstRowOnTheMaxYEdgeAsThePlatformDrawsThem)
     Image picture = redTopRow(4, 4);
 
     // The view tree's y-down space: the first row comes out at the bottom.
-    auto flipped = canvas(8, 8);
+    auto flipped = canvas(10, 8);
+    flipped->addRect(Rect{8, 0, 2, 2}); // a path in progress: drawing the image leaves it
     flipped->drawImage(Rect{0, 0, 8, 8}, picture);
+    flipped->setFillColor(kWhite);
+    flipped->fillPath();
     Image drawn = flipped->bitmapImage();
     EXPECT_TRUE(near(drawn.pixel(4, 7), rgba(255, 0, 0)));
     EXPECT_TRUE(near(drawn.pixel(4, 0), rgba(0, 0, 255)));
+    EXPECT_TRUE(near(drawn.pixel(9, 1), rgba(255, 255, 255)));
 
     // A bitmap context keeps the platform's y-up space: the picture stays upright in memory.
     auto bitmap = Context::createBitmap(8, 8);
