@@ -200,9 +200,13 @@ CoreGraphics::Rect Application::statusBarFrame() const
 
 void Application::rotateWindows(InterfaceOrientation orientation)
 {
+    // The key window first: it turns the status bar, which the others' root views fit under.
     auto key = keyWindow();
+    if (key && !key->isHidden())
+        key->autorotate(orientation, true);
     for (const auto& window : windows())
-        window->autorotate(orientation, window == key);
+        if (window != key)
+            window->autorotate(orientation, false);
 }
 
 // URLs and background tasks.

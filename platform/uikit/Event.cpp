@@ -10,22 +10,27 @@ Event::Event(TouchSet touches, EventType type)
 {
 }
 
-TouchSet Event::touchesForView(const std::shared_ptr<View>& view) const
+namespace {
+
+template <class Predicate> TouchSet touchesOf(const TouchSet& all, const Predicate& belongs)
 {
     TouchSet touches;
-    for (const auto& touch : m_touches)
-        if (touch->view() == view)
+    for (const auto& touch : all)
+        if (belongs(*touch))
             touches.push_back(touch);
     return touches;
 }
 
+} // namespace
+
+TouchSet Event::touchesForView(const std::shared_ptr<View>& view) const
+{
+    return touchesOf(m_touches, [&](const Touch& touch) { return touch.view() == view; });
+}
+
 TouchSet Event::touchesForWindow(const std::shared_ptr<Window>& window) const
 {
-    TouchSet touches;
-    for (const auto& touch : m_touches)
-        if (touch->window() == window)
-            touches.push_back(touch);
-    return touches;
+    return touchesOf(m_touches, [&](const Touch& touch) { return touch.window() == window; });
 }
 
 } // namespace UIKit

@@ -17,7 +17,7 @@ void registerClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Runtime::registerClass<Responder>({.factory = Runtime::factoryOf<Responder>()});
+        Runtime::registerClass<Responder>();
         Runtime::registerClass<View>({.factory = Runtime::factoryOf<View>()});
         Runtime::registerClass<Window>({.factory = Runtime::factoryOf<Window>()});
         Runtime::registerClass<ViewController>({.factory = Runtime::factoryOf<ViewController>()});

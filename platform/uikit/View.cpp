@@ -54,6 +54,7 @@ View::~View() = default;
 
 void View::setFrame(const Rect& frame)
 {
+    Foundation::checkMainThread();
     Size old = bounds().size;
     m_layer->setFrame(frame);
     boundsSizeChanged(old);
@@ -61,6 +62,7 @@ void View::setFrame(const Rect& frame)
 
 void View::setBounds(const Rect& bounds)
 {
+    Foundation::checkMainThread();
     Size old = this->bounds().size;
     m_layer->setBounds(bounds);
     boundsSizeChanged(old);
@@ -68,11 +70,13 @@ void View::setBounds(const Rect& bounds)
 
 void View::setCenter(Point center)
 {
+    Foundation::checkMainThread();
     m_layer->setPosition(center);
 }
 
 void View::setTransform(const AffineTransform& transform)
 {
+    Foundation::checkMainThread();
     m_layer->setAffineTransform(transform);
 }
 
@@ -119,6 +123,7 @@ void View::setAlpha(double alpha)
 
 void View::setHidden(bool hidden)
 {
+    Foundation::checkMainThread();
     m_layer->setHidden(hidden);
 }
 
@@ -172,24 +177,25 @@ void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index)
 
 void View::insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling)
 {
-    auto at = indexOfSubview(sibling.get());
-    if (!view || view == sibling)
-        return;
-    if (!at)
-        return attach(view, OnTop);
-    auto current = indexOfSubview(view.get());
-    attach(view, current && *current < *at ? *at : *at + 1);
+    insertSubviewNextTo(view, sibling, 1);
 }
 
 void View::insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling)
+{
+    insertSubviewNextTo(view, sibling, 0);
+}
+
+void View::insertSubviewNextTo(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling,
+                               size_t above)
 {
     auto at = indexOfSubview(sibling.get());
     if (!view || view == sibling)
         return;
     if (!at)
         return attach(view, OnTop);
+    // The index among the siblings once the view has left its current place.
     auto current = indexOfSubview(view.get());
-    attach(view, current && *current < *at ? *at - 1 : *at);
+    attach(view, *at + above - (current && *current < *at ? 1 : 0));
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view)
@@ -305,6 +311,7 @@ std::shared_ptr<View> View::viewWithTag(int tag)
 
 void View::setNeedsLayout()
 {
+    Foundation::checkMainThread();
     m_needsLayout = true;
     markDescendantNeedsLayout();
     if (auto window = this->window())
@@ -358,11 +365,13 @@ void View::sizeToFit()
 
 void View::setNeedsDisplay()
 {
+    Foundation::checkMainThread();
     m_layer->setNeedsDisplay();
 }
 
 void View::setNeedsDisplayInRect(const Rect& rect)
 {
+    Foundation::checkMainThread();
     m_layer->setNeedsDisplayInRect(rect);
 }
 

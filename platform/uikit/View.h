@@ -243,6 +243,9 @@ private:
     // hooks and the window changes.
     void attach(const std::shared_ptr<View>& view, size_t index);
     void detachSubview(const std::shared_ptr<View>& view);
+    // Just below (above = 0) or above (above = 1) the sibling.
+    void insertSubviewNextTo(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling,
+                             size_t above);
     void tellWillMoveToWindow(const std::shared_ptr<Window>& window);
     void tellDidMoveToWindow();
     void markDescendantNeedsLayout();

@@ -32,6 +32,15 @@ struct Journal : AnimationDelegate {
     }
 };
 
+std::shared_ptr<BasicAnimation> animation(const char* keyPath, double duration,
+                                          const std::shared_ptr<Journal>& journal)
+{
+    auto animation = BasicAnimation::animationWithKeyPath(keyPath);
+    animation->setDuration(duration);
+    animation->setDelegate(journal);
+    return animation;
+}
+
 } // namespace
 
 TEST(Layer, AnimationsEndOnTheClockAndRemovedOnesStopUnfinished)
@@ -40,16 +49,11 @@ TEST(Layer, AnimationsEndOnTheClockAndRemovedOnesStopUnfinished)
     auto journal = std::make_shared<Journal>();
     auto layer = std::make_shared<Layer>();
 
-    auto fade = BasicAnimation::animationWithKeyPath("opacity");
-    fade->setDuration(1.0);
-    fade->setDelegate(journal);
-    layer->addAnimation(fade, "fade");
-    auto spin = BasicAnimation::animationWithKeyPath("transform.rotation");
+    layer->addAnimation(animation("opacity", 1, journal), "fade");
+    auto spin = animation("transform.rotation", 1, journal);
     spin->setFromValue(0.0);
     spin->setToValue(2 * M_PI);
-    spin->setDuration(1.0);
     spin->setRepeatCount(HUGE_VALF);
-    spin->setDelegate(journal);
     layer->addAnimation(spin, "rotating");
     auto transition = Transition::animation();
     transition->setType(TransitionPush);
@@ -81,11 +85,8 @@ TEST(Layer, ReplacingAnAnimationStopsTheOldOneAndKeptOnesStayAfterTheirEnd)
     Testing::ManualClock clock;
     auto journal = std::make_shared<Journal>();
     auto layer = std::make_shared<Layer>();
-    auto first = BasicAnimation::animationWithKeyPath("first");
-    first->setDuration(2);
-    first->setDelegate(journal);
-    auto second = BasicAnimation::animationWithKeyPath("second");
-    second->setDuration(1);
+    auto first = animation("first", 2, journal);
+    auto second = animation("second", 1, journal);
     second->setRemovedOnCompletion(false);
     second->setFillMode(FillModeForwards);
     second->setDelegate(journal);
