@@ -157,7 +157,7 @@ void AlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated)
     auto self = this->self<AlertView>();
     m_dismissing = true;
     if (auto delegate = this->delegate())
-        delegate->willDismissWithButtonIndex(*this, buttonIndex);
+        delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
     if (!animated) {
         finishDismissal(buttonIndex);
         return;
@@ -194,7 +194,7 @@ void AlertView::finishDismissal(int buttonIndex)
         previous->makeKeyWindow();
     }
     if (auto delegate = this->delegate())
-        delegate->didDismissWithButtonIndex(*this, buttonIndex);
+        delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
 }
 
 void AlertView::clickButtonAtIndex(int buttonIndex)
@@ -204,7 +204,7 @@ void AlertView::clickButtonAtIndex(int buttonIndex)
         return;
     auto self = this->self<AlertView>();
     if (auto delegate = this->delegate())
-        delegate->clickedButtonAtIndex(*this, buttonIndex);
+        delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
     dismissWithClickedButtonIndex(buttonIndex, true);
 }
 

@@ -9,12 +9,12 @@
 //
 // show tells the delegate willPresentAlertView, puts the alert up, and didPresentAlertView
 // follows 0.3 s later on the clock. A tap on a button (clickButtonAtIndex, which the alert's
-// own touch handling and the touch driver call) tells the delegate clickedButtonAtIndex and
+// own touch handling and the touch driver call) tells the delegate alertViewClickedButtonAtIndex and
 // then dismisses the alert with that button, animated, unless the delegate dismissed it
 // already. Dismissing (dismissWithClickedButtonIndex, also what code calls) tells the delegate
-// willDismissWithButtonIndex at once and didDismissWithButtonIndex when the alert is gone:
+// alertViewWillDismissWithButtonIndex at once and alertViewDidDismissWithButtonIndex when the alert is gone:
 // 0.2 s later on the clock when animated, at once otherwise; it does not tell
-// clickedButtonAtIndex, as on the platform. An alert is visible from show until it is gone.
+// alertViewClickedButtonAtIndex, as on the platform. An alert is visible from show until it is gone.
 //
 // Every alert shown and not yet gone is kept, in the order shown, by a process-wide list
 // (visibleAlerts), which also keeps it alive while it is up, as the platform does; the dump and

@@ -12,13 +12,13 @@ public:
     virtual ~AlertViewDelegate() = default;
 
     // alertView:clickedButtonAtIndex:
-    virtual void clickedButtonAtIndex(AlertView& alertView, int buttonIndex) {}
+    virtual void alertViewClickedButtonAtIndex(AlertView& alertView, int buttonIndex) {}
     virtual void willPresentAlertView(AlertView& alertView) {}
     virtual void didPresentAlertView(AlertView& alertView) {}
     // alertView:willDismissWithButtonIndex:
-    virtual void willDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
     // alertView:didDismissWithButtonIndex:
-    virtual void didDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView& alertView, int buttonIndex) {}
 };
 
 } // namespace UIKit

@@ -126,7 +126,7 @@ void TextView::replace(Foundation::Range range, std::string_view replacement)
 {
     auto self = this->self<TextView>();
     if (auto delegate = this->delegate();
-        delegate && !delegate->shouldChangeTextInRange(*this, range, std::string(replacement)))
+        delegate && !delegate->textViewShouldChangeTextInRange(*this, range, std::string(replacement)))
         return;
     auto text = detail::replacingRange(m_text, range, replacement);
     if (text == m_text)

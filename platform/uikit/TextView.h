@@ -7,7 +7,7 @@
 // textViewDidBeginEditing, "UITextViewTextDidBeginEditingNotification" is posted with the view as
 // object, and the keyboard shows with the input and accessory views. Each edit the keyboard
 // makes (insertText, deleteBackward; the return key types a line break) goes through the
-// delegate's shouldChangeTextInRange with the UTF-16 range it replaces; an edit that changes
+// delegate's textViewShouldChangeTextInRange with the UTF-16 range it replaces; an edit that changes
 // the text is followed by textViewDidChange and "UITextViewTextDidChangeNotification". Ending
 // (asked through textViewShouldEndEditing, unless the view leaves its window) tells
 // textViewDidEndEditing, posts "UITextViewTextDidEndEditingNotification" and lets the keyboard

@@ -19,7 +19,8 @@ public:
     virtual void textViewDidBeginEditing(TextView& textView) {}
     virtual void textViewDidEndEditing(TextView& textView) {}
     // textView:shouldChangeTextInRange:replacementText:, the range in UTF-16 units.
-    virtual bool shouldChangeTextInRange(TextView& textView, Foundation::Range range, const std::string& text)
+    virtual bool textViewShouldChangeTextInRange(TextView& textView, Foundation::Range range,
+                                                 const std::string& text)
     {
         return true;
     }

@@ -32,7 +32,7 @@ struct Recorder : Foundation::Object, AlertViewDelegate {
         journal.push_back(what + " at " +
                           std::to_string(std::lround((Foundation::Clock::monotonic() - origin) * 100)));
     }
-    void clickedButtonAtIndex(AlertView& alert, int index) override
+    void alertViewClickedButtonAtIndex(AlertView& alert, int index) override
     {
         note("clicked " + std::to_string(index));
         if (onClick)
@@ -40,11 +40,11 @@ struct Recorder : Foundation::Object, AlertViewDelegate {
     }
     void willPresentAlertView(AlertView&) override { note("will present"); }
     void didPresentAlertView(AlertView&) override { note("did present"); }
-    void willDismissWithButtonIndex(AlertView&, int index) override
+    void alertViewWillDismissWithButtonIndex(AlertView&, int index) override
     {
         note("will dismiss " + std::to_string(index));
     }
-    void didDismissWithButtonIndex(AlertView& alert, int index) override
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) override
     {
         note("did dismiss " + std::to_string(index) + (alert.isVisible() ? " visible" : ""));
     }
