@@ -8,7 +8,6 @@
 #include "platform/uikit/detail/InputDrawing.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace UIKit {
 
@@ -44,6 +43,66 @@ std::shared_ptr<Font> messageFont()
     return Font::systemFontOfSize(16);
 }
 
+// One button of an alert, its direct subview: it draws itself pressed while a finger that went
+// down on it is on it, and a lift on it taps its alert's button. The platform's alert buttons
+// are of a private class of this name.
+class AlertButton : public Foundation::Named<AlertButton, "UIAlertButton", View> {
+public:
+    void setButton(int index, const std::string& title, bool cancel)
+    {
+        if (index == m_index && title == m_title && cancel == m_cancel)
+            return;
+        m_index = index;
+        m_title = title;
+        m_cancel = cancel;
+        setAccessibilityLabel(title);
+        setNeedsDisplay();
+    }
+
+    void touchesBegan(const TouchSet& touches, const Event*) override { setHighlighted(isUnder(touches)); }
+    void touchesMoved(const TouchSet& touches, const Event*) override { setHighlighted(isUnder(touches)); }
+    void touchesEnded(const TouchSet& touches, const Event*) override
+    {
+        bool tapped = m_highlighted && isUnder(touches);
+        setHighlighted(false);
+        if (auto alert = std::dynamic_pointer_cast<AlertView>(superview()); alert && tapped)
+            alert->clickButtonAtIndex(m_index);
+    }
+    void touchesCancelled(const TouchSet&, const Event*) override { setHighlighted(false); }
+
+    void drawRect(CoreGraphics::Context& context, const Rect&) override
+    {
+        Rect frame = bounds();
+        if (m_cancel)
+            detail::fillRoundedBox(context, frame, 6, navy, navyDeep);
+        else
+            detail::fillRoundedBox(context, frame, 6, accent, accentDark);
+        detail::strokeRoundedBox(context, frame, 6, 1, navyEdge);
+        if (m_highlighted)
+            detail::fillRoundedBox(context, frame, 6, black.withAlpha(0.3));
+        auto font = m_cancel ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(17);
+        detail::drawLine(m_title, frame.insetBy(6, 0), *font, white);
+    }
+
+private:
+    bool isUnder(const TouchSet& touches)
+    {
+        return !touches.empty() && bounds().contains(touches.front()->locationInView(self<View>()));
+    }
+    void setHighlighted(bool highlighted)
+    {
+        if (highlighted != m_highlighted) {
+            m_highlighted = highlighted;
+            setNeedsDisplay();
+        }
+    }
+
+    int m_index = -1;
+    std::string m_title;
+    bool m_cancel = false;
+    bool m_highlighted = false;
+};
+
 } // namespace
 
 AlertView::AlertView() = default;
@@ -73,6 +132,7 @@ std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts()
 void AlertView::contentChanged()
 {
     setNeedsDisplay();
+    setNeedsLayout();
     if (auto superview = this->superview())
         superview->setNeedsLayout();
 }
@@ -179,8 +239,6 @@ void AlertView::finishDismissal(int buttonIndex)
         list.erase(at);
     m_visible = false;
     m_dismissing = false;
-    m_highlightedButton = -1;
-    m_trackedButton = -1;
     auto window = std::move(m_window);
     bool wasKey = window->isKeyWindow();
     window->setHidden(true);
@@ -268,52 +326,30 @@ std::optional<View::Rect> AlertView::buttonFrameAtIndex(int buttonIndex) const
     return layoutFor(bounds().width(), bounds().height()).buttons[buttonIndex];
 }
 
-int AlertView::buttonAt(Point point) const
+void AlertView::layoutSubviews()
 {
     auto layout = layoutFor(bounds().width(), bounds().height());
-    for (int i = 0; i < numberOfButtons(); ++i)
-        if (layout.buttons[i].contains(point))
-            return i;
-    return -1;
-}
-
-// Touches: a button follows the finger that went down on it, and a lift on it taps it. The
-// alert is modal, so no touch goes past it.
-
-void AlertView::setHighlightedButton(int index)
-{
-    if (index != m_highlightedButton) {
-        m_highlightedButton = index;
-        setNeedsDisplay();
+    std::vector<std::shared_ptr<AlertButton>> buttons;
+    for (const auto& subview : subviews())
+        if (auto button = std::dynamic_pointer_cast<AlertButton>(subview))
+            buttons.push_back(std::move(button));
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        if (i == int(buttons.size())) {
+            buttons.push_back(std::make_shared<AlertButton>());
+            addSubview(buttons.back());
+        }
+        buttons[i]->setButton(i, m_buttonTitles[i], i == m_cancelButtonIndex);
+        buttons[i]->setFrame(layout.buttons[i]);
     }
+    for (size_t i = numberOfButtons(); i < buttons.size(); ++i)
+        buttons[i]->removeFromSuperview();
 }
 
-void AlertView::touchesBegan(const TouchSet& touches, const Event*)
-{
-    m_trackedButton = buttonAt(touches.front()->locationInView(self<View>()));
-    setHighlightedButton(m_trackedButton);
-}
-
-void AlertView::touchesMoved(const TouchSet& touches, const Event*)
-{
-    int under = buttonAt(touches.front()->locationInView(self<View>()));
-    setHighlightedButton(under == m_trackedButton ? under : -1);
-}
-
-void AlertView::touchesEnded(const TouchSet& touches, const Event*)
-{
-    int under = buttonAt(touches.front()->locationInView(self<View>()));
-    int tracked = std::exchange(m_trackedButton, -1);
-    setHighlightedButton(-1);
-    if (under >= 0 && under == tracked)
-        clickButtonAtIndex(under);
-}
-
-void AlertView::touchesCancelled(const TouchSet&, const Event*)
-{
-    m_trackedButton = -1;
-    setHighlightedButton(-1);
-}
+// The alert is modal: touches beside its buttons stop here.
+void AlertView::touchesBegan(const TouchSet&, const Event*) {}
+void AlertView::touchesMoved(const TouchSet&, const Event*) {}
+void AlertView::touchesEnded(const TouchSet&, const Event*) {}
+void AlertView::touchesCancelled(const TouchSet&, const Event*) {}
 
 // Drawing.
 
@@ -329,20 +365,6 @@ void AlertView::drawRect(CoreGraphics::Context& context, const Rect&)
     if (!m_message.empty())
         drawInRect(m_message, layout.message, *messageFont(), LineBreakMode::TruncateTail,
                    TextAlignment::Center);
-    auto regular = Font::systemFontOfSize(17);
-    auto bold = Font::boldSystemFontOfSize(17);
-    for (int i = 0; i < numberOfButtons(); ++i) {
-        const Rect& frame = layout.buttons[i];
-        bool cancel = i == m_cancelButtonIndex;
-        if (cancel)
-            detail::fillRoundedBox(context, frame, 6, navy, navyDeep);
-        else
-            detail::fillRoundedBox(context, frame, 6, accent, accentDark);
-        detail::strokeRoundedBox(context, frame, 6, 1, navyEdge);
-        if (i == m_highlightedButton)
-            detail::fillRoundedBox(context, frame, 6, black.withAlpha(0.3));
-        detail::drawLine(m_buttonTitles[i], frame.insetBy(6, 0), cancel ? *bold : *regular, white);
-    }
 }
 
 } // namespace UIKit

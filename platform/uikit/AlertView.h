@@ -3,23 +3,24 @@
 // (AlertOverlayWindow), which takes the key role while the alert is up.
 //
 // Buttons are numbered in the order they were added: the cancel button given at creation is 0
-// and the other titles follow; cancelButtonIndex can name any button later (-1: none). Two
-// buttons stand side by side, the cancel button on the left; otherwise they stand in a column,
-// the cancel button at the bottom.
+// and the other titles follow; cancelButtonIndex can name any button later (-1: none). Each is
+// a subview of the alert, labelled with its title for the touch driver. Two buttons stand side
+// by side, the cancel button on the left; otherwise they stand in a column, the cancel button
+// at the bottom.
 //
 // show tells the delegate willPresentAlertView, puts the alert up, and didPresentAlertView
-// follows 0.3 s later on the clock. A tap on a button (clickButtonAtIndex, which the alert's
-// own touch handling and the touch driver call) tells the delegate alertViewClickedButtonAtIndex and
-// then dismisses the alert with that button, animated, unless the delegate dismissed it
-// already. Dismissing (dismissWithClickedButtonIndex, also what code calls) tells the delegate
-// alertViewWillDismissWithButtonIndex at once and alertViewDidDismissWithButtonIndex when the alert is gone:
-// 0.2 s later on the clock when animated, at once otherwise; it does not tell
-// alertViewClickedButtonAtIndex, as on the platform. An alert is visible from show until it is gone.
+// follows 0.3 s later on the clock. A tap on a button (or clickButtonAtIndex) tells the
+// delegate alertViewClickedButtonAtIndex and then dismisses the alert with that button,
+// animated, unless the delegate dismissed it already. Dismissing (dismissWithClickedButtonIndex,
+// what code calls) tells the delegate alertViewWillDismissWithButtonIndex at once and
+// alertViewDidDismissWithButtonIndex when the alert is gone: 0.2 s later on the clock when
+// animated, at once otherwise; as on the platform, it does not tell
+// alertViewClickedButtonAtIndex. An alert is visible from show until it is gone.
 //
 // Every alert shown and not yet gone is kept, in the order shown, by a process-wide list
-// (visibleAlerts), which also keeps it alive while it is up, as the platform does; the dump and
-// the touch driver read it. Only the newest one is on screen: an older one waits, hidden, until
-// those shown after it are gone. Main-thread objects.
+// (visibleAlerts), which also keeps it alive while it is up, as the platform does. Only the
+// newest one is on screen: an older one waits, hidden, until those shown after it are gone.
+// Main-thread objects.
 #pragma once
 
 #include "platform/uikit/AlertViewDelegate.h"
@@ -68,6 +69,7 @@ public:
     // What a tap on the button does. Nothing while the alert is not up or is going.
     void clickButtonAtIndex(int buttonIndex);
     // Where the button is, in the alert's coordinates; nothing for an index that names none.
+    // Each button is a subview there, with its title as accessibility label.
     std::optional<Rect> buttonFrameAtIndex(int buttonIndex) const;
 
     // The alerts shown and not yet gone, oldest first.
@@ -75,6 +77,8 @@ public:
 
     // 284 points wide; as tall as its texts and buttons, within `size.height`.
     Size sizeThatFits(Size size) const override;
+    // The buttons are subviews of their own, tapped like any view.
+    void layoutSubviews() override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
@@ -92,8 +96,6 @@ private:
     // Where everything goes in an alert of this width, the message cut to what fits in
     // `maximumHeight`.
     Layout layoutFor(CoreGraphics::Float width, CoreGraphics::Float maximumHeight) const;
-    int buttonAt(Point point) const;
-    void setHighlightedButton(int index);
     void contentChanged();
     void finishDismissal(int buttonIndex);
 
@@ -106,9 +108,6 @@ private:
     bool m_dismissing = false;
     // Counts showings, so that a did-present of an earlier showing is dropped.
     unsigned m_showings = 0;
-    // The button a finger went down on, and the one drawn pressed (while the finger is on it).
-    int m_trackedButton = -1;
-    int m_highlightedButton = -1;
     std::shared_ptr<AlertOverlayWindow> m_window;
     std::weak_ptr<Window> m_previousKeyWindow;
 };

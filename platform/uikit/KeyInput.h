@@ -1,7 +1,8 @@
-// What a keyboard types into (UIKeyInput): the first responder's text, a character or a whole
-// text at a time, the delete key, and the return key, which the platform's keyboard sends as a
-// line break. Text fields and text views take it; the touch driver and the desktop window type
-// into whatever first responder takes it.
+// UIKeyInput: what the keyboard types into. A responder that edits text (a text field, a text
+// view) implements it beside its responder class; the keyboard — here the touch driver and the
+// shell's desktop window — sends it to the first responder: each typed character through
+// insertText, the return key as insertText("\n"), as the platform's keyboard does, and the
+// delete key through deleteBackward.
 #pragma once
 
 #include <string_view>
@@ -15,7 +16,6 @@ public:
     virtual bool hasText() const = 0;
     virtual void insertText(std::string_view text) = 0;
     virtual void deleteBackward() = 0;
-    void returnKey() { insertText("\n"); }
 };
 
 } // namespace UIKit

@@ -67,7 +67,9 @@ void tapButton(const std::shared_ptr<AlertView>& alert, int index)
     Point at = alert->convertPointToView(button.center(), window);
     auto touch = std::make_shared<Touch>(window, at);
     window->sendEvent(std::make_shared<Event>(TouchSet{touch}));
-    ASSERT_EQ(touch->view(), alert) << "hit testing finds the alert under its button";
+    ASSERT_TRUE(touch->view());
+    EXPECT_EQ(touch->view()->superview(), alert) << "hit testing finds the button, a subview of the alert";
+    EXPECT_EQ(touch->view()->accessibilityLabel(), alert->buttonTitleAtIndex(index));
     touch->setPhase(TouchPhase::Ended);
     window->sendEvent(std::make_shared<Event>(TouchSet{touch}));
 }
