@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/InputDrawing.h"
 #include "platform/uikit/detail/TextEditing.h"
@@ -117,25 +116,16 @@ void TextField::setEnabled(bool enabled)
 
 bool TextField::becomeFirstResponder()
 {
-    Foundation::checkMainThread();
-    if (isFirstResponder())
-        return true;
-    if (!canBecomeFirstResponder() || !window())
-        return false;
-    if (auto delegate = this->delegate(); delegate && !delegate->textFieldShouldBeginEditing(*this))
-        return false;
-    KeyboardWindow::Handover handover;
-    return Named::becomeFirstResponder();
+    return detail::beginEditing(
+        *this, [this] { return !delegate() || delegate()->textFieldShouldBeginEditing(*this); },
+        [this] { return Named::becomeFirstResponder(); });
 }
 
 bool TextField::resignFirstResponder()
 {
-    Foundation::checkMainThread();
-    if (!isFirstResponder())
-        return true;
-    if (auto delegate = this->delegate(); delegate && !delegate->textFieldShouldEndEditing(*this))
-        return false;
-    return Named::resignFirstResponder();
+    return detail::endEditing(
+        *this, [this] { return !delegate() || delegate()->textFieldShouldEndEditing(*this); },
+        [this] { return Named::resignFirstResponder(); });
 }
 
 void TextField::didBecomeFirstResponder()
@@ -144,10 +134,7 @@ void TextField::didBecomeFirstResponder()
     setNeedsDisplay();
     if (auto delegate = this->delegate())
         delegate->textFieldDidBeginEditing(*this);
-    Foundation::NotificationCenter::defaultCenter().post(TextFieldTextDidBeginEditingNotification,
-                                                         Foundation::Value(self<TextField>()));
-    KeyboardWindow::sharedKeyboardWindow()->inputBegan(self<Responder>(), m_inputView, m_inputAccessoryView,
-                                                       m_traits);
+    detail::editingBegan(*this, TextFieldTextDidBeginEditingNotification, m_traits);
 }
 
 void TextField::didResignFirstResponder()
@@ -156,9 +143,7 @@ void TextField::didResignFirstResponder()
     setNeedsDisplay();
     if (auto delegate = this->delegate())
         delegate->textFieldDidEndEditing(*this);
-    Foundation::NotificationCenter::defaultCenter().post(TextFieldTextDidEndEditingNotification,
-                                                         Foundation::Value(self<TextField>()));
-    KeyboardWindow::sharedKeyboardWindow()->inputEnded(*this);
+    detail::editingEnded(*this, TextFieldTextDidEndEditingNotification);
 }
 
 void TextField::insertText(std::string_view text)
@@ -184,13 +169,12 @@ void TextField::deleteBackward()
 void TextField::replace(Foundation::Range range, std::string_view replacement)
 {
     auto self = this->self<TextField>();
-    if (auto delegate = this->delegate();
-        delegate && !delegate->textFieldShouldChangeCharactersInRange(*this, range, std::string(replacement)))
+    if (!detail::applyEdit(
+            m_text, range, replacement, [this](Foundation::Range range, const std::string& string) {
+                return !delegate() ||
+                       delegate()->textFieldShouldChangeCharactersInRange(*this, range, string);
+            }))
         return;
-    auto text = detail::replacingRange(m_text, range, replacement);
-    if (text == m_text)
-        return;
-    m_text = std::move(text);
     setNeedsDisplay();
     Foundation::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification,
                                                          Foundation::Value(self));

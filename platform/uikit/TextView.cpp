@@ -3,7 +3,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GraphicsContext.h"
-#include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/TextEditing.h"
 
@@ -70,44 +69,30 @@ void TextView::setContentInset(const EdgeInsets& insets)
 
 bool TextView::becomeFirstResponder()
 {
-    Foundation::checkMainThread();
-    if (isFirstResponder())
-        return true;
-    if (!canBecomeFirstResponder() || !window())
-        return false;
-    if (auto delegate = this->delegate(); delegate && !delegate->textViewShouldBeginEditing(*this))
-        return false;
-    KeyboardWindow::Handover handover;
-    return Named::becomeFirstResponder();
+    return detail::beginEditing(
+        *this, [this] { return !delegate() || delegate()->textViewShouldBeginEditing(*this); },
+        [this] { return Named::becomeFirstResponder(); });
 }
 
 bool TextView::resignFirstResponder()
 {
-    Foundation::checkMainThread();
-    if (!isFirstResponder())
-        return true;
-    if (auto delegate = this->delegate(); delegate && !delegate->textViewShouldEndEditing(*this))
-        return false;
-    return Named::resignFirstResponder();
+    return detail::endEditing(
+        *this, [this] { return !delegate() || delegate()->textViewShouldEndEditing(*this); },
+        [this] { return Named::resignFirstResponder(); });
 }
 
 void TextView::didBecomeFirstResponder()
 {
     if (auto delegate = this->delegate())
         delegate->textViewDidBeginEditing(*this);
-    Foundation::NotificationCenter::defaultCenter().post(TextViewTextDidBeginEditingNotification,
-                                                         Foundation::Value(self<TextView>()));
-    KeyboardWindow::sharedKeyboardWindow()->inputBegan(self<Responder>(), m_inputView, m_inputAccessoryView,
-                                                       {});
+    detail::editingBegan(*this, TextViewTextDidBeginEditingNotification, {});
 }
 
 void TextView::didResignFirstResponder()
 {
     if (auto delegate = this->delegate())
         delegate->textViewDidEndEditing(*this);
-    Foundation::NotificationCenter::defaultCenter().post(TextViewTextDidEndEditingNotification,
-                                                         Foundation::Value(self<TextView>()));
-    KeyboardWindow::sharedKeyboardWindow()->inputEnded(*this);
+    detail::editingEnded(*this, TextViewTextDidEndEditingNotification);
 }
 
 void TextView::insertText(std::string_view text)
@@ -125,13 +110,11 @@ void TextView::deleteBackward()
 void TextView::replace(Foundation::Range range, std::string_view replacement)
 {
     auto self = this->self<TextView>();
-    if (auto delegate = this->delegate();
-        delegate && !delegate->textViewShouldChangeTextInRange(*this, range, std::string(replacement)))
+    if (!detail::applyEdit(
+            m_text, range, replacement, [this](Foundation::Range range, const std::string& text) {
+                return !delegate() || delegate()->textViewShouldChangeTextInRange(*this, range, text);
+            }))
         return;
-    auto text = detail::replacingRange(m_text, range, replacement);
-    if (text == m_text)
-        return;
-    m_text = std::move(text);
     setNeedsDisplay();
     if (auto delegate = this->delegate())
         delegate->textViewDidChange(*this);

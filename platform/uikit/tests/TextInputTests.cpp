@@ -98,6 +98,24 @@ std::shared_ptr<Window> screenWindow()
     return window;
 }
 
+// A screen-sized window for the inputs, and a journal of what their delegates and the
+// notifications say.
+class TextInput : public ::testing::Test {
+protected:
+    std::shared_ptr<TextField> addField(const Rect& frame)
+    {
+        auto field = std::make_shared<TextField>(frame);
+        field->setDelegate(delegate);
+        window->addSubview(field);
+        return field;
+    }
+
+    std::vector<std::string> journal;
+    NotificationJournal notes{journal};
+    std::shared_ptr<Window> window = screenWindow();
+    std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>(journal);
+};
+
 void tap(const std::shared_ptr<Window>& window, Point at)
 {
     auto touch = std::make_shared<Touch>(window, at);
@@ -108,15 +126,9 @@ void tap(const std::shared_ptr<Window>& window, Point at)
 
 } // namespace
 
-TEST(TextInput, TypingGoesThroughTheDelegateInUTF16Ranges)
+TEST_F(TextInput, TypingGoesThroughTheDelegateInUTF16Ranges)
 {
-    std::vector<std::string> journal;
-    NotificationJournal notes(journal);
-    auto window = screenWindow();
-    auto field = std::make_shared<TextField>(Rect{10, 10, 200, 31});
-    auto delegate = std::make_shared<FieldDelegate>(journal);
-    field->setDelegate(delegate);
-    window->addSubview(field);
+    auto field = addField({10, 10, 200, 31});
 
     field->insertText("x");
     EXPECT_TRUE(journal.empty()) << "a field that is not edited takes no typing";
@@ -163,16 +175,10 @@ TEST(TextInput, TypingGoesThroughTheDelegateInUTF16Ranges)
     EXPECT_TRUE(field->isFirstResponder());
 }
 
-TEST(TextInput, EditingBeginsAndEndsAsTheDelegateAllows)
+TEST_F(TextInput, EditingBeginsAndEndsAsTheDelegateAllows)
 {
     Testing::ManualClock clock;
-    std::vector<std::string> journal;
-    NotificationJournal notes(journal);
-    auto window = screenWindow();
-    auto field = std::make_shared<TextField>(Rect{10, 10, 200, 31});
-    auto delegate = std::make_shared<FieldDelegate>(journal);
-    field->setDelegate(delegate);
-    window->addSubview(field);
+    auto field = addField({10, 10, 200, 31});
 
     delegate->beginAllowed = false;
     EXPECT_FALSE(field->becomeFirstResponder());
@@ -202,17 +208,11 @@ TEST(TextInput, EditingBeginsAndEndsAsTheDelegateAllows)
     EXPECT_FALSE(field->becomeFirstResponder());
 }
 
-TEST(TextInput, TheClearButtonEmptiesTheFieldWhenTheDelegateAgrees)
+TEST_F(TextInput, TheClearButtonEmptiesTheFieldWhenTheDelegateAgrees)
 {
-    std::vector<std::string> journal;
-    NotificationJournal notes(journal);
-    auto window = screenWindow();
-    auto field = std::make_shared<TextField>(Rect{0, 100, 300, 31});
-    auto delegate = std::make_shared<FieldDelegate>(journal);
-    field->setDelegate(delegate);
+    auto field = addField({0, 100, 300, 31});
     field->setBorderStyle(TextBorderStyle::RoundedRect);
     field->setClearButtonMode(TextFieldViewMode::Always);
-    window->addSubview(field);
     EXPECT_TRUE(field->clearButtonRect().isEmpty()) << "no button over an empty field";
     field->setText("Доктор Кто");
     Rect button = field->clearButtonRect();
@@ -229,14 +229,11 @@ TEST(TextInput, TheClearButtonEmptiesTheFieldWhenTheDelegateAgrees)
               (std::vector<std::string>{"should clear", "should clear", TextFieldTextDidChangeNotification}));
 }
 
-TEST(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
+TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
 {
-    std::vector<std::string> journal;
-    NotificationJournal notes(journal);
-    auto window = screenWindow();
     auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 200});
-    auto delegate = std::make_shared<ViewDelegate>(journal);
-    textView->setDelegate(delegate);
+    auto viewDelegate = std::make_shared<ViewDelegate>(journal);
+    textView->setDelegate(viewDelegate);
     textView->setText("Сезон");
     window->addSubview(textView);
 
