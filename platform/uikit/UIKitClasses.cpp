@@ -4,6 +4,7 @@
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/InputClasses.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"
@@ -33,6 +34,7 @@ void registerClasses()
                                         controller.setView(std::move(view));
                                     }));
         registerNibClasses();
+        registerInputClasses();
     });
 }
 

@@ -1,10 +1,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/KeyboardWindow.h"
+#include "platform/uikit/Nib.h"
+#include "platform/uikit/PickerView.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
@@ -255,4 +258,72 @@ TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
     EXPECT_FALSE(textView->isFirstResponder()) << "no longer editable: editing ends";
     EXPECT_EQ(journal, (std::vector<std::string>{TextViewTextDidEndEditingNotification,
                                                  KeyboardWillHideNotification}));
+}
+
+namespace {
+
+// The owner of a search screen's nib: the delegate of its field and the source of its picker.
+struct SearchScreen : Foundation::Object, TextFieldDelegate, PickerViewDataSource, PickerViewDelegate {
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return 3; }
+};
+
+} // namespace
+
+TEST(TextInputNib, NibsMakeTextInputsAndPickersWithTheirPropertiesAndDelegates)
+{
+    registerClasses();
+    Foundation::ErrorPtr error;
+    auto nib = Nib::nibWithData(Foundation::Data::fromString(R"({"objects": [
+        {"class": "UIView", "frame": [0, 0, 320, 480], "subviews": [
+          {"class": "UITextField", "frame": [10, 10, 300, 31], "placeholder": "Поиск", "text": "Кто",
+           "borderStyle": "roundedRect", "clearButtonMode": "whileEditing", "secureTextEntry": true,
+           "returnKeyType": "search", "keyboardType": "emailAddress", "autocapitalizationType": "none",
+           "autocorrectionType": "no", "textAlignment": "center", "font": {"name": "Helvetica-Bold", "size": 15},
+           "textColor": "#336699", "outlets": {"delegate": "File's Owner"}},
+          {"class": "UITextView", "frame": [10, 50, 300, 100], "text": "Описание", "editable": false},
+          {"class": "UIPickerView", "frame": [0, 264, 320, 216], "showsSelectionIndicator": true,
+           "outlets": {"dataSource": "File's Owner", "delegate": "File's Owner"}}]}]})"),
+                                "Search", &error);
+    ASSERT_TRUE(nib) << error->description();
+    auto owner = std::make_shared<SearchScreen>();
+    auto objects = nib->instantiateWithOwner(owner, {}, &error);
+    ASSERT_TRUE(objects) << error->description();
+    auto root = std::dynamic_pointer_cast<View>(objects->front());
+    ASSERT_EQ(root->subviews().size(), 3u);
+
+    auto field = std::dynamic_pointer_cast<TextField>(root->subviews()[0]);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholder(), "Поиск");
+    EXPECT_EQ(field->text(), "Кто");
+    EXPECT_EQ(field->borderStyle(), TextBorderStyle::RoundedRect);
+    EXPECT_EQ(field->clearButtonMode(), TextFieldViewMode::WhileEditing);
+    EXPECT_TRUE(field->isSecureTextEntry());
+    EXPECT_EQ(field->returnKeyType(), ReturnKeyType::Search);
+    EXPECT_EQ(field->keyboardType(), KeyboardType::EmailAddress);
+    EXPECT_EQ(field->autocapitalizationType(), TextAutocapitalizationType::None);
+    EXPECT_EQ(field->autocorrectionType(), TextAutocorrectionType::No);
+    EXPECT_EQ(field->textAlignment(), TextAlignment::Center);
+    EXPECT_EQ(field->font()->fontName(), "Helvetica-Bold");
+    EXPECT_EQ(field->textColor(), Color::colorWithRed(0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 1));
+    EXPECT_EQ(field->delegate(), owner);
+
+    auto textView = std::dynamic_pointer_cast<TextView>(root->subviews()[1]);
+    ASSERT_TRUE(textView);
+    EXPECT_EQ(textView->text(), "Описание");
+    EXPECT_FALSE(textView->isEditable());
+
+    auto picker = std::dynamic_pointer_cast<PickerView>(root->subviews()[2]);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->showsSelectionIndicator());
+    EXPECT_EQ(picker->numberOfRowsInComponent(0), 3) << "its data source is the owner";
+
+    // A value of the wrong name is an error naming the key.
+    auto broken = Nib::nibWithData(
+        Foundation::Data::fromString(R"({"objects": [{"class": "UITextField", "borderStyle": "rounded"}]})"),
+        "Broken", &error);
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->instantiateWithOwner(nullptr, {}, &error));
+    EXPECT_NE(error->description().find("\"borderStyle\" expects one of"), std::string::npos)
+        << error->description();
 }
