@@ -192,9 +192,11 @@ void NavigationController::layoutContainer()
 void NavigationController::showTopViewController()
 {
     auto top = topViewController();
-    if (!isViewLoaded() || top == m_shown.controller())
+    if (!m_contentView)
         return;
     bool animated = std::exchange(m_pendingAnimated, false);
+    if (top == m_shown.controller())
+        return;
     auto self = this->self<NavigationController>();
     if (auto delegate = this->delegate(); delegate && top)
         delegate->navigationControllerWillShowViewController(self, top, animated);

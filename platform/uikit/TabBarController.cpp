@@ -146,7 +146,7 @@ void TabBarController::layoutContainer()
 
 void TabBarController::showSelectedViewController()
 {
-    if (isViewLoaded())
+    if (m_contentView)
         m_shown.show(*this, *m_contentView, selectedViewController(), false, 0);
 }
 

@@ -116,6 +116,16 @@ TEST(NavigationController, PushAndPopSendAppearanceCallsInThePlatformsOrder)
     clock.advanceAndRun(0.35);
     EXPECT_EQ(journal, (Journal{"willShow root", "second viewWillDisappear", "root viewWillAppear",
                                 "second viewDidDisappear", "root viewDidAppear", "didShow root"}));
+
+    // An animated push taken back in the same turn shows nothing and leaves no animation for
+    // the next change.
+    navigation->pushViewController(second, true);
+    navigation->popViewControllerAnimated(true);
+    Testing::ManualClock::runMainPending();
+    journal.clear();
+    navigation->pushViewController(second, false);
+    Testing::ManualClock::runMainPending();
+    EXPECT_EQ(journal.back(), "didShow second");
 }
 
 TEST(NavigationController, TheBackButtonPopsUnlessTheItemHidesItOrHasALeftItem)
