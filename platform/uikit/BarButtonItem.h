@@ -7,7 +7,7 @@
 // The action is a function, or a target's action bound by name through the run time's action
 // table (what a nib or a selector names):
 //     auto done = std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::Done,
-//                                                       [weak](auto&) { ... });
+//                                                       [weak](const auto& sender) { ... });
 //     item->setTarget(controller, "relinquishScreen");
 //
 // Items are main-thread objects.
