@@ -8,6 +8,7 @@
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TabBarItem.h"
@@ -49,6 +50,7 @@ void registerClasses()
                                     [](ViewController& controller, std::shared_ptr<View> view) {
                                         controller.setView(std::move(view));
                                     }));
+        registerNibClasses();
     });
 }
 
