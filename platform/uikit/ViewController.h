@@ -34,7 +34,8 @@
 
 namespace Foundation {
 class Bundle;
-}
+class Dictionary;
+} // namespace Foundation
 
 namespace UIKit {
 
@@ -121,6 +122,13 @@ public:
     virtual std::shared_ptr<TabBarController> tabBarController() const;
     // Nothing until the navigation controllers give controllers their items.
     virtual std::shared_ptr<NavigationItem> navigationItem() { return nullptr; }
+
+    // What the view-tree dump says about this controller beside its view (the dump itself
+    // writes its class, title and the controller it presents): an override adds its own
+    // facts after its base class's, under the dump's keys where one fits:
+    //     "navigationStack"  a navigation controller's controllers' class names, root first
+    //     "selectedIndex"    a tab bar controller's selected tab
+    virtual void describe(Foundation::Dictionary& facts) const {}
 
     // Modal presentation.
     ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
