@@ -251,6 +251,7 @@ protected:
     std::shared_ptr<Window> firstResponderWindow() const override { return window(); }
 
 private:
+    friend class Painter;
     friend class ViewController;
     friend class Window;
 
