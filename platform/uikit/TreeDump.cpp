@@ -84,7 +84,7 @@ void collectVisible(const std::shared_ptr<View>& view, std::vector<std::shared_p
         collectVisible(subview, out);
 }
 
-std::vector<std::shared_ptr<View>> visibleViews(const std::vector<std::shared_ptr<Window>>& windows)
+std::vector<std::shared_ptr<View>> visibleIn(const std::vector<std::shared_ptr<Window>>& windows)
 {
     std::vector<std::shared_ptr<View>> views;
     for (const auto& window : windows)
@@ -204,7 +204,7 @@ Dictionary TreeDump::dump(const std::shared_ptr<Window>& window)
     }
     dump.set("windows", std::move(windowEntries));
     Array alerts;
-    for (const auto& view : visibleViews(windows)) {
+    for (const auto& view : visibleIn(windows)) {
         Dictionary said = facts(*view);
         if (const Value* alert = said.find("alert"))
             alerts.push_back(*alert);
@@ -243,19 +243,25 @@ std::optional<Rect> TreeDump::visibleRect(const View& view)
     return visible;
 }
 
-std::vector<std::shared_ptr<View>> TreeDump::viewsShowingText(const std::shared_ptr<Window>& window,
-                                                              std::string_view text)
+std::vector<std::shared_ptr<View>> TreeDump::visibleViews(const std::shared_ptr<Window>& window)
 {
     auto windows = Painter::shownWindows(window);
     for (const auto& shown : windows)
         shown->layoutIfPending();
+    auto views = visibleIn(windows);
+    std::reverse(views.begin(), views.end());
+    return views;
+}
+
+std::vector<std::shared_ptr<View>> TreeDump::viewsShowingText(const std::shared_ptr<Window>& window,
+                                                              std::string_view text)
+{
     std::vector<std::shared_ptr<View>> found;
-    auto views = visibleViews(windows);
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        Dictionary said = facts(**it);
+    for (const auto& view : visibleViews(window)) {
+        Dictionary said = facts(*view);
         if (const std::string* shown = said["text"].asString();
             shown && shown->find(text) != std::string::npos)
-            found.push_back(*it);
+            found.push_back(view);
     }
     return found;
 }

@@ -50,8 +50,9 @@ public:
     // an ancestor is hidden or fully transparent, or when its clipping ancestors and its
     // window leave none of it.
     static std::optional<CoreGraphics::Rect> visibleRect(const View& view);
-    // The visible views, in the windows a picture of `window` shows, whose "text" holds `text`,
-    // front to back.
+    // The views a person can see in the windows a picture of `window` shows, front to back.
+    static std::vector<std::shared_ptr<View>> visibleViews(const std::shared_ptr<Window>& window);
+    // Those of them whose "text" holds `text`.
     static std::vector<std::shared_ptr<View>> viewsShowingText(const std::shared_ptr<Window>& window,
                                                                std::string_view text);
 };
