@@ -72,7 +72,7 @@ std::shared_ptr<Context> Painter::renderScreen(const std::shared_ptr<Window>& wi
         paintView(context, *shown);
     }
     if (!Application::sharedApplication()->isStatusBarHidden())
-        paintStatusBar(*context);
+        paintStatusBar(context);
     return context;
 }
 
@@ -150,8 +150,14 @@ void Painter::paint(Context& context, View& view)
     context.restoreGState();
 }
 
-void Painter::paintStatusBar(Context& context)
+void Painter::paintStatusBar(const std::shared_ptr<Context>& drawing)
 {
+    Foundation::checkMainThread();
+    if (!drawing)
+        return;
+    // Its texts are drawn by string drawing, into the current context.
+    CurrentContext current(drawing);
+    Context& context = *drawing;
     auto application = Application::sharedApplication();
     InterfaceOrientation orientation = application->statusBarOrientation();
     Rect screen = Screen::mainScreen()->bounds();

@@ -52,7 +52,7 @@ public:
     // The status bar in the screen's space: along the top of the interface as the status bar
     // is turned, black, with the carrier (or the device's model), the clock's time and the
     // battery.
-    static void paintStatusBar(CoreGraphics::Context& context);
+    static void paintStatusBar(const std::shared_ptr<CoreGraphics::Context>& context);
 
 private:
     static void paint(CoreGraphics::Context& context, View& view);

@@ -217,11 +217,16 @@ TEST_F(PainterTest, TheStatusBarRunsAlongTheTopOfTheInterface)
     Bitmap portrait = render();
     expectPixel(portrait, 1, 1, kBlack, "status bar in portrait");
     expectPixel(portrait, 1, 25, kRed, "below it");
-    bool text = false;
-    for (int x = 0; x < 200 && !text; ++x)
-        for (int y = 0; y < 20 && !text; ++y)
-            text = portrait.pixel(x, y).red > 200 && portrait.pixel(x, y).green > 200;
-    EXPECT_TRUE(text) << "the carrier, time and battery are drawn in white";
+    auto drawnIn = [&](int left, int right) {
+        for (int x = left; x < right; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (portrait.pixel(x, y).red > 200 && portrait.pixel(x, y).green > 200)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(0, 66)) << "the carrier at the left, in white";
+    EXPECT_TRUE(drawnIn(67, 133)) << "the time in the middle";
+    EXPECT_TRUE(drawnIn(134, 200)) << "the battery at the right";
 
     application->setStatusBarOrientation(InterfaceOrientationLandscapeLeft);
     Bitmap landscape = render();
