@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Nib.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
@@ -144,8 +145,8 @@ Dictionary TreeDump::facts(const View& view)
 Dictionary TreeDump::describeView(const View& view)
 {
     Dictionary entry{{"class", view.className()}};
-    if (!view.loadedFromNib().empty())
-        entry.set("nib", view.loadedFromNib());
+    if (auto nib = Nib::nibNameOfObject(view); !nib.empty())
+        entry.set("nib", nib);
     auto window = dynamic_cast<const Window*>(&view);
     entry.set("frame", rectValue(window ? view.frame() : view.convertRectToView(view.bounds(), nullptr)));
     entry.set("alpha", rounded(view.alpha()));

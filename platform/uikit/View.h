@@ -209,10 +209,6 @@ public:
     // How the touch driver and the dump name the view; empty: none.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
-    // The nib this view was loaded from, for the view-tree dump (the nib loader sets it on the
-    // views it makes); empty: none.
-    const std::string& loadedFromNib() const { return m_loadedFromNib; }
-    void setLoadedFromNib(std::string nibName) { m_loadedFromNib = std::move(nibName); }
 
     // The controller whose view this is, else the superview.
     std::shared_ptr<Responder> nextResponder() const override;
@@ -280,7 +276,6 @@ private:
     std::weak_ptr<ViewController> m_viewController;
     std::optional<Color> m_backgroundColor;
     std::string m_accessibilityLabel;
-    std::string m_loadedFromNib;
     ViewContentMode m_contentMode = ViewContentMode::ScaleToFill;
     ViewAutoresizing m_autoresizingMask = ViewAutoresizingNone;
     int m_tag = 0;

@@ -1,13 +1,20 @@
 #include "platform/uikit/TreeDump.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Nib.h"
+#include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
 #include "testing/ManualClock.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace UIKit;
 using CoreGraphics::Rect;
@@ -57,11 +64,16 @@ TEST(TreeDump, WritesFramesInWindowCoordinatesWithEachViewsFacts)
     window->setRootViewController(controller);
     window->makeKeyAndVisible();
     auto root = controller->view(); // under the status bar: from y = 20
-    auto panel = std::make_shared<View>(Rect{100, 50, 300, 200});
+    registerClasses();
+    std::string bundle = Testing::TestEnvironment::makeTempDir("bundle");
+    std::filesystem::create_directory(bundle + "/nibs");
+    std::ofstream(bundle + "/nibs/Panel_iPad.json") << R"({"objects": [{"class": "UIView", "tag": 7}]})";
+    auto loaded = loadNibNamed(Foundation::Bundle::bundleWithPath(bundle), "Panel_iPad", nullptr);
+    ASSERT_EQ(loaded.size(), 1u);
+    auto panel = std::dynamic_pointer_cast<View>(loaded[0]);
+    panel->setFrame({100, 50, 300, 200});
     panel->setBounds({0, 10, 300, 200}); // scrolled by 10 points
-    panel->setTag(7);
     panel->setAccessibilityLabel("panel");
-    panel->setLoadedFromNib("Panel_iPad");
     panel->setBackgroundColor(Color::redColor());
     panel->setAlpha(0.5);
     root->addSubview(panel);
