@@ -70,6 +70,12 @@ public:
     }
     void touchesCancelled(const TouchSet&, const Event*) override { setHighlighted(false); }
 
+    void describe(Foundation::Dictionary& facts) const override
+    {
+        Named::describe(facts);
+        facts.set("text", m_title);
+    }
+
     void drawRect(CoreGraphics::Context& context, const Rect&) override
     {
         Rect frame = bounds();
@@ -350,6 +356,16 @@ void AlertView::touchesBegan(const TouchSet&, const Event*) {}
 void AlertView::touchesMoved(const TouchSet&, const Event*) {}
 void AlertView::touchesEnded(const TouchSet&, const Event*) {}
 void AlertView::touchesCancelled(const TouchSet&, const Event*) {}
+
+void AlertView::describe(Foundation::Dictionary& facts) const
+{
+    Named::describe(facts);
+    Foundation::Array buttons;
+    for (const auto& title : m_buttonTitles)
+        buttons.emplace_back(title);
+    facts.set("alert",
+              Foundation::Dictionary{{"title", m_title}, {"message", m_message}, {"buttons", buttons}});
+}
 
 // Drawing.
 

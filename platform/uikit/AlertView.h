@@ -84,6 +84,9 @@ public:
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void touchesCancelled(const TouchSet& touches, const Event* event) override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "alert": {"title", "message", "buttons": [titles by index]}; each button says its title
+    // as its "text".
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     struct Layout {

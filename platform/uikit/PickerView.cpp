@@ -1,5 +1,6 @@
 #include "platform/uikit/PickerView.h"
 
+#include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/InputDrawing.h"
@@ -258,6 +259,23 @@ void PickerView::touchesEnded(const TouchSet& touches, const Event*)
             userSelected(row, c);
         return;
     }
+}
+
+void PickerView::describe(Foundation::Dictionary& facts) const
+{
+    Named::describe(facts);
+    loadIfNeeded();
+    Foundation::Array selected;
+    std::vector<std::string> titles;
+    auto delegate = this->delegate();
+    for (int c = 0; c < int(m_components.size()); ++c) {
+        int row = m_components[c].selected;
+        selected.emplace_back(row);
+        if (delegate && row >= 0 && !m_rowViews.count({c, row}))
+            titles.push_back(delegate->pickerViewTitleForRow(const_cast<PickerView&>(*this), row, c));
+    }
+    facts.set("selectedRows", selected);
+    facts.set("text", Foundation::componentsJoinedByString(titles, ", "));
 }
 
 // Drawing.

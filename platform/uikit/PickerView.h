@@ -54,6 +54,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "selectedRows" by component, and as "text" the selected rows' titles, ", "-separated.
+    void describe(Foundation::Dictionary& facts) const override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
 

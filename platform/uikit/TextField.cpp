@@ -253,6 +253,20 @@ View::Rect TextField::textRect() const
     return area;
 }
 
+std::string TextField::shownText() const
+{
+    return m_traits.secureTextEntry ? dots(m_text) : m_text;
+}
+
+void TextField::describe(Foundation::Dictionary& facts) const
+{
+    Named::describe(facts);
+    facts.set("text", shownText());
+    facts.set("placeholder", m_placeholder);
+    facts.set("font", detail::fontFact(*m_font));
+    facts.set("textColor", m_textColor.description());
+}
+
 void TextField::drawRect(CoreGraphics::Context& context, const Rect&)
 {
     Rect b = bounds();
@@ -276,7 +290,7 @@ void TextField::drawRect(CoreGraphics::Context& context, const Rect&)
     }
     Rect area = textRect();
     bool empty = m_text.empty();
-    std::string shown = m_traits.secureTextEntry ? dots(m_text) : m_text;
+    std::string shown = shownText();
     if (empty)
         detail::drawLine(m_placeholder, area, *m_font, detail::InputPalette::placeholder, m_textAlignment);
     else

@@ -102,6 +102,8 @@ public:
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "text" (a dot for each character with secure entry), "placeholder", "font", "textColor".
+    void describe(Foundation::Dictionary& facts) const override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -112,6 +114,8 @@ private:
     void returnKeyPressed();
     void clearPressed();
     bool showsClearButton() const;
+    // The text as it is shown.
+    std::string shownText() const;
     // Where the text (or the placeholder) goes.
     Rect textRect() const;
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/detail/InputDrawing.h"
 #include "platform/uikit/detail/TextEditing.h"
 
 namespace UIKit {
@@ -136,6 +137,14 @@ void TextView::touchesEnded(const TouchSet& touches, const Event* event)
     }
     if (!touches.empty() && pointInside(touches.front()->locationInView(self<View>()), event))
         becomeFirstResponder();
+}
+
+void TextView::describe(Foundation::Dictionary& facts) const
+{
+    Named::describe(facts);
+    facts.set("text", m_text);
+    facts.set("font", detail::fontFact(*m_font));
+    facts.set("textColor", m_textColor.description());
 }
 
 void TextView::drawRect(CoreGraphics::Context& context, const Rect&)

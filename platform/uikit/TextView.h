@@ -73,6 +73,8 @@ public:
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "text", "font", "textColor".
+    void describe(Foundation::Dictionary& facts) const override;
 
 protected:
     void didBecomeFirstResponder() override;

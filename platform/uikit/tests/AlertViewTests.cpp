@@ -5,6 +5,8 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
@@ -219,4 +221,29 @@ TEST(AlertView, ANewerAlertCoversAnOlderOneUntilItIsGone)
     EXPECT_EQ(Application::sharedApplication()->keyWindow(), firstWindow);
     first->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(Application::sharedApplication()->keyWindow(), app);
+}
+
+TEST(AlertView, TheDumpListsItAndTheTouchDriverPressesItsButtons)
+{
+    Testing::ManualClock clock;
+    auto app = appWindow();
+    auto delegate = std::make_shared<Recorder>();
+    auto alert = std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
+                                             std::vector<std::string>{"Yes"});
+    alert->show();
+
+    auto dump = TreeDump::dump(nullptr);
+    ASSERT_EQ(dump["alerts"].array().size(), 1u);
+    EXPECT_EQ(TreeDump::json(dump["alerts"].array().front()),
+              TreeDump::json(Foundation::Dictionary{{"title", "Келмора"},
+                                                    {"message", "Are you sure?"},
+                                                    {"buttons", Foundation::Array{"No", "Yes"}}}));
+
+    TouchDriver driver;
+    auto pressed = driver.pressAlertButton("Yes");
+    ASSERT_TRUE(pressed.ok) << pressed.message;
+    clock.advanceAndRun(0.2);
+    EXPECT_EQ(delegate->journal.back(), "did dismiss 1 at 20");
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(driver.pressAlertButton("No").message, "no alert is shown");
 }

@@ -1,6 +1,7 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/PickerView.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST(PickerView, SelectionFromCodeAndReloadsKeepItWithinTheRows)
     EXPECT_EQ(wheels->selectedRowInComponent(0), 4);
     EXPECT_EQ(wheels->selectedRowInComponent(1), 0);
     EXPECT_TRUE(wheels->chosen.empty()) << "code's choices tell nobody";
+    EXPECT_EQ(TreeDump::facts(*wheels)["text"].stringValue(), "Season 4, Season 0") << "what the middle shows";
 
     wheels->rows = {2, 0};
     EXPECT_EQ(wheels->numberOfRowsInComponent(0), 5) << "the picker holds what it loaded until a reload";

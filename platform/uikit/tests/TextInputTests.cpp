@@ -7,6 +7,8 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
@@ -230,6 +232,28 @@ TEST_F(TextInput, TheClearButtonEmptiesTheFieldWhenTheDelegateAgrees)
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(journal,
               (std::vector<std::string>{"should clear", "should clear", TextFieldTextDidChangeNotification}));
+}
+
+TEST_F(TextInput, TheTouchDriverTapsAndTypesIntoAFieldAndTheDumpShowsIt)
+{
+    auto field = addField({10, 10, 200, 31});
+    field->setPlaceholder("Поиск");
+    field->setAccessibilityLabel("search");
+    EXPECT_EQ(TreeDump::facts(*field)["placeholder"].stringValue(), "Поиск");
+
+    TouchDriver driver;
+    ASSERT_TRUE(driver.tapLabel("search").ok);
+    ASSERT_TRUE(field->isEditing());
+    auto typed = driver.typeText("Кто1\n");
+    ASSERT_TRUE(typed.ok) << typed.message;
+    EXPECT_EQ(field->text(), "Кто") << "the delegate refused the digit";
+    EXPECT_EQ(journal.back(), "should return");
+    auto dump = TreeDump::dump(window);
+    EXPECT_EQ(dump["firstResponder"]["class"].stringValue(), "UITextField");
+    EXPECT_EQ(TreeDump::viewsShowingText(window, "Кто"), (std::vector<std::shared_ptr<View>>{field}));
+
+    field->setSecureTextEntry(true);
+    EXPECT_EQ(TreeDump::facts(*field)["text"].stringValue(), "•••") << "what a person sees";
 }
 
 TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
