@@ -3,6 +3,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Event.h"
+#include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TouchDriver.h"
@@ -246,4 +247,23 @@ TEST(AlertView, TheDumpListsItAndTheTouchDriverPressesItsButtons)
     EXPECT_EQ(delegate->journal.back(), "did dismiss 1 at 20");
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(driver.pressAlertButton("No").message, "no alert is shown");
+}
+
+TEST(AlertView, APictureOfTheScreenShowsTheApplicationDimmedBehindTheAlert)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    auto app = appWindow();
+    app->setBackgroundColor(Color::whiteColor());
+    auto alert = std::make_shared<AlertView>("Келмора", "", std::weak_ptr<AlertViewDelegate>(), "OK");
+    alert->show();
+    ASSERT_EQ(Application::sharedApplication()->keyWindow(), alert->window());
+
+    auto screen = Painter::renderScreen(nullptr);
+    ASSERT_TRUE(screen);
+    auto pixel = screen->bitmapImage().pixel(100, 900);
+    // White under black at 40%: 60% white.
+    EXPECT_NEAR(pixel.red, 153, 2);
+    EXPECT_EQ(pixel.red, pixel.blue);
+    auto box = screen->bitmapImage().pixel(384, 512);
+    EXPECT_LT(box.red, box.blue) << "the alert's dark-blue box in the middle";
 }
