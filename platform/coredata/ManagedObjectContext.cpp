@@ -516,10 +516,9 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
     fireFault(object);
     {
         std::lock_guard lock(m_mutex);
-        const Foundation::Value& current = object.m_values[property.slot];
-        if (current.type() == value.type() && current == value)
+        if (object.m_values.holds(property.slot, value))
             return;
-        object.m_values.set(property.slot, std::move(value));
+        object.m_values.set(property.slot, value);
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
             object.m_changed[property.slot] = true;
