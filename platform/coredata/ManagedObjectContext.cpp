@@ -464,8 +464,26 @@ void ManagedObjectContext::detachAll()
     m_registered.clear();
 }
 
+void ManagedObjectContext::releaseUnheldObjects()
+{
+    if (!m_pending || m_pending->heldCount() < m_releaseAt)
+        return;
+    std::vector<std::shared_ptr<ManagedObject>> released;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending->releaseUnheld(released);
+        for (const auto& object : released) {
+            m_registered.erase(object->m_rowKey);
+            object->m_context = nullptr;
+        }
+    }
+    // Checked again once as many more came as are still held.
+    m_releaseAt = std::max<size_t>(64, 2 * m_pending->heldCount());
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view entityName)
 {
+    releaseUnheldObjects();
     const ManagedObjectModel& model = requireModel();
     const EntityDescription* entity = model.entityNamed(entityName);
     if (!entity)
@@ -660,6 +678,7 @@ namespace CoreData {
 std::optional<std::vector<std::shared_ptr<ManagedObject>>>
 ManagedObjectContext::fetchObjects(const FetchRequest& request, Foundation::ErrorPtr* error)
 {
+    releaseUnheldObjects();
     return FetchExecutor(*this).objects(request, error);
 }
 

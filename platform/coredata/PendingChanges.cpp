@@ -58,6 +58,7 @@ void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
     auto& list = m_byEntity[row.m_rowEntity->index()];
     row.m_dirtyPosition = list.size();
     list.push_back({&row, object});
+    m_held.push_back(row.m_rowKey);
     indexRow(row);
 }
 
@@ -83,7 +84,41 @@ void PendingChanges::replace(RowState& row, std::shared_ptr<ManagedObject> objec
     objectRow.m_dirtyPosition = row.m_dirtyPosition;
     m_objects[row.m_rowKey] = &objectRow;
     m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow, std::move(object)};
+    m_held.push_back(row.m_rowKey);
     std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
+}
+
+void PendingChanges::releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& released)
+{
+    std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
+    size_t kept = 0;
+    for (uint64_t key : m_held) {
+        RowState* row = find(key);
+        if (!row || !row->m_isObject)
+            continue;
+        Entry& entry = m_byEntity[row->m_rowEntity->index()][row->m_dirtyPosition];
+        // Only the owning context's queue makes new references to its objects, and it is the
+        // one asking, so an object held by the entry alone stays unheld.
+        if (entry.object.use_count() != 1) {
+            m_held[kept++] = key;
+            continue;
+        }
+        RowState* bare = allocator.new_object<RowState>();
+        bare->m_rowEntity = row->m_rowEntity;
+        bare->m_primaryKey = row->m_primaryKey;
+        bare->m_rowKey = row->m_rowKey;
+        bare->m_values = std::move(row->m_values);
+        bare->m_changed = std::move(row->m_changed);
+        bare->m_dirtyPosition = row->m_dirtyPosition;
+        bare->m_state = row->m_state;
+        bare->m_fault = row->m_fault;
+        bare->m_missing = row->m_missing;
+        row->m_state = 0;
+        m_objects[key] = bare;
+        entry.row = bare;
+        released.push_back(std::move(entry.object));
+    }
+    m_held.resize(kept);
 }
 
 void PendingChanges::remove(RowState& row)
@@ -254,6 +289,7 @@ void PendingChanges::clear()
     // The lookup goes (with the buckets it holds) before its memory is handed back.
     decltype(m_objects)(&m_memory).swap(m_objects);
     m_memory.release();
+    m_held.clear();
     m_joins.clear();
     m_joinChanges = 0;
 }

@@ -2,7 +2,9 @@
 // its values and its unsaved state. Every object is one (ManagedObject derives from it). A
 // context that takes in a child's save keeps the rows it holds no object for as bare rows of
 // this kind in its change set: they cost a fraction of an object (no class to construct,
-// nothing to register), and the change set frees them all at once when it is saved. The context
+// nothing to register), and the change set frees them all at once when it is saved. A changed
+// object of the context's own that nobody outside holds any more gives way to a bare row of its
+// state too, so the objects of a large import do not all stay alive until its save. The context
 // makes an object of a bare row only when something asks it for one (a fetch, a relationship,
 // an object ID, an observer of its saves).
 #pragma once

@@ -57,6 +57,12 @@ public:
     RowState& addRow(const EntityDescription& entity, int64_t primaryKey, uint8_t state);
     // The object takes the bare row's place; the caller has moved the row's state into it.
     void replace(RowState& row, std::shared_ptr<ManagedObject> object);
+    // Objects among the pending rows that nothing but the change set holds give way to bare rows
+    // of their state, so an import's objects do not stay alive until its save; the objects go
+    // into `released` (for the caller to drop their registrations and free them).
+    void releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& released);
+    // Pending objects added since the last release, and those it found held.
+    size_t heldCount() const { return m_held.size(); }
     void remove(RowState& row);
     // After a slot of a pending row was written, or all of a new bare row's.
     void noteValue(const RowState& row, size_t slot);
@@ -106,6 +112,8 @@ private:
     std::pmr::monotonic_buffer_resource m_memory;
     std::pmr::unordered_map<uint64_t, RowState*> m_objects;
     std::vector<std::vector<Entry>> m_byEntity;
+    // The keys of pending rows that were objects when last looked at (see releaseUnheld).
+    std::vector<uint64_t> m_held;
     // Built on first use per (entity, slot) and kept up from then on.
     std::vector<ValueIndex> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
