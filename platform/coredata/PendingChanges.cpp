@@ -44,11 +44,9 @@ void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
     m_objects.reserve(m_objects.size() + moreRows);
     if (m_joins.size() < incoming.m_joins.size())
         m_joins.resize(incoming.m_joins.size());
-    for (size_t join = 0; join < incoming.m_joins.size(); ++join) {
-        auto& changes = m_joins[join].changes;
-        changes.reserve(changes.size() + incoming.m_joins[join].changes.size());
-    }
 }
+
+static_assert(sizeof(PendingChanges::LinkChange) == 16);
 
 void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
 {
@@ -108,6 +106,7 @@ void PendingChanges::releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& 
         bare->m_primaryKey = row->m_primaryKey;
         bare->m_rowKey = row->m_rowKey;
         bare->m_values = std::move(row->m_values);
+        bare->m_values.shrinkToFit();
         bare->m_changed = std::move(row->m_changed);
         bare->m_dirtyPosition = row->m_dirtyPosition;
         bare->m_state = row->m_state;
@@ -145,36 +144,44 @@ PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
     return nullptr;
 }
 
-bool PendingChanges::current(const ValueIndex& index, const ValueIndex::Pair& pair) const
+RowState* PendingChanges::current(const ValueIndex& index, uint64_t key, size_t hash) const
 {
-    const RowState* row = find(pair.key);
-    return row && equalityHash(row->m_values[index.slot]) == pair.hash;
+    RowState* row = find(key);
+    return row && equalityHash(row->m_values[index.slot]) == hash ? row : nullptr;
 }
 
 void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
 {
+    auto place = [&](size_t h, uint64_t k) {
+        size_t mask = index.table.size() - 1;
+        size_t at = h & mask;
+        while (index.table[at] != ValueIndex::Empty)
+            at = (at + 1) & mask;
+        index.table[at] = k;
+        ++index.used;
+    };
     if ((index.used + 1) * 2 > index.table.size()) {
-        // Grown (or rebuilt in place) with the pairs still current only.
-        std::vector<ValueIndex::Pair> old;
+        // Grown (or rebuilt in place) with the keys of rows that are still pending only, each
+        // placed anew by its row's hash; a quarter full at most.
+        std::vector<uint64_t> old;
         old.swap(index.table);
+        auto hashOf = [&](uint64_t k) -> std::optional<size_t> {
+            const RowState* row = k == ValueIndex::Empty ? nullptr : find(k);
+            return row ? equalityHash(row->m_values[index.slot]) : std::nullopt;
+        };
         size_t live = 0;
-        for (const auto& pair : old)
-            live += pair.key != ValueIndex::Empty && current(index, pair);
+        for (uint64_t k : old)
+            live += hashOf(k).has_value();
         size_t size = 64;
-        while (size < (live + 1) * 4)
+        while (size < (live + 1) * 3)
             size *= 2;
-        index.table.assign(size, {0, ValueIndex::Empty});
+        index.table.assign(size, ValueIndex::Empty);
         index.used = 0;
-        for (const auto& pair : old)
-            if (pair.key != ValueIndex::Empty && current(index, pair))
-                addToIndex(index, pair.hash, pair.key);
+        for (uint64_t k : old)
+            if (auto h = hashOf(k))
+                place(*h, k);
     }
-    size_t mask = index.table.size() - 1;
-    size_t at = hash & mask;
-    while (index.table[at].key != ValueIndex::Empty)
-        at = (at + 1) & mask;
-    index.table[at] = {hash, key};
-    ++index.used;
+    place(hash, key);
 }
 
 void PendingChanges::indexRow(const RowState& row)
@@ -221,13 +228,9 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
         return;
     size_t mask = table.size() - 1;
     size_t first = out.size();
-    for (size_t at = *hash & mask; table[at].key != ValueIndex::Empty; at = (at + 1) & mask) {
-        if (table[at].hash != *hash)
-            continue;
-        RowState* row = find(table[at].key);
-        if (row && equalityHash(row->m_values[slot]) == hash)
+    for (size_t at = *hash & mask; table[at] != ValueIndex::Empty; at = (at + 1) & mask)
+        if (RowState* row = current(*found, table[at], *hash))
             out.push_back(row);
-    }
     // A row whose value was written more than once may be found more than once.
     if (out.size() - first > 1) {
         std::sort(out.begin() + long(first), out.end());

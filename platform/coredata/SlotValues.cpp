@@ -213,6 +213,16 @@ SlotValues SlotValues::copy() const
     return out;
 }
 
+void SlotValues::shrinkToFit()
+{
+    if (!m_block || m_block->refs.load(std::memory_order_relaxed) != 1 ||
+        m_block->capacity - m_block->used < DefaultCapacity / 8)
+        return;
+    Block* fitted = compacted(*m_block, 0);
+    release(m_block);
+    m_block = fitted;
+}
+
 SlotValues::Field SlotValues::field(size_t slot) const
 {
     Field out;

@@ -71,6 +71,8 @@ public:
     bool holds(size_t slot, const Foundation::Value& value) const;
     // Values of their own with the same contents, in a block just large enough.
     SlotValues copy() const;
+    // Values no longer written often give back the room kept for writes (not when shared).
+    void shrinkToFit();
     // Writes the value; a null leaves the slot taking no room. Raises for a kind of value no
     // attribute holds (arrays, dictionaries, objects, decimals).
     void set(size_t slot, const Foundation::Value& value);

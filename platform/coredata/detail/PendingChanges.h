@@ -10,6 +10,7 @@
 #include "platform/coredata/ManagedObject.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -23,12 +24,16 @@ namespace CoreData {
 class PendingChanges {
 public:
     using PairMap = std::map<std::pair<int64_t, int64_t>, bool>;
-    // One change to a many-to-many link: added (present) or removed.
+    // One change to a many-to-many link: added (present) or removed. Keys are positive, so the
+    // target's top bit holds the flag.
     struct LinkChange {
         int64_t source;
-        int64_t target;
-        bool present;
+        int64_t target : 63;
+        bool present : 1;
     };
+    // The changes of one join table, in blocks that are never moved as more come (a large
+    // import's links never stand twice in memory while their list grows).
+    using LinkChanges = std::deque<LinkChange>;
 
     // A pending row, with the object that keeps it alive when it is one.
     struct Entry {
@@ -48,8 +53,7 @@ public:
     const std::vector<Entry>& entries(uint32_t entity) const { return m_byEntity[entity]; }
     const std::vector<std::vector<Entry>>& byEntity() const { return m_byEntity; }
 
-    // Room for that many more rows and link changes, so absorbing a large child save does not
-    // rehash or regrow.
+    // Room for that many more rows, so absorbing a large child save does not rehash.
     void reserve(size_t moreRows, const PendingChanges& incoming);
     // An object enters when it first changes and leaves when saved, reset or un-inserted.
     void add(const std::shared_ptr<ManagedObject>& object);
@@ -80,24 +84,20 @@ public:
     // Per join table, every change in the order made: applied in order, they leave each link
     // as its latest change says.
     size_t joinCount() const { return m_joins.size(); }
-    const std::vector<LinkChange>& linkChanges(int join) const { return m_joins[size_t(join)].changes; }
+    const LinkChanges& linkChanges(int join) const { return m_joins[size_t(join)].changes; }
 
     void clear();
 
 private:
     // Pending rows of one entity by the hash of one slot's value: an open-addressed table of
-    // (hash, row key) pairs, no allocation per row. A pair goes stale when its row's value
-    // changes or the row leaves (users check each row found); stale pairs are dropped when the
-    // table grows.
+    // row keys, each placed by its row's hash, no allocation per row; a probe checks the row's
+    // own value. A key goes stale when its row's value changes or the row leaves (users check
+    // each row found); stale keys are dropped when the table grows.
     struct ValueIndex {
-        struct Pair {
-            size_t hash;
-            uint64_t key;
-        };
         static constexpr uint64_t Empty = ~uint64_t(0);
         uint32_t entity;
         size_t slot;
-        std::vector<Pair> table; // a power of two in size
+        std::vector<uint64_t> table; // a power of two in size, at most half full
         size_t used = 0;
     };
 
@@ -105,7 +105,8 @@ private:
     ValueIndex* index(uint32_t entity, size_t slot);
     void indexRow(const RowState& row);
     void addToIndex(ValueIndex& index, size_t hash, uint64_t key);
-    bool current(const ValueIndex& index, const ValueIndex::Pair& pair) const;
+    // The row of the key when its value in the index's slot still has the hash.
+    RowState* current(const ValueIndex& index, uint64_t key, size_t hash) const;
 
     // The bare rows and the lookups by row key and by value take their memory from here and give
     // it back all at once when the change set is saved or cleared, not one by one.
@@ -120,7 +121,7 @@ private:
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.
     struct Join {
-        std::vector<LinkChange> changes;
+        LinkChanges changes;
         mutable std::optional<PairMap> bySource;
         mutable std::optional<PairMap> byTarget;
     };
