@@ -516,7 +516,7 @@ void ManagedObjectContext::markChangedLocked(RowState& row, uint8_t state)
         return;
     row.m_state |= state;
     if (state == RowState::Updated && row.m_changed.empty())
-        row.m_changed.assign(row.m_rowEntity->valueSlotCount(), false);
+        row.m_changed.assign(row.m_rowEntity->valueSlotCount());
 }
 
 void ManagedObjectContext::markRelationshipChanged(ManagedObject& object)
@@ -539,7 +539,7 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
         object.m_values.set(property.slot, value);
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
-            object.m_changed[property.slot] = true;
+            object.m_changed.set(property.slot);
         m_pending->noteValue(object, property.slot);
     }
     noteChange(object);

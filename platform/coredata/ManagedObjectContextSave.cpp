@@ -213,9 +213,12 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                 m->m_fault = false;
                 m->m_missing = false;
                 markChangedLocked(*m, state);
-                if (!m->m_changed.empty())
-                    m->m_changed =
-                        c.m_changed.empty() ? std::vector<bool>(m->m_changed.size(), false) : c.m_changed;
+                if (!m->m_changed.empty()) {
+                    if (c.m_changed.empty())
+                        m->m_changed.assign(m->m_changed.size());
+                    else
+                        m->m_changed = c.m_changed;
+                }
                 if (bare)
                     m_pending->noteValues(*m);
             } else if (!m->isDeleted()) {
@@ -225,7 +228,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                         continue;
                     m->m_values.set(slot, c.m_values[slot]);
                     if (!m->m_changed.empty())
-                        m->m_changed[slot] = true;
+                        m->m_changed.set(slot);
                     m_pending->noteValue(*m, slot);
                 }
             }

@@ -54,7 +54,7 @@ void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
     if (!m_objects.emplace(row.m_rowKey, &row).second)
         return;
     auto& list = m_byEntity[row.m_rowEntity->index()];
-    row.m_dirtyPosition = list.size();
+    row.m_dirtyPosition = uint32_t(list.size());
     list.push_back({&row, object});
     m_held.push_back(row.m_rowKey);
     indexRow(row);
@@ -70,7 +70,7 @@ RowState& PendingChanges::addRow(const EntityDescription& entity, int64_t primar
     row->m_state = state;
     m_objects.emplace(row->m_rowKey, row);
     auto& list = m_byEntity[entity.index()];
-    row->m_dirtyPosition = list.size();
+    row->m_dirtyPosition = uint32_t(list.size());
     list.push_back({row, nullptr});
     // Indexed once its values are set (see noteValues).
     return *row;
@@ -129,7 +129,7 @@ void PendingChanges::remove(RowState& row)
     Entry gone = std::move(list[position]);
     if (position + 1 != list.size()) {
         list[position] = std::move(list.back());
-        list[position].row->m_dirtyPosition = position;
+        list[position].row->m_dirtyPosition = uint32_t(position);
     }
     list.pop_back();
     if (!gone.object)

@@ -13,11 +13,69 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <utility>
 
 namespace CoreData {
 
 class EntityDescription;
+
+// Which slots of a row changed since it was last saved: one word for a row of up to 64 slots,
+// words of its own beyond. Empty until the row is first updated.
+class SlotMask {
+public:
+    SlotMask() = default;
+    SlotMask(const SlotMask& other) : m_size(other.m_size)
+    {
+        if (m_size > 64) {
+            m_words = new uint64_t[words()];
+            std::memcpy(m_words, other.m_words, words() * sizeof(uint64_t));
+        } else {
+            m_word = other.m_word;
+        }
+    }
+    SlotMask(SlotMask&& other) noexcept : m_word(other.m_word), m_size(std::exchange(other.m_size, 0)) {}
+    SlotMask& operator=(SlotMask other) noexcept
+    {
+        std::swap(m_word, other.m_word);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    ~SlotMask() { clear(); }
+
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    // `count` slots, none changed.
+    void assign(size_t count)
+    {
+        *this = SlotMask();
+        m_size = uint32_t(count);
+        if (m_size > 64) {
+            m_words = new uint64_t[words()];
+            std::memset(m_words, 0, words() * sizeof(uint64_t));
+        }
+    }
+    bool operator[](size_t slot) const { return slot < m_size && (word(slot) >> (slot % 64) & 1); }
+    void set(size_t slot) { word(slot) |= uint64_t(1) << (slot % 64); }
+    void clear()
+    {
+        if (m_size > 64)
+            delete[] m_words;
+        m_word = 0;
+        m_size = 0;
+    }
+
+private:
+    size_t words() const { return (m_size + 63) / 64; }
+    uint64_t& word(size_t slot) { return m_size > 64 ? m_words[slot / 64] : m_word; }
+    uint64_t word(size_t slot) const { return m_size > 64 ? m_words[slot / 64] : m_word; }
+
+    union {
+        uint64_t m_word = 0;
+        uint64_t* m_words;
+    };
+    uint32_t m_size = 0;
+};
 
 struct RowState {
     enum State : uint8_t { Inserted = 1, Updated = 2, Deleted = 4 };
@@ -33,9 +91,9 @@ struct RowState {
     uint64_t m_rowKey = 0;
     SlotValues m_values;
     // Of an updated row: the slots changed since it was last saved.
-    std::vector<bool> m_changed;
+    SlotMask m_changed;
     // Where its change set lists it among the pending rows of its entity.
-    size_t m_dirtyPosition = 0;
+    uint32_t m_dirtyPosition = 0;
     uint8_t m_state = 0;
     bool m_fault = true;
     // A fault whose row was found nowhere.

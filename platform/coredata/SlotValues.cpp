@@ -161,7 +161,7 @@ void SlotValues::Block::setPosition(size_t slot, size_t position)
         store(index + slot * 2, uint16_t(position));
 }
 
-SlotValues::SlotValues(size_t count, size_t capacity) : m_size(count)
+SlotValues::SlotValues(size_t count, size_t capacity) : m_size(uint32_t(count))
 {
     if (count)
         m_block = make(count, capacity);

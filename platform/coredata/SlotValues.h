@@ -111,7 +111,7 @@ private:
     size_t offset(size_t slot) const { return m_block && slot < m_size ? m_block->position(slot) : 0; }
 
     Block* m_block = nullptr;
-    size_t m_size = 0;
+    uint32_t m_size = 0;
 };
 
 } // namespace CoreData

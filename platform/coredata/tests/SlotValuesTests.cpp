@@ -1,3 +1,4 @@
+#include "platform/coredata/RowState.h"
 #include "platform/coredata/SlotValues.h"
 
 #include "platform/foundation/Exception.h"
@@ -88,4 +89,22 @@ TEST(SlotValues, EveryKindReadsBackAsWrittenThroughRewritesAndGrowth)
     EXPECT_EQ(slots[13], values[(13 + 2) % count]);
 
     EXPECT_THROW(slots.set(1, Value(Foundation::Array{Value(1)})), Foundation::Exception);
+}
+
+// The changed slots of a row, in one word up to 64 slots and in words of their own beyond.
+TEST(SlotValues, ChangedSlotsAreMarkedForRowsOfAnyWidth)
+{
+    for (size_t width : {size_t(20), size_t(64), size_t(130)}) {
+        CoreData::SlotMask changed;
+        EXPECT_TRUE(changed.empty());
+        changed.assign(width);
+        changed.set(3);
+        changed.set(width - 1);
+        CoreData::SlotMask copied = changed;
+        changed.assign(width);
+        EXPECT_FALSE(changed[3]);
+        EXPECT_EQ(copied.size(), width);
+        for (size_t slot = 0; slot < width + 2; ++slot)
+            EXPECT_EQ(copied[slot], slot == 3 || slot == width - 1) << width << " " << slot;
+    }
 }
