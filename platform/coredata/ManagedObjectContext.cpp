@@ -575,8 +575,8 @@ ManagedObjectContext::objectsWhere(const std::function<bool(const RowState&)>& t
         for (const auto& list : m_pending->byEntity())
             for (const auto& entry : list)
                 if (test(*entry.row)) {
-                    if (entry.object)
-                        out.push_back(entry.object);
+                    if (entry.row->m_isObject)
+                        out.push_back(entry.object());
                     else
                         bare.push_back(entry.row);
                 }

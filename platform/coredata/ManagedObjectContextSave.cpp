@@ -79,7 +79,7 @@ Foundation::Dictionary ManagedObjectContext::changeInfo()
     const auto& lists = m_pending->byEntity();
     for (const auto& list : lists)
         for (size_t i = 0; i < list.size(); ++i)
-            if (!list[i].object)
+            if (!list[i].row->m_isObject)
                 materialize(*list[i].row);
     Foundation::Array inserted, updated, deleted;
     size_t counts[3] = {0, 0, 0};
@@ -94,7 +94,7 @@ Foundation::Dictionary ManagedObjectContext::changeInfo()
         const RowState& o = *e.row;
         if (o.isInserted() && o.isDeleted())
             return;
-        (o.isDeleted() ? deleted : o.isInserted() ? inserted : updated).push_back(Value(e.object));
+        (o.isDeleted() ? deleted : o.isInserted() ? inserted : updated).push_back(Value(e.object()));
     });
     return Foundation::Dictionary{{InsertedObjectsKey, Value(std::move(inserted))},
                                   {UpdatedObjectsKey, Value(std::move(updated))},
@@ -282,9 +282,9 @@ std::unique_ptr<PendingChanges> ManagedObjectContext::clearChanges(std::vector<u
     {
         std::lock_guard lock(m_mutex);
         forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
-            if (!e.object)
+            if (!e.row->m_isObject)
                 return;
-            ManagedObject& o = *e.object;
+            ManagedObject& o = ObjectAccess::object(*e.row);
             if (o.isDeleted()) {
                 m_registered.erase(o.m_rowKey);
                 o.m_context = nullptr;

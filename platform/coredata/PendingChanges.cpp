@@ -35,8 +35,7 @@ PendingChanges::~PendingChanges()
 
 RowState* PendingChanges::find(uint64_t key) const
 {
-    auto it = m_objects.find(key);
-    return it == m_objects.end() ? nullptr : it->second;
+    return m_objects.find(key);
 }
 
 void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
@@ -51,11 +50,12 @@ static_assert(sizeof(PendingChanges::LinkChange) == 16);
 void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
 {
     RowState& row = ObjectAccess::row(*object);
-    if (!m_objects.emplace(row.m_rowKey, &row).second)
+    if (!m_objects.insert(&row))
         return;
     auto& list = m_byEntity[row.m_rowEntity->index()];
     row.m_dirtyPosition = uint32_t(list.size());
-    list.push_back({&row, object});
+    list.push_back({&row});
+    m_objectRefs.emplace(row.m_rowKey, object);
     m_held.push_back(row.m_rowKey);
     indexRow(row);
 }
@@ -68,10 +68,10 @@ RowState& PendingChanges::addRow(const EntityDescription& entity, int64_t primar
     row->m_primaryKey = primaryKey;
     row->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
     row->m_state = state;
-    m_objects.emplace(row->m_rowKey, row);
+    m_objects.insert(row);
     auto& list = m_byEntity[entity.index()];
     row->m_dirtyPosition = uint32_t(list.size());
-    list.push_back({row, nullptr});
+    list.push_back({row});
     // Indexed once its values are set (see noteValues).
     return *row;
 }
@@ -80,8 +80,9 @@ void PendingChanges::replace(RowState& row, std::shared_ptr<ManagedObject> objec
 {
     RowState& objectRow = ObjectAccess::row(*object);
     objectRow.m_dirtyPosition = row.m_dirtyPosition;
-    m_objects[row.m_rowKey] = &objectRow;
-    m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow, std::move(object)};
+    m_objects.replace(&objectRow);
+    m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow};
+    m_objectRefs[row.m_rowKey] = std::move(object);
     m_held.push_back(row.m_rowKey);
     std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
 }
@@ -94,10 +95,10 @@ void PendingChanges::releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& 
         RowState* row = find(key);
         if (!row || !row->m_isObject)
             continue;
-        Entry& entry = m_byEntity[row->m_rowEntity->index()][row->m_dirtyPosition];
+        auto held = m_objectRefs.find(key);
         // Only the owning context's queue makes new references to its objects, and it is the
-        // one asking, so an object held by the entry alone stays unheld.
-        if (entry.object.use_count() != 1) {
+        // one asking, so an object held by the change set alone stays unheld.
+        if (held == m_objectRefs.end() || held->second.use_count() != 1) {
             m_held[kept++] = key;
             continue;
         }
@@ -113,9 +114,10 @@ void PendingChanges::releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& 
         bare->m_fault = row->m_fault;
         bare->m_missing = row->m_missing;
         row->m_state = 0;
-        m_objects[key] = bare;
-        entry.row = bare;
-        released.push_back(std::move(entry.object));
+        m_objects.replace(bare);
+        m_byEntity[row->m_rowEntity->index()][row->m_dirtyPosition].row = bare;
+        released.push_back(std::move(held->second));
+        m_objectRefs.erase(held);
     }
     m_held.resize(kept);
 }
@@ -126,14 +128,20 @@ void PendingChanges::remove(RowState& row)
         return;
     auto& list = m_byEntity[row.m_rowEntity->index()];
     size_t position = row.m_dirtyPosition;
-    Entry gone = std::move(list[position]);
     if (position + 1 != list.size()) {
-        list[position] = std::move(list.back());
+        list[position] = list.back();
         list[position].row->m_dirtyPosition = uint32_t(position);
     }
     list.pop_back();
-    if (!gone.object)
-        std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(gone.row);
+    if (row.m_isObject)
+        m_objectRefs.erase(row.m_rowKey);
+    else
+        std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
+}
+
+std::shared_ptr<ManagedObject> PendingChanges::Entry::object() const
+{
+    return row->m_isObject ? ObjectAccess::shared(*row) : nullptr;
 }
 
 PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
@@ -279,18 +287,18 @@ void PendingChanges::destroyRows()
     std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
     for (auto& list : m_byEntity) {
         for (Entry& entry : list)
-            if (!entry.object)
+            if (!entry.row->m_isObject)
                 allocator.delete_object(entry.row);
         list.clear();
     }
+    m_objectRefs.clear();
 }
 
 void PendingChanges::clear()
 {
     destroyRows();
     m_indexes.clear();
-    // The lookup goes (with the buckets it holds) before its memory is handed back.
-    decltype(m_objects)(&m_memory).swap(m_objects);
+    m_objects.clear();
     m_memory.release();
     m_held.clear();
     m_joins.clear();

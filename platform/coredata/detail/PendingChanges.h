@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/coredata/ManagedObject.h"
+#include "platform/coredata/detail/RowTable.h"
 
 #include <cstdint>
 #include <deque>
@@ -35,13 +36,14 @@ public:
     // import's links never stand twice in memory while their list grows).
     using LinkChanges = std::deque<LinkChange>;
 
-    // A pending row, with the object that keeps it alive when it is one.
+    // A pending row: a bare row state, or an object's (which the change set holds meanwhile).
     struct Entry {
         RowState* row;
-        std::shared_ptr<ManagedObject> object;
+        // Nothing for a bare row.
+        std::shared_ptr<ManagedObject> object() const;
     };
 
-    explicit PendingChanges(size_t entityCount) : m_objects(&m_memory), m_byEntity(entityCount) {}
+    explicit PendingChanges(size_t entityCount) : m_byEntity(entityCount) {}
     ~PendingChanges();
     PendingChanges(const PendingChanges&) = delete;
     PendingChanges& operator=(const PendingChanges&) = delete;
@@ -108,11 +110,13 @@ private:
     // The row of the key when its value in the index's slot still has the hash.
     RowState* current(const ValueIndex& index, uint64_t key, size_t hash) const;
 
-    // The bare rows and the lookups by row key and by value take their memory from here and give
-    // it back all at once when the change set is saved or cleared, not one by one.
+    // The bare rows take their memory from here and give it back all at once when the change set
+    // is saved or cleared, not one by one.
     std::pmr::monotonic_buffer_resource m_memory;
-    std::pmr::unordered_map<uint64_t, RowState*> m_objects;
+    RowTable m_objects;
     std::vector<std::vector<Entry>> m_byEntity;
+    // The pending objects, which the change set keeps alive, by row key.
+    std::unordered_map<uint64_t, std::shared_ptr<ManagedObject>> m_objectRefs;
     // The keys of pending rows that were objects when last looked at (see releaseUnheld).
     std::vector<uint64_t> m_held;
     // Built on first use per (entity, slot) and kept up from then on.
