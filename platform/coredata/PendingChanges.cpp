@@ -168,9 +168,9 @@ void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
         index.table[at] = k;
         ++index.used;
     };
-    if ((index.used + 1) * 2 > index.table.size()) {
+    if ((index.used + 1) * 4 > index.table.size() * 3) {
         // Grown (or rebuilt in place) with the keys of rows that are still pending only, each
-        // placed anew by its row's hash; a quarter full at most.
+        // placed anew by its row's hash; at most half full.
         std::vector<uint64_t> old;
         old.swap(index.table);
         auto hashOf = [&](uint64_t k) -> std::optional<size_t> {
@@ -181,7 +181,7 @@ void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
         for (uint64_t k : old)
             live += hashOf(k).has_value();
         size_t size = 64;
-        while (size < (live + 1) * 3)
+        while (size < (live + 1) * 2)
             size *= 2;
         index.table.assign(size, ValueIndex::Empty);
         index.used = 0;

@@ -149,16 +149,30 @@ size_t SlotValues::encodedSize(const Value& value)
 size_t SlotValues::Block::position(size_t slot) const
 {
     const auto* index = reinterpret_cast<const unsigned char*>(this + 1);
-    return wide ? load<uint32_t>(index + slot * 4) : load<uint16_t>(index + slot * 2);
+    switch (width) {
+    case 1:
+        return index[slot];
+    case 2:
+        return load<uint16_t>(index + slot * 2);
+    default:
+        return load<uint32_t>(index + slot * 4);
+    }
 }
 
 void SlotValues::Block::setPosition(size_t slot, size_t position)
 {
     auto* index = reinterpret_cast<unsigned char*>(this + 1);
-    if (wide)
-        store(index + slot * 4, uint32_t(position));
-    else
+    switch (width) {
+    case 1:
+        index[slot] = static_cast<unsigned char>(position);
+        break;
+    case 2:
         store(index + slot * 2, uint16_t(position));
+        break;
+    default:
+        store(index + slot * 4, uint32_t(position));
+        break;
+    }
 }
 
 SlotValues::SlotValues(size_t count, size_t capacity) : m_size(uint32_t(count))
@@ -169,11 +183,11 @@ SlotValues::SlotValues(size_t count, size_t capacity) : m_size(uint32_t(count))
 
 SlotValues::Block* SlotValues::make(size_t slots, size_t capacity)
 {
-    // Positions count from 1, so 16 bits hold them while the bytes stay below 0xFFFF.
-    bool wide = capacity >= 0xFFFF;
-    size_t indexSize = slots * (wide ? sizeof(uint32_t) : sizeof(uint16_t));
+    // Positions count from 1 up to the room.
+    uint8_t width = capacity < 0xFF ? 1 : capacity < 0xFFFF ? 2 : 4;
+    size_t indexSize = slots * size_t(width);
     void* memory = ::operator new(sizeof(Block) + indexSize + capacity);
-    Block* block = new (memory) Block{{1}, uint16_t(slots), wide, 0, uint32_t(capacity)};
+    Block* block = new (memory) Block{{1}, uint16_t(slots), width, 0, uint32_t(capacity)};
     std::memset(reinterpret_cast<unsigned char*>(block + 1), 0, indexSize);
     return block;
 }

@@ -84,17 +84,17 @@ public:
 
 private:
     // The reference count, the slot count, the bytes used and the room, then an index of a
-    // position (from 1; 0: not set) per slot into the bytes that follow it, in 16 bits while the
-    // bytes fit them and in 32 bits beyond. A slot written anew with a value of another size moves
-    // to the end; what it leaves behind is dropped when the block next grows or is copied.
+    // position (from 1; 0: not set) per slot into the bytes that follow it, in the fewest of 8, 16
+    // or 32 bits that hold every position of the block's room. A slot written anew with a value of another
+    // size moves to the end; what it leaves behind is dropped when the block next grows or is copied.
     struct Block {
         std::atomic<uint32_t> refs;
         uint16_t slots;
-        bool wide;
+        uint8_t width; // of a position: 1, 2 or 4 bytes
         uint32_t used;
         uint32_t capacity;
 
-        size_t indexSize() const { return slots * (wide ? sizeof(uint32_t) : sizeof(uint16_t)); }
+        size_t indexSize() const { return slots * size_t(width); }
         size_t position(size_t slot) const;
         void setPosition(size_t slot, size_t position);
         unsigned char* bytes() { return reinterpret_cast<unsigned char*>(this + 1) + indexSize(); }

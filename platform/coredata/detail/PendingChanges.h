@@ -99,7 +99,7 @@ private:
         static constexpr uint64_t Empty = ~uint64_t(0);
         uint32_t entity;
         size_t slot;
-        std::vector<uint64_t> table; // a power of two in size, at most half full
+        std::vector<uint64_t> table; // a power of two in size, at most three quarters full
         size_t used = 0;
     };
 
