@@ -252,25 +252,19 @@ SlotValues::Field SlotValues::field(size_t slot) const
         out.integer = p[0] == True;
         break;
     case Int1:
-        out.kind = Field::Kind::Integer;
-        out.code = char(p[1]);
-        out.integer = load<int8_t>(p + 2);
-        break;
     case Int2:
-        out.kind = Field::Kind::Integer;
-        out.code = char(p[1]);
-        out.integer = load<int16_t>(p + 2);
-        break;
     case Int4:
+    case Int8: {
+        // The low bytes as written, then the sign carried up from the top one.
+        size_t width = sizeAt(p) - 2;
+        uint64_t bits = 0;
+        std::memcpy(&bits, p + 2, width);
+        int shift = int(64 - 8 * width);
         out.kind = Field::Kind::Integer;
         out.code = char(p[1]);
-        out.integer = load<int32_t>(p + 2);
+        out.integer = int64_t(bits << shift) >> shift;
         break;
-    case Int8:
-        out.kind = Field::Kind::Integer;
-        out.code = char(p[1]);
-        out.integer = load<int64_t>(p + 2);
-        break;
+    }
     case Real:
         out.kind = Field::Kind::Real;
         out.code = char(p[1]);
