@@ -4,6 +4,7 @@
 #include "libs/http/HttpClasses.h"
 #include "platform/coredata/CoreDataClasses.h"
 #include "platform/network/NetworkClasses.h"
+#include "platform/uikit/UIKitClasses.h"
 
 namespace App {
 
@@ -12,6 +13,7 @@ void registerClasses()
     Network::registerClasses();
     CoreData::registerClasses();
     Http::registerClasses();
+    UIKit::registerClasses();
     CatalogueModel::registerEntityClasses();
 }
 

@@ -3,6 +3,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Testing {
 
 using Foundation::Clock;
@@ -43,9 +46,12 @@ void ManualClock::advanceAndRun(double seconds)
         if (!RunLoop::main().nextTimerFireDate(Foundation::DefaultRunLoopMode, next) ||
             next.timeIntervalSince1970() > target)
             break;
-        double step = next.timeIntervalSince1970() - Clock::now();
-        if (step > 0)
-            Clock::advance(step);
+        // Fire dates come as wall-clock dates, whose resolution (about 2e-7 s today) can leave a
+        // due timer a hair short of its time; a step never smaller than that resolution always
+        // reaches it, where a step of nothing would wait for it for ever.
+        double now = Clock::now();
+        double step = next.timeIntervalSince1970() - now;
+        Clock::advance(std::max(step, std::nextafter(now, HUGE_VAL) - now));
         runMainPending();
     }
     double rest = target - Clock::now();

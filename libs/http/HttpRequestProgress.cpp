@@ -46,22 +46,23 @@ void HttpRequest::performSelector(HttpProgressSelector selector, const HttpProgr
         auto receiver = target();
         if (!receiver)
             return;
-        auto bytes = static_cast<int64_t>(amount);
+        // Byte counts are whole; a fraction (which may be NaN for a total of 0) is never converted.
+        auto bytes = [amount] { return static_cast<int64_t>(amount); };
         switch (selector) {
         case HttpProgressSelector::SetProgress:
             receiver->setProgress(static_cast<float>(amount));
             break;
         case HttpProgressSelector::RequestDidReceiveBytes:
-            receiver->requestDidReceiveBytes(object, bytes);
+            receiver->requestDidReceiveBytes(object, bytes());
             break;
         case HttpProgressSelector::RequestDidSendBytes:
-            receiver->requestDidSendBytes(object, bytes);
+            receiver->requestDidSendBytes(object, bytes());
             break;
         case HttpProgressSelector::RequestIncrementDownloadSizeBy:
-            receiver->requestIncrementDownloadSizeBy(object, bytes);
+            receiver->requestIncrementDownloadSizeBy(object, bytes());
             break;
         case HttpProgressSelector::RequestIncrementUploadSizeBy:
-            receiver->requestIncrementUploadSizeBy(object, bytes);
+            receiver->requestIncrementUploadSizeBy(object, bytes());
             break;
         }
     };

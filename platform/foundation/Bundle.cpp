@@ -27,6 +27,13 @@ std::string defaultMainBundlePath()
     return KELMORA_RESOURCES_DIR;
 }
 
+std::string imagesPath()
+{
+    if (const char* env = std::getenv("KELMORA_IMAGES"); env && *env)
+        return env;
+    return KELMORA_IMAGES_DIR;
+}
+
 // A relative path that stays inside the bundle: no absolute path, no "..".
 bool staysInside(std::string_view path)
 {
@@ -51,13 +58,13 @@ std::shared_ptr<Bundle> Bundle::mainBundle()
 {
     std::lock_guard lock(s_mainMutex);
     if (!*s_main)
-        *s_main = std::make_shared<Bundle>(defaultMainBundlePath());
+        *s_main = std::make_shared<Bundle>(defaultMainBundlePath(), imagesPath());
     return *s_main;
 }
 
 void Bundle::setMainBundlePath(const std::string& path)
 {
-    auto bundle = std::make_shared<Bundle>(path);
+    auto bundle = std::make_shared<Bundle>(path, imagesPath());
     std::lock_guard lock(s_mainMutex);
     *s_main = std::move(bundle);
 }
@@ -70,7 +77,8 @@ std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path)
     return std::make_shared<Bundle>(path);
 }
 
-Bundle::Bundle(std::string path) : m_path(std::move(path))
+Bundle::Bundle(std::string path, std::string imagesPath)
+    : m_path(std::move(path)), m_imagesPath(std::move(imagesPath))
 {
     while (m_path.size() > 1 && m_path.back() == '/')
         m_path.pop_back();
@@ -128,6 +136,8 @@ std::vector<std::string> Bundle::searchFolders(std::string_view directory) const
     folders.push_back(m_path + sub);
     for (const auto& localization : preferredLocalizations())
         folders.push_back(m_path + "/" + localization + ".lproj" + sub);
+    if (!m_imagesPath.empty())
+        folders.push_back(m_imagesPath + sub);
     return folders;
 }
 

@@ -3,9 +3,11 @@
 // bundle is the repository's resources folder (or what the shell or KELMORA_BUNDLE names).
 //
 // Resources are found in the bundle's root first, then in the localisation folders in the
-// user's order of preference. Localised texts come from the tables, which are read once and
-// cached; a key missing from the table answers the given default, or the key itself when the
-// default is empty, as the platform does.
+// user's order of preference, and last, for the main bundle, in the folder of the images the
+// build draws (or the one KELMORA_IMAGES names), since the source folder holds no pictures.
+// Localised texts come from the tables, which are read once and cached; a key missing from
+// the table answers the given default, or the key itself when the default is empty, as the
+// platform does.
 #pragma once
 
 #include "platform/foundation/URL.h"
@@ -29,7 +31,8 @@ public:
     // The bundle at a folder; nullptr when there is no such folder.
     static std::shared_ptr<Bundle> bundleWithPath(const std::string& path);
 
-    explicit Bundle(std::string path);
+    // `imagesPath`, when given, is searched after the bundle's own folders.
+    explicit Bundle(std::string path, std::string imagesPath = {});
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
 
@@ -73,6 +76,7 @@ private:
     Table loadTable(std::string_view table) const;
 
     std::string m_path;
+    std::string m_imagesPath;
     Dictionary m_info;
     std::vector<std::string> m_localizations;
     mutable std::mutex m_tablesMutex;

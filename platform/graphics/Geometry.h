@@ -62,6 +62,17 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Distances inward from a rectangle's four edges: cap insets of resizable images, content and
+// title insets. Negative values grow the rectangle.
+struct EdgeInsets {
+    Float top = 0;
+    Float left = 0;
+    Float bottom = 0;
+    Float right = 0;
+
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
 // "{{x, y}, {w, h}}", "{w, h}", "{x, y}": the platform's string forms.
 std::string toString(const Rect& r);
 std::string toString(Size s);

@@ -2,16 +2,16 @@
 // movie player (moviePlayer) for it, which the presenting screen configures and starts. The
 // user leaves it with Done (done()), which stops the movie with the finish notification's
 // reason "user exited"; whoever presented it dismisses it on the finish notification.
-// Presentation belongs to the interface layer: this object only carries the player and the
-// rotation answer (every orientation; subclasses may narrow it).
+// It is presented like any view controller (presentMoviePlayerViewControllerAnimated); it
+// adds the player and the rotation answer (every orientation; subclasses may narrow it).
 //
 //     auto controller = MoviePlayerViewController::create(url);
 //     controller->moviePlayer()->setInitialPlaybackTime(754.2);
 #pragma once
 
-#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/uikit/ViewController.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +19,8 @@
 namespace MediaPlayer {
 
 class MoviePlayerViewController
-    : public Foundation::Named<MoviePlayerViewController, "MPMoviePlayerViewController"> {
+    : public Foundation::Named<MoviePlayerViewController, "MPMoviePlayerViewController",
+                               UIKit::ViewController> {
 public:
     static std::shared_ptr<MoviePlayerViewController> create(std::optional<Foundation::URL> contentURL);
     explicit MoviePlayerViewController(std::optional<Foundation::URL> contentURL);
@@ -27,7 +28,11 @@ public:
     const std::shared_ptr<MoviePlayerController>& moviePlayer() const { return m_moviePlayer; }
 
     // Interface orientations 1 to 4 (portrait, upside down, landscape right, landscape left).
-    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const { return true; }
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override { return true; }
+    UIKit::InterfaceOrientationMask supportedInterfaceOrientations() const override
+    {
+        return UIKit::InterfaceOrientationMaskAll;
+    }
 
     // The user's Done.
     void done();

@@ -57,6 +57,20 @@ DeviceProfile DeviceProfile::phone()
     return profile;
 }
 
+DeviceProfile DeviceProfile::tallPhone()
+{
+    DeviceProfile profile = phone();
+    profile.machine = "iPhone5,2";
+    profile.hardwareModel = "N42AP";
+    profile.screenHeight = 568;
+    profile.hardwareAddress = {0x02, 0x4B, 0x4C, 0x4D, 0x00, 0x03};
+    profile.memorySize = 1024ull * 1024 * 1024;
+    profile.cpuFrequency = 1300000000;
+    profile.busFrequency = 250000000;
+    profile.identifierForVendor = "8D2B4F6A-3C1E-4A97-B5D8-1F3E5A7C9B33";
+    return profile;
+}
+
 DeviceProfile DeviceProfile::current()
 {
     std::lock_guard lock(s_mutex);

@@ -31,6 +31,7 @@ struct DeviceProfile {
     double screenWidth = 768;             // points, portrait
     double screenHeight = 1024;
     double scale = 1;
+    int orientation = 1; // how the device is held at launch: 1 portrait, 2 upside down, 3 and 4 landscape
     std::string localeIdentifier = "ru_RU";
     std::vector<std::string> preferredLanguages{"ru", "en"};
     std::array<uint8_t, 6> hardwareAddress{}; // of "en0"
@@ -49,6 +50,8 @@ struct DeviceProfile {
     static DeviceProfile tablet();
     // iPhone 4S: "iPhone4,1", 320x480 points at scale 2, carrier "Билайн".
     static DeviceProfile phone();
+    // iPhone 5: "iPhone5,2", the taller phone screen of 320x568 points at scale 2.
+    static DeviceProfile tallPhone();
 
     // The tablet until a profile is set.
     static DeviceProfile current();

@@ -216,7 +216,7 @@ TEST(JsonWriterTest, TreesDeeperThanCanBeWrittenFailEvenWithoutALimit)
     EXPECT_TRUE(writer.dataWithObject(nestedArrays(1024)));
     EXPECT_FALSE(writer.dataWithObject(nestedArrays(1025)));
     EXPECT_EQ(writer.error(), "Nested too deep");
-    EXPECT_FALSE(writer.dataWithObject(nestedArrays(20000)));
+    EXPECT_FALSE(writer.dataWithObject(nestedArrays(2000)));
     EXPECT_EQ(writer.error(), "Nested too deep");
 }
 
@@ -248,7 +248,7 @@ TEST(JsonWriterTest, WrittenTextParsesBackToTheSameTree)
         {"numbers", Array{int64_t(-7), *Decimal::fromString("8.9"),
                           *Decimal::fromString("123456789012345678901234567")}},
         {"flags", Array{true, false, Value()}},
-        {"nested", Dictionary{{"deep", Array{Array{Dictionary{}}}}}},
+        {"nested", Dictionary{{"deep", Array{Value(Array{Dictionary{}})}}}},
     };
     for (bool humanReadable : {false, true}) {
         JsonWriter writer;

@@ -68,7 +68,7 @@ TEST(KeyValueCoding, KeyPathsWalkToOneRelationshipsAndCollectThroughToMany)
     EXPECT_EQ(CoreData::valueForKeyPath(episode, "season.artworks.backendId"), Value(42));
     EXPECT_EQ(CoreData::valueForKeyPath(episode, "languages.languageName"), Value(Array{"RU", "EN"}));
     EXPECT_EQ(CoreData::valueForKeyPath(Value(c.show), "seasons.episodes.episodeNumber"),
-              Value(Array{Array{5}}));
+              Value(Array{Value(Array{5})}));
     EXPECT_EQ(CoreData::valueForKeyPath(episode, "self"), episode);
     EXPECT_TRUE(CoreData::valueForKeyPath(episode, "season.missing.backendId").isNull());
     EXPECT_TRUE(CoreData::valueForKeyPath(Value(5), "anything").isNull());

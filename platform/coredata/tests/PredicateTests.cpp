@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(title CONTAINS[cd] %@)", {"ab"}, record({{"title", "xABy"}}), true},
         Case{"(title CONTAINS[cd] %@)", {"ёжик"}, show(), false},
         Case{"(title CONTAINS[cd] %@)", {"ёлки"}, record({}), false},
-        Case{"self IN %@", {Array{1, 5}}, Value(5), true}, Case{"self IN %@", {Array{1, 5}}, Value(6), false},
+        Case{"self IN %@", {Value(Array{1, 5})}, Value(5), true}, Case{"self IN %@", {Value(Array{1, 5})}, Value(6), false},
         Case{"fromExUa == YES", {}, record({{"fromExUa", true}}), true},
         Case{"fromExUa != YES", {}, record({{"fromExUa", true}}), false},
         // nil differs from YES.
@@ -192,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"7 < rating", {}, show(), true}, Case{"rating == %ld", {8L}, show(), true},
                     Case{"rating == %i", {8}, show(), true}, Case{"rating == -8", {}, show(), false},
                     Case{"rating BETWEEN {5, 8}", {}, show(), true},
-                    Case{"rating BETWEEN %@", {Array{1, 7}}, show(), false},
+                    Case{"rating BETWEEN %@", {Value(Array{1, 7})}, show(), false},
                     Case{"rating IN {1, 8}", {}, show(), true},
-                    Case{"rating IN %@", {Array{1, 2}}, show(), false},
+                    Case{"rating IN %@", {Value(Array{1, 2})}, show(), false},
                     // Ordering needs two values of one kind: nil and mixed kinds never match.
                     Case{"missing < 5", {}, show(), false}, Case{"missing > 5", {}, show(), false},
                     Case{"title < 5", {}, show(), false}, Case{"missing == nil", {}, show(), true},

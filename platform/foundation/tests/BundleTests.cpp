@@ -121,6 +121,29 @@ TEST(BundleTest, ResourcesAreFoundInTheRootThenInThePreferredLocalisations)
             << name << " in " << directory;
 }
 
+TEST(BundleTest, TheMainBundleFindsTheDrawnImagesAfterItsOwnResources)
+{
+    std::string fixture = makeFixtureBundle();
+    std::string images = Testing::TestEnvironment::makeTempDir("images");
+    writeFile(images + "/Bage_Icon.png", "drawn");
+    writeFile(images + "/Bage_Icon@2x.png", "drawn twice");
+    writeFile(images + "/flag.png", "drawn flag");
+    ::setenv("KELMORA_IMAGES", images.c_str(), 1);
+    Bundle::setMainBundlePath(fixture);
+    auto main = Bundle::mainBundle();
+    Locale::setPreferredLanguages({"ru"});
+
+    EXPECT_EQ(main->pathForResource("Bage_Icon", "png"), images + "/Bage_Icon.png");
+    EXPECT_EQ(main->pathForResource("Bage_Icon@2x", "png"), images + "/Bage_Icon@2x.png");
+    EXPECT_EQ(main->pathForResource("flag", "png"), fixture + "/ru.lproj/flag.png");
+    EXPECT_EQ(main->pathsForResourcesOfType("png"),
+              (std::vector<std::string>{fixture + "/ru.lproj/flag.png", fixture + "/en.lproj/flag.png",
+                                        images + "/Bage_Icon.png", images + "/Bage_Icon@2x.png",
+                                        images + "/flag.png"}));
+    // Only the main bundle looks there.
+    EXPECT_EQ(Bundle::bundleWithPath(fixture)->pathForResource("Bage_Icon", "png"), std::nullopt);
+}
+
 TEST(BundleTest, LocalizedStringsComeFromThePreferredTableWithThePlatformsFallbacks)
 {
     auto bundle = Bundle::bundleWithPath(makeFixtureBundle());

@@ -4,6 +4,7 @@
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/tests/MovieFixtures.h"
 #include "platform/media/tests/PlayerRecorder.h"
+#include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -219,3 +220,22 @@ TEST(AudioSession, TakesOnlyTheKnownCategories)
 }
 
 } // namespace
+
+TEST_F(MoviePlayerTest, ThePlayerControllerIsPresentedOverTheWindowsRoot)
+{
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    auto root = std::make_shared<UIKit::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto player = MoviePlayerViewController::create(
+        Foundation::URL::fileURLWithPath(MovieFixtures::writeFile("m.mp4", MovieFixtures::movie(60))));
+
+    root->presentMoviePlayerViewControllerAnimated(player);
+    EXPECT_EQ(root->presentedViewController(), player);
+    EXPECT_EQ(player->view()->window(), window);
+    clock.advanceAndRun(1);
+    root->dismissMoviePlayerViewControllerAnimated();
+    clock.advanceAndRun(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(player->view()->window(), nullptr);
+}

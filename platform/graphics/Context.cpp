@@ -1,0 +1,1062 @@
+#include "platform/graphics/Context.h"
+
+#include "platform/graphics/detail/CairoSupport.h"
+#include "platform/graphics/detail/ImageCodecs.h"
+#include "platform/graphics/detail/TextDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace CoreGraphics {
+
+using namespace detail;
+
+namespace {
+
+struct Shadow {
+    Size offset;
+    Float blur = 0;
+    Color color;
+};
+
+struct State {
+    Color fill{0, 0, 0, 1};
+    Color stroke{0, 0, 0, 1};
+    Float alpha = 1;
+    BlendMode blendMode = BlendMode::Normal;
+    std::optional<Shadow> shadow;
+    // The coverage of the image masks clipped to, in device pixels (A8, the surface's size).
+    std::shared_ptr<cairo_surface_t> clipMask;
+};
+
+cairo_operator_t cairoOperator(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::Normal:
+        return CAIRO_OPERATOR_OVER;
+    case BlendMode::Multiply:
+        return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen:
+        return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay:
+        return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::Darken:
+        return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::Lighten:
+        return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::ColorDodge:
+        return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::ColorBurn:
+        return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::SoftLight:
+        return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::HardLight:
+        return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::Difference:
+        return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::Exclusion:
+        return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::Hue:
+        return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::Saturation:
+        return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::Color:
+        return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::Luminosity:
+        return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case BlendMode::Clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::Copy:
+        return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::SourceIn:
+        return CAIRO_OPERATOR_IN;
+    case BlendMode::SourceOut:
+        return CAIRO_OPERATOR_OUT;
+    case BlendMode::SourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case BlendMode::DestinationOver:
+        return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::DestinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut:
+        return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::DestinationAtop:
+        return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::XOR:
+        return CAIRO_OPERATOR_XOR;
+    case BlendMode::PlusDarker:
+        return CAIRO_OPERATOR_MULTIPLY; // no Cairo operator; the nearest
+    case BlendMode::PlusLighter:
+        return CAIRO_OPERATOR_ADD;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+// Cairo lets these change the destination outside the shape drawn; the platform never does.
+bool unbounded(cairo_operator_t op)
+{
+    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+           op == CAIRO_OPERATOR_DEST_ATOP;
+}
+
+// What one drawing call paints with: a colour (alpha included) or a pattern with an alpha.
+struct Source {
+    std::optional<Color> color;
+    cairo_pattern_t* pattern = nullptr;
+    Float alpha = 1;
+
+    // The alpha the shape still has to apply: none for a colour, which carries its own.
+    Float apply(cairo_t* cr) const
+    {
+        if (color) {
+            setSourceColor(cr, *color);
+            return 1;
+        }
+        cairo_set_source(cr, pattern);
+        return alpha;
+    }
+};
+
+// Where one drawing call paints: a filled or stroked path (kept in the user space of the
+// call), the whole clip, a text layout's lines, or a device-space A8 mask.
+struct Shape {
+    enum class Kind { Fill, Stroke, Paint, Text, Mask };
+    Kind kind = Kind::Paint;
+    CairoPathHandle path;
+    cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
+    const TextLayout* text = nullptr;
+    Point origin;
+    cairo_surface_t* mask = nullptr;
+    Float maskX = 0;
+    Float maskY = 0;
+
+    // The current path, which it ends.
+    static Shape fromCurrentPath(cairo_t* cr, Kind kind, cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING)
+    {
+        Shape shape;
+        shape.kind = kind;
+        shape.rule = rule;
+        shape.path.reset(cairo_copy_path(cr));
+        cairo_new_path(cr);
+        return shape;
+    }
+
+    // A path of the call's own, in user space; the current path stays as it is.
+    static Shape fromPath(cairo_t* cr, const Path& path, Kind kind,
+                          cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING)
+    {
+        CairoPathHandle current(cairo_copy_path(cr));
+        cairo_new_path(cr);
+        appendPath(cr, path);
+        Shape shape = fromCurrentPath(cr, kind, rule);
+        cairo_append_path(cr, current.get());
+        return shape;
+    }
+
+    // Lays the shape down with the source and operator already set.
+    void paint(cairo_t* cr, Float alpha) const
+    {
+        switch (kind) {
+        case Kind::Fill:
+            cairo_new_path(cr);
+            cairo_append_path(cr, path.get());
+            cairo_set_fill_rule(cr, rule);
+            if (alpha >= 1) {
+                cairo_fill(cr);
+            } else {
+                cairo_save(cr);
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, alpha);
+                cairo_restore(cr);
+            }
+            break;
+        case Kind::Stroke:
+            cairo_new_path(cr);
+            cairo_append_path(cr, path.get());
+            if (alpha >= 1) {
+                cairo_stroke(cr);
+            } else {
+                cairo_push_group(cr);
+                cairo_stroke(cr);
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, alpha);
+            }
+            break;
+        case Kind::Paint:
+            cairo_paint_with_alpha(cr, alpha);
+            break;
+        case Kind::Text:
+            showTextLayout(cr, *text, origin);
+            break;
+        case Kind::Mask:
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_mask_surface(cr, mask, maskX, maskY);
+            cairo_restore(cr);
+            break;
+        }
+    }
+
+    // The device-space box the shape may cover.
+    Rect deviceExtents(cairo_t* cr, int width, int height) const
+    {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        switch (kind) {
+        case Kind::Fill:
+        case Kind::Stroke:
+            cairo_new_path(cr);
+            cairo_append_path(cr, path.get());
+            if (kind == Kind::Fill)
+                cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+            else
+                cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+            cairo_new_path(cr);
+            break;
+        case Kind::Paint:
+            return {0, 0, Float(width), Float(height)};
+        case Kind::Text: {
+            Rect box = textInkBox(*text, origin);
+            x0 = box.minX(), y0 = box.minY(), x1 = box.maxX(), y1 = box.maxY();
+            break;
+        }
+        case Kind::Mask:
+            return {maskX, maskY, Float(cairo_image_surface_get_width(mask)),
+                    Float(cairo_image_surface_get_height(mask))};
+        }
+        double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        Rect box = Rect::null();
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cr, &xs[i], &ys[i]);
+            box = box.unionWith(Rect{xs[i], ys[i], 0, 0});
+        }
+        return box;
+    }
+};
+
+// One pass of a box blur of width 2r+1 over a line of `count` values `step` apart.
+void boxBlurLine(uint8_t* line, int count, ptrdiff_t step, int r, std::vector<uint8_t>& scratch)
+{
+    scratch.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        scratch[size_t(i)] = line[i * step];
+    int width = 2 * r + 1;
+    int sum = 0;
+    for (int i = -r; i <= r; ++i)
+        sum += (i >= 0 && i < count) ? scratch[size_t(i)] : 0;
+    for (int i = 0; i < count; ++i) {
+        line[i * step] = uint8_t((sum + width / 2) / width);
+        int leaving = i - r;
+        int entering = i + r + 1;
+        sum += (entering < count ? scratch[size_t(entering)] : 0) -
+               (leaving >= 0 ? scratch[size_t(leaving)] : 0);
+    }
+}
+
+// A Gaussian blur of standard deviation `sigma` pixels, approximated by three box blurs.
+void blurA8(cairo_surface_t* surface, Float sigma)
+{
+    int r = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+    if (r <= 0)
+        return;
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    int w = cairo_image_surface_get_width(surface);
+    int h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint8_t> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            boxBlurLine(data + ptrdiff_t(y) * stride, w, 1, r, scratch);
+        for (int x = 0; x < w; ++x)
+            boxBlurLine(data + x, h, stride, r, scratch);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+std::shared_ptr<cairo_surface_t> sharedSurface(cairo_surface_t* surface)
+{
+    return {surface, [](cairo_surface_t* s) { cairo_surface_destroy(s); }};
+}
+
+cairo_matrix_t toCairo(const AffineTransform& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+AffineTransform fromCairo(const cairo_matrix_t& m)
+{
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void copyLineSettings(cairo_t* from, cairo_t* to)
+{
+    cairo_set_line_width(to, cairo_get_line_width(from));
+    cairo_set_line_cap(to, cairo_get_line_cap(from));
+    cairo_set_line_join(to, cairo_get_line_join(from));
+    cairo_set_miter_limit(to, cairo_get_miter_limit(from));
+    int count = cairo_get_dash_count(from);
+    std::vector<double> dashes(static_cast<size_t>(count));
+    double offset = 0;
+    if (count > 0)
+        cairo_get_dash(from, dashes.data(), &offset);
+    cairo_set_dash(to, dashes.data(), count, offset);
+}
+
+// User space to image pixels for an image in `rect` with its first row on the max-y edge.
+cairo_matrix_t imagePlacement(const Rect& rect, int width, int height)
+{
+    Float sx = width / rect.width();
+    Float sy = height / rect.height();
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, -sy, -rect.minX() * sx, rect.maxY() * sy);
+    return m;
+}
+
+} // namespace
+
+class Context::Impl {
+public:
+    SurfaceHandle surface;
+    CairoHandle cr;
+    Size size;
+    Float scale = 1;
+    int width = 0;
+    int height = 0;
+    bool opaque = false;
+    cairo_matrix_t base{};
+    std::vector<State> states{State{}};
+    // For each open transparency layer, the depth of `states` when it began.
+    std::vector<size_t> layers;
+
+    State& state() { return states.back(); }
+    const State& state() const { return states.back(); }
+    // The fill and stroke colours with the state's alpha.
+    Source fillSource() const { return Source{state().fill.withAlpha(state().fill.alpha * state().alpha)}; }
+    Source strokeSource() const
+    {
+        return Source{state().stroke.withAlpha(state().stroke.alpha * state().alpha)};
+    }
+
+    void draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow = true);
+
+private:
+    void drawThroughCoverage(const Source& source, const Shape& shape, cairo_operator_t op);
+    void drawShadow(const Source& source, const Shape& shape, cairo_operator_t op);
+};
+
+void Context::Impl::draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow)
+{
+    cairo_t* c = cr.get();
+    // Images and gradients leave the current path alone; painting the shape replaces it.
+    CairoPathHandle current(cairo_copy_path(c));
+    if (withShadow && state().shadow && op != CAIRO_OPERATOR_CLEAR)
+        drawShadow(source, shape, op);
+    if (state().clipMask || unbounded(op)) {
+        drawThroughCoverage(source, shape, op);
+    } else {
+        cairo_set_operator(c, op);
+        shape.paint(c, source.apply(c));
+    }
+    // Never leave a source behind that points into an image's pixels.
+    cairo_set_source_rgb(c, 0, 0, 0);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_new_path(c);
+    cairo_append_path(c, current.get());
+}
+
+// The platform's compositing for any operator and mask: what is there, moved towards the
+// source composited over it by the shape's coverage (times the image mask's).
+void Context::Impl::drawThroughCoverage(const Source& source, const Shape& shape, cairo_operator_t op)
+{
+    cairo_t* c = cr.get();
+    cairo_push_group_with_content(c, CAIRO_CONTENT_ALPHA);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(c, 0, 0, 0, 1);
+    shape.paint(c, 1);
+    if (state().clipMask) {
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(c, state().clipMask.get(), 0, 0);
+        cairo_paint(c);
+        cairo_restore(c);
+    }
+    PatternHandle coverage(cairo_pop_group(c));
+
+    cairo_push_group(c);
+    cairo_save(c);
+    cairo_identity_matrix(c);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(c, surface.get(), 0, 0);
+    cairo_paint(c);
+    cairo_restore(c);
+    cairo_set_operator(c, op);
+    cairo_paint_with_alpha(c, source.apply(c));
+    cairo_pop_group_to_source(c);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_mask(c, coverage.get());
+}
+
+// The shape's alpha, blurred and moved by the offset, painted in the shadow's colour.
+void Context::Impl::drawShadow(const Source& source, const Shape& shape, cairo_operator_t op)
+{
+    cairo_t* c = cr.get();
+    const Shadow& shadow = *state().shadow;
+    double dx = shadow.offset.width, dy = shadow.offset.height;
+    cairo_matrix_transform_distance(&base, &dx, &dy);
+    Float sigma = shadow.blur * std::sqrt(std::fabs(base.xx * base.yy - base.xy * base.yx)) / 2;
+    int margin = int(std::ceil(3 * sigma)) + 1;
+    Rect box = shape.deviceExtents(c, width, height).insetBy(-margin, -margin).integral();
+    box = box.intersection(Rect{-dx, -dy, Float(width), Float(height)});
+    if (box.isEmpty())
+        return;
+    SurfaceHandle alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, int(box.width()), int(box.height())));
+    {
+        CairoHandle a(cairo_create(alpha.get()));
+        cairo_matrix_t m;
+        cairo_get_matrix(c, &m);
+        m.x0 -= box.minX();
+        m.y0 -= box.minY();
+        cairo_set_matrix(a.get(), &m);
+        copyLineSettings(c, a.get());
+        shape.paint(a.get(), source.apply(a.get()));
+    }
+    blurA8(alpha.get(), sigma);
+    Shape mask;
+    mask.kind = Shape::Kind::Mask;
+    mask.mask = alpha.get();
+    mask.maskX = box.minX() + dx;
+    mask.maskY = box.minY() + dy;
+    draw(Source{shadow.color}, mask, op, false);
+}
+
+Context::Context(Key, std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{
+    Impl& d = *m_impl;
+    d.surface.reset(
+        cairo_image_surface_create(d.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, d.width, d.height));
+    d.cr.reset(cairo_create(d.surface.get()));
+    cairo_set_matrix(d.cr.get(), &d.base);
+    // The platform's line defaults (Cairo's width is 2).
+    cairo_set_line_width(d.cr.get(), 1);
+    cairo_set_miter_limit(d.cr.get(), 10);
+}
+
+Context::~Context() = default;
+
+std::shared_ptr<Context> Context::create(Size size, Float scale, bool opaque)
+{
+    if (!(scale > 0) || !std::isfinite(scale) || !(size.width > 0) || !(size.height > 0))
+        return nullptr;
+    Float w = std::ceil(size.width * scale - 1e-6);
+    Float h = std::ceil(size.height * scale - 1e-6);
+    if (!(w < 1e9 && h < 1e9) || !acceptableDimensions(uint64_t(w), uint64_t(h)))
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->size = size;
+    impl->scale = scale;
+    impl->width = int(w);
+    impl->height = int(h);
+    impl->opaque = opaque;
+    cairo_matrix_init_scale(&impl->base, scale, scale);
+    return std::make_shared<Context>(Key(), std::move(impl));
+}
+
+std::shared_ptr<Context> Context::createBitmap(int pixelWidth, int pixelHeight)
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        !acceptableDimensions(uint64_t(pixelWidth), uint64_t(pixelHeight)))
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->size = {Float(pixelWidth), Float(pixelHeight)};
+    impl->width = pixelWidth;
+    impl->height = pixelHeight;
+    cairo_matrix_init(&impl->base, 1, 0, 0, -1, 0, pixelHeight);
+    return std::make_shared<Context>(Key(), std::move(impl));
+}
+
+Size Context::size() const
+{
+    return m_impl->size;
+}
+
+Float Context::scale() const
+{
+    return m_impl->scale;
+}
+
+int Context::pixelWidth() const
+{
+    return m_impl->width;
+}
+
+int Context::pixelHeight() const
+{
+    return m_impl->height;
+}
+
+// Graphics state.
+
+void Context::saveGState()
+{
+    m_impl->states.push_back(m_impl->states.back());
+    cairo_save(m_impl->cr.get());
+}
+
+void Context::restoreGState()
+{
+    // Never past the start of the context or of the open transparency layer.
+    size_t floor = m_impl->layers.empty() ? 1 : m_impl->layers.back();
+    if (m_impl->states.size() <= floor)
+        return;
+    m_impl->states.pop_back();
+    cairo_restore(m_impl->cr.get());
+}
+
+void Context::translateCTM(Float tx, Float ty)
+{
+    cairo_translate(m_impl->cr.get(), tx, ty);
+}
+
+void Context::scaleCTM(Float sx, Float sy)
+{
+    cairo_scale(m_impl->cr.get(), sx, sy);
+}
+
+void Context::rotateCTM(Float radians)
+{
+    cairo_rotate(m_impl->cr.get(), radians);
+}
+
+void Context::concatCTM(const AffineTransform& transform)
+{
+    cairo_matrix_t m = toCairo(transform);
+    cairo_transform(m_impl->cr.get(), &m);
+}
+
+AffineTransform Context::ctm() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(m_impl->cr.get(), &m);
+    return fromCairo(m).concat(fromCairo(m_impl->base).inverted());
+}
+
+void Context::setFillColor(const Color& color)
+{
+    m_impl->state().fill = color;
+}
+
+void Context::setStrokeColor(const Color& color)
+{
+    m_impl->state().stroke = color;
+}
+
+Color Context::fillColor() const
+{
+    return m_impl->state().fill;
+}
+
+Color Context::strokeColor() const
+{
+    return m_impl->state().stroke;
+}
+
+void Context::setAlpha(Float alpha)
+{
+    m_impl->state().alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, Float(0), Float(1));
+}
+
+Float Context::alpha() const
+{
+    return m_impl->state().alpha;
+}
+
+void Context::setBlendMode(BlendMode mode)
+{
+    m_impl->state().blendMode = mode;
+}
+
+BlendMode Context::blendMode() const
+{
+    return m_impl->state().blendMode;
+}
+
+void Context::setLineWidth(Float width)
+{
+    cairo_set_line_width(m_impl->cr.get(), std::max(Float(0), width));
+}
+
+void Context::setLineCap(LineCap cap)
+{
+    cairo_set_line_cap(m_impl->cr.get(), cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                                         : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                                  : CAIRO_LINE_CAP_BUTT);
+}
+
+void Context::setLineJoin(LineJoin join)
+{
+    cairo_set_line_join(m_impl->cr.get(), join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                          : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                    : CAIRO_LINE_JOIN_MITER);
+}
+
+void Context::setMiterLimit(Float limit)
+{
+    cairo_set_miter_limit(m_impl->cr.get(), limit);
+}
+
+void Context::setLineDash(Float phase, const std::vector<Float>& lengths)
+{
+    bool drawable = std::any_of(lengths.begin(), lengths.end(), [](Float l) { return l > 0; }) &&
+                    std::none_of(lengths.begin(), lengths.end(), [](Float l) { return l < 0; });
+    cairo_set_dash(m_impl->cr.get(), lengths.data(), drawable ? int(lengths.size()) : 0, phase);
+}
+
+void Context::setShadow(Size offset, Float blur)
+{
+    setShadowWithColor(offset, blur, Color{0, 0, 0, 1.0 / 3});
+}
+
+void Context::setShadowWithColor(Size offset, Float blur, std::optional<Color> color)
+{
+    blur = std::isfinite(blur) ? std::max(Float(0), blur) : 0;
+    if (!color || color->isClear())
+        m_impl->state().shadow.reset();
+    else
+        m_impl->state().shadow = Shadow{offset, blur, *color};
+}
+
+// The current path.
+
+void Context::beginPath()
+{
+    cairo_new_path(m_impl->cr.get());
+}
+
+void Context::moveToPoint(Float x, Float y)
+{
+    cairo_move_to(m_impl->cr.get(), x, y);
+}
+
+void Context::addLineToPoint(Float x, Float y)
+{
+    cairo_line_to(m_impl->cr.get(), x, y);
+}
+
+void Context::addCurveToPoint(Float cp1x, Float cp1y, Float cp2x, Float cp2y, Float x, Float y)
+{
+    cairo_curve_to(m_impl->cr.get(), cp1x, cp1y, cp2x, cp2y, x, y);
+}
+
+namespace {
+
+// A path starting at the context's current point, if there is one.
+Path pathFromCurrentPoint(cairo_t* cr, bool& hasCurrentPoint)
+{
+    Path path;
+    hasCurrentPoint = cairo_has_current_point(cr);
+    if (hasCurrentPoint) {
+        double x = 0, y = 0;
+        cairo_get_current_point(cr, &x, &y);
+        path.moveToPoint({x, y});
+    }
+    return path;
+}
+
+} // namespace
+
+void Context::addQuadCurveToPoint(Float cpx, Float cpy, Float x, Float y)
+{
+    bool hasCurrentPoint = false;
+    Path path = pathFromCurrentPoint(m_impl->cr.get(), hasCurrentPoint);
+    path.addQuadCurveToPoint({cpx, cpy}, {x, y});
+    appendPath(m_impl->cr.get(), path, hasCurrentPoint ? 1 : 0);
+}
+
+void Context::addArc(Float x, Float y, Float radius, Float startAngle, Float endAngle, bool clockwise)
+{
+    bool hasCurrentPoint = false;
+    Path path = pathFromCurrentPoint(m_impl->cr.get(), hasCurrentPoint);
+    path.addArc({x, y}, radius, startAngle, endAngle, clockwise);
+    appendPath(m_impl->cr.get(), path, hasCurrentPoint ? 1 : 0);
+}
+
+void Context::addArcToPoint(Float x1, Float y1, Float x2, Float y2, Float radius)
+{
+    bool hasCurrentPoint = false;
+    Path path = pathFromCurrentPoint(m_impl->cr.get(), hasCurrentPoint);
+    path.addArcToPoint({x1, y1}, {x2, y2}, radius);
+    appendPath(m_impl->cr.get(), path, hasCurrentPoint ? 1 : 0);
+}
+
+void Context::addRect(const Rect& rect)
+{
+    appendPath(m_impl->cr.get(), Path::withRect(rect));
+}
+
+void Context::addEllipseInRect(const Rect& rect)
+{
+    appendPath(m_impl->cr.get(), Path::withEllipseInRect(rect));
+}
+
+void Context::addPath(const Path& path)
+{
+    appendPath(m_impl->cr.get(), path);
+}
+
+void Context::closePath()
+{
+    cairo_close_path(m_impl->cr.get());
+}
+
+bool Context::isPathEmpty() const
+{
+    return !cairo_has_current_point(m_impl->cr.get());
+}
+
+Point Context::pathCurrentPoint() const
+{
+    double x = 0, y = 0;
+    cairo_get_current_point(m_impl->cr.get(), &x, &y);
+    return {x, y};
+}
+
+// Painting.
+
+void Context::fillPath()
+{
+    Impl& d = *m_impl;
+    Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Fill);
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::eoFillPath()
+{
+    Impl& d = *m_impl;
+    Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Fill, CAIRO_FILL_RULE_EVEN_ODD);
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::strokePath()
+{
+    Impl& d = *m_impl;
+    Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Stroke);
+    d.draw(d.strokeSource(), shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::drawPath(PathDrawingMode mode)
+{
+    if (mode == PathDrawingMode::Stroke) {
+        strokePath();
+        return;
+    }
+    CairoPathHandle path(cairo_copy_path(m_impl->cr.get()));
+    if (mode == PathDrawingMode::EOFill || mode == PathDrawingMode::EOFillStroke)
+        eoFillPath();
+    else
+        fillPath();
+    if (mode == PathDrawingMode::FillStroke || mode == PathDrawingMode::EOFillStroke) {
+        cairo_append_path(m_impl->cr.get(), path.get());
+        strokePath();
+    }
+}
+
+void Context::fillRect(const Rect& rect)
+{
+    beginPath();
+    addRect(rect);
+    fillPath();
+}
+
+void Context::strokeRect(const Rect& rect)
+{
+    beginPath();
+    addRect(rect);
+    strokePath();
+}
+
+void Context::strokeRectWithWidth(const Rect& rect, Float width)
+{
+    cairo_t* c = m_impl->cr.get();
+    double saved = cairo_get_line_width(c);
+    setLineWidth(width);
+    strokeRect(rect);
+    cairo_set_line_width(c, saved);
+}
+
+void Context::fillEllipseInRect(const Rect& rect)
+{
+    beginPath();
+    addEllipseInRect(rect);
+    fillPath();
+}
+
+void Context::strokeEllipseInRect(const Rect& rect)
+{
+    beginPath();
+    addEllipseInRect(rect);
+    strokePath();
+}
+
+void Context::strokeLineSegments(const std::vector<Point>& points)
+{
+    beginPath();
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        moveToPoint(points[i].x, points[i].y);
+        addLineToPoint(points[i + 1].x, points[i + 1].y);
+    }
+    strokePath();
+}
+
+void Context::clearRect(const Rect& rect)
+{
+    Impl& d = *m_impl;
+    beginPath();
+    addRect(rect);
+    Shape shape = Shape::fromCurrentPath(d.cr.get(), Shape::Kind::Fill);
+    d.draw(Source{Color{}}, shape, CAIRO_OPERATOR_CLEAR, false);
+}
+
+// Clipping.
+
+void Context::clip()
+{
+    cairo_set_fill_rule(m_impl->cr.get(), CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_impl->cr.get());
+}
+
+void Context::eoClip()
+{
+    cairo_set_fill_rule(m_impl->cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(m_impl->cr.get());
+    cairo_set_fill_rule(m_impl->cr.get(), CAIRO_FILL_RULE_WINDING);
+}
+
+void Context::clipToRect(const Rect& rect)
+{
+    cairo_t* c = m_impl->cr.get();
+    // The current path survives a rectangle clip.
+    CairoPathHandle path(cairo_copy_path(c));
+    cairo_new_path(c);
+    appendPath(c, Path::withRect(rect));
+    cairo_clip(c);
+    cairo_append_path(c, path.get());
+}
+
+void Context::clipToMask(const Rect& rect, const Image& mask)
+{
+    Impl& d = *m_impl;
+    Rect r = rect.standardized();
+    if (r.isEmpty()) {
+        clipToRect(Rect{});
+        return;
+    }
+    // The mask's coverage as an A8 surface of its own size.
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, mask.width());
+    SurfaceHandle source(cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width(), mask.height()));
+    cairo_surface_flush(source.get());
+    std::vector<uint8_t> coverage = mask.maskCoverage();
+    uint8_t* data = cairo_image_surface_get_data(source.get());
+    for (int y = 0; y < mask.height(); ++y)
+        std::memcpy(data + ptrdiff_t(y) * stride, coverage.data() + size_t(y) * size_t(mask.width()),
+                    size_t(mask.width()));
+    cairo_surface_mark_dirty(source.get());
+
+    auto combined = sharedSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, d.width, d.height));
+    CairoHandle c(cairo_create(combined.get()));
+    cairo_matrix_t m;
+    cairo_get_matrix(d.cr.get(), &m);
+    cairo_set_matrix(c.get(), &m);
+    appendPath(c.get(), Path::withRect(r));
+    cairo_clip(c.get());
+    PatternHandle pattern(cairo_pattern_create_for_surface(source.get()));
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_matrix_t placement = imagePlacement(r, mask.width(), mask.height());
+    cairo_pattern_set_matrix(pattern.get(), &placement);
+    cairo_set_source(c.get(), pattern.get());
+    cairo_paint(c.get());
+    if (d.state().clipMask) {
+        cairo_reset_clip(c.get());
+        cairo_identity_matrix(c.get());
+        cairo_set_operator(c.get(), CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(c.get(), d.state().clipMask.get(), 0, 0);
+        cairo_paint(c.get());
+    }
+    c.reset();
+    cairo_surface_flush(combined.get());
+    d.state().clipMask = std::move(combined);
+}
+
+Rect Context::clipBoundingBox() const
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(m_impl->cr.get(), &x0, &y0, &x1, &y1);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Gradients, images, text.
+
+namespace {
+
+PatternHandle withStops(cairo_pattern_t* pattern, const Gradient& gradient)
+{
+    for (const Gradient::Stop& stop : gradient.stops()) {
+        auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+        cairo_pattern_add_color_stop_rgba(pattern, clamp(stop.location), clamp(stop.color.red),
+                                          clamp(stop.color.green), clamp(stop.color.blue),
+                                          clamp(stop.color.alpha));
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    return PatternHandle(pattern);
+}
+
+} // namespace
+
+void Context::drawLinearGradient(const Gradient& gradient, Point start, Point end, unsigned options)
+{
+    Impl& d = *m_impl;
+    Float dx = end.x - start.x, dy = end.y - start.y;
+    Float length = std::hypot(dx, dy);
+    if (gradient.stops().empty() || !(length > 0) || !std::isfinite(length))
+        return;
+    PatternHandle pattern = withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient);
+    Shape shape;
+    bool before = options & GradientDrawsBeforeStartLocation;
+    bool after = options & GradientDrawsAfterEndLocation;
+    if (!(before && after)) {
+        // The band between the lines square to the axis, open on the sides that extend; as wide
+        // as the clip reaches.
+        Rect clipBox = clipBoundingBox();
+        Float reach = 1 + std::max({std::hypot(clipBox.minX() - start.x, clipBox.minY() - start.y),
+                                    std::hypot(clipBox.maxX() - start.x, clipBox.minY() - start.y),
+                                    std::hypot(clipBox.minX() - start.x, clipBox.maxY() - start.y),
+                                    std::hypot(clipBox.maxX() - start.x, clipBox.maxY() - start.y)});
+        Point u{dx / length, dy / length};
+        Point v{-u.y, u.x};
+        Float from = before ? -reach : 0;
+        Float to = after ? length + reach : length;
+        auto at = [&](Float along, Float across) {
+            return Point{start.x + u.x * along + v.x * across, start.y + u.y * along + v.y * across};
+        };
+        Path band;
+        band.addLines({at(from, -reach), at(to, -reach), at(to, reach), at(from, reach)});
+        band.closeSubpath();
+        shape = Shape::fromPath(d.cr.get(), band, Shape::Kind::Fill);
+    }
+    d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, Float startRadius,
+                                 Point endCenter, Float endRadius, unsigned options)
+{
+    Impl& d = *m_impl;
+    if (gradient.stops().empty() || startRadius < 0 || endRadius < 0)
+        return;
+    PatternHandle pattern = withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius,
+                                                                  endCenter.x, endCenter.y, endRadius),
+                                      gradient);
+    bool before = options & GradientDrawsBeforeStartLocation;
+    bool after = options & GradientDrawsAfterEndLocation;
+    Shape shape;
+    if (!before && !after) {
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_NONE);
+    } else if (before != after) {
+        // Inside the end circle, or outside the start circle (exact for nested circles).
+        Path area;
+        if (before) {
+            area.addEllipseInRect(
+                Rect{endCenter.x - endRadius, endCenter.y - endRadius, 2 * endRadius, 2 * endRadius});
+        } else {
+            area.addRect(clipBoundingBox().insetBy(-1, -1));
+            area.addEllipseInRect(Rect{startCenter.x - startRadius, startCenter.y - startRadius,
+                                       2 * startRadius, 2 * startRadius});
+        }
+        shape = Shape::fromPath(d.cr.get(), area, Shape::Kind::Fill, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::drawImage(const Rect& rect, const Image& image)
+{
+    Impl& d = *m_impl;
+    Rect r = rect.standardized();
+    if (r.isEmpty())
+        return;
+    SurfaceHandle surface = surfaceForImage(image);
+    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
+    // Padding keeps the edge pixels whole when the image is scaled.
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_matrix_t placement = imagePlacement(r, image.width(), image.height());
+    cairo_pattern_set_matrix(pattern.get(), &placement);
+    Shape shape = Shape::fromPath(d.cr.get(), Path::withRect(r), Shape::Kind::Fill);
+    d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::drawText(const TextLayout& layout, Point origin)
+{
+    Impl& d = *m_impl;
+    Shape shape;
+    shape.kind = Shape::Kind::Text;
+    shape.text = &layout;
+    shape.origin = origin;
+    d.draw(d.fillSource(), shape, cairoOperator(d.state().blendMode));
+}
+
+// Transparency layers.
+
+void Context::beginTransparencyLayer()
+{
+    Impl& d = *m_impl;
+    saveGState();
+    d.layers.push_back(d.states.size());
+    State& inside = d.state();
+    inside.alpha = 1;
+    inside.blendMode = BlendMode::Normal;
+    inside.shadow.reset();
+    // The mask applies once, when the layer is composited.
+    inside.clipMask.reset();
+    cairo_push_group(d.cr.get());
+}
+
+void Context::endTransparencyLayer()
+{
+    Impl& d = *m_impl;
+    if (d.layers.empty())
+        return;
+    // Saves left open inside the layer close with it.
+    while (d.states.size() > d.layers.back()) {
+        d.states.pop_back();
+        cairo_restore(d.cr.get());
+    }
+    d.layers.pop_back();
+    PatternHandle layer(cairo_pop_group(d.cr.get()));
+    d.states.pop_back();
+    cairo_restore(d.cr.get());
+    d.draw(Source{std::nullopt, layer.get(), d.state().alpha}, Shape{}, cairoOperator(d.state().blendMode));
+}
+
+// Results.
+
+Image Context::bitmapImage() const
+{
+    cairo_surface_t* s = m_impl->surface.get();
+    cairo_surface_flush(s);
+    const int w = m_impl->width, h = m_impl->height;
+    const int stride = cairo_image_surface_get_stride(s);
+    const uint8_t* data = cairo_image_surface_get_data(s);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + size_t(y) * size_t(w), data + ptrdiff_t(y) * stride, size_t(w) * 4);
+    // The sizes were checked when the context was made.
+    return *Image::fromPixels(w, h, std::move(pixels), !m_impl->opaque);
+}
+
+std::optional<Foundation::Data> Context::pngData() const
+{
+    return bitmapImage().pngData();
+}
+
+} // namespace CoreGraphics

@@ -1,0 +1,175 @@
+// JPEG through libjpeg. Its errors arrive as a long jump back to the call, so everything a
+// decode owns lives in one heap record made before the jump point (nothing with a destructor
+// is created between the jump point and a possible jump). A stream that ends early counts as an
+// error, not as the grey-filled picture libjpeg would otherwise make of it.
+#include "platform/graphics/detail/ImageCodecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace CoreGraphics::detail {
+
+namespace {
+
+// Progressive streams may hold any number of scans; real pictures need a dozen.
+constexpr int kMaximumScans = 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void failJPEG(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void emitMessage(j_common_ptr info, int level)
+{
+    // Level -1 is a warning about corrupt data; only a premature end makes the picture wrong.
+    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF)
+        failJPEG(info);
+}
+
+void silent(j_common_ptr) {}
+
+void limitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaximumScans)
+        failJPEG(info);
+}
+
+void installErrorManager(ErrorManager& errors, jpeg_common_struct& info)
+{
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = failJPEG;
+    errors.pub.emit_message = emitMessage;
+    errors.pub.output_message = silent;
+}
+
+struct Decoding {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    jpeg_progress_mgr progress{};
+    DecodedPixels out;
+    std::vector<uint8_t> row;
+};
+
+struct Encoding {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> row;
+    ~Encoding() { std::free(buffer); }
+};
+
+// CMYK as Adobe writes it (inverted) to RGB.
+void cmykToPixels(const uint8_t* cmyk, uint32_t* pixels, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixels[x] = premultipliedPixel(uint8_t(c * k / 255), uint8_t(m * k / 255), uint8_t(y * k / 255), 255);
+    }
+}
+
+} // namespace
+
+std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length)
+{
+    if (length == 0)
+        return std::nullopt;
+    auto d = std::make_unique<Decoding>();
+    installErrorManager(d->errors, *reinterpret_cast<jpeg_common_struct*>(&d->info));
+    if (setjmp(d->errors.jump)) {
+        jpeg_destroy_decompress(&d->info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&d->info);
+    d->progress.progress_monitor = limitScans;
+    d->info.progress = &d->progress;
+    jpeg_mem_src(&d->info, bytes, static_cast<unsigned long>(length));
+    if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK ||
+        !acceptableDimensions(d->info.image_width, d->info.image_height)) {
+        jpeg_destroy_decompress(&d->info);
+        return std::nullopt;
+    }
+    const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
+    d->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&d->info);
+    const int width = int(d->info.output_width);
+    const int height = int(d->info.output_height);
+    d->out.width = width;
+    d->out.height = height;
+    d->out.pixels.resize(size_t(width) * size_t(height));
+    d->row.resize(size_t(width) * size_t(d->info.output_components));
+    while (d->info.output_scanline < d->info.output_height) {
+        uint32_t* pixels = d->out.pixels.data() + size_t(d->info.output_scanline) * size_t(width);
+        JSAMPROW rows[1] = {d->row.data()};
+        if (jpeg_read_scanlines(&d->info, rows, 1) != 1)
+            break;
+        if (cmyk) {
+            cmykToPixels(d->row.data(), pixels, width, d->info.saw_Adobe_marker);
+            continue;
+        }
+        const uint8_t* p = d->row.data();
+        for (int x = 0; x < width; ++x, p += 4)
+            pixels[x] = premultipliedPixel(p[0], p[1], p[2], 255);
+    }
+    const bool whole = d->info.output_scanline == d->info.output_height;
+    jpeg_finish_decompress(&d->info);
+    jpeg_destroy_decompress(&d->info);
+    if (!whole)
+        return std::nullopt;
+    return std::move(d->out);
+}
+
+std::optional<Foundation::Data> encodeJPEG(const uint32_t* pixels, int width, int height, size_t stride,
+                                           int quality)
+{
+    auto e = std::make_unique<Encoding>();
+    installErrorManager(e->errors, *reinterpret_cast<jpeg_common_struct*>(&e->info));
+    if (setjmp(e->errors.jump)) {
+        jpeg_destroy_compress(&e->info);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&e->info);
+    jpeg_mem_dest(&e->info, &e->buffer, &e->size);
+    e->info.image_width = JDIMENSION(width);
+    e->info.image_height = JDIMENSION(height);
+    e->info.input_components = 3;
+    e->info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&e->info);
+    jpeg_set_quality(&e->info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&e->info, TRUE);
+    e->row.resize(size_t(width) * 3);
+    while (e->info.next_scanline < e->info.image_height) {
+        // Premultiplied components are the picture over black.
+        const uint32_t* source = pixels + size_t(e->info.next_scanline) * stride;
+        uint8_t* p = e->row.data();
+        for (int x = 0; x < width; ++x) {
+            *p++ = uint8_t(source[x] >> 16);
+            *p++ = uint8_t(source[x] >> 8);
+            *p++ = uint8_t(source[x]);
+        }
+        JSAMPROW rows[1] = {e->row.data()};
+        jpeg_write_scanlines(&e->info, rows, 1);
+    }
+    jpeg_finish_compress(&e->info);
+    jpeg_destroy_compress(&e->info);
+    return Foundation::Data(e->buffer, e->size);
+}
+
+} // namespace CoreGraphics::detail

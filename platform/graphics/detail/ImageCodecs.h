@@ -1,0 +1,56 @@
+// The PNG (libpng) and JPEG (libjpeg) readers and writers behind CoreGraphics::Image. Readers
+// take untrusted bytes: anything they cannot decode whole, including truncated data and
+// pictures beyond the size limit, gives nothing.
+#pragma once
+
+#include "platform/foundation/Data.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace CoreGraphics::detail {
+
+// Decoded pixels, premultiplied 0xAARRGGBB words (Cairo's ARGB32), rows without padding.
+struct DecodedPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool hasAlpha = false;
+};
+
+// Pictures are refused beyond 32,767 pixels a side (Cairo's limit) or 64 megapixels in all.
+bool acceptableDimensions(uint64_t width, uint64_t height);
+
+std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length);
+std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length);
+
+// `pixels` as above, `stride` in words between rows.
+std::optional<Foundation::Data> encodePNG(const uint32_t* pixels, int width, int height, size_t stride,
+                                          bool hasAlpha);
+// `quality` 0–100; transparent areas come out as if drawn over black.
+std::optional<Foundation::Data> encodeJPEG(const uint32_t* pixels, int width, int height, size_t stride,
+                                           int quality);
+
+// Premultiplied ARGB32 <-> straight RGBA bytes.
+inline uint32_t premultipliedPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    auto mul = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+    return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+inline void straightRGBA(uint32_t pixel, uint8_t* rgba)
+{
+    uint32_t a = pixel >> 24;
+    auto unmul = [a](uint32_t c) {
+        return uint8_t(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+    };
+    rgba[0] = unmul((pixel >> 16) & 0xff);
+    rgba[1] = unmul((pixel >> 8) & 0xff);
+    rgba[2] = unmul(pixel & 0xff);
+    rgba[3] = uint8_t(a);
+}
+
+} // namespace CoreGraphics::detail
