@@ -200,13 +200,15 @@ void SlotValues::release(Block* block)
     ::operator delete(block);
 }
 
-SlotValues::Block* SlotValues::compacted(const Block& block, size_t extra)
+SlotValues::Block* SlotValues::compacted(const Block& block, size_t extra, size_t slots)
 {
     size_t live = 0;
     for (size_t slot = 0; slot < block.slots; ++slot)
-        if (size_t at = block.position(slot))
+        if (size_t at = block.position(slot)) {
             live += sizeAt(block.bytes() + at - 1);
-    Block* out = make(block.slots, live + extra);
+            slots = std::max(slots, slot + 1);
+        }
+    Block* out = make(slots, live + extra);
     for (size_t slot = 0; slot < block.slots; ++slot)
         if (size_t at = block.position(slot)) {
             const unsigned char* from = block.bytes() + at - 1;
@@ -223,7 +225,7 @@ SlotValues SlotValues::copy() const
     SlotValues out;
     out.m_size = m_size;
     if (m_block)
-        out.m_block = compacted(*m_block, 0);
+        out.m_block = compacted(*m_block, 0, 0);
     return out;
 }
 
@@ -232,7 +234,7 @@ void SlotValues::shrinkToFit()
     if (!m_block || m_block->refs.load(std::memory_order_relaxed) != 1 ||
         m_block->capacity - m_block->used < DefaultCapacity / 8)
         return;
-    Block* fitted = compacted(*m_block, 0);
+    Block* fitted = compacted(*m_block, 0, 0);
     release(m_block);
     m_block = fitted;
 }
@@ -326,13 +328,14 @@ void SlotValues::set(size_t slot, const Value& value)
     if (value.isNull() && !offset(slot))
         return;
     size_t size = encodedSize(value);
-    if (m_block->refs.load(std::memory_order_relaxed) != 1) {
-        Block* own = compacted(*m_block, std::max(size, DefaultCapacity / 4));
-        release(m_block);
-        m_block = own;
-    } else {
+    bool own = m_block->refs.load(std::memory_order_relaxed) == 1;
+    if (own)
         // The last other holder let go with a release; its reads come before this write.
         std::atomic_thread_fence(std::memory_order_acquire);
+    if (!own || slot >= m_block->slots) {
+        Block* mine = compacted(*m_block, std::max(size, DefaultCapacity / 4), slot + 1);
+        release(m_block);
+        m_block = mine;
     }
     Block& block = *m_block;
     size_t at = block.position(slot);
@@ -347,7 +350,7 @@ void SlotValues::set(size_t slot, const Value& value)
     if (block.used + size > block.capacity) {
         // Grown to twice what it holds, without what earlier writes left behind.
         block.setPosition(slot, 0);
-        Block* grown = compacted(block, std::max(size, size_t(block.used)));
+        Block* grown = compacted(block, std::max(size, size_t(block.used)), slot + 1);
         release(m_block);
         m_block = grown;
     }

@@ -83,10 +83,11 @@ public:
     static constexpr size_t DefaultCapacity = 128;
 
 private:
-    // The reference count, the slot count, the bytes used and the room, then an index of a
-    // position (from 1; 0: not set) per slot into the bytes that follow it, in the fewest of 8, 16
-    // or 32 bits that hold every position of the block's room. A slot written anew with a value of another
-    // size moves to the end; what it leaves behind is dropped when the block next grows or is copied.
+    // The reference count, the length of the index, the bytes used and the room, then the index:
+    // a position (from 1; 0: not set) into the bytes that follow it per slot up to the last one
+    // set (a copy leaves out the slots after it), in the fewest of 8, 16 or 32 bits that hold
+    // every position of the block's room. A slot written anew with a value of another size moves
+    // to the end; what it leaves behind is dropped when the block next grows or is copied.
     struct Block {
         std::atomic<uint32_t> refs;
         uint16_t slots;
@@ -106,9 +107,13 @@ private:
 
     static Block* make(size_t slots, size_t capacity);
     static void release(Block* block);
-    // A block of its own holding the live values with room for `extra` more bytes.
-    static Block* compacted(const Block& block, size_t extra);
-    size_t offset(size_t slot) const { return m_block && slot < m_size ? m_block->position(slot) : 0; }
+    // A block of its own holding the live values with room for `extra` more bytes, its index
+    // long enough for `slots` slots and for the last one set (the slots after it need none).
+    static Block* compacted(const Block& block, size_t extra, size_t slots);
+    size_t offset(size_t slot) const
+    {
+        return m_block && slot < m_block->slots ? m_block->position(slot) : 0;
+    }
 
     Block* m_block = nullptr;
     uint32_t m_size = 0;

@@ -37,6 +37,18 @@ TEST(SlotValues, GrowAsSlotsAreSetAndWritesNeverReachASharer)
     EXPECT_EQ(copied[18].string(), "value 18");
     EXPECT_EQ(copied[2].string(), "value 2");
     EXPECT_EQ(mine[18].string(), "value 18");
+
+    // A copy keeps no room for the slots after its last one set; they are still written.
+    SlotValues low(20);
+    low.set(2, Value(1));
+    SlotValues trimmed = low.copy();
+    EXPECT_TRUE(trimmed[15].isNull());
+    trimmed.set(15, Value("late"));
+    trimmed.set(19, Value(true));
+    EXPECT_EQ(trimmed[15].string(), "late");
+    EXPECT_TRUE(trimmed[19].boolValue());
+    EXPECT_EQ(trimmed[2].intValue(), 1);
+    EXPECT_TRUE(low[15].isNull());
 }
 
 // Every kind of value a slot holds reads back as it was written, with its type and type code,
