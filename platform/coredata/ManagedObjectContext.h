@@ -13,7 +13,8 @@
 // "NSManagedObjectContextDidSaveNotification" (with the object arrays "inserted", "updated" and
 // "deleted") on the default notification center with itself as the object;
 // mergeChangesFromContextDidSaveNotification brings another context's saved changes in. A parent
-// keeps the rows a child's save brings it without objects until asked for them (see RowState.h).
+// keeps the rows a child's save brings it, and any context the changed objects of its own that
+// nobody holds any more, without objects until asked for them (see RowState.h).
 // Conflicting changes are settled property by property in favour of the saving context.
 #pragma once
 

@@ -11,9 +11,10 @@
 
 #include "platform/coredata/SlotValues.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace CoreData {
@@ -25,23 +26,21 @@ class EntityDescription;
 class SlotMask {
 public:
     SlotMask() = default;
-    SlotMask(const SlotMask& other) : m_size(other.m_size)
+    SlotMask(const SlotMask& other) : m_word(other.m_word), m_size(other.m_size)
     {
-        if (m_size > 64) {
-            m_words = new uint64_t[words()];
-            std::memcpy(m_words, other.m_words, words() * sizeof(uint64_t));
-        } else {
-            m_word = other.m_word;
+        if (other.m_words) {
+            m_words = std::make_unique<uint64_t[]>(words());
+            std::copy_n(other.m_words.get(), words(), m_words.get());
         }
     }
-    SlotMask(SlotMask&& other) noexcept : m_word(other.m_word), m_size(std::exchange(other.m_size, 0)) {}
+    SlotMask(SlotMask&&) noexcept = default;
     SlotMask& operator=(SlotMask other) noexcept
     {
         std::swap(m_word, other.m_word);
+        std::swap(m_words, other.m_words);
         std::swap(m_size, other.m_size);
         return *this;
     }
-    ~SlotMask() { clear(); }
 
     bool empty() const { return m_size == 0; }
     size_t size() const { return m_size; }
@@ -50,30 +49,20 @@ public:
     {
         *this = SlotMask();
         m_size = uint32_t(count);
-        if (m_size > 64) {
-            m_words = new uint64_t[words()];
-            std::memset(m_words, 0, words() * sizeof(uint64_t));
-        }
+        if (m_size > 64)
+            m_words = std::make_unique<uint64_t[]>(words());
     }
     bool operator[](size_t slot) const { return slot < m_size && (word(slot) >> (slot % 64) & 1); }
     void set(size_t slot) { word(slot) |= uint64_t(1) << (slot % 64); }
-    void clear()
-    {
-        if (m_size > 64)
-            delete[] m_words;
-        m_word = 0;
-        m_size = 0;
-    }
+    void clear() { *this = SlotMask(); }
 
 private:
     size_t words() const { return (m_size + 63) / 64; }
-    uint64_t& word(size_t slot) { return m_size > 64 ? m_words[slot / 64] : m_word; }
-    uint64_t word(size_t slot) const { return m_size > 64 ? m_words[slot / 64] : m_word; }
+    uint64_t& word(size_t slot) { return m_words ? m_words[slot / 64] : m_word; }
+    uint64_t word(size_t slot) const { return m_words ? m_words[slot / 64] : m_word; }
 
-    union {
-        uint64_t m_word = 0;
-        uint64_t* m_words;
-    };
+    uint64_t m_word = 0;
+    std::unique_ptr<uint64_t[]> m_words;
     uint32_t m_size = 0;
 };
 
