@@ -1,0 +1,128 @@
+#include "platform/uikit/ProgressView.h"
+
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Path.h"
+#include "platform/uikit/detail/ControlChrome.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace UIKit {
+
+namespace {
+
+using Float = CoreGraphics::Float;
+
+constexpr Float kDefaultWidth = 150;
+
+Float heightOf(ProgressViewStyle style)
+{
+    return style == ProgressViewStyle::Bar ? 11 : 9;
+}
+
+void fillRounded(CoreGraphics::Context& context, const View::Rect& rect, Float radius,
+                 CoreGraphics::Color color)
+{
+    if (rect.isEmpty())
+        return;
+    radius = std::min({radius, rect.width() / 2, rect.height() / 2});
+    context.setFillColor(color);
+    context.addPath(CoreGraphics::Path::withRoundedRect(rect, radius, radius));
+    context.fillPath();
+}
+
+} // namespace
+
+ProgressView::ProgressView() : ProgressView(Rect{}) {}
+
+ProgressView::ProgressView(const Rect& frame) : Named(frame)
+{
+    setOpaque(false);
+}
+
+ProgressView::ProgressView(ProgressViewStyle style) : ProgressView(Rect{0, 0, kDefaultWidth, heightOf(style)})
+{
+    m_style = style;
+}
+
+void ProgressView::setProgressViewStyle(ProgressViewStyle style)
+{
+    Foundation::checkMainThread();
+    m_style = style;
+    setNeedsDisplay();
+}
+
+void ProgressView::setProgress(float progress)
+{
+    Foundation::checkMainThread();
+    // NaN (a fraction of nothing) reads as no progress.
+    progress = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    setNeedsDisplay();
+}
+
+void ProgressView::setProgress(float progress, bool)
+{
+    setProgress(progress);
+}
+
+void ProgressView::setProgressTintColor(std::optional<Color> color)
+{
+    Foundation::checkMainThread();
+    m_progressTintColor = color;
+    setNeedsDisplay();
+}
+
+void ProgressView::setTrackTintColor(std::optional<Color> color)
+{
+    Foundation::checkMainThread();
+    m_trackTintColor = color;
+    setNeedsDisplay();
+}
+
+void ProgressView::setProgressImage(std::shared_ptr<Image> image)
+{
+    Foundation::checkMainThread();
+    m_progressImage = std::move(image);
+    setNeedsDisplay();
+}
+
+void ProgressView::setTrackImage(std::shared_ptr<Image> image)
+{
+    Foundation::checkMainThread();
+    m_trackImage = std::move(image);
+    setNeedsDisplay();
+}
+
+View::Size ProgressView::sizeThatFits(Size size) const
+{
+    return {size.width > 0 ? size.width : bounds().width(), heightOf(m_style)};
+}
+
+void ProgressView::drawRect(CoreGraphics::Context& context, const Rect&)
+{
+    Rect track = bounds();
+    Rect filled{track.origin, {track.width() * m_progress, track.height()}};
+    bool bar = m_style == ProgressViewStyle::Bar;
+    Float radius = bar ? 0 : track.height() / 2;
+    if (m_trackImage) {
+        m_trackImage->drawInRect(track);
+    } else {
+        auto trackColor = m_trackTintColor ? m_trackTintColor->cgColor()
+                          : bar            ? Chrome::navyRaised
+                                           : Chrome::silverBottom;
+        fillRounded(context, track, radius, trackColor);
+    }
+    if (m_progressImage) {
+        if (!filled.isEmpty())
+            m_progressImage->drawInRect(filled);
+        return;
+    }
+    auto barColor = m_progressTintColor ? m_progressTintColor->cgColor() : Chrome::accent;
+    fillRounded(context, filled, radius, barColor);
+}
+
+} // namespace UIKit
