@@ -88,14 +88,6 @@ void Control::addTarget(std::weak_ptr<Foundation::Object> target, Runtime::Actio
     add(TargetAction::function(std::move(target), std::move(action)), events);
 }
 
-ControlEvents Control::allControlEvents() const
-{
-    ControlEvents events = 0;
-    for (const auto& entry : m_actions)
-        events |= entry.events;
-    return events;
-}
-
 void Control::sendActionsForControlEvents(ControlEvents events)
 {
     Foundation::checkMainThread();
@@ -130,7 +122,9 @@ std::shared_ptr<Touch> Control::trackedTouch(const TouchSet& touches) const
 
 void Control::touchesBegan(const TouchSet& touches, const Event* event)
 {
-    if (!m_enabled || touches.empty() || !m_trackedTouch.expired())
+    // One finger at a time: a second one is ignored while the first is down.
+    auto tracked = m_trackedTouch.lock();
+    if (!m_enabled || touches.empty() || (tracked && !isOver(tracked->phase())))
         return;
     auto touch = touches.front();
     m_trackedTouch = touch;

@@ -81,8 +81,6 @@ public:
     void addTarget(std::weak_ptr<Foundation::Object> target, std::string action, ControlEvents events);
     // The function runs while the target lives.
     void addTarget(std::weak_ptr<Foundation::Object> target, Runtime::Action action, ControlEvents events);
-    // Every event some action is registered for.
-    ControlEvents allControlEvents() const;
     void sendActionsForControlEvents(ControlEvents events);
 
     // The touch being tracked, if any, and whether it is inside (with the slop).

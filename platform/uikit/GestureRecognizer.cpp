@@ -29,20 +29,13 @@ std::shared_ptr<TouchRecord> recordOf(const Touch& touch)
     return std::dynamic_pointer_cast<TouchRecord>(touch.associatedValue(&kTouchRecordKey).object());
 }
 
-bool isOver(TouchPhase phase)
-{
-    return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-}
-
-// Starts the record of a touch that begins: the enabled recognisers of its view and the
+// Starts the record of a touch that begins: the recognisers of its view and the
 // view's ancestors that may receive it.
 std::shared_ptr<TouchRecord> startRecord(Touch& touch)
 {
     auto record = std::make_shared<TouchRecord>();
     for (auto view = touch.view(); view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
-            if (!recognizer->isEnabled())
-                continue;
             auto delegate = recognizer->delegate();
             if (delegate && !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, touch))
                 continue;
@@ -79,25 +72,10 @@ void GestureRecognizer::addTarget(std::weak_ptr<Foundation::Object> target, Runt
     m_actions.push_back(TargetAction::function(std::move(target), std::move(action)));
 }
 
-void GestureRecognizer::setEnabled(bool enabled)
-{
-    Foundation::checkMainThread();
-    m_enabled = enabled;
-    // Mid-gesture, a running recogniser is cancelled and a possible one fails; either is
-    // possible again once the gesture is over.
-    if (enabled || m_touches.empty())
-        return;
-    if (m_state == GestureRecognizerState::Began || m_state == GestureRecognizerState::Changed)
-        setState(GestureRecognizerState::Cancelled);
-    else if (m_state == GestureRecognizerState::Possible)
-        setState(GestureRecognizerState::Failed);
-}
-
 bool GestureRecognizer::isActive() const
 {
-    return m_enabled &&
-           (m_state == GestureRecognizerState::Possible || m_state == GestureRecognizerState::Began ||
-            m_state == GestureRecognizerState::Changed);
+    return m_state == GestureRecognizerState::Possible || m_state == GestureRecognizerState::Began ||
+           m_state == GestureRecognizerState::Changed;
 }
 
 CoreGraphics::Point GestureRecognizer::locationInView(const std::shared_ptr<View>& view) const
@@ -113,11 +91,6 @@ CoreGraphics::Point GestureRecognizer::locationInView(const std::shared_ptr<View
         }
     }
     return count ? CoreGraphics::Point{sum.x / count, sum.y / count} : sum;
-}
-
-int GestureRecognizer::numberOfTouches() const
-{
-    return int(std::count_if(m_touches.begin(), m_touches.end(), [](const auto& t) { return !t.expired(); }));
 }
 
 // State.

@@ -5,7 +5,7 @@
 // the recogniser (as sender) when it is recognised or begins, changes, ends or is cancelled.
 //
 // Attached with View::addGestureRecognizer. The window's touch dispatch hands every touch to
-// the enabled recognisers of the touched view and its ancestors (those the delegate lets
+// the recognisers of the touched view and its ancestors (those the delegate lets
 // receive it) before the view. When a recogniser is about to begin or be recognised, its
 // delegate may stop it (it fails); the others watching the same touches then fail or are
 // cancelled unless one of the two delegates lets them recognise together; and a recogniser
@@ -82,9 +82,6 @@ public:
     void setState(GestureRecognizerState state);
 
     std::shared_ptr<View> view() const { return m_view.lock(); }
-    bool isEnabled() const { return m_enabled; }
-    // Disabling a recogniser mid-gesture cancels it.
-    void setEnabled(bool enabled);
     bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
     std::shared_ptr<GestureRecognizerDelegate> delegate() const { return m_delegate.lock(); }
@@ -93,7 +90,6 @@ public:
     // The centre of the touches it watches, in the view's coordinates (a null view: the
     // window's).
     CoreGraphics::Point locationInView(const std::shared_ptr<View>& view) const;
-    int numberOfTouches() const;
 
     // Called when a gesture is over, before the recogniser returns to possible.
     virtual void reset() {}
@@ -125,7 +121,6 @@ private:
     std::weak_ptr<GestureRecognizerDelegate> m_delegate;
     std::vector<std::weak_ptr<Touch>> m_touches;
     GestureRecognizerState m_state = GestureRecognizerState::Possible;
-    bool m_enabled = true;
     bool m_cancelsTouchesInView = true;
 };
 

@@ -182,14 +182,6 @@ void Pasteboard::setItems(const Foundation::Array& items)
     storeItems(items);
 }
 
-void Pasteboard::addItems(const Foundation::Array& items)
-{
-    std::lock_guard lock(registry().mutex);
-    Foundation::Array all = loadItems();
-    all.insert(all.end(), items.begin(), items.end());
-    storeItems(std::move(all));
-}
-
 int Pasteboard::numberOfItems() const
 {
     std::lock_guard lock(registry().mutex);

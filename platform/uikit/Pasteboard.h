@@ -33,7 +33,6 @@
 namespace UIKit {
 
 inline constexpr const char* PasteboardNameGeneral = "com.apple.UIKit.pboard.general";
-inline constexpr const char* PasteboardNameFind = "com.apple.UIKit.pboard.find";
 inline constexpr const char* PasteboardTypeText = "public.utf8-plain-text";
 inline constexpr const char* PasteboardTypeURL = "public.url";
 
@@ -63,7 +62,6 @@ public:
 
     Foundation::Array items() const;
     void setItems(const Foundation::Array& items);
-    void addItems(const Foundation::Array& items);
     int numberOfItems() const;
 
     // The first item's value for the type: its bytes (a text's UTF-8), or nothing.

@@ -69,34 +69,6 @@ void ProgressView::setProgress(float progress, bool)
     setProgress(progress);
 }
 
-void ProgressView::setProgressTintColor(std::optional<Color> color)
-{
-    Foundation::checkMainThread();
-    m_progressTintColor = color;
-    setNeedsDisplay();
-}
-
-void ProgressView::setTrackTintColor(std::optional<Color> color)
-{
-    Foundation::checkMainThread();
-    m_trackTintColor = color;
-    setNeedsDisplay();
-}
-
-void ProgressView::setProgressImage(std::shared_ptr<Image> image)
-{
-    Foundation::checkMainThread();
-    m_progressImage = std::move(image);
-    setNeedsDisplay();
-}
-
-void ProgressView::setTrackImage(std::shared_ptr<Image> image)
-{
-    Foundation::checkMainThread();
-    m_trackImage = std::move(image);
-    setNeedsDisplay();
-}
-
 View::Size ProgressView::sizeThatFits(Size size) const
 {
     return {size.width > 0 ? size.width : bounds().width(), heightOf(m_style)};
@@ -108,21 +80,8 @@ void ProgressView::drawRect(CoreGraphics::Context& context, const Rect&)
     Rect filled{track.origin, {track.width() * m_progress, track.height()}};
     bool bar = m_style == ProgressViewStyle::Bar;
     Float radius = bar ? 0 : track.height() / 2;
-    if (m_trackImage) {
-        m_trackImage->drawInRect(track);
-    } else {
-        auto trackColor = m_trackTintColor ? m_trackTintColor->cgColor()
-                          : bar            ? Chrome::navyRaised
-                                           : Chrome::silverBottom;
-        fillRounded(context, track, radius, trackColor);
-    }
-    if (m_progressImage) {
-        if (!filled.isEmpty())
-            m_progressImage->drawInRect(filled);
-        return;
-    }
-    auto barColor = m_progressTintColor ? m_progressTintColor->cgColor() : Chrome::accent;
-    fillRounded(context, filled, radius, barColor);
+    fillRounded(context, track, radius, bar ? Chrome::navyRaised : Chrome::silverBottom);
+    fillRounded(context, filled, radius, Chrome::accent);
 }
 
 } // namespace UIKit

@@ -126,14 +126,6 @@ void SegmentedControl::removeSegmentAtIndex(int index, bool)
     setNeedsDisplay();
 }
 
-void SegmentedControl::removeAllSegments()
-{
-    Foundation::checkMainThread();
-    m_segments.clear();
-    m_selectedSegmentIndex = noSegment;
-    setNeedsDisplay();
-}
-
 void SegmentedControl::setTitle(std::string title, int segment)
 {
     Foundation::checkMainThread();

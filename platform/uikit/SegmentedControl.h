@@ -59,7 +59,6 @@ public:
     virtual void insertSegmentWithImage(std::shared_ptr<Image> image, int index, bool animated);
     // Removing the selected segment leaves no selection.
     virtual void removeSegmentAtIndex(int index, bool animated);
-    void removeAllSegments();
     // A segment shows a title or an image: setting one clears the other.
     virtual void setTitle(std::string title, int segment);
     virtual void setImage(std::shared_ptr<Image> image, int segment);
