@@ -8,6 +8,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/ProgressView.h"
 #include "platform/uikit/Screen.h"
@@ -50,6 +51,7 @@ void registerClasses()
                                     [](ViewController& controller, std::shared_ptr<View> view) {
                                         controller.setView(std::move(view));
                                     }));
+        registerNibClasses();
     });
 }
 
