@@ -36,7 +36,8 @@
 
 namespace Foundation {
 class Bundle;
-}
+class Dictionary;
+} // namespace Foundation
 
 namespace UIKit {
 
@@ -131,6 +132,13 @@ public:
     // What a tab bar shows for this controller, made on first use with its title.
     std::shared_ptr<TabBarItem> tabBarItem();
     void setTabBarItem(std::shared_ptr<TabBarItem> item) { m_tabBarItem = std::move(item); }
+
+    // What the view-tree dump says about this controller beside its view (the dump itself
+    // writes its class, title and the controller it presents): an override adds its own
+    // facts after its base class's, under the dump's keys where one fits:
+    //     "navigationStack"  a navigation controller's controllers' class names, root first
+    //     "selectedIndex"    a tab bar controller's selected tab
+    virtual void describe(Foundation::Dictionary& facts) const {}
 
     // Modal presentation.
     ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
