@@ -1,5 +1,6 @@
 #include "platform/uikit/ActivityIndicatorView.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
@@ -132,6 +133,12 @@ void ActivityIndicatorView::updateTimer()
             spinner->setNeedsDisplay();
         }
     });
+}
+
+void ActivityIndicatorView::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    facts.set("animating", m_animating);
 }
 
 View::Size ActivityIndicatorView::sizeThatFits(Size) const

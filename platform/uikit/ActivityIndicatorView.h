@@ -52,6 +52,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void didMoveToWindow() override;
+    // "animating".
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     // Turns while animating in a window; otherwise still.

@@ -1,10 +1,12 @@
 #include "platform/uikit/Button.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/detail/ControlChrome.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,6 +401,20 @@ View::Size Button::sizeThatFits(Size) const
 }
 
 // Drawing.
+
+void Button::describe(Foundation::Dictionary& facts) const
+{
+    Control::describe(facts);
+    if (auto title = currentTitle())
+        facts.set("text", *title);
+    facts.set("font", ViewFacts::font(*m_titleLabel->font()));
+    if (auto color = currentTitleColor())
+        facts.set("textColor", color->description());
+    if (auto image = currentImage())
+        facts.set("image", ViewFacts::image(*image));
+    if (auto background = currentBackgroundImage())
+        facts.set("backgroundImage", ViewFacts::image(*background));
+}
 
 void Button::drawRect(CoreGraphics::Context& context, const Rect&)
 {

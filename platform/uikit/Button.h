@@ -105,6 +105,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // The state, and the current title ("text"), its font and colour, image and background.
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     struct Contents {

@@ -1,5 +1,6 @@
 #include "platform/uikit/Control.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
@@ -178,6 +179,13 @@ void Control::touchesCancelled(const TouchSet& touches, const Event* event)
     m_touchInside = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+void Control::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    facts.set("state", Foundation::Dictionary{
+                           {"enabled", m_enabled}, {"selected", m_selected}, {"highlighted", m_highlighted}});
 }
 
 std::shared_ptr<View> Control::hitTest(Point point, const Event* event)

@@ -99,6 +99,8 @@ public:
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     void touchesCancelled(const TouchSet& touches, const Event* event) override;
     std::shared_ptr<View> hitTest(Point point, const Event* event) override;
+    // "state": {"enabled", "selected", "highlighted"}.
+    void describe(Foundation::Dictionary& facts) const override;
 
 protected:
     // Whether a point in the control's coordinates counts as inside for tracking.

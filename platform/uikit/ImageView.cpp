@@ -1,6 +1,8 @@
 #include "platform/uikit/ImageView.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 #include <algorithm>
 
@@ -104,6 +106,13 @@ View::Rect ImageView::contentRect(ViewContentMode mode, Size size, const Rect& b
 View::Size ImageView::sizeThatFits(Size) const
 {
     return m_image ? m_image->size() : Size{};
+}
+
+void ImageView::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    if (auto image = shownImage())
+        facts.set("image", ViewFacts::image(*image));
 }
 
 void ImageView::drawRect(CoreGraphics::Context&, const Rect&)

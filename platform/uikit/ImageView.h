@@ -41,6 +41,8 @@ public:
     // The image's size (zero without one).
     Size sizeThatFits(Size size) const override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "image": the name of the image shown.
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     std::shared_ptr<Image> m_image;

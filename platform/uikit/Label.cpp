@@ -1,7 +1,9 @@
 #include "platform/uikit/Label.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +174,14 @@ void Label::drawTextInRect(const Rect& rect)
     drawInRect(m_text, Rect{rect.minX(), top, rect.width(), text.height()}, *font, m_lineBreakMode,
                m_textAlignment);
     context->restoreGState();
+}
+
+void Label::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    facts.set("text", m_text);
+    facts.set("font", ViewFacts::font(*m_font));
+    facts.set("textColor", m_textColor.description());
 }
 
 void Label::drawRect(CoreGraphics::Context&, const Rect&)

@@ -76,6 +76,8 @@ public:
     // Draws the text centred vertically in `rect`, in the current context.
     virtual void drawTextInRect(const Rect& rect);
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "text", "font" and "textColor".
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     void changed();

@@ -1,5 +1,6 @@
 #include "platform/uikit/ProgressView.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
@@ -67,6 +68,12 @@ void ProgressView::setProgress(float progress)
 void ProgressView::setProgress(float progress, bool)
 {
     setProgress(progress);
+}
+
+void ProgressView::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    facts.set("progress", m_progress);
 }
 
 View::Size ProgressView::sizeThatFits(Size size) const

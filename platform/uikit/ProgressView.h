@@ -31,6 +31,8 @@ public:
     // The given width (the current one when 0) and the style's height.
     Size sizeThatFits(Size size) const override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "progress".
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     ProgressViewStyle m_style = ProgressViewStyle::Default;

@@ -1,11 +1,13 @@
 #include "platform/uikit/SegmentedControl.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
 #include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/ControlChrome.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 #include <algorithm>
 
@@ -283,6 +285,22 @@ void SegmentedControl::endTrackingWithTouch(const Touch& touch, const Event*)
 void SegmentedControl::cancelTrackingWithEvent(const Event*)
 {
     setHighlightedSegment(noSegment);
+}
+
+void SegmentedControl::describe(Foundation::Dictionary& facts) const
+{
+    Control::describe(facts);
+    Foundation::Array segments;
+    for (const auto& segment : m_segments) {
+        if (auto title = std::get_if<std::string>(&segment.content))
+            segments.push_back(*title);
+        else if (auto image = std::get<std::shared_ptr<Image>>(segment.content))
+            segments.push_back(ViewFacts::image(*image));
+        else
+            segments.push_back("");
+    }
+    facts.set("segments", segments);
+    facts.set("selectedSegmentIndex", m_selectedSegmentIndex);
 }
 
 // Drawing.

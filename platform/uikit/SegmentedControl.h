@@ -81,6 +81,8 @@ public:
     // style's height.
     Size sizeThatFits(Size size) const override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // The state, "segments" (titles, or the names of the images) and "selectedSegmentIndex".
+    void describe(Foundation::Dictionary& facts) const override;
 
     bool beginTrackingWithTouch(const Touch& touch, const Event* event) override;
     bool continueTrackingWithTouch(const Touch& touch, const Event* event) override;
