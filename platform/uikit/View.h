@@ -43,6 +43,7 @@ class Context;
 
 namespace UIKit {
 
+class GestureRecognizer;
 class ViewController;
 class Window;
 
@@ -206,6 +207,14 @@ public:
     void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
     bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
     void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
+    // Recognisers watching the touches of this view and its subviews (GestureRecognizer.h).
+    // A recogniser belongs to one view: adding it here takes it from any other.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const
+    {
+        return m_gestureRecognizers;
+    }
     // How the touch driver and the dump name the view; empty: none.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
@@ -273,6 +282,7 @@ private:
     std::shared_ptr<QuartzCore::Layer> m_layer;
     std::weak_ptr<View> m_superview;
     std::vector<std::shared_ptr<View>> m_subviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
     std::weak_ptr<ViewController> m_viewController;
     std::optional<Color> m_backgroundColor;
     std::string m_accessibilityLabel;

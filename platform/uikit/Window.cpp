@@ -6,6 +6,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
@@ -272,17 +273,21 @@ void Window::sendEvent(const std::shared_ptr<Event>& event)
         TouchSet touches;
     };
     std::vector<Delivery> deliveries;
-    for (const auto& touch : event->touchesForWindow(self)) {
+    auto touches = event->touchesForWindow(self);
+    for (const auto& touch : touches)
         if (touch->phase() == TouchPhase::Began && !touch->view())
             touch->setView(hitTest(touch->locationInView(nullptr), event.get()));
+    // Gesture recognisers see the touches first; one that recognises may take them from the
+    // views, which then see them cancelled.
+    for (const auto& [touch, seen] : GestureRecognizer::deliverTouches(*event, touches)) {
+        TouchPhase phase = seen;
         auto view = touch->view();
-        if (!view || touch->phase() == TouchPhase::Stationary)
+        if (!view || phase == TouchPhase::Stationary)
             continue;
-        auto it = std::find_if(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
-            return d.view == view && d.phase == touch->phase();
-        });
+        auto it = std::find_if(deliveries.begin(), deliveries.end(),
+                               [&](const Delivery& d) { return d.view == view && d.phase == phase; });
         if (it == deliveries.end())
-            deliveries.push_back({view, touch->phase(), {touch}});
+            deliveries.push_back({view, phase, {touch}});
         else
             it->touches.push_back(touch);
     }
