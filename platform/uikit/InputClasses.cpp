@@ -33,7 +33,6 @@ void registerTextFieldProperties()
     registerNibProperty<T>("textColor", [](T& f, const Value& x) { f.setTextColor(NibValue::color(x)); });
     registerNibProperty<T>("textAlignment",
                            [](T& f, const Value& x) { f.setTextAlignment(textAlignment(x)); });
-    registerNibProperty<T>("enabled", [](T& f, const Value& x) { f.setEnabled(NibValue::boolean(x)); });
     registerNibProperty<T>("secureTextEntry",
                            [](T& f, const Value& x) { f.setSecureTextEntry(NibValue::boolean(x)); });
     registerNibProperty<T>("borderStyle", [](T& f, const Value& x) {

@@ -5,6 +5,7 @@
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/InputDrawing.h"
 #include "platform/uikit/detail/TextEditing.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 namespace UIKit {
 
@@ -106,10 +107,9 @@ void TextField::setSecureTextEntry(bool secure)
 
 void TextField::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
+    Named::setEnabled(enabled);
     if (!enabled && isFirstResponder())
         resignFirstResponder();
-    setNeedsDisplay();
 }
 
 // Editing.
@@ -134,6 +134,7 @@ void TextField::didBecomeFirstResponder()
     setNeedsDisplay();
     if (auto delegate = this->delegate())
         delegate->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
     detail::editingBegan(*this, TextFieldTextDidBeginEditingNotification, m_traits);
 }
 
@@ -143,6 +144,7 @@ void TextField::didResignFirstResponder()
     setNeedsDisplay();
     if (auto delegate = this->delegate())
         delegate->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
     detail::editingEnded(*this, TextFieldTextDidEndEditingNotification);
 }
 
@@ -169,21 +171,28 @@ void TextField::deleteBackward()
 void TextField::replace(Foundation::Range range, std::string_view replacement)
 {
     auto self = this->self<TextField>();
-    if (!detail::applyEdit(
-            m_text, range, replacement, [this](Foundation::Range range, const std::string& string) {
-                return !delegate() ||
-                       delegate()->textFieldShouldChangeCharactersInRange(*this, range, string);
-            }))
-        return;
+    if (detail::applyEdit(m_text, range, replacement,
+                          [this](Foundation::Range range, const std::string& string) {
+                              return !delegate() ||
+                                     delegate()->textFieldShouldChangeCharactersInRange(*this, range, string);
+                          }))
+        textChanged();
+}
+
+void TextField::textChanged()
+{
     setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingChanged);
     Foundation::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification,
-                                                         Foundation::Value(self));
+                                                         Foundation::Value(self<TextField>()));
 }
 
 void TextField::returnKeyPressed()
 {
-    if (auto delegate = this->delegate())
-        delegate->textFieldShouldReturn(*this);
+    auto self = this->self<TextField>();
+    auto delegate = this->delegate();
+    if (!delegate || delegate->textFieldShouldReturn(*this))
+        sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
 }
 
 void TextField::clearPressed()
@@ -193,28 +202,20 @@ void TextField::clearPressed()
         return;
     if (!m_text.empty()) {
         m_text.clear();
-        setNeedsDisplay();
-        Foundation::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification,
-                                                             Foundation::Value(self));
+        textChanged();
     }
 }
 
 // Touches.
 
-void TextField::touchesBegan(const TouchSet&, const Event*) {}
-
-void TextField::touchesEnded(const TouchSet& touches, const Event* event)
+void TextField::endTrackingWithTouch(const Touch& touch, const Event*)
 {
-    if (touches.empty() || !m_enabled)
+    if (!isTouchInside())
         return;
-    Point at = touches.front()->locationInView(self<View>());
-    if (!pointInside(at, event))
-        return;
-    if (clearButtonRect().contains(at)) {
+    if (clearButtonRect().contains(touch.locationInView(self<View>())))
         clearPressed();
-        return;
-    }
-    becomeFirstResponder();
+    else
+        becomeFirstResponder();
 }
 
 // Geometry and drawing.
@@ -263,7 +264,7 @@ void TextField::describe(Foundation::Dictionary& facts) const
     Named::describe(facts);
     facts.set("text", shownText());
     facts.set("placeholder", m_placeholder);
-    facts.set("font", detail::fontFact(*m_font));
+    facts.set("font", ViewFacts::font(*m_font));
     facts.set("textColor", m_textColor.description());
 }
 

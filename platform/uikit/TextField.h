@@ -3,26 +3,29 @@
 // clear button at its right end when the clear-button mode says so. Secure entry shows a dot
 // for each character.
 //
-// Editing follows the platform. A tap (or code) makes the field first responder once the
-// delegate agrees (textFieldShouldBeginEditing); then the delegate hears
-// textFieldDidBeginEditing, "UITextFieldTextDidBeginEditingNotification" is posted with the
-// field as object, and the keyboard shows with the field's input and accessory views and
-// traits. Each edit the keyboard makes (insertText at the end of the text, deleteBackward) goes
-// through textFieldShouldChangeCharactersInRange with the UTF-16 range it replaces; an edit
-// that changes the text posts "UITextFieldTextDidChangeNotification". The return key (a typed
-// "\n") asks textFieldShouldReturn and nothing more; the field stays first responder unless
-// someone resigns it. The clear button asks textFieldShouldClear, then empties the text as an
-// edit would. Ending (asked through textFieldShouldEndEditing, unless the field leaves its
-// window) tells textFieldDidEndEditing, posts "UITextFieldTextDidEndEditingNotification" and
-// lets the keyboard go. Text set by code tells nobody. Main-thread objects.
+// Editing follows the platform. A tap (a touch up inside, or code) makes an enabled field first
+// responder once the delegate agrees (textFieldShouldBeginEditing); then the delegate hears
+// textFieldDidBeginEditing, the field sends its editing-did-begin actions,
+// "UITextFieldTextDidBeginEditingNotification" is posted with the field as object, and the
+// keyboard shows with the field's input and accessory views and traits. Each edit the keyboard
+// makes (insertText at the end of the text, deleteBackward) goes through
+// textFieldShouldChangeCharactersInRange with the UTF-16 range it replaces; an edit that changes
+// the text sends the editing-changed actions and posts "UITextFieldTextDidChangeNotification".
+// The return key (a typed "\n") asks textFieldShouldReturn and, when it answers YES, sends the
+// editing-did-end-on-exit actions; the field stays first responder unless someone resigns it.
+// The clear button asks textFieldShouldClear, then empties the text as an edit would. Ending
+// (asked through textFieldShouldEndEditing, unless the field leaves its window or is disabled)
+// tells textFieldDidEndEditing, sends the editing-did-end actions, posts
+// "UITextFieldTextDidEndEditingNotification" and lets the keyboard go. Text set by code tells
+// nobody. Main-thread objects.
 #pragma once
 
+#include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/TextFieldDelegate.h"
 #include "platform/uikit/TextInputTraits.h"
-#include "platform/uikit/View.h"
 
 #include <memory>
 #include <string>
@@ -38,7 +41,7 @@ inline constexpr const char* TextFieldTextDidEndEditingNotification =
 enum class TextBorderStyle : int { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
 enum class TextFieldViewMode : int { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
 
-class TextField : public Foundation::Named<TextField, "UITextField", View>, public KeyInput {
+class TextField : public Foundation::Named<TextField, "UITextField", Control>, public KeyInput {
 public:
     TextField();
     explicit TextField(const Rect& frame);
@@ -58,9 +61,8 @@ public:
     void setBorderStyle(TextBorderStyle style);
     TextFieldViewMode clearButtonMode() const { return m_clearButtonMode; }
     void setClearButtonMode(TextFieldViewMode mode);
-    bool isEnabled() const { return m_enabled; }
     // A field that is disabled while it is edited ends the editing.
-    void setEnabled(bool enabled);
+    void setEnabled(bool enabled) override;
 
     // The keyboard the field asks for.
     TextAutocapitalizationType autocapitalizationType() const { return m_traits.autocapitalizationType; }
@@ -87,7 +89,7 @@ public:
 
     // Editing.
     bool isEditing() const { return m_editing; }
-    bool canBecomeFirstResponder() const override { return m_enabled; }
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool hasText() const override { return !m_text.empty(); }
@@ -99,8 +101,7 @@ public:
     Rect clearButtonRect() const;
 
     // A tap on the clear button clears; anywhere else it makes the field first responder.
-    void touchesBegan(const TouchSet& touches, const Event* event) override;
-    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void endTrackingWithTouch(const Touch& touch, const Event* event) override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     // "text" (a dot for each character with secure entry), "placeholder", "font", "textColor".
     void describe(Foundation::Dictionary& facts) const override;
@@ -111,6 +112,8 @@ protected:
 
 private:
     void replace(Foundation::Range range, std::string_view replacement);
+    // After an edit or the clear button changed the text.
+    void textChanged();
     void returnKeyPressed();
     void clearPressed();
     bool showsClearButton() const;
@@ -130,7 +133,6 @@ private:
     std::weak_ptr<TextFieldDelegate> m_delegate;
     std::shared_ptr<View> m_inputView;
     std::shared_ptr<View> m_inputAccessoryView;
-    bool m_enabled = true;
     bool m_editing = false;
 };
 

@@ -4,8 +4,8 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Touch.h"
-#include "platform/uikit/detail/InputDrawing.h"
 #include "platform/uikit/detail/TextEditing.h"
+#include "platform/uikit/detail/ViewFacts.h"
 
 namespace UIKit {
 
@@ -143,7 +143,7 @@ void TextView::describe(Foundation::Dictionary& facts) const
 {
     Named::describe(facts);
     facts.set("text", m_text);
-    facts.set("font", detail::fontFact(*m_font));
+    facts.set("font", ViewFacts::font(*m_font));
     facts.set("textColor", m_textColor.description());
 }
 

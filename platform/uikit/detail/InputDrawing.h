@@ -3,14 +3,12 @@
 // images are drawn from), rounded boxes, and one line of text set in a box.
 #pragma once
 
-#include "platform/foundation/Format.h"
 #include "platform/graphics/Context.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/StringDrawing.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace UIKit::detail {
@@ -70,12 +68,6 @@ inline void strokeRoundedBox(CoreGraphics::Context& context, const CoreGraphics:
     context.setLineWidth(width);
     addRoundedBox(context, rect.insetBy(width / 2, width / 2), radius);
     context.strokePath();
-}
-
-// A font as the view-tree dump names it: "HelveticaNeue-Bold 15".
-inline std::string fontFact(const Font& font)
-{
-    return Foundation::format("%@ %g", font.fontName(), font.pointSize());
 }
 
 // One line in the current context, centred vertically in `rect`, aligned within its width and

@@ -36,6 +36,7 @@ struct FieldDelegate : Foundation::Object, TextFieldDelegate {
     bool beginAllowed = true;
     bool endAllowed = true;
     bool clearAllowed = true;
+    bool returnAllowed = true;
     explicit FieldDelegate(std::vector<std::string>& journal) : journal(journal) {}
 
     bool textFieldShouldBeginEditing(TextField&) override
@@ -64,7 +65,7 @@ struct FieldDelegate : Foundation::Object, TextFieldDelegate {
     bool textFieldShouldReturn(TextField&) override
     {
         journal.push_back("should return");
-        return true;
+        return returnAllowed;
     }
 };
 
@@ -111,6 +112,18 @@ protected:
     {
         auto field = std::make_shared<TextField>(frame);
         field->setDelegate(delegate);
+        const std::pair<ControlEvents, std::string> watched[] = {
+            {ControlEventEditingDidBegin, "editing did begin"},
+            {ControlEventEditingChanged, "editing changed"},
+            {ControlEventEditingDidEnd, "editing did end"},
+            {ControlEventEditingDidEndOnExit, "editing did end on exit"}};
+        for (const auto& event : watched)
+            field->addTarget(
+                delegate,
+                [this, name = event.second](Foundation::Object&, std::shared_ptr<Foundation::Object>) {
+                    journal.push_back(name);
+                },
+                event.first);
         window->addSubview(field);
         return field;
     }
@@ -147,23 +160,15 @@ TEST_F(TextInput, TypingGoesThroughTheDelegateInUTF16Ranges)
     field->deleteBackward();
     field->deleteBackward();
     EXPECT_EQ(field->text(), "При");
+    // Each change: the delegate's question, the editing-changed action, the notification.
+    const std::string changed = "editing changed";
+    const std::string note = TextFieldTextDidChangeNotification;
     EXPECT_EQ(journal, (std::vector<std::string>{
-                           "change (0,0) \"П\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (1,0) \"р\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (2,0) \"и\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (3,0) \"😀\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (5,0) \"5\"", // refused: no change, no notification
-                           "change (5,0) \"ё\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (5,1) \"\"",
-                           TextFieldTextDidChangeNotification,
-                           "change (3,2) \"\"",
-                           TextFieldTextDidChangeNotification,
-                       }));
+                           "change (0,0) \"П\"", changed, note, "change (1,0) \"р\"", changed, note,
+                           "change (2,0) \"и\"", changed, note, "change (3,0) \"😀\"", changed, note,
+                           "change (5,0) \"5\"", // refused: no change, no action, no notification
+                           "change (5,0) \"ё\"", changed, note, "change (5,1) \"\"",  changed, note,
+                           "change (3,2) \"\"",  changed, note}));
 
     // Nothing to delete or nothing typed asks nobody.
     journal.clear();
@@ -172,11 +177,13 @@ TEST_F(TextInput, TypingGoesThroughTheDelegateInUTF16Ranges)
     field->insertText("");
     EXPECT_TRUE(journal.empty());
 
-    // The return key asks the delegate and leaves the field editing.
+    // The return key asks the delegate, acts when it agrees, and leaves the field editing.
     journal.clear();
     field->insertText("Да\n");
-    EXPECT_EQ(journal, (std::vector<std::string>{"change (0,0) \"Да\"", TextFieldTextDidChangeNotification,
-                                                 "should return"}));
+    delegate->returnAllowed = false;
+    field->insertText("\n");
+    EXPECT_EQ(journal, (std::vector<std::string>{"change (0,0) \"Да\"", changed, note, "should return",
+                                                 "editing did end on exit", "should return"}));
     EXPECT_TRUE(field->isFirstResponder());
 }
 
@@ -193,9 +200,9 @@ TEST_F(TextInput, EditingBeginsAndEndsAsTheDelegateAllows)
     tap(window, {50, 25});
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(field->isEditing());
-    EXPECT_EQ(journal, (std::vector<std::string>{"should begin", "should begin", "did begin",
-                                                 TextFieldTextDidBeginEditingNotification,
-                                                 KeyboardWillShowNotification}));
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "should begin", "should begin", "did begin", "editing did begin",
+                           TextFieldTextDidBeginEditingNotification, KeyboardWillShowNotification}));
 
     journal.clear();
     delegate->endAllowed = false;
@@ -204,7 +211,7 @@ TEST_F(TextInput, EditingBeginsAndEndsAsTheDelegateAllows)
     delegate->endAllowed = true;
     EXPECT_TRUE(field->resignFirstResponder());
     EXPECT_FALSE(field->isEditing());
-    EXPECT_EQ(journal, (std::vector<std::string>{"should end", "should end", "did end",
+    EXPECT_EQ(journal, (std::vector<std::string>{"should end", "should end", "did end", "editing did end",
                                                  TextFieldTextDidEndEditingNotification,
                                                  KeyboardWillHideNotification}));
 
@@ -230,8 +237,8 @@ TEST_F(TextInput, TheClearButtonEmptiesTheFieldWhenTheDelegateAgrees)
     delegate->clearAllowed = true;
     tap(window, {button.midX(), 100 + button.midY()});
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"should clear", "should clear", TextFieldTextDidChangeNotification}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"should clear", "should clear", "editing changed",
+                                                 TextFieldTextDidChangeNotification}));
 }
 
 TEST_F(TextInput, TheTouchDriverTapsAndTypesIntoAFieldAndTheDumpShowsIt)
@@ -247,7 +254,7 @@ TEST_F(TextInput, TheTouchDriverTapsAndTypesIntoAFieldAndTheDumpShowsIt)
     auto typed = driver.typeText("Кто1\n");
     ASSERT_TRUE(typed.ok) << typed.message;
     EXPECT_EQ(field->text(), "Кто") << "the delegate refused the digit";
-    EXPECT_EQ(journal.back(), "should return");
+    EXPECT_EQ(journal.back(), "editing did end on exit");
     auto dump = TreeDump::dump(window);
     EXPECT_EQ(dump["firstResponder"]["class"].stringValue(), "UITextField");
     EXPECT_EQ(TreeDump::viewsShowingText(window, "Кто"), (std::vector<std::shared_ptr<View>>{field}));
