@@ -8,6 +8,7 @@
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "platform/uikit/detail/ScrollingClasses.h"
 
 #include <mutex>
 
@@ -31,6 +32,7 @@ void registerClasses()
                                     [](ViewController& controller, std::shared_ptr<View> view) {
                                         controller.setView(std::move(view));
                                     }));
+        detail::registerScrollingClasses();
     });
 }
 

@@ -43,6 +43,7 @@ class Context;
 
 namespace UIKit {
 
+class Touch;
 class ViewController;
 class Window;
 
@@ -182,6 +183,12 @@ public:
     // first. Nothing when this view itself does not qualify.
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
+    // A look at a touch before the window delivers it, as the platform's gesture recognizers
+    // get one: the view the touch belongs to and then each view above it are asked, innermost
+    // first, for every phase; the first that answers true takes the touch over (a scroll view
+    // that starts dragging): the view that had it hears touchesCancelled, and from then on
+    // the touch is the taker's. The base takes nothing.
+    virtual bool interceptsTouch(const std::shared_ptr<Touch>& touch, const Event* event) { return false; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     virtual void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }

@@ -28,6 +28,17 @@ bool isSheetOnTablet(const ViewController& controller)
            Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
 }
 
+// The view that takes the touch over before it reaches `view`: `view` itself or the first
+// view above it that intercepts it.
+std::shared_ptr<View> interceptor(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view,
+                                  const Event* event)
+{
+    for (auto candidate = view; candidate; candidate = candidate->superview())
+        if (candidate->interceptsTouch(touch, event))
+            return candidate;
+    return nullptr;
+}
+
 } // namespace
 
 Window::Window() : Window(Rect{}) {}
@@ -278,6 +289,13 @@ void Window::sendEvent(const std::shared_ptr<Event>& event)
         auto view = touch->view();
         if (!view || touch->phase() == TouchPhase::Stationary)
             continue;
+        if (auto taker = interceptor(touch, view, event.get()); taker && taker != view) {
+            touch->setView(taker);
+            // A view that never saw the touch begin hears nothing of it.
+            if (touch->phase() != TouchPhase::Began)
+                view->touchesCancelled({touch}, event.get());
+            view = taker;
+        }
         auto it = std::find_if(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
             return d.view == view && d.phase == touch->phase();
         });
