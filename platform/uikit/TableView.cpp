@@ -6,6 +6,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/TableSectionTitleView.h"
+#include "platform/uikit/detail/ViewSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,14 +113,19 @@ void TableView::setSectionFooterHeight(Float height)
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style)
 {
     m_separatorStyle = style;
-    m_cellsStale = true;
-    setNeedsLayout();
-    setNeedsDisplay();
+    separatorsChanged();
 }
 
 void TableView::setSeparatorColor(Color color)
 {
     m_separatorColor = color;
+    separatorsChanged();
+}
+
+void TableView::separatorsChanged()
+{
+    // The cells in view take the new separators at the next layout; the table's own lines
+    // below the last row are drawn again.
     m_cellsStale = true;
     setNeedsLayout();
     setNeedsDisplay();
@@ -127,27 +133,22 @@ void TableView::setSeparatorColor(Color color)
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view)
 {
-    Foundation::checkMainThread();
-    if (m_tableHeaderView && m_tableHeaderView != view)
-        m_tableHeaderView->removeFromSuperview();
-    m_tableHeaderView = std::move(view);
-    m_tableHeaderHeight = m_tableHeaderView ? m_tableHeaderView->frame().height() : 0;
-    if (m_tableHeaderView)
-        addSubview(m_tableHeaderView);
-    m_cellsStale = true;
-    updateContentSize();
-    setNeedsLayout();
+    setTableEndView(m_tableHeaderView, m_tableHeaderHeight, std::move(view));
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
 {
+    setTableEndView(m_tableFooterView, m_tableFooterHeight, std::move(view));
+}
+
+void TableView::setTableEndView(std::shared_ptr<View>& slot, Float& height, std::shared_ptr<View> view)
+{
     Foundation::checkMainThread();
-    if (m_tableFooterView && m_tableFooterView != view)
-        m_tableFooterView->removeFromSuperview();
-    m_tableFooterView = std::move(view);
-    m_tableFooterHeight = m_tableFooterView ? m_tableFooterView->frame().height() : 0;
-    if (m_tableFooterView)
-        addSubview(m_tableFooterView);
+    detail::replaceView(slot, std::move(view));
+    height = slot ? slot->frame().height() : 0;
+    if (slot)
+        addSubview(slot);
+    m_cellsStale = true;
     updateContentSize();
     setNeedsLayout();
     setNeedsDisplay();
@@ -156,9 +157,7 @@ void TableView::setTableFooterView(std::shared_ptr<View> view)
 void TableView::setBackgroundView(std::shared_ptr<View> view)
 {
     Foundation::checkMainThread();
-    if (m_backgroundView && m_backgroundView != view)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
+    detail::replaceView(m_backgroundView, std::move(view));
     if (m_backgroundView)
         insertSubviewAtIndex(m_backgroundView, 0);
     setNeedsLayout();
@@ -331,14 +330,14 @@ void TableView::updateVisibleCells()
     auto keep = kept.begin();
     for (const auto& indexPath : wanted) {
         if (keep != kept.end() && keep->indexPath == indexPath) {
-            configureCell(*keep->cell, indexPath);
+            configureCell(*keep->cell, indexPath, false);
             m_visibleCells.push_back(std::move(*keep++));
             continue;
         }
         auto cell = dataSource ? dataSource->cellForRowAtIndexPath(*this, indexPath) : nullptr;
         if (!cell)
             continue;
-        configureCell(*cell, indexPath);
+        configureCell(*cell, indexPath, true);
         insertSubviewAtIndex(cell, firstCellIndex());
         m_visibleCells.push_back({indexPath, cell});
         if (delegate)
@@ -348,7 +347,7 @@ void TableView::updateVisibleCells()
     updateSupplements(SupplementKind::Footer);
 }
 
-void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath)
+void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath, bool appearing)
 {
     cell.setFrame(rectForRowAtIndexPath(indexPath));
     TableViewCell::TableLook look;
@@ -359,6 +358,9 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& indexPath)
     look.separatorStyle = m_separatorStyle;
     look.separatorColor = m_separatorColor;
     cell.setTableLook(look);
+    if (!appearing)
+        return;
+    // A cell coming into view shows its row's selection; later changes are the cell's own.
     if (bool selected = m_selectedRow == indexPath; cell.isSelected() != selected)
         cell.setSelected(selected, false);
     if (bool highlighted = m_highlightedRow == indexPath; cell.isHighlighted() != highlighted)

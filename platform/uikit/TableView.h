@@ -150,6 +150,9 @@ private:
     enum class SupplementKind { Header, Footer };
 
     void setNeedsReload();
+    void separatorsChanged();
+    // The table header or footer view: it keeps the height its frame has now.
+    void setTableEndView(std::shared_ptr<View>& slot, Float& height, std::shared_ptr<View> view);
     // Measures again when something changed since the last reload.
     void updateGeometryIfNeeded();
     void measure();
@@ -163,7 +166,8 @@ private:
     void updateVisibleCells();
     void updateVisibleCellsIfNeeded();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
-    void configureCell(TableViewCell& cell, const IndexPath& indexPath);
+    // Places the cell on its row; one coming into view also takes the row's selection.
+    void configureCell(TableViewCell& cell, const IndexPath& indexPath, bool appearing);
     // The cell in view for the row as the last update left them, without updating.
     std::shared_ptr<TableViewCell> shownCell(const IndexPath& indexPath) const;
     void applyStyleLook();

@@ -3,6 +3,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/detail/TableCellAccessoryView.h"
 #include "platform/uikit/detail/TableCellBackgroundView.h"
+#include "platform/uikit/detail/ViewSlot.h"
 
 #include <algorithm>
 
@@ -77,9 +78,7 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view)
 {
     Foundation::checkMainThread();
-    if (m_accessoryView && m_accessoryView != view)
-        m_accessoryView->removeFromSuperview();
-    m_accessoryView = std::move(view);
+    detail::replaceView(m_accessoryView, std::move(view));
     setNeedsLayout();
 }
 
@@ -99,19 +98,21 @@ std::shared_ptr<View> TableViewCell::currentAccessory()
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view)
 {
-    Foundation::checkMainThread();
-    if (auto old = effectiveBackgroundView(); old && old != view)
-        old->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    updateSelectionLook();
+    replaceBackdrop(m_backgroundView, effectiveBackgroundView(), std::move(view));
 }
 
 void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
 {
+    replaceBackdrop(m_selectedBackgroundView, effectiveSelectedBackgroundView(), std::move(view));
+}
+
+void TableViewCell::replaceBackdrop(std::shared_ptr<View>& slot, const std::shared_ptr<View>& shown,
+                                    std::shared_ptr<View> view)
+{
     Foundation::checkMainThread();
-    if (auto old = effectiveSelectedBackgroundView(); old && old != view)
-        old->removeFromSuperview();
-    m_selectedBackgroundView = std::move(view);
+    if (shown && shown != view)
+        shown->removeFromSuperview();
+    slot = std::move(view);
     updateSelectionLook();
 }
 

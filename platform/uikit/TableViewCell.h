@@ -103,6 +103,9 @@ private:
     std::shared_ptr<View> effectiveBackgroundView();
     std::shared_ptr<View> effectiveSelectedBackgroundView();
     void placeBehindContent(const std::shared_ptr<View>& view, bool shown);
+    // Sets a background (or selected background) view in place of the one shown now.
+    void replaceBackdrop(std::shared_ptr<View>& slot, const std::shared_ptr<View>& shown,
+                         std::shared_ptr<View> view);
 
     TableViewCellStyle m_style;
     std::string m_reuseIdentifier;
