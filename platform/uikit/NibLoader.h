@@ -27,7 +27,8 @@ public:
     virtual bool nibExists(const std::string& name,
                            const std::shared_ptr<Foundation::Bundle>& bundle) const = 0;
     // loadNibNamed:owner:options: the nib's top-level objects, with the owner's outlets and
-    // actions wired; nothing when the nib cannot be loaded (the loader says why in the log).
+    // actions wired. The nib files' loader (Nib) raises, as the platform does, when the nib is
+    // missing or does not load; a loader that answers nothing leaves the controller a plain view.
     virtual std::optional<Objects> loadNibNamed(const std::string& name,
                                                 const std::shared_ptr<Foundation::Object>& owner,
                                                 const std::shared_ptr<Foundation::Bundle>& bundle) = 0;

@@ -47,6 +47,13 @@ public:
     virtual void touchesEnded(const TouchSet& touches, const Event* event);
     virtual void touchesCancelled(const TouchSet& touches, const Event* event);
 
+    // Objects a nib makes (Nib) hear of it twice: initWithCoder once the object's own
+    // properties and subviews are set, before any outlet or action of the nib is connected
+    // (the platform's initialiser for objects decoded from a nib; objects made in code never
+    // hear it), and awakeFromNib once the whole nib is wired, in the nib's document order.
+    virtual void initWithCoder() {}
+    virtual void awakeFromNib() {}
+
 protected:
     // The window whose first responder this object would be (none: it cannot be one).
     virtual std::shared_ptr<Window> firstResponderWindow() const { return nullptr; }

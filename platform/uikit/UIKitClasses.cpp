@@ -4,6 +4,7 @@
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -32,6 +33,7 @@ void registerClasses()
                                     [](ViewController& controller, std::shared_ptr<View> view) {
                                         controller.setView(std::move(view));
                                     }));
+        registerNibClasses();
         detail::registerScrollingClasses();
     });
 }

@@ -1,5 +1,6 @@
 #include "platform/uikit/ViewController.h"
 
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -74,8 +75,14 @@ void ViewController::loadView()
         std::string name = m_nibName;
         if (name.empty() && loader->nibExists(std::string(className()), m_nibBundle))
             name = std::string(className());
-        if (!name.empty() && loader->loadNibNamed(name, self<ViewController>(), m_nibBundle) && m_view)
+        if (!name.empty() && loader->loadNibNamed(name, self<ViewController>(), m_nibBundle)) {
+            if (!m_view)
+                Foundation::Exception::raise(
+                    Foundation::InternalInconsistencyException,
+                    "-[UIViewController _loadViewFromNibNamed:bundle:] loaded the \"" + name +
+                        "\" nib but the view outlet was not set.");
             return;
+        }
     }
     auto view = std::make_shared<View>(Screen::mainScreen()->applicationFrame());
     view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
