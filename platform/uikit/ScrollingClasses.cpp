@@ -1,7 +1,8 @@
 #include "platform/uikit/detail/ScrollingClasses.h"
 
-#include "platform/runtime/Class.h"
 #include "platform/runtime/Properties.h"
+#include "platform/uikit/NibRegistration.h"
+#include "platform/uikit/NibValue.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 
@@ -9,60 +10,63 @@ namespace UIKit::detail {
 
 namespace {
 
-// An enumeration property read and written as its platform number.
-template <class T, class Enum>
-void registerEnumProperty(std::string_view key, Enum (T::*get)() const, void (T::*set)(Enum))
+using Foundation::Value;
+
+template <class T, class Delegate, class F> void registerDelegateOutlet(std::string_view name, F set)
 {
-    Runtime::registerProperty(T::staticClassName(), key,
-                              Runtime::getterOf<T>([get](const T& object) { return int((object.*get)()); }),
-                              Runtime::setterOf<T>([set](T& object, const Foundation::Value& value) {
-                                  (object.*set)(Enum(value.intValue()));
-                              }));
+    Runtime::registerOutlet(T::staticClassName(), name, Runtime::outletOf<T, Delegate>(std::move(set)));
 }
 
 } // namespace
 
 void registerScrollingClasses()
 {
-    Runtime::registerClass<ScrollView>({.factory = Runtime::factoryOf<ScrollView>()});
-    Runtime::registerClass<TableView>({.factory = Runtime::factoryOf<TableView>()});
-    Runtime::registerClass<TableViewCell>({.factory = Runtime::factoryOf<TableViewCell>()});
+    registerNibClass<ScrollView>();
+    registerNibClass<TableView>();
+    registerNibClass<TableViewCell>();
 
-    Runtime::registerOutlet(ScrollView::staticClassName(), "delegate",
-                            Runtime::outletOf<ScrollView, ScrollViewDelegate>(
-                                [](ScrollView& view, std::shared_ptr<ScrollViewDelegate> delegate) {
-                                    view.setDelegate(delegate);
-                                }));
-    Runtime::registerOutlet(TableView::staticClassName(), "delegate",
-                            Runtime::outletOf<TableView, TableViewDelegate>(
-                                [](TableView& table, std::shared_ptr<TableViewDelegate> delegate) {
-                                    table.setDelegate(delegate);
-                                }));
-    Runtime::registerOutlet(TableView::staticClassName(), "dataSource",
-                            Runtime::outletOf<TableView, TableViewDataSource>(
-                                [](TableView& table, std::shared_ptr<TableViewDataSource> dataSource) {
-                                    table.setDataSource(dataSource);
-                                }));
+    registerDelegateOutlet<ScrollView, ScrollViewDelegate>(
+        "delegate",
+        [](ScrollView& view, std::shared_ptr<ScrollViewDelegate> delegate) { view.setDelegate(delegate); });
+    registerDelegateOutlet<TableView, TableViewDelegate>(
+        "delegate",
+        [](TableView& table, std::shared_ptr<TableViewDelegate> delegate) { table.setDelegate(delegate); });
+    registerDelegateOutlet<TableView, TableViewDataSource>(
+        "dataSource", [](TableView& table, std::shared_ptr<TableViewDataSource> dataSource) {
+            table.setDataSource(dataSource);
+        });
 
-    registerEnumProperty<TableView>("style", &TableView::style, &TableView::setStyle);
-    registerEnumProperty<TableView>("separatorStyle", &TableView::separatorStyle,
-                                    &TableView::setSeparatorStyle);
-    Runtime::registerProperty(
-        TableView::staticClassName(), "rowHeight",
-        Runtime::getterOf<TableView>([](const TableView& table) { return table.rowHeight(); }),
-        Runtime::setterOf<TableView>([](TableView& table, const Foundation::Value& value) {
-            table.setRowHeight(value.doubleValue());
-        }));
-    Runtime::registerProperty(
-        TableViewCell::staticClassName(), "reuseIdentifier",
-        Runtime::getterOf<TableViewCell>([](const TableViewCell& cell) { return cell.reuseIdentifier(); }),
-        Runtime::setterOf<TableViewCell>([](TableViewCell& cell, const Foundation::Value& value) {
-            cell.setReuseIdentifier(value.stringValue());
-        }));
-    registerEnumProperty<TableViewCell>("selectionStyle", &TableViewCell::selectionStyle,
-                                        &TableViewCell::setSelectionStyle);
-    registerEnumProperty<TableViewCell>("accessoryType", &TableViewCell::accessoryType,
-                                        &TableViewCell::setAccessoryType);
+    registerNibProperty<ScrollView>(
+        "scrollEnabled", [](ScrollView& v, const Value& x) { v.setScrollEnabled(NibValue::boolean(x)); });
+    registerNibProperty<ScrollView>(
+        "bounces", [](ScrollView& v, const Value& x) { v.setBounces(NibValue::boolean(x)); });
+    registerNibProperty<TableView>("style", [](TableView& t, const Value& x) {
+        t.setStyle(NibValue::named<TableViewStyle>(
+            x, {{"plain", TableViewStyle::Plain}, {"grouped", TableViewStyle::Grouped}}));
+    });
+    registerNibProperty<TableView>("rowHeight",
+                                   [](TableView& t, const Value& x) { t.setRowHeight(NibValue::number(x)); });
+    registerNibProperty<TableView>("separatorStyle", [](TableView& t, const Value& x) {
+        using enum TableViewCellSeparatorStyle;
+        t.setSeparatorStyle(NibValue::named<TableViewCellSeparatorStyle>(
+            x, {{"none", None}, {"singleLine", SingleLine}, {"singleLineEtched", SingleLineEtched}}));
+    });
+    registerNibProperty<TableViewCell>("reuseIdentifier", [](TableViewCell& c, const Value& x) {
+        c.setReuseIdentifier(NibValue::string(x));
+    });
+    registerNibProperty<TableViewCell>("selectionStyle", [](TableViewCell& c, const Value& x) {
+        using enum TableViewCellSelectionStyle;
+        c.setSelectionStyle(NibValue::named<TableViewCellSelectionStyle>(
+            x, {{"none", None}, {"blue", Blue}, {"gray", Gray}}));
+    });
+    registerNibProperty<TableViewCell>("accessoryType", [](TableViewCell& c, const Value& x) {
+        using enum TableViewCellAccessoryType;
+        c.setAccessoryType(NibValue::named<TableViewCellAccessoryType>(
+            x, {{"none", None},
+                {"disclosureIndicator", DisclosureIndicator},
+                {"detailDisclosureButton", DetailDisclosureButton},
+                {"checkmark", Checkmark}}));
+    });
 }
 
 } // namespace UIKit::detail

@@ -42,13 +42,10 @@ TableViewCell::~TableViewCell() = default;
 const std::shared_ptr<View>& TableViewCell::contentView()
 {
     // A view cannot take subviews while it is being made: the content view joins the cell the
-    // first time anyone asks for it or the cell is laid out.
+    // first time anyone asks for it or the cell is laid out, behind what was added to the cell
+    // itself before (the tiles a nib puts on a row), which must stay in front to take touches.
     if (m_contentView->superview().get() != this) {
-        auto behind = m_separator && m_separator->superview().get() == this ? m_separator : nullptr;
-        if (behind)
-            insertSubviewBelowSubview(m_contentView, behind);
-        else
-            addSubview(m_contentView);
+        insertSubviewAtIndex(m_contentView, 0);
         updateSelectionLook();
     }
     return m_contentView;

@@ -1,8 +1,9 @@
-// Registers the scroll view, the table and the table cell with the run time (UIKit's
-// registerClasses calls it): their factories, so nibs can make them, the properties nibs set
-// on them by name (a table's style, row height and separator style; a cell's reuse
-// identifier, selection style and accessory type) and the outlets nibs connect (a table's
-// data source and delegate, a scroll view's delegate).
+// Makes the scroll view, the table and the table cell usable from nibs (UIKit's
+// registerClasses calls it): the classes, the properties a nib sets on them by name (a scroll
+// view's scrollEnabled and bounces; a table's style "plain" or "grouped", rowHeight and
+// separatorStyle; a cell's reuseIdentifier, selectionStyle and accessoryType, with the
+// constants' names in lower camel case) and the outlets a nib connects (a table's dataSource
+// and delegate, a scroll view's delegate).
 #pragma once
 
 namespace UIKit::detail {

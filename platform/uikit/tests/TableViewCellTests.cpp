@@ -181,3 +181,15 @@ TEST(TableViewCell, SelectionShowsTheSelectedBackgroundBetweenBackgroundAndConte
     EXPECT_EQ(shown.place(separator), -1);
     EXPECT_EQ(cell->contentView()->frame().height(), 44) << "without a separator the content takes the row";
 }
+
+TEST(TableViewCell, ViewsAddedToTheCellItselfStayAboveItsContentViewAndTakeTouches)
+{
+    // As a nib adds a row's tiles: straight onto the cell, before anyone asks for the content
+    // view.
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    auto tile = std::make_shared<View>(Rect{10, 2, 100, 40});
+    cell->addSubview(tile);
+    Shown shown(cell);
+    EXPECT_LT(shown.place(cell->contentView()), shown.place(tile));
+    EXPECT_EQ(shown.window->hitTest({50, 20}, nullptr), tile);
+}

@@ -6,13 +6,14 @@
 #include "platform/uikit/detail/TableSectionTitleView.h"
 
 #include "platform/foundation/Exception.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Properties.h"
+#include "platform/uikit/Nib.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "platform/uikit/ViewController.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -424,31 +425,43 @@ TEST(TableView, PlainSectionHeadersStayAtTheTopWhileTheirRowsPass)
     EXPECT_EQ(s.table->rectForRowAtIndexPath({0, 0}).minY(), 0);
 }
 
-TEST(TableView, NibsMakeTablesAndCellsByNameAndSetTheirProperties)
+TEST(TableView, NibsMakeTablesAndCellsAndConnectTheTableToTheirOwner)
 {
     UIKit::registerClasses();
-    auto table = std::dynamic_pointer_cast<TableView>(Runtime::instantiate("UITableView"));
-    ASSERT_TRUE(table);
-    EXPECT_TRUE(Runtime::isSubclassOf("UITableView", "UIScrollView"));
-    EXPECT_TRUE(Runtime::setValueForKey(*table, "style", 1));
-    EXPECT_EQ(table->style(), TableViewStyle::Grouped);
-    EXPECT_TRUE(Runtime::setValueForKey(*table, "rowHeight", 85.0));
-    EXPECT_EQ(table->rowHeight(), 85);
+    const char* json = R"({
+      "owner": {"outlets": {"view": "table"}},
+      "objects": [
+        {"class": "UITableView", "id": "table", "frame": [0, 0, 320, 460], "style": "grouped",
+         "rowHeight": 85, "separatorStyle": "none",
+         "outlets": {"dataSource": "File's Owner", "delegate": "File's Owner"}},
+        {"class": "UITableViewCell", "reuseIdentifier": "NewsCell", "selectionStyle": "none",
+         "accessoryType": "disclosureIndicator",
+         "subviews": [{"class": "UIView", "frame": [10, 10, 60, 60]}]}
+      ]
+    })";
     // A nib's owner: an object with identity.
-    struct Owner : Foundation::Object, Rows {
+    struct Owner : ViewController, Rows {
         Owner() : Rows({3}) {}
     };
-    auto rows = std::make_shared<Owner>();
-    EXPECT_TRUE(Runtime::setOutlet(*table, "dataSource", rows));
-    EXPECT_TRUE(Runtime::setOutlet(*table, "delegate", rows));
-    EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(rows.get()));
-    EXPECT_EQ(table->delegate().get(), static_cast<TableViewDelegate*>(rows.get()));
+    auto owner = std::make_shared<Owner>();
+    Foundation::ErrorPtr error;
+    auto nib = Nib::nibWithData(Foundation::Data(json, std::strlen(json)), "Table", &error);
+    ASSERT_TRUE(nib) << error->description();
+    auto objects = nib->instantiateWithOwner(owner, {}, &error);
+    ASSERT_TRUE(objects) << error->description();
+
+    auto table = std::dynamic_pointer_cast<TableView>(objects->at(0));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->style(), TableViewStyle::Grouped);
+    EXPECT_EQ(table->rowHeight(), 85);
+    EXPECT_EQ(table->separatorStyle(), TableViewCellSeparatorStyle::None);
+    EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(owner.get()));
+    EXPECT_EQ(table->delegate().get(), static_cast<TableViewDelegate*>(owner.get()));
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
 
-    auto cell = std::dynamic_pointer_cast<TableViewCell>(Runtime::instantiate("UITableViewCell"));
+    auto cell = std::dynamic_pointer_cast<TableViewCell>(objects->at(1));
     ASSERT_TRUE(cell);
-    EXPECT_TRUE(Runtime::setValueForKey(*cell, "reuseIdentifier", "ArtworkCell_Portrait_iPad"));
-    EXPECT_TRUE(Runtime::setValueForKey(*cell, "selectionStyle", 0));
-    EXPECT_EQ(cell->reuseIdentifier(), "ArtworkCell_Portrait_iPad");
+    EXPECT_EQ(cell->reuseIdentifier(), "NewsCell");
     EXPECT_EQ(cell->selectionStyle(), TableViewCellSelectionStyle::None);
+    EXPECT_EQ(cell->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
 }
