@@ -252,6 +252,7 @@ void TableView::reloadData()
 {
     Foundation::checkMainThread();
     auto self = this->self<TableView>();
+    m_reloaded = true;
     removeVisibleCellsAndSupplements();
     m_selectedRow.reset();
     m_highlightedRow.reset();
@@ -277,6 +278,10 @@ int TableView::numberOfRowsInSection(int section)
 void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
+    // A table shown before anyone reloaded it loads through reloadData, as subclasses that
+    // act after a reload expect.
+    if (!m_reloaded)
+        reloadData();
     updateGeometryIfNeeded();
     updateContentSize();
     Float width = bounds().width();

@@ -100,7 +100,8 @@ public:
     void setBackgroundView(std::shared_ptr<View> view);
 
     // Asks the data source and the delegate again; every cell in view goes to the reuse pool
-    // and the selection is cleared. Subclasses that override it call this one.
+    // and the selection is cleared. The first layout of a table never reloaded calls it.
+    // Subclasses that override it call this one.
     virtual void reloadData();
     int numberOfSections();
     int numberOfRowsInSection(int section);
@@ -198,6 +199,7 @@ private:
 
     detail::TableGeometry m_geometry;
     bool m_needsReload = true;
+    bool m_reloaded = false;
     // Something the cells in view depend on changed since they were brought in line, besides
     // the bounds (compared with those they were laid out for).
     bool m_cellsStale = true;

@@ -425,6 +425,33 @@ TEST(TableView, PlainSectionHeadersStayAtTheTopWhileTheirRowsPass)
     EXPECT_EQ(s.table->rectForRowAtIndexPath({0, 0}).minY(), 0);
 }
 
+TEST(TableView, ATableShownBeforeAnyReloadLoadsThroughTheOverridableReload)
+{
+    // As the empty-result tables do: act on the rows after every reload.
+    class Watching : public TableView {
+    public:
+        using TableView::TableView;
+        void reloadData() override
+        {
+            TableView::reloadData();
+            rowsSeen.push_back(numberOfRowsInSection(0));
+        }
+        std::vector<int> rowsSeen;
+    };
+    TableScreen s({7});
+    auto table = std::make_shared<Watching>(Rect{0, 0, 320, 460});
+    s.window->addSubview(table);
+    table->setDataSource(s.rows);
+    s.layout();
+    EXPECT_EQ(table->rowsSeen, std::vector<int>{7});
+    EXPECT_EQ(table->visibleCells().size(), 7u);
+    s.rows->rows = {2};
+    table->setRowHeight(50);
+    s.layout();
+    EXPECT_EQ(table->rowsSeen, std::vector<int>{7}) << "later changes measure again without it";
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+}
+
 TEST(TableView, NibsMakeTablesAndCellsAndConnectTheTableToTheirOwner)
 {
     UIKit::registerClasses();
