@@ -1056,7 +1056,12 @@ Image Context::bitmapImage() const
 
 std::optional<Foundation::Data> Context::pngData() const
 {
-    return bitmapImage().pngData();
+    // Straight from the surface: a picture of the screen is not worth a copy first.
+    cairo_surface_t* s = m_impl->surface.get();
+    cairo_surface_flush(s);
+    return detail::encodePNG(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s)),
+                             m_impl->width, m_impl->height, size_t(cairo_image_surface_get_stride(s)) / 4,
+                             !m_impl->opaque);
 }
 
 } // namespace CoreGraphics

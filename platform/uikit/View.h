@@ -169,6 +169,24 @@ public:
     // Custom drawing into the view's bounds; the base draws nothing.
     virtual void drawRect(CoreGraphics::Context& context, const Rect& rect) {}
 
+    // What the view-tree dump says about this view beyond what every view has (the dump itself
+    // writes class, nib, frame, alpha, hidden, tag, accessibility label and background): an
+    // override adds its own facts after its base class's, under the dump's keys where one fits:
+    //     "text"        the text a person reads on it (a label's text, a button's current title,
+    //                   a text field's text); the shell's `expect` looks for it here
+    //     "placeholder" the placeholder text shown while a text field is empty
+    //     "font"        the font's name and size, "HelveticaNeue-Bold 15"
+    //     "textColor", "tintColor", ... colours as Color::description()
+    //     "image", "backgroundImage"  the image's resourceName (empty: an image without one)
+    //     "state"       {"enabled", "selected", "highlighted"} of a control
+    //     "sections"    a table's row count per section; "visibleRows" its visible index paths
+    //                   as [section, row] pairs
+    //     "url"         a web view's address
+    //     "alert"       an alert or action sheet: {"title", "message", "buttons": [titles]}; the
+    //                   dump lists these views under "alerts" and the touch driver presses
+    //                   their buttons by tapping the subview whose "text" is the title
+    virtual void describe(Foundation::Dictionary& facts) const {}
+
     // Coordinates, through every transform on the way. A null view means this view's window
     // (its topmost ancestor when it is in none); views of different windows convert through
     // the screen.
@@ -236,6 +254,7 @@ protected:
     std::shared_ptr<Window> firstResponderWindow() const override { return window(); }
 
 private:
+    friend class Painter;
     friend class ViewController;
     friend class Window;
 

@@ -6,8 +6,10 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/NibLoader.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/Window.h"
 
@@ -100,12 +102,14 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
         m_appearance = Appearance::Appearing;
         m_appearanceAnimated = animated;
         viewWillAppear(animated);
+        appearanceTransitionBegan(true, animated);
     } else {
         if (m_appearance == Appearance::Disappeared || m_appearance == Appearance::Disappearing)
             return;
         m_appearance = Appearance::Disappearing;
         m_appearanceAnimated = animated;
         viewWillDisappear(animated);
+        appearanceTransitionBegan(false, animated);
     }
 }
 
@@ -115,9 +119,11 @@ void ViewController::endAppearanceTransition()
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
         viewDidAppear(m_appearanceAnimated);
+        appearanceTransitionEnded();
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;
         viewDidDisappear(m_appearanceAnimated);
+        appearanceTransitionEnded();
     }
 }
 
@@ -157,6 +163,33 @@ InterfaceOrientation ViewController::interfaceOrientation() const
         if (auto window = top->m_view->window())
             return window->interfaceOrientation();
     return Application::sharedApplication()->statusBarOrientation();
+}
+
+// Titles and bar items.
+
+void ViewController::setTitle(std::string title)
+{
+    m_title = std::move(title);
+    if (m_navigationItem)
+        m_navigationItem->setTitle(m_title);
+    if (m_tabBarItem)
+        m_tabBarItem->setTitle(m_title);
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem()
+{
+    if (!m_navigationItem)
+        m_navigationItem = std::make_shared<NavigationItem>(m_title);
+    return m_navigationItem;
+}
+
+std::shared_ptr<TabBarItem> ViewController::tabBarItem()
+{
+    if (!m_tabBarItem) {
+        m_tabBarItem = std::make_shared<TabBarItem>();
+        m_tabBarItem->setTitle(m_title);
+    }
+    return m_tabBarItem;
 }
 
 // Children and containers.

@@ -36,13 +36,15 @@
 
 namespace Foundation {
 class Bundle;
-}
+class Dictionary;
+} // namespace Foundation
 
 namespace UIKit {
 
 class NavigationController;
 class NavigationItem;
 class TabBarController;
+class TabBarItem;
 class View;
 
 using ModalPresentationStyle = int;
@@ -83,6 +85,9 @@ public:
     // becoming) that; endAppearanceTransition sends the matching did call.
     void beginAppearanceTransition(bool isAppearing, bool animated);
     void endAppearanceTransition();
+    // Where the controller stands between the will and did calls.
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    Appearance appearance() const { return m_appearance; }
 
     // The application's memory warning reaches every controller.
     virtual void didReceiveMemoryWarning() {}
@@ -106,7 +111,8 @@ public:
     CoreGraphics::Size contentSizeForViewInPopover() const { return m_contentSizeForViewInPopover; }
     void setContentSizeForViewInPopover(CoreGraphics::Size size) { m_contentSizeForViewInPopover = size; }
     const std::string& title() const { return m_title; }
-    virtual void setTitle(std::string title) { m_title = std::move(title); }
+    // Also the title of the navigation item and of the tab bar item.
+    virtual void setTitle(std::string title);
 
     // Child controllers: adding one tells it willMoveToParentViewController (the caller then
     // sends didMove…); removing tells it didMoveToParentViewController(nullptr) (the caller
@@ -121,8 +127,18 @@ public:
     // The nearest ancestor that is a navigation or tab controller.
     virtual std::shared_ptr<NavigationController> navigationController() const;
     virtual std::shared_ptr<TabBarController> tabBarController() const;
-    // Nothing until the navigation controllers give controllers their items.
-    virtual std::shared_ptr<NavigationItem> navigationItem() { return nullptr; }
+    // What a navigation bar shows for this controller, made on first use with its title.
+    virtual std::shared_ptr<NavigationItem> navigationItem();
+    // What a tab bar shows for this controller, made on first use with its title.
+    std::shared_ptr<TabBarItem> tabBarItem();
+    void setTabBarItem(std::shared_ptr<TabBarItem> item) { m_tabBarItem = std::move(item); }
+
+    // What the view-tree dump says about this controller beside its view (the dump itself
+    // writes its class, title and the controller it presents): an override adds its own
+    // facts after its base class's, under the dump's keys where one fits:
+    //     "navigationStack"  a navigation controller's controllers' class names, root first
+    //     "selectedIndex"    a tab bar controller's selected tab
+    virtual void describe(Foundation::Dictionary& facts) const {}
 
     // Modal presentation.
     ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
@@ -149,11 +165,13 @@ protected:
     // The container seams: a navigation or tab controller answers itself.
     virtual std::shared_ptr<NavigationController> asNavigationController() { return nullptr; }
     virtual std::shared_ptr<TabBarController> asTabBarController() { return nullptr; }
+    // Containers pass their appearance transitions on to the children they show: the began
+    // hook runs after this controller's own will call, the ended one after its did call.
+    virtual void appearanceTransitionBegan(bool isAppearing, bool animated) {}
+    virtual void appearanceTransitionEnded() {}
 
 private:
     friend class Window;
-
-    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     // The rule of the running system version for turning to the orientation.
     bool allowsRotationTo(InterfaceOrientation orientation) const;
@@ -170,6 +188,8 @@ private:
     bool m_wantsFullScreenLayout = false;
     CoreGraphics::Size m_contentSizeForViewInPopover{320, 1100};
     std::string m_title;
+    std::shared_ptr<NavigationItem> m_navigationItem;
+    std::shared_ptr<TabBarItem> m_tabBarItem;
     std::weak_ptr<ViewController> m_parent;
     std::vector<std::shared_ptr<ViewController>> m_children;
     ModalPresentationStyle m_modalPresentationStyle = ModalPresentationStyleFullScreen;

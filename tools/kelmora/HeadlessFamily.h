@@ -1,14 +1,19 @@
 // The device family the shell gives the application while no family has screens of its own:
-// nothing is drawn, but the application's message boxes are printed to standard output
-// ("kelmora: alert <title>: <message>") and handed to a listener (the headless jobs, the
-// catalogue job and the tour, count one as a failure). Installed for both families with
-// DeviceFamily::setMaker.
+// the key window, screen-sized and black, with nothing in it; the application's message boxes
+// are printed to standard output ("kelmora: alert <title>: <message>") and handed to a listener
+// (the headless jobs, the catalogue job and the tour, count one as a failure). Installed for
+// both families with DeviceFamily::setMaker.
 #pragma once
 
 #include "app/DeviceFamily.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace UIKit {
+class Window;
+}
 
 class HeadlessFamily : public DeviceFamily {
 public:
@@ -18,8 +23,11 @@ public:
 
     explicit HeadlessFamily(AlertListener listener) : m_listener(std::move(listener)) {}
 
+    void makeWindow() override;
+    void showWindow() override;
     void showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle) override;
 
 private:
     AlertListener m_listener;
+    std::shared_ptr<UIKit::Window> m_window;
 };

@@ -48,6 +48,7 @@ const Flag kFlags[] = {
     {"--self-check", &ShellOptions::selfCheck},
     {"--until-catalogue", &ShellOptions::untilCatalogue},
     {"--tour", &ShellOptions::tour},
+    {"--window", &ShellOptions::window},
 };
 
 } // namespace
@@ -56,7 +57,8 @@ const char* ShellOptions::usageLine()
 {
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
-           "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--self-check]\n";
+           "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
+           "[--window] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -81,6 +83,24 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                         line per step (needs a home without a store)
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
+  --script FILE         after the launch, drives the application one action a line, then ends
+                        (unless --for or --window keeps it running):
+                          tap LABEL | tap #TAG/TAG/... | tap @X,Y   a tap on the view with the
+                                                accessibility label, the tag path, or the point
+                          type TEXT             types into the first responder (\n: return)
+                          alert BUTTON          presses the button of the alert shown
+                          rotate portrait|upside-down|landscape-left|landscape-right
+                          wait SECONDS          lets the application run that long
+                          snapshot NAME         writes NAME.png and NAME.json (with --snapshot)
+                          expect TEXT           fails the run unless a visible view shows TEXT
+                        blank lines and lines starting with # are skipped; the run fails at the
+                        first action that fails, naming its line
+  --snapshot DIR        writes a picture (PNG) and a view-tree dump (JSON) of the screen into
+                        DIR: final.png and final.json at the end, and one pair per snapshot
+                        action; without --for, --script or --window the run ends once the
+                        launch has settled
+  --window              shows the screen in a desktop window, the mouse as a finger and the
+                        keyboard into the first responder; the run ends when it is closed
   --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
@@ -109,7 +129,7 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             continue;
         }
         bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
-                          a == "--for" || a == "--watch";
+                          a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot";
         if (!takesValue)
             return wrong("unknown argument \"" + a + "\"");
         if (i + 1 >= arguments.size())
@@ -120,6 +140,11 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             if (v.empty())
                 return wrong(given + "the home folder's name is empty");
             o.home = v;
+        } else if (a == "--script" || a == "--snapshot") {
+            if (v.empty())
+                return wrong(given + (a == "--script" ? "the script file's name is empty"
+                                                      : "the snapshot folder's name is empty"));
+            (a == "--script" ? o.script : o.snapshotDir) = v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
@@ -154,6 +179,9 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     }
     if (o.tour && o.untilCatalogue)
         return wrong("--tour and --until-catalogue are two jobs; choose one");
+    if ((o.tour || o.untilCatalogue) && (!o.script.empty() || !o.snapshotDir.empty() || o.window))
+        return wrong("--script, --snapshot and --window drive the application's own run, not the job of " +
+                     std::string(o.tour ? "--tour" : "--until-catalogue"));
     if (o.port && !o.server.empty())
         return wrong("--port sets the built-in demo server's port, which does not run with --server");
     return o;

@@ -29,6 +29,9 @@ struct ShellOptions {
     bool untilCatalogue = false;
     bool tour = false;
     double watchSeconds = TourJob::Options{}.watchSeconds;
+    std::string script;      // empty: none (ShellScript)
+    std::string snapshotDir; // empty: no snapshots
+    bool window = false;     // a desktop window shows the screen
 
     // The options of the arguments (the program name left out); nothing when one is wrong, and
     // `error` then names it and says why. A switch given twice keeps its last value.

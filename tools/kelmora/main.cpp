@@ -1,13 +1,17 @@
 // The application shell: reads the command line (ShellOptions), sets up the app sandbox, the
 // device profile and the bundle, starts the built-in demo server in-process at the home's address
-// (DemoServerAddress; unless --server names another server), then launches and activates the
-// application and runs its main loop, for --for SECONDS, until the headless job
-// (--until-catalogue) ends, or until interrupted; --tour instead walks the main road step by
-// step (TourJob). See README.
+// (DemoServerAddress; unless --server names another server), then launches the application
+// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS,
+// until the headless job (--until-catalogue) ends, through a script of actions (--script), in a
+// desktop window until it is closed (--window), or until interrupted, with pictures and dumps
+// of the screen (--snapshot); --tour instead walks the main road step by step (TourJob). See
+// README.
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "HeadlessFamily.h"
 #include "ShellOptions.h"
+#include "ShellScript.h"
+#include "ShellWindow.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/Helper.h"
@@ -28,6 +32,11 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
 
 #include <atomic>
 #include <csignal>
@@ -176,9 +185,55 @@ Failure runTour(const ShellOptions& options)
     return std::nullopt;
 }
 
-// Launches and activates the application, runs the main loop as the options say, and
-// terminates it; a failure when the headless job failed or timed out.
-Failure runApplication(const ShellOptions& options)
+// What the platform's application tells its delegate, told to the application's own delegate;
+// `launched` runs between the launch and the first activation.
+class ShellApplicationDelegate : public UIKit::ApplicationDelegate {
+public:
+    ShellApplicationDelegate(std::shared_ptr<AppDelegate> delegate, std::function<void()> launched)
+        : m_delegate(std::move(delegate)), m_launched(std::move(launched))
+    {
+    }
+    bool application(UIKit::Application&, const Dictionary& launchOptions) override
+    {
+        bool launched = m_delegate->application(launchOptions);
+        if (m_launched)
+            m_launched();
+        return launched;
+    }
+    void applicationDidBecomeActive(UIKit::Application&) override
+    {
+        m_delegate->applicationDidBecomeActive();
+    }
+    void applicationWillTerminate(UIKit::Application&) override { m_delegate->applicationWillTerminate(); }
+
+private:
+    std::shared_ptr<AppDelegate> m_delegate;
+    std::function<void()> m_launched;
+};
+
+// A picture (NAME.png) and a view-tree dump (NAME.json) of the screen into the folder; nothing,
+// or why it could not.
+std::optional<std::string> writeSnapshot(const std::string& folder, const std::string& name)
+{
+    if (!FileManager::defaultManager().createDirectoryAtPath(folder, true))
+        return "cannot make the snapshot folder " + folder;
+    auto png = UIKit::Painter::screenPNG(nullptr);
+    if (!png)
+        return std::string("no window is shown to take a picture of");
+    std::string path = folder + "/" + name;
+    if (!png->writeToFile(path + ".png", true) ||
+        !Data::fromString(UIKit::TreeDump::json(UIKit::TreeDump::dump(nullptr)))
+             .writeToFile(path + ".json", true))
+        return "cannot write the snapshot " + path;
+    std::printf("kelmora: snapshot %s.png\n", path.c_str());
+    std::fflush(stdout);
+    return std::nullopt;
+}
+
+// Launches and activates the application, runs the main loop as the options say (the script,
+// the window, the job or the time), and terminates it; a failure when the headless job failed
+// or timed out, or an action of the script failed.
+Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
     HeadlessFamily::install([job](const std::string& message) {
@@ -187,17 +242,44 @@ Failure runApplication(const ShellOptions& options)
     });
 
     auto delegate = std::make_shared<AppDelegate>();
-    delegate->application({});
-    if (job)
-        job->start();
-    delegate->applicationDidBecomeActive();
+    auto shellDelegate = std::make_shared<ShellApplicationDelegate>(delegate, [job] {
+        if (job)
+            job->start();
+    });
+    auto application = UIKit::Application::sharedApplication();
+    application->setDelegate(shellDelegate);
+    application->launch();
+    UIKit::TouchDriver driver;
+    driver.runUntilIdle();
 
     // A steady turn of the loop, so the job and the interrupt flag are looked at even when
     // nothing else happens.
     auto tick = Timer::create(0.2, true, [](Timer&) {});
     RunLoop::main().addTimer(tick);
     Failure failure;
-    if (job) {
+    std::unique_ptr<ShellWindow> window;
+    if (options.window) {
+        std::string error;
+        window = ShellWindow::open(&error);
+        if (!window)
+            failure = "kelmora: " + error;
+        else
+            std::printf("kelmora: window %dx%d\n", window->width(), window->height());
+        std::fflush(stdout);
+    }
+    if (script && !failure) {
+        if (auto failed = script->run(driver, [&](const std::string& name) -> std::optional<std::string> {
+                return options.snapshotDir.empty() ? std::nullopt : writeSnapshot(options.snapshotDir, name);
+            }))
+            failure = "kelmora: " + *failed;
+    }
+    if (failure) {
+    } else if (window) {
+        bool closed = window->run(driver, options.runFor, [] { return s_interrupted.load(); });
+        std::printf("kelmora: window %s after %d frames\n", closed ? "closed" : "ended",
+                    window->framesDrawn());
+        std::fflush(stdout);
+    } else if (job) {
         double seconds = options.runFor >= 0 ? options.runFor : kDefaultJobSeconds;
         RunLoop::main().runUntil(
             [&] {
@@ -215,12 +297,18 @@ Failure runApplication(const ShellOptions& options)
     } else if (options.runFor >= 0) {
         RunLoop::main().runUntil([] { return s_interrupted.load(); },
                                  std::chrono::milliseconds(static_cast<long long>(options.runFor * 1000)));
-    } else {
+    } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }
     }
+    if (!options.snapshotDir.empty()) {
+        driver.runUntilIdle();
+        if (auto failed = writeSnapshot(options.snapshotDir, "final"); failed && !failure)
+            failure = "kelmora: " + *failed;
+    }
+    window.reset();
     tick->invalidate();
-    delegate->applicationWillTerminate();
+    application->terminate();
     UserDefaults::standardUserDefaults()->synchronize();
     return failure;
 }
@@ -250,8 +338,8 @@ int main(int argc, char** argv)
     if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))
         Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
 
-    bool runs = options.runFor >= 0 || options.untilCatalogue || options.tour ||
-                (!options.version && !options.selfCheck);
+    bool runs = options.runFor >= 0 || options.untilCatalogue || options.tour || !options.script.empty() ||
+                !options.snapshotDir.empty() || options.window || (!options.version && !options.selfCheck);
     if (options.version) {
         auto info = Bundle::mainBundle();
         std::printf("%s %s (%s)\n", info->objectForInfoDictionaryKey("CFBundleName").stringValue().c_str(),
@@ -274,6 +362,15 @@ int main(int argc, char** argv)
             return failures ? 1 : 0;
     }
 
+    std::optional<ShellScript> script;
+    if (!options.script.empty()) {
+        script = ShellScript::load(options.script, &error);
+        if (!script) {
+            std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     std::signal(SIGINT, interrupted);
     std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
@@ -281,7 +378,7 @@ int main(int argc, char** argv)
     bool serving = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
     Failure failure;
     if (serving)
-        failure = options.tour ? runTour(options) : runApplication(options);
+        failure = options.tour ? runTour(options) : runApplication(options, script);
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);

@@ -1,7 +1,8 @@
 // The shell as a user meets it: its command line (help, wrong arguments named with the reason,
-// the app home it picks), the demo server's address that a home keeps from launch to launch, and
-// its jobs ending as soon as the application has failed. The command line and the address are
-// tried in-process; the rest runs the `kelmora` program itself, each launch a process of its own.
+// the app home it picks), the demo server's address that a home keeps from launch to launch, its
+// jobs ending as soon as the application has failed, its snapshots and scripts, and its desktop
+// window. The command line and the address are tried in-process; the rest runs the `kelmora`
+// program itself, each launch a process of its own.
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
 
@@ -15,6 +16,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -60,6 +62,10 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--frobnicate"}, "\"--frobnicate\"", "unknown argument"},
         {{"--tour", "--until-catalogue"}, "--tour and --until-catalogue", "choose one"},
         {{"--server", "http://127.0.0.1:1", "--port", "5"}, "--port", "does not run with --server"},
+        {{"--snapshot", ""}, "--snapshot \"\"", "empty"},
+        {{"--until-catalogue", "--window"},
+         "--script, --snapshot and --window",
+         "not the job of --until-catalogue"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -75,6 +81,11 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto options = ShellOptions::parse({"--home", "h", "--port", "0", "--for", "2.5", "--tour", "--watch",
                                         "5", "--device", "iphone", "--port", "18000", "--help"},
                                        &error);
+    auto driven = ShellOptions::parse({"--script", "s.txt", "--snapshot", "shots", "--window"}, &error);
+    ASSERT_TRUE(driven) << error;
+    EXPECT_EQ(driven->script, "s.txt");
+    EXPECT_EQ(driven->snapshotDir, "shots");
+    EXPECT_TRUE(driven->window);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->home, "h");
     EXPECT_EQ(options->port, uint16_t(18000));
@@ -262,9 +273,10 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
 {
     ShellRun help = runShell({"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    for (const char* option : {"--home DIR", "--server URL", "--port N", "--device ipad|iphone",
-                               "--for SECONDS", "--until-catalogue", "--tour", "--watch SECONDS",
-                               "--self-check", "--version", "--help", "~/.kelmora", "Exit status"})
+    for (const char* option :
+         {"--home DIR", "--server URL", "--port N", "--device ipad|iphone", "--for SECONDS",
+          "--until-catalogue", "--tour", "--watch SECONDS", "--self-check", "--version", "--help",
+          "~/.kelmora", "--script FILE", "expect TEXT", "--snapshot DIR", "--window", "Exit status"})
         EXPECT_THAT(help.out, HasSubstr(option));
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -364,6 +376,132 @@ TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate
     EXPECT_THAT(held.err, HasSubstr("--port N"));
     EXPECT_THAT(held.err, HasSubstr(DemoServerAddress(home).path()));
     EXPECT_EQ(DemoServerAddress(home).remembered()->plain, port) << "the home keeps its address";
+}
+
+// The width and height of a PNG file (nothing when it is none).
+std::optional<std::pair<uint32_t, uint32_t>> pngSize(const std::string& path)
+{
+    std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return std::nullopt;
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | uint8_t(bytes[at + i]);
+        return v;
+    };
+    return std::pair{word(16), word(20)};
+}
+
+TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheBlackWindowOnBothDevices)
+{
+    struct Case {
+        const char* device;
+        std::pair<uint32_t, uint32_t> pixels;
+    };
+    for (Case c : {Case{"ipad", {768, 1024}}, Case{"iphone", {640, 960}}}) {
+        SCOPED_TRACE(c.device);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots") + "/new";
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_THAT(run.out, HasSubstr("kelmora: snapshot " + shots + "/final.png"));
+        EXPECT_EQ(pngSize(shots + "/final.png"), c.pixels);
+        std::string dump = readFile(shots + "/final.json");
+        EXPECT_THAT(dump, HasSubstr("\"class\": \"UIWindow\""));
+        EXPECT_THAT(dump, HasSubstr("\"backgroundColor\": \"UIDeviceRGBColorSpace 0 0 0 1\""));
+        EXPECT_THAT(dump, HasSubstr("\"key\": true"));
+    }
+}
+
+TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    std::string folder = Testing::TestEnvironment::makeTempDir("script");
+    std::string script = folder + "/walk.txt";
+    ASSERT_TRUE(Foundation::Data::fromString("# the black window\nwait 0.1\nsnapshot first\n\n"
+                                             "expect Новые серии\nsnapshot never\n")
+                    .writeToFile(script, true));
+    ShellRun run = runShell({"--home", home, "--port", "0", "--script", script, "--snapshot", folder});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.lastErrorLine(),
+              "kelmora: " + script + ":5: expect Новые серии: no visible view shows \"Новые серии\"");
+    EXPECT_TRUE(pngSize(folder + "/first.png"));
+    EXPECT_FALSE(pngSize(folder + "/never.png")) << "the run stops at the failed line";
+    EXPECT_TRUE(pngSize(folder + "/final.png")) << "the end's snapshot is still taken";
+
+    // A wrong line stops the shell before the launch.
+    ASSERT_TRUE(Foundation::Data::fromString("wait 1\nrotate sideways\n").writeToFile(script, true));
+    ShellRun wrong = runShell({"--home", home, "--script", script});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("kelmora: " + script + ":2: rotate takes portrait"));
+    EXPECT_THAT(wrong.out, Not(HasSubstr("demo server")));
+}
+
+// An X server of its own on a free display, for as long as it lives; not running when Xvfb is
+// missing or does not start.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd",   "3",         "-screen",
+                                              "0",    "1024x1100x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when the server is not running.
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
+{
+    VirtualDisplay display;
+    if (display.display().empty())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "1"},
+                            environmentWithout({"DISPLAY"}, {"DISPLAY=" + display.display()}));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("kelmora: window 768x1024\n"));
+    EXPECT_THAT(run.out, HasSubstr("kelmora: window ended after "));
+    EXPECT_THAT(run.out, Not(HasSubstr("after 0 frames")));
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "platform/uikit/TouchDriver.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainLoopDriving.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Event.h"
+#include "platform/uikit/KeyInput.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/Touch.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/Window.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace UIKit {
+
+using CoreGraphics::Point;
+using Result = TouchDriver::Result;
+
+namespace {
+
+// The longest turn of the interface (a half turn).
+constexpr double kLongestRotation = 0.8;
+
+Result failure(std::string message)
+{
+    return {false, std::move(message), nullptr};
+}
+
+std::string number(double v)
+{
+    double whole = std::round(v);
+    return std::fabs(v - whole) < 1e-9 ? std::to_string(int64_t(whole)) : std::to_string(v);
+}
+
+// How messages name a view: its class, label and tag.
+std::string nameOf(const View& view)
+{
+    std::string name(view.className());
+    if (!view.accessibilityLabel().empty())
+        name += " \"" + view.accessibilityLabel() + "\"";
+    if (view.tag() != 0)
+        name += " #" + std::to_string(view.tag());
+    return name;
+}
+
+// The first view below `view` (not itself) with the tag, depth first in subview order.
+std::shared_ptr<View> descendantWithTag(const View& view, int tag)
+{
+    for (const auto& subview : view.subviews())
+        if (auto found = subview->viewWithTag(tag))
+            return found;
+    return nullptr;
+}
+
+std::shared_ptr<Responder> firstResponder()
+{
+    if (auto key = Application::sharedApplication()->keyWindow(); key && key->firstResponder())
+        return key->firstResponder();
+    auto windows = Painter::shownWindows(nullptr);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto responder = (*it)->firstResponder())
+            return responder;
+    return nullptr;
+}
+
+} // namespace
+
+// Taps.
+
+std::optional<std::pair<std::shared_ptr<Window>, Point>> TouchDriver::windowAt(Point point)
+{
+    auto windows = Application::sharedApplication()->windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& window = *it;
+        window->layoutIfPending();
+        Point inWindow = window->convertPointFromWindow(point, nullptr);
+        if (window->hitTest(inWindow, nullptr))
+            return std::pair{window, inWindow};
+    }
+    return std::nullopt;
+}
+
+void TouchDriver::send(Point point, int phase)
+{
+    auto touch = m_touch;
+    auto window = touch->window();
+    if (!window)
+        return;
+    if (TouchPhase(phase) != TouchPhase::Began)
+        touch->moveTo(window->convertPointFromWindow(point, nullptr));
+    touch->setPhase(TouchPhase(phase));
+    Application::sharedApplication()->sendEvent(std::make_shared<Event>(TouchSet{touch}));
+}
+
+void TouchDriver::touchDown(Point point)
+{
+    Foundation::checkMainThread();
+    if (m_touch)
+        touchUp(m_touch->locationInView(nullptr));
+    auto target = windowAt(point);
+    if (!target)
+        return;
+    m_touch = std::make_shared<Touch>(target->first, target->second);
+    send(point, int(TouchPhase::Began));
+    runUntilIdle();
+}
+
+void TouchDriver::touchMove(Point point)
+{
+    Foundation::checkMainThread();
+    if (!m_touch)
+        return;
+    send(point, int(TouchPhase::Moved));
+    runUntilIdle();
+}
+
+void TouchDriver::touchUp(Point point)
+{
+    Foundation::checkMainThread();
+    if (!m_touch)
+        return;
+    send(point, int(TouchPhase::Ended));
+    m_touch.reset();
+    runUntilIdle();
+}
+
+Result TouchDriver::tapPoint(Point point)
+{
+    if (!windowAt(point))
+        return failure("nothing takes a touch at " + number(point.x) + "," + number(point.y));
+    touchDown(point);
+    auto view = m_touch ? m_touch->view() : nullptr;
+    touchUp(point);
+    return {true, {}, view};
+}
+
+Result TouchDriver::tapView(const std::shared_ptr<View>& view)
+{
+    if (!view)
+        return failure("no view to tap");
+    auto visible = TreeDump::visibleRect(*view);
+    auto window = view->window();
+    if (!visible || !window)
+        return failure(nameOf(*view) + " is not visible");
+    Point point = window->convertPointToWindow(visible->center(), nullptr);
+    Result tapped = tapPoint(point);
+    if (!tapped.ok)
+        return tapped;
+    if (!tapped.view || !tapped.view->isDescendantOfView(view))
+        return {false,
+                "the touch at " + number(point.x) + "," + number(point.y) + " went to " +
+                    (tapped.view ? nameOf(*tapped.view) : std::string("no view")) + ", not to " +
+                    nameOf(*view),
+                tapped.view};
+    return tapped;
+}
+
+Result TouchDriver::tapLabel(std::string_view label)
+{
+    for (const auto& view : TreeDump::visibleViews(nullptr))
+        if (view->accessibilityLabel() == label)
+            return tapView(view);
+    return failure("no visible view is labelled \"" + std::string(label) + "\"");
+}
+
+Result TouchDriver::tapTagPath(std::string_view path)
+{
+    std::vector<int> tags;
+    for (const auto& piece : Foundation::componentsSeparatedByString(path, "/")) {
+        if (piece.empty() || piece.find_first_not_of("-0123456789") != std::string::npos)
+            return failure("\"" + std::string(path) + "\" is no tag path (tags separated by /)");
+        tags.push_back(Foundation::intValue(piece));
+    }
+    auto windows = Painter::shownWindows(nullptr);
+    std::string missing;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        std::shared_ptr<View> at = *it;
+        std::string below = "its window";
+        for (int tag : tags) {
+            auto next = descendantWithTag(*at, tag);
+            if (!next) {
+                missing = "no view tagged " + std::to_string(tag) + " below " + below;
+                at = nullptr;
+                break;
+            }
+            at = next;
+            below = "#" + std::to_string(tag);
+        }
+        if (at)
+            return tapView(at);
+    }
+    return failure(missing.empty() ? "no window is shown" : missing);
+}
+
+// Keys.
+
+Result TouchDriver::typeText(std::string_view text)
+{
+    Foundation::checkMainThread();
+    auto responder = firstResponder();
+    auto input = std::dynamic_pointer_cast<KeyInput>(responder);
+    if (!input)
+        return failure(responder
+                           ? std::string(responder->className()) + ", the first responder, takes no text"
+                           : "no first responder to type into");
+    // One character at a time, as keys are pressed: each UTF-8 sequence whole.
+    size_t start = 0;
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            input->insertText(text.substr(start, i - start));
+            start = i;
+        }
+    runUntilIdle();
+    return {true, {}, std::dynamic_pointer_cast<View>(responder)};
+}
+
+Result TouchDriver::deleteBackward()
+{
+    Foundation::checkMainThread();
+    auto responder = firstResponder();
+    auto input = std::dynamic_pointer_cast<KeyInput>(responder);
+    if (!input)
+        return failure("no first responder takes text");
+    input->deleteBackward();
+    runUntilIdle();
+    return {true, {}, std::dynamic_pointer_cast<View>(responder)};
+}
+
+Result TouchDriver::pressAlertButton(std::string_view title)
+{
+    auto views = TreeDump::visibleViews(nullptr);
+    for (const auto& alert : views) {
+        Foundation::Dictionary said = TreeDump::facts(*alert);
+        const Foundation::Value& facts = said["alert"];
+        if (facts.isNull())
+            continue;
+        for (const auto& view : views) {
+            if (view == alert || !view->isDescendantOfView(alert))
+                continue;
+            Foundation::Dictionary button = TreeDump::facts(*view);
+            if (button["text"].stringValue() == title || view->accessibilityLabel() == title)
+                return tapView(view);
+        }
+        std::vector<std::string> buttons;
+        for (const auto& name : facts["buttons"].array())
+            buttons.push_back(name.stringValue());
+        return failure("the alert \"" + facts["title"].stringValue() + "\" has no button \"" +
+                       std::string(title) +
+                       "\" (its buttons: " + Foundation::componentsJoinedByString(buttons, ", ") + ")");
+    }
+    return failure("no alert is shown");
+}
+
+// Device, time and memory.
+
+void TouchDriver::rotate(DeviceOrientation orientation)
+{
+    Foundation::checkMainThread();
+    Device::currentDevice()->setOrientation(orientation);
+    wait(kLongestRotation);
+}
+
+void TouchDriver::wait(double seconds)
+{
+    Foundation::checkMainThread();
+    if (seconds <= 0)
+        return runUntilIdle();
+    if (Foundation::Clock::isManual())
+        return Foundation::advanceManualClockAndRun(seconds);
+    Foundation::RunLoop::main().runUntil([] { return false; },
+                                         std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    runUntilIdle();
+}
+
+void TouchDriver::postMemoryWarning()
+{
+    Application::sharedApplication()->receiveMemoryWarning();
+    runUntilIdle();
+}
+
+void TouchDriver::runUntilIdle()
+{
+    Foundation::checkMainThread();
+    Foundation::runMainLoopUntilIdle();
+}
+
+} // namespace UIKit

@@ -1,0 +1,83 @@
+// Drives the application as a person would, for tests, the shell's scripts and its desktop
+// window: taps views found by accessibility label, by tag path or at a point, types into the
+// first responder, presses alert buttons, turns the device, lets time pass and posts memory
+// warnings. Each action runs the main loop until it is idle afterwards.
+//
+// A tap always goes through real hit testing: the finger lands at the centre of the part of
+// the view a person can see (TreeDump::visibleRect), the frontmost window whose hit test
+// answers a view there receives the touch, and the touch begins and ends there. When a view
+// covers the one asked for, the covering view gets the touch and the tap is reported as failed,
+// naming it. Views are looked for in the windows a picture of the key window shows, front to
+// back.
+//
+//     UIKit::TouchDriver driver;
+//     auto tapped = driver.tapLabel("Войти");
+//     if (!tapped.ok) std::puts(tapped.message.c_str());
+//
+// Main thread only.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/uikit/Orientation.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace UIKit {
+
+class Touch;
+class View;
+class Window;
+
+class TouchDriver {
+public:
+    struct Result {
+        bool ok = false;
+        // What went wrong; empty when all went well.
+        std::string message;
+        // The view that got the touch, if any.
+        std::shared_ptr<View> view;
+    };
+
+    // The frontmost visible view with the label.
+    Result tapLabel(std::string_view label);
+    // "3/12/1": the view tagged 3 below a window, the one tagged 12 below it, then 1.
+    Result tapTagPath(std::string_view path);
+    // A point on the screen, in points.
+    Result tapPoint(CoreGraphics::Point point);
+    Result tapView(const std::shared_ptr<View>& view);
+
+    // Each character goes to the first responder's insertText (KeyInput), "\n" as the return
+    // key; fails when the first responder takes no text.
+    Result typeText(std::string_view text);
+    Result deleteBackward();
+    // Taps the button titled `title` of the frontmost alert shown (a visible view describing an
+    // "alert"): the subview of the alert whose "text" or accessibility label is the title.
+    Result pressAlertButton(std::string_view title);
+
+    // Turns the device and waits for the interface's turn to end (0.8 s at most).
+    void rotate(DeviceOrientation orientation);
+    // Lets `seconds` pass: on the manual clock by moving it through every timer due on the
+    // way; otherwise by running the main loop for that long.
+    void wait(double seconds);
+    void postMemoryWarning();
+    void runUntilIdle();
+
+    // One finger held down, for the desktop window's mouse: it lands, moves and lifts at
+    // screen points. A finger that lands while another is down lifts that one first.
+    void touchDown(CoreGraphics::Point point);
+    void touchMove(CoreGraphics::Point point);
+    void touchUp(CoreGraphics::Point point);
+
+private:
+    // The frontmost window that takes a touch at the screen point, and the point in it.
+    static std::optional<std::pair<std::shared_ptr<Window>, CoreGraphics::Point>>
+    windowAt(CoreGraphics::Point point);
+    void send(CoreGraphics::Point point, int phase);
+
+    std::shared_ptr<Touch> m_touch;
+};
+
+} // namespace UIKit

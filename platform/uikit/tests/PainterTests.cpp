@@ -1,0 +1,235 @@
+#include "platform/uikit/Painter.h"
+
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Window.h"
+
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace UIKit;
+using Bitmap = CoreGraphics::Image;
+using CoreGraphics::Rect;
+
+namespace {
+
+// A small screen keeps the pictures cheap; the status bar is off unless a test wants it.
+class PainterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto profile = System::DeviceProfile::tablet();
+        profile.screenWidth = 200;
+        profile.screenHeight = 160;
+        System::DeviceProfile::setCurrent(profile);
+        Application::sharedApplication()->setStatusBarHidden(true);
+        window = std::make_shared<Window>(Rect{0, 0, 200, 160});
+        window->setBackgroundColor(Color::blackColor());
+        window->makeKeyAndVisible();
+    }
+
+    std::shared_ptr<View> addView(const std::shared_ptr<View>& to, Rect frame, Color background)
+    {
+        auto view = std::make_shared<View>(frame);
+        view->setBackgroundColor(background);
+        to->addSubview(view);
+        return view;
+    }
+
+    Bitmap render()
+    {
+        auto context = Painter::renderScreen(window);
+        EXPECT_TRUE(context);
+        return context ? context->bitmapImage() : *Bitmap::fromPixels(1, 1, {0}, true);
+    }
+
+    Testing::ManualClock clock;
+    std::shared_ptr<Window> window;
+};
+
+using Pixel = Bitmap::Pixel;
+constexpr Pixel kBlack{0, 0, 0, 255};
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kWhite{255, 255, 255, 255};
+
+void expectPixel(const Bitmap& image, int x, int y, Pixel expected, const std::string& what,
+                 int tolerance = 2)
+{
+    Pixel p = image.pixel(x, y);
+    auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    EXPECT_TRUE(near(p.red, expected.red) && near(p.green, expected.green) && near(p.blue, expected.blue))
+        << what << " at " << x << "," << y << ": got " << int(p.red) << "," << int(p.green) << ","
+        << int(p.blue) << " want " << int(expected.red) << "," << int(expected.green) << ","
+        << int(expected.blue);
+}
+
+// Draws a blue square at its bounds' (0, 0) and a stripe far outside its bounds.
+struct Drawing : Foundation::Named<Drawing, "PainterTestDrawing", View> {
+    using Named::Named;
+    bool sawCurrentContext = false;
+    void drawRect(CoreGraphics::Context& context, const Rect&) override
+    {
+        sawCurrentContext = GraphicsGetCurrentContext() != nullptr;
+        context.setFillColor({0, 0, 1, 1});
+        context.fillRect({0, 0, 10, 10});
+        context.fillRect({-100, 30, 400, 5});
+    }
+};
+
+} // namespace
+
+TEST_F(PainterTest, PaintsTheLooksOfEachViewInSubviewOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(View& root)> build;
+        std::vector<std::pair<CoreGraphics::Point, Pixel>> probes;
+    };
+    const std::vector<Case> cases = {
+        {"background, later subviews on top",
+         [this](View& root) {
+             addView(root.self<View>(), {10, 10, 50, 50}, Color::redColor());
+             addView(root.self<View>(), {40, 40, 50, 50}, Color::greenColor());
+         },
+         {{{15, 15}, kRed}, {{45, 45}, kGreen}, {{95, 95}, kBlack}}},
+        {"hidden and alpha 0 are skipped, with their subviews",
+         [this](View& root) {
+             auto hidden = addView(root.self<View>(), {10, 10, 50, 50}, Color::redColor());
+             addView(hidden, {0, 0, 10, 10}, Color::greenColor());
+             hidden->setHidden(true);
+             addView(root.self<View>(), {70, 10, 50, 50}, Color::redColor())->setAlpha(0);
+         },
+         {{{12, 12}, kBlack}, {{30, 30}, kBlack}, {{80, 30}, kBlack}}},
+        {"alpha composites the view and its subviews as one group",
+         [this](View& root) {
+             auto parent = addView(root.self<View>(), {10, 10, 100, 50}, Color::whiteColor());
+             addView(parent, {0, 0, 50, 50}, Color::redColor());
+             parent->setAlpha(0.5);
+         },
+         // Each view at half alpha on its own would show the white through the red.
+         {{{20, 20}, {128, 0, 0, 255}}, {{80, 20}, {128, 128, 128, 255}}}},
+        {"clipping with a corner radius rounds and cuts the subviews",
+         [this](View& root) {
+             auto parent = addView(root.self<View>(), {20, 20, 100, 100}, Color::greenColor());
+             parent->layer()->setCornerRadius(20);
+             parent->setClipsToBounds(true);
+             addView(parent, {-20, 50, 140, 60}, Color::redColor());
+         },
+         {{{22, 22}, kBlack}, {{70, 30}, kGreen}, {{70, 80}, kRed}, {{10, 80}, kBlack}, {{125, 80}, kBlack}}},
+        {"without clipping the subviews show outside and only the background is rounded",
+         [this](View& root) {
+             auto parent = addView(root.self<View>(), {20, 20, 100, 100}, Color::greenColor());
+             parent->layer()->setCornerRadius(20);
+             addView(parent, {-20, 50, 140, 60}, Color::redColor());
+         },
+         {{{22, 22}, kBlack}, {{10, 80}, kRed}, {{125, 80}, kRed}}},
+        {"the border lies inside the bounds, over the subviews",
+         [this](View& root) {
+             auto parent = addView(root.self<View>(), {20, 20, 60, 60}, Color::redColor());
+             parent->layer()->setBorderWidth(4);
+             parent->layer()->setBorderColor({0, 0, 1, 1});
+             addView(parent, {0, 0, 60, 60}, Color::greenColor());
+         },
+         {{{21, 40}, kBlue}, {{23, 40}, kBlue}, {{26, 40}, kGreen}, {{18, 40}, kBlack}}},
+        {"a transform turns the view about its centre",
+         [this](View& root) {
+             auto bar = addView(root.self<View>(), {50, 70, 100, 20}, Color::redColor());
+             bar->setTransform(CoreGraphics::AffineTransform::rotation(std::numbers::pi / 2));
+         },
+         {{{100, 40}, kRed}, {{100, 115}, kRed}, {{60, 80}, kBlack}, {{140, 80}, kBlack}}},
+        {"a shadow falls from the view's shape",
+         [this](View& root) {
+             auto card = addView(root.self<View>(), {20, 20, 40, 40}, Color::whiteColor());
+             window->setBackgroundColor(Color::whiteColor());
+             card->layer()->setShadowOpacity(1);
+             card->layer()->setShadowRadius(0);
+             card->layer()->setShadowOffset({10, 10});
+         },
+         {{{40, 40}, kWhite}, {{65, 65}, kBlack}, {{15, 65}, kWhite}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setBackgroundColor(Color::blackColor());
+        auto root = std::make_shared<View>(window->bounds());
+        window->addSubview(root);
+        c.build(*root);
+        Bitmap image = render();
+        for (const auto& [point, pixel] : c.probes)
+            expectPixel(image, int(point.x), int(point.y), pixel, c.name);
+        root->removeFromSuperview();
+    }
+}
+
+TEST_F(PainterTest, DrawRectDrawsInBoundsSpaceClippedToBoundsAndClearsTheMark)
+{
+    auto view = std::make_shared<Drawing>(Rect{50, 50, 60, 60});
+    view->setBounds({20, 0, 60, 60}); // the bounds origin moves the drawing left
+    window->addSubview(view);
+    view->setNeedsDisplay();
+    Bitmap image = render();
+    EXPECT_TRUE(view->sawCurrentContext);
+    expectPixel(image, 35, 55, kBlack, "bounds (0, 0) lies left of the view: clipped");
+    expectPixel(image, 52, 82, kBlue, "the stripe within the view");
+    expectPixel(image, 45, 82, kBlack, "the stripe left of the view");
+    expectPixel(image, 115, 82, kBlack, "the stripe right of the view");
+    EXPECT_FALSE(view->layer()->needsDisplay());
+}
+
+TEST_F(PainterTest, TheScreenHasItsPixelSizeAndShowsTheWindowsAbove)
+{
+    auto profile = System::DeviceProfile::current();
+    profile.scale = 2;
+    System::DeviceProfile::setCurrent(profile);
+    auto alert = std::make_shared<Window>(Rect{0, 0, 200, 160});
+    alert->setWindowLevel(WindowLevelAlert);
+    addView(alert, {100, 0, 100, 160}, Color::greenColor());
+    alert->setHidden(false);
+    auto hidden = std::make_shared<Window>(Rect{0, 0, 200, 160});
+    hidden->setBackgroundColor(Color::redColor());
+    hidden->setWindowLevel(WindowLevelAlert + 1);
+
+    Bitmap image = render();
+    EXPECT_EQ(image.width(), 400);
+    EXPECT_EQ(image.height(), 320);
+    expectPixel(image, 100, 100, kBlack, "the key window");
+    expectPixel(image, 300, 100, kGreen, "the alert window above it");
+    EXPECT_FALSE(Painter::renderScreen(nullptr) == nullptr) << "the key window by default";
+}
+
+TEST_F(PainterTest, TheStatusBarRunsAlongTheTopOfTheInterface)
+{
+    window->setBackgroundColor(Color::redColor());
+    auto application = Application::sharedApplication();
+    Bitmap hidden = render();
+    expectPixel(hidden, 1, 1, kRed, "status bar hidden");
+
+    application->setStatusBarHidden(false);
+    Bitmap portrait = render();
+    expectPixel(portrait, 1, 1, kBlack, "status bar in portrait");
+    expectPixel(portrait, 1, 25, kRed, "below it");
+    auto drawnIn = [&](int left, int right) {
+        for (int x = left; x < right; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (portrait.pixel(x, y).red > 200 && portrait.pixel(x, y).green > 200)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(0, 66)) << "the carrier at the left, in white";
+    EXPECT_TRUE(drawnIn(67, 133)) << "the time in the middle";
+    EXPECT_TRUE(drawnIn(134, 200)) << "the battery at the right";
+
+    application->setStatusBarOrientation(InterfaceOrientationLandscapeLeft);
+    Bitmap landscape = render();
+    expectPixel(landscape, 1, 80, kBlack, "landscape left: along the left edge");
+    expectPixel(landscape, 100, 1, kRed, "no longer along the top");
+}
