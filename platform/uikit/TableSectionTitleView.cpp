@@ -53,6 +53,12 @@ Float TableSectionTitleView::groupedHeight(const std::string& title, Kind kind, 
                                 : FooterGapAbove + text + FooterGapBelow;
 }
 
+void TableSectionTitleView::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    facts.set("text", m_title);
+}
+
 void TableSectionTitleView::drawRect(CoreGraphics::Context& context, const Rect&)
 {
     Rect box = bounds();

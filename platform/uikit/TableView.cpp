@@ -279,9 +279,13 @@ void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
     // A table shown before anyone reloaded it loads through reloadData, as subclasses that
-    // act after a reload expect.
-    if (!m_reloaded)
+    // act after a reload expect; a row selected before that stays selected.
+    if (!m_reloaded) {
+        auto selected = m_selectedRow;
         reloadData();
+        if (selected && m_geometry.contains(*selected))
+            m_selectedRow = selected;
+    }
     updateGeometryIfNeeded();
     updateContentSize();
     Float width = bounds().width();
@@ -720,6 +724,19 @@ void TableView::touchesCancelled(const TouchSet& touches, const Event* event)
         setRowHighlighted(std::nullopt);
     }
     ScrollView::touchesCancelled(touches, event);
+}
+
+void TableView::describe(Foundation::Dictionary& facts) const
+{
+    ScrollView::describe(facts);
+    Foundation::Array sections;
+    for (int section = 0; section < m_geometry.numberOfSections(); ++section)
+        sections.push_back(m_geometry.numberOfRows(section));
+    Foundation::Array rows;
+    for (const auto& shown : m_visibleCells)
+        rows.push_back(Foundation::Array{shown.indexPath.section, shown.indexPath.row});
+    facts.set("sections", std::move(sections));
+    facts.set("visibleRows", std::move(rows));
 }
 
 // Drawing: the lines of the rows a plain table does not have, below its last one.

@@ -137,6 +137,9 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "sections": the row count of each section; "visibleRows": the rows in view as laid out,
+    // [section, row] pairs.
+    void describe(Foundation::Dictionary& facts) const override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;

@@ -88,8 +88,10 @@ std::shared_ptr<View> TableViewCell::currentAccessory()
     }
     if (m_accessoryType == TableViewCellAccessoryType::None)
         return nullptr;
-    if (!m_builtInAccessory)
+    if (!m_builtInAccessory) {
         m_builtInAccessory = std::make_shared<TableCellAccessoryView>(m_accessoryType);
+        m_builtInAccessory->setHighlighted(showsSelection());
+    }
     return m_builtInAccessory;
 }
 
@@ -119,7 +121,7 @@ void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
         return;
     m_selectionStyle = style;
     if (m_defaultSelectedBackground)
-        static_cast<TableCellBackgroundView&>(*m_defaultSelectedBackground).setFill(selectionFill(style));
+        m_defaultSelectedBackground->setFill(selectionFill(style));
     updateSelectionLook();
 }
 
@@ -128,7 +130,7 @@ std::shared_ptr<View> TableViewCell::effectiveBackgroundView()
     if (m_backgroundView || !m_look.grouped)
         return m_backgroundView;
     if (!m_groupBackground)
-        m_groupBackground = std::make_shared<TableCellBackgroundView>(TableCellBackgroundView::Fill::White);
+        m_groupBackground = makeBackdrop(false);
     return m_groupBackground;
 }
 
@@ -137,9 +139,22 @@ std::shared_ptr<View> TableViewCell::effectiveSelectedBackgroundView()
     if (m_selectedBackgroundView)
         return m_selectedBackgroundView;
     if (!m_defaultSelectedBackground)
-        m_defaultSelectedBackground =
-            std::make_shared<TableCellBackgroundView>(selectionFill(m_selectionStyle));
+        m_defaultSelectedBackground = makeBackdrop(true);
     return m_defaultSelectedBackground;
+}
+
+std::shared_ptr<TableCellBackgroundView> TableViewCell::makeBackdrop(bool selection) const
+{
+    auto backdrop = std::make_shared<TableCellBackgroundView>(
+        selection ? selectionFill(m_selectionStyle) : TableCellBackgroundView::Fill::White);
+    shapeBackdrop(*backdrop);
+    return backdrop;
+}
+
+void TableViewCell::shapeBackdrop(TableCellBackgroundView& backdrop) const
+{
+    backdrop.setGroupPiece(m_look.grouped, m_look.firstInSection, m_look.lastInSection,
+                           m_look.separatorColor);
 }
 
 void TableViewCell::setTableLook(const TableLook& look)
@@ -149,10 +164,9 @@ void TableViewCell::setTableLook(const TableLook& look)
     if (!look.grouped && m_groupBackground)
         m_groupBackground->removeFromSuperview();
     m_look = look;
-    for (const auto& piece : {m_groupBackground, m_defaultSelectedBackground})
-        if (piece)
-            static_cast<TableCellBackgroundView&>(*piece).setGroupPiece(
-                look.grouped, look.firstInSection, look.lastInSection, look.separatorColor);
+    for (const auto& backdrop : {m_groupBackground, m_defaultSelectedBackground})
+        if (backdrop)
+            shapeBackdrop(*backdrop);
     updateSelectionLook();
     setNeedsLayout();
 }
@@ -206,8 +220,8 @@ void TableViewCell::updateSelectionLook()
     placeBehindContent(selected, selection);
     if (background && selection && background->superview().get() == this)
         sendSubviewToBack(background);
-    if (auto* accessory = dynamic_cast<TableCellAccessoryView*>(m_builtInAccessory.get()))
-        accessory->setHighlighted(selection);
+    if (m_builtInAccessory)
+        m_builtInAccessory->setHighlighted(selection);
 }
 
 // Layout.

@@ -33,6 +33,11 @@
 
 namespace UIKit {
 
+namespace detail {
+class TableCellAccessoryView;
+class TableCellBackgroundView;
+} // namespace detail
+
 enum class TableViewCellStyle : int { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
 enum class TableViewCellAccessoryType : int {
     None = 0,
@@ -96,6 +101,10 @@ private:
         friend bool operator==(const TableLook&, const TableLook&) = default;
     };
     void setTableLook(const TableLook& look);
+    // A background of the cell's own (white, or the selection's gradient), shaped as the row's
+    // piece of its group.
+    std::shared_ptr<detail::TableCellBackgroundView> makeBackdrop(bool selection) const;
+    void shapeBackdrop(detail::TableCellBackgroundView& backdrop) const;
     bool showsSelection() const;
     void updateSelectionLook();
     std::shared_ptr<View> currentAccessory();
@@ -112,11 +121,11 @@ private:
     std::shared_ptr<View> m_contentView;
     TableViewCellAccessoryType m_accessoryType = TableViewCellAccessoryType::None;
     std::shared_ptr<View> m_accessoryView;
-    std::shared_ptr<View> m_builtInAccessory;
+    std::shared_ptr<detail::TableCellAccessoryView> m_builtInAccessory;
     std::shared_ptr<View> m_backgroundView;
     std::shared_ptr<View> m_selectedBackgroundView;
-    std::shared_ptr<View> m_groupBackground;
-    std::shared_ptr<View> m_defaultSelectedBackground;
+    std::shared_ptr<detail::TableCellBackgroundView> m_groupBackground;
+    std::shared_ptr<detail::TableCellBackgroundView> m_defaultSelectedBackground;
     std::shared_ptr<View> m_separator;
     TableViewCellSelectionStyle m_selectionStyle = TableViewCellSelectionStyle::Blue;
     TableLook m_look;

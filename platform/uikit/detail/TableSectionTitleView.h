@@ -25,6 +25,8 @@ public:
     static Float groupedHeight(const std::string& title, Kind kind, Float tableWidth, Float margin);
 
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    // "text": the title.
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     std::string m_title;

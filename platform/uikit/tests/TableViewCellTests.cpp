@@ -193,3 +193,17 @@ TEST(TableViewCell, ViewsAddedToTheCellItselfStayAboveItsContentViewAndTakeTouch
     EXPECT_LT(shown.place(cell->contentView()), shown.place(tile));
     EXPECT_EQ(shown.window->hitTest({50, 20}, nullptr), tile);
 }
+
+TEST(TableViewCell, TheAccessoryOfASelectedCellTurnsWhiteWheneverItIsMade)
+{
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    Shown shown(cell);
+    cell->setSelected(true);
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    shown.layout();
+    auto accessory = std::dynamic_pointer_cast<detail::TableCellAccessoryView>(accessoryOf(*cell));
+    ASSERT_TRUE(accessory);
+    EXPECT_TRUE(accessory->isHighlighted());
+    cell->setSelected(false);
+    EXPECT_FALSE(accessory->isHighlighted());
+}

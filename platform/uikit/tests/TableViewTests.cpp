@@ -6,13 +6,18 @@
 #include "platform/uikit/detail/TableSectionTitleView.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -491,4 +496,62 @@ TEST(TableView, NibsMakeTablesAndCellsAndConnectTheTableToTheirOwner)
     EXPECT_EQ(cell->reuseIdentifier(), "NewsCell");
     EXPECT_EQ(cell->selectionStyle(), TableViewCellSelectionStyle::None);
     EXPECT_EQ(cell->accessoryType(), TableViewCellAccessoryType::DisclosureIndicator);
+}
+
+TEST(TableView, APictureShowsTheSelectionTheSeparatorsAndThePinnedHeaderAndTheDumpTheRows)
+{
+    auto profile = System::DeviceProfile::tablet();
+    profile.screenWidth = 200;
+    profile.screenHeight = 160;
+    System::DeviceProfile::setCurrent(profile);
+    Application::sharedApplication()->setStatusBarHidden(true);
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 160});
+    window->makeKeyAndVisible();
+    auto rows = std::make_shared<Rows>(std::vector<int>{2});
+    rows->headers = {{0, "Сезоны"}};
+    auto table = std::make_shared<TableView>(Rect{0, 0, 200, 160});
+    window->addSubview(table);
+    table->setDataSource(rows);
+    table->selectRowAtIndexPath(IndexPath{0, 1}, false, TableViewScrollPosition::None);
+
+    // Header 0–22, rows 22–66 and 66–110, then the lines of rows the table does not have.
+    auto picture = [&] { return Painter::renderScreen(window)->bitmapImage(); };
+    auto at = [](const CoreGraphics::Image& image, int y) { return image.pixel(100, y); };
+    auto image = picture();
+    EXPECT_EQ(at(image, 40), (CoreGraphics::Image::Pixel{255, 255, 255, 255})) << "a plain row";
+    EXPECT_EQ(at(image, 65), (CoreGraphics::Image::Pixel{224, 224, 224, 255})) << "its separator";
+    EXPECT_GT(at(image, 88).blue, 200) << "the selected row";
+    EXPECT_LT(at(image, 88).red, 20);
+    EXPECT_EQ(at(image, 153), (CoreGraphics::Image::Pixel{224, 224, 224, 255})) << "a line below the rows";
+    EXPECT_LT(at(image, 11).red, 220) << "the header bar";
+
+    // Scrolled by the header's height, the header stays on top of the first row.
+    table->setContentOffset({0, 22});
+    image = picture();
+    EXPECT_LT(at(image, 11).red, 220);
+    EXPECT_GT(at(image, 66).blue, 200);
+
+    auto facts = TreeDump::facts(*table);
+    EXPECT_EQ(facts["sections"], Foundation::Value(Foundation::Array{2}));
+    EXPECT_EQ(facts["visibleRows"],
+              Foundation::Value(Foundation::Array{Foundation::Array{0, 0}, Foundation::Array{0, 1}}));
+    auto shown = TreeDump::viewsShowingText(window, "Сезоны");
+    ASSERT_EQ(shown.size(), 1u) << "the header's title is text a person reads";
+
+    // A grouped section without a title: 10 points of gap, then two rows as one rounded group
+    // 10 points in from the sides, a line between them.
+    table->removeFromSuperview();
+    auto grouped = std::make_shared<TableView>(Rect{0, 0, 200, 160}, TableViewStyle::Grouped);
+    auto plainRows = std::make_shared<Rows>(std::vector<int>{2});
+    window->addSubview(grouped);
+    grouped->setDataSource(plainRows);
+    image = picture();
+    Color background = grouped->backgroundColor().value();
+    CoreGraphics::Image::Pixel outside{uint8_t(std::lround(background.red() * 255)),
+                                       uint8_t(std::lround(background.green() * 255)),
+                                       uint8_t(std::lround(background.blue() * 255)), 255};
+    EXPECT_EQ(image.pixel(5, 30), outside) << "beside the group";
+    EXPECT_EQ(image.pixel(11, 11), outside) << "outside the group's rounded corner";
+    EXPECT_EQ(image.pixel(100, 30), (CoreGraphics::Image::Pixel{255, 255, 255, 255})) << "inside";
+    EXPECT_EQ(image.pixel(100, 53), (CoreGraphics::Image::Pixel{171, 171, 171, 255})) << "between the rows";
 }
