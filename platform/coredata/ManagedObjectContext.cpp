@@ -464,8 +464,26 @@ void ManagedObjectContext::detachAll()
     m_registered.clear();
 }
 
+void ManagedObjectContext::releaseUnheldObjects()
+{
+    if (!m_pending || m_pending->heldCount() < m_releaseAt)
+        return;
+    std::vector<std::shared_ptr<ManagedObject>> released;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending->releaseUnheld(released);
+        for (const auto& object : released) {
+            m_registered.erase(object->m_rowKey);
+            object->m_context = nullptr;
+        }
+    }
+    // Checked again once as many more came as are still held.
+    m_releaseAt = std::max<size_t>(64, 2 * m_pending->heldCount());
+}
+
 std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view entityName)
 {
+    releaseUnheldObjects();
     const ManagedObjectModel& model = requireModel();
     const EntityDescription* entity = model.entityNamed(entityName);
     if (!entity)
@@ -498,7 +516,7 @@ void ManagedObjectContext::markChangedLocked(RowState& row, uint8_t state)
         return;
     row.m_state |= state;
     if (state == RowState::Updated && row.m_changed.empty())
-        row.m_changed.assign(row.m_rowEntity->valueSlotCount(), false);
+        row.m_changed.assign(row.m_rowEntity->valueSlotCount());
 }
 
 void ManagedObjectContext::markRelationshipChanged(ManagedObject& object)
@@ -516,13 +534,12 @@ void ManagedObjectContext::setSlot(ManagedObject& object, const Property& proper
     fireFault(object);
     {
         std::lock_guard lock(m_mutex);
-        const Foundation::Value& current = object.m_values[property.slot];
-        if (current.type() == value.type() && current == value)
+        if (object.m_values.holds(property.slot, value))
             return;
-        object.m_values.set(property.slot, std::move(value));
+        object.m_values.set(property.slot, value);
         markChangedLocked(object, ManagedObject::Updated);
         if (!object.m_changed.empty())
-            object.m_changed[property.slot] = true;
+            object.m_changed.set(property.slot);
         m_pending->noteValue(object, property.slot);
     }
     noteChange(object);
@@ -558,8 +575,8 @@ ManagedObjectContext::objectsWhere(const std::function<bool(const RowState&)>& t
         for (const auto& list : m_pending->byEntity())
             for (const auto& entry : list)
                 if (test(*entry.row)) {
-                    if (entry.object)
-                        out.push_back(entry.object);
+                    if (entry.row->m_isObject)
+                        out.push_back(entry.object());
                     else
                         bare.push_back(entry.row);
                 }
@@ -661,6 +678,7 @@ namespace CoreData {
 std::optional<std::vector<std::shared_ptr<ManagedObject>>>
 ManagedObjectContext::fetchObjects(const FetchRequest& request, Foundation::ErrorPtr* error)
 {
+    releaseUnheldObjects();
     return FetchExecutor(*this).objects(request, error);
 }
 

@@ -13,7 +13,8 @@
 // "NSManagedObjectContextDidSaveNotification" (with the object arrays "inserted", "updated" and
 // "deleted") on the default notification center with itself as the object;
 // mergeChangesFromContextDidSaveNotification brings another context's saved changes in. A parent
-// keeps the rows a child's save brings it without objects until asked for them (see RowState.h).
+// keeps the rows a child's save brings it, and any context the changed objects of its own that
+// nobody holds any more, without objects until asked for them (see RowState.h).
 // Conflicting changes are settled property by property in favour of the saving context.
 #pragma once
 
@@ -186,6 +187,10 @@ private:
                   const std::function<void(int64_t, SlotValues*)>& found, Foundation::ErrorPtr* error);
     // Forgets every registered object, leaving it without a context.
     void detachAll();
+    // Lets changed objects that nobody outside holds any more give way to bare rows, once enough
+    // of them came since the last time (see RowState.h). Called where the context starts new work
+    // (inserts, fetches), when no call of its own still works on an object it may let go.
+    void releaseUnheldObjects();
 
     // Changes.
     void markChangedLocked(RowState& row, uint8_t state);
@@ -239,6 +244,7 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<uint64_t, std::weak_ptr<ManagedObject>> m_registered;
     size_t m_sweepAt = 4096;
+    size_t m_releaseAt = 64;
     std::unique_ptr<PendingChanges> m_pending;
     bool m_releaseSavedWithContext = false;
     // The saved change sets kept with the context (their objects go after it detached them).

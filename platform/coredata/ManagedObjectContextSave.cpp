@@ -79,7 +79,7 @@ Foundation::Dictionary ManagedObjectContext::changeInfo()
     const auto& lists = m_pending->byEntity();
     for (const auto& list : lists)
         for (size_t i = 0; i < list.size(); ++i)
-            if (!list[i].object)
+            if (!list[i].row->m_isObject)
                 materialize(*list[i].row);
     Foundation::Array inserted, updated, deleted;
     size_t counts[3] = {0, 0, 0};
@@ -94,7 +94,7 @@ Foundation::Dictionary ManagedObjectContext::changeInfo()
         const RowState& o = *e.row;
         if (o.isInserted() && o.isDeleted())
             return;
-        (o.isDeleted() ? deleted : o.isInserted() ? inserted : updated).push_back(Value(e.object));
+        (o.isDeleted() ? deleted : o.isInserted() ? inserted : updated).push_back(Value(e.object()));
     });
     return Foundation::Dictionary{{InsertedObjectsKey, Value(std::move(inserted))},
                                   {UpdatedObjectsKey, Value(std::move(updated))},
@@ -213,9 +213,12 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                 m->m_fault = false;
                 m->m_missing = false;
                 markChangedLocked(*m, state);
-                if (!m->m_changed.empty())
-                    m->m_changed =
-                        c.m_changed.empty() ? std::vector<bool>(m->m_changed.size(), false) : c.m_changed;
+                if (!m->m_changed.empty()) {
+                    if (c.m_changed.empty())
+                        m->m_changed.assign(m->m_changed.size());
+                    else
+                        m->m_changed = c.m_changed;
+                }
                 if (bare)
                     m_pending->noteValues(*m);
             } else if (!m->isDeleted()) {
@@ -225,7 +228,7 @@ void ManagedObjectContext::absorb(ManagedObjectContext& child, bool shareValues)
                         continue;
                     m->m_values.set(slot, c.m_values[slot]);
                     if (!m->m_changed.empty())
-                        m->m_changed[slot] = true;
+                        m->m_changed.set(slot);
                     m_pending->noteValue(*m, slot);
                 }
             }
@@ -279,9 +282,9 @@ std::unique_ptr<PendingChanges> ManagedObjectContext::clearChanges(std::vector<u
     {
         std::lock_guard lock(m_mutex);
         forEachPending(*m_pending, [&](const PendingChanges::Entry& e) {
-            if (!e.object)
+            if (!e.row->m_isObject)
                 return;
-            ManagedObject& o = *e.object;
+            ManagedObject& o = ObjectAccess::object(*e.row);
             if (o.isDeleted()) {
                 m_registered.erase(o.m_rowKey);
                 o.m_context = nullptr;

@@ -35,8 +35,7 @@ PendingChanges::~PendingChanges()
 
 RowState* PendingChanges::find(uint64_t key) const
 {
-    auto it = m_objects.find(key);
-    return it == m_objects.end() ? nullptr : it->second;
+    return m_objects.find(key);
 }
 
 void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
@@ -44,20 +43,20 @@ void PendingChanges::reserve(size_t moreRows, const PendingChanges& incoming)
     m_objects.reserve(m_objects.size() + moreRows);
     if (m_joins.size() < incoming.m_joins.size())
         m_joins.resize(incoming.m_joins.size());
-    for (size_t join = 0; join < incoming.m_joins.size(); ++join) {
-        auto& changes = m_joins[join].changes;
-        changes.reserve(changes.size() + incoming.m_joins[join].changes.size());
-    }
 }
+
+static_assert(sizeof(PendingChanges::LinkChange) == 16);
 
 void PendingChanges::add(const std::shared_ptr<ManagedObject>& object)
 {
     RowState& row = ObjectAccess::row(*object);
-    if (!m_objects.emplace(row.m_rowKey, &row).second)
+    if (!m_objects.insert(&row))
         return;
     auto& list = m_byEntity[row.m_rowEntity->index()];
-    row.m_dirtyPosition = list.size();
-    list.push_back({&row, object});
+    row.m_dirtyPosition = uint32_t(list.size());
+    list.push_back({&row});
+    m_objectRefs.emplace(row.m_rowKey, object);
+    m_held.push_back(row.m_rowKey);
     indexRow(row);
 }
 
@@ -69,10 +68,10 @@ RowState& PendingChanges::addRow(const EntityDescription& entity, int64_t primar
     row->m_primaryKey = primaryKey;
     row->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
     row->m_state = state;
-    m_objects.emplace(row->m_rowKey, row);
+    m_objects.insert(row);
     auto& list = m_byEntity[entity.index()];
-    row->m_dirtyPosition = list.size();
-    list.push_back({row, nullptr});
+    row->m_dirtyPosition = uint32_t(list.size());
+    list.push_back({row});
     // Indexed once its values are set (see noteValues).
     return *row;
 }
@@ -81,9 +80,46 @@ void PendingChanges::replace(RowState& row, std::shared_ptr<ManagedObject> objec
 {
     RowState& objectRow = ObjectAccess::row(*object);
     objectRow.m_dirtyPosition = row.m_dirtyPosition;
-    m_objects[row.m_rowKey] = &objectRow;
-    m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow, std::move(object)};
+    m_objects.replace(&objectRow);
+    m_byEntity[row.m_rowEntity->index()][row.m_dirtyPosition] = {&objectRow};
+    m_objectRefs[row.m_rowKey] = std::move(object);
+    m_held.push_back(row.m_rowKey);
     std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
+}
+
+void PendingChanges::releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& released)
+{
+    std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
+    size_t kept = 0;
+    for (uint64_t key : m_held) {
+        RowState* row = find(key);
+        if (!row || !row->m_isObject)
+            continue;
+        auto held = m_objectRefs.find(key);
+        // Only the owning context's queue makes new references to its objects, and it is the
+        // one asking, so an object held by the change set alone stays unheld.
+        if (held == m_objectRefs.end() || held->second.use_count() != 1) {
+            m_held[kept++] = key;
+            continue;
+        }
+        RowState* bare = allocator.new_object<RowState>();
+        bare->m_rowEntity = row->m_rowEntity;
+        bare->m_primaryKey = row->m_primaryKey;
+        bare->m_rowKey = row->m_rowKey;
+        bare->m_values = std::move(row->m_values);
+        bare->m_values.shrinkToFit();
+        bare->m_changed = std::move(row->m_changed);
+        bare->m_dirtyPosition = row->m_dirtyPosition;
+        bare->m_state = row->m_state;
+        bare->m_fault = row->m_fault;
+        bare->m_missing = row->m_missing;
+        row->m_state = 0;
+        m_objects.replace(bare);
+        m_byEntity[row->m_rowEntity->index()][row->m_dirtyPosition].row = bare;
+        released.push_back(std::move(held->second));
+        m_objectRefs.erase(held);
+    }
+    m_held.resize(kept);
 }
 
 void PendingChanges::remove(RowState& row)
@@ -92,14 +128,20 @@ void PendingChanges::remove(RowState& row)
         return;
     auto& list = m_byEntity[row.m_rowEntity->index()];
     size_t position = row.m_dirtyPosition;
-    Entry gone = std::move(list[position]);
     if (position + 1 != list.size()) {
-        list[position] = std::move(list.back());
-        list[position].row->m_dirtyPosition = position;
+        list[position] = list.back();
+        list[position].row->m_dirtyPosition = uint32_t(position);
     }
     list.pop_back();
-    if (!gone.object)
-        std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(gone.row);
+    if (row.m_isObject)
+        m_objectRefs.erase(row.m_rowKey);
+    else
+        std::pmr::polymorphic_allocator<RowState>(&m_memory).delete_object(&row);
+}
+
+std::shared_ptr<ManagedObject> PendingChanges::Entry::object() const
+{
+    return row->m_isObject ? ObjectAccess::shared(*row) : nullptr;
 }
 
 PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
@@ -110,36 +152,44 @@ PendingChanges::ValueIndex* PendingChanges::index(uint32_t entity, size_t slot)
     return nullptr;
 }
 
-bool PendingChanges::current(const ValueIndex& index, const ValueIndex::Pair& pair) const
+RowState* PendingChanges::current(const ValueIndex& index, uint64_t key, size_t hash) const
 {
-    const RowState* row = find(pair.key);
-    return row && equalityHash(row->m_values[index.slot]) == pair.hash;
+    RowState* row = find(key);
+    return row && equalityHash(row->m_values[index.slot]) == hash ? row : nullptr;
 }
 
 void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
 {
-    if ((index.used + 1) * 2 > index.table.size()) {
-        // Grown (or rebuilt in place) with the pairs still current only.
-        std::vector<ValueIndex::Pair> old;
+    auto place = [&](size_t h, uint64_t k) {
+        size_t mask = index.table.size() - 1;
+        size_t at = h & mask;
+        while (index.table[at] != ValueIndex::Empty)
+            at = (at + 1) & mask;
+        index.table[at] = k;
+        ++index.used;
+    };
+    if ((index.used + 1) * 4 > index.table.size() * 3) {
+        // Grown (or rebuilt in place) with the keys of rows that are still pending only, each
+        // placed anew by its row's hash; at most half full.
+        std::vector<uint64_t> old;
         old.swap(index.table);
+        auto hashOf = [&](uint64_t k) -> std::optional<size_t> {
+            const RowState* row = k == ValueIndex::Empty ? nullptr : find(k);
+            return row ? equalityHash(row->m_values[index.slot]) : std::nullopt;
+        };
         size_t live = 0;
-        for (const auto& pair : old)
-            live += pair.key != ValueIndex::Empty && current(index, pair);
+        for (uint64_t k : old)
+            live += hashOf(k).has_value();
         size_t size = 64;
-        while (size < (live + 1) * 4)
+        while (size < (live + 1) * 2)
             size *= 2;
-        index.table.assign(size, {0, ValueIndex::Empty});
+        index.table.assign(size, ValueIndex::Empty);
         index.used = 0;
-        for (const auto& pair : old)
-            if (pair.key != ValueIndex::Empty && current(index, pair))
-                addToIndex(index, pair.hash, pair.key);
+        for (uint64_t k : old)
+            if (auto h = hashOf(k))
+                place(*h, k);
     }
-    size_t mask = index.table.size() - 1;
-    size_t at = hash & mask;
-    while (index.table[at].key != ValueIndex::Empty)
-        at = (at + 1) & mask;
-    index.table[at] = {hash, key};
-    ++index.used;
+    place(hash, key);
 }
 
 void PendingChanges::indexRow(const RowState& row)
@@ -186,13 +236,9 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
         return;
     size_t mask = table.size() - 1;
     size_t first = out.size();
-    for (size_t at = *hash & mask; table[at].key != ValueIndex::Empty; at = (at + 1) & mask) {
-        if (table[at].hash != *hash)
-            continue;
-        RowState* row = find(table[at].key);
-        if (row && equalityHash(row->m_values[slot]) == hash)
+    for (size_t at = *hash & mask; table[at] != ValueIndex::Empty; at = (at + 1) & mask)
+        if (RowState* row = current(*found, table[at], *hash))
             out.push_back(row);
-    }
     // A row whose value was written more than once may be found more than once.
     if (out.size() - first > 1) {
         std::sort(out.begin() + long(first), out.end());
@@ -241,19 +287,20 @@ void PendingChanges::destroyRows()
     std::pmr::polymorphic_allocator<RowState> allocator(&m_memory);
     for (auto& list : m_byEntity) {
         for (Entry& entry : list)
-            if (!entry.object)
+            if (!entry.row->m_isObject)
                 allocator.delete_object(entry.row);
         list.clear();
     }
+    m_objectRefs.clear();
 }
 
 void PendingChanges::clear()
 {
     destroyRows();
     m_indexes.clear();
-    // The lookup goes (with the buckets it holds) before its memory is handed back.
-    decltype(m_objects)(&m_memory).swap(m_objects);
+    m_objects.clear();
     m_memory.release();
+    m_held.clear();
     m_joins.clear();
     m_joinChanges = 0;
 }

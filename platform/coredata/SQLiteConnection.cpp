@@ -45,9 +45,32 @@ void SQLiteConnection::Statement::bind(int index, const Foundation::Value& value
     bindValue(index, value, SQLITE_TRANSIENT);
 }
 
-void SQLiteConnection::Statement::bindUncopied(int index, const Foundation::Value& value)
+void SQLiteConnection::Statement::bindSlot(int index, const SlotValues& values, size_t slot)
 {
-    bindValue(index, value, SQLITE_STATIC);
+    using Kind = SlotValues::Field::Kind;
+    SlotValues::Field field = values.field(slot);
+    switch (field.kind) {
+    case Kind::Null:
+        sqlite3_bind_null(m_statement, index);
+        break;
+    case Kind::Bool:
+    case Kind::Integer:
+        sqlite3_bind_int64(m_statement, index, field.integer);
+        break;
+    case Kind::Real:
+        sqlite3_bind_double(m_statement, index, field.real);
+        break;
+    case Kind::Date:
+        sqlite3_bind_double(m_statement, index,
+                            Foundation::Date(field.real).timeIntervalSinceReferenceDate());
+        break;
+    case Kind::String:
+        sqlite3_bind_text(m_statement, index, field.bytes.data(), int(field.bytes.size()), SQLITE_STATIC);
+        break;
+    case Kind::Data:
+        sqlite3_bind_blob(m_statement, index, field.bytes.data(), int(field.bytes.size()), SQLITE_STATIC);
+        break;
+    }
 }
 
 void SQLiteConnection::Statement::bindValue(int index, const Foundation::Value& value,

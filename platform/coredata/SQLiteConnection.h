@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/coredata/AttributeDescription.h"
+#include "platform/coredata/SlotValues.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
@@ -37,9 +38,9 @@ public:
         // Parameters are numbered from 1; values are in storage form (SQLFragment.h), except
         // that dates and booleans are converted here too.
         void bind(int index, const Foundation::Value& value);
-        // The same without copying texts and bytes: the value must outlive the statement's next
-        // step (and is not to be stepped again before it is bound anew).
-        void bindUncopied(int index, const Foundation::Value& value);
+        // A slot's value without copying texts and bytes: the values must outlive the statement's
+        // next step (and it is not to be stepped again before it is bound anew).
+        void bindSlot(int index, const SlotValues& values, size_t slot);
         void bindInteger(int index, int64_t value);
         // True while a row is ready; false at the end or on an error (see ok()).
         bool step();

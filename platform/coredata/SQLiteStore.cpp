@@ -407,13 +407,17 @@ Foundation::Value SQLiteStore::slotValue(const Row& row, int column, const Prope
 SlotValues SQLiteStore::rowValues(const Row& row, const EntityDescription& entity)
 {
     size_t slots = entity.valueSlotCount();
-    size_t set = 0;
+    // Read first, so the block is made just large enough.
+    std::vector<std::pair<size_t, Foundation::Value>> read;
+    size_t bytes = 0;
     for (size_t s = 0; s < slots; ++s)
-        set += !row.isNull(int(s + 1));
-    SlotValues values(slots, set);
-    for (size_t s = 0; s < slots; ++s)
-        if (!row.isNull(int(s + 1)))
-            values.set(s, slotValue(row, int(s + 1), entity.valueSlotProperty(s)));
+        if (!row.isNull(int(s + 1))) {
+            read.emplace_back(s, slotValue(row, int(s + 1), entity.valueSlotProperty(s)));
+            bytes += SlotValues::encodedSize(read.back().second);
+        }
+    SlotValues values(slots, bytes);
+    for (const auto& [slot, value] : read)
+        values.set(slot, value);
     return values;
 }
 
@@ -705,8 +709,8 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
-                    if (const Foundation::Value& value = (*w.values)[slot]; !value.isNull())
-                        statement->bindUncopied(base + int(slot) + 2, value);
+                    if (!w.values->isNull(slot))
+                        statement->bindSlot(base + int(slot) + 2, *w.values, slot);
             }
             if (!step(statement))
                 return fail();
@@ -729,7 +733,7 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
-                statement->bindUncopied(index++, (*w.values)[slot]);
+                statement->bindSlot(index++, *w.values, slot);
         statement->bindInteger(index, w.key);
         if (!step(statement))
             return fail();

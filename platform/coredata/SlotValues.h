@@ -1,47 +1,58 @@
 // Internal to the Core Data stand-in: the values of an object's slots (attributes and to-one
-// keys), in one block with their reference count. Only the slots that were ever given a value
-// take room (a row of twenty columns of which eight are set holds eight values and a small index),
-// so the values of a large import cost a fraction of a full row each; a slot never set reads as
-// null. A save into a parent that takes the changes in on the saving thread (the main context
-// into the root) hands its rows' values over by sharing them, not copying them, so one unsaved
-// row costs one set of values however many contexts of the chain hold it; a write copies them
-// first when another holder still shares them.
+// keys), packed into one block of bytes with their reference count. Only the slots that were ever
+// given a value take room, and each takes only what its value needs: a tag, the integer in as few
+// bytes as hold it, a string's bytes in place. A row of a large import thus costs one small block
+// instead of a value object per slot and a heap block per string; a slot never set reads as null.
+// Reading a slot makes its Value; the store binds strings and bytes straight from the block.
+//
+// A save into a parent that takes the changes in on the saving thread (the main context into the
+// root) hands its rows' values over by sharing them, not copying them, so one unsaved row costs
+// one block however many contexts of the chain hold it; a write copies the block first when
+// another holder still shares it.
 //
 // Thread rules: every write to an object's values, and every read of another context's object,
-// happens under that object's context's mutex (see ManagedObjectContext), so a set shared
+// happens under that object's context's mutex (see ManagedObjectContext), so a block shared
 // between contexts is never written in place.
 #pragma once
 
 #include "platform/foundation/Value.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
+#include <string_view>
 
 namespace CoreData {
 
 class SlotValues {
 public:
+    // What a slot holds, read without making a Value.
+    struct Field {
+        enum class Kind : uint8_t { Null, Bool, Integer, Real, Date, String, Data };
+        Kind kind = Kind::Null;
+        // The platform's type code of a number ('i', 'q', 'f', ...).
+        char code = 0;
+        // Booleans and integers (an unsigned integer's bits).
+        int64_t integer = 0;
+        // Reals, and dates as seconds since 1970.
+        double real = 0;
+        // Strings and bytes, inside the block.
+        std::string_view bytes;
+    };
+
     SlotValues() = default;
-    // `count` slots, all null, with room for `capacity` values (by default eight, what a row of an
-    // import usually sets) before the block grows.
-    explicit SlotValues(size_t count, size_t capacity = 0) : m_size(count)
-    {
-        if (count)
-            m_block = Block::make(count, capacity);
-    }
+    // `count` slots, all null, with room for `capacity` bytes of values before the block grows
+    // (by default what a row of an import usually sets).
+    explicit SlotValues(size_t count, size_t capacity = DefaultCapacity);
     SlotValues(const SlotValues& other) : m_block(other.m_block), m_size(other.m_size)
     {
         if (m_block)
             m_block->refs.fetch_add(1, std::memory_order_relaxed);
     }
-    SlotValues(SlotValues&& other) noexcept
-        : m_block(std::exchange(other.m_block, nullptr)), m_size(std::exchange(other.m_size, 0))
+    SlotValues(SlotValues&& other) noexcept : m_block(other.m_block), m_size(other.m_size)
     {
+        other.m_block = nullptr;
+        other.m_size = 0;
     }
     SlotValues& operator=(SlotValues other) noexcept
     {
@@ -49,111 +60,63 @@ public:
         std::swap(m_size, other.m_size);
         return *this;
     }
-    ~SlotValues() { Block::release(m_block); }
+    ~SlotValues() { release(m_block); }
 
     size_t size() const { return m_size; }
     // Null for a slot never set (or past the end, as for a fault not yet loaded).
-    const Foundation::Value& operator[](size_t slot) const
-    {
-        if (!m_block || slot >= m_size || !m_block->index()[slot])
-            return null();
-        return m_block->values()[m_block->index()[slot] - 1];
-    }
+    Foundation::Value operator[](size_t slot) const;
+    bool isNull(size_t slot) const { return offset(slot) == 0; }
+    Field field(size_t slot) const;
+    // Whether the slot holds a value of the same type equal to this one.
+    bool holds(size_t slot, const Foundation::Value& value) const;
     // Values of their own with the same contents, in a block just large enough.
-    SlotValues copy() const
-    {
-        SlotValues out;
-        out.m_size = m_size;
-        if (m_block)
-            out.m_block = m_block->copy(m_block->count);
-        return out;
-    }
+    SlotValues copy() const;
+    // Values no longer written often give back the room kept for writes (not when shared).
+    void shrinkToFit();
+    // Writes the value; a null leaves the slot taking no room. Raises for a kind of value no
+    // attribute holds (arrays, dictionaries, objects, decimals).
+    void set(size_t slot, const Foundation::Value& value);
 
-    // The slot for writing: the values become this holder's own first.
-    Foundation::Value& mut(size_t slot)
-    {
-        if (m_block->refs.load(std::memory_order_relaxed) != 1)
-            *this = copy();
-        else
-            // The last other holder let go with a release; its reads come before this write.
-            std::atomic_thread_fence(std::memory_order_acquire);
-        uint16_t& position = m_block->index()[slot];
-        if (!position) {
-            if (m_block->count == m_block->capacity) {
-                Block* grown = m_block->copy(std::min<size_t>(m_size, size_t(m_block->capacity) * 2));
-                Block::release(m_block);
-                m_block = grown;
-            }
-            Block& block = *m_block;
-            new (block.values() + block.count) Foundation::Value();
-            block.index()[slot] = ++block.count;
-        }
-        return m_block->values()[m_block->index()[slot] - 1];
-    }
-    // Writes the value; a null for a slot never set leaves it taking no room.
-    void set(size_t slot, Foundation::Value value)
-    {
-        if (value.isNull() && (!m_block || !m_block->index()[slot]))
-            return;
-        mut(slot) = std::move(value);
-    }
+    // The bytes a value takes in a block.
+    static size_t encodedSize(const Foundation::Value& value);
+
+    static constexpr size_t DefaultCapacity = 128;
 
 private:
-    // The reference count, the slot count, then an index of a position (from 1; 0: not set) per
-    // slot, then the values set, in the order first set.
+    // The reference count, the length of the index, the bytes used and the room, then the index:
+    // a position (from 1; 0: not set) into the bytes that follow it per slot up to the last one
+    // set (a copy leaves out the slots after it), in the fewest of 8, 16 or 32 bits that hold
+    // every position of the block's room. A slot written anew with a value of another size moves
+    // to the end; what it leaves behind is dropped when the block next grows or is copied.
     struct Block {
         std::atomic<uint32_t> refs;
         uint16_t slots;
-        uint16_t count;
-        uint16_t capacity;
+        uint8_t width; // of a position: 1, 2 or 4 bytes
+        uint32_t used;
+        uint32_t capacity;
 
-        static size_t valuesOffset(size_t slots)
+        size_t indexSize() const { return slots * size_t(width); }
+        size_t position(size_t slot) const;
+        void setPosition(size_t slot, size_t position);
+        unsigned char* bytes() { return reinterpret_cast<unsigned char*>(this + 1) + indexSize(); }
+        const unsigned char* bytes() const
         {
-            size_t end = sizeof(Block) + slots * sizeof(uint16_t);
-            return (end + alignof(Foundation::Value) - 1) / alignof(Foundation::Value) *
-                   alignof(Foundation::Value);
-        }
-        uint16_t* index() { return reinterpret_cast<uint16_t*>(this + 1); }
-        Foundation::Value* values()
-        {
-            return std::launder(
-                reinterpret_cast<Foundation::Value*>(reinterpret_cast<char*>(this) + valuesOffset(slots)));
-        }
-
-        static Block* make(size_t slots, size_t capacity)
-        {
-            capacity = std::max<size_t>(std::min<size_t>(capacity ? capacity : 8, slots), 1);
-            void* memory = ::operator new(valuesOffset(slots) + capacity * sizeof(Foundation::Value));
-            Block* block = new (memory) Block{{1}, uint16_t(slots), 0, uint16_t(capacity)};
-            std::fill_n(block->index(), slots, uint16_t(0));
-            return block;
-        }
-        Block* copy(size_t capacity)
-        {
-            Block* out = make(slots, std::max<size_t>(capacity, count));
-            std::copy_n(index(), slots, out->index());
-            std::uninitialized_copy_n(values(), count, out->values());
-            out->count = count;
-            return out;
-        }
-        static void release(Block* block)
-        {
-            if (!block || block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-                return;
-            std::destroy_n(block->values(), block->count);
-            block->~Block();
-            ::operator delete(block);
+            return reinterpret_cast<const unsigned char*>(this + 1) + indexSize();
         }
     };
 
-    static const Foundation::Value& null()
+    static Block* make(size_t slots, size_t capacity);
+    static void release(Block* block);
+    // A block of its own holding the live values with room for `extra` more bytes, its index
+    // long enough for `slots` slots and for the last one set (the slots after it need none).
+    static Block* compacted(const Block& block, size_t extra, size_t slots);
+    size_t offset(size_t slot) const
     {
-        static const Foundation::Value s_null;
-        return s_null;
+        return m_block && slot < m_block->slots ? m_block->position(slot) : 0;
     }
 
     Block* m_block = nullptr;
-    size_t m_size = 0;
+    uint32_t m_size = 0;
 };
 
 } // namespace CoreData

@@ -73,6 +73,13 @@ struct EdgeInsets {
     friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
 };
 
+// The rectangle less the insets (UIEdgeInsetsInsetRect).
+inline Rect EdgeInsetsInsetRect(const Rect& rect, const EdgeInsets& insets)
+{
+    return {rect.origin.x + insets.left, rect.origin.y + insets.top,
+            rect.size.width - insets.left - insets.right, rect.size.height - insets.top - insets.bottom};
+}
+
 // "{{x, y}, {w, h}}", "{w, h}", "{x, y}": the platform's string forms.
 std::string toString(const Rect& r);
 std::string toString(Size s);

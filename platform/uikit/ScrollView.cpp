@@ -4,8 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/Timer.h"
-#include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
+#include "platform/uikit/detail/ScrollViewPanRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +14,14 @@ namespace UIKit {
 
 namespace {
 
-// How far a finger moves before it drags rather than taps.
-constexpr double DragThreshold = 10;
 constexpr double FrameInterval = 1.0 / 60;
 constexpr double AnimationDuration = 0.3;
 constexpr double BounceBackDuration = 0.4;
 constexpr double PagingDuration = 0.3;
 // Slower fingers (points a second) lift without sending the content on.
 constexpr double FlickSpeed = 50;
-// A finger that rested this long before lifting had stopped.
-constexpr double StaleVelocity = 0.1;
 // The content slows by this factor every millisecond after a flick.
 constexpr double DecelerationRate = 0.998;
-
-CoreGraphics::Point operator-(CoreGraphics::Point a, CoreGraphics::Point b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
 
 double easeOut(double t)
 {
@@ -74,11 +65,6 @@ double decelerationDuration(double distance)
     return std::clamp(milliseconds / 1000, 0.2, 2.5);
 }
 
-bool endsTouch(TouchPhase phase)
-{
-    return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-}
-
 void collectScrollViewsToTop(const std::shared_ptr<View>& view,
                              std::vector<std::shared_ptr<ScrollView>>& found)
 {
@@ -101,6 +87,15 @@ ScrollView::~ScrollView()
 {
     if (m_motionTimer)
         m_motionTimer->invalidate();
+}
+
+void ScrollView::willMoveToSuperview(const std::shared_ptr<View>& newSuperview)
+{
+    Named::willMoveToSuperview(newSuperview);
+    if (m_pan || !newSuperview)
+        return;
+    m_pan = std::make_shared<detail::ScrollViewPanRecognizer>();
+    addGestureRecognizer(m_pan);
 }
 
 void ScrollView::setContentSize(Size size)
@@ -266,12 +261,6 @@ void ScrollView::stepMotion()
 
 // Dragging.
 
-ScrollView::Point ScrollView::fingerLocation(const Touch& touch) const
-{
-    // The superview's coordinates do not move with the content.
-    return touch.locationInView(superview());
-}
-
 void ScrollView::beginDrag()
 {
     stopMotion();
@@ -334,100 +323,6 @@ void ScrollView::dragBy(Point translation, Point velocity)
     beginDrag();
     dragTo(translation);
     endDrag(velocity);
-}
-
-bool ScrollView::interceptsTouch(const std::shared_ptr<Touch>& touch, const Event*)
-{
-    bool taken = m_takenTouch.lock() == touch;
-    bool tracked = m_tracking && m_tracking->touch.lock() == touch;
-    Point at = fingerLocation(*touch);
-    switch (touch->phase()) {
-    case TouchPhase::Began: {
-        // One finger at a time.
-        if (auto other = m_tracking ? m_tracking->touch.lock() : nullptr; other && !endsTouch(other->phase()))
-            return false;
-        m_tracking = Tracking{touch, at, at, touch->timestamp(), {}};
-        // A finger that lands on moving content stops it, and the content never sees it.
-        if (!m_motion)
-            return false;
-        stopMotion();
-        m_takenTouch = touch;
-        return true;
-    }
-    case TouchPhase::Moved: {
-        if (!tracked)
-            return taken;
-        auto& tracking = *m_tracking;
-        double interval = touch->timestamp() - tracking.lastTime;
-        if (interval > 0)
-            tracking.velocity = {(at.x - tracking.last.x) / interval, (at.y - tracking.last.y) / interval};
-        tracking.last = at;
-        tracking.lastTime = touch->timestamp();
-        Point translation = at - tracking.start;
-        if (!m_dragging) {
-            bool across = canScrollHorizontally() && std::fabs(translation.x) > DragThreshold;
-            bool along = canScrollVertically() && std::fabs(translation.y) > DragThreshold;
-            if (!across && !along)
-                return taken;
-            m_takenTouch = touch;
-            beginDrag();
-        }
-        dragTo(translation);
-        return true;
-    }
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled: {
-        if (!tracked)
-            return taken;
-        Point velocity = m_tracking->velocity;
-        if (touch->phase() == TouchPhase::Cancelled ||
-            touch->timestamp() - m_tracking->lastTime > StaleVelocity)
-            velocity = {};
-        m_tracking.reset();
-        if (m_dragging)
-            endDrag(velocity);
-        return taken;
-    }
-    case TouchPhase::Stationary:
-        return taken;
-    }
-    return taken;
-}
-
-bool ScrollView::isTakenOver(const TouchSet& touches) const
-{
-    auto taken = m_takenTouch.lock();
-    return taken && std::find(touches.begin(), touches.end(), taken) != touches.end();
-}
-
-void ScrollView::touchesBegan(const TouchSet& touches, const Event* event)
-{
-    if (!isTakenOver(touches))
-        Named::touchesBegan(touches, event);
-}
-
-void ScrollView::touchesMoved(const TouchSet& touches, const Event* event)
-{
-    if (!isTakenOver(touches))
-        Named::touchesMoved(touches, event);
-}
-
-void ScrollView::touchesEnded(const TouchSet& touches, const Event* event)
-{
-    if (!isTakenOver(touches))
-        return Named::touchesEnded(touches, event);
-    m_takenTouch.reset();
-}
-
-void ScrollView::touchesCancelled(const TouchSet& touches, const Event* event)
-{
-    if (!isTakenOver(touches))
-        return Named::touchesCancelled(touches, event);
-    // The cancellation the window sends the view that had the touch comes up the chain to the
-    // taker too; the touch goes on.
-    if (!endsTouch(m_takenTouch.lock()->phase()))
-        return;
-    m_takenTouch.reset();
 }
 
 // The status bar.

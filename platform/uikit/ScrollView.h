@@ -9,17 +9,17 @@
 // - setContentOffset, scrollRectToVisible or a status-bar tap with animation: the offset
 //   moves on the clock (about 60 steps a second, easing out over 0.3 s), and the delegate
 //   hears didEndScrollingAnimation (or didScrollToTop) at its end;
-// - a finger: the window lets the scroll view look at every touch that lands inside it
-//   (View::interceptsTouch); one that moves more than 10 points along a way the content can
-//   move starts a drag, which takes the touch away from the view that had it (that view
-//   hears touchesCancelled, so a button under the finger does not fire) and moves the content
-//   with the finger. Past the edges the content follows half as far when it bounces, not at
-//   all when it does not. Lifting the finger ends the drag; the content then goes on moving
-//   (decelerates) when it was pulled past an edge (back to the edge), when paging (to the
-//   nearest page in the finger's direction) or when the finger was still moving (a distance
-//   that grows with the speed, kept inside the edges), and the delegate hears
-//   didEndDecelerating when it rests. A touch that lands while the content moves stops it and
-//   goes to the scroll view, not to the content;
+// - a finger: the scroll view's own pan recogniser (GestureRecognizer.h) watches every touch
+//   that lands inside it; one that moves more than 10 points along a way the content can move
+//   starts a drag, which takes the touch from the views (the view that had it hears
+//   touchesCancelled, so a button under the finger does not fire, and other recognisers on
+//   the way fail) and moves the content with the finger. Past the edges the content follows
+//   half as far when it bounces, not at all when it does not. Lifting the finger ends the
+//   drag; the content then goes on moving (decelerates) when it was pulled past an edge (back
+//   to the edge), when paging (to the nearest page in the finger's direction) or when the
+//   finger was still moving (a distance that grows with the speed, kept inside the edges),
+//   and the delegate hears didEndDecelerating when it rests. A touch that lands while the
+//   content moves stops it and is taken at once: the content never sees it;
 // - dragBy: the same drag without a touch, for the touch driver.
 // The content can move along an axis when it is larger than the view there (with the insets)
 // or when the view always bounces along it.
@@ -42,6 +42,10 @@ class Timer;
 }
 
 namespace UIKit {
+
+namespace detail {
+class ScrollViewPanRecognizer;
+}
 
 using EdgeInsets = CoreGraphics::EdgeInsets;
 
@@ -102,22 +106,19 @@ public:
     static bool scrollToTopForStatusBarTap(const std::shared_ptr<Window>& window);
 
     void setBounds(const Rect& bounds) override;
-    bool interceptsTouch(const std::shared_ptr<Touch>& touch, const Event* event) override;
-    // Touches this scroll view took over end here; others go up the chain.
-    void touchesBegan(const TouchSet& touches, const Event* event) override;
-    void touchesMoved(const TouchSet& touches, const Event* event) override;
-    void touchesEnded(const TouchSet& touches, const Event* event) override;
-    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+    // Joining a superview, the scroll view puts its pan recogniser on itself (a view cannot
+    // while it is being made).
+    void willMoveToSuperview(const std::shared_ptr<View>& newSuperview) override;
 
 protected:
     // The range the content offset rests in.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
     Point clampedContentOffset(Point offset) const;
-    // Whether the touches hold the one this scroll view took over from the view it was on.
-    bool isTakenOver(const TouchSet& touches) const;
 
 private:
+    friend class detail::ScrollViewPanRecognizer;
+
     enum class MotionKind { Animation, Deceleration, ScrollToTop };
     struct Motion {
         Point from;
@@ -126,17 +127,10 @@ private:
         double duration = 0;
         MotionKind kind = MotionKind::Animation;
     };
-    struct Tracking {
-        std::weak_ptr<Touch> touch;
-        Point start; // where the finger landed, in the superview's coordinates
-        Point last;  // its last place
-        double lastTime = 0;
-        Point velocity;
-    };
-
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
-    Point fingerLocation(const Touch& touch) const;
+    // Animating, decelerating or scrolling to the top.
+    bool isMoving() const { return m_motion.has_value(); }
     void beginDrag();
     // The finger is `translation` away from where the drag started.
     void dragTo(Point translation);
@@ -149,9 +143,7 @@ private:
     EdgeInsets m_contentInset;
     EdgeInsets m_scrollIndicatorInsets;
     std::weak_ptr<ScrollViewDelegate> m_delegate;
-    std::optional<Tracking> m_tracking;
-    // The touch this view took over, until it ends.
-    std::weak_ptr<Touch> m_takenTouch;
+    std::shared_ptr<detail::ScrollViewPanRecognizer> m_pan;
     Point m_dragStartOffset;
     std::optional<Motion> m_motion;
     std::shared_ptr<Foundation::Timer> m_motionTimer;

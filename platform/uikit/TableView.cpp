@@ -691,7 +691,7 @@ void TableView::selectRowByTouch(const IndexPath& indexPath)
 
 void TableView::touchesBegan(const TouchSet& touches, const Event* event)
 {
-    auto row = m_allowsSelection && !isTakenOver(touches) ? rowUnderTouch(touches) : std::nullopt;
+    auto row = m_allowsSelection ? rowUnderTouch(touches) : std::nullopt;
     if (!row)
         return ScrollView::touchesBegan(touches, event);
     m_selectionTouch = touches.front();

@@ -16,6 +16,12 @@ class Window;
 
 enum class TouchPhase : int { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 
+// Ended or cancelled: the finger's gesture is over.
+inline bool isOver(TouchPhase phase)
+{
+    return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+}
+
 class Touch : public Foundation::Named<Touch, "UITouch"> {
 public:
     Touch(const std::shared_ptr<Window>& window, CoreGraphics::Point locationInWindow, int tapCount = 1);

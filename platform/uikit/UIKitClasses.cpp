@@ -4,14 +4,17 @@
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/ControlNibRegistration.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/NibRegistration.h"
+#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TabBarItem.h"
+#include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -30,6 +33,9 @@ void registerClasses()
         Runtime::registerClass<View>({.factory = Runtime::factoryOf<View>()});
         Runtime::registerClass<Window>({.factory = Runtime::factoryOf<Window>()});
         Runtime::registerClass<ViewController>({.factory = Runtime::factoryOf<ViewController>()});
+        Runtime::registerClass<GestureRecognizer>({.selectors = {"locationInView:"}});
+        Runtime::registerClass<TapGestureRecognizer>();
+        Runtime::registerClass<Pasteboard>();
         Runtime::registerClass<NavigationController>({.factory = Runtime::factoryOf<NavigationController>()});
         Runtime::registerClass<TabBarController>({.factory = Runtime::factoryOf<TabBarController>()});
         Runtime::registerClass<BarItem>();
@@ -52,6 +58,7 @@ void registerClasses()
                                         controller.setView(std::move(view));
                                     }));
         registerNibClasses();
+        registerControlNibClasses();
         detail::registerScrollingClasses();
     });
 }

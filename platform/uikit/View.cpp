@@ -1,6 +1,7 @@
 #include "platform/uikit/View.h"
 
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -457,6 +458,27 @@ std::shared_ptr<View> View::hitTest(Point point, const Event* event)
             return hit;
     }
     return self<View>();
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    Foundation::checkMainThread();
+    if (!recognizer)
+        return;
+    if (auto owner = recognizer->view())
+        owner->removeGestureRecognizer(recognizer);
+    m_gestureRecognizers.push_back(recognizer);
+    recognizer->m_view = self<View>();
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    Foundation::checkMainThread();
+    auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
+    if (it == m_gestureRecognizers.end())
+        return;
+    m_gestureRecognizers.erase(it);
+    recognizer->m_view.reset();
 }
 
 std::shared_ptr<Responder> View::nextResponder() const

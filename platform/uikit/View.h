@@ -43,7 +43,7 @@ class Context;
 
 namespace UIKit {
 
-class Touch;
+class GestureRecognizer;
 class ViewController;
 class Window;
 
@@ -201,18 +201,20 @@ public:
     // first. Nothing when this view itself does not qualify.
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
-    // A look at a touch before the window delivers it, as the platform's gesture recognizers
-    // get one: the view the touch belongs to and then each view above it are asked, innermost
-    // first, for every phase; the first that answers true takes the touch over (a scroll view
-    // that starts dragging): the view that had it hears touchesCancelled, and from then on
-    // the touch is the taker's. The base takes nothing.
-    virtual bool interceptsTouch(const std::shared_ptr<Touch>& touch, const Event* event) { return false; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     virtual void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
     void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
     bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
     void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
+    // Recognisers watching the touches of this view and its subviews (GestureRecognizer.h).
+    // A recogniser belongs to one view: adding it here takes it from any other.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const
+    {
+        return m_gestureRecognizers;
+    }
     // How the touch driver and the dump name the view; empty: none.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
@@ -280,6 +282,7 @@ private:
     std::shared_ptr<QuartzCore::Layer> m_layer;
     std::weak_ptr<View> m_superview;
     std::vector<std::shared_ptr<View>> m_subviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
     std::weak_ptr<ViewController> m_viewController;
     std::optional<Color> m_backgroundColor;
     std::string m_accessibilityLabel;

@@ -6,6 +6,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
@@ -26,17 +27,6 @@ bool isSheetOnTablet(const ViewController& controller)
     int style = controller.modalPresentationStyle();
     return (style == ModalPresentationStyleFormSheet || style == ModalPresentationStylePageSheet) &&
            Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
-}
-
-// The view that takes the touch over before it reaches `view`: `view` itself or the first
-// view above it that intercepts it.
-std::shared_ptr<View> interceptor(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view,
-                                  const Event* event)
-{
-    for (auto candidate = view; candidate; candidate = candidate->superview())
-        if (candidate->interceptsTouch(touch, event))
-            return candidate;
-    return nullptr;
 }
 
 } // namespace
@@ -283,24 +273,21 @@ void Window::sendEvent(const std::shared_ptr<Event>& event)
         TouchSet touches;
     };
     std::vector<Delivery> deliveries;
-    for (const auto& touch : event->touchesForWindow(self)) {
+    auto touches = event->touchesForWindow(self);
+    for (const auto& touch : touches)
         if (touch->phase() == TouchPhase::Began && !touch->view())
             touch->setView(hitTest(touch->locationInView(nullptr), event.get()));
+    // Gesture recognisers see the touches first; one that recognises may take them from the
+    // views, which then see them cancelled.
+    for (const auto& [touch, seen] : GestureRecognizer::deliverTouches(*event, touches)) {
+        TouchPhase phase = seen;
         auto view = touch->view();
-        if (!view || touch->phase() == TouchPhase::Stationary)
+        if (!view || phase == TouchPhase::Stationary)
             continue;
-        if (auto taker = interceptor(touch, view, event.get()); taker && taker != view) {
-            touch->setView(taker);
-            // A view that never saw the touch begin hears nothing of it.
-            if (touch->phase() != TouchPhase::Began)
-                view->touchesCancelled({touch}, event.get());
-            view = taker;
-        }
-        auto it = std::find_if(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
-            return d.view == view && d.phase == touch->phase();
-        });
+        auto it = std::find_if(deliveries.begin(), deliveries.end(),
+                               [&](const Delivery& d) { return d.view == view && d.phase == phase; });
         if (it == deliveries.end())
-            deliveries.push_back({view, touch->phase(), {touch}});
+            deliveries.push_back({view, phase, {touch}});
         else
             it->touches.push_back(touch);
     }

@@ -8,8 +8,10 @@
 #pragma once
 
 #include "platform/coredata/ManagedObject.h"
+#include "platform/coredata/detail/RowTable.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -23,20 +25,25 @@ namespace CoreData {
 class PendingChanges {
 public:
     using PairMap = std::map<std::pair<int64_t, int64_t>, bool>;
-    // One change to a many-to-many link: added (present) or removed.
+    // One change to a many-to-many link: added (present) or removed. Keys are positive, so the
+    // target's top bit holds the flag.
     struct LinkChange {
         int64_t source;
-        int64_t target;
-        bool present;
+        int64_t target : 63;
+        bool present : 1;
     };
+    // The changes of one join table, in blocks that are never moved as more come (a large
+    // import's links never stand twice in memory while their list grows).
+    using LinkChanges = std::deque<LinkChange>;
 
-    // A pending row, with the object that keeps it alive when it is one.
+    // A pending row: a bare row state, or an object's (which the change set holds meanwhile).
     struct Entry {
         RowState* row;
-        std::shared_ptr<ManagedObject> object;
+        // Nothing for a bare row.
+        std::shared_ptr<ManagedObject> object() const;
     };
 
-    explicit PendingChanges(size_t entityCount) : m_objects(&m_memory), m_byEntity(entityCount) {}
+    explicit PendingChanges(size_t entityCount) : m_byEntity(entityCount) {}
     ~PendingChanges();
     PendingChanges(const PendingChanges&) = delete;
     PendingChanges& operator=(const PendingChanges&) = delete;
@@ -48,8 +55,7 @@ public:
     const std::vector<Entry>& entries(uint32_t entity) const { return m_byEntity[entity]; }
     const std::vector<std::vector<Entry>>& byEntity() const { return m_byEntity; }
 
-    // Room for that many more rows and link changes, so absorbing a large child save does not
-    // rehash or regrow.
+    // Room for that many more rows, so absorbing a large child save does not rehash.
     void reserve(size_t moreRows, const PendingChanges& incoming);
     // An object enters when it first changes and leaves when saved, reset or un-inserted.
     void add(const std::shared_ptr<ManagedObject>& object);
@@ -57,6 +63,12 @@ public:
     RowState& addRow(const EntityDescription& entity, int64_t primaryKey, uint8_t state);
     // The object takes the bare row's place; the caller has moved the row's state into it.
     void replace(RowState& row, std::shared_ptr<ManagedObject> object);
+    // Objects among the pending rows that nothing but the change set holds give way to bare rows
+    // of their state, so an import's objects do not stay alive until its save; the objects go
+    // into `released` (for the caller to drop their registrations and free them).
+    void releaseUnheld(std::vector<std::shared_ptr<ManagedObject>>& released);
+    // Pending objects added since the last release, and those it found held.
+    size_t heldCount() const { return m_held.size(); }
     void remove(RowState& row);
     // After a slot of a pending row was written, or all of a new bare row's.
     void noteValue(const RowState& row, size_t slot);
@@ -74,24 +86,20 @@ public:
     // Per join table, every change in the order made: applied in order, they leave each link
     // as its latest change says.
     size_t joinCount() const { return m_joins.size(); }
-    const std::vector<LinkChange>& linkChanges(int join) const { return m_joins[size_t(join)].changes; }
+    const LinkChanges& linkChanges(int join) const { return m_joins[size_t(join)].changes; }
 
     void clear();
 
 private:
     // Pending rows of one entity by the hash of one slot's value: an open-addressed table of
-    // (hash, row key) pairs, no allocation per row. A pair goes stale when its row's value
-    // changes or the row leaves (users check each row found); stale pairs are dropped when the
-    // table grows.
+    // row keys, each placed by its row's hash, no allocation per row; a probe checks the row's
+    // own value. A key goes stale when its row's value changes or the row leaves (users check
+    // each row found); stale keys are dropped when the table grows.
     struct ValueIndex {
-        struct Pair {
-            size_t hash;
-            uint64_t key;
-        };
         static constexpr uint64_t Empty = ~uint64_t(0);
         uint32_t entity;
         size_t slot;
-        std::vector<Pair> table; // a power of two in size
+        std::vector<uint64_t> table; // a power of two in size, at most three quarters full
         size_t used = 0;
     };
 
@@ -99,20 +107,25 @@ private:
     ValueIndex* index(uint32_t entity, size_t slot);
     void indexRow(const RowState& row);
     void addToIndex(ValueIndex& index, size_t hash, uint64_t key);
-    bool current(const ValueIndex& index, const ValueIndex::Pair& pair) const;
+    // The row of the key when its value in the index's slot still has the hash.
+    RowState* current(const ValueIndex& index, uint64_t key, size_t hash) const;
 
-    // The bare rows and the lookups by row key and by value take their memory from here and give
-    // it back all at once when the change set is saved or cleared, not one by one.
+    // The bare rows take their memory from here and give it back all at once when the change set
+    // is saved or cleared, not one by one.
     std::pmr::monotonic_buffer_resource m_memory;
-    std::pmr::unordered_map<uint64_t, RowState*> m_objects;
+    RowTable m_objects;
     std::vector<std::vector<Entry>> m_byEntity;
+    // The pending objects, which the change set keeps alive, by row key.
+    std::unordered_map<uint64_t, std::shared_ptr<ManagedObject>> m_objectRefs;
+    // The keys of pending rows that were objects when last looked at (see releaseUnheld).
+    std::vector<uint64_t> m_held;
     // Built on first use per (entity, slot) and kept up from then on.
     std::vector<ValueIndex> m_indexes;
     // Per join table: the changes as made (a save hands them on as they are), and the latest
     // word on each link by (source, target) and by (target, source), each built when first
     // asked for (pairs() runs under the owning context's lock) and kept up from then on.
     struct Join {
-        std::vector<LinkChange> changes;
+        LinkChanges changes;
         mutable std::optional<PairMap> bySource;
         mutable std::optional<PairMap> byTarget;
     };

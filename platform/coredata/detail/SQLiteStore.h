@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/coredata/ManagedObjectModel.h"
+#include "platform/coredata/RowState.h"
 #include "platform/coredata/SQLFragment.h"
 #include "platform/coredata/SQLiteConnection.h"
 #include "platform/coredata/SlotValues.h"
@@ -51,7 +52,7 @@ public:
         const EntityDescription* entity;
         int64_t key;
         const SlotValues* values;
-        const std::vector<bool>* changed; // updates: the slots to write
+        const SlotMask* changed; // updates: the slots to write
     };
     struct JoinWrite {
         int joinIndex;

@@ -474,3 +474,45 @@ TEST_F(StoreTest, PrivateContextWaitingFromTheMainThreadCanSaveIntoTheMainContex
     EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return saved.load(); }));
     EXPECT_EQ(main->insertedObjects().size(), 2u);
 }
+
+// An import's objects are let go as it goes: a changed object nobody holds gives way to a row of
+// its state, which a fetch finds by its values and makes an object of again; one still held stays
+// the context's object for its row, and the save writes every row as last changed.
+TEST_F(StoreTest, ChangedObjectsNobodyHoldsGiveWayToRowsUntilAskedForAgain)
+{
+    auto root = rootContext(ConcurrencyType::Confinement);
+    auto child = childOf(root, ConcurrencyType::Confinement);
+    auto stored = insertShow(*root, 1000, "Stored");
+    ASSERT_TRUE(root->save());
+    stored.reset();
+
+    auto held = insertShow(*child, 1, "Show 1");
+    std::weak_ptr<ManagedObject> dropped = insertShow(*child, 2, "Show 2");
+    std::weak_ptr<ManagedObject> updated;
+    {
+        auto show = fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 1000")).at(0);
+        show->setValueForKey("rating", 4);
+        updated = show;
+    }
+    for (int id = 3; id <= 300; ++id)
+        insertShow(*child, id, "Show " + std::to_string(id), id % 10);
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_TRUE(updated.expired());
+
+    auto again = fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 2"));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0]->isInserted());
+    EXPECT_EQ(again[0]->valueForKey("title").stringValue(), "Show 2");
+    again[0]->setValueForKey("title", "Show 2 again");
+    EXPECT_EQ(child->objectRegisteredForID(*held->objectID()), held);
+    EXPECT_EQ(fetch(*child, "Show").size(), 301u);
+    EXPECT_EQ(child->insertedObjects().size(), 300u);
+    EXPECT_EQ(child->updatedObjects().size(), 1u);
+
+    ASSERT_TRUE(child->save());
+    ASSERT_TRUE(root->save());
+    EXPECT_EQ(storedCount("Show"), 301);
+    EXPECT_EQ(rawText(path, "SELECT title FROM Show WHERE backendId = 2"), "Show 2 again");
+    EXPECT_EQ(rawInteger(path, "SELECT rating FROM Show WHERE backendId = 1000"), 4);
+    EXPECT_EQ(rawInteger(path, "SELECT sum(rating) FROM Show WHERE backendId BETWEEN 3 AND 300"), 1347);
+}

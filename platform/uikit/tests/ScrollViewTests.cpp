@@ -1,3 +1,4 @@
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
@@ -225,6 +226,30 @@ TEST(ScrollView, AFingerThatMovesFarEnoughDragsInsteadOfTapping)
     EXPECT_EQ(s.scrollView->contentOffset().y, 100);
     EXPECT_FALSE(s.scrollView->isDragging());
     EXPECT_EQ(s.delegate->calls(), (std::vector<std::string>{"begin drag", "scroll", "end drag"}));
+
+    // A button under a finger that drags does not fire; one under a tap does.
+    struct Clicks : Foundation::Object {
+        int count = 0;
+    };
+    auto clicks = std::make_shared<Clicks>();
+    auto tile = Button::buttonWithType(ButtonType::Custom);
+    tile->setFrame({0, 300, 320, 44}); // 200–244 in the window at this offset
+    tile->addTarget(clicks, Runtime::actionOf<Clicks>([](Clicks& c, auto) { ++c.count; }),
+                    ControlEventTouchUpInside);
+    s.scrollView->addSubview(tile);
+    auto drag = std::make_shared<Touch>(s.window, Point{100, 220});
+    send(*s.window, drag);
+    drag->moveTo({100, 150});
+    send(*s.window, drag);
+    drag->setPhase(TouchPhase::Ended);
+    send(*s.window, drag);
+    EXPECT_EQ(clicks->count, 0);
+    EXPECT_EQ(s.scrollView->contentOffset().y, 170);
+    auto press = std::make_shared<Touch>(s.window, Point{100, 150});
+    send(*s.window, press);
+    press->setPhase(TouchPhase::Ended);
+    send(*s.window, press);
+    EXPECT_EQ(clicks->count, 1);
 }
 
 TEST(ScrollView, AFingerOnMovingContentStopsItAndTapsNothing)

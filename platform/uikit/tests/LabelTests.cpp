@@ -1,0 +1,108 @@
+#include "platform/uikit/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace UIKit;
+using CoreGraphics::Rect;
+using CoreGraphics::Size;
+
+namespace {
+
+const std::string kLong = "Сезон 3, серия 12: очень длинное название серии, которое не помещается в строку";
+
+std::shared_ptr<Label> labelWith(const std::string& text, Float fontSize = 17)
+{
+    auto label = std::make_shared<Label>(Rect{0, 0, 120, 200});
+    label->setText(text);
+    label->setFont(Font::systemFontOfSize(fontSize));
+    return label;
+}
+
+Float lines(const Label& label, Float height)
+{
+    return std::round(height / std::ceil(label.font()->lineHeight()));
+}
+
+} // namespace
+
+TEST(Label, SizeThatFitsTakesOneLineWholeAndWrapsSeveral)
+{
+    auto label = labelWith(kLong);
+    Float lineHeight = std::ceil(label->font()->lineHeight());
+
+    // One line: the whole text, whatever width is offered.
+    Size one = label->sizeThatFits({120, 200});
+    EXPECT_GT(one.width, 400);
+    EXPECT_EQ(one.height, lineHeight);
+
+    // Two lines at most: the text wraps in the width and stops after the second line.
+    label->setNumberOfLines(2);
+    Size two = label->sizeThatFits({120, 0});
+    EXPECT_LE(two.width, 120);
+    EXPECT_EQ(lines(*label, two.height), 2);
+
+    // Any number of lines: all of them.
+    label->setNumberOfLines(0);
+    Size all = label->sizeThatFits({120, 0});
+    EXPECT_LE(all.width, 120);
+    EXPECT_GT(lines(*label, all.height), 3);
+
+    EXPECT_EQ(labelWith("")->sizeThatFits({120, 200}), (Size{0, 0}));
+}
+
+TEST(Label, TextRectStaysInTheBoundsAndTheLineLimit)
+{
+    auto label = labelWith(kLong);
+    // One line truncated to the bounds.
+    Rect one = label->textRectForBounds({5, 7, 120, 200}, 1);
+    EXPECT_EQ(one.origin, (CoreGraphics::Point{5, 7}));
+    EXPECT_LE(one.size.width, 120);
+    EXPECT_EQ(lines(*label, one.size.height), 1);
+    // Three lines asked for, but only two fit in the height.
+    Float lineHeight = label->font()->lineHeight();
+    Rect two = label->textRectForBounds({0, 0, 120, 2.5 * lineHeight}, 3);
+    EXPECT_EQ(lines(*label, two.size.height), 2);
+    // A short text is as wide as it is.
+    auto word = labelWith("Рус");
+    EXPECT_EQ(word->textRectForBounds({0, 0, 120, 40}, 1).size, word->sizeThatFits({}));
+}
+
+TEST(Label, AdjustingTheFontShrinksItToFitButNotBelowTheMinimum)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Float minimumFontSize;
+        Float minimumScaleFactor;
+        int numberOfLines;
+        Float expected; // 0: shrunk to the largest whole size that fits
+    };
+    const std::vector<Case> cases = {
+        {"fits already", "123", 0, 0, 1, 20},
+        {"shrinks to fit", "1234567890", 0, 0, 1, 0},
+        {"stops at the minimum size", kLong, 12, 0, 1, 12},
+        {"stops at the minimum scale", kLong, 0, 0.5, 1, 10},
+        {"the scale wins over the size", kLong, 15, 0.25, 1, 5},
+        {"several lines never shrink", kLong, 0, 0, 2, 20},
+    };
+    for (const auto& c : cases) {
+        auto label = labelWith(c.text, 20);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(c.minimumFontSize);
+        label->setMinimumScaleFactor(c.minimumScaleFactor);
+        label->setNumberOfLines(c.numberOfLines);
+        Float width = 80;
+        auto font = label->fontForWidth(width);
+        if (c.expected > 0) {
+            EXPECT_EQ(font->pointSize(), c.expected) << c.name;
+            continue;
+        }
+        EXPECT_LT(font->pointSize(), 20) << c.name;
+        EXPECT_LE(sizeWithFont(c.text, *font).width, width) << c.name;
+        EXPECT_GT(sizeWithFont(c.text, *font->fontWithSize(font->pointSize() + 1)).width, width) << c.name;
+    }
+}
