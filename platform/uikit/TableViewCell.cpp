@@ -1,11 +1,14 @@
 #include "platform/uikit/TableViewCell.h"
 
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/detail/TableCellAccessoryView.h"
 #include "platform/uikit/detail/TableCellBackgroundView.h"
 #include "platform/uikit/detail/ViewSlot.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace UIKit {
 
@@ -18,6 +21,55 @@ namespace {
 
 // Between the accessory and the cell's right edge (the group's, in a grouped table).
 constexpr Float AccessoryInset = 10;
+// Between the labels and the content view's edges, and between the image and the text.
+constexpr Float TextInset = 10;
+// The text column of the value2 style, and where its detail starts.
+constexpr Float Value2TextWidth = 67;
+constexpr Float Value2DetailStart = 83;
+
+Color rgb(int red, int green, int blue)
+{
+    return Color::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1);
+}
+
+Float lineHeight(const Label& label)
+{
+    return std::ceil(label.font()->lineHeight());
+}
+
+// Each style's fonts and colours of its text and detail labels.
+struct LabelLook {
+    std::shared_ptr<Font> font;
+    Color color;
+};
+
+LabelLook labelLook(TableViewCellStyle style, bool detail)
+{
+    switch (style) {
+    case TableViewCellStyle::Default:
+        return {Font::boldSystemFontOfSize(20), Color::blackColor()};
+    case TableViewCellStyle::Value1:
+        return detail ? LabelLook{Font::systemFontOfSize(17), rgb(56, 84, 135)}
+                      : LabelLook{Font::boldSystemFontOfSize(17), Color::blackColor()};
+    case TableViewCellStyle::Value2:
+        return detail ? LabelLook{Font::boldSystemFontOfSize(15), Color::blackColor()}
+                      : LabelLook{Font::boldSystemFontOfSize(12), rgb(82, 102, 145)};
+    case TableViewCellStyle::Subtitle:
+        return detail ? LabelLook{Font::systemFontOfSize(14), rgb(128, 128, 128)}
+                      : LabelLook{Font::boldSystemFontOfSize(18), Color::blackColor()};
+    }
+    return {Font::boldSystemFontOfSize(20), Color::blackColor()};
+}
+
+void highlightTree(View& view, bool highlighted)
+{
+    if (auto* label = dynamic_cast<Label*>(&view))
+        label->setHighlighted(highlighted);
+    else if (auto* image = dynamic_cast<ImageView*>(&view))
+        image->setHighlighted(highlighted);
+    for (const auto& subview : view.subviews())
+        highlightTree(*subview, highlighted);
+}
 
 TableCellBackgroundView::Fill selectionFill(TableViewCellSelectionStyle style)
 {
@@ -49,6 +101,49 @@ const std::shared_ptr<View>& TableViewCell::contentView()
         updateSelectionLook();
     }
     return m_contentView;
+}
+
+std::shared_ptr<Label> TableViewCell::makeLabel(bool detail)
+{
+    auto label = std::make_shared<Label>();
+    LabelLook look = labelLook(m_style, detail);
+    label->setFont(look.font);
+    label->setTextColor(look.color);
+    label->setHighlightedTextColor(Color::whiteColor());
+    label->setBackgroundColor(Color::clearColor());
+    label->setOpaque(false);
+    if (m_style == TableViewCellStyle::Value2 && !detail)
+        label->setTextAlignment(TextAlignment::Right);
+    label->setHighlighted(m_contentHighlighted);
+    contentView()->addSubview(label);
+    setNeedsLayout();
+    return label;
+}
+
+std::shared_ptr<Label> TableViewCell::textLabel()
+{
+    if (!m_textLabel)
+        m_textLabel = makeLabel(false);
+    return m_textLabel;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel()
+{
+    if (!m_detailTextLabel && m_style != TableViewCellStyle::Default)
+        m_detailTextLabel = makeLabel(true);
+    return m_detailTextLabel;
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView()
+{
+    if (!m_imageView) {
+        m_imageView = std::make_shared<ImageView>();
+        m_imageView->setHighlighted(m_contentHighlighted);
+        // Behind the labels.
+        contentView()->insertSubviewAtIndex(m_imageView, 0);
+        setNeedsLayout();
+    }
+    return m_imageView;
 }
 
 void TableViewCell::prepareForReuse()
@@ -222,6 +317,20 @@ void TableViewCell::updateSelectionLook()
         sendSubviewToBack(background);
     if (m_builtInAccessory)
         m_builtInAccessory->setHighlighted(selection);
+    highlightContent(selection);
+}
+
+void TableViewCell::highlightContent(bool highlighted)
+{
+    if (highlighted == m_contentHighlighted)
+        return;
+    m_contentHighlighted = highlighted;
+    // Also what was put on the cell itself (a nib's views), but not the cell's own backdrops.
+    for (const auto& subview : subviews())
+        if (subview != m_backgroundView && subview != m_selectedBackgroundView &&
+            subview != m_groupBackground && subview != m_defaultSelectedBackground &&
+            subview != m_builtInAccessory)
+            highlightTree(*subview, highlighted);
 }
 
 // Layout.
@@ -249,6 +358,7 @@ void TableViewCell::layoutSubviews()
         contentWidth = std::max<Float>(0, x - margin);
     }
     content->setFrame({margin, 0, contentWidth, height});
+    layoutStyle(content->bounds());
 
     // Plain rows end in the table's separator; grouped ones draw theirs in the group piece.
     if (separated && !m_look.grouped) {
@@ -262,6 +372,59 @@ void TableViewCell::layoutSubviews()
             bringSubviewToFront(m_separator);
     } else if (m_separator) {
         m_separator->removeFromSuperview();
+    }
+}
+
+void TableViewCell::layoutStyle(const Rect& content)
+{
+    Float textX = TextInset;
+    if (m_imageView && m_style != TableViewCellStyle::Value2) {
+        Size size = m_imageView->image() ? m_imageView->sizeThatFits({}) : Size{};
+        Float x = m_look.grouped ? TextInset : 0;
+        m_imageView->setFrame({x, std::round((content.height() - size.height) / 2), size.width, size.height});
+        if (size.width > 0)
+            textX = x + size.width + TextInset;
+    }
+    Float textWidth = std::max<Float>(0, content.width() - textX - TextInset);
+    auto text = m_textLabel;
+    auto detail = m_detailTextLabel;
+    switch (m_style) {
+    case TableViewCellStyle::Default:
+        if (text)
+            text->setFrame({textX, 0, textWidth, content.height()});
+        break;
+    case TableViewCellStyle::Value1: {
+        Float detailWidth = 0;
+        if (detail) {
+            detailWidth = std::min(detail->sizeThatFits({}).width, textWidth);
+            detail->setFrame({content.width() - TextInset - detailWidth, 0, detailWidth, content.height()});
+        }
+        if (text)
+            text->setFrame({textX, 0,
+                            std::max<Float>(0, textWidth - detailWidth - (detailWidth > 0 ? TextInset : 0)),
+                            content.height()});
+        break;
+    }
+    case TableViewCellStyle::Value2:
+        if (text)
+            text->setFrame({TextInset, 0, Value2TextWidth, content.height()});
+        if (detail)
+            detail->setFrame({Value2DetailStart, 0,
+                              std::max<Float>(0, content.width() - Value2DetailStart - TextInset),
+                              content.height()});
+        break;
+    case TableViewCellStyle::Subtitle: {
+        bool twoLines = detail && !detail->text().empty();
+        Float textHeight = text ? lineHeight(*text) : 0;
+        Float detailHeight = twoLines ? lineHeight(*detail) : 0;
+        Float top = std::round((content.height() - textHeight - detailHeight) / 2);
+        if (text)
+            text->setFrame(twoLines ? Rect{textX, top, textWidth, textHeight}
+                                    : Rect{textX, 0, textWidth, content.height()});
+        if (detail)
+            detail->setFrame({textX, top + textHeight, textWidth, detailHeight});
+        break;
+    }
     }
 }
 

@@ -33,6 +33,9 @@
 
 namespace UIKit {
 
+class ImageView;
+class Label;
+
 namespace detail {
 class TableCellAccessoryView;
 class TableCellBackgroundView;
@@ -64,6 +67,11 @@ public:
 
     // Made with the cell; it joins the cell when first asked for.
     const std::shared_ptr<View>& contentView();
+    // The style's labels and image view, made (in the content view) when first asked for;
+    // the default style has no detail label.
+    std::shared_ptr<Label> textLabel();
+    std::shared_ptr<Label> detailTextLabel();
+    std::shared_ptr<ImageView> imageView();
 
     TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
     void setAccessoryType(TableViewCellAccessoryType type);
@@ -112,6 +120,11 @@ private:
     std::shared_ptr<View> effectiveBackgroundView();
     std::shared_ptr<View> effectiveSelectedBackgroundView();
     void placeBehindContent(const std::shared_ptr<View>& view, bool shown);
+    std::shared_ptr<Label> makeLabel(bool detail);
+    // Places the labels and the image view in the content view's bounds as the style does.
+    void layoutStyle(const Rect& content);
+    // Labels and image views on the cell show the selection.
+    void highlightContent(bool highlighted);
     // Sets a background (or selected background) view in place of the one shown now.
     void replaceBackdrop(std::shared_ptr<View>& slot, const std::shared_ptr<View>& shown,
                          std::shared_ptr<View> view);
@@ -119,6 +132,9 @@ private:
     TableViewCellStyle m_style;
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<Label> m_textLabel;
+    std::shared_ptr<Label> m_detailTextLabel;
+    std::shared_ptr<ImageView> m_imageView;
     TableViewCellAccessoryType m_accessoryType = TableViewCellAccessoryType::None;
     std::shared_ptr<View> m_accessoryView;
     std::shared_ptr<detail::TableCellAccessoryView> m_builtInAccessory;
@@ -131,6 +147,7 @@ private:
     TableLook m_look;
     bool m_selected = false;
     bool m_highlighted = false;
+    bool m_contentHighlighted = false;
 };
 
 } // namespace UIKit

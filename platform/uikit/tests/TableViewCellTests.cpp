@@ -1,3 +1,6 @@
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/Window.h"
@@ -6,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,4 +210,100 @@ TEST(TableViewCell, TheAccessoryOfASelectedCellTurnsWhiteWheneverItIsMade)
     EXPECT_TRUE(accessory->isHighlighted());
     cell->setSelected(false);
     EXPECT_FALSE(accessory->isHighlighted());
+}
+
+TEST(TableViewCell, EachStyleLaysOutItsLabelsAndImage)
+{
+    struct Case {
+        const char* name;
+        TableViewCellStyle style;
+        bool image;
+        std::string detail;
+        Rect text;
+        std::optional<Rect> detailFrame;
+    };
+    // The image is 40 × 30; rows are 44 high, 43 above the separator.
+    const std::vector<Case> cases = {
+        {"default", TableViewCellStyle::Default, false, "", {10, 0, 300, 43}, std::nullopt},
+        {"default with an image", TableViewCellStyle::Default, true, "", {50, 0, 260, 43}, std::nullopt},
+        {"subtitle: two lines in the middle",
+         TableViewCellStyle::Subtitle,
+         true,
+         "Детали",
+         {50, 0, 260, 0},
+         Rect{}},
+        {"subtitle without a detail: one line",
+         TableViewCellStyle::Subtitle,
+         false,
+         "",
+         {10, 0, 300, 43},
+         Rect{}},
+        {"value1: the detail at the right", TableViewCellStyle::Value1, false, "Все", {10, 0, 0, 43}, Rect{}},
+        {"value2: a narrow column",
+         TableViewCellStyle::Value2,
+         true,
+         "Все",
+         {10, 0, 67, 43},
+         Rect{83, 0, 227, 43}},
+    };
+    for (const auto& c : cases) {
+        auto cell = std::make_shared<TableViewCell>(c.style, "Row");
+        cell->textLabel()->setText("Жанр");
+        if (c.image)
+            cell->imageView()->setImage(Image::imageWithCGImage(
+                *CoreGraphics::Image::fromPixels(40, 30, std::vector<uint32_t>(40 * 30, 0xffffffff), true)));
+        if (c.detailFrame)
+            cell->detailTextLabel()->setText(c.detail);
+        else
+            EXPECT_EQ(cell->detailTextLabel(), nullptr) << c.name;
+        Shown shown(cell);
+        Rect text = cell->textLabel()->frame();
+        if (c.image && c.style != TableViewCellStyle::Value2)
+            EXPECT_EQ(cell->imageView()->frame(), (Rect{0, 7, 40, 30})) << c.name << ": centred, at the left";
+        switch (c.style) {
+        case TableViewCellStyle::Subtitle: {
+            Rect detail = cell->detailTextLabel()->frame();
+            EXPECT_EQ(text.minX(), c.text.minX()) << c.name;
+            EXPECT_EQ(text.width(), c.text.width()) << c.name;
+            if (c.detail.empty()) {
+                EXPECT_EQ(text, c.text) << c.name;
+                break;
+            }
+            EXPECT_EQ(detail.minY(), text.maxY()) << c.name << ": the detail under the text";
+            EXPECT_NEAR(text.minY() - 0, 43 - detail.maxY(), 1) << c.name << ": the pair in the middle";
+            break;
+        }
+        case TableViewCellStyle::Value1: {
+            Rect detail = cell->detailTextLabel()->frame();
+            EXPECT_EQ(detail.maxX(), 310) << c.name;
+            EXPECT_EQ(detail.width(), cell->detailTextLabel()->sizeThatFits({}).width) << c.name;
+            EXPECT_EQ(text.minX(), 10) << c.name;
+            EXPECT_EQ(text.maxX(), detail.minX() - 10) << c.name;
+            break;
+        }
+        default:
+            EXPECT_EQ(text, c.text) << c.name;
+            if (c.detailFrame)
+                EXPECT_EQ(cell->detailTextLabel()->frame(), *c.detailFrame) << c.name;
+        }
+    }
+}
+
+TEST(TableViewCell, TheLabelsTurnWhiteWhileTheSelectionShows)
+{
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "Row");
+    auto label = cell->textLabel();
+    Shown shown(cell);
+    // A label a nib put on the cell itself shows the selection too.
+    auto own = std::make_shared<Label>();
+    cell->addSubview(own);
+    cell->setHighlighted(true);
+    EXPECT_TRUE(label->isHighlighted());
+    EXPECT_TRUE(own->isHighlighted());
+    EXPECT_TRUE(cell->detailTextLabel()->isHighlighted()) << "a label made while the selection shows";
+    cell->setHighlighted(false);
+    EXPECT_FALSE(label->isHighlighted());
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->setSelected(true);
+    EXPECT_FALSE(label->isHighlighted()) << "no selection style: nothing shows it";
 }
