@@ -2,16 +2,17 @@
 // (460 points) a step, as a finger flicking through a long catalogue does: each step sets the
 // content offset and runs the layout, so rows that left the view give their cells back and
 // the rows that came in get theirs from the data source, which dequeues them and fills in the
-// row's text. Ours is the table; the baseline is the least a viewport of rows can do: a plain
-// scroll view whose twelve row views the loop itself moves to the rows in view and fills in
-// the same way, with no data source, pool or measuring. A fresh table each run; figures are
-// the median of 5 runs (--runs=N) in milliseconds per row shown. Memory must stay flat: the
-// line adds the cells the table made (a screenful, whatever the rows) and how much the
-// resident size grew from the first screen to the last. Prints
+// row's text into the cell's label. Ours is the table; the baseline is the least a viewport of
+// rows can do: a plain scroll view whose twelve row labels the loop itself moves to the rows
+// in view and fills in the same way, with no data source, pool or measuring. A fresh table each run; figures
+// are the median of 5 runs (--runs=N) in milliseconds per row shown. Memory must stay flat: the line adds the
+// cells the table made (a screenful, whatever the rows) and how much the resident size grew from the first
+// screen to the last. Prints
 //   BENCH ui_table_scroll ours=<ms/row> manual_rows=<ms/row> ratio=<ours/manual> unit=ms/row
 //         peak_rss_mb=<n> cells_made=<n> rss_growth_mb=<n>
 #include "bench/common/BenchSupport.h"
 
+#include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
@@ -45,7 +46,7 @@ public:
             ++made;
         }
         cell->setTag(path.row);
-        cell->setAccessibilityLabel(rowText(path.row));
+        cell->textLabel()->setText(rowText(path.row));
         return cell;
     }
 
@@ -80,10 +81,10 @@ double scrollByHand(int rows)
 {
     auto scroller = std::make_shared<UIKit::ScrollView>(Viewport);
     scroller->setContentSize({Viewport.width(), rows * RowHeight});
-    std::vector<std::shared_ptr<UIKit::View>> rowViews;
+    std::vector<std::shared_ptr<UIKit::Label>> rowViews;
     for (int i = 0; i < 12; ++i) {
         rowViews.push_back(
-            std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, Viewport.width(), RowHeight}));
+            std::make_shared<UIKit::Label>(CoreGraphics::Rect{0, 0, Viewport.width(), RowHeight}));
         scroller->addSubview(rowViews.back());
     }
     auto start = Bench::SteadyClock::now();
@@ -95,7 +96,7 @@ double scrollByHand(int rows)
             auto& view = rowViews[size_t(row % 12)];
             view->setFrame({0, row * RowHeight, Viewport.width(), RowHeight});
             view->setTag(row);
-            view->setAccessibilityLabel(rowText(row));
+            view->setText(rowText(row));
         }
         scroller->layoutIfNeeded();
     }
