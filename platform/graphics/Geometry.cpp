@@ -40,12 +40,30 @@ Rect Rect::standardized() const
     return r;
 }
 
-Float Rect::minX() const { return standardized().origin.x; }
-Float Rect::minY() const { return standardized().origin.y; }
-Float Rect::maxX() const { return minX() + width(); }
-Float Rect::maxY() const { return minY() + height(); }
-Float Rect::midX() const { return minX() + width() / 2; }
-Float Rect::midY() const { return minY() + height() / 2; }
+Float Rect::minX() const
+{
+    return standardized().origin.x;
+}
+Float Rect::minY() const
+{
+    return standardized().origin.y;
+}
+Float Rect::maxX() const
+{
+    return minX() + width();
+}
+Float Rect::maxY() const
+{
+    return minY() + height();
+}
+Float Rect::midX() const
+{
+    return minX() + width() / 2;
+}
+Float Rect::midY() const
+{
+    return minY() + height() / 2;
+}
 
 Rect Rect::insetBy(Float dx, Float dy) const
 {
@@ -117,7 +135,8 @@ bool Rect::contains(const Rect& other) const
 {
     if (isNull() || other.isNull())
         return false;
-    return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
+    return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() &&
+           other.maxY() <= maxY();
 }
 
 bool Rect::intersects(const Rect& other) const
@@ -158,6 +177,17 @@ Size sizeFromString(const std::string& text)
     return {};
 }
 
+Rect rectFromString(const std::string& text)
+{
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
+    if (std::sscanf(text.c_str(), " { { %lf , %lf } , { %lf , %lf } }", &x, &y, &w, &h) == 4)
+        return {x, y, w, h};
+    return {};
+}
+
 AffineTransform AffineTransform::rotation(Float radians)
 {
     Float s = std::sin(radians);
@@ -167,8 +197,8 @@ AffineTransform AffineTransform::rotation(Float radians)
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const
 {
-    return {a * t.a + b * t.c,        a * t.b + b * t.d,        c * t.a + d * t.c,
-            c * t.b + d * t.d,        tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 AffineTransform AffineTransform::inverted() const

@@ -84,8 +84,9 @@ inline Rect EdgeInsetsInsetRect(const Rect& rect, const EdgeInsets& insets)
 std::string toString(const Rect& r);
 std::string toString(Size s);
 std::string toString(Point p);
-// Reads "{w, h}"; anything else gives the zero size.
+// Read "{w, h}" and "{{x, y}, {w, h}}"; anything else gives the zero size or rectangle.
 Size sizeFromString(const std::string& text);
+Rect rectFromString(const std::string& text);
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct AffineTransform {

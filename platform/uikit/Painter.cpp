@@ -42,10 +42,13 @@ public:
 
 std::vector<std::shared_ptr<Window>> Painter::shownWindows(std::shared_ptr<Window> window)
 {
-    if (!window)
-        window = Application::sharedApplication()->keyWindow();
-    if (!window)
-        return {};
+    if (!window) {
+        // The screen: every visible window. The key window may stand above the application's
+        // and cover them only in part (an alert's takes the key role over a dimmed screen).
+        if (!Application::sharedApplication()->keyWindow())
+            return {};
+        return Application::sharedApplication()->windows();
+    }
     std::vector<std::shared_ptr<Window>> shown{window};
     auto visible = Application::sharedApplication()->windows();
     auto at = std::find(visible.begin(), visible.end(), window);

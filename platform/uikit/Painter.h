@@ -37,7 +37,8 @@ class Window;
 class Painter {
 public:
     // The windows a picture of `window` shows: it, then the visible windows above it, back to
-    // front. A null window means the key window (none: nothing).
+    // front. A null window means the screen: every visible window (none while no window is
+    // key).
     static std::vector<std::shared_ptr<Window>> shownWindows(std::shared_ptr<Window> window);
 
     // The screen showing `window` (see shownWindows) and the status bar, unless hidden.

@@ -6,6 +6,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ControlNibRegistration.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/InputClasses.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
@@ -60,6 +61,7 @@ void registerClasses()
         registerNibClasses();
         registerControlNibClasses();
         detail::registerScrollingClasses();
+        registerInputClasses();
     });
 }
 

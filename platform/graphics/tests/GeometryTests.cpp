@@ -51,4 +51,7 @@ TEST(Geometry, StringFormsReadAndWrite)
     EXPECT_EQ(CoreGraphics::toString(Rect{1, 2.5, 3, 4}), "{{1, 2.5}, {3, 4}}");
     EXPECT_EQ(CoreGraphics::sizeFromString("{320, 50}"), (Size{320, 50}));
     EXPECT_EQ(CoreGraphics::sizeFromString("320x50"), (Size{}));
+    EXPECT_EQ(CoreGraphics::rectFromString(CoreGraphics::toString(Rect{0, 264, 320, 216.5})),
+              (Rect{0, 264, 320, 216.5}));
+    EXPECT_EQ(CoreGraphics::rectFromString("{320, 216}"), (Rect{}));
 }

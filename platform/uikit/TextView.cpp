@@ -1,0 +1,166 @@
+#include "platform/uikit/TextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Touch.h"
+#include "platform/uikit/detail/InputDrawing.h"
+#include "platform/uikit/detail/TextEditing.h"
+
+namespace UIKit {
+
+namespace {
+
+// Between the content insets and the text.
+constexpr Float kPadding = 8;
+
+std::shared_ptr<Font> defaultFont()
+{
+    return Font::fontWithName("Helvetica", 12);
+}
+
+} // namespace
+
+TextView::TextView() : TextView(Rect{}) {}
+
+TextView::TextView(const Rect& frame) : Named(frame), m_font(defaultFont())
+{
+    View::setBackgroundColor(Color::whiteColor());
+}
+
+void TextView::setText(std::string text)
+{
+    Foundation::checkMainThread();
+    m_text = std::move(text);
+    setNeedsDisplay();
+}
+
+void TextView::setFont(std::shared_ptr<Font> font)
+{
+    m_font = font ? std::move(font) : defaultFont();
+    setNeedsDisplay();
+}
+
+void TextView::setTextColor(const Color& color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextView::setTextAlignment(TextAlignment alignment)
+{
+    m_textAlignment = alignment;
+    setNeedsDisplay();
+}
+
+void TextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    if (!editable && isFirstResponder())
+        resignFirstResponder();
+}
+
+void TextView::setContentInset(const EdgeInsets& insets)
+{
+    m_contentInset = insets;
+    setNeedsDisplay();
+}
+
+// Editing.
+
+bool TextView::becomeFirstResponder()
+{
+    return detail::beginEditing(
+        *this, [this] { return !delegate() || delegate()->textViewShouldBeginEditing(*this); },
+        [this] { return Named::becomeFirstResponder(); });
+}
+
+bool TextView::resignFirstResponder()
+{
+    return detail::endEditing(
+        *this, [this] { return !delegate() || delegate()->textViewShouldEndEditing(*this); },
+        [this] { return Named::resignFirstResponder(); });
+}
+
+void TextView::didBecomeFirstResponder()
+{
+    if (auto delegate = this->delegate())
+        delegate->textViewDidBeginEditing(*this);
+    detail::editingBegan(*this, TextViewTextDidBeginEditingNotification, {});
+}
+
+void TextView::didResignFirstResponder()
+{
+    if (auto delegate = this->delegate())
+        delegate->textViewDidEndEditing(*this);
+    detail::editingEnded(*this, TextViewTextDidEndEditingNotification);
+}
+
+void TextView::insertText(std::string_view text)
+{
+    if (isFirstResponder())
+        replace(detail::caretRange(m_text), text);
+}
+
+void TextView::deleteBackward()
+{
+    if (isFirstResponder() && !m_text.empty())
+        replace(detail::lastCharacterRange(m_text), {});
+}
+
+void TextView::replace(Foundation::Range range, std::string_view replacement)
+{
+    auto self = this->self<TextView>();
+    if (!detail::applyEdit(
+            m_text, range, replacement, [this](Foundation::Range range, const std::string& text) {
+                return !delegate() || delegate()->textViewShouldChangeTextInRange(*this, range, text);
+            }))
+        return;
+    setNeedsDisplay();
+    if (auto delegate = this->delegate())
+        delegate->textViewDidChange(*this);
+    Foundation::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification,
+                                                         Foundation::Value(self));
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event* event)
+{
+    if (!m_editable)
+        Named::touchesBegan(touches, event);
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event* event)
+{
+    if (!m_editable) {
+        Named::touchesEnded(touches, event);
+        return;
+    }
+    if (!touches.empty() && pointInside(touches.front()->locationInView(self<View>()), event))
+        becomeFirstResponder();
+}
+
+void TextView::describe(Foundation::Dictionary& facts) const
+{
+    Named::describe(facts);
+    facts.set("text", m_text);
+    facts.set("font", detail::fontFact(*m_font));
+    facts.set("textColor", m_textColor.description());
+}
+
+void TextView::drawRect(CoreGraphics::Context& context, const Rect&)
+{
+    Rect b = bounds();
+    const EdgeInsets& inset = m_contentInset;
+    Rect area{b.minX() + inset.left + kPadding, b.minY() + inset.top + kPadding,
+              b.width() - inset.left - inset.right - 2 * kPadding,
+              b.height() - inset.top - inset.bottom - 2 * kPadding};
+    if (m_text.empty() || area.isEmpty())
+        return;
+    context.saveGState();
+    context.clipToRect(area);
+    context.setFillColor(m_textColor.cgColor());
+    drawInRect(m_text, area, *m_font, LineBreakMode::WordWrap, m_textAlignment);
+    context.restoreGState();
+}
+
+} // namespace UIKit

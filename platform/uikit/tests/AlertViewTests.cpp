@@ -1,0 +1,269 @@
+#include "platform/foundation/Clock.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Event.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/Touch.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/Window.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace UIKit;
+using CoreGraphics::Point;
+using CoreGraphics::Rect;
+
+namespace {
+
+// Writes down what the alert tells it, with the time in hundredths of a second.
+struct Recorder : Foundation::Object, AlertViewDelegate {
+    std::vector<std::string> journal;
+    double origin = Foundation::Clock::monotonic();
+    std::function<void(AlertView&, int)> onClick;
+
+    void note(const std::string& what)
+    {
+        journal.push_back(what + " at " +
+                          std::to_string(std::lround((Foundation::Clock::monotonic() - origin) * 100)));
+    }
+    void alertViewClickedButtonAtIndex(AlertView& alert, int index) override
+    {
+        note("clicked " + std::to_string(index));
+        if (onClick)
+            onClick(alert, index);
+    }
+    void willPresentAlertView(AlertView&) override { note("will present"); }
+    void didPresentAlertView(AlertView&) override { note("did present"); }
+    void alertViewWillDismissWithButtonIndex(AlertView&, int index) override
+    {
+        note("will dismiss " + std::to_string(index));
+    }
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) override
+    {
+        note("did dismiss " + std::to_string(index) + (alert.isVisible() ? " visible" : ""));
+    }
+};
+
+std::shared_ptr<Window> appWindow()
+{
+    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    return window;
+}
+
+// A finger down and up at the centre of the alert's button, through the alert's window.
+void tapButton(const std::shared_ptr<AlertView>& alert, int index)
+{
+    auto window = alert->window();
+    ASSERT_TRUE(window);
+    window->layoutIfPending();
+    Rect button = *alert->buttonFrameAtIndex(index);
+    Point at = alert->convertPointToView(button.center(), window);
+    auto touch = std::make_shared<Touch>(window, at);
+    window->sendEvent(std::make_shared<Event>(TouchSet{touch}));
+    ASSERT_TRUE(touch->view());
+    EXPECT_EQ(touch->view()->superview(), alert) << "hit testing finds the button, a subview of the alert";
+    EXPECT_EQ(touch->view()->accessibilityLabel(), alert->buttonTitleAtIndex(index));
+    touch->setPhase(TouchPhase::Ended);
+    window->sendEvent(std::make_shared<Event>(TouchSet{touch}));
+}
+
+} // namespace
+
+TEST(AlertView, ATappedButtonIsClickedThenDismissedWhenTheAnimationEnds)
+{
+    Testing::ManualClock clock;
+    auto app = appWindow();
+    auto delegate = std::make_shared<Recorder>();
+    auto alert = std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
+                                             std::vector<std::string>{"Yes"});
+    alert->show();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{alert}));
+    auto key = Application::sharedApplication()->keyWindow();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->className(), "_UIAlertOverlayWindow") << "an alert up is the key window";
+    EXPECT_EQ(alert->window(), key);
+    clock.advanceAndRun(0.3);
+
+    tapButton(alert, 1);
+    EXPECT_TRUE(alert->isVisible()) << "still up while it goes";
+    clock.advanceAndRun(0.19);
+    EXPECT_EQ(delegate->journal.size(), 4u);
+    clock.advanceAndRun(0.01);
+    EXPECT_EQ(delegate->journal,
+              (std::vector<std::string>{"will present at 0", "did present at 30", "clicked 1 at 30",
+                                        "will dismiss 1 at 30", "did dismiss 1 at 50"}));
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    EXPECT_EQ(alert->window(), nullptr);
+    EXPECT_EQ(Application::sharedApplication()->keyWindow(), app) << "the key role comes back";
+
+    // Gone, a button does nothing.
+    alert->clickButtonAtIndex(0);
+    EXPECT_EQ(delegate->journal.size(), 5u);
+}
+
+TEST(AlertView, DismissingFromCodeTellsTheDismissalButNoClick)
+{
+    Testing::ManualClock clock;
+    auto app = appWindow();
+    auto delegate = std::make_shared<Recorder>();
+    auto alert = std::make_shared<AlertView>("", "Gone soon", delegate, "OK");
+
+    // Not animated: all at once.
+    alert->show();
+    alert->dismissWithClickedButtonIndex(-1, false);
+    EXPECT_EQ(delegate->journal,
+              (std::vector<std::string>{"will present at 0", "will dismiss -1 at 0", "did dismiss -1 at 0"}));
+    clock.advanceAndRun(1);
+    EXPECT_EQ(delegate->journal.size(), 3u) << "no did-present for an alert already gone";
+
+    // Animated: the end on the clock; a second dismissal meanwhile changes nothing.
+    delegate->journal.clear();
+    delegate->origin = Foundation::Clock::monotonic();
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, true);
+    alert->dismissWithClickedButtonIndex(0, false);
+    clock.advanceAndRun(0.2);
+    EXPECT_EQ(delegate->journal,
+              (std::vector<std::string>{"will present at 0", "will dismiss 0 at 0", "did dismiss 0 at 20"}));
+
+    // A delegate that dismisses the alert itself when a button is clicked: one dismissal, the
+    // delegate's.
+    delegate->journal.clear();
+    delegate->origin = Foundation::Clock::monotonic();
+    delegate->onClick = [](AlertView& alert, int index) {
+        alert.dismissWithClickedButtonIndex(index, false);
+    };
+    alert->show();
+    alert->clickButtonAtIndex(0);
+    clock.advanceAndRun(1);
+    EXPECT_EQ(delegate->journal, (std::vector<std::string>{"will present at 0", "clicked 0 at 0",
+                                                           "will dismiss 0 at 0", "did dismiss 0 at 0"}));
+}
+
+TEST(AlertView, ButtonsAreNumberedAndPlacedAsThePlatformDoes)
+{
+    AlertView twoButtons("Title", "Message", {}, "No", {"Yes"});
+    EXPECT_EQ(twoButtons.numberOfButtons(), 2);
+    EXPECT_EQ(twoButtons.cancelButtonIndex(), 0);
+    EXPECT_EQ(twoButtons.firstOtherButtonIndex(), 1);
+    EXPECT_EQ(twoButtons.buttonTitleAtIndex(1), "Yes");
+    EXPECT_EQ(twoButtons.buttonTitleAtIndex(2), "");
+
+    // No cancel button at first; one named later.
+    AlertView update("Update", "Notes", {}, std::nullopt, {"Install"});
+    EXPECT_EQ(update.cancelButtonIndex(), -1);
+    EXPECT_EQ(update.firstOtherButtonIndex(), 0);
+    EXPECT_EQ(update.addButtonWithTitle("Not Now"), 1);
+    EXPECT_EQ(update.addButtonWithTitle("Skip This Build"), 2);
+    update.setCancelButtonIndex(2);
+    EXPECT_EQ(update.cancelButtonIndex(), 2);
+    EXPECT_EQ(update.firstOtherButtonIndex(), 0);
+
+    // Two side by side with the cancel button on the left; three in a column with it at the
+    // bottom.
+    Rect size = {{0, 0}, twoButtons.sizeThatFits({320, 480})};
+    EXPECT_EQ(size.width(), 284);
+    twoButtons.setBounds(size);
+    Rect no = *twoButtons.buttonFrameAtIndex(0);
+    Rect yes = *twoButtons.buttonFrameAtIndex(1);
+    EXPECT_EQ(no.minY(), yes.minY());
+    EXPECT_LT(no.maxX(), yes.minX());
+    EXPECT_LT(yes.maxY(), size.maxY());
+
+    update.setBounds({{0, 0}, update.sizeThatFits({320, 480})});
+    Rect install = *update.buttonFrameAtIndex(0);
+    Rect notNow = *update.buttonFrameAtIndex(1);
+    Rect skip = *update.buttonFrameAtIndex(2);
+    EXPECT_EQ(install.width(), notNow.width());
+    EXPECT_LT(install.maxY(), notNow.minY());
+    EXPECT_LT(notNow.maxY(), skip.minY());
+    EXPECT_EQ(update.buttonFrameAtIndex(3), std::nullopt);
+
+    // A message too long for the screen is cut to what fits.
+    AlertView longMessage("T", std::string(5000, 'x') + " end", {}, "OK");
+    EXPECT_LE(longMessage.sizeThatFits({320, 480}).height, 440);
+}
+
+TEST(AlertView, ANewerAlertCoversAnOlderOneUntilItIsGone)
+{
+    Testing::ManualClock clock;
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    auto app = appWindow();
+    auto first = std::make_shared<AlertView>("First", "", std::weak_ptr<AlertViewDelegate>(), "OK");
+    auto second = std::make_shared<AlertView>("Second", "", std::weak_ptr<AlertViewDelegate>(), "OK");
+    first->show();
+    auto firstWindow = first->window();
+    second->show();
+    EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{first, second}));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(firstWindow->isHidden()) << "only the newest alert is on screen";
+    EXPECT_EQ(Application::sharedApplication()->keyWindow(), second->window());
+
+    // Centred on the screen, whole points.
+    second->window()->layoutIfPending();
+    Rect frame = second->frame();
+    EXPECT_EQ(frame.midX(), 160);
+    EXPECT_EQ(frame.minY(), std::round(frame.minY()));
+
+    second->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(firstWindow->isHidden());
+    EXPECT_EQ(Application::sharedApplication()->keyWindow(), firstWindow);
+    first->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(Application::sharedApplication()->keyWindow(), app);
+}
+
+TEST(AlertView, TheDumpListsItAndTheTouchDriverPressesItsButtons)
+{
+    Testing::ManualClock clock;
+    auto app = appWindow();
+    auto delegate = std::make_shared<Recorder>();
+    auto alert = std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
+                                             std::vector<std::string>{"Yes"});
+    alert->show();
+
+    auto dump = TreeDump::dump(nullptr);
+    ASSERT_EQ(dump["alerts"].array().size(), 1u);
+    EXPECT_EQ(TreeDump::json(dump["alerts"].array().front()),
+              TreeDump::json(Foundation::Dictionary{{"title", "Келмора"},
+                                                    {"message", "Are you sure?"},
+                                                    {"buttons", Foundation::Array{"No", "Yes"}}}));
+
+    TouchDriver driver;
+    auto pressed = driver.pressAlertButton("Yes");
+    ASSERT_TRUE(pressed.ok) << pressed.message;
+    clock.advanceAndRun(0.2);
+    EXPECT_EQ(delegate->journal.back(), "did dismiss 1 at 20");
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(driver.pressAlertButton("No").message, "no alert is shown");
+}
+
+TEST(AlertView, APictureOfTheScreenShowsTheApplicationDimmedBehindTheAlert)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    auto app = appWindow();
+    app->setBackgroundColor(Color::whiteColor());
+    auto alert = std::make_shared<AlertView>("Келмора", "", std::weak_ptr<AlertViewDelegate>(), "OK");
+    alert->show();
+    ASSERT_EQ(Application::sharedApplication()->keyWindow(), alert->window());
+
+    auto screen = Painter::renderScreen(nullptr);
+    ASSERT_TRUE(screen);
+    auto pixel = screen->bitmapImage().pixel(100, 900);
+    // White under black at 40%: 60% white.
+    EXPECT_NEAR(pixel.red, 153, 2);
+    EXPECT_EQ(pixel.red, pixel.blue);
+    auto box = screen->bitmapImage().pixel(384, 512);
+    EXPECT_LT(box.red, box.blue) << "the alert's dark-blue box in the middle";
+}
