@@ -20,6 +20,7 @@
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "platform/uikit/detail/ScrollingClasses.h"
 
 #include <mutex>
 
@@ -59,6 +60,7 @@ void registerClasses()
                                     }));
         registerNibClasses();
         registerControlNibClasses();
+        detail::registerScrollingClasses();
         registerInputClasses();
     });
 }
