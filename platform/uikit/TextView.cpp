@@ -7,12 +7,16 @@
 #include "platform/uikit/detail/TextEditing.h"
 #include "platform/uikit/detail/ViewFacts.h"
 
+#include <algorithm>
+
 namespace UIKit {
 
 namespace {
 
-// Between the content insets and the text.
+// Between the content's edges and the text.
 constexpr Float kPadding = 8;
+// Heights at or beyond this are no limit.
+constexpr Float kUnlimited = 1e7;
 
 std::shared_ptr<Font> defaultFont()
 {
@@ -28,17 +32,23 @@ TextView::TextView(const Rect& frame) : Named(frame), m_font(defaultFont())
     View::setBackgroundColor(Color::whiteColor());
 }
 
+void TextView::textChanged()
+{
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
 void TextView::setText(std::string text)
 {
     Foundation::checkMainThread();
     m_text = std::move(text);
-    setNeedsDisplay();
+    textChanged();
 }
 
 void TextView::setFont(std::shared_ptr<Font> font)
 {
     m_font = font ? std::move(font) : defaultFont();
-    setNeedsDisplay();
+    textChanged();
 }
 
 void TextView::setTextColor(const Color& color)
@@ -53,17 +63,17 @@ void TextView::setTextAlignment(TextAlignment alignment)
     setNeedsDisplay();
 }
 
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)
+{
+    m_delegate = delegate;
+    ScrollView::setDelegate(std::move(delegate));
+}
+
 void TextView::setEditable(bool editable)
 {
     m_editable = editable;
     if (!editable && isFirstResponder())
         resignFirstResponder();
-}
-
-void TextView::setContentInset(const EdgeInsets& insets)
-{
-    m_contentInset = insets;
-    setNeedsDisplay();
 }
 
 // Editing.
@@ -116,7 +126,7 @@ void TextView::replace(Foundation::Range range, std::string_view replacement)
                 return !delegate() || delegate()->textViewShouldChangeTextInRange(*this, range, text);
             }))
         return;
-    setNeedsDisplay();
+    textChanged();
     if (auto delegate = this->delegate())
         delegate->textViewDidChange(*this);
     Foundation::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification,
@@ -147,20 +157,31 @@ void TextView::describe(Foundation::Dictionary& facts) const
     facts.set("textColor", m_textColor.description());
 }
 
+// Layout and drawing.
+
+View::Rect TextView::textRect(Float width) const
+{
+    Float textWidth = std::max(Float(0), width - 2 * kPadding);
+    Float height = m_text.empty() ? 0 : sizeWithFont(m_text, *m_font, {textWidth, kUnlimited}).height;
+    return {kPadding, kPadding, textWidth, height};
+}
+
+void TextView::layoutSubviews()
+{
+    Named::layoutSubviews();
+    const EdgeInsets& inset = contentInset();
+    Float width = std::max(Float(0), bounds().width() - inset.left - inset.right);
+    setContentSize({width, textRect(width).maxY() + kPadding});
+}
+
 void TextView::drawRect(CoreGraphics::Context& context, const Rect&)
 {
-    Rect b = bounds();
-    const EdgeInsets& inset = m_contentInset;
-    Rect area{b.minX() + inset.left + kPadding, b.minY() + inset.top + kPadding,
-              b.width() - inset.left - inset.right - 2 * kPadding,
-              b.height() - inset.top - inset.bottom - 2 * kPadding};
-    if (m_text.empty() || area.isEmpty())
+    if (m_text.empty())
         return;
-    context.saveGState();
-    context.clipToRect(area);
+    // The content is laid out for the width the layout pass measured it at.
+    Rect area = textRect(contentSize().width);
     context.setFillColor(m_textColor.cgColor());
     drawInRect(m_text, area, *m_font, LineBreakMode::WordWrap, m_textAlignment);
-    context.restoreGState();
 }
 
 } // namespace UIKit

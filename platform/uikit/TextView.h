@@ -1,6 +1,8 @@
 // A block of text in one font and colour, wrapped at words within the view, that the user can
-// edit when it is editable (UITextView). The text is set 8 points in from the edges, within
-// the content insets. It does not scroll: text below its bottom edge is cut off.
+// edit when it is editable (UITextView). It is a scroll view: the text, set 8 points in from
+// the content's edges, is its content, as tall as the wrapped text (the layout pass measures
+// it), and scrolls when it is taller than the view; the content insets leave room around it as
+// any scroll view's do.
 //
 // Editing follows the platform: becoming first responder (the user tapping it, or code) asks
 // the delegate textViewShouldBeginEditing first; then the delegate hears
@@ -15,11 +17,10 @@
 #pragma once
 
 #include "platform/uikit/Font.h"
-#include "platform/uikit/Image.h"
 #include "platform/uikit/KeyInput.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/TextViewDelegate.h"
-#include "platform/uikit/View.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ inline constexpr const char* TextViewTextDidChangeNotification = "UITextViewText
 inline constexpr const char* TextViewTextDidEndEditingNotification =
     "UITextViewTextDidEndEditingNotification";
 
-class TextView : public Foundation::Named<TextView, "UITextView", View>, public KeyInput {
+class TextView : public Foundation::Named<TextView, "UITextView", ScrollView>, public KeyInput {
 public:
     TextView();
     explicit TextView(const Rect& frame);
@@ -49,11 +50,10 @@ public:
     bool isEditable() const { return m_editable; }
     // A view that stops being editable while it is edited ends the editing.
     void setEditable(bool editable);
-    const EdgeInsets& contentInset() const { return m_contentInset; }
-    void setContentInset(const EdgeInsets& insets);
 
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    // Also the scroll view's delegate.
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
     std::shared_ptr<View> inputView() const override { return m_inputView; }
     void setInputView(std::shared_ptr<View> view) { m_inputView = std::move(view); }
@@ -72,6 +72,8 @@ public:
     // A tap makes an editable view first responder.
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+    // The content: as wide as the view, as tall as the text.
+    void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     // "text", "font", "textColor".
     void describe(Foundation::Dictionary& facts) const override;
@@ -82,12 +84,15 @@ protected:
 
 private:
     void replace(Foundation::Range range, std::string_view replacement);
+    // The text changed, or how it is set: measure and draw it again.
+    void textChanged();
+    // Where the text is set, in content coordinates, for a view of `width`.
+    Rect textRect(CoreGraphics::Float width) const;
 
     std::string m_text;
     std::shared_ptr<Font> m_font;
     Color m_textColor = Color::blackColor();
     TextAlignment m_textAlignment = TextAlignment::Left;
-    EdgeInsets m_contentInset;
     bool m_editable = true;
     std::weak_ptr<TextViewDelegate> m_delegate;
     std::shared_ptr<View> m_inputView;

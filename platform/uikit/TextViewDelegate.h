@@ -1,8 +1,10 @@
-// What a text view asks and tells its delegate while the user edits it (UITextViewDelegate).
-// Every method is optional: the questions answer YES and the rest do nothing by default.
+// What a text view asks and tells its delegate while the user edits it (UITextViewDelegate),
+// beside what it tells as the scroll view it is. Every method is optional: the questions answer
+// YES and the rest do nothing by default.
 #pragma once
 
 #include "platform/foundation/String.h"
+#include "platform/uikit/ScrollViewDelegate.h"
 
 #include <string>
 
@@ -10,7 +12,7 @@ namespace UIKit {
 
 class TextView;
 
-class TextViewDelegate {
+class TextViewDelegate : public ScrollViewDelegate {
 public:
     virtual ~TextViewDelegate() = default;
 

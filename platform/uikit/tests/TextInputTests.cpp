@@ -274,7 +274,9 @@ TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
     textView->setEditable(false);
     EXPECT_FALSE(textView->becomeFirstResponder());
     textView->setEditable(true);
-    ASSERT_TRUE(textView->becomeFirstResponder());
+    // A tap on it begins editing (its scroll view's recogniser lets a tap through).
+    ASSERT_TRUE(TouchDriver().tapView(textView).ok);
+    ASSERT_TRUE(textView->isFirstResponder());
     journal.clear();
     textView->insertText("!");
     textView->insertText("\n");
@@ -289,6 +291,38 @@ TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
     EXPECT_FALSE(textView->isFirstResponder()) << "no longer editable: editing ends";
     EXPECT_EQ(journal, (std::vector<std::string>{TextViewTextDidEndEditingNotification,
                                                  KeyboardWillHideNotification}));
+}
+
+TEST_F(TextInput, ATextViewScrollsItsTextWhenItIsTallerThanTheView)
+{
+    auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 100});
+    textView->setFont(Font::systemFontOfSize(14));
+    textView->setContentInset({5, 0, 50, 0});
+    window->addSubview(textView);
+    textView->setText("Сезон");
+    textView->layoutIfNeeded();
+    Float line = textView->contentSize().height - 16;
+    EXPECT_EQ(textView->contentSize().width, 320);
+    EXPECT_GT(line, 0) << "one line and the padding above and below";
+
+    std::string description;
+    for (int i = 0; i < 40; ++i)
+        description += "Описание серии, которое переносится по словам. ";
+    textView->setText(description);
+    textView->layoutIfNeeded();
+    Float height = textView->contentSize().height;
+    EXPECT_GT(height, 10 * line) << "wrapped within the width";
+    // The content scrolls up to its end above the bottom inset.
+    textView->setBounces(false);
+    textView->dragBy({0, -100000});
+    EXPECT_EQ(textView->contentOffset().y, height + 50 - 100);
+
+    // Typing measures the text again in the next layout pass.
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    for (int i = 0; i < 5; ++i)
+        textView->insertText("\n");
+    textView->layoutIfNeeded();
+    EXPECT_GT(textView->contentSize().height, height + 4 * line);
 }
 
 namespace {
