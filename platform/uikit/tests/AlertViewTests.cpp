@@ -77,6 +77,13 @@ void tapButton(const std::shared_ptr<AlertView>& alert, int index)
     window->sendEvent(std::make_shared<Event>(TouchSet{touch}));
 }
 
+// The delete question: cancel button "No" (0), "Yes" (1).
+std::shared_ptr<AlertView> areYouSure(const std::shared_ptr<Recorder>& delegate)
+{
+    return std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
+                                       std::vector<std::string>{"Yes"});
+}
+
 } // namespace
 
 TEST(AlertView, ATappedButtonIsClickedThenDismissedWhenTheAnimationEnds)
@@ -84,8 +91,7 @@ TEST(AlertView, ATappedButtonIsClickedThenDismissedWhenTheAnimationEnds)
     Testing::ManualClock clock;
     auto app = appWindow();
     auto delegate = std::make_shared<Recorder>();
-    auto alert = std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
-                                             std::vector<std::string>{"Yes"});
+    auto alert = areYouSure(delegate);
     alert->show();
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{alert}));
@@ -229,8 +235,7 @@ TEST(AlertView, TheDumpListsItAndTheTouchDriverPressesItsButtons)
     Testing::ManualClock clock;
     auto app = appWindow();
     auto delegate = std::make_shared<Recorder>();
-    auto alert = std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
-                                             std::vector<std::string>{"Yes"});
+    auto alert = areYouSure(delegate);
     alert->show();
 
     auto dump = TreeDump::dump(nullptr);
