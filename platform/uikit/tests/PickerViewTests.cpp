@@ -86,7 +86,8 @@ TEST(PickerView, SelectionFromCodeAndReloadsKeepItWithinTheRows)
     EXPECT_EQ(wheels->selectedRowInComponent(0), 4);
     EXPECT_EQ(wheels->selectedRowInComponent(1), 0);
     EXPECT_TRUE(wheels->chosen.empty()) << "code's choices tell nobody";
-    EXPECT_EQ(TreeDump::facts(*wheels)["text"].stringValue(), "Season 4, Season 0") << "what the middle shows";
+    EXPECT_EQ(TreeDump::facts(*wheels)["text"].stringValue(), "Season 4, Season 0")
+        << "what the middle shows";
 
     wheels->rows = {2, 0};
     EXPECT_EQ(wheels->numberOfRowsInComponent(0), 5) << "the picker holds what it loaded until a reload";
