@@ -13,16 +13,6 @@ namespace {
 
 using Foundation::Value;
 
-TextAlignment textAlignment(const Value& value)
-{
-    using enum CoreGraphics::TextAlignment;
-    return NibValue::named<TextAlignment>(value, {{"left", Left},
-                                                  {"center", Center},
-                                                  {"right", Right},
-                                                  {"justified", Justified},
-                                                  {"natural", Natural}});
-}
-
 void registerTextFieldProperties()
 {
     using T = TextField;
@@ -32,7 +22,7 @@ void registerTextFieldProperties()
     registerNibProperty<T>("font", [](T& f, const Value& x) { f.setFont(NibValue::font(x)); });
     registerNibProperty<T>("textColor", [](T& f, const Value& x) { f.setTextColor(NibValue::color(x)); });
     registerNibProperty<T>("textAlignment",
-                           [](T& f, const Value& x) { f.setTextAlignment(textAlignment(x)); });
+                           [](T& f, const Value& x) { f.setTextAlignment(NibValue::textAlignment(x)); });
     registerNibProperty<T>("secureTextEntry",
                            [](T& f, const Value& x) { f.setSecureTextEntry(NibValue::boolean(x)); });
     registerNibProperty<T>("borderStyle", [](T& f, const Value& x) {
@@ -98,7 +88,7 @@ void registerTextViewProperties()
     registerNibProperty<T>("font", [](T& v, const Value& x) { v.setFont(NibValue::font(x)); });
     registerNibProperty<T>("textColor", [](T& v, const Value& x) { v.setTextColor(NibValue::color(x)); });
     registerNibProperty<T>("textAlignment",
-                           [](T& v, const Value& x) { v.setTextAlignment(textAlignment(x)); });
+                           [](T& v, const Value& x) { v.setTextAlignment(NibValue::textAlignment(x)); });
     registerNibProperty<T>("editable", [](T& v, const Value& x) { v.setEditable(NibValue::boolean(x)); });
     Runtime::registerOutlet(
         T::staticClassName(), "delegate",

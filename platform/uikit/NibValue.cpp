@@ -163,4 +163,14 @@ CoreGraphics::EdgeInsets edgeInsets(const Foundation::Value& value)
     return {n[0], n[1], n[2], n[3]};
 }
 
+CoreGraphics::TextAlignment textAlignment(const Foundation::Value& value)
+{
+    using enum CoreGraphics::TextAlignment;
+    return named<CoreGraphics::TextAlignment>(value, {{"left", Left},
+                                                      {"center", Center},
+                                                      {"right", Right},
+                                                      {"justified", Justified},
+                                                      {"natural", Natural}});
+}
+
 } // namespace UIKit::NibValue

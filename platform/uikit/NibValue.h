@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/uikit/Color.h"
 
 #include <initializer_list>
@@ -50,6 +51,8 @@ CoreGraphics::Point point(const Foundation::Value& value);
 CoreGraphics::Size size(const Foundation::Value& value);
 CoreGraphics::Rect rect(const Foundation::Value& value);
 CoreGraphics::EdgeInsets edgeInsets(const Foundation::Value& value);
+// "left", "center", "right", "justified" or "natural".
+CoreGraphics::TextAlignment textAlignment(const Foundation::Value& value);
 
 // An enumeration's constant by its name: named(value, {{"center", Center}, {"left", Left}}).
 template <class E>
