@@ -15,6 +15,11 @@ public:
     Color() = default; // clear
     static Color colorWithRed(double red, double green, double blue, double alpha);
     static Color colorWithWhite(double white, double alpha);
+    // Components as 0–255 bytes, the form drawing code writes its palette in.
+    static Color colorWithBytes(int red, int green, int blue, double alpha = 1)
+    {
+        return colorWithRed(red / 255.0, green / 255.0, blue / 255.0, alpha);
+    }
     static Color colorWithHue(double hue, double saturation, double brightness, double alpha);
 
     static Color blackColor() { return colorWithWhite(0, 1); }

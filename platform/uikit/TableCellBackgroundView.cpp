@@ -9,11 +9,6 @@ namespace {
 
 constexpr CoreGraphics::Float GroupCornerRadius = 8;
 
-CoreGraphics::Color rgb(int red, int green, int blue)
-{
-    return {red / 255.0, green / 255.0, blue / 255.0, 1};
-}
-
 } // namespace
 
 TableCellBackgroundView::TableCellBackgroundView(Fill fill) : m_fill(fill)
@@ -63,11 +58,13 @@ void TableCellBackgroundView::drawRect(CoreGraphics::Context& context, const Rec
         context.fillRect(box);
         break;
     case Fill::BlueGradient:
-        context.drawLinearGradient(CoreGraphics::Gradient({rgb(5, 140, 245), rgb(1, 93, 230)}),
+        context.drawLinearGradient(CoreGraphics::Gradient({Color::colorWithBytes(5, 140, 245).cgColor(),
+                                                           Color::colorWithBytes(1, 93, 230).cgColor()}),
                                    {0, box.minY()}, {0, box.maxY()}, 0);
         break;
     case Fill::GrayGradient:
-        context.drawLinearGradient(CoreGraphics::Gradient({rgb(217, 217, 217), rgb(184, 184, 184)}),
+        context.drawLinearGradient(CoreGraphics::Gradient({Color::colorWithBytes(217, 217, 217).cgColor(),
+                                                           Color::colorWithBytes(184, 184, 184).cgColor()}),
                                    {0, box.minY()}, {0, box.maxY()}, 0);
         break;
     }

@@ -25,11 +25,6 @@ constexpr Float WideTable = 400;
 // What sets an untitled grouped section off from its neighbours, above and below.
 constexpr Float GroupedSectionGap = 10;
 
-Color rgb(int red, int green, int blue)
-{
-    return Color::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1);
-}
-
 TableSectionTitleView::Kind titleKind(bool header)
 {
     return header ? TableSectionTitleView::Kind::Header : TableSectionTitleView::Kind::Footer;
@@ -64,8 +59,8 @@ TableView::~TableView() = default;
 void TableView::applyStyleLook()
 {
     bool grouped = m_style == TableViewStyle::Grouped;
-    setBackgroundColor(grouped ? rgb(197, 204, 212) : Color::whiteColor());
-    m_separatorColor = grouped ? rgb(171, 171, 171) : rgb(224, 224, 224);
+    setBackgroundColor(grouped ? Color::colorWithBytes(197, 204, 212) : Color::whiteColor());
+    m_separatorColor = grouped ? Color::colorWithBytes(171, 171, 171) : Color::colorWithBytes(224, 224, 224);
     m_sectionHeaderHeight = grouped ? GroupedSectionGap : 22;
     m_sectionFooterHeight = grouped ? GroupedSectionGap : 22;
 }

@@ -27,11 +27,6 @@ constexpr Float TextInset = 10;
 constexpr Float Value2TextWidth = 67;
 constexpr Float Value2DetailStart = 83;
 
-Color rgb(int red, int green, int blue)
-{
-    return Color::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1);
-}
-
 Float lineHeight(const Label& label)
 {
     return std::ceil(label.font()->lineHeight());
@@ -49,13 +44,13 @@ LabelLook labelLook(TableViewCellStyle style, bool detail)
     case TableViewCellStyle::Default:
         return {Font::boldSystemFontOfSize(20), Color::blackColor()};
     case TableViewCellStyle::Value1:
-        return detail ? LabelLook{Font::systemFontOfSize(17), rgb(56, 84, 135)}
+        return detail ? LabelLook{Font::systemFontOfSize(17), Color::colorWithBytes(56, 84, 135)}
                       : LabelLook{Font::boldSystemFontOfSize(17), Color::blackColor()};
     case TableViewCellStyle::Value2:
         return detail ? LabelLook{Font::boldSystemFontOfSize(15), Color::blackColor()}
-                      : LabelLook{Font::boldSystemFontOfSize(12), rgb(82, 102, 145)};
+                      : LabelLook{Font::boldSystemFontOfSize(12), Color::colorWithBytes(82, 102, 145)};
     case TableViewCellStyle::Subtitle:
-        return detail ? LabelLook{Font::systemFontOfSize(14), rgb(128, 128, 128)}
+        return detail ? LabelLook{Font::systemFontOfSize(14), Color::colorWithBytes(128, 128, 128)}
                       : LabelLook{Font::boldSystemFontOfSize(18), Color::blackColor()};
     }
     return {Font::boldSystemFontOfSize(20), Color::blackColor()};
