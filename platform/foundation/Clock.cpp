@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -65,7 +66,9 @@ void Clock::installManual(double wallStart)
     {
         std::lock_guard lock(s.mutex);
         s.wall = wallStart;
-        s.mono = realMono();
+        // A whole-second start keeps whole-second advances exact: elapsed times read back as
+        // the very seconds a test advanced, whatever the machine's uptime.
+        s.mono = std::ceil(realMono());
         s.manual.store(true, std::memory_order_release);
     }
     advance(0);
