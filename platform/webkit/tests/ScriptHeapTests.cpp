@@ -1,0 +1,107 @@
+#include "platform/webkit/ScriptHeap.h"
+
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using WebKit::ScriptHeap;
+using WebKit::ScriptLimits;
+
+TEST(ScriptHeap, EvaluationGivesTheCompletionValuesStringForm)
+{
+    ScriptHeap heap;
+    struct Case {
+        const char* source;
+        const char* value;
+    } cases[] = {
+        {"1 + 2", "3"},
+        {"'при' + 'вет'", "привет"},
+        {"undefined", ""},
+        {"null", ""},
+        {"[1, [2, 3]]", "1,2,3"},
+        {"var answer = 42; answer", "42"},
+        {"answer * 2", "84"}, // a global from the evaluation before
+        {"({}).toString()", "[object Object]"},
+    };
+    for (const auto& c : cases) {
+        auto outcome = heap.evaluate(c.source);
+        EXPECT_TRUE(outcome.ok) << c.source << ": " << outcome.error;
+        EXPECT_EQ(outcome.value, c.value) << c.source;
+    }
+}
+
+TEST(ScriptHeap, ErrorsAreReportedAndTheHeapGoesOn)
+{
+    ScriptHeap heap;
+    auto syntax = heap.run("function (", "broken.js");
+    EXPECT_FALSE(syntax.ok);
+    EXPECT_NE(syntax.error.find("SyntaxError"), std::string::npos) << syntax.error;
+    auto thrown = heap.evaluate("throw new TypeError('nope')");
+    EXPECT_FALSE(thrown.ok);
+    EXPECT_EQ(thrown.error, "TypeError: nope");
+    EXPECT_EQ(heap.evaluate("'still here'").value, "still here");
+}
+
+TEST(ScriptHeap, NativeFunctionsTakeArgumentsAndTheirExceptionsBecomeScriptErrors)
+{
+    ScriptHeap heap;
+    duk_context* context = heap.context();
+    duk_push_global_object(context);
+    heap.defineFunction(
+        -1, "twice",
+        [](duk_context* c) {
+            duk_push_number(c, 2 * duk_require_number(c, 0));
+            return duk_ret_t(1);
+        },
+        1);
+    heap.defineFunction(
+        -1, "fail",
+        [](duk_context*) -> duk_ret_t {
+            std::string owned = "a native failure"; // unwound, not jumped over
+            throw std::runtime_error(owned);
+        },
+        0);
+    duk_pop(context);
+
+    EXPECT_EQ(heap.evaluate("twice(21)").value, "42");
+    EXPECT_EQ(heap.evaluate("try { fail() } catch (e) { 'caught: ' + e.message }").value,
+              "caught: a native failure");
+    auto wrongType = heap.evaluate("twice('x')");
+    EXPECT_FALSE(wrongType.ok);
+    EXPECT_NE(wrongType.error.find("TypeError"), std::string::npos) << wrongType.error;
+}
+
+TEST(ScriptHeap, ARunawayScriptIsStoppedEvenIfItCatchesAndTheHeapStaysUsable)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.2});
+    for (const char* source : {"for (;;) {}", "for (;;) { try { for (;;) {} } catch (e) {} }"}) {
+        auto outcome = heap.run(source, "loop.js");
+        EXPECT_FALSE(outcome.ok) << source;
+        EXPECT_TRUE(outcome.stopped) << source;
+    }
+    auto after = heap.evaluate("6 * 7");
+    EXPECT_TRUE(after.ok);
+    EXPECT_FALSE(after.stopped);
+    EXPECT_EQ(after.value, "42");
+}
+
+TEST(ScriptHeap, TheMemoryCapFailsTheScriptNotTheProcess)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 4u << 20, .seconds = 5});
+    auto outcome = heap.run("var keep = []; for (;;) keep.push(new Array(1000).join('x') + keep.length);");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_LE(heap.bytesInUse(), size_t(4u << 20));
+    EXPECT_EQ(heap.evaluate("keep = null; 'freed'").value, "freed");
+}
+
+TEST(ScriptHeap, DateFollowsTheSystemClock)
+{
+    Testing::ManualClock clock(1700000000.0);
+    ScriptHeap heap;
+    EXPECT_EQ(heap.evaluate("Date.now()").value, "1700000000000");
+    clock.advance(1.5);
+    EXPECT_EQ(heap.evaluate("new Date().getTime()").value, "1700000001500");
+}
