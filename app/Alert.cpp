@@ -9,7 +9,7 @@ using Foundation::Value;
 
 namespace {
 
-std::string textOf(const Value& value)
+std::string stringOrNumberText(const Value& value)
 {
     if (value.isString())
         return value.string();
@@ -25,14 +25,16 @@ Alert::Alert(int backendId, std::string link, std::string text, bool userRead)
 
 std::shared_ptr<Alert> Alert::alertWithData(const Value& entry)
 {
-    return std::make_shared<Alert>(entry["id"].intValue(), textOf(entry["link"]), textOf(entry["text"]));
+    return std::make_shared<Alert>(entry["id"].intValue(), stringOrNumberText(entry["link"]),
+                                   stringOrNumberText(entry["text"]));
 }
 
 std::shared_ptr<Alert> Alert::alertWithCoder(Foundation::KeyedUnarchiver& coder)
 {
-    return std::make_shared<Alert>(
-        coder.decodeObjectForKey("backendId").intValue(), textOf(coder.decodeObjectForKey("link")),
-        textOf(coder.decodeObjectForKey("text")), coder.decodeObjectForKey("userRead").boolValue());
+    return std::make_shared<Alert>(coder.decodeObjectForKey("backendId").intValue(),
+                                   stringOrNumberText(coder.decodeObjectForKey("link")),
+                                   stringOrNumberText(coder.decodeObjectForKey("text")),
+                                   coder.decodeObjectForKey("userRead").boolValue());
 }
 
 void Alert::registerForArchiving()

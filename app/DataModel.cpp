@@ -36,7 +36,7 @@ constexpr const char* DocumentNames[] = {"cats.json", "tv_lite.json", "news_tv.j
 std::optional<std::string> bundleVersion()
 {
     Value version = Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
-    return version.isString() ? std::optional<std::string>(version.string()) : std::nullopt;
+    return version.optionalString();
 }
 
 void removeUpdateFiles()

@@ -23,11 +23,6 @@ using Foundation::Value;
 
 namespace {
 
-std::optional<std::string> textOf(const Value& value)
-{
-    return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
-}
-
 template <class T> void takeOut(std::vector<std::shared_ptr<T>>& objects, const std::shared_ptr<T>& object)
 {
     std::erase_if(objects, [&](const std::shared_ptr<T>& candidate) {
@@ -95,8 +90,8 @@ void DataModel::updateTVShowWithId(const Value& tvShowId, const Dictionary& data
         context);
     if (!show)
         return;
-    show->setDescr(textOf(data["description"]));
-    show->setBannerURL(textOf(data["banner"]));
+    show->setDescr(data["description"].optionalString());
+    show->setBannerURL(data["banner"].optionalString());
 
     Dictionary titles;
     const Value& titlesValue = data["titles"];
@@ -125,8 +120,8 @@ void DataModel::updateTVShowWithId(const Value& tvShowId, const Dictionary& data
                 auto episode = fetchOrCreateEpisode(showId, number, Foundation::intValue(key), context);
                 if (!episode)
                     continue;
-                episode->setThumbURL(textOf(still));
-                episode->setTitle(textOf(titles[key]));
+                episode->setThumbURL(still.optionalString());
+                episode->setTitle(titles[key].optionalString());
                 takeOut(stale, episode);
                 episode->setSeason(season);
             }

@@ -33,11 +33,6 @@ Value readDocument(const std::string& name)
     return data ? JSONValue(*data) : Value();
 }
 
-std::optional<std::string> textOf(const Value& value)
-{
-    return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
-}
-
 // A save that reported an error failed; one that found nothing to change did not.
 bool saveFailed(bool saved, const Foundation::ErrorPtr& error)
 {
@@ -108,7 +103,7 @@ void DataModel::saveCategories()
                 if (!category)
                     continue;
                 category->setBackendId(backendId);
-                category->setTitle(textOf(title));
+                category->setTitle(title.optionalString());
                 model->rowImported();
             }
         },
@@ -142,8 +137,8 @@ void DataModel::saveTVShows()
                 show->setBackendId(backendId);
                 show->setActive(entry["active"].intValue());
                 show->setType(ArtworkTypeTVShow);
-                show->setPoster(textOf(entry["poster"]));
-                show->setTitle(textOf(entry["title"]));
+                show->setPoster(entry["poster"].optionalString());
+                show->setTitle(entry["title"].optionalString());
                 show->setRating(entry["rating"].intValue());
                 show->setSeasonsCount(entry["seasons"].intValue());
                 show->setHasZeroSeason(entry["zero_season"].boolValue());

@@ -11,11 +11,11 @@
 #include "demo/VideoSite.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
 
 #include <httplib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,15 +33,6 @@ constexpr const char* TextType = "text/plain; charset=utf-8";
 constexpr size_t ChunkLength = size_t(64) * 1024;
 // The stat data set is a fifth of the main one.
 constexpr int StatShare = 5;
-
-std::optional<int64_t> parseInteger(std::string_view text)
-{
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // One byte range of a "Range" header, read as RFC 7233 says for a file of `size` bytes. Several
 // ranges, other units and text that is no range are answered with the whole file.
@@ -61,15 +52,16 @@ struct ByteRange {
             return {};
         std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
         if (from.empty()) {
-            std::optional<int64_t> suffix = parseInteger(to);
+            std::optional<int64_t> suffix = Foundation::exactIntegerValue(to);
             if (!suffix || *suffix < 0)
                 return {};
             if (*suffix == 0 || size == 0)
                 return {Unsatisfiable};
             return {Part, size - std::min<uint64_t>(size, uint64_t(*suffix)), size - 1};
         }
-        std::optional<int64_t> first = parseInteger(from);
-        std::optional<int64_t> last = to.empty() ? std::optional<int64_t>(INT64_MAX) : parseInteger(to);
+        std::optional<int64_t> first = Foundation::exactIntegerValue(from);
+        std::optional<int64_t> last =
+            to.empty() ? std::optional<int64_t>(INT64_MAX) : Foundation::exactIntegerValue(to);
         if (!first || !last || *first < 0 || *last < *first)
             return {};
         if (uint64_t(*first) >= size)
@@ -102,7 +94,8 @@ uint64_t responseBytes(const httplib::Request& request, const httplib::Response&
 {
     if (request.method == "HEAD")
         return 0;
-    std::optional<int64_t> length = parseInteger(response.get_header_value("Content-Length"));
+    std::optional<int64_t> length =
+        Foundation::exactIntegerValue(response.get_header_value("Content-Length"));
     return length ? uint64_t(*length) : response.body.size();
 }
 
@@ -223,15 +216,15 @@ struct DemoServer::Impl {
     {
         std::optional<std::string> document;
         if (episode) {
-            std::optional<int64_t> show = parseInteger(request.get_param_value("h"));
-            std::optional<int64_t> season = parseInteger(request.get_param_value("u"));
-            std::optional<int64_t> number = parseInteger(request.get_param_value("y"));
+            std::optional<int64_t> show = Foundation::exactIntegerValue(request.get_param_value("h"));
+            std::optional<int64_t> season = Foundation::exactIntegerValue(request.get_param_value("u"));
+            std::optional<int64_t> number = Foundation::exactIntegerValue(request.get_param_value("y"));
             for (const Catalogue* catalogue : catalogues)
                 if (show && season && number && !document)
                     document = Documents::episodeDetails(*catalogue, *show, int(*season), int(*number));
         } else {
-            std::optional<int64_t> show = parseInteger(request.get_param_value("id"));
-            std::optional<int64_t> season = parseInteger(request.get_param_value("season"));
+            std::optional<int64_t> show = Foundation::exactIntegerValue(request.get_param_value("id"));
+            std::optional<int64_t> season = Foundation::exactIntegerValue(request.get_param_value("season"));
             for (const Catalogue* catalogue : catalogues)
                 if (show && season && !document)
                     document = Documents::showDetails(*catalogue, addresses.baseURL, *show, int(*season));
@@ -244,10 +237,11 @@ struct DemoServer::Impl {
     void serveImage(const httplib::Request& request, httplib::Response& response)
     {
         std::string kind = request.matches[1];
-        const Catalogue::Show* show = findShow(parseInteger(std::string(request.matches[2])).value_or(-1));
+        const Catalogue::Show* show =
+            findShow(Foundation::exactIntegerValue(std::string(request.matches[2])).value_or(-1));
         if (kind == "thumbs") {
-            std::optional<int64_t> season = parseInteger(std::string(request.matches[3]));
-            std::optional<int64_t> number = parseInteger(std::string(request.matches[4]));
+            std::optional<int64_t> season = Foundation::exactIntegerValue(std::string(request.matches[3]));
+            std::optional<int64_t> number = Foundation::exactIntegerValue(std::string(request.matches[4]));
             bool known = false;
             for (const Catalogue* catalogue : catalogues)
                 known = known || (show && season && number &&
@@ -283,7 +277,7 @@ struct DemoServer::Impl {
 
     void serveVideo(const httplib::Request& request, httplib::Response& response)
     {
-        std::optional<int64_t> voiceOver = parseInteger(std::string(request.matches[1]));
+        std::optional<int64_t> voiceOver = Foundation::exactIntegerValue(std::string(request.matches[1]));
         std::optional<VideoSite::File> file;
         for (const Catalogue* catalogue : catalogues)
             if (voiceOver && !file)
@@ -320,8 +314,9 @@ struct DemoServer::Impl {
     void serveReportPage(const httplib::Request& request, httplib::Response& response)
     {
         std::string id = request.get_param_value("id");
-        const Catalogue::Show* show =
-            request.get_param_value("type") == "tv" ? findShow(parseInteger(id).value_or(-1)) : nullptr;
+        const Catalogue::Show* show = request.get_param_value("type") == "tv"
+                                          ? findShow(Foundation::exactIntegerValue(id).value_or(-1))
+                                          : nullptr;
         response.set_content(Pages::reportProblem(show ? show->title : "", id,
                                                   request.get_param_value("version"), request.target),
                              HtmlType);
@@ -395,7 +390,9 @@ struct DemoServer::Impl {
         server.Get("/images/(thumbs)/(\\d{1,18})/(\\d{1,9})/(\\d{1,9})\\.png",
                    [this](const auto& q, auto& r) { serveImage(q, r); });
         server.Get("/pages/alerts/(\\d{1,9})\\.html", [](const auto& q, auto& r) {
-            r.set_content(Pages::alert(int(parseInteger(std::string(q.matches[1])).value_or(0))), HtmlType);
+            r.set_content(
+                Pages::alert(int(Foundation::exactIntegerValue(std::string(q.matches[1])).value_or(0))),
+                HtmlType);
         });
         postWithoutBody(server, "/_demo/bump", [this](const auto&, auto& r) { serveBump(r); });
     }

@@ -4,20 +4,9 @@
 #include "demo/Pages.h"
 #include "platform/foundation/String.h"
 
-#include <charconv>
-
 namespace Demo {
 
 namespace {
-
-std::optional<int64_t> parseInteger(const std::string& text)
-{
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 int64_t episodeSum(const Catalogue::Place& place)
 {
@@ -31,7 +20,8 @@ std::optional<VideoSite::Page> VideoSite::embedPage(const Catalogue& catalogue, 
                                                     const std::string& hash)
 {
     std::optional<Catalogue::Place> place = catalogue.voiceOverWithHash(hash);
-    std::optional<int64_t> owner = parseInteger(oid), video = parseInteger(id);
+    std::optional<int64_t> owner = Foundation::exactIntegerValue(oid),
+                           video = Foundation::exactIntegerValue(id);
     if (!place || !owner || !video || *owner != place->voiceOver->apple + episodeSum(*place) ||
         *video != place->voiceOver->harlund + episodeSum(*place))
         return std::nullopt;

@@ -6,7 +6,7 @@
 namespace Testing {
 
 namespace {
-std::string trimmed(const std::string& text)
+std::string trimmedSpacesAndTabs(const std::string& text)
 {
     size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
@@ -52,8 +52,8 @@ bool HttpHeaders::hasToken(const std::string& name, const std::string& token) co
         size_t start = 0;
         while (start <= value.size()) {
             size_t comma = value.find(',', start);
-            std::string item =
-                trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string item = trimmedSpacesAndTabs(
+                value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (equalNames(item, token))
                 return true;
             if (comma == std::string::npos)

@@ -16,7 +16,7 @@ using Outcome = RequestReader::Outcome;
 
 constexpr size_t s_maxHeaderBlock = 1024 * 1024;
 
-std::string trimmed(const std::string& text)
+std::string trimmedFieldText(const std::string& text)
 {
     size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
@@ -136,13 +136,13 @@ private:
                 // An obsolete folded line continues the previous field.
                 if (fields.empty())
                     return false;
-                fields.back().second += " " + trimmed(field);
+                fields.back().second += " " + trimmedFieldText(field);
                 continue;
             }
             size_t colon = field.find(':');
             if (colon == std::string::npos || colon == 0)
                 return false;
-            fields.emplace_back(field.substr(0, colon), trimmed(field.substr(colon + 1)));
+            fields.emplace_back(field.substr(0, colon), trimmedFieldText(field.substr(colon + 1)));
         }
         for (auto& [name, value] : fields)
             m_request.headers.add(name, value);
@@ -189,7 +189,7 @@ private:
         bool chunked = headers.hasToken("Transfer-Encoding", "chunked");
         std::optional<uint64_t> length;
         if (!chunked && headers.has("Content-Length")) {
-            length = parseUnsigned(trimmed(headers.get("Content-Length")), 10);
+            length = parseUnsigned(trimmedFieldText(headers.get("Content-Length")), 10);
             if (!length)
                 return Outcome::Malformed;
         }
@@ -206,7 +206,7 @@ private:
             auto sizeLine = readLine();
             if (!sizeLine)
                 return Outcome::Malformed;
-            std::string sizeText = trimmed(sizeLine->substr(0, sizeLine->find(';')));
+            std::string sizeText = trimmedFieldText(sizeLine->substr(0, sizeLine->find(';')));
             auto size = parseUnsigned(sizeText, 16);
             if (!size)
                 return Outcome::Malformed;

@@ -50,8 +50,8 @@ struct InterfaceLog {
     std::vector<DeviceFamily::Kind> families;
 };
 
-struct RecordingFamily : DeviceFamily {
-    explicit RecordingFamily(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
+struct LoggingFamily : DeviceFamily {
+    explicit LoggingFamily(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
 
     void makeWindow() override { log->calls.push_back("window"); }
     void makeSplash() override { log->calls.push_back("splash"); }
@@ -119,7 +119,7 @@ protected:
         auto maker = [this](DeviceFamily::Kind family) {
             return [this, family] {
                 interfaceLog->families.push_back(family);
-                return std::make_shared<RecordingFamily>(interfaceLog);
+                return std::make_shared<LoggingFamily>(interfaceLog);
             };
         };
         DeviceFamily::setMaker(DeviceFamily::Kind::Tablet, maker(DeviceFamily::Kind::Tablet));

@@ -10,7 +10,7 @@ using Foundation::Value;
 
 namespace {
 
-struct Voice {
+struct VoiceFacts {
     std::string name;
     bool active;
     bool secondHost = false;
@@ -26,7 +26,7 @@ std::vector<std::string> names(const std::vector<std::shared_ptr<Language>>& lan
 
 class CatalogueOperationsTest : public CatalogueStoreTest {
 protected:
-    std::shared_ptr<Language> voice(const Voice& v)
+    std::shared_ptr<Language> voice(const VoiceFacts& v)
     {
         auto language = insert<Language>();
         language->setBackendId(++m_nextId);
@@ -83,7 +83,7 @@ TEST_F(CatalogueOperationsTest, TranslatedLanguage)
 TEST_F(CatalogueOperationsTest, EpisodeActiveLanguagesPutTheFirstRussianFirst)
 {
     struct Case {
-        std::vector<Voice> voices; // in the relationship's order
+        std::vector<VoiceFacts> voices; // in the relationship's order
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
@@ -110,7 +110,7 @@ TEST_F(CatalogueOperationsTest, MovieActiveLanguagesPreferTheSecondHostAndSortBy
 {
     struct Case {
         const char* name;
-        std::vector<Voice> voices;
+        std::vector<VoiceFacts> voices;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{

@@ -12,7 +12,7 @@ using Foundation::Value;
 
 namespace {
 
-Value entry(const Value& id, const Value& date, const Value& text)
+Value newsEntry(const Value& id, const Value& date, const Value& text)
 {
     Dictionary d;
     if (!id.isNull())
@@ -28,7 +28,7 @@ Array entries(int first, int count)
 {
     Array list;
     for (int id = first; id < first + count; ++id)
-        list.push_back(entry(Value(id), Value("2013-08-30"), Value("Новая серия " + std::to_string(id))));
+        list.push_back(newsEntry(Value(id), Value("2013-08-30"), Value("Новая серия " + std::to_string(id))));
     return list;
 }
 
@@ -80,7 +80,7 @@ TEST_F(NewsModelTest, BadgesCountOnlyTheEntriesNewSinceThePreviousList)
     // Twelve entries: one new, one whose text was edited, ten known.
     Array twelve = entries(1, 10);
     twelve.push_back(entries(11, 1).front());
-    twelve.push_back(entry(Value(3), Value("2013-08-30"), Value("Исправленный текст")));
+    twelve.push_back(newsEntry(Value(3), Value("2013-08-30"), Value("Исправленный текст")));
     model->updateNews(std::nullopt, twelve, std::nullopt);
     EXPECT_EQ(counters(), (std::vector<int64_t>{0, 2, 0, 2}));
 
@@ -109,10 +109,10 @@ TEST_F(NewsModelTest, RowsJoinTheStoredEntriesWithTheirShows)
     addArtwork(2, 0, "Фильм с тем же номером");
     saveToStore();
     model->updateNews(std::nullopt,
-                      Array{entry(Value("1"), Value("2013-08-30"), Value("Новая серия")),
-                            entry(Value(2), Value("2013-08-31"), Value("Нет такого сериала")),
-                            entry(Value(), Value("2013-09-01"), Value("Без номера")),
-                            entry(Value(1), Value(20130830), Value()), Value("не запись")},
+                      Array{newsEntry(Value("1"), Value("2013-08-30"), Value("Новая серия")),
+                            newsEntry(Value(2), Value("2013-08-31"), Value("Нет такого сериала")),
+                            newsEntry(Value(), Value("2013-09-01"), Value("Без номера")),
+                            newsEntry(Value(1), Value(20130830), Value()), Value("не запись")},
                       std::nullopt);
 
     Testing::LogCapture log;

@@ -31,11 +31,6 @@ struct ExecutionScope {
 // Keys for objects inserted into a chain that has no coordinator (they can never be saved).
 std::atomic<int64_t> s_unstoredKeys{int64_t(1) << 40};
 
-[[noreturn]] void invalid(const std::string& reason)
-{
-    Foundation::Exception::raise(Foundation::InvalidArgumentException, reason);
-}
-
 } // namespace
 
 std::shared_ptr<ManagedObjectContext> ManagedObjectContext::create(ConcurrencyType type)
@@ -174,7 +169,7 @@ void ManagedObjectContext::performBlockAndWait(const std::function<void()>& bloc
 void ManagedObjectContext::setParentContext(std::shared_ptr<ManagedObjectContext> parent)
 {
     if (parent.get() == this)
-        invalid("a context cannot be its own parent");
+        Foundation::Exception::raiseInvalidArgument("a context cannot be its own parent");
     m_parent = std::move(parent);
 }
 
@@ -327,7 +322,7 @@ ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) con
 std::shared_ptr<ManagedObject> ManagedObjectContext::objectWithID(const ManagedObjectID& objectID)
 {
     if (&objectID.entity().model() != &requireModel())
-        invalid("the object ID belongs to another model");
+        Foundation::Exception::raiseInvalidArgument("the object ID belongs to another model");
     return objectFor(objectID.entity(), objectID.primaryKey());
 }
 
@@ -487,7 +482,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     const ManagedObjectModel& model = requireModel();
     const EntityDescription* entity = model.entityNamed(entityName);
     if (!entity)
-        invalid("no entity named " + std::string(entityName));
+        Foundation::Exception::raiseInvalidArgument("no entity named " + std::string(entityName));
     auto coordinator = persistentStoreCoordinator();
     int64_t key = coordinator ? coordinator->newPrimaryKey(*entity) : s_unstoredKeys.fetch_add(1);
     auto object = objectFor(*entity, key);
@@ -550,8 +545,9 @@ void ManagedObjectContext::setAttribute(ManagedObject& object, const Property& p
 {
     auto normalized = normalizedValue(property.attribute->type, value);
     if (!normalized)
-        invalid("Unacceptable type of value for attribute: property = \"" + property.name +
-                "\"; entity = " + object.entity().name() + "; value = " + value.description());
+        Foundation::Exception::raiseInvalidArgument(
+            "Unacceptable type of value for attribute: property = \"" + property.name +
+            "\"; entity = " + object.entity().name() + "; value = " + value.description());
     setSlot(object, property, std::move(*normalized));
 }
 

@@ -12,15 +12,6 @@
 
 namespace CoreData {
 
-namespace {
-
-[[noreturn]] void invalid(const std::string& reason)
-{
-    Foundation::Exception::raise(Foundation::InvalidArgumentException, reason);
-}
-
-} // namespace
-
 bool ManagedObjectContext::cacheValid(const ManagedObject& object, const Property& property) const
 {
     return object.m_toMany.size() > property.slot &&
@@ -30,10 +21,12 @@ bool ManagedObjectContext::cacheValid(const ManagedObject& object, const Propert
 void ManagedObjectContext::setToOne(ManagedObject& object, const Property& property, ManagedObject* target)
 {
     if (target && target->m_context != this)
-        invalid("Illegal attempt to establish a relationship \"" + property.name +
-                "\" between objects in different contexts");
+        Foundation::Exception::raiseInvalidArgument("Illegal attempt to establish a relationship \"" +
+                                                    property.name +
+                                                    "\" between objects in different contexts");
     if (target && &target->entity() != property.destination)
-        invalid("relationship \"" + property.name + "\" takes objects of " + property.destination->name());
+        Foundation::Exception::raiseInvalidArgument("relationship \"" + property.name +
+                                                    "\" takes objects of " + property.destination->name());
     fireFault(object);
     Foundation::Value newValue = target ? Foundation::Value(target->m_primaryKey) : Foundation::Value();
     const Foundation::Value oldValue = object.m_values[property.slot];
@@ -142,10 +135,12 @@ const std::vector<int64_t>& ManagedObjectContext::toManyKeys(ManagedObject& obje
 void ManagedObjectContext::addToMany(ManagedObject& object, const Property& property, ManagedObject& target)
 {
     if (target.m_context != this)
-        invalid("Illegal attempt to establish a relationship \"" + property.name +
-                "\" between objects in different contexts");
+        Foundation::Exception::raiseInvalidArgument("Illegal attempt to establish a relationship \"" +
+                                                    property.name +
+                                                    "\" between objects in different contexts");
     if (&target.entity() != property.destination)
-        invalid("relationship \"" + property.name + "\" takes objects of " + property.destination->name());
+        Foundation::Exception::raiseInvalidArgument("relationship \"" + property.name +
+                                                    "\" takes objects of " + property.destination->name());
     if (!property.isManyToMany()) {
         setToOne(target, *property.inverse, &object);
         return;
@@ -210,7 +205,7 @@ void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& ob
     if (!object || object->isDeleted())
         return;
     if (object->m_context != this)
-        invalid("An object can only be deleted in its own context");
+        Foundation::Exception::raiseInvalidArgument("An object can only be deleted in its own context");
     fireFault(*object);
     {
         std::lock_guard lock(m_mutex);

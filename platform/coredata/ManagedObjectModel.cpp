@@ -5,15 +5,6 @@
 
 namespace CoreData {
 
-namespace {
-
-[[noreturn]] void invalid(const std::string& reason)
-{
-    Foundation::Exception::raise(Foundation::InvalidArgumentException, reason);
-}
-
-} // namespace
-
 ManagedObjectModel::ManagedObjectModel()
 {
     registerClasses();
@@ -31,10 +22,10 @@ EntityDescription& ManagedObjectModel::addEntity(std::string name, std::string c
         Foundation::Exception::raise(Foundation::InternalInconsistencyException,
                                      "the model is sealed and can no longer change");
     if (name.empty() || name[0] == '_')
-        invalid("invalid entity name \"" + name + "\"");
+        Foundation::Exception::raiseInvalidArgument("invalid entity name \"" + name + "\"");
     for (const auto& e : m_entities)
         if (e->name() == name)
-            invalid("duplicate entity " + name);
+            Foundation::Exception::raiseInvalidArgument("duplicate entity " + name);
     m_entities.push_back(std::make_unique<EntityDescription>(this, uint32_t(m_entities.size()),
                                                              std::move(name), std::move(className)));
     return *m_entities.back();
@@ -69,7 +60,7 @@ void ManagedObjectModel::seal()
     if (m_sealed)
         return;
     if (m_entities.size() >= (1u << 15))
-        invalid("too many entities");
+        Foundation::Exception::raiseInvalidArgument("too many entities");
     for (auto& e : m_entities)
         e->sealProperties();
     for (auto& e : m_entities) {
@@ -79,14 +70,16 @@ void ManagedObjectModel::seal()
             const RelationshipDescription& r = *p.relationship;
             const EntityDescription* destination = entityNamed(r.destinationEntityName);
             if (!destination)
-                invalid("relationship " + e->name() + "." + r.name + " names no entity \"" +
-                        r.destinationEntityName + "\"");
+                Foundation::Exception::raiseInvalidArgument("relationship " + e->name() + "." + r.name +
+                                                            " names no entity \"" + r.destinationEntityName +
+                                                            "\"");
             const EntityDescription::Property* inverse = destination->propertyNamed(r.inverseName);
             if (!inverse || inverse->isAttribute() ||
                 inverse->relationship->destinationEntityName != e->name() ||
                 inverse->relationship->inverseName != r.name)
-                invalid("relationship " + e->name() + "." + r.name + " has no matching inverse \"" +
-                        r.inverseName + "\" on " + destination->name());
+                Foundation::Exception::raiseInvalidArgument("relationship " + e->name() + "." + r.name +
+                                                            " has no matching inverse \"" + r.inverseName +
+                                                            "\" on " + destination->name());
             p.destination = destination;
             p.inverse = inverse;
         }

@@ -13,4 +13,9 @@ void Exception::raise(std::string name, std::string reason, Dictionary userInfo)
     throw Exception(std::move(name), std::move(reason), std::move(userInfo));
 }
 
+void Exception::raiseInvalidArgument(std::string reason)
+{
+    raise(InvalidArgumentException, std::move(reason));
+}
+
 } // namespace Foundation

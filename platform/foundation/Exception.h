@@ -20,6 +20,8 @@ class Exception : public std::exception {
 public:
     Exception(std::string name, std::string reason, Dictionary userInfo = {});
     [[noreturn]] static void raise(std::string name, std::string reason, Dictionary userInfo = {});
+    // NSInvalidArgumentException, the misuse most checks report.
+    [[noreturn]] static void raiseInvalidArgument(std::string reason);
 
     const std::string& name() const { return m_name; }
     const std::string& reason() const { return m_reason; }

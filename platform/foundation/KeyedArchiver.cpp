@@ -3,6 +3,7 @@
 #include "platform/foundation/Coding.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/detail/KeyedArchiveKeys.h"
 
 namespace Foundation {
 
@@ -11,13 +12,6 @@ namespace {
 Value uid(uint64_t n)
 {
     return Value(Dictionary{{"CF$UID", Value(int64_t(n))}});
-}
-
-// Keys of the archive's own ("$class") start with "$"; a caller's key that does is stored
-// with one more "$".
-std::string escapedKey(std::string_view key)
-{
-    return !key.empty() && key.front() == '$' ? "$" + std::string(key) : std::string(key);
 }
 
 } // namespace
@@ -53,14 +47,14 @@ void KeyedArchiver::encodeObject(const Value& value, std::string_view key)
     if (m_failed || m_finished)
         return;
     uint64_t ref = encodeValue(value, false);
-    m_frames.back().set(escapedKey(key), uid(ref));
+    m_frames.back().set(detail::escapedArchiveKey(key), uid(ref));
 }
 
 void KeyedArchiver::encodeScalar(Value value, std::string_view key)
 {
     if (m_failed || m_finished)
         return;
-    m_frames.back().set(escapedKey(key), std::move(value));
+    m_frames.back().set(detail::escapedArchiveKey(key), std::move(value));
 }
 
 uint64_t KeyedArchiver::reserveSlot()

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/detail/KeyedArchiveKeys.h"
 
 #include <map>
 #include <mutex>
@@ -27,11 +28,6 @@ std::optional<uint64_t> uidOf(const Value& v)
     if (!n.isInteger() || n.longLongValue() < 0)
         return std::nullopt;
     return uint64_t(n.longLongValue());
-}
-
-std::string escapedKey(std::string_view key)
-{
-    return !key.empty() && key.front() == '$' ? "$" + std::string(key) : std::string(key);
 }
 
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
@@ -109,7 +105,7 @@ Value KeyedUnarchiver::fail(const std::string& reason)
 
 const Value* KeyedUnarchiver::field(std::string_view key) const
 {
-    return m_frames.empty() ? nullptr : m_frames.back()->find(escapedKey(key));
+    return m_frames.empty() ? nullptr : m_frames.back()->find(detail::escapedArchiveKey(key));
 }
 
 bool KeyedUnarchiver::containsValueForKey(std::string_view key) const

@@ -9,7 +9,7 @@ namespace Foundation {
 
 namespace {
 
-std::mutex s_mutex;
+std::mutex s_homeMutex;
 // Never destroyed: threads still at work while the process exits read it.
 NoDestructor<std::string> s_home;
 bool s_created = false;
@@ -25,7 +25,7 @@ void createStandardFolders(const std::string& home)
 
 void Sandbox::setHomeDirectory(const std::string& path)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_homeMutex);
     *s_home = std::filesystem::absolute(path).lexically_normal().string();
     while (s_home->size() > 1 && s_home->back() == '/')
         s_home->pop_back();
@@ -35,7 +35,7 @@ void Sandbox::setHomeDirectory(const std::string& path)
 
 std::string Sandbox::homeDirectory()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_homeMutex);
     if (s_home->empty()) {
         if (const char* env = std::getenv("KELMORA_HOME"); env && *env)
             *s_home = env;

@@ -717,6 +717,16 @@ int64_t integerValue(std::string_view text)
 {
     return parseInteger<int64_t>(text);
 }
+
+std::optional<int64_t> exactIntegerValue(std::string_view text)
+{
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 long long longLongValue(std::string_view text)
 {
     return parseInteger<long long>(text);

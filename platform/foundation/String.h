@@ -141,6 +141,10 @@ double doubleValue(std::string_view text);
 float floatValue(std::string_view text);
 // YES for text starting (after whitespace, a sign and zeros) with Y, y, T, t or 1-9.
 bool boolValue(std::string_view text);
+// The whole text as a decimal integer (an optional '-' and digits, nothing around them);
+// nothing for other text or a number out of range. For protocol fields, not for the platform's
+// lenient conversions above.
+std::optional<int64_t> exactIntegerValue(std::string_view text);
 
 // ASCII case folding for protocol text (header field names, schemes, host names, directive
 // names): only A-Z change, every other byte stays as it is.

@@ -28,15 +28,6 @@ std::optional<std::string> decodeText(const Data& bytes)
     return std::string(text);
 }
 
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int hexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 // Characters a bare (unquoted) word may hold, as in old-style property lists.
 bool isBareChar(char c)
 {
@@ -138,8 +129,8 @@ private:
     char16_t hexUnit()
     {
         char16_t unit = 0;
-        for (int i = 0; i < 4 && isHex(peek()); ++i)
-            unit = char16_t(unit << 4 | hexValue(m_text[m_pos++]));
+        for (int i = 0; i < 4 && hexDigitValue(peek()) >= 0; ++i)
+            unit = char16_t(unit << 4 | hexDigitValue(m_text[m_pos++]));
         return unit;
     }
 

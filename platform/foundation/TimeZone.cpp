@@ -18,7 +18,7 @@ struct TimeZone::Rules {
 
 namespace {
 
-std::mutex s_mutex;
+std::mutex s_zoneMutex;
 std::optional<TimeZone> s_default;
 std::optional<TimeZone> s_system;
 
@@ -57,7 +57,7 @@ icu::Locale locale(const std::string& identifier)
 
 TimeZone TimeZone::system()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_zoneMutex);
     if (!s_system) {
         std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
         icu::UnicodeString id;
@@ -73,7 +73,7 @@ TimeZone TimeZone::system()
 TimeZone TimeZone::local()
 {
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_zoneMutex);
         if (s_default)
             return *s_default;
     }
@@ -82,13 +82,13 @@ TimeZone TimeZone::local()
 
 void TimeZone::setDefault(const TimeZone& zone)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_zoneMutex);
     s_default = zone;
 }
 
 void TimeZone::resetDefault()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_zoneMutex);
     s_default.reset();
 }
 

@@ -37,11 +37,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isHex(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Unreserved, reserved and "%": what may appear in URL text unescaped.
 bool isURLCharacter(char c)
 {
@@ -58,7 +53,7 @@ std::optional<Reference> parseReference(std::string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0)
                 return std::nullopt;
             i += 2;
         } else if (!isURLCharacter(text[i])) {

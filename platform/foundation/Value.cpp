@@ -401,6 +401,13 @@ const std::string& Value::string() const
     return s ? *s : kEmptyString;
 }
 
+std::optional<std::string> Value::optionalString() const
+{
+    if (auto* s = asString())
+        return *s;
+    return std::nullopt;
+}
+
 const Data& Value::data() const
 {
     auto* d = std::get_if<std::shared_ptr<Data>>(&m_storage);

@@ -18,6 +18,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -113,6 +114,8 @@ public:
 
     // Typed access. The reference forms answer an empty value when the type differs.
     const std::string* asString() const { return std::get_if<std::string>(&m_storage); }
+    // A copy of the string; nothing for any other type.
+    std::optional<std::string> optionalString() const;
     const std::string& string() const;
     const Data& data() const;
     Date date() const;

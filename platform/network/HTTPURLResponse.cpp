@@ -11,7 +11,7 @@ namespace Foundation {
 
 namespace {
 
-const bool s_decoder = [] {
+const bool s_httpResponseDecoderRegistered = [] {
     KeyedUnarchiver::registerClass(
         HTTPURLResponse::staticClassName(), [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
             Value urlText = coder.decodeObjectForKey("URL");

@@ -8,20 +8,16 @@ namespace Foundation {
 
 namespace {
 
-std::optional<std::string> optionalText(const Value& value)
-{
-    return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
-}
-
-const bool s_decoder = [] {
-    KeyedUnarchiver::registerClass(
-        URLResponse::staticClassName(), [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
-            auto url = optionalText(coder.decodeObjectForKey("URL"));
-            return std::make_shared<URLResponse>(url ? URL::fromString(*url) : std::nullopt,
-                                                 optionalText(coder.decodeObjectForKey("MIMEType")),
-                                                 coder.decodeInt64ForKey("expectedContentLength"),
-                                                 optionalText(coder.decodeObjectForKey("textEncodingName")));
-        });
+const bool s_responseDecoderRegistered = [] {
+    KeyedUnarchiver::registerClass(URLResponse::staticClassName(),
+                                   [](KeyedUnarchiver& coder) -> std::shared_ptr<Object> {
+                                       auto url = coder.decodeObjectForKey("URL").optionalString();
+                                       return std::make_shared<URLResponse>(
+                                           url ? URL::fromString(*url) : std::nullopt,
+                                           coder.decodeObjectForKey("MIMEType").optionalString(),
+                                           coder.decodeInt64ForKey("expectedContentLength"),
+                                           coder.decodeObjectForKey("textEncodingName").optionalString());
+                                   });
     return true;
 }();
 

@@ -8,7 +8,7 @@ namespace System {
 
 namespace {
 
-std::mutex s_mutex;
+std::mutex s_profileMutex;
 std::optional<DeviceProfile> s_current;
 
 } // namespace
@@ -73,7 +73,7 @@ DeviceProfile DeviceProfile::tallPhone()
 
 DeviceProfile DeviceProfile::current()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_profileMutex);
     return s_current ? *s_current : tablet();
 }
 
@@ -81,7 +81,7 @@ void DeviceProfile::setCurrent(DeviceProfile profile)
 {
     Foundation::Locale::setCurrentLocaleIdentifier(profile.localeIdentifier);
     Foundation::Locale::setPreferredLanguages(profile.preferredLanguages);
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_profileMutex);
     s_current = std::move(profile);
 }
 

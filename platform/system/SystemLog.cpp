@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t KeptEntries = 1000;
 
-std::mutex s_mutex;
+std::mutex s_logMutex;
 std::deque<SystemLog::Entry> s_entries;
 bool s_writeToStderr = true;
 
@@ -18,7 +18,7 @@ bool s_writeToStderr = true;
 
 void SystemLog::log(Level level, std::string_view message)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_logMutex);
     if (s_writeToStderr)
         std::fprintf(stderr, "<%s>: %.*s\n", levelName(level), int(message.size()), message.data());
     s_entries.push_back({level, std::string(message)});
@@ -36,19 +36,19 @@ const char* SystemLog::levelName(Level level)
 
 std::vector<SystemLog::Entry> SystemLog::entries()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_logMutex);
     return {s_entries.begin(), s_entries.end()};
 }
 
 void SystemLog::clearEntries()
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_logMutex);
     s_entries.clear();
 }
 
 void SystemLog::setWriteToStderr(bool enabled)
 {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_logMutex);
     s_writeToStderr = enabled;
 }
 

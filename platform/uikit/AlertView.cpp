@@ -25,7 +25,6 @@ constexpr Float kButtonSpacing = 8;
 constexpr Float kBottom = 14;
 // Kept free above and below the alert.
 constexpr Float kScreenMargin = 20;
-constexpr Float kUnlimited = 1e7;
 
 std::vector<std::shared_ptr<AlertView>>& alertList()
 {
@@ -33,7 +32,7 @@ std::vector<std::shared_ptr<AlertView>>& alertList()
     return *s_alerts;
 }
 
-std::shared_ptr<Font> titleFont()
+std::shared_ptr<Font> alertTitleFont()
 {
     return Font::boldSystemFontOfSize(18);
 }
@@ -280,7 +279,7 @@ AlertView::Layout AlertView::layoutFor(Float width, Float maximumHeight) const
     Float textWidth = width - 2 * kSide;
     Float y = kTop;
     if (!m_title.empty()) {
-        Float height = sizeWithFont(m_title, *titleFont(), {textWidth, kUnlimited}).height;
+        Float height = sizeWithFont(m_title, *alertTitleFont(), {textWidth, UnlimitedTextExtent}).height;
         layout.title = {kSide, y, textWidth, height};
         y += height;
     }
@@ -377,7 +376,7 @@ void AlertView::drawRect(CoreGraphics::Context& context, const Rect&)
     detail::strokeRoundedBox(context, box, 10, 1.5, navyEdge);
     context.setFillColor(white);
     if (!m_title.empty())
-        drawInRect(m_title, layout.title, *titleFont(), LineBreakMode::WordWrap, TextAlignment::Center);
+        drawInRect(m_title, layout.title, *alertTitleFont(), LineBreakMode::WordWrap, TextAlignment::Center);
     if (!m_message.empty())
         drawInRect(m_message, layout.message, *messageFont(), LineBreakMode::TruncateTail,
                    TextAlignment::Center);

@@ -14,7 +14,7 @@ using CoreGraphics::Float;
 
 namespace {
 
-constexpr Float TitleFontSize = 12;
+constexpr Float BarButtonTitleFontSize = 12;
 constexpr Float BodyHeight = 30;
 constexpr Float TitlePadding = 10;
 constexpr Float MinimumBorderedWidth = 48;
@@ -131,7 +131,7 @@ View::Size BarButtonView::sizeThatFits(Size) const
         width = SymbolSize + (isBordered() ? 2 * TitlePadding : 0);
         height = isBordered() ? BodyHeight : SymbolSize;
     } else {
-        width = barTextSize(m_title, TitleFontSize).width + 2 * TitlePadding + (m_back ? 6 : 0);
+        width = barTextSize(m_title, BarButtonTitleFontSize).width + 2 * TitlePadding + (m_back ? 6 : 0);
         if (isBordered())
             width = std::max(width, MinimumBorderedWidth);
     }
@@ -169,7 +169,7 @@ void BarButtonView::drawRect(CoreGraphics::Context& context, const Rect&)
         Rect text = bounds.insetBy(TitlePadding / 2, 0);
         if (m_back)
             text = {text.minX() + 6, text.minY(), text.width() - 6, text.height()};
-        drawBarText(context, m_title, text, TitleFontSize, Color::whiteColor());
+        drawBarText(context, m_title, text, BarButtonTitleFontSize, Color::whiteColor());
     }
     context.restoreGState();
 }

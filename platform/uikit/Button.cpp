@@ -18,7 +18,7 @@ namespace {
 
 using CoreGraphics::EdgeInsetsInsetRect;
 
-constexpr Float kTitleFontSize = 15;
+constexpr Float kButtonTitleFontSize = 15;
 // How much darker an image shows while its button is highlighted.
 constexpr Float kHighlightDarkening = 0.4;
 constexpr Float kGlowRadius = 20;
@@ -119,7 +119,7 @@ Button::Button(ButtonType type)
 {
     setOpaque(false);
     m_titleLabel->setBackgroundColor(Color::clearColor());
-    m_titleLabel->setFont(Font::boldSystemFontOfSize(kTitleFontSize));
+    m_titleLabel->setFont(Font::boldSystemFontOfSize(kButtonTitleFontSize));
     m_titleLabel->setTextAlignment(TextAlignment::Left);
     m_titleLabel->setLineBreakMode(LineBreakMode::TruncateMiddle);
     m_titleLabel->setHidden(true);

@@ -14,9 +14,9 @@ namespace {
 
 using Float = CoreGraphics::Float;
 
-constexpr Float EdgeMargin = 5;
+constexpr Float NavigationBarEdgeMargin = 5;
 constexpr Float TitleGap = 10;
-constexpr Float TitleFontSize = 20;
+constexpr Float NavigationTitleFontSize = 20;
 
 // The size a view in the bar takes: a button's own, a custom view's frame.
 View::Size itemSize(View& view)
@@ -188,23 +188,24 @@ void NavigationBar::layoutSubviews()
 {
     Float width = bounds().width();
     Float height = bounds().height();
-    Float low = EdgeMargin;
-    Float high = width - EdgeMargin;
+    Float low = NavigationBarEdgeMargin;
+    Float high = width - NavigationBarEdgeMargin;
     if (m_leftView) {
-        placeAt(*m_leftView, EdgeMargin, height);
+        placeAt(*m_leftView, NavigationBarEdgeMargin, height);
         low = m_leftView->frame().maxX();
     }
     if (m_rightView) {
-        placeAt(*m_rightView, width - EdgeMargin - itemSize(*m_rightView).width, height);
+        placeAt(*m_rightView, width - NavigationBarEdgeMargin - itemSize(*m_rightView).width, height);
         high = m_rightView->frame().minX();
     }
     low += TitleGap;
     high -= TitleGap;
     auto top = topItem();
     m_titleRect = {};
-    Float titleWidth = m_titleView                    ? m_titleView->frame().width()
-                       : top && !top->title().empty() ? detail::barTextSize(top->title(), TitleFontSize).width
-                                                      : 0;
+    Float titleWidth = m_titleView ? m_titleView->frame().width()
+                       : top && !top->title().empty()
+                           ? detail::barTextSize(top->title(), NavigationTitleFontSize).width
+                           : 0;
     if (titleWidth <= 0)
         return;
     // Centred in the bar where the buttons leave room; else as near the centre as they allow.
@@ -227,7 +228,7 @@ void NavigationBar::drawRect(CoreGraphics::Context& context, const Rect&)
         detail::drawBarBackground(context, bounds(), m_look, detail::BarEdge::Bottom);
     auto top = topItem();
     if (top && !m_titleView && !m_titleRect.isEmpty())
-        detail::drawBarText(context, top->title(), m_titleRect, TitleFontSize, Color::whiteColor());
+        detail::drawBarText(context, top->title(), m_titleRect, NavigationTitleFontSize, Color::whiteColor());
 }
 
 } // namespace UIKit

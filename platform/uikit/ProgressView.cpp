@@ -17,7 +17,7 @@ using Float = CoreGraphics::Float;
 
 constexpr Float kDefaultWidth = 150;
 
-Float heightOf(ProgressViewStyle style)
+Float progressViewHeight(ProgressViewStyle style)
 {
     return style == ProgressViewStyle::Bar ? 11 : 9;
 }
@@ -42,7 +42,8 @@ ProgressView::ProgressView(const Rect& frame) : Named(frame)
     setOpaque(false);
 }
 
-ProgressView::ProgressView(ProgressViewStyle style) : ProgressView(Rect{0, 0, kDefaultWidth, heightOf(style)})
+ProgressView::ProgressView(ProgressViewStyle style)
+    : ProgressView(Rect{0, 0, kDefaultWidth, progressViewHeight(style)})
 {
     m_style = style;
 }
@@ -78,7 +79,7 @@ void ProgressView::describe(Foundation::Dictionary& facts) const
 
 View::Size ProgressView::sizeThatFits(Size size) const
 {
-    return {size.width > 0 ? size.width : bounds().width(), heightOf(m_style)};
+    return {size.width > 0 ? size.width : bounds().width(), progressViewHeight(m_style)};
 }
 
 void ProgressView::drawRect(CoreGraphics::Context& context, const Rect&)

@@ -15,11 +15,11 @@ namespace UIKit {
 
 namespace {
 
-constexpr Float kTitleFontSize = 13;
+constexpr Float kSegmentTitleFontSize = 13;
 // Room left and right of a segment's content when the control sizes itself.
 constexpr Float kContentPadding = 10;
 
-Float heightOf(SegmentedControlStyle style)
+Float segmentedControlHeight(SegmentedControlStyle style)
 {
     switch (style) {
     case SegmentedControlStyle::Bar:
@@ -46,7 +46,7 @@ CoreGraphics::Color scaled(CoreGraphics::Color color, double factor)
 SegmentedControl::SegmentedControl() : SegmentedControl(Rect{}) {}
 
 SegmentedControl::SegmentedControl(const Rect& frame)
-    : Named(frame), m_font(Font::boldSystemFontOfSize(kTitleFontSize))
+    : Named(frame), m_font(Font::boldSystemFontOfSize(kSegmentTitleFontSize))
 {
     setOpaque(false);
 }
@@ -244,7 +244,7 @@ View::Size SegmentedControl::sizeThatFits(Size) const
         widest = std::max(widest, contentSize(segment).width + 2 * kContentPadding);
         ++shared;
     }
-    return {width + widest * shared, heightOf(m_style)};
+    return {width + widest * shared, segmentedControlHeight(m_style)};
 }
 
 // Tracking.

@@ -14,9 +14,6 @@ using CoreGraphics::TextLayout;
 
 namespace {
 
-// Widths at or beyond this are the platform's "no limit" (CGFLOAT_MAX and friends).
-constexpr Float kUnlimited = 1e7;
-
 Size roundedUp(Size size)
 {
     return {std::ceil(size.width), std::ceil(size.height)};
@@ -24,7 +21,7 @@ Size roundedUp(Size size)
 
 std::optional<Float> widthLimit(Float width)
 {
-    if (std::isnan(width) || width >= kUnlimited)
+    if (std::isnan(width) || width >= UnlimitedTextExtent)
         return std::nullopt;
     return std::max(Float(0), width);
 }
@@ -32,7 +29,7 @@ std::optional<Float> widthLimit(Float width)
 // Whole lines that fit in the height, at least one.
 int linesWithin(Float height, const Font& font)
 {
-    if (std::isnan(height) || height >= kUnlimited)
+    if (std::isnan(height) || height >= UnlimitedTextExtent)
         return 0;
     return std::max(1, int(std::floor(height / font.lineHeight() + 1e-9)));
 }

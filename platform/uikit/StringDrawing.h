@@ -17,6 +17,9 @@ namespace UIKit {
 using LineBreakMode = CoreGraphics::LineBreakMode;
 using TextAlignment = CoreGraphics::TextAlignment;
 
+// A width or height at or beyond this is no limit (callers pass CGFLOAT_MAX and the like).
+inline constexpr Float UnlimitedTextExtent = 1e7;
+
 // One line.
 CoreGraphics::Size sizeWithFont(std::string_view text, const Font& font);
 // One line within `width` (sizeWithFont:forWidth:lineBreakMode:).

@@ -18,7 +18,7 @@ using Float = CoreGraphics::Float;
 
 constexpr Float IconSize = 30;
 constexpr Float IconTop = 4;
-constexpr Float TitleFontSize = 10;
+constexpr Float TabTitleFontSize = 10;
 constexpr Float TitleTop = 36;
 const Color UnselectedColor = Color::colorWithRed(0x95 / 255.0, 0x96 / 255.0, 0x98 / 255.0, 1);
 
@@ -61,7 +61,7 @@ public:
                               CoreGraphics::BlendMode::Normal, m_selected ? 1 : 0.55);
         }
         detail::drawBarText(context, m_item->title(), {bounds.minX() + 2, TitleTop, bounds.width() - 4, 12},
-                            TitleFontSize, m_selected ? Color::whiteColor() : UnselectedColor);
+                            TabTitleFontSize, m_selected ? Color::whiteColor() : UnselectedColor);
         context.restoreGState();
         if (!m_item->badgeValue().empty())
             detail::drawBadge(context, m_item->badgeValue(),

@@ -21,7 +21,7 @@ CoreGraphics::Size accessorySize(TableViewCellAccessoryType type)
     return {};
 }
 
-constexpr CoreGraphics::Color White{1, 1, 1, 1};
+constexpr CoreGraphics::Color AccessoryWhite{1, 1, 1, 1};
 
 // A chevron pointing right, filling `box`.
 void strokeChevron(CoreGraphics::Context& context, const CoreGraphics::Rect& box, CoreGraphics::Float width)
@@ -59,21 +59,21 @@ void TableCellAccessoryView::drawRect(CoreGraphics::Context& context, const Rect
     Rect box = bounds();
     switch (m_type) {
     case TableViewCellAccessoryType::DisclosureIndicator:
-        context.setStrokeColor(m_highlighted ? White : CoreGraphics::Color{0.5, 0.5, 0.5, 1});
+        context.setStrokeColor(m_highlighted ? AccessoryWhite : CoreGraphics::Color{0.5, 0.5, 0.5, 1});
         strokeChevron(context, box.insetBy(2, 2), 3);
         break;
     case TableViewCellAccessoryType::DetailDisclosureButton: {
         Rect circle{box.midX() - 11, box.midY() - 11, 22, 22};
-        context.setFillColor(White);
+        context.setFillColor(AccessoryWhite);
         context.fillEllipseInRect(circle.insetBy(-1.5, -1.5));
         context.setFillColor({0.14, 0.44, 0.86, 1});
         context.fillEllipseInRect(circle);
-        context.setStrokeColor(White);
+        context.setStrokeColor(AccessoryWhite);
         strokeChevron(context, {circle.midX() - 2.5, circle.midY() - 5, 5, 10}, 2.5);
         break;
     }
     case TableViewCellAccessoryType::Checkmark:
-        context.setStrokeColor(m_highlighted ? White : CoreGraphics::Color{0.2, 0.31, 0.52, 1});
+        context.setStrokeColor(m_highlighted ? AccessoryWhite : CoreGraphics::Color{0.2, 0.31, 0.52, 1});
         context.setLineWidth(2.5);
         context.setLineCap(CoreGraphics::LineCap::Round);
         context.setLineJoin(CoreGraphics::LineJoin::Round);

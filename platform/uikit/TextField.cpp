@@ -17,11 +17,6 @@ using CoreGraphics::Float;
 constexpr Float kClearButtonSize = 19;
 constexpr Float kClearButtonInset = 6;
 
-std::shared_ptr<Font> defaultFont()
-{
-    return Font::fontWithName("Helvetica", 12);
-}
-
 // Between the border and the text, by border style.
 Float textInset(TextBorderStyle style)
 {
@@ -51,7 +46,7 @@ std::string dots(std::string_view text)
 
 TextField::TextField() : TextField(Rect{}) {}
 
-TextField::TextField(const Rect& frame) : Named(frame), m_font(defaultFont())
+TextField::TextField(const Rect& frame) : Named(frame), m_font(detail::defaultTextInputFont())
 {
     setOpaque(false);
 }
@@ -71,7 +66,7 @@ void TextField::setPlaceholder(std::string placeholder)
 
 void TextField::setFont(std::shared_ptr<Font> font)
 {
-    m_font = font ? std::move(font) : defaultFont();
+    m_font = font ? std::move(font) : detail::defaultTextInputFont();
     setNeedsDisplay();
 }
 

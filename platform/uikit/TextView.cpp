@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/TextEditing.h"
 #include "platform/uikit/detail/ViewFacts.h"
@@ -15,19 +16,12 @@ namespace {
 
 // Between the content's edges and the text.
 constexpr Float kPadding = 8;
-// Heights at or beyond this are no limit.
-constexpr Float kUnlimited = 1e7;
-
-std::shared_ptr<Font> defaultFont()
-{
-    return Font::fontWithName("Helvetica", 12);
-}
 
 } // namespace
 
 TextView::TextView() : TextView(Rect{}) {}
 
-TextView::TextView(const Rect& frame) : Named(frame), m_font(defaultFont())
+TextView::TextView(const Rect& frame) : Named(frame), m_font(detail::defaultTextInputFont())
 {
     View::setBackgroundColor(Color::whiteColor());
 }
@@ -47,7 +41,7 @@ void TextView::setText(std::string text)
 
 void TextView::setFont(std::shared_ptr<Font> font)
 {
-    m_font = font ? std::move(font) : defaultFont();
+    m_font = font ? std::move(font) : detail::defaultTextInputFont();
     textChanged();
 }
 
@@ -162,7 +156,8 @@ void TextView::describe(Foundation::Dictionary& facts) const
 View::Rect TextView::textRect(Float width) const
 {
     Float textWidth = std::max(Float(0), width - 2 * kPadding);
-    Float height = m_text.empty() ? 0 : sizeWithFont(m_text, *m_font, {textWidth, kUnlimited}).height;
+    Float height =
+        m_text.empty() ? 0 : sizeWithFont(m_text, *m_font, {textWidth, UnlimitedTextExtent}).height;
     return {kPadding, kPadding, textWidth, height};
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Float = CoreGraphics::Float;
 
-constexpr Float EdgeMargin = 6;
+constexpr Float ToolbarEdgeMargin = 6;
 constexpr Float ItemGap = 10;
 
 } // namespace
@@ -112,8 +112,8 @@ void Toolbar::layoutSubviews()
     }
     Float height = bounds().height();
     Float share =
-        flexible ? std::max<Float>(0, bounds().width() - 2 * EdgeMargin - used) / Float(flexible) : 0;
-    Float x = EdgeMargin;
+        flexible ? std::max<Float>(0, bounds().width() - 2 * ToolbarEdgeMargin - used) / Float(flexible) : 0;
+    Float x = ToolbarEdgeMargin;
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i]->isFlexibleSpace())
             widths[i] = share;

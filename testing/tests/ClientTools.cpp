@@ -18,7 +18,6 @@ extern char** environ;
 
 namespace Testing {
 
-namespace {
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -26,7 +25,6 @@ std::string readFile(const std::string& path)
     content << in.rdbuf();
     return content.str();
 }
-} // namespace
 
 CurlResult runCurl(const std::vector<std::string>& args)
 {

@@ -17,6 +17,9 @@ struct CurlResult {
     std::string directory; // a folder for the test's own files beside curl's
 };
 
+// The whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // Runs `curl -sS --max-time 20 -D <headers> args...` and waits for it.
 CurlResult runCurl(const std::vector<std::string>& args);
 

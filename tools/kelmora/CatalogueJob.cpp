@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSeason = 1;
+constexpr int kOpenedSeason = 1;
 
 } // namespace
 
@@ -57,13 +57,13 @@ void CatalogueJob::requestShowDetails()
     m_showId = show->backendId();
     m_showTitle = show->title();
     std::printf("kelmora: catalogue updated; opening show %lld \"%s\", season %d\n",
-                static_cast<long long>(m_showId), m_showTitle.c_str(), kSeason);
+                static_cast<long long>(m_showId), m_showTitle.c_str(), kOpenedSeason);
     std::fflush(stdout);
 
     auto model = DataModel::sharedModel();
     model->setTvShowDelegate(weakSelf<CatalogueJob>());
     std::weak_ptr<CatalogueJob> weakSelf = this->weakSelf<CatalogueJob>();
-    Foundation::Value showId(m_showId), season(kSeason);
+    Foundation::Value showId(m_showId), season(kOpenedSeason);
     model->server()->requestTVshowDetailsForId(
         showId, season, true,
         [weakSelf, model, showId, season](const std::optional<Foundation::Dictionary>& details) {
@@ -83,14 +83,14 @@ void CatalogueJob::tvShowInfoUpdated(const Foundation::Value& tvShowId)
         return;
     auto episodes =
         DataStackFinders<Episode>::DS_findAllWithPredicate(CoreData::Predicate::predicateWithFormat(
-            "(parentId == %d) AND (seasonNumber == %d)", m_showId, kSeason));
+            "(parentId == %d) AND (seasonNumber == %d)", m_showId, kOpenedSeason));
     if (episodes.empty()) {
         fail("the show's details stored no episode");
         return;
     }
     m_phase = Phase::Succeeded;
     std::printf("kelmora: show %lld \"%s\": season %d stored with %zu episodes\n",
-                static_cast<long long>(m_showId), m_showTitle.c_str(), kSeason, episodes.size());
+                static_cast<long long>(m_showId), m_showTitle.c_str(), kOpenedSeason, episodes.size());
     std::fflush(stdout);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxWaitSeconds = 1e6;
 
 struct Orientation {
     const char* name;
@@ -101,7 +101,7 @@ std::optional<ShellScript::Step> parseLine(const std::string& line, std::string&
             return wrong("rotate takes portrait, upside-down, landscape-left or landscape-right");
     } else if (verb == "wait") {
         auto seconds = number(argument);
-        if (!seconds || *seconds < 0 || *seconds > kMaxSeconds)
+        if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
             return wrong("wait takes a number of seconds from 0 to 1000000");
         step.action = Action::Wait;
         step.seconds = *seconds;

@@ -43,7 +43,7 @@ using Foundation::Value;
 namespace {
 
 constexpr int32_t kTVShow = 1;
-constexpr int32_t kSeason = 1;
+constexpr int32_t kTourSeason = 1;
 // How close a position read back from the store must be to the player's.
 constexpr double kPositionTolerance = 1e-6;
 
@@ -304,10 +304,10 @@ void TourJob::show()
     if (!show)
         return fail("the catalogue holds no active show");
     m_outcome.showId = show->backendId();
-    m_outcome.seasonNumber = kSeason;
+    m_outcome.seasonNumber = kTourSeason;
 
     // The show page: the season's details when they are stale.
-    Value showId(m_outcome.showId), season(kSeason);
+    Value showId(m_outcome.showId), season(kTourSeason);
     if (!UpdateCacheModel::needUpdateForTVShowId(showId, season))
         return stepDone("details of \"" + show->title() + "\" still fresh");
     auto model = DataModel::sharedModel();
@@ -331,12 +331,12 @@ void TourJob::tvShowInfoUpdated(const Foundation::Value& tvShowId)
     if (tvShowId.integerValue() != m_outcome.showId || m_stepDone)
         return;
     auto episodes = DataStackFinders<Episode>::DS_findAllWithPredicate(Predicate::predicateWithFormat(
-        "(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId), kSeason));
+        "(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId), kTourSeason));
     if (episodes.empty())
         return fail("the show's details stored no episode");
     auto show = showRow();
     stepDone(Foundation::format("\"%@\" season %d: %zu episodes", show ? show->title() : std::string("?"),
-                                kSeason, episodes.size()));
+                                kTourSeason, episodes.size()));
 }
 
 void TourJob::episode()
@@ -344,7 +344,7 @@ void TourJob::episode()
     // The first tile of the season's episode grid.
     auto first = DataStackFinders<Episode>::DS_findFirstWithPredicate(
         Predicate::predicateWithFormat("(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId),
-                                       kSeason),
+                                       kTourSeason),
         "episodeNumber", true);
     if (!first)
         return fail("the season has no episode");
@@ -353,7 +353,7 @@ void TourJob::episode()
     // The popup's details request; its answer is imported before the resolution starts.
     auto model = DataModel::sharedModel();
     std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
-    Value showId(m_outcome.showId), season(kSeason), number(m_outcome.episodeNumber);
+    Value showId(m_outcome.showId), season(kTourSeason), number(m_outcome.episodeNumber);
     model->server()->requestEpisodeDetailsForTVShow(
         showId, season, number,
         [weakSelf, model, showId, season, number](const std::optional<Foundation::Dictionary>& details) {

@@ -96,7 +96,7 @@ bool gzipToolAccepts(const std::string& path)
     return std::system(("gzip -t '" + path + "' 2>/dev/null").c_str()) == 0;
 }
 
-std::string writeFile(const std::string& name, const std::string& contents)
+std::string writeTempFile(const std::string& name, const std::string& contents)
 {
     std::string path = Testing::TestEnvironment::makeTempDir("coding") + "/" + name;
     EXPECT_TRUE(Data::fromString(contents).writeToFile(path, false));
@@ -149,7 +149,7 @@ TEST(HttpDataCompressorTest, CompressDataMatchesZlibInOneCallAndRoundTrips)
         ASSERT_TRUE(compressed);
         EXPECT_FALSE(error);
         EXPECT_EQ(compressed->toString(), oneShotGzip(payload.bytes));
-        EXPECT_TRUE(gzipToolAccepts(writeFile("body.gz", compressed->toString())));
+        EXPECT_TRUE(gzipToolAccepts(writeTempFile("body.gz", compressed->toString())));
 
         auto inflated = HttpDataDecompressor::uncompressData(*compressed, &error);
         ASSERT_TRUE(inflated) << (error ? error->description() : "");
@@ -267,8 +267,8 @@ TEST(HttpDataDecompressorTest, StreamCutShortOrCorruptIsACompressionError)
 
         std::string destination = Testing::TestEnvironment::makeTempDir("out") + "/body";
         ErrorPtr fileError;
-        EXPECT_FALSE(HttpDataDecompressor::uncompressDataFromFile(writeFile("cut.gz", c.input), destination,
-                                                                  &fileError));
+        EXPECT_FALSE(HttpDataDecompressor::uncompressDataFromFile(writeTempFile("cut.gz", c.input),
+                                                                  destination, &fileError));
         expectCompressionError(fileError, message);
     }
 }
@@ -294,7 +294,7 @@ TEST(HttpDataCoderFileTest, FilesRoundTripAsOneGzipMemberInChunksOf256K)
     for (size_t length : {size_t(1000), chunk, 2 * chunk, 2 * chunk + 5}) {
         SCOPED_TRACE(length);
         std::string original = textBytes(length / 2) + randomBytes(length - length / 2, unsigned(length));
-        std::string source = writeFile("source.bin", original);
+        std::string source = writeTempFile("source.bin", original);
         std::string folder = Testing::TestEnvironment::makeTempDir("files");
         std::string compressed = folder + "/body.gz";
         std::string restored = folder + "/body";
@@ -321,7 +321,7 @@ TEST(HttpDataCoderFileTest, FileFailuresCarryTheirMessages)
     std::string missing = folder + "/missing";
     std::string destination = folder + "/out";
     std::string unwritable = folder + "/no/such/folder/out";
-    std::string source = writeFile("source", "some bytes");
+    std::string source = writeTempFile("source", "some bytes");
 
     for (bool compressing : {true, false}) {
         SCOPED_TRACE(compressing ? "compression" : "decompression");

@@ -171,7 +171,7 @@ protected:
 
 enum class Pushdown { Always, WithFunctions, Never };
 
-struct Case {
+struct PushdownCase {
     const char* format;
     Array arguments;
     Pushdown pushdown;
@@ -179,7 +179,7 @@ struct Case {
 
 TEST_F(PredicateSQL, PushedDownResultsEqualInMemoryResults)
 {
-    const Case cases[] = {
+    const PushdownCase cases[] = {
         {"(backendId == %d) AND (type == %d)", {1, 1}, Pushdown::Always},
         {"backendId == %d", {3}, Pushdown::Always},
         {"backendId == %@", {Value(4)}, Pushdown::Always},
@@ -238,7 +238,7 @@ TEST_F(PredicateSQL, PushedDownResultsEqualInMemoryResults)
         {"rating == %@", {Value(Foundation::Decimal(8))}, Pushdown::Never},
         {"(backendId == 1) AND (ANY categories.backendId == 3)", {}, Pushdown::Never},
     };
-    for (const Case& c : cases) {
+    for (const PushdownCase& c : cases) {
         Predicate p = Predicate::predicateWithFormatArgumentArray(c.format, c.arguments);
         std::set<int64_t> expected = selectInMemory(p);
         for (bool functions : {false, true}) {

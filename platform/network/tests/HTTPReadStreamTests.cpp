@@ -59,7 +59,7 @@ std::shared_ptr<HTTPReadStream> openOn(RunLoop& loop, const std::string& mode,
     return stream;
 }
 
-std::shared_ptr<HTTPMessage> get(const std::string& url, const std::string& method = "GET")
+std::shared_ptr<HTTPMessage> httpRequest(const std::string& url, const std::string& method = "GET")
 {
     return HTTPMessage::createRequest(method, *URL::fromString(url));
 }
@@ -84,7 +84,7 @@ TEST(HTTPReadStreamTest, GetAndStreamedPostOnAWorkerThreadInAPrivateMode)
         RunLoop& loop = RunLoop::current();
         const char* mode = "HttpRequestRunLoopMode";
         auto reader = std::make_shared<Reader>();
-        auto stream = openOn(loop, mode, get(server.url("/hello")), reader);
+        auto stream = openOn(loop, mode, httpRequest(server.url("/hello")), reader);
         stream->open();
         while (!reader->finished())
             loop.runInMode(mode, 5, true);
@@ -95,7 +95,7 @@ TEST(HTTPReadStreamTest, GetAndStreamedPostOnAWorkerThreadInAPrivateMode)
         stream->close();
 
         std::string payload(300000, 'p');
-        auto post = get(server.url("/upload"), "POST");
+        auto post = httpRequest(server.url("/upload"), "POST");
         post->setHeaderFieldValue("Content-Length", std::to_string(payload.size()));
         auto reader2 = std::make_shared<Reader>();
         auto upload = openOn(loop, mode, post, reader2, InputStream::withData(Data::fromString(payload)));
@@ -132,7 +132,7 @@ TEST(HTTPReadStreamTest, HandsUpRawBytesAndDoesNotFollowRedirects)
     ASSERT_TRUE(server.start());
 
     auto reader = std::make_shared<Reader>();
-    auto message = get(server.url("/gz"));
+    auto message = httpRequest(server.url("/gz"));
     message->setHeaderFieldValue("Accept-Encoding", "gzip");
     auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, message, reader);
     stream->open();
@@ -145,7 +145,7 @@ TEST(HTTPReadStreamTest, HandsUpRawBytesAndDoesNotFollowRedirects)
     EXPECT_LT(reader->body.size(), 5000u);
 
     auto reader2 = std::make_shared<Reader>();
-    auto redirect = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/moved")), reader2);
+    auto redirect = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/moved")), reader2);
     redirect->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader2->finished(); }));
     EXPECT_EQ(redirect->responseHeader()->statusCode(), 302);
@@ -161,7 +161,7 @@ TEST(HTTPReadStreamTest, PersistentStreamsWithOneKeyShareAConnectionAndOthersDoN
 
     auto fetch = [&](bool persistent, int key) {
         auto reader = std::make_shared<Reader>();
-        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/n")), reader);
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/n")), reader);
         if (persistent) {
             stream->setPropertyForKey(Value(true), StreamPropertyHTTPAttemptPersistentConnection);
             stream->setPropertyForKey(Value(key), "HttpStreamID");
@@ -196,7 +196,7 @@ TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
     ASSERT_TRUE(server.start());
 
     auto reader = std::make_shared<Reader>();
-    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/cut")), reader);
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/cut")), reader);
     stream->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
     ASSERT_TRUE(reader->error);
@@ -210,13 +210,13 @@ TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
     server.stop();
     auto refused = std::make_shared<Reader>();
     auto s2 = openOn(RunLoop::main(), DefaultRunLoopMode,
-                     get("http://127.0.0.1:" + std::to_string(port) + "/"), refused);
+                     httpRequest("http://127.0.0.1:" + std::to_string(port) + "/"), refused);
     s2->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return refused->finished(); }));
     ASSERT_TRUE(refused->error);
     EXPECT_EQ(refused->error->code(), ErrorCannotConnectToHost);
 
-    auto s3 = HTTPReadStream::createForHTTPRequest(get("ftp://127.0.0.1/file"));
+    auto s3 = HTTPReadStream::createForHTTPRequest(httpRequest("ftp://127.0.0.1/file"));
     s3->open();
     EXPECT_EQ(s3->streamStatus(), StreamStatus::Error);
     EXPECT_EQ(s3->streamError()->code(), ErrorUnsupportedURL);
@@ -232,7 +232,7 @@ TEST(HTTPReadStreamTest, TLSVerifiesAgainstTheTrustedAuthorities)
 
     auto run = [&](std::function<void(HTTPReadStream&)> configure) {
         auto reader = std::make_shared<Reader>();
-        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/secure")), reader);
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/secure")), reader);
         if (configure)
             configure(*stream);
         stream->open();
@@ -262,7 +262,7 @@ TEST(HTTPReadStreamTest, TLSVerifiesAgainstTheTrustedAuthorities)
                 [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
     ASSERT_TRUE(stranger.start());
     auto reader = std::make_shared<Reader>();
-    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(stranger.url("/secure")), reader);
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(stranger.url("/secure")), reader);
     stream->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
     ASSERT_TRUE(reader->error);
@@ -281,7 +281,7 @@ TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)
 
     auto reader = std::make_shared<Reader>();
     reader->readSize = 1000; // far slower than the server: the transfer must pause, not buffer it all
-    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/big")), reader);
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/big")), reader);
     stream->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }, std::chrono::seconds(120)));
     ASSERT_TRUE(reader->ended);
@@ -290,7 +290,7 @@ TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)
     EXPECT_EQ(reader->body.substr(12345678, 100), Testing::HttpResponse::patternBytes(12345678, 100));
 
     auto head = std::make_shared<Reader>();
-    auto h = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/big"), "HEAD"), head);
+    auto h = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/big"), "HEAD"), head);
     h->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return head->finished(); }));
     EXPECT_TRUE(head->ended);
@@ -307,7 +307,7 @@ TEST(HTTPReadStreamTest, ClosingFromAnotherThreadEndsTheExchange)
     });
     ASSERT_TRUE(server.start());
     auto reader = std::make_shared<Reader>();
-    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, get(server.url("/slow")), reader);
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/slow")), reader);
     stream->open();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));

@@ -14,7 +14,7 @@ using namespace Runtime;
 
 namespace {
 
-class Request : public Foundation::Object {
+class TracedRequest : public Foundation::Object {
 public:
     std::string_view className() const override { return "TestRequest"; }
     std::vector<std::string> trace;
@@ -26,7 +26,7 @@ using StatusSignature = int(Foundation::Object&, int);
 std::shared_ptr<Hook<StartSignature>> defineStart()
 {
     return defineHook<StartSignature>("TestRequest", "requestStarted", [](Foundation::Object& object) {
-        static_cast<Request&>(object).trace.push_back("started");
+        static_cast<TracedRequest&>(object).trace.push_back("started");
     });
 }
 
@@ -35,7 +35,7 @@ std::shared_ptr<Hook<StartSignature>> defineStart()
 TEST(RuntimeHook, AroundAdviceRunsTheOriginalAndResetRestoresIt)
 {
     auto hook = defineStart();
-    Request request;
+    TracedRequest request;
 
     auto found = hookNamed<StartSignature>("TestRequest", "requestStarted");
     ASSERT_EQ(found, hook);
@@ -66,7 +66,7 @@ TEST(RuntimeHook, ReplaceAnswersThePreviousImplementationForRestoring)
 {
     auto hook =
         defineHook<StatusSignature>("TestRequest", "status", [](Foundation::Object&, int x) { return x; });
-    Request request;
+    TracedRequest request;
     auto first = hook->replace([](Foundation::Object&, int x) { return x * 10; });
     auto second = hook->replace([](Foundation::Object&, int x) { return x + 1; });
     EXPECT_EQ(first(request, 2), 2);
@@ -95,7 +95,7 @@ TEST(RuntimeHook, CallsRunSafelyWhileAnotherThreadReplaces)
 {
     auto hook =
         defineHook<StatusSignature>("TestRequest", "status", [](Foundation::Object&, int x) { return x; });
-    Request request;
+    TracedRequest request;
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::thread caller([&] {

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/TextInputTraits.h"
 
@@ -16,6 +17,12 @@
 #include <string_view>
 
 namespace UIKit::detail {
+
+// A text field's or text view's font until one is set.
+inline std::shared_ptr<Font> defaultTextInputFont()
+{
+    return Font::fontWithName("Helvetica", 12);
+}
 
 // Where typed text goes: the empty range at the caret.
 inline Foundation::Range caretRange(std::string_view text)

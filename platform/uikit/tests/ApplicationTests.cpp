@@ -32,7 +32,7 @@ const char* stateName(ApplicationState state)
 }
 
 // Writes each call with the state the application is in during it.
-struct RecordingDelegate : ApplicationDelegate {
+struct RecordingApplicationDelegate : ApplicationDelegate {
     std::vector<std::string>* journal = nullptr;
     void note(Application& application, const std::string& what)
     {
@@ -56,7 +56,7 @@ TEST(Application, LifeCycleTellsTheDelegateThenPostsInThePlatformsOrder)
 {
     std::vector<std::string> journal;
     auto application = Application::sharedApplication();
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingApplicationDelegate>();
     delegate->journal = &journal;
     application->setDelegate(delegate);
     auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(

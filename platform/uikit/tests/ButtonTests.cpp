@@ -2,6 +2,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/GraphicsContext.h"
 
+#include "RectChecks.h"
 #include "TouchSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,6 @@ std::shared_ptr<Image> swatch(Size size, CoreGraphics::Color color)
     auto image = GraphicsGetImageFromCurrentImageContext();
     GraphicsEndImageContext();
     return image;
-}
-
-void expectRect(const Rect& actual, const Rect& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-9) << what;
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-9) << what;
-    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-9) << what;
-    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-9) << what;
 }
 
 } // namespace
@@ -138,10 +131,10 @@ TEST(Button, LayoutPlacesImageAndTitleByAlignmentAndInsets)
         button->setContentEdgeInsets(c.content);
         button->setTitleEdgeInsets(c.titleInsets);
         button->layoutIfNeeded();
-        expectRect(button->imageView()->frame(), {c.imageX, 10, 20, 20}, c.name);
-        expectRect(button->titleLabel()->frame(),
-                   {c.imageX + 20 + c.titleShift, (40 - title.height) / 2, title.width, title.height},
-                   c.name);
+        UIKitTesting::expectRect(button->imageView()->frame(), {c.imageX, 10, 20, 20}, c.name);
+        UIKitTesting::expectRect(
+            button->titleLabel()->frame(),
+            {c.imageX + 20 + c.titleShift, (40 - title.height) / 2, title.width, title.height}, c.name);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using CoreGraphics::BlendMode;
-using CoreGraphics::Color;
 using CoreGraphics::Rect;
 using CoreGraphics::Size;
 using Pixel = CoreGraphics::Image::Pixel;
@@ -124,7 +123,7 @@ TEST(Image, DrawingIsUprightAndTakesBlendModeAndAlpha)
 
     UIKit::GraphicsBeginImageContext(Size{4, 4});
     auto context = UIKit::GraphicsGetCurrentContext();
-    context->setFillColor(Color{1, 1, 1, 1});
+    context->setFillColor(CoreGraphics::Color{1, 1, 1, 1});
     context->fillRect(Rect{0, 0, 4, 4});
     auto white = Image::imageWithCGImage(picture(2, 2, {0xff00ffffu}));
     white->drawAtPoint({0, 0}, BlendMode::Multiply, 1);

@@ -8,6 +8,8 @@
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
+#include "TouchSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,13 +54,6 @@ struct KeyboardJournal {
     }
 };
 
-std::shared_ptr<Window> screenWindow()
-{
-    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
-    window->makeKeyAndVisible();
-    return window;
-}
-
 // The keyboard's host view in screen coordinates, as found the way code looks for it: the
 // first direct subview of a window named "UIPeripheralHostView", topmost window first.
 std::optional<Rect> keyboardViewFrame()
@@ -81,7 +76,7 @@ TEST(Keyboard, ShowsAndHidesWithTheFirstResponderAndTheirNotifications)
     Testing::ManualClock clock;
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
-    auto window = screenWindow();
+    auto window = UIKitTesting::screenWindow();
     auto textView = std::make_shared<TextView>(Rect{0, 100, 320, 100});
     window->addSubview(textView);
 
@@ -182,7 +177,7 @@ TEST(Keyboard, FrameFollowsDeviceOrientationAndTheInputsViews)
         System::DeviceProfile::setCurrent(c.profile);
         Application::sharedApplication()->setStatusBarOrientation(c.orientation);
         KeyboardJournal journal;
-        auto window = screenWindow();
+        auto window = UIKitTesting::screenWindow();
         auto textView = std::make_shared<TextView>(Rect{0, 0, 100, 100});
         std::shared_ptr<View> inputView;
         std::shared_ptr<View> accessory;
@@ -220,7 +215,7 @@ TEST(Keyboard, StaysUpWhenOneTextInputHandsOverToAnother)
     Testing::ManualClock clock;
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
-    auto window = screenWindow();
+    auto window = UIKitTesting::screenWindow();
     auto first = std::make_shared<TextView>(Rect{0, 0, 320, 50});
     auto second = std::make_shared<TextView>(Rect{0, 60, 320, 50});
     auto picker = std::make_shared<View>(Rect{0, 0, 320, 180});
@@ -261,7 +256,7 @@ TEST(Keyboard, TurningTheInterfaceMovesTheKeyboardAlongTheNewBottomEdge)
     Testing::ManualClock clock;
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
-    auto window = screenWindow();
+    auto window = UIKitTesting::screenWindow();
     auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 50});
     window->addSubview(textView);
     textView->becomeFirstResponder();

@@ -19,7 +19,7 @@ using CoreGraphics::Size;
 namespace {
 
 // Writes down what a scroll view tells it, with the offset at each call.
-class RecordingDelegate : public ScrollViewDelegate {
+class RecordingScrollDelegate : public ScrollViewDelegate {
 public:
     void scrollViewDidScroll(ScrollView& view) override { record("scroll", view); }
     void scrollViewWillBeginDragging(ScrollView& view) override { record("begin drag", view); }
@@ -75,7 +75,7 @@ struct Scroller {
     }
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 320, 480});
     std::shared_ptr<ScrollView> scrollView = std::make_shared<ScrollView>(Rect{0, 0, 320, 400});
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingScrollDelegate> delegate = std::make_shared<RecordingScrollDelegate>();
 };
 
 void send(Window& window, const std::shared_ptr<Touch>& touch)

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-using CoreGraphics::Color;
 using CoreGraphics::Point;
 using CoreGraphics::Rect;
 using CoreGraphics::Size;
@@ -65,7 +64,7 @@ TEST(StringDrawing, DrawingUsesTheFillColourAndAnswersTheMeasuredSize)
 
     UIKit::GraphicsBeginImageContextWithOptions(Size{200, 220}, false, 2);
     auto context = UIKit::GraphicsGetCurrentContext();
-    context->setFillColor(Color{0, 0, 1, 1});
+    context->setFillColor(CoreGraphics::Color{0, 0, 1, 1});
     EXPECT_EQ(UIKit::drawInRect(kText, rect, *font), measured);
     auto image = UIKit::GraphicsGetImageFromCurrentImageContext();
     UIKit::GraphicsEndImageContext();

@@ -13,6 +13,8 @@
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
+#include "TouchSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,13 +99,6 @@ struct NotificationJournal {
     }
 };
 
-std::shared_ptr<Window> screenWindow()
-{
-    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
-    window->makeKeyAndVisible();
-    return window;
-}
-
 // A screen-sized window for the inputs, and a journal of what their delegates and the
 // notifications say.
 class TextInput : public ::testing::Test {
@@ -130,7 +125,7 @@ protected:
 
     std::vector<std::string> journal;
     NotificationJournal notes{journal};
-    std::shared_ptr<Window> window = screenWindow();
+    std::shared_ptr<Window> window = UIKitTesting::screenWindow();
     std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>(journal);
 };
 

@@ -23,7 +23,7 @@ using CoreGraphics::Rect;
 namespace {
 
 // Records the touches it handles; shows its title as its text.
-struct Pad : Foundation::Named<Pad, "DriverTestPad", View> {
+struct DriverTestPad : Foundation::Named<DriverTestPad, "DriverTestPad", View> {
     using Named::Named;
     std::string title;
     std::vector<std::string> seen;
@@ -36,7 +36,7 @@ struct Pad : Foundation::Named<Pad, "DriverTestPad", View> {
     }
 };
 
-struct Alert : Foundation::Named<Alert, "DriverTestAlert", View> {
+struct DriverTestAlert : Foundation::Named<DriverTestAlert, "DriverTestAlert", View> {
     using Named::Named;
     void describe(Foundation::Dictionary& facts) const override
     {
@@ -45,7 +45,7 @@ struct Alert : Foundation::Named<Alert, "DriverTestAlert", View> {
     }
 };
 
-struct Field : Foundation::Named<Field, "DriverTestField", View>, KeyInput {
+struct DriverTestField : Foundation::Named<DriverTestField, "DriverTestField", View>, KeyInput {
     using Named::Named;
     std::vector<std::string> typed;
     bool canBecomeFirstResponder() const override { return true; }
@@ -76,9 +76,10 @@ protected:
         window->makeKeyAndVisible();
     }
 
-    std::shared_ptr<Pad> pad(const std::shared_ptr<View>& in, Rect frame, const std::string& title = {})
+    std::shared_ptr<DriverTestPad> pad(const std::shared_ptr<View>& in, Rect frame,
+                                       const std::string& title = {})
     {
-        auto view = std::make_shared<Pad>(frame);
+        auto view = std::make_shared<DriverTestPad>(frame);
         view->title = title;
         in->addSubview(view);
         return view;
@@ -155,7 +156,7 @@ TEST_F(TouchDriverTest, PressesAnAlertButtonByItsTitleInTheAlertWindow)
     auto behind = pad(root->view(), {0, 0, 768, 1004}, "Отмена");
     auto alertWindow = std::make_shared<Window>(Rect{0, 0, 768, 1024});
     alertWindow->setWindowLevel(WindowLevelAlert);
-    auto alert = std::make_shared<Alert>(Rect{234, 400, 300, 150});
+    auto alert = std::make_shared<DriverTestAlert>(Rect{234, 400, 300, 150});
     alertWindow->addSubview(alert);
     auto cancel = pad(alert, {0, 100, 150, 50}, "Отмена");
     auto retry = pad(alert, {150, 100, 150, 50}, "Повторить");
@@ -173,7 +174,7 @@ TEST_F(TouchDriverTest, PressesAnAlertButtonByItsTitleInTheAlertWindow)
 TEST_F(TouchDriverTest, TypesIntoTheFirstResponderOneCharacterAtATime)
 {
     EXPECT_EQ(driver.typeText("a").message, "no first responder to type into");
-    auto field = std::make_shared<Field>(Rect{10, 10, 200, 30});
+    auto field = std::make_shared<DriverTestField>(Rect{10, 10, 200, 30});
     root->view()->addSubview(field);
     ASSERT_TRUE(field->becomeFirstResponder());
 

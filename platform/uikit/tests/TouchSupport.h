@@ -1,8 +1,9 @@
-// Fingers for the interface tests: touches sent through a window's event dispatch, so every
-// touch is hit-tested as a real one would be.
+// Windows and fingers for the interface tests: key windows shown on the screen, and touches sent
+// through a window's event dispatch, so every touch is hit-tested as a real one would be.
 #pragma once
 
 #include "platform/uikit/Event.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
 
@@ -15,6 +16,12 @@ inline std::shared_ptr<UIKit::Window> shownWindow(CoreGraphics::Rect frame = {0,
     auto window = std::make_shared<UIKit::Window>(frame);
     window->makeKeyAndVisible();
     return window;
+}
+
+// A key window covering the main screen.
+inline std::shared_ptr<UIKit::Window> screenWindow()
+{
+    return shownWindow(UIKit::Screen::mainScreen()->bounds());
 }
 
 class Finger {

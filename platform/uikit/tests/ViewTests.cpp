@@ -3,6 +3,9 @@
 
 #include "testing/ManualClock.h"
 
+#include "RectChecks.h"
+#include "TouchSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,25 +15,6 @@
 using namespace UIKit;
 using CoreGraphics::Point;
 using CoreGraphics::Rect;
-
-namespace {
-
-void expectRect(const Rect& actual, const Rect& expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-9) << what;
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-9) << what;
-    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-9) << what;
-    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-9) << what;
-}
-
-std::shared_ptr<Window> shownWindow(Rect frame = {0, 0, 320, 480})
-{
-    auto window = std::make_shared<Window>(frame);
-    window->makeKeyAndVisible();
-    return window;
-}
-
-} // namespace
 
 TEST(View, HitTestingSkipsViewsThatTakeNoTouches)
 {
@@ -57,7 +41,7 @@ TEST(View, HitTestingSkipsViewsThatTakeNoTouches)
          "back"},
     };
     for (const auto& c : cases) {
-        auto window = shownWindow();
+        auto window = UIKitTesting::shownWindow();
         auto back = std::make_shared<View>(Rect{0, 0, 320, 480});
         auto front = std::make_shared<View>(Rect{10, 10, 100, 100});
         // One child inside the front view, one hanging out of it to the right.
@@ -101,7 +85,7 @@ TEST(View, AutoresizingFollowsTheMasksWhenTheSuperviewsSizeChanges)
         child->setAutoresizingMask(c.mask);
         superview->addSubview(child);
         superview->setFrame({0, 0, 200, 150});
-        expectRect(child->frame(), c.expected, "mask " + std::to_string(c.mask));
+        UIKitTesting::expectRect(child->frame(), c.expected, "mask " + std::to_string(c.mask));
     }
 
     // A superview that does not autoresize leaves its subviews alone; bounds changes count too.
@@ -111,23 +95,23 @@ TEST(View, AutoresizingFollowsTheMasksWhenTheSuperviewsSizeChanges)
     superview->addSubview(child);
     superview->setAutoresizesSubviews(false);
     superview->setFrame({0, 0, 200, 100});
-    expectRect(child->frame(), {25, 25, 50, 50}, "not autoresizing");
+    UIKitTesting::expectRect(child->frame(), {25, 25, 50, 50}, "not autoresizing");
     superview->setAutoresizesSubviews(true);
     superview->setBounds({0, 0, 300, 100});
-    expectRect(child->frame(), {25, 25, 150, 50}, "bounds change");
+    UIKitTesting::expectRect(child->frame(), {25, 25, 150, 50}, "bounds change");
 }
 
 TEST(View, FrameIsDerivedFromCentreBoundsAndTransform)
 {
     auto view = std::make_shared<View>(Rect{100, 100, 200, 100});
     view->setTransform(transformForOrientation(InterfaceOrientationLandscapeRight));
-    expectRect(view->frame(), {150, 50, 100, 200}, "turned frame");
-    expectRect(view->bounds(), {0, 0, 200, 100}, "bounds keep their size");
+    UIKitTesting::expectRect(view->frame(), {150, 50, 100, 200}, "turned frame");
+    UIKitTesting::expectRect(view->bounds(), {0, 0, 200, 100}, "bounds keep their size");
     EXPECT_EQ(view->center(), (Point{200, 150}));
 
     // Setting the frame of a turned view sizes its bounds so that, turned, they fill it.
     view->setFrame({0, 0, 300, 400});
-    expectRect(view->bounds(), {0, 0, 400, 300}, "bounds from a turned frame");
+    UIKitTesting::expectRect(view->bounds(), {0, 0, 400, 300}, "bounds from a turned frame");
     EXPECT_EQ(view->center(), (Point{150, 200}));
 
     view->setAlpha(1.7);
@@ -138,7 +122,7 @@ TEST(View, FrameIsDerivedFromCentreBoundsAndTransform)
 
 TEST(View, ConvertsThroughTransformsBetweenViewsAndWindows)
 {
-    auto window = shownWindow();
+    auto window = UIKitTesting::shownWindow();
     auto turned = std::make_shared<View>(Rect{100, 100, 200, 100});
     turned->setTransform(transformForOrientation(InterfaceOrientationLandscapeRight));
     auto inner = std::make_shared<View>(Rect{10, 10, 20, 20});
@@ -153,9 +137,10 @@ TEST(View, ConvertsThroughTransformsBetweenViewsAndWindows)
     Point back = inner->convertPointFromView(inWindow, window);
     EXPECT_NEAR(back.x, 0, 1e-9);
     EXPECT_NEAR(back.y, 0, 1e-9);
-    expectRect(inner->convertRectToView(inner->bounds(), nullptr), {220, 60, 20, 20},
-               "rectangle to the window");
-    expectRect(window->convertRectToView({220, 60, 20, 20}, inner), {0, 0, 20, 20}, "rectangle back");
+    UIKitTesting::expectRect(inner->convertRectToView(inner->bounds(), nullptr), {220, 60, 20, 20},
+                             "rectangle to the window");
+    UIKitTesting::expectRect(window->convertRectToView({220, 60, 20, 20}, inner), {0, 0, 20, 20},
+                             "rectangle back");
 
     // Views of two windows convert through the screen.
     auto lower = std::make_shared<Window>(Rect{0, 100, 320, 380});
@@ -191,7 +176,7 @@ TEST(View, SubviewOrderAndMoveHooks)
         }
     };
     std::vector<std::string> journal;
-    auto window = shownWindow();
+    auto window = UIKitTesting::shownWindow();
     auto parent = std::make_shared<Recorder>();
     parent->journal = &journal;
     parent->name = "parent";
@@ -271,7 +256,7 @@ TEST(View, LayoutPassRunsParentsBeforeChildrenOncePerPass)
         view->name = name;
         return view;
     };
-    auto window = shownWindow();
+    auto window = UIKitTesting::shownWindow();
     auto root = make("root");
     auto a = make("a");
     auto a1 = make("a1");
