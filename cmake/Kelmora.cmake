@@ -15,8 +15,11 @@ if(KELMORA_FUZZ)
         message(FATAL_ERROR "KELMORA_FUZZ needs clang (libFuzzer): use the asan preset")
     endif()
     # Coverage feedback for libFuzzer from every library of the system; the harnesses
-    # themselves link libFuzzer's main (fuzz/CMakeLists.txt).
-    list(APPEND KELMORA_COMMON_FLAGS -fsanitize=fuzzer-no-link)
+    # themselves link libFuzzer's main (fuzz/CMakeLists.txt). Only the libraries carry it: no
+    # harness runs a test program's or a tool's own code, and at -O0 the instrumentation costs
+    # the test sources a fifth of their compile time. (At the libraries' -O1 it costs nothing
+    # measurable.)
+    set(KELMORA_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 add_compile_options(-fno-omit-frame-pointer)
 # lld links the sanitized test programs three to four times faster than the default linker.
@@ -26,6 +29,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         add_link_options(-fuse-ld=lld)
     endif()
 endif()
+
+# kelmora_unity(<target>)
+# With KELMORA_UNITY (the asan preset) the target's sources compile in batches, one translation
+# unit per batch, so the headers they share are parsed and instantiated once per batch instead of
+# once per file. The other presets compile every file on its own, which keeps each file's
+# includes complete. Sources of one target therefore share one scope: helpers in anonymous
+# namespaces need names of their own, and no file may leak a `using namespace` to its neighbours.
+function(kelmora_unity target)
+    if(KELMORA_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELMORA_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
 
 # kelmora_add_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Compiles every .cpp of the current folder (not its tests) into <target>.
@@ -42,8 +57,9 @@ function(kelmora_add_library target)
     endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_compile_options(${target} PRIVATE ${KELMORA_COMMON_FLAGS})
+    target_compile_options(${target} PRIVATE ${KELMORA_COMMON_FLAGS} ${KELMORA_COVERAGE_FLAGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    kelmora_unity(${target})
 endfunction()
 
 # Optimisation of the test sources alone. The asan preset compiles them at -O0: a test body
@@ -75,6 +91,7 @@ function(kelmora_add_tests lib)
         target_precompile_headers(kelmora_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     endif()
     target_precompile_headers(${lib}_tests REUSE_FROM kelmora_test_pch)
+    kelmora_unity(${lib}_tests)
     gtest_discover_tests(${lib}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8;KELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
