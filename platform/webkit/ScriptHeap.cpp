@@ -199,7 +199,8 @@ void ScriptHeap::release(void* heap, void* pointer)
 
 extern "C" int kelmora_script_timed_out(void* udata)
 {
-    return static_cast<WebKit::ScriptHeap*>(udata)->pastDeadline() ? 1 : 0;
+    // Heaps made without a ScriptHeap (the engine's default allocator) have no limit.
+    return udata && static_cast<WebKit::ScriptHeap*>(udata)->pastDeadline() ? 1 : 0;
 }
 
 extern "C" double kelmora_script_now_ms(void)

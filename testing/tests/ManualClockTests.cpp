@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 TEST(ManualClock, AdvanceAndRunFiresEachTimerAtItsOwnTime)
@@ -20,4 +21,15 @@ TEST(ManualClock, AdvanceAndRunFiresEachTimerAtItsOwnTime)
     ASSERT_EQ(fired.size(), 9u);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(fired[i], (i + 1) / 10.0, 1e-6) << "timer " << i + 1;
+}
+
+// The manual clock starts on a whole second, so time a test advances in whole seconds reads
+// back exactly, whatever the machine's uptime was when the clock was installed.
+TEST(ManualClock, WholeSecondAdvancesReadBackExactly)
+{
+    Testing::ManualClock clock;
+    double origin = Foundation::Clock::monotonic();
+    EXPECT_EQ(origin, std::floor(origin));
+    clock.advance(600);
+    EXPECT_EQ(Foundation::Clock::monotonic() - origin, 600.0);
 }

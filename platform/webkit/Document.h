@@ -1,0 +1,64 @@
+// A page's document: the root of its tree, with the lookups script uses (documentElement,
+// head, body, title, getElementById, getElementsByTagName), node factories, its address and
+// ready state. An observer (the page) hears of every tree and attribute change, after it
+// happened.
+#pragma once
+
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Text.h"
+
+namespace WebKit {
+
+class DocumentObserver {
+public:
+    virtual ~DocumentObserver() = default;
+    // `node` (and everything inside it) now hangs from the document, or was taken out of it.
+    virtual void nodeInserted(Node& node) {}
+    virtual void nodeRemoved(Node& node, Node& oldParent) {}
+    virtual void attributeChanged(Element& element, std::string_view name) {}
+    virtual void textChanged(Text& text) {}
+};
+
+class Document : public Node {
+public:
+    enum class ReadyState { Loading, Interactive, Complete };
+
+    explicit Document(std::string url = "about:blank");
+    ~Document() override;
+
+    std::string nodeName() const override { return "#document"; }
+    std::string textContent() const override { return {}; }
+    void setTextContent(std::string_view) override {}
+
+    const std::string& url() const { return m_url; }
+    void setURL(std::string url) { m_url = std::move(url); }
+    ReadyState readyState() const { return m_readyState; }
+    void setReadyState(ReadyState state) { m_readyState = state; }
+
+    Element* documentElement() const;
+    Element* head() const;
+    Element* body() const;
+    // The text of the first <title>, whitespace collapsed; setting creates one in the head.
+    std::string title() const;
+    void setTitle(std::string_view title);
+
+    Element* elementById(std::string_view id) const;
+    // In document order; "*" lists every element.
+    std::vector<Element*> elementsByTagName(std::string_view tag, const Node* root = nullptr) const;
+
+    std::shared_ptr<Element> createElement(std::string_view tag);
+    std::shared_ptr<Text> createTextNode(std::string text);
+    std::shared_ptr<Text> createComment(std::string text);
+
+    void setObserver(DocumentObserver* observer) { m_observer = observer; }
+    DocumentObserver* observer() const { return m_observer; }
+    // Whether `node` hangs from this document's tree now.
+    bool isConnected(const Node& node) const;
+
+private:
+    std::string m_url;
+    ReadyState m_readyState = ReadyState::Loading;
+    DocumentObserver* m_observer = nullptr;
+};
+
+} // namespace WebKit

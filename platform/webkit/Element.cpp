@@ -1,0 +1,147 @@
+#include "platform/webkit/Element.h"
+
+#include "platform/webkit/Document.h"
+
+#include <algorithm>
+
+namespace WebKit {
+
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    return result;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const char* space = " \t\r\n\f";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+} // namespace
+
+Element::Element(Document* document, std::string tagName)
+    : Node(Type::Element, document), m_tagName(lowered(tagName))
+{
+}
+
+std::string Element::nodeName() const
+{
+    std::string name = m_tagName;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : char(c); });
+    return name;
+}
+
+std::optional<std::string> Element::attribute(std::string_view name) const
+{
+    std::string key = lowered(name);
+    for (const auto& [attributeName, value] : m_attributes)
+        if (attributeName == key)
+            return value;
+    return std::nullopt;
+}
+
+void Element::setAttribute(std::string_view name, std::string value)
+{
+    std::string key = lowered(name);
+    if (key == "style")
+        parseStyleAttribute(value);
+    auto it =
+        std::find_if(m_attributes.begin(), m_attributes.end(), [&](const auto& a) { return a.first == key; });
+    if (it != m_attributes.end())
+        it->second = std::move(value);
+    else
+        m_attributes.emplace_back(key, std::move(value));
+    if (document() && document()->observer() && document()->isConnected(*this))
+        document()->observer()->attributeChanged(*this, key);
+}
+
+void Element::removeAttribute(std::string_view name)
+{
+    std::string key = lowered(name);
+    auto it =
+        std::find_if(m_attributes.begin(), m_attributes.end(), [&](const auto& a) { return a.first == key; });
+    if (it == m_attributes.end())
+        return;
+    m_attributes.erase(it);
+    if (key == "style")
+        m_style.clear();
+    if (document() && document()->observer() && document()->isConnected(*this))
+        document()->observer()->attributeChanged(*this, key);
+}
+
+bool Element::hasClass(std::string_view name) const
+{
+    auto classes = attribute("class");
+    if (!classes || name.empty())
+        return false;
+    std::string_view rest = *classes;
+    while (!rest.empty()) {
+        size_t start = rest.find_first_not_of(" \t\r\n\f");
+        if (start == std::string_view::npos)
+            break;
+        rest.remove_prefix(start);
+        size_t end = std::min(rest.find_first_of(" \t\r\n\f"), rest.size());
+        if (rest.substr(0, end) == name)
+            return true;
+        rest.remove_prefix(end);
+    }
+    return false;
+}
+
+std::string Element::styleValue(std::string_view property) const
+{
+    for (const auto& [name, value] : m_style)
+        if (name == property)
+            return value;
+    return {};
+}
+
+void Element::setStyleValue(std::string_view property, std::string value)
+{
+    std::string key = lowered(trimmed(property));
+    auto it = std::find_if(m_style.begin(), m_style.end(), [&](const auto& s) { return s.first == key; });
+    if (value.empty()) {
+        if (it != m_style.end())
+            m_style.erase(it);
+    } else if (it != m_style.end()) {
+        it->second = std::move(value);
+    } else {
+        m_style.emplace_back(std::move(key), std::move(value));
+    }
+    if (document() && document()->observer() && document()->isConnected(*this))
+        document()->observer()->attributeChanged(*this, "style");
+}
+
+void Element::parseStyleAttribute(std::string_view text)
+{
+    m_style.clear();
+    while (!text.empty()) {
+        size_t end = std::min(text.find(';'), text.size());
+        std::string_view declaration = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string name = lowered(trimmed(declaration.substr(0, colon)));
+        std::string_view value = trimmed(declaration.substr(colon + 1));
+        if (name.empty() || value.empty())
+            continue;
+        auto it =
+            std::find_if(m_style.begin(), m_style.end(), [&](const auto& s) { return s.first == name; });
+        if (it != m_style.end())
+            it->second = std::string(value);
+        else
+            m_style.emplace_back(std::move(name), std::string(value));
+    }
+}
+
+} // namespace WebKit

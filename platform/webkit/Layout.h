@@ -1,0 +1,51 @@
+// The page's picture: a simple block-and-line flow of a document at a width — block
+// elements stack, inline text and images flow in lines that wrap at the width, hidden
+// elements (display:none, head, script, style) take no room, width and height from the
+// inline style or an image's attributes are honoured. It is good enough to show what a
+// page says and to answer offsetWidth/offsetHeight and which element lies under a point;
+// it is not a browser's layout. Text uses the platform's pinned fonts.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace CoreGraphics {
+class Context;
+class Image;
+} // namespace CoreGraphics
+
+namespace WebKit {
+
+class Document;
+class Element;
+
+class Layout {
+public:
+    // The decoded image the page holds for an <img> source, or null while it has none.
+    using ImageSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const std::string& url)>;
+
+    Layout(const Document& document, CoreGraphics::Float width, ImageSource images = {});
+    ~Layout();
+    Layout(Layout&&) noexcept;
+    Layout& operator=(Layout&&) noexcept;
+
+    // The laid-out size of the whole document (at least the width it was laid out at).
+    CoreGraphics::Size contentSize() const;
+    // An element's border box in document coordinates; none for an element that takes no
+    // room (not connected, display:none, inside head).
+    std::optional<CoreGraphics::Rect> frameOf(const Element& element) const;
+    // The innermost element whose box holds `point` (document coordinates), or null.
+    Element* elementAt(CoreGraphics::Point point) const;
+    // Draws the document at the context's origin in document coordinates.
+    void paint(CoreGraphics::Context& context) const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> m_tree;
+};
+
+} // namespace WebKit

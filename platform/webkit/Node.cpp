@@ -1,0 +1,154 @@
+#include "platform/webkit/Node.h"
+
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Text.h"
+
+#include <algorithm>
+
+namespace WebKit {
+
+Node::Node(Type type, Document* document) : m_type(type), m_document(document) {}
+
+Node::~Node()
+{
+    for (auto& child : m_children)
+        child->m_parent = nullptr;
+}
+
+Element* Node::parentElement() const
+{
+    return m_parent && m_parent->isElement() ? static_cast<Element*>(m_parent) : nullptr;
+}
+
+size_t Node::indexInParent() const
+{
+    if (!m_parent)
+        return 0;
+    const auto& siblings = m_parent->m_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& node) { return node.get() == this; });
+    return static_cast<size_t>(it - siblings.begin());
+}
+
+Node* Node::previousSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    size_t index = indexInParent();
+    return index == 0 ? nullptr : m_parent->m_children[index - 1].get();
+}
+
+Node* Node::nextSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    size_t index = indexInParent() + 1;
+    return index < m_parent->m_children.size() ? m_parent->m_children[index].get() : nullptr;
+}
+
+bool Node::contains(const Node* other) const
+{
+    for (; other; other = other->m_parent)
+        if (other == this)
+            return true;
+    return false;
+}
+
+void Node::checkInsertion(const Node& child, const Node* reference) const
+{
+    if (m_type == Type::Text || m_type == Type::Comment)
+        throw DomError("HierarchyRequestError", "Text and comments have no children");
+    if (child.m_type == Type::Document)
+        throw DomError("HierarchyRequestError", "A document cannot be inserted");
+    if (child.contains(this))
+        throw DomError("HierarchyRequestError", "A node cannot be inserted inside itself");
+    if (reference && reference->m_parent != this)
+        throw DomError("NotFoundError", "The reference node is not a child of this node");
+}
+
+void Node::insertAt(size_t index, std::shared_ptr<Node> child)
+{
+    child->m_parent = this;
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
+    if (m_document && m_document->observer() && m_document->isConnected(*this))
+        m_document->observer()->nodeInserted(*child);
+}
+
+std::shared_ptr<Node> Node::appendChild(std::shared_ptr<Node> child)
+{
+    return insertBefore(std::move(child), nullptr);
+}
+
+std::shared_ptr<Node> Node::insertBefore(std::shared_ptr<Node> child, Node* reference)
+{
+    if (!child)
+        throw DomError("TypeError", "No node to insert");
+    checkInsertion(*child, reference);
+    if (reference == child.get())
+        reference = child->nextSibling();
+    if (child->m_type == Type::Fragment) {
+        auto moved = child->m_children;
+        child->removeAllChildren();
+        for (auto& node : moved)
+            insertBefore(node, reference);
+        return child;
+    }
+    if (child->m_parent)
+        child->m_parent->removeChild(*child);
+    size_t index = reference ? reference->indexInParent() : m_children.size();
+    insertAt(index, child);
+    return child;
+}
+
+std::shared_ptr<Node> Node::removeChild(Node& child)
+{
+    if (child.m_parent != this)
+        throw DomError("NotFoundError", "The node to remove is not a child of this node");
+    size_t index = child.indexInParent();
+    std::shared_ptr<Node> removed = m_children[index];
+    bool connected = m_document && m_document->isConnected(*this);
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    removed->m_parent = nullptr;
+    if (connected && m_document->observer())
+        m_document->observer()->nodeRemoved(*removed, *this);
+    return removed;
+}
+
+std::shared_ptr<Node> Node::replaceChild(std::shared_ptr<Node> child, Node& old)
+{
+    if (old.m_parent != this)
+        throw DomError("NotFoundError", "The node to replace is not a child of this node");
+    if (child.get() == &old)
+        return child;
+    Node* next = old.nextSibling();
+    std::shared_ptr<Node> removed = removeChild(old);
+    insertBefore(std::move(child), next);
+    return removed;
+}
+
+void Node::removeAllChildren()
+{
+    while (!m_children.empty())
+        removeChild(*m_children.back());
+}
+
+std::string Node::textContent() const
+{
+    std::string text;
+    forEachInclusive([&text](Node& node) {
+        if (node.type() == Type::Text)
+            text += static_cast<Text&>(node).data();
+        return true;
+    });
+    return text;
+}
+
+void Node::setTextContent(std::string_view text)
+{
+    removeAllChildren();
+    if (!text.empty() && m_document)
+        appendChild(m_document->createTextNode(std::string(text)));
+}
+
+} // namespace WebKit

@@ -1,0 +1,98 @@
+// A node of a page's document tree: elements, text, comments, the document itself and
+// fragments. A parent owns its children; a node also lives while script holds it, so a
+// removed or not yet inserted node is a tree of its own. Tree changes follow the DOM's
+// rules (a node moves from its old parent; a node cannot go inside itself; a fragment's
+// children move in its place) and tell the document's observer, so the page can run an
+// inserted script, load an inserted frame or lay out again.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WebKit {
+
+class Document;
+class Element;
+
+// A tree change the DOM refuses; `name` is the DOM's exception name ("HierarchyRequestError",
+// "NotFoundError"), which script sees as the error's name.
+class DomError : public std::runtime_error {
+public:
+    DomError(std::string name, const std::string& message)
+        : std::runtime_error(message), m_name(std::move(name))
+    {
+    }
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    // The DOM's nodeType numbers.
+    enum class Type { Element = 1, Text = 3, Comment = 8, Document = 9, Fragment = 11 };
+
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    Type type() const { return m_type; }
+    bool isElement() const { return m_type == Type::Element; }
+    // "DIV", "#text", "#comment", "#document", "#document-fragment".
+    virtual std::string nodeName() const = 0;
+
+    Document* document() const { return m_document; }
+    Node* parent() const { return m_parent; }
+    Element* parentElement() const;
+    const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
+    Node* firstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    Node* lastChild() const { return m_children.empty() ? nullptr : m_children.back().get(); }
+    Node* previousSibling() const;
+    Node* nextSibling() const;
+    size_t indexInParent() const;
+    // Whether `other` is this node or lies inside it.
+    bool contains(const Node* other) const;
+
+    // Tree changes; each returns the node that was added or removed. `reference` null means
+    // at the end.
+    std::shared_ptr<Node> appendChild(std::shared_ptr<Node> child);
+    std::shared_ptr<Node> insertBefore(std::shared_ptr<Node> child, Node* reference);
+    std::shared_ptr<Node> removeChild(Node& child);
+    std::shared_ptr<Node> replaceChild(std::shared_ptr<Node> child, Node& old);
+    void removeAllChildren();
+
+    // The text of every text node inside, in order; setting replaces the children with
+    // one text node (none for an empty text).
+    virtual std::string textContent() const;
+    virtual void setTextContent(std::string_view text);
+
+    // Walks this node and everything inside it in document order; stops when `visit`
+    // answers false.
+    template <class F> bool forEachInclusive(F&& visit) const
+    {
+        if (!visit(const_cast<Node&>(*this)))
+            return false;
+        for (const auto& child : m_children)
+            if (!child->forEachInclusive(visit))
+                return false;
+        return true;
+    }
+
+protected:
+    Node(Type type, Document* document);
+
+private:
+    void checkInsertion(const Node& child, const Node* reference) const;
+    void insertAt(size_t index, std::shared_ptr<Node> child);
+
+    Type m_type;
+    Document* m_document;
+    Node* m_parent = nullptr;
+    std::vector<std::shared_ptr<Node>> m_children;
+};
+
+} // namespace WebKit

@@ -1,0 +1,104 @@
+// A page: one document in one script heap of its own. Loading parses the HTML, runs the
+// scripts in document order (a `src` script is fetched through the client and the parser
+// waits for it; document.write while loading inserts at the running script), fires
+// DOMContentLoaded and then load once the scripts and images are in. Script reaches the
+// DOM, `window` (location, timers on the main run loop's clock, events, navigator, screen,
+// console, ...) and nothing else of the process; everything that leaves the page — a
+// navigation it starts, a frame it loads, a resource it fetches — goes to the client,
+// which decides. A page belongs to the main thread.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/webkit/ScriptHeap.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace WebKit {
+
+class Document;
+class Element;
+class Layout;
+class Page;
+
+// The platform's navigation types, by their numbers.
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
+
+struct PageSettings {
+    std::string userAgent;
+    CoreGraphics::Size viewport{320, 480}; // innerWidth / innerHeight
+    CoreGraphics::Size screen{320, 480};   // screen.width / screen.height
+    double devicePixelRatio = 1;
+    int orientation = 0; // window.orientation: 0, 90, -90 or 180
+    ScriptLimits limits;
+};
+
+// What a page asks of its host (the frame it is loaded in). Calls come on the main thread,
+// possibly from inside script; the client must not destroy the page from inside them (it
+// may schedule that for later).
+class PageClient {
+public:
+    virtual ~PageClient() = default;
+    // The page wants its frame to go to `url` (location.href/assign/replace, a clicked link,
+    // a submitted form) or a new window to open it (window.open, target=_blank). `url` is
+    // absolute, resolved against the document's address.
+    virtual void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
+                                        bool newWindow) = 0;
+    // An iframe of the document was inserted with a src or given one: the client loads it
+    // as a child frame (or refuses to). `url` is absolute.
+    virtual void pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url) = 0;
+    // A resource the page needs (a script's or an image's src). `done` is called later on
+    // the main thread with the body, or with nothing when it could not be had.
+    virtual void pageFetches(Page& page, const std::string& url,
+                             std::function<void(std::optional<std::string> body)> done) = 0;
+    // The load event has fired (the page has finished loading).
+    virtual void pageDidFinishLoad(Page& page) {}
+    // The document's content or style changed: its picture needs drawing again.
+    virtual void pageNeedsDisplay(Page& page) {}
+    // console.log and friends ("log", "info", "warn", "error", "debug").
+    virtual void pageConsoleMessage(Page& page, std::string_view level, std::string_view text) {}
+};
+
+class Page {
+public:
+    Page(PageClient& client, PageSettings settings);
+    ~Page();
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    // Loads `html` as the document at `url` (once per page: a new document is a new page).
+    void load(std::string_view html, const std::string& url);
+    // Stops loading and every timer and pending fetch; the page stays as it is.
+    void stop();
+    bool isLoading() const;
+
+    Document& document();
+    const PageSettings& settings() const;
+    // Runs `source` synchronously in the page's heap; the completion value's string form.
+    ScriptOutcome evaluate(std::string_view source);
+
+    // The layout at the viewport's width, made again when the document changed.
+    const Layout& layout();
+    // Host events: a tap on `target` fires touchstart/touchend and click, whose default
+    // action follows a link (LinkClicked) or submits a form (FormSubmitted) unless a
+    // listener prevented it.
+    void tap(Element& target);
+    void setOrientation(int degrees);              // fires orientationchange
+    void setViewport(CoreGraphics::Size viewport); // fires resize
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace WebKit
