@@ -1,5 +1,7 @@
 #include "platform/webkit/detail/HtmlNesting.h"
 
+#include "platform/webkit/detail/HtmlElements.h"
+
 #include "platform/foundation/String.h"
 
 #include <algorithm>
@@ -21,40 +23,27 @@ bool isAsciiLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Elements that hold no content.
-bool isVoid(std::string_view name)
-{
-    return isOneOf(name, {"area",     "base", "basefont", "bgsound", "br",    "col",    "embed",
-                          "frame",    "hr",   "image",    "img",     "input", "keygen", "link",
-                          "menuitem", "meta", "param",    "source",  "track", "wbr"});
-}
-
 // Elements whose end tag may be left out: the next one of their kind closes them, so a page
 // that never closes them does not nest them. They do not count.
 bool closesItself(std::string_view name)
 {
-    return isOneOf(name, {"body", "caption",  "colgroup", "dd",    "dt", "head",  "html",
-                          "li",   "optgroup", "option",   "p",     "rb", "rp",    "rt",
-                          "rtc",  "tbody",    "td",       "tfoot", "th", "thead", "tr"});
+    return isTagOneOf(name, {"body", "caption",  "colgroup", "dd",    "dt", "head",  "html",
+                             "li",   "optgroup", "option",   "p",     "rb", "rp",    "rt",
+                             "rtc",  "tbody",    "td",       "tfoot", "th", "thead", "tr"});
 }
 
 // Elements whose content is text up to their own end tag.
 bool holdsRawText(std::string_view name)
 {
-    return isOneOf(name, {"iframe", "noembed", "noframes", "script", "style", "textarea", "title", "xmp"});
+    return holdsUnescapedText(name) || name == "textarea" || name == "title";
 }
 
 // Formatting elements: their end tag closes them alone and leaves the blocks opened inside
 // them open (the tree builder moves those out and gives them a copy of the formatting).
 bool isFormatting(std::string_view name)
 {
-    return isOneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-                          "strong", "tt", "u"});
+    return isTagOneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+                             "strong", "tt", "u"});
 }
 
 bool isForeignRoot(std::string_view name)
@@ -217,7 +206,7 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
             from = scanner.rawTextEnd(tag.end, tag.name);
             continue;
         }
-        if (isVoid(tag.name) || closesItself(tag.name) ||
+        if (isVoidElement(tag.name) || closesItself(tag.name) ||
             (tag.selfClosing && (foreign > 0 || isForeignRoot(tag.name))))
             continue;
         if (open.size() >= maximumDepth) {
