@@ -110,3 +110,20 @@ TEST(Dom, TitleStyleAndClassesReadAsThePageWroteThem)
     EXPECT_TRUE(div.hasClass("banner"));
     EXPECT_FALSE(div.hasClass("ban"));
 }
+
+TEST(Dom, TreesDeeperThanTheStackAreWalkedAndDestroyed)
+{
+    // Script can nest elements without bound; walks and teardown must not recurse per level.
+    Document document;
+    std::shared_ptr<Node> chain = document.createTextNode("leaf");
+    for (int i = 0; i < 200'000; ++i) {
+        auto parent = document.createElement("div");
+        parent->appendChild(std::move(chain));
+        chain = parent;
+    }
+    EXPECT_EQ(chain->textContent(), "leaf");
+    std::shared_ptr<Node> held = chain->firstChild()->firstChild()->firstChild()->shared_from_this();
+    chain.reset();
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(held->textContent(), "leaf");
+}
