@@ -389,6 +389,31 @@ void ScriptBindings::invokeListeners(duk_idx_t target, duk_idx_t event, int phas
     duk_pop(c);
 }
 
+bool ScriptBindings::pushHandler(const std::string& name, std::string_view code)
+{
+    duk_context* c = m_context;
+    std::string source = "function (event) {\n" + std::string(code) + "\n}";
+    duk_push_string(c, name.c_str());
+    if (duk_pcompile_lstring_filename(c, DUK_COMPILE_FUNCTION, source.data(), source.size()) == 0)
+        return true;
+    m_host.console("error", "Event handler " + name + ": " + ScriptHeap::stringOf(c, -1));
+    duk_pop(c);
+    return false;
+}
+
+void ScriptBindings::bodyHandlerChanged(Element& body)
+{
+    // The body's onload attribute is the window's onload handler.
+    auto code = body.attribute("onload");
+    if (!code)
+        return;
+    protect([&] {
+        if (!pushHandler("onload", *code))
+            return;
+        duk_put_global_string(m_context, "onload");
+    });
+}
+
 void ScriptBindings::callHandler(duk_idx_t target, duk_idx_t event)
 {
     duk_context* c = m_context;
@@ -398,20 +423,11 @@ void ScriptBindings::callHandler(duk_idx_t target, duk_idx_t event)
     duk_get_prop_string(c, target, name.c_str());
     if (!duk_is_callable(c, -1)) {
         duk_pop(c);
-        // A handler attribute: <a onclick="...">, and <body onload="..."> for the window.
+        // A handler attribute: <a onclick="...">.
         Node* node = nodeAt(target);
-        if (!node && name == "onload")
-            node = m_host.document().body();
         auto code = node && node->isElement() ? static_cast<Element*>(node)->attribute(name) : std::nullopt;
-        if (!code)
+        if (!code || !pushHandler(name, *code))
             return;
-        std::string source = "function (event) {\n" + *code + "\n}";
-        duk_push_string(c, name.c_str());
-        if (duk_pcompile_lstring_filename(c, DUK_COMPILE_FUNCTION, source.data(), source.size()) != 0) {
-            m_host.console("error", "Event handler: " + ScriptHeap::stringOf(c, -1));
-            duk_pop(c);
-            return;
-        }
     }
     duk_dup(c, target);
     duk_dup(c, event);

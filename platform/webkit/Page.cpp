@@ -373,7 +373,8 @@ void Page::Impl::nodeInserted(Node& node)
     m_bindings->nodeInserted(node);
     std::vector<std::shared_ptr<Element>> elements;
     node.forEachInclusive([&](Node& inside) {
-        if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img"))
+        if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img") ||
+            isElement(inside, "body"))
             elements.push_back(std::static_pointer_cast<Element>(inside.shared_from_this()));
         return true;
     });
@@ -386,6 +387,8 @@ void Page::Impl::nodeInserted(Node& node)
                 prepareInsertedScript(*element);
         } else if (element->hasTag("iframe")) {
             requestFrame(*element);
+        } else if (element->hasTag("body")) {
+            m_bindings->bodyHandlerChanged(*element);
         } else {
             fetchImage(*element);
         }
@@ -401,6 +404,8 @@ void Page::Impl::nodeRemoved(Node& node, Node&)
 void Page::Impl::attributeChanged(Element& element, std::string_view name)
 {
     changed();
+    if (name == "onload" && element.hasTag("body"))
+        m_bindings->bodyHandlerChanged(element);
     if (name != "src")
         return;
     if (element.hasTag("iframe"))

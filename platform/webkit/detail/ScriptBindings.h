@@ -47,6 +47,8 @@ public:
     // `at` (document coordinates) gives the event its coordinates and, for touch events, a touch.
     bool fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
               const CoreGraphics::Point* at = nullptr);
+    // The body's handler attributes that are the window's (onload) were set.
+    void bodyHandlerChanged(Element& body);
     // Runs the script function of a due timer (after which a one-shot timer is forgotten).
     void runTimer(int id);
     // Forgets every timer's function (the page stopped them all).
@@ -104,6 +106,9 @@ private:
     bool dispatch();
     void invokeListeners(duk_idx_t target, duk_idx_t event, int phase);
     void callHandler(duk_idx_t target, duk_idx_t event);
+    // Pushes a handler function compiled from attribute code; false (nothing pushed) when
+    // it does not compile, which is reported.
+    bool pushHandler(const std::string& name, std::string_view code);
     void runTimerFunction(int id, bool repeats);
     void replaceTimerFunctions();
     void releaseWrapper(const Node* node, void* object);

@@ -382,11 +382,14 @@ TEST_F(PageTest, EvaluationReadsWhatThePageDefinedAndErrorsGiveNothing)
     client.resources = {{"http://127.0.0.1:8080/core.js",
                          "function DUDO_buildAdURL(p) {"
                          "  location.href = 'gmsg://127.0.0.1/loadAdURL?request_id=' + p.request_id; }"}};
-    loadAndSettle(
-        page, "<html><head><title> Core  script </title><script src='/core.js'></script></head>"
-              "<body><div id='box'>before</div>"
-              "<script>window.location = 'mraid://open?url=' + escape('http://127.0.0.1/ad?x=1');</script>"
-              "</body></html>");
+    loadAndSettle(page,
+                  "<html><head><title> Core  script </title><script src='/core.js'></script></head>"
+                  "<body onload=\"location.href = 'gmsg://127.0.0.1/pageLoaded'\"><div id='box'>before</div>"
+                  "<script>window.location = 'mraid://open?url=' + escape('http://127.0.0.1/ad?x=1');"
+                  // The ad view's onload hook keeps the page's handler (here the body's) and calls it first.
+                  "  var kept = window.onload; window.onload = function () { if (kept) kept();"
+                  "    window.location.href = 'zorvel://zorvelcall?event=didCompleteFullLoad'; };</script>"
+                  "</body></html>");
     EXPECT_EQ(page.evaluate("document.title").value, "Core script");
     EXPECT_EQ(page.evaluate("typeof DUDO_buildAdURL").value, "function");
     page.evaluate("DUDO_buildAdURL({request_id: '7'});");
@@ -403,6 +406,8 @@ TEST_F(PageTest, EvaluationReadsWhatThePageDefinedAndErrorsGiveNothing)
     }
     std::vector<Navigation> expected = {
         {"mraid://open?url=http%3A//127.0.0.1/ad%3Fx%3D1", NavigationType::Other, false, false},
+        {"gmsg://127.0.0.1/pageLoaded", NavigationType::Other, false, false},
+        {"zorvel://zorvelcall?event=didCompleteFullLoad", NavigationType::Other, false, false},
         {"gmsg://127.0.0.1/loadAdURL?request_id=7", NavigationType::Other, false, false},
     };
     EXPECT_EQ(client.navigations, expected);
