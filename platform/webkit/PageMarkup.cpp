@@ -4,6 +4,7 @@
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/HtmlSerializer.h"
+#include "platform/webkit/Selector.h"
 
 namespace WebKit {
 
@@ -26,9 +27,13 @@ std::string serializeMarkup(const Node& node, bool outer)
     return outer ? HtmlSerializer::outerHTML(node) : HtmlSerializer::innerHTML(node);
 }
 
-std::vector<Element*> selectElements(const Node&, std::string_view, bool)
+std::vector<Element*> selectElements(const Node& root, std::string_view selectors, bool all)
 {
-    return {};
+    Selector selector = Selector::parse(selectors);
+    if (all)
+        return selector.all(root);
+    Element* first = selector.first(root);
+    return first ? std::vector<Element*>{first} : std::vector<Element*>{};
 }
 
 } // namespace WebKit

@@ -144,6 +144,8 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
         {"try { box.appendChild(body) } catch (e) { e.name }", "HierarchyRequestError"},
         {"try { box.removeChild(link) } catch (e) { e.name }", "NotFoundError"},
         {"try { box.appendChild('text') } catch (e) { e.name }", "TypeError"},
+        {"document.querySelector('body > a#link') === link && body.querySelectorAll('a, div').length", "2"},
+        {"try { document.querySelector('a:hover') } catch (e) { e.name }", "SyntaxError"},
         {"typeof Duktape + ' ' + typeof CBOR", "undefined undefined"},
     };
     for (const auto& c : cases)
