@@ -138,6 +138,23 @@ class Loader::Delegate : public Foundation::URLConnectionDelegate {
 public:
     explicit Delegate(std::weak_ptr<Loader> loader) : m_loader(std::move(loader)) {}
 
+    URLRequestPtr willSendRequest(const Foundation::URLConnectionPtr& connection,
+                                  const URLRequestPtr& request,
+                                  const Foundation::URLResponsePtr& redirectResponse) override
+    {
+        auto loader = m_loader.lock();
+        // A copy: the policy may cancel the load, which lets go of the loader's own.
+        auto policy = loader ? loader->m_redirectPolicy : nullptr;
+        if (!redirectResponse || !policy || policy(request))
+            return request;
+        connection->cancel();
+        LoadedResource refused;
+        refused.error = webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange,
+                                    request->url() ? request->url()->absoluteString() : std::string());
+        loader->answerLocally(std::move(refused));
+        return nullptr;
+    }
+
     void didReceiveResponse(const Foundation::URLConnectionPtr&,
                             const Foundation::URLResponsePtr& response) override
     {
@@ -186,10 +203,12 @@ Loader::~Loader()
         m_connection->cancel();
 }
 
-std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion)
+std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion,
+                                      RedirectPolicy redirectPolicy)
 {
     Foundation::checkMainThread();
     auto loader = std::make_shared<Loader>(Key{}, std::move(completion));
+    loader->m_redirectPolicy = std::move(redirectPolicy);
     std::string scheme = schemeOf(request);
     if (scheme == "data") {
         loader->answerLocally(decodeDataURL(request->url()->absoluteString()));
@@ -240,6 +259,7 @@ void Loader::finish(LoadedResource resource)
 void Loader::cancel()
 {
     m_completion = nullptr;
+    m_redirectPolicy = nullptr;
     if (auto connection = std::move(m_connection))
         connection->cancel();
 }

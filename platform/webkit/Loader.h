@@ -4,6 +4,8 @@
 // "about:" URLs are empty documents and "file:" URLs are read from disk (whether a page may
 // read a file is its frame's decision, not the loader's). The outcome arrives on a later turn
 // of the main run loop, exactly once, unless the load is cancelled first; then nothing comes.
+// A redirect the server answers may be put to a policy first: refused, the load ends with the
+// platform's "frame load interrupted" (102), as a web view's refused redirect does.
 //
 //     auto loader = WebKit::Loader::start(request, [](WebKit::LoadedResource r) { ... });
 //
@@ -50,11 +52,14 @@ struct LoadedResource {
 class Loader : public Foundation::Object {
 public:
     using Completion = std::function<void(LoadedResource)>;
+    // May the load follow the server to this request?
+    using RedirectPolicy = std::function<bool(const Foundation::URLRequestPtr& request)>;
 
     // Whether the page host can load the request at all (a scheme it answers itself, or one
     // some URL protocol takes).
     static bool canLoad(const Foundation::URLRequestPtr& request);
-    static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion);
+    static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion,
+                                         RedirectPolicy redirectPolicy = {});
 
     ~Loader();
     Loader(const Loader&) = delete;
@@ -77,6 +82,7 @@ private:
     void finish(LoadedResource resource);
 
     Completion m_completion;
+    RedirectPolicy m_redirectPolicy;
     std::shared_ptr<Foundation::URLConnection> m_connection;
 };
 
