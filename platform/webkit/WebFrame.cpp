@@ -202,26 +202,23 @@ void WebFrame::reload()
 
 void WebFrame::goBack()
 {
-    Foundation::checkMainThread();
-    if (auto item = m_history.itemAtOffset(-1); item && m_host) {
-        Navigation navigation;
-        navigation.source = *item;
-        navigation.type = NavigationType::BackForward;
-        navigation.history = HistoryChange::Keep;
-        navigation.historyOffset = -1;
-        navigate(std::move(navigation));
-    }
+    goBy(-1);
 }
 
 void WebFrame::goForward()
 {
+    goBy(1);
+}
+
+void WebFrame::goBy(int offset)
+{
     Foundation::checkMainThread();
-    if (auto item = m_history.itemAtOffset(1); item && m_host) {
+    if (auto item = m_history.itemAtOffset(offset); item && m_host) {
         Navigation navigation;
         navigation.source = *item;
         navigation.type = NavigationType::BackForward;
         navigation.history = HistoryChange::Keep;
-        navigation.historyOffset = 1;
+        navigation.historyOffset = offset;
         navigate(std::move(navigation));
     }
 }
@@ -291,26 +288,43 @@ void WebFrame::navigate(Navigation navigation)
     m_state = State::Provisional;
     m_parentToken = navigation.parentToken;
     m_provisional = std::move(navigation);
+    const auto& source = m_provisional->source;
+    if (source.document && shownAs(source.mimeType) != Shown::Nothing) {
+        // A given document waits for nothing: its page is in place before the host hears of the
+        // start, so what the host puts into the page then is there for the document's scripts.
+        LoadedResource given;
+        given.body = *source.document;
+        given.textEncodingName = source.textEncodingName;
+        std::string body = given.text();
+        Shown shown = shownAs(source.mimeType);
+        commitNavigation();
+        beginPage();
+        m_host->frameDidStartLoad(*this);
+        if (!m_host || generation != m_loadGeneration)
+            return;
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation,
+                                       pageGeneration = m_pageGeneration, body = std::move(body), shown,
+                                       url] {
+            auto frame = weak.lock();
+            if (frame && generation == frame->m_loadGeneration && pageGeneration == frame->m_pageGeneration)
+                frame->fillPage(body, shown == Shown::Text, url);
+        });
+        return;
+    }
     m_host->frameDidStartLoad(*this);
     if (!m_host || generation != m_loadGeneration)
         return; // the host started or stopped something else meanwhile
-
-    const auto& source = m_provisional->source;
-    if (source.document) {
-        LoadedResource given;
-        given.url = urlText(source.request);
-        given.mimeType = source.mimeType;
-        given.textEncodingName = source.textEncodingName;
-        given.body = *source.document;
-        Dispatch::Queue::main().async(
-            [weak = weakSelf<WebFrame>(), generation, given = std::move(given)]() mutable {
-                if (auto frame = weak.lock())
-                    frame->loaded(generation, std::move(given));
-            });
+    if (m_provisional->source.document) {
+        LoadedResource refused;
+        refused.error = webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange, url);
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation, refused] {
+            if (auto frame = weak.lock())
+                frame->loaded(generation, refused);
+        });
         return;
     }
     m_loader = Loader::start(
-        source.request,
+        m_provisional->source.request,
         [weak = weakSelf<WebFrame>(), generation](LoadedResource resource) {
             if (auto frame = weak.lock())
                 frame->loaded(generation, std::move(resource));
@@ -357,6 +371,19 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
         return;
     }
 
+    m_parentToken = token;
+    commitNavigation();
+    std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
+    beginPage();
+    if (shown == Shown::Image)
+        fillPage("<html><body style=\"margin:0\"><img src=\"" + attributeText(url) + "\"></body></html>",
+                 false, url);
+    else
+        fillPage(resource.text(), shown == Shown::Text, url);
+}
+
+void WebFrame::commitNavigation()
+{
     Navigation navigation = std::move(*m_provisional);
     m_provisional.reset();
     if (isMainFrame()) {
@@ -368,16 +395,9 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
             m_history.replaceCurrent(navigation.source);
     }
     m_committed = std::move(navigation.source);
-    m_parentToken = token;
-    std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
-    if (shown == Shown::Image)
-        commit("<html><body style=\"margin:0\"><img src=\"" + attributeText(url) + "\"></body></html>", false,
-               url);
-    else
-        commit(resource.text(), shown == Shown::Text, url);
 }
 
-void WebFrame::commit(const std::string& html, bool asText, const std::string& url)
+void WebFrame::beginPage()
 {
     for (const auto& child : m_children)
         child.frame->detach();
@@ -391,16 +411,19 @@ void WebFrame::commit(const std::string& html, bool asText, const std::string& u
     m_state = State::Committed;
     m_pageLoaded = false;
     m_pendingChildren = 0;
-
     m_page = std::make_unique<Page>(*this, m_host->pageSettings(*this));
     m_host->frameDidCommitPage(*this);
+}
+
+void WebFrame::fillPage(const std::string& body, bool asText, const std::string& url)
+{
     if (!asText) {
-        m_page->load(html, url);
+        m_page->load(body, url);
         return;
     }
     m_page->load("<html><body><pre></pre></body></html>", url);
     if (auto pre = m_page->document().elementsByTagName("pre"); !pre.empty())
-        pre.front()->setTextContent(html);
+        pre.front()->setTextContent(body);
 }
 
 void WebFrame::checkComplete()

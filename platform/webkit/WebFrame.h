@@ -8,9 +8,11 @@
 // (logged, failed with 101) without asking; a URL nothing can load fails with 101 once the
 // host allowed it. Otherwise whatever was loading here and below stops (each frame that had
 // started reports -999), the host hears of the start, the document is fetched through the
-// loader (a document the application gives is not fetched), and a new page with it replaces
-// the old one: HTML as it is, other text as plain text, an image on a page of its own;
-// anything else fails with 102 and leaves the old page. A fetch that fails reports the
+// loader, and a new page with it replaces the old one: HTML as it is, other text as plain
+// text, an image on a page of its own; anything else fails with 102 and leaves the old page.
+// A document the application gives is not fetched: its new, empty page is in place before
+// the host hears of the start (what the host evaluates then stays for the document's
+// scripts), and the document loads into it on the next turn. A fetch that fails reports the
 // network's error. The frame has finished once its page's load event has fired and the
 // child frames that its page asked for while loading have finished or failed, so a parent
 // reports its finish after its children, as the platform does.
@@ -118,13 +120,19 @@ private:
     Foundation::URLRequestPtr requestFor(const std::string& url) const;
     Foundation::URLRequestPtr prepared(const Foundation::URLRequestPtr& request) const;
 
+    void goBy(int offset);
     void navigate(Navigation navigation);
     bool isSameDocument(const Navigation& navigation) const;
     void fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> parentToken);
     void loaded(uint64_t generation, LoadedResource resource);
     // The server sends the load on to `request`: offered to the host like a navigation.
     bool redirected(uint64_t generation, const Foundation::URLRequestPtr& request);
-    void commit(const std::string& html, bool asText, const std::string& url);
+    // The provisional navigation becomes the frame's: history, the request it came from.
+    void commitNavigation();
+    // A new, empty page replaces the old one (children and fetches go with it).
+    void beginPage();
+    // The page loads its document: HTML as it is, or text shown as text.
+    void fillPage(const std::string& body, bool asText, const std::string& url);
     void checkComplete();
     void settleParent(std::optional<uint64_t> token);
     void childSettled(uint64_t token);

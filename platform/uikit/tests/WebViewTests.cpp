@@ -36,6 +36,7 @@ namespace {
 // "finish", "fail <code>".
 struct Recorder : WebViewDelegate {
     std::vector<std::string> events;
+    std::string injectOnStart; // evaluated in the page as each load starts
     std::vector<Foundation::URLRequestPtr> offered;
     std::vector<Foundation::ErrorPtr> errors;
     std::function<bool(const std::string& url)> allow = [](const std::string&) { return true; };
@@ -48,7 +49,12 @@ struct Recorder : WebViewDelegate {
         events.push_back("offer " + url + " " + std::to_string(int(type)));
         return allow(url);
     }
-    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+    void webViewDidStartLoad(WebView& webView) override
+    {
+        events.push_back("start");
+        if (!injectOnStart.empty())
+            webView.stringByEvaluatingJavaScriptFromString(injectOnStart);
+    }
     void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
     void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
     {
@@ -379,6 +385,15 @@ TEST_F(WebViewTest, GivenDocumentsShowAtTheirBaseAddress)
     settle();
     EXPECT_EQ(recorder->events[recorder->events.size() - 3], "offer about:blank 5");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "<b>не разметка</b>");
+}
+
+TEST_F(WebViewTest, WhatTheDelegatePutsIntoAGivenDocumentAsItStartsIsThereForItsScripts)
+{
+    recorder->injectOnStart = "window.bridge = 'готов';";
+    web->loadHTMLString("<script>document.title = typeof bridge == 'string' ? bridge : 'нет';</script>",
+                        std::nullopt);
+    settle();
+    EXPECT_EQ(title(), "готов");
 }
 
 TEST_F(WebViewTest, OnlyPagesFromFilesLoadFiles)
