@@ -147,6 +147,14 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
         {"document.querySelector('body > a#link') === link && body.querySelectorAll('a, div').length", "2"},
         {"try { document.querySelector('a:hover') } catch (e) { e.name }", "SyntaxError"},
         {"typeof Duktape + ' ' + typeof CBOR", "undefined undefined"},
+        {"navigator.platform + ' ' + navigator.language + ' ' + screen.width + 'x' + screen.height + ' ' +"
+         " innerWidth + 'x' + innerHeight + ' ' + devicePixelRatio + ' ' + orientation",
+         "iPhone en-us 320x480 320x480 1 0"},
+        {"navigator.appVersion.indexOf('5.0 (iPhone; CPU iPhone OS 6_1') == 0 && window === self && top === "
+         "window",
+         "true"},
+        {"escape('a b&\u00fc') + ' ' + unescape('%41%u0439') + ' ' + JSON.stringify({a: [1]})",
+         "a%20b%26%FC A\u0439 {\"a\":[1]}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(c.expression), c.value) << c.expression;
@@ -209,6 +217,9 @@ TEST_F(PageTest, TheOrientationShimOfTheAdViewsWorks)
     EXPECT_EQ(run("seen.join()"), "90");
     page.setOrientation(180); // the page's own getter stays, as on the device
     EXPECT_EQ(run("seen.join()"), "90,90");
+    run("window.onresize = function () { seen.push(innerWidth + 'x' + innerHeight); };");
+    page.setViewport({480, 320});
+    EXPECT_EQ(run("seen.join()"), "90,90,480x320");
 }
 
 TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
