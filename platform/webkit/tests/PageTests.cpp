@@ -133,6 +133,13 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
         {"box.style.zIndex = 2147483646; box.style.webkitTouchCallout = 'none'; box.style.cssText",
          "z-index: 2147483646; -webkit-touch-callout: none;"},
         {"box.style.zIndex + ' ' + (box.style === box.style)", "2147483646 true"},
+        // Sizes come from the layout, which reads what script wrote into the style.
+        {"box.style.width = '120px'; box.style.height = '30px'; box.offsetWidth + 'x' + box.offsetHeight",
+         "120x30"},
+        {"box.style.display = 'none'; box.offsetWidth", "0"},
+        {"box.style.setProperty('display', 'block'); box.style.getPropertyValue('display') + ' ' + "
+         "box.offsetWidth",
+         "block 120"},
         {"body.textContent", "Tap me"},
         {"document.URL + ' ' + document.readyState", "http://127.0.0.1:8080/ads/page.html loading"},
         {"document.title = 'Другой'; document.title", "Другой"},
