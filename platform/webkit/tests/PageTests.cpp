@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 using namespace WebKit;
@@ -459,4 +461,22 @@ TEST_F(PageTest, StopEndsTheLoadAndIgnoresAnswersStillToCome)
     EXPECT_FALSE(page.isLoading());
     EXPECT_EQ(page.evaluate("typeof slow + ' ' + typeof later").value, "undefined undefined");
     EXPECT_EQ(client.finished, 0);
+}
+
+// The ad view renders a page's body as a template with the embedded engine (fetched by
+// scripts/setup) and writes the result back.
+TEST_F(PageTest, APageBodyRendersAsATemplateWithTheEmbeddedEngine)
+{
+    std::ifstream file(KELMORA_HOGAN_JS, std::ios::binary);
+    ASSERT_TRUE(file) << KELMORA_HOGAN_JS << " is missing: run scripts/setup";
+    std::string engine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(page.evaluate(engine).ok);
+    run("content = {title: 'Сериал & ко', items: [{name: 'Один'}, {name: 'Два'}]};");
+    loadAndSettle(
+        page, "<html><body><h1>{{title}}</h1><ul>{{#items}}<li>{{name}}</li>{{/items}}</ul></body></html>");
+    EXPECT_EQ(run("var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = "
+                  "compiled.render(content);"
+                  "document.body.innerHTML = renderedHogan;document.body.innerHTML;"),
+              "<h1>Сериал &amp; ко</h1><ul><li>Один</li><li>Два</li></ul>");
+    EXPECT_EQ(run("document.getElementsByTagName('li').length"), "2");
 }
