@@ -509,12 +509,12 @@ public:
     bool configureProxies();
     // Fetches the script at `PACurl` (a request of its own for http and https, a read on the
     // request's run loop for a file; any other scheme starts the request without a proxy),
-    // runs it, then starts the request. A script that cannot be fetched or run fails the
-    // request with code 6, "Unable to obtain information on proxy servers needed for request".
+    // runs it, then starts the request. A script that cannot be fetched or run leaves the
+    // request without a proxy (it goes direct).
     void fetchPACFile();
-    // Runs `script` for the request's URL and takes the first proxy it names; NO when the
-    // script cannot be run (the request has then failed with code 6).
-    bool runPACScript(const std::string& script);
+    // Runs `script` for the request's URL and takes the first proxy it names; a script that
+    // cannot be run, or answers nothing usable, changes nothing (no proxy).
+    void runPACScript(const std::string& script);
     // The finish and the fail selector of the script request (on the network thread).
     void finishedDownloadingPACFile(const std::shared_ptr<HttpRequest>& request);
     // Ends a local script read that took longer than `timeOutSeconds`.
@@ -711,9 +711,12 @@ private:
     // Read events of a local auto-configuration script.
     void handlePACFileEvent(unsigned event);
     void endPACFileRead(bool atEnd, const Foundation::ErrorPtr& failure);
-    // After a script request: its text run as the script, or the request failed.
+    // After a script request: its text run as the script, then the request starts.
     void runDownloadedPACFile(const HttpRequest& fetch);
+    // Settings that name a script at no usable address: the request fails with code 6.
     void failForProxyInformation(const Foundation::ErrorPtr& underlying);
+    // Logs why a request that was to ask a script for its proxy goes direct.
+    void logDirect(const std::string& why);
     // The proxy the first entry of a platform proxy list names (none for a direct entry).
     void takeFirstProxy(const Foundation::Array& proxies);
     void cancelOnRequestThread();

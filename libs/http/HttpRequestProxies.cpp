@@ -3,9 +3,9 @@
 // waits while the script is fetched (a request of its own on the shared queue, or a file
 // read on the request's run loop) and run by the page host's script engine for its URL.
 //
-// A script that cannot be fetched or run fails the request with code 6: the settings ask
-// for the proxy a script chooses, and going direct instead would send the request past the
-// proxy the owner of the settings put in its way.
+// A script that cannot be fetched, read or run, or that answers nothing usable, leaves the
+// request without a proxy: it goes direct, and the log says why. Only settings that name a
+// script at no usable address fail the request (code 6).
 #include "libs/http/HttpRequest.h"
 
 #include "libs/http/detail/HttpRequestClassState.h"
@@ -159,32 +159,27 @@ void HttpRequest::runDownloadedPACFile(const HttpRequest& fetch)
     if (!failure && status >= 200 && status < 300)
         script = fetch.responseString();
     if (!script) {
-        if (!failure)
-            failure = CFNetwork::networkError(CFNetwork::ErrorDomainCFNetwork, CFNetwork::ErrorPACFileError,
-                                              format("The proxy auto-configuration script could not be "
-                                                     "fetched (status %d)",
-                                                     status),
-                                              addressForLog(fetch.url()));
-        failForProxyInformation(failure);
+        logDirect(failure ? failure->localizedDescription()
+                          : format("it could not be fetched (status %d)", status));
+        startRequest();
         return;
     }
-    if (runPACScript(*script))
-        startRequest();
+    runPACScript(*script);
+    startRequest();
 }
 
-bool HttpRequest::runPACScript(const std::string& script)
+void HttpRequest::runPACScript(const std::string& script)
 {
     std::optional<URL> target = url();
     if (!target)
-        return true;
+        return;
     ErrorPtr scriptError;
     std::optional<Array> proxies = WebKit::ProxyAutoConfig::proxiesForURL(script, *target, &scriptError);
     if (!proxies) {
-        failForProxyInformation(scriptError);
-        return false;
+        logDirect(scriptError ? scriptError->localizedDescription() : std::string("it gave no answer"));
+        return;
     }
     takeFirstProxy(*proxies);
-    return true;
 }
 
 void HttpRequest::handlePACFileEvent(unsigned event)
@@ -226,12 +221,19 @@ void HttpRequest::endPACFileRead(bool atEnd, const ErrorPtr& failure)
     std::optional<Data> data = PACFileData();
     setPACFileData(std::nullopt);
     if (!atEnd) {
-        failForProxyInformation(failure);
+        logDirect(failure ? failure->localizedDescription() : std::string("it could not be read"));
+        startRequest();
         return;
     }
     std::string bytes = data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : "";
-    if (runPACScript(isValidUTF8(bytes) ? bytes : latin1ToUTF8(bytes)))
-        startRequest();
+    runPACScript(isValidUTF8(bytes) ? bytes : latin1ToUTF8(bytes));
+    startRequest();
+}
+
+void HttpRequest::logDirect(const std::string& why)
+{
+    log("HttpRequest: the proxy auto-configuration script %@ chose no proxy for %@, which goes direct: %@",
+        addressForLog(PACurl()), addressForLog(url()), why);
 }
 
 void HttpRequest::failForProxyInformation(const ErrorPtr& underlying)

@@ -482,8 +482,8 @@ void ScriptBindings::installStyle()
     duk_context* c = m_context;
     // A style object is a proxy over a holder of its element's wrapper: every property reads
     // and writes the element's inline declarations, so what script stores is what layout reads.
-    auto owner = [this](duk_context* c) -> Element& {
-        duk_get_prop_string(c, 0, OwnerKey);
+    auto owner = [this](duk_context* c, duk_idx_t holder) -> Element& {
+        duk_get_prop_string(c, holder, OwnerKey);
         Node* node = nodeAt(-1);
         duk_pop(c);
         if (!node || !node->isElement())
@@ -503,7 +503,7 @@ void ScriptBindings::installStyle()
                 return duk_ret_t(1);
             }
             std::string key = stringArgument(c, 1);
-            Element& element = owner(c);
+            Element& element = owner(c, 0);
             pushString(c, key == "cssText" ? cssText(element) : element.styleValue(cssName(key)));
             return duk_ret_t(1);
         },
@@ -520,7 +520,7 @@ void ScriptBindings::installStyle()
             }
             std::string key = stringArgument(c, 1);
             std::string value = duk_is_null_or_undefined(c, 2) ? std::string() : stringArgument(c, 2);
-            Element& element = owner(c);
+            Element& element = owner(c, 0);
             if (key == "cssText")
                 element.setAttribute("style", value);
             else
@@ -533,36 +533,31 @@ void ScriptBindings::installStyle()
 
     duk_push_bare_object(c);
     void* methods = duk_get_heapptr(c, -1);
+    auto ofThis = [owner](duk_context* c) -> Element& {
+        duk_push_this(c);
+        Element& element = owner(c, -1);
+        duk_pop(c);
+        return element;
+    };
     method(
         -1, "setProperty",
-        [this](duk_context* c) {
+        [ofThis](duk_context* c) {
             std::string name = stringArgument(c, 0);
-            duk_push_this(c);
-            duk_get_prop_string(c, -1, OwnerKey);
-            if (Node* node = nodeAt(-1); node && node->isElement())
-                static_cast<Element*>(node)->setStyleValue(name, stringArgument(c, 1));
+            ofThis(c).setStyleValue(name, stringArgument(c, 1));
             return duk_ret_t(0);
         },
         2);
     method(
         -1, "getPropertyValue",
-        [this](duk_context* c) {
-            std::string name = stringArgument(c, 0);
-            duk_push_this(c);
-            duk_get_prop_string(c, -1, OwnerKey);
-            Node* node = nodeAt(-1);
-            pushString(c, node && node->isElement() ? static_cast<Element*>(node)->styleValue(name) : "");
+        [ofThis](duk_context* c) {
+            pushString(c, ofThis(c).styleValue(stringArgument(c, 0)));
             return duk_ret_t(1);
         },
         1);
     method(
         -1, "removeProperty",
-        [this](duk_context* c) {
-            std::string name = stringArgument(c, 0);
-            duk_push_this(c);
-            duk_get_prop_string(c, -1, OwnerKey);
-            if (Node* node = nodeAt(-1); node && node->isElement())
-                static_cast<Element*>(node)->setStyleValue(name, "");
+        [ofThis](duk_context* c) {
+            ofThis(c).setStyleValue(stringArgument(c, 0), "");
             return duk_ret_t(0);
         },
         1);

@@ -51,7 +51,11 @@ std::string tagName(const GumboElement& element)
     if (name.length == 0)
         return {};
     gumbo_tag_from_original_text(&name);
-    return Foundation::asciiLowercase(std::string_view(name.data, name.length));
+    // The name as written is raw input: cleaned as the tokenizer cleans what it reads (NUL
+    // and broken UTF-8 become replacement characters).
+    std::string tag = Foundation::asciiLowercase(std::string_view(name.data, name.length));
+    tag = Foundation::replaceOccurrences(tag, std::string_view("\0", 1), "\uFFFD");
+    return Foundation::isValidUTF8(tag) ? tag : Foundation::fromUTF16(Foundation::toUTF16(tag));
 }
 
 // Builds our nodes for gumbo's `children` under `parent`, with a stack of its own: the tree

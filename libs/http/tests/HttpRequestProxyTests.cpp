@@ -9,6 +9,7 @@
 #include "platform/network/TrustSettings.h"
 #include "testing/ForwardProxy.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TlsCredentials.h"
 
@@ -196,7 +197,9 @@ TEST(HttpRequestProxies, TheAutoConfigurationScriptSendsHttpThroughItsProxyAndHt
     EXPECT_EQ(scripts.requestCount(), 2u);
 }
 
-TEST(HttpRequestProxies, AScriptThatCannotBeFetchedOrRunFailsTheRequestWithCode6)
+// A script that cannot be fetched, read or run leaves the request without a proxy: it goes
+// direct (and the log says why); only a script address that cannot be used fails it.
+TEST(HttpRequestProxies, AScriptThatCannotBeFetchedOrRunLetsTheRequestGoDirect)
 {
     FarEnds ends;
     HttpServer scripts;
@@ -226,22 +229,31 @@ TEST(HttpRequestProxies, AScriptThatCannotBeFetchedOrRunFailsTheRequestWithCode6
         {scripts.url("/missing.pac"), false},      {"http://127.0.0.1:" + closedPort + "/proxy.pac", true},
         {"file://" + dir + "/missing.pac", false},
     };
+    size_t served = 0;
     for (const auto& c : cases) {
-        AutoConfigSetting setting(c.scriptURL);
-        auto request = HttpRequest::requestWithURL(urlOf(ends.plainAtMadeUpHost()));
+        Testing::LogCapture log;
+        auto request = HttpRequest::requestWithURL(urlOf(ends.origin.url("/plain")));
+        request->setPACurl(urlOf(c.scriptURL));
         if (c.synchronous)
             request->startSynchronous();
         else
-            EXPECT_EQ(runAsynchronously(request)->failed, 1) << c.scriptURL;
-        ASSERT_NE(request->error(), nullptr) << c.scriptURL;
-        EXPECT_EQ(request->error()->domain(), HttpRequestErrorDomain);
-        EXPECT_EQ(request->error()->code(), HttpRequestCannotBuildRequestError) << c.scriptURL;
-        EXPECT_EQ(request->error()->localizedDescription(),
-                  "Unable to obtain information on proxy servers needed for request");
+            EXPECT_EQ(runAsynchronously(request)->failed, 0) << c.scriptURL;
+        EXPECT_EQ(request->error(), nullptr) << c.scriptURL;
+        EXPECT_EQ(request->responseString(), "plain answer") << c.scriptURL;
+        EXPECT_FALSE(request->proxyHost()) << c.scriptURL;
+        EXPECT_EQ(ends.origin.requestCount(), ++served) << c.scriptURL;
+        EXPECT_TRUE(log.contains("which goes direct")) << c.scriptURL;
     }
-    EXPECT_EQ(ends.origin.requestCount(), 0u);
     EXPECT_EQ(ends.proxy.requests().size(), 0u);
     EXPECT_EQ(HttpRequest::sharedQueue()->maxConcurrentOperationCount(), 4);
+
+    AutoConfigSetting unusable("http://[broken");
+    auto request = HttpRequest::requestWithURL(urlOf(ends.plainAtMadeUpHost()));
+    request->startSynchronous();
+    ASSERT_NE(request->error(), nullptr);
+    EXPECT_EQ(request->error()->code(), HttpRequestCannotBuildRequestError);
+    EXPECT_EQ(request->error()->localizedDescription(),
+              "Unable to obtain information on proxy servers needed for request");
 }
 
 TEST(HttpRequestProxies, LocalScriptsAreReadAsUTF8OrLatin1AndOtherSchemesGoDirect)

@@ -1,5 +1,6 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/tests/DeepTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,7 @@ TEST(Dom, TreesDeeperThanTheStackAreWalkedAndDestroyed)
 {
     // Script can nest elements without bound; walks and teardown must not recurse per level.
     Document document;
-    std::shared_ptr<Node> chain = document.createTextNode("leaf");
-    for (int i = 0; i < 200'000; ++i) {
-        auto parent = document.createElement("div");
-        parent->appendChild(std::move(chain));
-        chain = parent;
-    }
+    auto chain = Testing::nestedChain(document, document.createTextNode("leaf"), 200'000);
     EXPECT_EQ(chain->textContent(), "leaf");
     std::shared_ptr<Node> held = chain->firstChild()->firstChild()->firstChild()->shared_from_this();
     chain.reset();

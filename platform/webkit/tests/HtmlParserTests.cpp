@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace WebKit;
+using namespace std::literals;
 
 namespace {
 
@@ -149,7 +150,8 @@ TEST(HtmlParser, HugeAttributesBrokenUtf8AndNulBytesParse)
     std::string huge(5 << 20, 'a');
     std::string html = "<div id=big title=\"" + huge + "\">x</div>";
     html += std::string("<p id=bad>\xff\xfe caf\xc3 \xe2\x82 end</p>");
-    html += std::string("<p id=nul>a\0b<b\0>c</p>", 18);
+    html += "<p id=nul>a\0b<b\0>c</p>"sv;
+    html += "<X-\xff\0Tag id=odd>t</X-\xff\0Tag>"sv;
     Document document;
     HtmlParser::parseDocument(html, document);
     EXPECT_EQ(document.elementById("big")->attribute("title")->size(), huge.size());
@@ -161,4 +163,6 @@ TEST(HtmlParser, HugeAttributesBrokenUtf8AndNulBytesParse)
     EXPECT_EQ(nul.find('\0'), std::string::npos);
     EXPECT_EQ(nul.front(), 'a');
     EXPECT_EQ(nul.back(), 'c');
+    // A tag the parser has no name for keeps the one written, cleaned as text is.
+    EXPECT_EQ(document.elementById("odd")->tagName(), "x-\uFFFD\uFFFDtag");
 }

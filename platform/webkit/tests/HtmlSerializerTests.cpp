@@ -2,6 +2,7 @@
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/HtmlSerializer.h"
+#include "platform/webkit/tests/DeepTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +75,7 @@ TEST(HtmlSerializer, HostileDocumentsSerialise)
 
     // Deeper than any parse gives: only script builds these.
     Document document;
-    std::shared_ptr<Node> chain = document.createTextNode("<");
-    for (int i = 0; i < 200'000; ++i) {
-        auto parent = document.createElement("b");
-        parent->appendChild(std::move(chain));
-        chain = parent;
-    }
+    auto chain = Testing::nestedChain(document, document.createTextNode("<"), 200'000, {"b"});
     std::string deep = HtmlSerializer::outerHTML(*chain);
     EXPECT_EQ(deep.size(), 200'000 * 7 + 4u);
     EXPECT_EQ(deep.substr(200'000 * 3, 8), "&lt;</b>");

@@ -3,6 +3,7 @@
 #include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/tests/DeepTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +134,7 @@ TEST(Layout, DeepAndLongPagesLayOutWithoutRecursingPerLevel)
 {
     auto document =
         page("<div id=top></div>" + std::string(100'000, 'x') + " " + std::string(20'000, '<') + "<p>end");
-    std::shared_ptr<Node> chain = document->createTextNode("leaf");
-    for (int i = 0; i < 100'000; ++i) {
-        auto parent = document->createElement(i % 2 ? "div" : "b");
-        parent->appendChild(std::move(chain));
-        chain = parent;
-    }
+    auto chain = Testing::nestedChain(*document, document->createTextNode("leaf"), 100'000, {"b", "div"});
     document->elementById("top")->appendChild(chain);
     Layout layout(*document, 320);
     auto leaf = layout.frameOf(static_cast<Element&>(*chain));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 using namespace WebKit;
@@ -133,6 +135,13 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
         {"box.style.zIndex = 2147483646; box.style.webkitTouchCallout = 'none'; box.style.cssText",
          "z-index: 2147483646; -webkit-touch-callout: none;"},
         {"box.style.zIndex + ' ' + (box.style === box.style)", "2147483646 true"},
+        // Sizes come from the layout, which reads what script wrote into the style.
+        {"box.style.width = '120px'; box.style.height = '30px'; box.offsetWidth + 'x' + box.offsetHeight",
+         "120x30"},
+        {"box.style.display = 'none'; box.offsetWidth", "0"},
+        {"box.style.setProperty('display', 'block'); box.style.getPropertyValue('display') + ' ' + "
+         "box.offsetWidth",
+         "block 120"},
         {"body.textContent", "Tap me"},
         {"document.URL + ' ' + document.readyState", "http://127.0.0.1:8080/ads/page.html loading"},
         {"document.title = 'Другой'; document.title", "Другой"},
@@ -147,6 +156,14 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
         {"document.querySelector('body > a#link') === link && body.querySelectorAll('a, div').length", "2"},
         {"try { document.querySelector('a:hover') } catch (e) { e.name }", "SyntaxError"},
         {"typeof Duktape + ' ' + typeof CBOR", "undefined undefined"},
+        {"navigator.platform + ' ' + navigator.language + ' ' + screen.width + 'x' + screen.height + ' ' +"
+         " innerWidth + 'x' + innerHeight + ' ' + devicePixelRatio + ' ' + orientation",
+         "iPhone en-us 320x480 320x480 1 0"},
+        {"navigator.appVersion.indexOf('5.0 (iPhone; CPU iPhone OS 6_1') == 0 && window === self && top === "
+         "window",
+         "true"},
+        {"escape('a b&\u00fc') + ' ' + unescape('%41%u0439') + ' ' + JSON.stringify({a: [1]})",
+         "a%20b%26%FC A\u0439 {\"a\":[1]}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(c.expression), c.value) << c.expression;
@@ -209,6 +226,9 @@ TEST_F(PageTest, TheOrientationShimOfTheAdViewsWorks)
     EXPECT_EQ(run("seen.join()"), "90");
     page.setOrientation(180); // the page's own getter stays, as on the device
     EXPECT_EQ(run("seen.join()"), "90,90");
+    run("window.onresize = function () { seen.push(innerWidth + 'x' + innerHeight); };");
+    page.setViewport({480, 320});
+    EXPECT_EQ(run("seen.join()"), "90,90,480x320");
 }
 
 TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
@@ -441,4 +461,22 @@ TEST_F(PageTest, StopEndsTheLoadAndIgnoresAnswersStillToCome)
     EXPECT_FALSE(page.isLoading());
     EXPECT_EQ(page.evaluate("typeof slow + ' ' + typeof later").value, "undefined undefined");
     EXPECT_EQ(client.finished, 0);
+}
+
+// The ad view renders a page's body as a template with the embedded engine (fetched by
+// scripts/setup) and writes the result back.
+TEST_F(PageTest, APageBodyRendersAsATemplateWithTheEmbeddedEngine)
+{
+    std::ifstream file(KELMORA_HOGAN_JS, std::ios::binary);
+    ASSERT_TRUE(file) << KELMORA_HOGAN_JS << " is missing: run scripts/setup";
+    std::string engine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(page.evaluate(engine).ok);
+    run("content = {title: 'Сериал & ко', items: [{name: 'Один'}, {name: 'Два'}]};");
+    loadAndSettle(
+        page, "<html><body><h1>{{title}}</h1><ul>{{#items}}<li>{{name}}</li>{{/items}}</ul></body></html>");
+    EXPECT_EQ(run("var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = "
+                  "compiled.render(content);"
+                  "document.body.innerHTML = renderedHogan;document.body.innerHTML;"),
+              "<h1>Сериал &amp; ко</h1><ul><li>Один</li><li>Два</li></ul>");
+    EXPECT_EQ(run("document.getElementsByTagName('li').length"), "2");
 }
