@@ -5,12 +5,15 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/uikit/Nib.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/View.h"
+#include "toolkit/ToolkitClasses.h"
 
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 namespace ToolkitTest {
 
@@ -19,6 +22,18 @@ inline CoreGraphics::Rect dumpedFrame(const Foundation::Dictionary& entry)
 {
     const Foundation::Value& f = entry["frame"];
     return {f.at(0).doubleValue(), f.at(1).doubleValue(), f.at(2).doubleValue(), f.at(3).doubleValue()};
+}
+
+// The first object of a nib written out in the test, made as the screens' nibs make it.
+template <class T> std::shared_ptr<T> fromNib(std::string_view json)
+{
+    Toolkit::registerClasses();
+    Foundation::ErrorPtr error;
+    auto nib = UIKit::Nib::nibWithData(Foundation::Data::fromString(json), "Test", &error);
+    auto objects = nib ? nib->instantiateWithOwner(nullptr, {}, &error) : std::nullopt;
+    if (!objects || objects->empty())
+        return nullptr;
+    return std::dynamic_pointer_cast<T>(objects->front());
 }
 
 // The view alone on an opaque black picture of its frame, after layout, through the paint
