@@ -10,6 +10,7 @@
 #include "toolkit/UITableViewWithEmptyNews.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 #include "toolkit/ViewControllerExtended.h"
+#include "toolkit/detail/GridClasses.h"
 
 #include <mutex>
 
@@ -33,6 +34,7 @@ void registerClasses()
                 [](ViewControllerExtended& controller, std::shared_ptr<Foundation::Object> sender) {
                     controller.backButtonClicked(sender);
                 }));
+        detail::registerGridClasses();
     });
 }
 
