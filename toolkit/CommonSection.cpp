@@ -103,8 +103,9 @@ std::shared_ptr<ArtworkCell> CommonSection::posterRowCell(UIKit::TableView& tabl
                                                           const std::string& landscapeLayout)
 {
     const bool portrait = isPortrait();
+    const std::string& layout = portrait ? portraitLayout : landscapeLayout;
     auto cell = Toolkit::detail::reuseOrLoadRowCell(
-        tableView, portrait ? portraitLayout : landscapeLayout, self<CommonSection>(),
+        tableView, layout, layout, self<CommonSection>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto& outlet = portrait ? m_artWorkCell_Portrait : m_artWorkCell_Landscape;
             auto loaded = outlet.lock();

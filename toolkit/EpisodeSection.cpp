@@ -53,8 +53,9 @@ void EpisodeSection::watchLatestEpisode()
 std::shared_ptr<EpisodeCell> EpisodeSection::episodeCellReuseOrCreateForTableView(UIKit::TableView& tableView)
 {
     const bool portrait = isPortrait();
+    const std::string layout = portrait ? PortraitLayout : LandscapeLayout;
     auto cell = Toolkit::detail::reuseOrLoadRowCell(
-        tableView, portrait ? PortraitLayout : LandscapeLayout, self<EpisodeSection>(),
+        tableView, layout, layout, self<EpisodeSection>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto loaded = portrait ? episodeCell_Portrait() : episodeCell_Landscape();
             if (portrait)

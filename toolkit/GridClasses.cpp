@@ -12,6 +12,10 @@
 #include "toolkit/EpisodeSection.h"
 #include "toolkit/EpisodeView.h"
 #include "toolkit/MyMoviesSection.h"
+#include "toolkit/NewsCell.h"
+#include "toolkit/NewsCell_iPad.h"
+#include "toolkit/NewsSection.h"
+#include "toolkit/NewsView.h"
 #include "toolkit/TVShowSection.h"
 
 #include <memory>
@@ -62,6 +66,19 @@ void registerCells()
     outlet("secondView", &EpisodeCell::setSecondView);
     outlet("thirdView", &EpisodeCell::setThirdView);
     outlet("fourthView", &EpisodeCell::setFourthView);
+
+    UIKit::registerNibClass<NewsView>();
+    UIKit::registerNibClass<NewsCell_iPad>();
+    outlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
+    outlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
+    outlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
+
+    UIKit::registerNibClass<NewsCell>();
+    outlet("posterImageView", &NewsCell::setPosterImageView);
+    outlet("indicatorView", &NewsCell::setIndicatorView);
+    outlet("titleLabel", &NewsCell::setTitleLabel);
+    outlet("dateLabel", &NewsCell::setDateLabel);
+    outlet("newsLabel", &NewsCell::setNewsLabel);
 }
 
 void registerSections()
@@ -70,6 +87,9 @@ void registerSections()
     Runtime::registerClass<TVShowSection>();
     Runtime::registerClass<MyMoviesSection>();
     Runtime::registerClass<EpisodeSection>();
+    Runtime::registerClass<NewsSection>();
+    outlet("newsCell", &NewsSection::setNewsCell);
+    outlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
     outlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
     outlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
     outlet("artWorkCell", &CommonSection::setArtWorkCell);

@@ -15,17 +15,17 @@ int rowCount(size_t objects, int perRow)
 }
 
 std::shared_ptr<UIKit::TableViewCell>
-reuseOrLoadRowCell(UIKit::TableView& table, const std::string& layoutName,
+reuseOrLoadRowCell(UIKit::TableView& table, const std::string& reuseIdentifier, const std::string& layoutName,
                    const std::shared_ptr<Foundation::Object>& owner,
                    const std::function<std::shared_ptr<UIKit::TableViewCell>()>& takeFromOutlet)
 {
-    if (auto reused = table.dequeueReusableCellWithIdentifier(layoutName))
+    if (auto reused = table.dequeueReusableCellWithIdentifier(reuseIdentifier))
         return reused;
     // The layout's objects live until the cell is taken from the outlet.
     UIKit::Nib::Objects objects = UIKit::loadNibNamed(nullptr, layoutName, owner);
     auto cell = takeFromOutlet();
     if (cell)
-        cell->setReuseIdentifier(layoutName);
+        cell->setReuseIdentifier(reuseIdentifier);
     return cell;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "toolkit/RemoteImage.h"
+#include "toolkit/WebImageManager.h"
 #include "toolkit/detail/Spinners.h"
 
 namespace Toolkit::detail {
@@ -33,6 +34,18 @@ void loadTilePicture(const std::shared_ptr<UIKit::ImageView>& imageView,
         imageView, url, nullptr,
         [weakSpinner](const std::shared_ptr<UIKit::Image>&) { stopSpinner(weakSpinner.lock()); },
         [showStandIn](const Foundation::ErrorPtr&) { showStandIn(); });
+}
+
+bool requestPicture(const std::shared_ptr<WebImageManagerDelegate>& requester, std::string_view address)
+{
+    auto manager = WebImageManager::sharedManager();
+    manager->cancelForDelegate(requester);
+    std::optional<Foundation::URL> url;
+    if (!address.empty())
+        url = Foundation::URL::fromString(address);
+    if (url)
+        manager->downloadWithURL(url, requester);
+    return url.has_value();
 }
 
 bool isTablet()

@@ -37,11 +37,12 @@ std::vector<std::shared_ptr<T>> rowObjects(const std::vector<std::shared_ptr<Obj
     return out;
 }
 
-// A row cell: one the table has for reuse under the layout's name, else a new one from the
+// A row cell: one the table has for reuse under the reuse identifier, else a new one from the
 // layout (nib) of that name in the main bundle with `owner` as its owner; the layout hands the
-// cell to an outlet of the owner, which `takeFromOutlet` reads and clears.
+// cell to an outlet of the owner, which `takeFromOutlet` reads and clears. The grids' layouts
+// are their reuse identifiers too.
 std::shared_ptr<UIKit::TableViewCell>
-reuseOrLoadRowCell(UIKit::TableView& table, const std::string& layoutName,
+reuseOrLoadRowCell(UIKit::TableView& table, const std::string& reuseIdentifier, const std::string& layoutName,
                    const std::shared_ptr<Foundation::Object>& owner,
                    const std::function<std::shared_ptr<UIKit::TableViewCell>()>& takeFromOutlet);
 
