@@ -6,6 +6,7 @@
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
+#include "toolkit/SGSegmentedControl.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
@@ -24,6 +25,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithNoDataHandler>();
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
+        UIKit::registerNibClass<SGSegmentedControl>();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
