@@ -4,6 +4,7 @@
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/SGSegmentedControl.h"
@@ -26,6 +27,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
+        DownloadAndWatchView::registerNibBindings();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
