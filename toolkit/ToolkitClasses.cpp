@@ -6,14 +6,41 @@
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
+#include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/UpdateDBView.h"
+#include "toolkit/UpdateView.h"
 #include "toolkit/ViewControllerExtended.h"
 
 #include <mutex>
 
 namespace Toolkit {
+
+namespace {
+
+// A weak outlet `name` on T that takes a V.
+template <class T, class V, class Set> void registerViewOutlet(std::string_view name, Set set)
+{
+    Runtime::registerOutlet(
+        T::staticClassName(), name,
+        Runtime::outletOf<T, V>([set](T& owner, std::shared_ptr<V> value) { (owner.*set)(value); }));
+}
+
+void registerPanelClasses()
+{
+    UIKit::registerNibClass<UpdateDBView>();
+    registerViewOutlet<UpdateDBView, UIKit::Label>("progressLabel", &UpdateDBView::setProgressLabel);
+    registerViewOutlet<UpdateDBView, UIKit::ProgressView>("progressBar", &UpdateDBView::setProgressBar);
+    UIKit::registerNibClass<UpdateView>();
+    registerViewOutlet<UpdateView, UIKit::ActivityIndicatorView>("indicator", &UpdateView::setIndicator);
+    UIKit::registerNibClass<TrailerView>();
+    registerViewOutlet<TrailerView, UIKit::WebView>("trailerWebView", &TrailerView::setTrailerWebView);
+    registerViewOutlet<TrailerView, UIKit::ActivityIndicatorView>("indicator", &TrailerView::setIndicator);
+}
+
+} // namespace
 
 void registerClasses()
 {
@@ -24,6 +51,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithNoDataHandler>();
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
+        registerPanelClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
