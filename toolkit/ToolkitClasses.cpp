@@ -4,8 +4,10 @@
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
+#include "toolkit/QueueBadgeView.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
@@ -40,6 +42,18 @@ void registerPanelClasses()
     registerViewOutlet<TrailerView, UIKit::ActivityIndicatorView>("indicator", &TrailerView::setIndicator);
 }
 
+void registerBadgeClasses()
+{
+    // The shared base is registered so the badges' class chain reaches the views'.
+    Runtime::registerClass<CountBadgeView>();
+    UIKit::registerNibClass<NewsBadgeView>();
+    UIKit::registerNibClass<QueueBadgeView>();
+    Runtime::registerOutlet(
+        CountBadgeView::staticClassName(), "countLabel",
+        Runtime::outletOf<CountBadgeView, UIKit::Label>(
+            [](CountBadgeView& view, std::shared_ptr<UIKit::Label> label) { view.setCountLabel(label); }));
+}
+
 } // namespace
 
 void registerClasses()
@@ -52,6 +66,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         registerPanelClasses();
+        registerBadgeClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
