@@ -26,6 +26,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/zorvel/Zorvel.h"
 
@@ -357,12 +358,12 @@ void AppDelegate::removeADS()
 
 void AppDelegate::setIdleTimerDisabled(bool disabled)
 {
-    std::lock_guard lock(m_mutex);
-    m_idleTimerDisabled = disabled;
+    Foundation::checkMainThread();
+    UIKit::Application::sharedApplication()->setIdleTimerDisabled(disabled);
 }
 
 bool AppDelegate::isIdleTimerDisabled() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_idleTimerDisabled;
+    Foundation::checkMainThread();
+    return UIKit::Application::sharedApplication()->isIdleTimerDisabled();
 }

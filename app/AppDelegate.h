@@ -92,8 +92,7 @@ public:
     bool isAdsRemoved() const;
     // Takes the current family's banner slot away, then stores the flag for good.
     void removeADS();
-    // The application's idle timer: disabled, the screen never dims or locks. Remembered here
-    // (there is no screen to keep awake yet).
+    // The application's idle timer: disabled, the screen never dims or locks. Main thread.
     void setIdleTimerDisabled(bool disabled);
     bool isIdleTimerDisabled() const;
 
@@ -110,5 +109,4 @@ private:
     std::shared_ptr<DeviceFamily> m_family = std::make_shared<DeviceFamily>();
     mutable std::mutex m_mutex;
     std::shared_ptr<SettingsManager> m_settingsManager;
-    bool m_idleTimerDisabled = false;
 };

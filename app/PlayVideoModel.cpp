@@ -1,6 +1,7 @@
 #include "app/PlayVideoModel.h"
 
 #include "app/AdPlacement.h"
+#include "app/Artwork.h"
 #include "app/DownloadModel.h"
 #include "app/Episode.h"
 #include "app/Language.h"
@@ -77,7 +78,9 @@ void PlayVideoModel::watchMovie(const std::string& pathOrAddress, bool streamMod
     auto player = m_moviePlayer->moviePlayer();
     player->setMovieSourceType(streamMode ? MovieSourceType::Unknown : MovieSourceType::File);
     player->setAllowsAirPlay(true);
-    if (m_viewedEpisode)
+    if (m_artworkType != 1 && m_viewedMovie)
+        player->setInitialPlaybackTime(m_viewedMovie->initialPlaybackTime());
+    else if (m_viewedEpisode)
         player->setInitialPlaybackTime(m_viewedEpisode->initialPlaybackTime());
 
     const System::DeviceProfile device = System::DeviceProfile::current();
@@ -150,8 +153,15 @@ void PlayVideoModel::calculateProgress()
     double duration = player->duration();
     if (!(duration > 0))
         return;
+    if (auto object = progressObject())
+        PlaybackProgress::save(object, player->currentPlaybackTime(), duration);
+}
+
+std::shared_ptr<CoreData::ManagedObject> PlayVideoModel::progressObject() const
+{
     if (m_artworkType == 1 && m_viewedEpisode)
-        PlaybackProgress::save(m_viewedEpisode, player->currentPlaybackTime(), duration);
+        return m_viewedEpisode;
+    return m_viewedMovie;
 }
 
 void PlayVideoModel::playerFinishedCallback(const Foundation::Notification& notification)

@@ -1,5 +1,7 @@
 #include "demo/Pages.h"
 
+#include "platform/foundation/String.h"
+
 namespace Demo {
 
 namespace {
@@ -50,30 +52,7 @@ std::string Pages::alert(int id)
 
 std::string Pages::escapeHTML(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
+    return Foundation::escapingHTML(text);
 }
 
 } // namespace Demo

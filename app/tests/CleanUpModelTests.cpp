@@ -12,6 +12,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Crypto.h"
+#include "platform/uikit/Application.h"
 #include "testing/LogCapture.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ TEST(AppSleepModelTest, TheIdleTimerIsOffWhileAnUpdateOrADownloadIsActive)
         model->updateActive(c.update);
         model->downloadActive(c.download);
         EXPECT_EQ(delegate->isIdleTimerDisabled(), c.update || c.download) << c.update << c.download;
+        EXPECT_EQ(UIKit::Application::sharedApplication()->isIdleTimerDisabled(), c.update || c.download);
     }
 }
 

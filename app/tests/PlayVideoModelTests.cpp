@@ -1,4 +1,5 @@
 #include "app/AdPlacement.h"
+#include "app/Artwork.h"
 #include "app/CatalogueModel.h"
 #include "app/DownloadModel.h"
 #include "app/Episode.h"
@@ -317,6 +318,36 @@ TEST_F(PlayVideoModelTest, AnOlderPositionNeverOverwritesANewerOne)
     EXPECT_NEAR(stored(7).initialPlaybackTime, 360, 1e-9);
     EXPECT_NEAR(stored(7).playbackProgress, double(0.2f), 1e-9);
     EXPECT_NEAR(stored(8).initialPlaybackTime, 540, 1e-9) << "each object has its own order";
+}
+
+// The popup's view plays a movie through the same helper: the movie's position is restored
+// and saved by the same rule as an episode's.
+TEST_F(PlayVideoModelTest, AViewedMovieKeepsItsOwnPosition)
+{
+    auto movie = DataStackContext::DS_defaultContext()->insertNewObject<Artwork>(Artwork::EntityName);
+    movie->setBackendId(900);
+    movie->setType(0);
+    movie->setInitialPlaybackTime(30);
+    DataStackSaves::DS_saveToPersistentStoreAndWait(DataStackContext::DS_defaultContext());
+    std::string path = download(0, 901, 600);
+    model->setArtworkType(0);
+    model->setViewedEpisode(episode);
+    model->setViewedMovie(movie);
+    model->watchMovie(path, false);
+    Testing::ManualClock::runMainPending();
+    EXPECT_DOUBLE_EQ(player()->currentPlaybackTime(), 30);
+
+    clock.advanceAndRun(5);
+    EXPECT_NEAR(stored().initialPlaybackTime, 754.2, 1e-9); // the episode is left alone
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT initialPlaybackTime FROM Artwork WHERE backendId = 900", -1, &statement,
+                       nullptr);
+    ASSERT_TRUE(statement && sqlite3_step(statement) == SQLITE_ROW);
+    EXPECT_NEAR(sqlite3_column_double(statement, 0), 35, 1e-9);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 } // namespace

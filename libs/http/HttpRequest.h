@@ -34,7 +34,8 @@
 // request waits for `retryUsingSuppliedCredentials` or `cancelAuthentication`. Basic, Digest
 // and NTLM are answered; Negotiate challenges fail with code 3. Credentials that worked
 // are kept for the session in memory. The proxy is the one set on the request or the system's
-// for the URL (HTTP, CONNECT for https, SOCKS). With a `downloadCache` a GET may be answered
+// for the URL (HTTP, CONNECT for https, SOCKS), which may be chosen by an auto-configuration
+// script the request fetches and runs first. With a `downloadCache` a GET may be answered
 // from the cache, validated with the server, or stored after it arrives.
 //
 // Performance monitoring instruments the class at run time: it is registered as
@@ -426,6 +427,14 @@ public:
     // A request that fetches a proxy auto-configuration script reports on its own thread.
     bool isPACFileRequest() const { return m_isPACFileRequest.load(); }
     void setIsPACFileRequest(bool is) { m_isPACFileRequest.store(is); }
+    // The request fetching this request's script, while it runs.
+    std::shared_ptr<HttpRequest> PACFileRequest() const;
+    void setPACFileRequest(std::shared_ptr<HttpRequest> request);
+    // The stream reading a script from a local file, and the script's bytes read so far.
+    std::shared_ptr<Foundation::InputStream> PACFileReadStream() const;
+    void setPACFileReadStream(std::shared_ptr<Foundation::InputStream> stream);
+    std::optional<Foundation::Data> PACFileData() const;
+    void setPACFileData(std::optional<Foundation::Data> data);
     // Sets the "Authorization" header to Basic with the UTF-8 "user:password" in Base64.
     void addBasicAuthenticationHeaderWithUsername(const std::string& username, const std::string& password);
     std::optional<std::string> authenticationRealm() const;
@@ -493,9 +502,23 @@ public:
     void applyCookieHeader();
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
-    // Chooses the proxy: the one set, or the system's for the URL. Proxy auto-configuration
-    // scripts are not run: such a setting is logged and the request goes direct.
+    // Chooses the proxy: the one set, or the system's for the URL, which may be what an
+    // auto-configuration script answers. YES when the request may start at once; NO when it
+    // waits for its script (it starts, or fails with code 6, once the script is handled) or
+    // has failed.
     bool configureProxies();
+    // Fetches the script at `PACurl` (a request of its own for http and https, a read on the
+    // request's run loop for a file; any other scheme starts the request without a proxy),
+    // runs it, then starts the request. A script that cannot be fetched or run leaves the
+    // request without a proxy (it goes direct).
+    void fetchPACFile();
+    // Runs `script` for the request's URL and takes the first proxy it names; a script that
+    // cannot be run, or answers nothing usable, changes nothing (no proxy).
+    void runPACScript(const std::string& script);
+    // The finish and the fail selector of the script request (on the network thread).
+    void finishedDownloadingPACFile(const std::shared_ptr<HttpRequest>& request);
+    // Ends a local script read that took longer than `timeOutSeconds`.
+    void timeOutPACRead();
     // Opens the read stream for the message built by `main` (also the restart after a
     // time-out, a dropped connection or credentials).
     void startRequest();
@@ -685,6 +708,17 @@ private:
     std::shared_ptr<CFNetwork::HTTPMessage> message() const;
     std::shared_ptr<Foundation::RunLoop> requestRunLoop() const;
     void handleNetworkEvent(unsigned event);
+    // Read events of a local auto-configuration script.
+    void handlePACFileEvent(unsigned event);
+    void endPACFileRead(bool atEnd, const Foundation::ErrorPtr& failure);
+    // After a script request: its text run as the script, then the request starts.
+    void runDownloadedPACFile(const HttpRequest& fetch);
+    // Settings that name a script at no usable address: the request fails with code 6.
+    void failForProxyInformation(const Foundation::ErrorPtr& underlying);
+    // Logs why a request that was to ask a script for its proxy goes direct.
+    void logDirect(const std::string& why);
+    // The proxy the first entry of a platform proxy list names (none for a direct entry).
+    void takeFirstProxy(const Foundation::Array& proxies);
     void cancelOnRequestThread();
     void updateStatus();
     void chooseConnection(std::shared_ptr<CFNetwork::HTTPReadStream>& replacedStream);
@@ -860,6 +894,11 @@ private:
     std::optional<std::string> m_proxyType;
     std::optional<Foundation::URL> m_PACurl;
     std::atomic<bool> m_isPACFileRequest{false};
+    std::shared_ptr<HttpRequest> m_PACFileRequest;
+    std::shared_ptr<Foundation::InputStream> m_PACFileReadStream;
+    std::optional<Foundation::Data> m_PACFileData;
+    std::shared_ptr<StreamClient> m_PACFileClient;
+    std::shared_ptr<Foundation::Timer> m_PACReadTimer;
     std::shared_ptr<CFNetwork::HTTPAuthentication> m_requestAuthentication;
     std::shared_ptr<CFNetwork::HTTPAuthentication> m_proxyAuthentication;
     HttpCredentials m_requestCredentials;

@@ -36,6 +36,8 @@ inline constexpr const char* Cancelled = "The request was cancelled";
 inline constexpr const char* UnableToCreateRequest = "Unable to create request (bad url?)";
 inline constexpr const char* UnableToCreateReadStream = "Unable to create read stream";
 inline constexpr const char* UnableToStartConnection = "Unable to start HTTP connection";
+inline constexpr const char* UnableToObtainProxyInformation =
+    "Unable to obtain information on proxy servers needed for request";
 inline constexpr const char* TooManyRedirects = "The request failed because it redirected too many times";
 inline constexpr const char* FileAttributes = "Failed to get attributes for file at path '%@'";
 inline constexpr const char* FileMove = "Failed to move file from '%@' to '%@'";

@@ -586,6 +586,30 @@ void HttpRequest::setPACurl(std::optional<URL> v)
 {
     writeLocked(m_fieldsMutex, m_PACurl, std::move(v));
 }
+std::shared_ptr<HttpRequest> HttpRequest::PACFileRequest() const
+{
+    return readLocked(m_fieldsMutex, m_PACFileRequest);
+}
+void HttpRequest::setPACFileRequest(std::shared_ptr<HttpRequest> v)
+{
+    writeLocked(m_fieldsMutex, m_PACFileRequest, std::move(v));
+}
+std::shared_ptr<InputStream> HttpRequest::PACFileReadStream() const
+{
+    return readLocked(m_fieldsMutex, m_PACFileReadStream);
+}
+void HttpRequest::setPACFileReadStream(std::shared_ptr<InputStream> v)
+{
+    writeLocked(m_fieldsMutex, m_PACFileReadStream, std::move(v));
+}
+std::optional<Data> HttpRequest::PACFileData() const
+{
+    return readLocked(m_fieldsMutex, m_PACFileData);
+}
+void HttpRequest::setPACFileData(std::optional<Data> v)
+{
+    writeLocked(m_fieldsMutex, m_PACFileData, std::move(v));
+}
 
 std::shared_ptr<HttpCacheDelegate> HttpRequest::downloadCache() const
 {

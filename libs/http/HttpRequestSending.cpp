@@ -328,20 +328,6 @@ void HttpRequest::updatePartialDownloadSize()
 // ---------------------------------------------------------------------------------------
 // The read stream
 
-// Receives the read stream's events on the request's thread.
-class HttpRequest::StreamClient : public StreamDelegate {
-public:
-    explicit StreamClient(std::weak_ptr<HttpRequest> request) : m_request(std::move(request)) {}
-    void stream(Stream&, StreamEvent event) override
-    {
-        if (auto request = m_request.lock())
-            request->handleNetworkEvent(unsigned(event));
-    }
-
-private:
-    std::weak_ptr<HttpRequest> m_request;
-};
-
 void HttpRequest::startRequest()
 {
     auto keep = self<HttpRequest>();
@@ -454,7 +440,7 @@ void HttpRequest::startRequest()
     }
 
     if (!m_streamClient)
-        m_streamClient = std::make_shared<StreamClient>(keep);
+        m_streamClient = std::make_shared<StreamClient>(keep, &HttpRequest::handleNetworkEvent);
     stream->setClientEvents(kClientEvents);
     stream->setDelegate(m_streamClient);
     stream->open();

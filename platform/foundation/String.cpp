@@ -605,6 +605,34 @@ constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
 
 } // namespace
 
+std::string escapingHTML(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string addingPercentEscapes(std::string_view text)
 {
     return escapeBytes(text, [](unsigned char c) {

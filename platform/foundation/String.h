@@ -101,6 +101,10 @@ std::string lowercase(std::string_view text);
 // First letter of every word upper case, the rest lower case.
 std::string capitalized(std::string_view text);
 
+// The text with "&", "<", ">", '"' and "'" written as character references, safe inside an
+// HTML text node or a quoted attribute value.
+std::string escapingHTML(std::string_view text);
+
 // Percent escapes. `addingPercentEscapes` escapes what a URL may not contain (space, quotes,
 // '%', '<', '>', '#' is kept, non-ASCII, controls), as the platform's UTF-8 escaping does.
 std::string addingPercentEscapes(std::string_view text);

@@ -24,6 +24,8 @@ enum NetworkErrorCode : int {
     ErrorNetworkConnectionLost = -1005,
     ErrorNotConnectedToInternet = -1009,
     ErrorCannotLoadFromNetwork = -2000,
+    // A proxy auto-configuration script that could not be run.
+    ErrorPACFileError = 3,
 };
 
 enum SSLErrorCode : int {

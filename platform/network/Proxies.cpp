@@ -229,11 +229,4 @@ Array copyProxiesForURL(const URL& url, const Dictionary& settings)
     return direct();
 }
 
-Array copyProxiesForAutoConfigurationScript(std::string_view, const URL&, Foundation::ErrorPtr* error)
-{
-    if (error)
-        *error = nullptr;
-    return direct();
-}
-
 } // namespace CFNetwork

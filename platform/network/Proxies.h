@@ -11,11 +11,10 @@
 // or a parent domain: "example.com", ".example.com", "*.example.com", "*"; IPv4 ranges as
 // "10.0.0.0/8" or "169.254/16") and loopback hosts always go direct.
 //
-// Auto-configuration scripts are not run here: evaluating one answers a direct connection,
-// so a request that fetched a script then goes without a proxy.
+// Auto-configuration scripts are run by the page host (WebKit::ProxyAutoConfig), which
+// answers the proxies a script names in the same form.
 #pragma once
 
-#include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
@@ -68,8 +67,5 @@ void setSystemProxySettingsOverride(std::optional<Foundation::Dictionary> settin
 // The proxies for `url` under `settings`; never empty (a direct connection is one entry).
 // The script URL of an auto-configuration entry is a text.
 Foundation::Array copyProxiesForURL(const Foundation::URL& url, const Foundation::Dictionary& settings);
-// The proxies a script names for `url`: always a direct connection here (see the top).
-Foundation::Array copyProxiesForAutoConfigurationScript(std::string_view script, const Foundation::URL& url,
-                                                        Foundation::ErrorPtr* error = nullptr);
 
 } // namespace CFNetwork

@@ -1,5 +1,6 @@
 #include "platform/uikit/NavigationController.h"
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Screen.h"
@@ -156,6 +157,15 @@ bool NavigationController::navigationBarShouldPopItem(const std::shared_ptr<Navi
         return true;
     popViewControllerAnimated(true);
     return false;
+}
+
+void NavigationController::describe(Foundation::Dictionary& facts) const
+{
+    ViewController::describe(facts);
+    Foundation::Array names;
+    for (const auto& controller : m_viewControllers)
+        names.emplace_back(controller->className());
+    facts.set("navigationStack", std::move(names));
 }
 
 // The view, layout and the shown controller.

@@ -110,6 +110,9 @@ public:
     bool navigationBarShouldPopItem(const std::shared_ptr<NavigationBar>& bar,
                                     const std::shared_ptr<NavigationItem>& item) override;
 
+    // "navigationStack": the stack's class names, root first.
+    void describe(Foundation::Dictionary& facts) const override;
+
 protected:
     std::shared_ptr<NavigationController> asNavigationController() override
     {

@@ -12,6 +12,7 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TreeDump.h"
+#include "platform/uikit/WebView.h"
 #include "platform/uikit/Window.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@
 namespace UIKit {
 
 using CoreGraphics::Point;
+using CoreGraphics::Rect;
 using Result = TouchDriver::Result;
 
 namespace {
@@ -167,6 +169,29 @@ Result TouchDriver::tapLabel(std::string_view label)
         if (view->accessibilityLabel() == label)
             return tapView(view);
     return failure("no visible view is labelled \"" + std::string(label) + "\"");
+}
+
+Result TouchDriver::tapLink(std::string_view text)
+{
+    for (const auto& view : TreeDump::visibleViews(nullptr)) {
+        auto web = std::dynamic_pointer_cast<WebView>(view);
+        auto link = web ? web->rectOfLink(text) : std::nullopt;
+        if (!link)
+            continue;
+        Rect shown = link->intersection(web->bounds());
+        if (shown.isEmpty())
+            return failure("the link \"" + std::string(text) + "\" is scrolled out of " + nameOf(*web));
+        Point point =
+            web->window()->convertPointToWindow(web->convertPointToView(shown.center(), nullptr), nullptr);
+        Result tapped = tapPoint(point);
+        if (tapped.ok && (!tapped.view || !tapped.view->isDescendantOfView(web)))
+            return {false,
+                    "the touch on the link \"" + std::string(text) + "\" went to " +
+                        (tapped.view ? nameOf(*tapped.view) : std::string("no view")),
+                    tapped.view};
+        return tapped;
+    }
+    return failure("no visible web view shows a link \"" + std::string(text) + "\"");
 }
 
 Result TouchDriver::tapTagPath(std::string_view path)

@@ -1,5 +1,6 @@
 // Drives the application as a person would, for tests, the shell's scripts and its desktop
-// window: taps views found by accessibility label, by tag path or at a point, types into the
+// window: taps views found by accessibility label, by tag path or at a point, links on web pages
+// by their text, types into the
 // first responder, presses alert buttons, turns the device, lets time pass and posts memory
 // warnings. Each action runs the main loop until it is idle afterwards.
 //
@@ -48,6 +49,9 @@ public:
     // A point on the screen, in points.
     Result tapPoint(CoreGraphics::Point point);
     Result tapView(const std::shared_ptr<View>& view);
+    // The first link whose text holds `text` on the page of a visible web view (WebView), front
+    // to back.
+    Result tapLink(std::string_view text);
 
     // Each character goes to the first responder's insertText (KeyInput), "\n" as the return
     // key; fails when the first responder takes no text.

@@ -21,6 +21,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "platform/uikit/detail/ScrollingClasses.h"
+#include "platform/uikit/detail/WebViewClasses.h"
 
 #include <mutex>
 
@@ -62,6 +63,7 @@ void registerClasses()
         registerControlNibClasses();
         detail::registerScrollingClasses();
         registerInputClasses();
+        detail::registerWebViewClasses();
     });
 }
 

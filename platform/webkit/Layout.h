@@ -3,7 +3,9 @@
 // elements (display:none, head, script, style) take no room, width and height from the
 // inline style or an image's attributes are honoured. It is good enough to show what a
 // page says and to answer offsetWidth/offsetHeight and which element lies under a point;
-// it is not a browser's layout. Text uses the platform's pinned fonts.
+// it is not a browser's layout. Text uses the platform's pinned fonts (16-point sans, headings
+// larger and bold, links blue and underlined). Painting fills the canvas only when the page
+// gives its root or body a background: elsewhere the web view's own background shows.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -40,7 +42,8 @@ public:
     std::optional<CoreGraphics::Rect> frameOf(const Element& element) const;
     // The innermost element whose box holds `point` (document coordinates), or null.
     Element* elementAt(CoreGraphics::Point point) const;
-    // Draws the document at the context's origin in document coordinates.
+    // Draws the document at the context's origin in document coordinates; only what lies
+    // within the context's clip is drawn.
     void paint(CoreGraphics::Context& context) const;
 
 private:

@@ -12,8 +12,20 @@ Node::Node(Type type, Document* document) : m_type(type), m_document(document) {
 
 Node::~Node()
 {
-    for (auto& child : m_children)
-        child->m_parent = nullptr;
+    // Children that die with this node give their own children up first, so a deep tree is
+    // taken down in a loop instead of one destructor call per level of nesting.
+    std::vector<std::shared_ptr<Node>> dying = std::move(m_children);
+    m_children.clear();
+    while (!dying.empty()) {
+        std::shared_ptr<Node> node = std::move(dying.back());
+        dying.pop_back();
+        node->m_parent = nullptr;
+        if (node.use_count() == 1) {
+            for (auto& child : node->m_children)
+                dying.push_back(std::move(child));
+            node->m_children.clear();
+        }
+    }
 }
 
 Element* Node::parentElement() const

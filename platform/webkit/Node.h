@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace WebKit {
@@ -71,14 +72,27 @@ public:
     virtual void setTextContent(std::string_view text);
 
     // Walks this node and everything inside it in document order; stops when `visit`
-    // answers false.
+    // answers false. The walk keeps its own stack: a tree built by script may be deeper than
+    // the thread's stack would allow recursion to go.
     template <class F> bool forEachInclusive(F&& visit) const
     {
         if (!visit(const_cast<Node&>(*this)))
             return false;
-        for (const auto& child : m_children)
-            if (!child->forEachInclusive(visit))
+        std::vector<std::pair<const Node*, size_t>> stack;
+        if (!m_children.empty())
+            stack.emplace_back(this, 0);
+        while (!stack.empty()) {
+            auto& [parent, index] = stack.back();
+            if (index == parent->m_children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Node* child = parent->m_children[index++].get();
+            if (!visit(const_cast<Node&>(*child)))
                 return false;
+            if (!child->m_children.empty())
+                stack.emplace_back(child, 0);
+        }
         return true;
     }
 

@@ -36,6 +36,7 @@ enum class NavigationType {
 
 struct PageSettings {
     std::string userAgent;
+    std::string language = "en-us";        // navigator.language
     CoreGraphics::Size viewport{320, 480}; // innerWidth / innerHeight
     CoreGraphics::Size screen{320, 480};   // screen.width / screen.height
     double devicePixelRatio = 1;

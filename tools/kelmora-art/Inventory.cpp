@@ -32,10 +32,11 @@ std::vector<ArtImage> makeInventory()
         {"CustomActivityIndicator_White", Bundle, 45, 45, {}, spinnerRing(Palette::white)},
         {"CustomActivityIndicator_Grey", Bundle, 45, 45, {}, spinnerRing(Palette::spinnerGrey)},
 
-        // Pictures shown when an episode still or a show banner cannot be had (the shapes of
-        // the stills and banners the catalogue serves: 16:9 and 3:1).
+        // Pictures shown when an episode still, a show banner or a poster cannot be had (the
+        // shapes of the stills, banners and posters the catalogue serves: 16:9, 3:1 and 2:3).
         {"EpisodeDefaultThumb", Bundle, 160, 90, {}, placeholder(Glyph::TV)},
         {"BannerNoImg", Bundle, 480, 160, {}, placeholder(Glyph::Film)},
+        {"PosterNoImg", Bundle, 120, 180, {}, placeholder(Glyph::Film)},
 
         // Buttons with dark titles on light bodies, stretched sideways past their left caps:
         // the call to action, the tablet's season selector (its shadow below the body) with

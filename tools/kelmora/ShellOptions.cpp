@@ -58,7 +58,7 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--self-check]\n";
+           "[--window] [--screen grid] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -101,6 +101,8 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                         launch has settled
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
+  --screen grid         after the launch, shows a test screen of the catalogue grid (the
+                        catalogue's shows as rows of posters) in place of the empty window
   --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
@@ -129,7 +131,8 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             continue;
         }
         bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
-                          a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot";
+                          a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot" ||
+                          a == "--screen";
         if (!takesValue)
             return wrong("unknown argument \"" + a + "\"");
         if (i + 1 >= arguments.size())
@@ -145,6 +148,10 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                 return wrong(given + (a == "--script" ? "the script file's name is empty"
                                                       : "the snapshot folder's name is empty"));
             (a == "--script" ? o.script : o.snapshotDir) = v;
+        } else if (a == "--screen") {
+            if (v != "grid")
+                return wrong(given + "the only test screen is grid");
+            o.screen = v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
@@ -179,6 +186,9 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     }
     if (o.tour && o.untilCatalogue)
         return wrong("--tour and --until-catalogue are two jobs; choose one");
+    if ((o.tour || o.untilCatalogue) && !o.screen.empty())
+        return wrong("--screen shows a test screen in the application's own run, not in the job of " +
+                     std::string(o.tour ? "--tour" : "--until-catalogue"));
     if ((o.tour || o.untilCatalogue) && (!o.script.empty() || !o.snapshotDir.empty() || o.window))
         return wrong("--script, --snapshot and --window drive the application's own run, not the job of " +
                      std::string(o.tour ? "--tour" : "--until-catalogue"));

@@ -4,10 +4,11 @@
 // (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS,
 // until the headless job (--until-catalogue) ends, through a script of actions (--script), in a
 // desktop window until it is closed (--window), or until interrupted, with pictures and dumps
-// of the screen (--snapshot); --tour instead walks the main road step by step (TourJob). See
-// README.
+// of the screen (--snapshot), in place of the empty window with a test screen of the catalogue
+// grid (--screen grid); --tour instead walks the main road step by step (TourJob). See README.
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
+#include "GridScreen.h"
 #include "HeadlessFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
@@ -250,6 +251,9 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     application->setDelegate(shellDelegate);
     application->launch();
     UIKit::TouchDriver driver;
+    driver.runUntilIdle();
+    if (options.screen == "grid" && !GridScreen::showInKeyWindow())
+        return "kelmora: no window to show the grid in";
     driver.runUntilIdle();
 
     // A steady turn of the loop, so the job and the interrupt flag are looked at even when

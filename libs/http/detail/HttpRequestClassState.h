@@ -1,14 +1,16 @@
-// What the request's parts share, internal to the request library: the receivers a
-// request keeps (its delegate selectors and blocks), and the state every HttpRequest shares: the connection
-// pool with its counters, the running-request count behind the network activity indicator, the shared
-// errors, the shared queue, the network thread and the class defaults (the bandwidth, the session cookies
-// and the credential stores have classes of their own). Each group has its own lock, and no request's own
-// lock is ever taken while one of these is held.
+// What the request's parts share, internal to the request library: the receivers a request
+// keeps (its delegate selectors and blocks, the client of the streams it reads), and the state
+// every HttpRequest shares: the connection pool with its counters, the running-request count
+// behind the network activity indicator, the shared errors, the shared queue, the network
+// thread and the class defaults (the bandwidth, the session cookies and the credential stores
+// have classes of their own). Each group has its own lock, and no request's own lock is ever
+// taken while one of these is held.
 #pragma once
 
 #include "libs/http/HttpRequest.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Stream.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/HTTPCookie.h"
 
@@ -67,6 +69,8 @@ struct HttpRequestClassState {
     Foundation::ErrorPtr tooManyRedirectsError;
 
     std::shared_ptr<Foundation::OperationQueue> sharedQueue;
+    // Guards changes of the shared queue's width (widened while scripts are fetched).
+    std::mutex sharedQueueWidthLock;
     std::atomic<double> defaultTimeOutSeconds{10.0};
 
     // The class's own lock: default user agent, default cache, the network thread.
@@ -153,4 +157,24 @@ struct HttpRequest::Blocks {
     Block authenticationNeeded;
     Block proxyAuthenticationNeeded;
     Block requestRedirected;
+};
+
+// Hands the events of a stream the request reads to one of its handlers, on the request's
+// thread; a request that went away is told nothing.
+class HttpRequest::StreamClient : public Foundation::StreamDelegate {
+public:
+    using Handler = void (HttpRequest::*)(unsigned event);
+    StreamClient(std::weak_ptr<HttpRequest> request, Handler handler)
+        : m_request(std::move(request)), m_handler(handler)
+    {
+    }
+    void stream(Foundation::Stream&, Foundation::StreamEvent event) override
+    {
+        if (auto request = m_request.lock())
+            ((*request).*m_handler)(unsigned(event));
+    }
+
+private:
+    std::weak_ptr<HttpRequest> m_request;
+    Handler m_handler;
 };

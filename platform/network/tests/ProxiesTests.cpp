@@ -103,7 +103,7 @@ TEST(ProxiesTest, SettingsUseThePlatformKeys)
                                     {"ExceptionsList", Foundation::Array{"a.example", "b.example"}}}));
 }
 
-TEST(ProxiesTest, AutoConfigurationIsNamedButNotRun)
+TEST(ProxiesTest, AutoConfigurationIsNamed)
 {
     Dictionary settings{{NetworkProxiesProxyAutoConfigEnable, 1},
                         {NetworkProxiesProxyAutoConfigURLString, "http://127.0.0.1:9/proxy.pac"},
@@ -111,14 +111,6 @@ TEST(ProxiesTest, AutoConfigurationIsNamedButNotRun)
                         {NetworkProxiesHTTPProxy, "ignored"},
                         {NetworkProxiesHTTPPort, 1}};
     EXPECT_EQ(firstProxy("http://a.example/", settings), "PAC http://127.0.0.1:9/proxy.pac");
-
-    Foundation::ErrorPtr error;
-    Foundation::Array answer =
-        copyProxiesForAutoConfigurationScript("function FindProxyForURL(url, host) { return 'PROXY p:1'; }",
-                                              *URL::fromString("http://a.example/"), &error);
-    EXPECT_FALSE(error);
-    ASSERT_EQ(answer.size(), 1u);
-    EXPECT_EQ(answer[0][ProxyTypeKey].stringValue(), ProxyTypeNone);
 }
 
 TEST(ProxiesTest, SystemSettingsComeFromTheOverrideOrTheEnvironment)

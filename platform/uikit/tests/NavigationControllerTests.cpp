@@ -2,6 +2,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/detail/BarButtonView.h"
 
 #include "platform/uikit/tests/ContainerJournal.h"
@@ -205,4 +206,16 @@ TEST(NavigationController, RotationReachesOnlyTheTopController)
     clock.advanceAndRun(1);
     EXPECT_EQ(journal, (Journal{"top willRotate", "top didRotate"}));
     EXPECT_EQ(top->view()->bounds().size, (CoreGraphics::Size{1024, 748 - 44}));
+}
+
+TEST(NavigationController, TheDumpNamesTheStackRootFirst)
+{
+    Journal journal;
+    auto navigation = NavigationController::withRootViewController(journaled(journal, "root"));
+    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    auto window = showInWindow(navigation);
+    Foundation::Dictionary controller =
+        TreeDump::describeView(*navigation->view())["controller"].dictionary();
+    Foundation::Array names{Journaled::staticClassName(), ViewController::staticClassName()};
+    EXPECT_EQ(controller["navigationStack"], Foundation::Value(names));
 }

@@ -1,5 +1,6 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/tests/DeepTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,16 @@ TEST(Dom, TitleStyleAndClassesReadAsThePageWroteThem)
     div.setAttribute("class", " ad\tbanner ");
     EXPECT_TRUE(div.hasClass("banner"));
     EXPECT_FALSE(div.hasClass("ban"));
+}
+
+TEST(Dom, TreesDeeperThanTheStackAreWalkedAndDestroyed)
+{
+    // Script can nest elements without bound; walks and teardown must not recurse per level.
+    Document document;
+    auto chain = Testing::nestedChain(document, document.createTextNode("leaf"), 200'000);
+    EXPECT_EQ(chain->textContent(), "leaf");
+    std::shared_ptr<Node> held = chain->firstChild()->firstChild()->firstChild()->shared_from_this();
+    chain.reset();
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(held->textContent(), "leaf");
 }

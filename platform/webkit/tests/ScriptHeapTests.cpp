@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 using WebKit::ScriptHeap;
@@ -104,4 +106,20 @@ TEST(ScriptHeap, DateFollowsTheSystemClock)
     EXPECT_EQ(heap.evaluate("Date.now()").value, "1700000000000");
     clock.advance(1.5);
     EXPECT_EQ(heap.evaluate("new Date().getTime()").value, "1700000001500");
+}
+
+// The template engine the ad pages embed (fetched from the npm registry by scripts/setup)
+// runs on this engine: it compiles a template and renders it, escaping as it should.
+TEST(ScriptHeap, TheEmbeddedTemplateEngineCompilesAndRenders)
+{
+    std::ifstream file(KELMORA_HOGAN_JS, std::ios::binary);
+    ASSERT_TRUE(file) << KELMORA_HOGAN_JS << " is missing: run scripts/setup";
+    std::string engine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ScriptHeap heap;
+    auto loaded = heap.run(engine, "hogan.min.js");
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    auto rendered = heap.evaluate("Hogan.compile('Привет, {{name}}! {{#shows}}[{{.}}]{{/shows}}')"
+                                  ".render({name: '<b>', shows: ['Лост', 'Дом']})");
+    EXPECT_TRUE(rendered.ok) << rendered.error;
+    EXPECT_EQ(rendered.value, "Привет, &lt;b&gt;! [Лост][Дом]");
 }

@@ -6,6 +6,7 @@
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
 
+#include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +65,8 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--tour", "--until-catalogue"}, "--tour and --until-catalogue", "choose one"},
         {{"--server", "http://127.0.0.1:1", "--port", "5"}, "--port", "does not run with --server"},
         {{"--snapshot", ""}, "--snapshot \"\"", "empty"},
+        {{"--screen", "catalogue"}, "--screen \"catalogue\"", "the only test screen is grid"},
+        {{"--tour", "--screen", "grid"}, "--screen", "not in the job of --tour"},
         {{"--until-catalogue", "--window"},
          "--script, --snapshot and --window",
          "not the job of --until-catalogue"},
@@ -411,6 +415,55 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheBlackWindowOnBothDevic
         EXPECT_THAT(dump, HasSubstr("\"class\": \"UIWindow\""));
         EXPECT_THAT(dump, HasSubstr("\"backgroundColor\": \"UIDeviceRGBColorSpace 0 0 0 1\""));
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
+    }
+}
+
+TEST(ShellProgramTest, TheGridScreensSnapshotListsTheShowsTilesWithTheirTitles)
+{
+    struct Case {
+        const char* device;
+        size_t postersPerRow;
+    };
+    for (Case c : {Case{"ipad", 4}, Case{"iphone", 3}}) {
+        SCOPED_TRACE(c.device);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        ShellRun run = runShell(
+            {"--home", home, "--port", "0", "--device", c.device, "--screen", "grid", "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        Foundation::Value dump = JSONValue(readFile(shots + "/final.json"));
+
+        // The row cells, each with the title (its first label) of every tile it shows.
+        std::vector<std::vector<std::string>> rows;
+        std::function<void(const Foundation::Value&, std::vector<std::string>&)> labels =
+            [&](const Foundation::Value& view, std::vector<std::string>& texts) {
+                if (view["class"].string() == "UILabel")
+                    texts.push_back(view["text"].string());
+                for (const Foundation::Value& subview : view["subviews"].array())
+                    labels(subview, texts);
+            };
+        std::function<void(const Foundation::Value&)> walk = [&](const Foundation::Value& view) {
+            const std::string& type = view["class"].string();
+            if (type == "ArtworkCell")
+                rows.emplace_back();
+            if (type == "ArtworkView") {
+                std::vector<std::string> texts;
+                labels(view, texts);
+                if (!view["hidden"].boolValue() && !texts.empty())
+                    rows.back().push_back(texts.front());
+                return;
+            }
+            for (const Foundation::Value& subview : view["subviews"].array())
+                walk(subview);
+        };
+        for (const Foundation::Value& window : dump["windows"].array())
+            walk(window);
+        ASSERT_GE(rows.size(), 2u) << "a screenful of rows";
+        for (const auto& row : rows)
+            EXPECT_EQ(row.size(), c.postersPerRow);
+        for (const std::string& title : rows.front())
+            EXPECT_FALSE(title.empty());
+        EXPECT_NE(rows[0], rows[1]);
     }
 }
 

@@ -1,0 +1,306 @@
+#include "platform/uikit/WebView.h"
+
+#include "platform/foundation/String.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/detail/WebViewDocumentView.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/WebFrame.h"
+
+#include <algorithm>
+
+namespace UIKit {
+
+namespace {
+
+// window.orientation for the interface's orientation.
+int degreesOf(InterfaceOrientation orientation)
+{
+    switch (orientation) {
+    case InterfaceOrientationLandscapeRight:
+        return 90;
+    case InterfaceOrientationLandscapeLeft:
+        return -90;
+    case InterfaceOrientationPortraitUpsideDown:
+        return 180;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+WebView::WebView() : WebView(Rect{}) {}
+
+WebView::WebView(const Rect& frame) : Named(frame)
+{
+    m_mainFrame = std::make_shared<WebKit::WebFrame>(static_cast<WebKit::FrameHost&>(*this));
+    m_scrollView = std::make_shared<ScrollView>(Rect{{0, 0}, bounds().size});
+    m_scrollView->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    m_scrollView->setClipsToBounds(true);
+    m_documentView = std::make_shared<detail::WebViewDocumentView>(*this);
+    m_scrollView->addSubview(m_documentView);
+    m_viewport = bounds().size;
+    m_allowsInlineMediaPlayback = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
+    m_orientationObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
+        ApplicationDidChangeStatusBarOrientationNotification, {}, [this](const Foundation::Notification&) {
+            if (auto page = m_mainFrame->page())
+                page->setOrientation(degreesOf(Application::sharedApplication()->statusBarOrientation()));
+        });
+    setNeedsLayout();
+}
+
+WebView::~WebView()
+{
+    m_documentView->detach();
+    m_mainFrame->detach();
+}
+
+void WebView::attachScrollView()
+{
+    // A view cannot take subviews while it is being made: the scroll view joins the web view the
+    // first time anyone asks for it, loads anything, or the view is laid out or moved.
+    if (m_scrollView->superview().get() != this)
+        insertSubviewAtIndex(m_scrollView, 0);
+}
+
+const std::shared_ptr<ScrollView>& WebView::scrollView()
+{
+    attachScrollView();
+    return m_scrollView;
+}
+
+// The user agent.
+
+std::string WebView::defaultUserAgent()
+{
+    auto profile = System::DeviceProfile::current();
+    auto device = Device::currentDevice();
+    std::string version = Foundation::replaceOccurrences(device->systemVersion(), ".", "_");
+    int major = device->systemMajorVersion();
+    std::string engine = major >= 7 ? "537.51.1" : major == 6 ? "536.26" : "534.46";
+    std::string model = device->model().substr(0, device->model().find(' '));
+    std::string system = profile.isPad() ? "CPU OS " : "CPU iPhone OS ";
+    return "Mozilla/5.0 (" + model + "; " + system + version + " like Mac OS X) AppleWebKit/" + engine +
+           " (KHTML, like Gecko) Mobile/" + profile.osBuild;
+}
+
+std::string WebView::userAgent()
+{
+    if (auto set = Foundation::UserDefaults::standardUserDefaults()->stringForKey("UserAgent");
+        set && !set->empty())
+        return *set;
+    return defaultUserAgent();
+}
+
+// Loading.
+
+void WebView::loadRequest(const Foundation::URLRequestPtr& request)
+{
+    attachScrollView();
+    m_mainFrame->loadRequest(request);
+}
+
+void WebView::loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL)
+{
+    attachScrollView();
+    m_mainFrame->loadDocument(std::move(string), "text/html", "utf-8", std::move(baseURL));
+}
+
+void WebView::loadData(const Foundation::Data& data, std::string mimeType, std::string textEncodingName,
+                       std::optional<Foundation::URL> baseURL)
+{
+    attachScrollView();
+    m_mainFrame->loadDocument(data.toString(), std::move(mimeType), std::move(textEncodingName),
+                              std::move(baseURL));
+}
+
+Foundation::URLRequestPtr WebView::request() const
+{
+    return m_mainFrame->request();
+}
+
+bool WebView::isLoading() const
+{
+    return m_mainFrame->isLoading();
+}
+
+void WebView::stopLoading()
+{
+    m_mainFrame->stopLoading();
+}
+
+void WebView::reload()
+{
+    m_mainFrame->reload();
+}
+
+void WebView::goBack()
+{
+    m_mainFrame->goBack();
+}
+
+void WebView::goForward()
+{
+    m_mainFrame->goForward();
+}
+
+bool WebView::canGoBack() const
+{
+    return m_mainFrame->backForwardList().canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_mainFrame->backForwardList().canGoForward();
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view script)
+{
+    return m_mainFrame->evaluate(script);
+}
+
+// What the frames tell the view.
+
+bool WebView::frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLRequestPtr& request,
+                                   WebKit::NavigationType type)
+{
+    auto keep = weakSelf<WebView>().lock();
+    auto delegate = m_delegate.lock();
+    return !delegate || delegate->webViewShouldStartLoadWithRequest(*this, request, type);
+}
+
+void WebView::frameDidStartLoad(WebKit::WebFrame&)
+{
+    auto keep = weakSelf<WebView>().lock();
+    if (auto delegate = m_delegate.lock())
+        delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::frameDidFinishLoad(WebKit::WebFrame&)
+{
+    auto keep = weakSelf<WebView>().lock();
+    if (auto delegate = m_delegate.lock())
+        delegate->webViewDidFinishLoad(*this);
+}
+
+void WebView::frameDidFailLoad(WebKit::WebFrame&, const Foundation::ErrorPtr& error)
+{
+    auto keep = weakSelf<WebView>().lock();
+    if (auto delegate = m_delegate.lock())
+        delegate->webViewDidFailLoadWithError(*this, error);
+}
+
+void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
+{
+    if (!frame.isMainFrame())
+        return;
+    m_scrollView->setContentOffset({0, 0});
+    pageChanged();
+}
+
+void WebView::frameNeedsDisplay(WebKit::WebFrame& frame)
+{
+    if (frame.isMainFrame())
+        pageChanged();
+}
+
+WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
+{
+    WebKit::PageSettings settings;
+    settings.userAgent = userAgent();
+    settings.viewport = bounds().size;
+    auto screen = Screen::mainScreen();
+    settings.screen = screen->bounds().size;
+    settings.devicePixelRatio = screen->scale();
+    settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
+    return settings;
+}
+
+void WebView::pageChanged()
+{
+    setNeedsLayout();
+    m_documentView->setNeedsDisplay();
+}
+
+// Geometry.
+
+void WebView::setFrame(const Rect& frame)
+{
+    View::setFrame(frame);
+    viewportChanged();
+}
+
+void WebView::setBounds(const Rect& bounds)
+{
+    View::setBounds(bounds);
+    viewportChanged();
+}
+
+void WebView::viewportChanged()
+{
+    Size size = bounds().size;
+    if (size == m_viewport)
+        return;
+    m_viewport = size;
+    if (auto page = m_mainFrame->page())
+        page->setViewport(size);
+    pageChanged();
+}
+
+void WebView::willMoveToSuperview(const std::shared_ptr<View>& newSuperview)
+{
+    attachScrollView();
+}
+
+void WebView::layoutSubviews()
+{
+    attachScrollView();
+    Rect inside = bounds();
+    m_scrollView->setFrame({{0, 0}, inside.size});
+    Size content;
+    if (auto page = m_mainFrame->page())
+        content = page->layout().contentSize();
+    m_scrollView->setContentSize(content);
+    m_documentView->setFrame(
+        {{0, 0}, {std::max(content.width, inside.size.width), std::max(content.height, inside.size.height)}});
+}
+
+View::Size WebView::sizeThatFits(Size) const
+{
+    Size size = bounds().size;
+    if (auto page = m_mainFrame->page()) {
+        Size content = page->layout().contentSize();
+        size = {std::max(size.width, content.width), std::max(size.height, content.height)};
+    }
+    return size;
+}
+
+std::optional<View::Rect> WebView::rectOfLink(std::string_view text) const
+{
+    auto page = m_mainFrame->page();
+    if (!page)
+        return std::nullopt;
+    const auto& layout = page->layout();
+    for (auto* link : page->document().elementsByTagName("a")) {
+        if (link->textContent().find(text) == std::string::npos)
+            continue;
+        if (auto rect = layout.frameOf(*link))
+            return m_documentView->convertRectToView(*rect, std::const_pointer_cast<View>(self<View>()));
+    }
+    return std::nullopt;
+}
+
+void WebView::describe(Foundation::Dictionary& facts) const
+{
+    View::describe(facts);
+    auto page = m_mainFrame->page();
+    facts.set("url", page ? page->document().url() : std::string());
+    facts.set("title", page ? page->document().title() : std::string());
+}
+
+} // namespace UIKit

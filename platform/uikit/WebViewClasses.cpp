@@ -1,0 +1,22 @@
+#include "platform/uikit/detail/WebViewClasses.h"
+
+#include "platform/runtime/Properties.h"
+#include "platform/uikit/NibRegistration.h"
+#include "platform/uikit/NibValue.h"
+#include "platform/uikit/WebView.h"
+
+namespace UIKit::detail {
+
+void registerWebViewClasses()
+{
+    registerNibClass<WebView>();
+    registerNibProperty<WebView>("scalesPageToFit", [](WebView& view, const Foundation::Value& value) {
+        view.setScalesPageToFit(NibValue::boolean(value));
+    });
+    Runtime::registerOutlet(
+        WebView::staticClassName(), "delegate",
+        Runtime::outletOf<WebView, WebViewDelegate>(
+            [](WebView& view, std::shared_ptr<WebViewDelegate> delegate) { view.setDelegate(delegate); }));
+}
+
+} // namespace UIKit::detail

@@ -1,0 +1,35 @@
+// What a web view asks of and tells its delegate (UIWebViewDelegate), every method optional:
+// whether it may load a request (for the main frame and for every child frame, whoever
+// started it: the application, a link, a script), and the start, finish and failure of each
+// frame's load, in the order they happen.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/network/URLRequest.h"
+#include "platform/webkit/Page.h"
+
+namespace UIKit {
+
+class WebView;
+
+// The platform's navigation types: 0 link clicked, 1 form submitted, 2 back/forward,
+// 3 reload, 4 form resubmitted, 5 other.
+using WebViewNavigationType = WebKit::NavigationType;
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+
+    // webView:shouldStartLoadWithRequest:navigationType:
+    virtual bool webViewShouldStartLoadWithRequest(WebView& webView, const Foundation::URLRequestPtr& request,
+                                                   WebViewNavigationType navigationType)
+    {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView& webView) {}
+    virtual void webViewDidFinishLoad(WebView& webView) {}
+    // webView:didFailLoadWithError:
+    virtual void webViewDidFailLoadWithError(WebView& webView, const Foundation::ErrorPtr& error) {}
+};
+
+} // namespace UIKit

@@ -1,0 +1,30 @@
+// The page inside a web view's scroll view: a view as large as the laid-out document (at
+// least as tall as the web view) that draws the main frame's page at its origin, white
+// behind it while the web view is opaque, and sends a tap to the element under the finger.
+#pragma once
+
+#include "platform/uikit/View.h"
+
+#include <memory>
+
+namespace UIKit {
+class WebView;
+}
+
+namespace UIKit::detail {
+
+class WebViewDocumentView : public Foundation::Named<WebViewDocumentView, "UIWebDocumentView", View> {
+public:
+    explicit WebViewDocumentView(WebView& webView);
+
+    // The web view is going away (a touch may still hold this view).
+    void detach() { m_webView = nullptr; }
+
+    void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+
+private:
+    WebView* m_webView;
+};
+
+} // namespace UIKit::detail

@@ -1,0 +1,506 @@
+#include "platform/uikit/WebView.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/network/URLError.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/Window.h"
+#include "platform/webkit/Loader.h"
+#include "platform/webkit/WebFrame.h"
+
+#include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace UIKit;
+using namespace std::chrono_literals;
+using CoreGraphics::Rect;
+
+namespace {
+
+// Writes down what the web view asks and tells, in order: "offer <url> <type>", "start",
+// "finish", "fail <code>".
+struct Recorder : WebViewDelegate {
+    std::vector<std::string> events;
+    std::string injectOnStart; // evaluated in the page as each load starts
+    std::vector<Foundation::URLRequestPtr> offered;
+    std::vector<Foundation::ErrorPtr> errors;
+    std::function<bool(const std::string& url)> allow = [](const std::string&) { return true; };
+
+    bool webViewShouldStartLoadWithRequest(WebView&, const Foundation::URLRequestPtr& request,
+                                           WebViewNavigationType type) override
+    {
+        std::string url = request->url()->absoluteString();
+        offered.push_back(request);
+        events.push_back("offer " + url + " " + std::to_string(int(type)));
+        return allow(url);
+    }
+    void webViewDidStartLoad(WebView& webView) override
+    {
+        events.push_back("start");
+        if (!injectOnStart.empty())
+            webView.stringByEvaluatingJavaScriptFromString(injectOnStart);
+    }
+    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
+    {
+        errors.push_back(error);
+        events.push_back("fail " + std::to_string(error->code()));
+    }
+    size_t count(const std::string& event) const
+    {
+        return size_t(std::count(events.begin(), events.end(), event));
+    }
+    bool saw(const std::string& event) const { return count(event) > 0; }
+};
+
+class WebViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        web->setDelegate(recorder);
+    }
+
+    void page(const std::string& path, const std::string& html,
+              const std::string& type = "text/html; charset=utf-8")
+    {
+        server.on("GET", path, [html, type](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody(html, type);
+        });
+    }
+    static Foundation::URLRequestPtr requestFor(const std::string& url)
+    {
+        return Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(url));
+    }
+    // Loads the address and waits until the web view has done with it.
+    void open(const std::string& url, const std::shared_ptr<WebView>& view = nullptr)
+    {
+        auto target = view ? view : web;
+        target->loadRequest(requestFor(url));
+        settle(target);
+    }
+    void settle(const std::shared_ptr<WebView>& view = nullptr)
+    {
+        auto target = view ? view : web;
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !target->isLoading(); }, 10s));
+        Foundation::RunLoop::main().runUntil([] { return false; }, 50ms); // what the page scheduled
+    }
+    void waitFor(const std::function<bool()>& done)
+    {
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(done, 10s));
+    }
+    std::string title() { return web->stringByEvaluatingJavaScriptFromString("document.title"); }
+
+    Testing::HttpServer server;
+    std::shared_ptr<WebView> web = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+} // namespace
+
+TEST_F(WebViewTest, AScriptsNavigationToACustomSchemeIsOfferedAndRefusingKeepsThePage)
+{
+    page("/ad", "<title>Баннер</title><script>window.location = 'mraid://open?url=' + "
+                "encodeURIComponent('http://example.com/x');</script>");
+    recorder->allow = [](const std::string& url) { return !url.starts_with("mraid:"); };
+    open(server.url("/ad"));
+    waitFor([&] { return recorder->offered.size() == 2; });
+
+    EXPECT_EQ(recorder->events.front(), "offer " + server.url("/ad") + " 5");
+    EXPECT_TRUE(recorder->saw("offer mraid://open?url=http%3A%2F%2Fexample.com%2Fx 5"));
+    EXPECT_EQ(recorder->count("start"), 1u);
+    EXPECT_EQ(recorder->count("finish"), 1u);
+    EXPECT_TRUE(recorder->errors.empty());
+    EXPECT_EQ(title(), "Баннер");
+    EXPECT_EQ(web->request()->url()->absoluteString(), server.url("/ad"));
+}
+
+TEST_F(WebViewTest, IframesAScriptAddsAreOfferedAndNotLoadedWhenRefused)
+{
+    // The second frame goes as soon as it came, as pages send messages to their host.
+    page("/ad", "<body><script>"
+                "var kept = document.createElement('iframe'); kept.src = 'gmsg://ad?name=shown';"
+                "document.body.appendChild(kept);"
+                "var gone = document.createElement('iframe'); gone.src = 'gmsg://ad?name=gone';"
+                "document.documentElement.appendChild(gone); document.documentElement.removeChild(gone);"
+                "</script></body>");
+    recorder->allow = [](const std::string& url) { return !url.starts_with("gmsg:"); };
+    open(server.url("/ad"));
+    waitFor([&] { return recorder->offered.size() == 3; });
+
+    EXPECT_TRUE(recorder->saw("offer gmsg://ad?name=shown 5"));
+    EXPECT_TRUE(recorder->saw("offer gmsg://ad?name=gone 5"));
+    EXPECT_EQ(recorder->count("start"), 1u);
+    EXPECT_TRUE(recorder->errors.empty());
+    for (const auto& child : web->mainFrame().childFrames())
+        EXPECT_EQ(child->page(), nullptr);
+}
+
+TEST_F(WebViewTest, ALinkTappedThroughTheDriverArrivesAsLinkClicked)
+{
+    page("/list", "<title>Список</title><p><a href=\"/show?id=7\">Сериал</a></p>"
+                  "<p><a href=\"javascript:document.title='нажато'\">Скрипт</a></p>");
+    page("/show", "<title>Сериал</title>");
+    auto window = std::make_shared<Window>(Rect{0, 0, 768, 1024});
+    window->makeKeyAndVisible();
+    window->addSubview(web);
+    open(server.url("/list"));
+
+    TouchDriver driver;
+    EXPECT_TRUE(driver.tapLink("Скрипт").ok);
+    EXPECT_EQ(title(), "нажато");
+    EXPECT_EQ(recorder->offered.size(), 1u);
+    auto tapped = driver.tapLink("Сериал");
+    EXPECT_TRUE(tapped.ok) << tapped.message;
+    settle();
+    EXPECT_TRUE(recorder->saw("offer " + server.url("/show?id=7") + " 0"));
+    EXPECT_EQ(title(), "Сериал");
+    EXPECT_EQ(driver.tapLink("Нет такой").message, "no visible web view shows a link \"Нет такой\"");
+}
+
+TEST_F(WebViewTest, EvaluationAnswersInThePageOfTheMainFrame)
+{
+    page("/lib.js", "function greet(name) { return 'Привет, ' + name; }", "text/javascript");
+    page("/page", "<title>Заголовок</title><script src=\"/lib.js\"></script>");
+    // A new web view has an empty page to run scripts in.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title + typeof document.body"), "object");
+    open(server.url("/page"));
+
+    struct Case {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"document.title", "Заголовок"}, {"greet('мир')", "Привет, мир"}, {"undefined", ""}, {"null", ""},
+        {"throw new Error('нет')", ""},  {"nosuchfunction()", ""},        {"1 +", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.script), c.answer) << c.script;
+}
+
+TEST_F(WebViewTest, PagesAndTheirRequestsCarryTheWebUserAgent)
+{
+    page("/ua", "<script src=\"/lib.js\"></script>");
+    page("/lib.js", "var loaded = true;", "text/javascript");
+    struct Case {
+        System::DeviceProfile profile;
+        std::string userDefault;
+        std::string agent;
+    } cases[] = {
+        {System::DeviceProfile::tablet(), "",
+         "Mozilla/5.0 (iPad; CPU OS 6_1 like Mac OS X) AppleWebKit/536.26 (KHTML, like Gecko) Mobile/10B141"},
+        {System::DeviceProfile::phone(), "",
+         "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26 (KHTML, like Gecko) "
+         "Mobile/10B141"},
+        {System::DeviceProfile::tablet(), "Kelmora/1.0", "Kelmora/1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agent);
+        System::DeviceProfile::setCurrent(c.profile);
+        Foundation::UserDefaults::standardUserDefaults()->setObject(Foundation::Value(c.userDefault),
+                                                                    "UserAgent");
+        server.clearRequests();
+        auto view = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+        view->setDelegate(recorder);
+        open(server.url("/ua"), view);
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("navigator.userAgent"), c.agent);
+        ASSERT_EQ(server.requestCount(), 2u);
+        for (const auto& request : server.requests())
+            EXPECT_EQ(request.headers.get("User-Agent"), c.agent) << request.path;
+        EXPECT_EQ(recorder->offered.back()->valueForHTTPHeaderField("User-Agent"), c.agent);
+    }
+}
+
+TEST_F(WebViewTest, EachFrameStartsAndFinishesAndAParentFinishesAfterItsChildren)
+{
+    page("/outer", "<title>Снаружи</title><iframe src=\"/inner\"></iframe><iframe src=\"/broken\"></iframe>");
+    page("/inner", "<title>Внутри</title><p>рамка</p>");
+    page("/broken", "", "application/octet-stream");
+    open(server.url("/outer"));
+
+    // The two children load side by side; the parent hears of its own finish last.
+    auto& events = recorder->events;
+    ASSERT_EQ(events.size(), 9u);
+    std::sort(events.begin() + 6, events.end() - 1);
+    std::vector<std::string> expected = {"offer " + server.url("/outer") + " 5",
+                                         "start",
+                                         "offer " + server.url("/inner") + " 5",
+                                         "start",
+                                         "offer " + server.url("/broken") + " 5",
+                                         "start",
+                                         "fail 102",
+                                         "finish",
+                                         "finish"};
+    EXPECT_EQ(events, expected);
+    auto children = web->mainFrame().childFrames();
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_TRUE(children[0]->page());
+    EXPECT_EQ(children[0]->evaluate("document.title"), "Внутри");
+    EXPECT_EQ(title(), "Снаружи");
+}
+
+TEST_F(WebViewTest, GoingBackAndForwardAndReloadingLoadThePagesAgain)
+{
+    page("/a", "<title>A</title>");
+    page("/b", "<title>B</title>");
+    open(server.url("/a"));
+    open(server.url("/b"));
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+
+    recorder->events.clear();
+    web->goBack();
+    settle();
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"offer " + server.url("/a") + " 2", "start", "finish"}));
+    EXPECT_EQ(title(), "A");
+    EXPECT_FALSE(web->canGoBack());
+    EXPECT_TRUE(web->canGoForward());
+
+    web->goForward();
+    settle();
+    EXPECT_EQ(title(), "B");
+    size_t served = server.requestCount();
+    recorder->events.clear();
+    web->reload();
+    settle();
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"offer " + server.url("/b") + " 3", "start", "finish"}));
+    EXPECT_EQ(server.requestCount(), served + 1);
+    EXPECT_EQ(web->mainFrame().backForwardList().count(), 2u);
+
+    // Refused, going back changes nothing.
+    recorder->allow = [](const std::string&) { return false; };
+    web->goBack();
+    settle();
+    EXPECT_EQ(title(), "B");
+    EXPECT_TRUE(web->canGoBack());
+}
+
+TEST_F(WebViewTest, FailedLoadsReportThePlatformsErrorsAndKeepThePage)
+{
+    Testing::HttpServer closed;
+    ASSERT_TRUE(closed.start());
+    std::string closedURL = closed.url("/");
+    closed.stop();
+    page("/file", "PK", "application/zip");
+    page("/home", "<title>Дом</title>");
+    open(server.url("/home"));
+
+    struct Case {
+        std::string url;
+        const char* domain;
+        int code;
+    } cases[] = {
+        {closedURL, Foundation::URLErrorDomain, Foundation::URLErrorCannotConnectToHost},
+        {"http://catalogue.invalid/", Foundation::URLErrorDomain, Foundation::URLErrorCannotFindHost},
+        {"mraid://close", WebKit::WebKitErrorDomain, WebKit::WebKitErrorCannotShowURL},
+        {server.url("/file"), WebKit::WebKitErrorDomain,
+         WebKit::WebKitErrorFrameLoadInterruptedByPolicyChange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        recorder->errors.clear();
+        open(c.url);
+        ASSERT_EQ(recorder->errors.size(), 1u);
+        EXPECT_EQ(recorder->errors[0]->domain(), c.domain);
+        EXPECT_EQ(recorder->errors[0]->code(), c.code);
+        EXPECT_EQ(title(), "Дом");
+    }
+}
+
+TEST_F(WebViewTest, RedirectsAreOfferedAndARefusedOneInterruptsTheLoad)
+{
+    server.on("GET", "/old",
+              [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.redirect(302, "/new"); });
+    server.on("GET", "/store",
+              [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.redirect(302, "/app?id=1"); });
+    page("/new", "<title>Новый</title>");
+    recorder->allow = [](const std::string& url) { return url.find("/app") == std::string::npos; };
+    open(server.url("/old"));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"offer " + server.url("/old") + " 5", "start",
+                                                          "offer " + server.url("/new") + " 5", "finish"}));
+    EXPECT_EQ(web->request()->url()->absoluteString(), server.url("/new"));
+    EXPECT_EQ(title(), "Новый");
+
+    recorder->events.clear();
+    open(server.url("/store"));
+    EXPECT_EQ(recorder->events.back(), "fail 102");
+    EXPECT_EQ(title(), "Новый");
+}
+
+TEST_F(WebViewTest, StoppingOrReplacingALoadInFlightReportsItCancelled)
+{
+    server.on("GET", "/slow", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
+    page("/fast", "<title>Быстро</title>");
+
+    web->loadRequest(requestFor(server.url("/slow")));
+    EXPECT_TRUE(web->isLoading());
+    web->stopLoading();
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(recorder->events.back(), "fail -999");
+
+    recorder->events.clear();
+    web->loadRequest(requestFor(server.url("/slow")));
+    open(server.url("/fast"));
+    std::vector<std::string> expected = {"offer " + server.url("/slow") + " 5",
+                                         "start",
+                                         "offer " + server.url("/fast") + " 5",
+                                         "fail -999",
+                                         "start",
+                                         "finish"};
+    EXPECT_EQ(recorder->events, expected);
+    EXPECT_EQ(title(), "Быстро");
+}
+
+TEST_F(WebViewTest, GivenDocumentsShowAtTheirBaseAddress)
+{
+    page("/lib.js", "var fromBase = 'да';", "text/javascript");
+    web->loadHTMLString("<script src=\"lib.js\"></script>", Foundation::URL::fromString(server.url("/dir/")));
+    settle();
+    EXPECT_EQ(recorder->events.front(), "offer " + server.url("/dir/") + " 5");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.URL + ' ' + typeof fromBase"),
+              server.url("/dir/") + " undefined");
+
+    page("/dir/lib.js", "var fromBase = 'да';", "text/javascript");
+    web->reload();
+    settle();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("fromBase"), "да");
+
+    web->loadData(Foundation::Data::fromString("<b>не разметка</b>"), "text/plain", "utf-8", std::nullopt);
+    settle();
+    EXPECT_EQ(recorder->events[recorder->events.size() - 3], "offer about:blank 5");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "<b>не разметка</b>");
+}
+
+TEST_F(WebViewTest, WhatTheDelegatePutsIntoAGivenDocumentAsItStartsIsThereForItsScripts)
+{
+    recorder->injectOnStart = "window.bridge = 'готов';";
+    web->loadHTMLString("<script>document.title = typeof bridge == 'string' ? bridge : 'нет';</script>",
+                        std::nullopt);
+    settle();
+    EXPECT_EQ(title(), "готов");
+}
+
+TEST_F(WebViewTest, OnlyPagesFromFilesLoadFiles)
+{
+    std::string dir = Testing::TestEnvironment::makeTempDir("web");
+    ASSERT_TRUE(Foundation::Data::fromString("var local = 'файл';").writeToFile(dir + "/lib.js", false));
+    std::string fileURL = Foundation::URL::fileURLWithPath(dir + "/lib.js").absoluteString();
+
+    web->loadHTMLString("<script src=\"lib.js\"></script>", Foundation::URL::fileURLWithPath(dir + "/"));
+    settle();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("local"), "файл");
+
+    Testing::LogCapture log;
+    page("/remote", "<title>Сеть</title><script src=\"" + fileURL +
+                        "\"></script>"
+                        "<script>window.location = '" +
+                        fileURL + "';</script>");
+    recorder->events.clear();
+    open(server.url("/remote"));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof local"), "undefined");
+    EXPECT_TRUE(recorder->saw("fail 101"));
+    EXPECT_FALSE(recorder->saw("offer " + fileURL + " 5"));
+    EXPECT_EQ(log.count("Not allowed to load local resource: " + fileURL), 2u);
+    EXPECT_EQ(title(), "Сеть");
+}
+
+TEST_F(WebViewTest, ARunawayScriptIsStoppedAndOtherWebViewsGoOn)
+{
+    page("/loop", "<script>while (true) {}</script><script>document.title = 'дальше';</script>");
+    page("/calm", "<title>Спокойно</title>");
+    auto other = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+    open(server.url("/loop"));
+    open(server.url("/calm"), other);
+
+    EXPECT_EQ(title(), "дальше");
+    EXPECT_EQ(other->stringByEvaluatingJavaScriptFromString("document.title"), "Спокойно");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("for (;;) {}"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6 * 7"), "42");
+}
+
+TEST_F(WebViewTest, AHostilePageLoadsWithoutACrash)
+{
+    std::string deep;
+    for (int i = 0; i < 20000; ++i)
+        deep += "<div>";
+    deep += "глубоко";
+    std::string hostile = "<title>Враг</title><p title=\"" + std::string(1u << 20, 'x') + "\">атрибут</p>" +
+                          "<p>\xFF\xFE\xC3 битый \xE2\x82</p>" + deep;
+    page("/hostile", hostile);
+    open(server.url("/hostile"));
+    EXPECT_EQ(recorder->count("finish"), 1u);
+    EXPECT_EQ(title(), "Враг");
+    EXPECT_GT(web->sizeThatFits({}).height, 0);
+}
+
+TEST_F(WebViewTest, TheViewShowsThePageAndTheDumpNamesIt)
+{
+    auto profile = System::DeviceProfile::tablet();
+    profile.screenWidth = 320;
+    profile.screenHeight = 480;
+    System::DeviceProfile::setCurrent(profile);
+    Application::sharedApplication()->setStatusBarHidden(true);
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    window->setBackgroundColor(Color::blackColor());
+    window->makeKeyAndVisible();
+    web->setFrame({0, 0, 320, 200});
+    window->addSubview(web);
+    page("/green", "<title>Зелёная</title><body style=\"background-color: #00ff00; margin: 0\">"
+                   "<p style=\"font-size: 40px\">ТЕКСТ ТЕКСТ</p>"
+                   "<div style=\"height: 600px\"></div></body>");
+    open(server.url("/green"));
+
+    auto png = Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    auto image = CoreGraphics::Image::fromPNGData(*png);
+    ASSERT_TRUE(image);
+    auto green = image->pixel(300, 190);
+    EXPECT_TRUE(green.red < 10 && green.green > 245 && green.blue < 10);
+    int textPixels = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (auto p = image->pixel(x, y); p.green < 128)
+                ++textPixels;
+    EXPECT_GT(textPixels, 50);
+    auto below = image->pixel(300, 300); // the window's own black, below the web view
+    EXPECT_LT(below.green, 10);
+
+    EXPECT_GE(web->scrollView()->contentSize().height, 600);
+    EXPECT_EQ(web->sizeThatFits({}), web->scrollView()->contentSize());
+    auto facts = TreeDump::facts(*web);
+    EXPECT_EQ(facts.get("url"), Foundation::Value(server.url("/green")));
+    EXPECT_EQ(facts.get("title"), Foundation::Value("Зелёная"));
+}
+
+TEST_F(WebViewTest, ThePageSeesTheViewsSizeAndTheInterfacesOrientation)
+{
+    page("/p", "<title>Размер</title>");
+    open(server.url("/p"));
+    auto ask = [&] {
+        return web->stringByEvaluatingJavaScriptFromString(
+            "innerWidth + 'x' + innerHeight + ' ' + orientation");
+    };
+    EXPECT_EQ(ask(), "320x480 0");
+    web->setFrame({0, 0, 480, 300});
+    EXPECT_EQ(ask(), "480x300 0");
+    Application::sharedApplication()->setStatusBarOrientation(InterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(ask(), "480x300 -90");
+    open(server.url("/p"));
+    EXPECT_EQ(ask(), "480x300 -90");
+}

@@ -1,0 +1,47 @@
+// The history of a web view's main frame: the pages it went to, in order, and where it is
+// among them. A page a navigation commits goes after the current one (those ahead of it are
+// dropped); a reload or a location.replace changes nothing here, and going back or forward
+// only moves the current place once the page there has loaded again. Each item keeps what
+// its page is loaded again from: the request, or the document the application gave and the
+// address it stood at. At most `Capacity` items are kept (the oldest go first).
+#pragma once
+
+#include "platform/network/URLRequest.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace WebKit {
+
+class BackForwardList {
+public:
+    struct Item {
+        Foundation::URLRequestPtr request; // for a given document: its base URL (or about:blank)
+        std::optional<std::string> document;
+        std::string mimeType;
+        std::string textEncodingName;
+    };
+
+    static constexpr size_t Capacity = 100;
+
+    void add(Item item);
+    // A location.replace: the current item becomes this one (added when there is none).
+    void replaceCurrent(Item item);
+    // The item `offset` places from the current one (-1 back, 0 current, 1 forward), if any.
+    const Item* itemAtOffset(int offset) const;
+    bool canGoBack() const { return itemAtOffset(-1) != nullptr; }
+    bool canGoForward() const { return itemAtOffset(1) != nullptr; }
+    // Makes the item `offset` places away the current one (nothing when there is none).
+    void moveBy(int offset);
+    size_t count() const { return m_items.size(); }
+    // -1 while empty.
+    int currentIndex() const { return m_current; }
+
+private:
+    std::vector<Item> m_items;
+    int m_current = -1;
+};
+
+} // namespace WebKit

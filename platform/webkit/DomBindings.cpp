@@ -1,0 +1,588 @@
+// The node, element, document and style interfaces of the page's script bindings.
+#include "platform/webkit/Document.h"
+#include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/detail/ScriptBindings.h"
+#include "platform/webkit/detail/ScriptHost.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace WebKit {
+
+namespace {
+
+constexpr const char* StyleKey = DUK_HIDDEN_SYMBOL("style");
+constexpr const char* OwnerKey = DUK_HIDDEN_SYMBOL("owner");
+
+// "zIndex" → "z-index", "webkitTouchCallout" → "-webkit-touch-callout", "cssFloat" → "float".
+std::string cssName(std::string_view property)
+{
+    if (property == "cssFloat")
+        return "float";
+    std::string name;
+    for (char c : property) {
+        if (c >= 'A' && c <= 'Z') {
+            name += '-';
+            name += char(c + 32);
+        } else {
+            name += c;
+        }
+    }
+    for (std::string_view vendor : {"webkit-", "moz-", "ms-", "o-"})
+        if (name.compare(0, vendor.size(), vendor) == 0)
+            return "-" + name;
+    return name;
+}
+
+std::string cssText(const Element& element)
+{
+    std::string text;
+    for (const auto& [name, value] : element.style())
+        text += (text.empty() ? "" : " ") + name + ": " + value + ";";
+    return text;
+}
+
+const char* readyStateName(Document::ReadyState state)
+{
+    switch (state) {
+    case Document::ReadyState::Loading:
+        return "loading";
+    case Document::ReadyState::Interactive:
+        return "interactive";
+    case Document::ReadyState::Complete:
+        return "complete";
+    }
+    return "";
+}
+
+std::vector<std::string> classNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t\r\n\f", at)) != std::string_view::npos) {
+        size_t end = std::min(text.find_first_of(" \t\r\n\f", at), text.size());
+        names.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    return names;
+}
+
+// Attributes that elements reflect as properties of the same meaning.
+struct Reflection {
+    const char* property;
+    const char* attribute;
+    bool url;
+};
+constexpr Reflection Reflections[] = {
+    {"id", "id", false},       {"className", "class", false}, {"name", "name", false},
+    {"type", "type", false},   {"rel", "rel", false},         {"content", "content", false},
+    {"alt", "alt", false},     {"target", "target", false},   {"value", "value", false},
+    {"title", "title", false}, {"lang", "lang", false},       {"method", "method", false},
+    {"src", "src", true},      {"href", "href", true},        {"action", "action", true},
+};
+
+} // namespace
+
+void ScriptBindings::pushString(duk_context* context, std::string_view text)
+{
+    duk_push_lstring(context, text.data(), text.size());
+}
+
+Node& ScriptBindings::requireNode(duk_context* context, duk_idx_t index) const
+{
+    Node* node = nodeAt(index);
+    if (!node)
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Argument %d is not a node",
+                      int(index) + 1);
+    return *node;
+}
+
+Text& ScriptBindings::thisText(duk_context* context) const
+{
+    Node& node = thisNode(context);
+    if (node.type() != Node::Type::Text && node.type() != Node::Type::Comment)
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not character data");
+    return static_cast<Text&>(node);
+}
+
+void ScriptBindings::installNode()
+{
+    duk_context* c = m_context;
+    duk_push_heapptr(c, m_nodeProto);
+    auto relative = [this](const char* name, Node* (*pick)(Node&)) {
+        accessor(-1, name, [this, pick](duk_context* c) {
+            pushNode(pick(thisNode(c)));
+            return duk_ret_t(1);
+        });
+    };
+    relative("parentNode", [](Node& node) { return node.parent(); });
+    relative("parentElement", [](Node& node) -> Node* { return node.parentElement(); });
+    relative("firstChild", [](Node& node) { return node.firstChild(); });
+    relative("lastChild", [](Node& node) { return node.lastChild(); });
+    relative("nextSibling", [](Node& node) { return node.nextSibling(); });
+    relative("previousSibling", [](Node& node) { return node.previousSibling(); });
+    relative("ownerDocument", [](Node& node) -> Node* {
+        return node.type() == Node::Type::Document ? nullptr : node.document();
+    });
+    accessor(-1, "nodeType", [this](duk_context* c) {
+        duk_push_int(c, int(thisNode(c).type()));
+        return duk_ret_t(1);
+    });
+    accessor(-1, "nodeName", [this](duk_context* c) {
+        pushString(c, thisNode(c).nodeName());
+        return duk_ret_t(1);
+    });
+    accessor(-1, "childNodes", [this](duk_context* c) {
+        std::vector<Node*> nodes;
+        for (const auto& child : thisNode(c).children())
+            nodes.push_back(child.get());
+        pushNodeList(nodes);
+        return duk_ret_t(1);
+    });
+    accessor(
+        -1, "textContent",
+        [this](duk_context* c) {
+            Node& node = thisNode(c);
+            if (node.type() == Node::Type::Document)
+                duk_push_null(c);
+            else
+                pushString(c, node.textContent());
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            thisNode(c).setTextContent(duk_is_null_or_undefined(c, 0) ? "" : stringArgument(c, 0));
+            return duk_ret_t(0);
+        });
+    method(
+        -1, "appendChild",
+        [this](duk_context* c) {
+            Node& child = requireNode(c, 0);
+            thisNode(c).appendChild(child.shared_from_this());
+            duk_dup(c, 0);
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "insertBefore",
+        [this](duk_context* c) {
+            Node& child = requireNode(c, 0);
+            Node* reference = duk_is_null_or_undefined(c, 1) ? nullptr : &requireNode(c, 1);
+            thisNode(c).insertBefore(child.shared_from_this(), reference);
+            duk_dup(c, 0);
+            return duk_ret_t(1);
+        },
+        2);
+    method(
+        -1, "removeChild",
+        [this](duk_context* c) {
+            thisNode(c).removeChild(requireNode(c, 0));
+            duk_dup(c, 0);
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "replaceChild",
+        [this](duk_context* c) {
+            Node& child = requireNode(c, 0);
+            thisNode(c).replaceChild(child.shared_from_this(), requireNode(c, 1));
+            duk_dup(c, 1);
+            return duk_ret_t(1);
+        },
+        2);
+    method(
+        -1, "hasChildNodes",
+        [this](duk_context* c) {
+            duk_push_boolean(c, !thisNode(c).children().empty());
+            return duk_ret_t(1);
+        },
+        0);
+    method(
+        -1, "contains",
+        [this](duk_context* c) {
+            duk_push_boolean(c, thisNode(c).contains(nodeAt(0)));
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "getElementsByTagName",
+        [this](duk_context* c) {
+            Node& root = thisNode(c);
+            auto found = m_host.document().elementsByTagName(stringArgument(c, 0), &root);
+            pushNodeList(std::vector<Node*>(found.begin(), found.end()));
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "getElementsByClassName",
+        [this](duk_context* c) {
+            Node& root = thisNode(c);
+            auto wanted = classNames(stringArgument(c, 0));
+            std::vector<Node*> found;
+            root.forEachInclusive([&](Node& node) {
+                if (&node == &root || !node.isElement() || wanted.empty())
+                    return true;
+                auto& element = static_cast<Element&>(node);
+                if (std::all_of(wanted.begin(), wanted.end(),
+                                [&](const std::string& name) { return element.hasClass(name); }))
+                    found.push_back(&node);
+                return true;
+            });
+            pushNodeList(found);
+            return duk_ret_t(1);
+        },
+        1);
+    for (bool all : {false, true}) {
+        method(
+            -1, all ? "querySelectorAll" : "querySelector",
+            [this, all](duk_context* c) {
+                auto found = m_host.select(thisNode(c), stringArgument(c, 0), all);
+                if (all)
+                    pushNodeList(std::vector<Node*>(found.begin(), found.end()));
+                else
+                    pushNode(found.empty() ? nullptr : found.front());
+                return duk_ret_t(1);
+            },
+            1);
+    }
+    duk_pop(c);
+
+    duk_push_heapptr(c, m_characterDataProto);
+    for (const char* name : {"data", "nodeValue"}) {
+        accessor(
+            -1, name,
+            [this](duk_context* c) {
+                pushString(c, thisText(c).data());
+                return duk_ret_t(1);
+            },
+            [this](duk_context* c) {
+                thisText(c).setData(stringArgument(c, 0));
+                return duk_ret_t(0);
+            });
+    }
+    accessor(-1, "length", [this](duk_context* c) {
+        pushString(c, thisText(c).data());
+        duk_push_number(c, double(duk_get_length(c, -1)));
+        return duk_ret_t(1);
+    });
+    duk_pop(c);
+}
+
+void ScriptBindings::installElement()
+{
+    duk_context* c = m_context;
+    duk_push_heapptr(c, m_elementProto);
+    accessor(-1, "tagName", [this](duk_context* c) {
+        pushString(c, thisElement(c).nodeName());
+        return duk_ret_t(1);
+    });
+    accessor(-1, "children", [this](duk_context* c) {
+        std::vector<Node*> elements;
+        for (const auto& child : thisElement(c).children())
+            if (child->isElement())
+                elements.push_back(child.get());
+        pushNodeList(elements);
+        return duk_ret_t(1);
+    });
+    for (const Reflection& reflection : Reflections) {
+        accessor(
+            -1, reflection.property,
+            [this, reflection](duk_context* c) {
+                auto value = thisElement(c).attribute(reflection.attribute).value_or(std::string());
+                if (reflection.url && !value.empty())
+                    value = m_host.resolve(value).value_or(value);
+                pushString(c, value);
+                return duk_ret_t(1);
+            },
+            [this, reflection](duk_context* c) {
+                thisElement(c).setAttribute(reflection.attribute, stringArgument(c, 0));
+                return duk_ret_t(0);
+            });
+    }
+    accessor(
+        -1, "text",
+        [this](duk_context* c) {
+            pushString(c, thisElement(c).textContent());
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            thisElement(c).setTextContent(stringArgument(c, 0));
+            return duk_ret_t(0);
+        });
+    accessor(
+        -1, "innerHTML",
+        [this](duk_context* c) {
+            pushString(c, m_host.serialize(thisElement(c), false));
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            Element& element = thisElement(c);
+            std::string markup = duk_is_null_or_undefined(c, 0) ? std::string() : stringArgument(c, 0);
+            auto fragment = m_host.parseFragment(element, markup);
+            element.removeAllChildren();
+            element.appendChild(fragment);
+            return duk_ret_t(0);
+        });
+    accessor(-1, "outerHTML", [this](duk_context* c) {
+        pushString(c, m_host.serialize(thisElement(c), true));
+        return duk_ret_t(1);
+    });
+    struct Offset {
+        const char* name;
+        CoreGraphics::Float (*pick)(const CoreGraphics::Rect&);
+    };
+    for (Offset offset : {Offset{"offsetWidth", [](const CoreGraphics::Rect& r) { return r.size.width; }},
+                          Offset{"offsetHeight", [](const CoreGraphics::Rect& r) { return r.size.height; }},
+                          Offset{"offsetLeft", [](const CoreGraphics::Rect& r) { return r.origin.x; }},
+                          Offset{"offsetTop", [](const CoreGraphics::Rect& r) { return r.origin.y; }}}) {
+        accessor(-1, offset.name, [this, offset](duk_context* c) {
+            auto frame = m_host.frameOf(thisElement(c));
+            duk_push_number(c, frame ? std::round(offset.pick(*frame)) : 0.0);
+            return duk_ret_t(1);
+        });
+    }
+    method(
+        -1, "getAttribute",
+        [this](duk_context* c) {
+            auto value = thisElement(c).attribute(stringArgument(c, 0));
+            if (value)
+                pushString(c, *value);
+            else
+                duk_push_null(c);
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "setAttribute",
+        [this](duk_context* c) {
+            std::string name = stringArgument(c, 0);
+            thisElement(c).setAttribute(name, stringArgument(c, 1));
+            return duk_ret_t(0);
+        },
+        2);
+    method(
+        -1, "removeAttribute",
+        [this](duk_context* c) {
+            thisElement(c).removeAttribute(stringArgument(c, 0));
+            return duk_ret_t(0);
+        },
+        1);
+    method(
+        -1, "hasAttribute",
+        [this](duk_context* c) {
+            duk_push_boolean(c, thisElement(c).hasAttribute(stringArgument(c, 0)));
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "click",
+        [this](duk_context* c) {
+            Element& element = thisElement(c);
+            auto keep = element.shared_from_this();
+            if (fire(&element, "click", true, true))
+                m_host.activate(element, NavigationType::Other);
+            return duk_ret_t(0);
+        },
+        0);
+    duk_pop(c);
+}
+
+void ScriptBindings::installDocument()
+{
+    duk_context* c = m_context;
+    duk_push_heapptr(c, m_documentProto);
+    auto element = [this](const char* name, Element* (*pick)(Document&)) {
+        accessor(-1, name, [this, pick](duk_context* c) {
+            pushNode(pick(m_host.document()));
+            return duk_ret_t(1);
+        });
+    };
+    element("documentElement", [](Document& document) { return document.documentElement(); });
+    element("head", [](Document& document) { return document.head(); });
+    element("body", [](Document& document) { return document.body(); });
+    accessor(-1, "currentScript", [this](duk_context* c) {
+        pushNode(m_host.currentScript());
+        return duk_ret_t(1);
+    });
+    accessor(
+        -1, "title",
+        [this](duk_context* c) {
+            pushString(c, m_host.document().title());
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            m_host.document().setTitle(stringArgument(c, 0));
+            return duk_ret_t(0);
+        });
+    for (const char* name : {"URL", "documentURI"}) {
+        accessor(-1, name, [this](duk_context* c) {
+            pushString(c, m_host.document().url());
+            return duk_ret_t(1);
+        });
+    }
+    accessor(-1, "readyState", [this](duk_context* c) {
+        duk_push_string(c, readyStateName(m_host.document().readyState()));
+        return duk_ret_t(1);
+    });
+    accessor(-1, "defaultView", [](duk_context* c) {
+        duk_push_global_object(c);
+        return duk_ret_t(1);
+    });
+    method(
+        -1, "getElementById",
+        [this](duk_context* c) {
+            pushNode(m_host.document().elementById(stringArgument(c, 0)));
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "createElement",
+        [this](duk_context* c) {
+            std::string tag = stringArgument(c, 0);
+            if (tag.empty() || tag.find_first_of(" \t\r\n\f<>/=\"'") != std::string::npos)
+                throw DomError("InvalidCharacterError", "The tag name is not a valid name");
+            pushNode(m_host.document().createElement(tag).get());
+            return duk_ret_t(1);
+        },
+        1);
+    for (bool comment : {false, true}) {
+        method(
+            -1, comment ? "createComment" : "createTextNode",
+            [this, comment](duk_context* c) {
+                Document& document = m_host.document();
+                std::string text = stringArgument(c, 0);
+                pushNode(comment ? document.createComment(text).get() : document.createTextNode(text).get());
+                return duk_ret_t(1);
+            },
+            1);
+    }
+    method(
+        -1, "createDocumentFragment",
+        [this](duk_context* c) {
+            auto fragment = std::make_shared<DocumentFragment>(&m_host.document());
+            pushNode(fragment.get());
+            return duk_ret_t(1);
+        },
+        0);
+    for (bool line : {false, true}) {
+        method(-1, line ? "writeln" : "write", [this, line](duk_context* c) {
+            std::string markup;
+            for (duk_idx_t i = 0, count = duk_get_top(c); i < count; ++i)
+                markup += stringArgument(c, i);
+            if (line)
+                markup += '\n';
+            m_host.write(markup);
+            return duk_ret_t(0);
+        });
+    }
+    duk_pop(c);
+}
+
+void ScriptBindings::installStyle()
+{
+    duk_context* c = m_context;
+    // A style object is a proxy over a holder of its element's wrapper: every property reads
+    // and writes the element's inline declarations, so what script stores is what layout reads.
+    auto owner = [this](duk_context* c, duk_idx_t holder) -> Element& {
+        duk_get_prop_string(c, holder, OwnerKey);
+        Node* node = nodeAt(-1);
+        duk_pop(c);
+        if (!node || !node->isElement())
+            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a style object");
+        return static_cast<Element&>(*node);
+    };
+    duk_push_heap_stash(c);
+    duk_push_bare_object(c);
+    m_styleHandler = duk_get_heapptr(c, -1);
+    method(
+        -1, "get",
+        [owner](duk_context* c) {
+            duk_dup(c, 1);
+            if (!duk_is_string(c, 1) || duk_has_prop(c, 0)) {
+                duk_dup(c, 1);
+                duk_get_prop(c, 0);
+                return duk_ret_t(1);
+            }
+            std::string key = stringArgument(c, 1);
+            Element& element = owner(c, 0);
+            pushString(c, key == "cssText" ? cssText(element) : element.styleValue(cssName(key)));
+            return duk_ret_t(1);
+        },
+        3);
+    method(
+        -1, "set",
+        [owner](duk_context* c) {
+            if (!duk_is_string(c, 1)) {
+                duk_dup(c, 1);
+                duk_dup(c, 2);
+                duk_put_prop(c, 0);
+                duk_push_true(c);
+                return duk_ret_t(1);
+            }
+            std::string key = stringArgument(c, 1);
+            std::string value = duk_is_null_or_undefined(c, 2) ? std::string() : stringArgument(c, 2);
+            Element& element = owner(c, 0);
+            if (key == "cssText")
+                element.setAttribute("style", value);
+            else
+                element.setStyleValue(cssName(key), value);
+            duk_push_true(c);
+            return duk_ret_t(1);
+        },
+        4);
+    duk_put_prop_string(c, -2, "styleHandler");
+
+    duk_push_bare_object(c);
+    void* methods = duk_get_heapptr(c, -1);
+    auto ofThis = [owner](duk_context* c) -> Element& {
+        duk_push_this(c);
+        Element& element = owner(c, -1);
+        duk_pop(c);
+        return element;
+    };
+    method(
+        -1, "setProperty",
+        [ofThis](duk_context* c) {
+            std::string name = stringArgument(c, 0);
+            ofThis(c).setStyleValue(name, stringArgument(c, 1));
+            return duk_ret_t(0);
+        },
+        2);
+    method(
+        -1, "getPropertyValue",
+        [ofThis](duk_context* c) {
+            pushString(c, ofThis(c).styleValue(stringArgument(c, 0)));
+            return duk_ret_t(1);
+        },
+        1);
+    method(
+        -1, "removeProperty",
+        [ofThis](duk_context* c) {
+            ofThis(c).setStyleValue(stringArgument(c, 0), "");
+            return duk_ret_t(0);
+        },
+        1);
+    duk_put_prop_string(c, -2, "styleMethods");
+    duk_pop(c);
+
+    duk_push_heapptr(c, m_elementProto);
+    accessor(-1, "style", [this, methods](duk_context* c) {
+        thisElement(c);
+        duk_push_this(c);
+        if (!duk_get_prop_string(c, -1, StyleKey)) {
+            duk_pop(c);
+            duk_push_bare_object(c);
+            duk_push_heapptr(c, methods);
+            duk_set_prototype(c, -2);
+            duk_dup(c, -2);
+            duk_put_prop_string(c, -2, OwnerKey);
+            duk_push_heapptr(c, m_styleHandler);
+            duk_push_proxy(c, 0);
+            duk_dup(c, -1);
+            duk_put_prop_string(c, -3, StyleKey);
+        }
+        return duk_ret_t(1);
+    });
+    duk_pop(c);
+}
+
+} // namespace WebKit

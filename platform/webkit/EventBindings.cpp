@@ -1,0 +1,441 @@
+// Events in the page's script bindings: Event objects, listeners on nodes and the window, and
+// dispatch through the capture, target and bubble phases from the window down to the target
+// and back, with the `on…` handler properties (and handler attributes of elements) after a
+// target's listeners.
+#include "platform/foundation/Clock.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/detail/ScriptBindings.h"
+#include "platform/webkit/detail/ScriptHost.h"
+
+namespace WebKit {
+
+namespace {
+
+constexpr const char* ListenersKey = DUK_HIDDEN_SYMBOL("listeners");
+constexpr const char* StopKey = DUK_HIDDEN_SYMBOL("stop");
+constexpr const char* StopNowKey = DUK_HIDDEN_SYMBOL("stopNow");
+
+enum Phase { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
+
+void setFlag(duk_context* c, duk_idx_t object, const char* key, bool value)
+{
+    object = duk_normalize_index(c, object);
+    duk_push_boolean(c, value);
+    duk_put_prop_string(c, object, key);
+}
+
+bool flag(duk_context* c, duk_idx_t object, const char* key)
+{
+    duk_get_prop_string(c, object, key);
+    bool value = duk_to_boolean(c, -1);
+    duk_pop(c);
+    return value;
+}
+
+void initialise(duk_context* c, duk_idx_t event, std::string_view type, bool bubbles, bool cancelable)
+{
+    event = duk_normalize_index(c, event);
+    ScriptBindings::pushString(c, type);
+    duk_put_prop_string(c, event, "type");
+    setFlag(c, event, "bubbles", bubbles);
+    setFlag(c, event, "cancelable", cancelable);
+    setFlag(c, event, "defaultPrevented", false);
+    duk_push_null(c);
+    duk_put_prop_string(c, event, "target");
+    duk_push_null(c);
+    duk_put_prop_string(c, event, "currentTarget");
+    duk_push_int(c, None);
+    duk_put_prop_string(c, event, "eventPhase");
+    duk_push_number(c, Foundation::Clock::now() * 1000.0);
+    duk_put_prop_string(c, event, "timeStamp");
+}
+
+// Whether `options` (a boolean or an object with `capture`) asks for the capture phase.
+bool captureOption(duk_context* c, duk_idx_t options)
+{
+    if (duk_is_object(c, options)) {
+        duk_get_prop_string(c, options, "capture");
+        bool capture = duk_to_boolean(c, -1);
+        duk_pop(c);
+        return capture;
+    }
+    return duk_to_boolean(c, options);
+}
+
+// The index in the target's listener list of the same listener, or -1.
+int findListener(duk_context* c, duk_idx_t list, duk_idx_t type, duk_idx_t listener, bool capture)
+{
+    for (duk_uarridx_t i = 0, count = duk_get_length(c, list); i < count; ++i) {
+        duk_get_prop_index(c, list, i);
+        duk_get_prop_string(c, -1, "type");
+        duk_get_prop_string(c, -2, "listener");
+        bool same = duk_equals(c, -2, type) && duk_strict_equals(c, -1, listener) &&
+                    flag(c, -3, "capture") == capture;
+        duk_pop_3(c);
+        if (same)
+            return int(i);
+    }
+    return -1;
+}
+
+// `this` of an event target method; a bare call (`addEventListener(...)`) means the window.
+void pushThisTarget(duk_context* c)
+{
+    duk_push_this(c);
+    if (duk_is_null_or_undefined(c, -1)) {
+        duk_pop(c);
+        duk_push_global_object(c);
+    }
+}
+
+} // namespace
+
+void ScriptBindings::pushEvent(std::string_view type, bool bubbles, bool cancelable)
+{
+    duk_push_object(m_context);
+    duk_push_heapptr(m_context, m_eventProto);
+    duk_set_prototype(m_context, -2);
+    initialise(m_context, -1, type, bubbles, cancelable);
+}
+
+void ScriptBindings::installEvents()
+{
+    duk_context* c = m_context;
+    duk_push_heapptr(c, m_eventProto);
+    method(
+        -1, "initEvent",
+        [](duk_context* c) {
+            std::string type = stringArgument(c, 0);
+            bool bubbles = duk_to_boolean(c, 1), cancelable = duk_to_boolean(c, 2);
+            duk_push_this(c);
+            initialise(c, -1, type, bubbles, cancelable);
+            return duk_ret_t(0);
+        },
+        3);
+    method(
+        -1, "preventDefault",
+        [](duk_context* c) {
+            duk_push_this(c);
+            if (flag(c, -1, "cancelable"))
+                setFlag(c, -1, "defaultPrevented", true);
+            return duk_ret_t(0);
+        },
+        0);
+    method(
+        -1, "stopPropagation",
+        [](duk_context* c) {
+            duk_push_this(c);
+            setFlag(c, -1, StopKey, true);
+            return duk_ret_t(0);
+        },
+        0);
+    method(
+        -1, "stopImmediatePropagation",
+        [](duk_context* c) {
+            duk_push_this(c);
+            setFlag(c, -1, StopKey, true);
+            setFlag(c, -1, StopNowKey, true);
+            return duk_ret_t(0);
+        },
+        0);
+
+    // new Event(type, {bubbles, cancelable})
+    duk_push_global_object(c);
+    m_heap.pushFunction(
+        [](duk_context* c) {
+            if (!duk_is_constructor_call(c))
+                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Event must be constructed"),
+                       duk_ret_t(0);
+            std::string type = stringArgument(c, 0);
+            bool bubbles = false, cancelable = false;
+            if (duk_is_object(c, 1)) {
+                duk_get_prop_string(c, 1, "bubbles");
+                duk_get_prop_string(c, 1, "cancelable");
+                bubbles = duk_to_boolean(c, -2);
+                cancelable = duk_to_boolean(c, -1);
+                duk_pop_2(c);
+            }
+            duk_push_this(c);
+            initialise(c, -1, type, bubbles, cancelable);
+            return duk_ret_t(0);
+        },
+        2);
+    duk_push_heapptr(c, m_eventProto);
+    duk_put_prop_string(c, -2, "prototype");
+    duk_put_prop_string(c, -2, "Event");
+    duk_pop(c);
+
+    duk_push_heapptr(c, m_documentProto);
+    method(
+        -1, "createEvent",
+        [this](duk_context* c) {
+            pushEvent("", false, false);
+            return duk_ret_t(1);
+        },
+        1);
+    duk_pop(c);
+
+    // The event target interface, on nodes and on the window.
+    for (bool window : {false, true}) {
+        if (window)
+            duk_push_global_object(c);
+        else
+            duk_push_heapptr(c, m_nodeProto);
+        method(
+            -1, "addEventListener",
+            [this](duk_context* c) {
+                if (!duk_is_callable(c, 1) && !duk_is_object(c, 1))
+                    return duk_ret_t(0);
+                duk_to_string(c, 0);
+                bool capture = captureOption(c, 2);
+                pushThisTarget(c);
+                duk_idx_t target = duk_get_top_index(c);
+                if (Node* node = nodeAt(target))
+                    keepForListeners(*node);
+                if (!duk_get_prop_string(c, target, ListenersKey)) {
+                    duk_pop(c);
+                    duk_push_array(c);
+                    duk_dup_top(c);
+                    duk_put_prop_string(c, target, ListenersKey);
+                }
+                duk_idx_t list = duk_get_top_index(c);
+                if (findListener(c, list, 0, 1, capture) >= 0)
+                    return duk_ret_t(0);
+                duk_push_object(c);
+                duk_dup(c, 0);
+                duk_put_prop_string(c, -2, "type");
+                duk_dup(c, 1);
+                duk_put_prop_string(c, -2, "listener");
+                setFlag(c, -1, "capture", capture);
+                duk_put_prop_index(c, list, duk_get_length(c, list));
+                return duk_ret_t(0);
+            },
+            3);
+        method(
+            -1, "removeEventListener",
+            [](duk_context* c) {
+                duk_to_string(c, 0);
+                bool capture = captureOption(c, 2);
+                pushThisTarget(c);
+                if (!duk_get_prop_string(c, -1, ListenersKey))
+                    return duk_ret_t(0);
+                duk_idx_t list = duk_get_top_index(c);
+                int index = findListener(c, list, 0, 1, capture);
+                if (index < 0)
+                    return duk_ret_t(0);
+                // A dispatch in progress holds the old list and skips the removed entry.
+                duk_get_prop_index(c, list, duk_uarridx_t(index));
+                setFlag(c, -1, "removed", true);
+                duk_pop(c);
+                duk_push_array(c);
+                for (duk_uarridx_t i = 0, j = 0, count = duk_get_length(c, list); i < count; ++i) {
+                    if (int(i) == index)
+                        continue;
+                    duk_get_prop_index(c, list, i);
+                    duk_put_prop_index(c, -2, j++);
+                }
+                duk_put_prop_string(c, -3, ListenersKey);
+                return duk_ret_t(0);
+            },
+            3);
+        method(
+            -1, "dispatchEvent",
+            [this](duk_context* c) {
+                if (!duk_is_object(c, 0))
+                    return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an event"),
+                           duk_ret_t(0);
+                pushThisTarget(c);
+                duk_dup(c, 0);
+                duk_push_boolean(c, dispatch());
+                return duk_ret_t(1);
+            },
+            1);
+        duk_pop(c);
+    }
+}
+
+bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
+                          const CoreGraphics::Point* at)
+{
+    bool allowed = true;
+    protect([&] {
+        duk_context* c = m_context;
+        if (target)
+            pushNode(target);
+        else
+            duk_push_global_object(c);
+        pushEvent(type, bubbles, cancelable);
+        if (at) {
+            // Where the finger or pointer is: one touch for touch events, coordinates for all.
+            duk_idx_t event = duk_get_top_index(c);
+            duk_push_object(c);
+            duk_push_int(c, 0);
+            duk_put_prop_string(c, -2, "identifier");
+            duk_dup(c, event - 1);
+            duk_put_prop_string(c, -2, "target");
+            for (duk_idx_t object : {event, duk_get_top_index(c)}) {
+                for (const char* name : {"clientX", "pageX", "screenX"}) {
+                    duk_push_number(c, at->x);
+                    duk_put_prop_string(c, object, name);
+                }
+                for (const char* name : {"clientY", "pageY", "screenY"}) {
+                    duk_push_number(c, at->y);
+                    duk_put_prop_string(c, object, name);
+                }
+            }
+            if (type.substr(0, 5) == "touch") {
+                bool lifted = type == "touchend";
+                for (const char* name : {"touches", "targetTouches", "changedTouches"}) {
+                    duk_push_array(c);
+                    if (!lifted || std::string_view(name) == "changedTouches") {
+                        duk_dup(c, -2);
+                        duk_put_prop_index(c, -2, 0);
+                    }
+                    duk_put_prop_string(c, event, name);
+                }
+            }
+            duk_pop(c);
+        }
+        allowed = dispatch();
+    });
+    return allowed;
+}
+
+bool ScriptBindings::dispatch()
+{
+    duk_context* c = m_context;
+    duk_idx_t event = duk_get_top_index(c);
+    duk_idx_t target = event - 1;
+    duk_dup(c, target);
+    duk_put_prop_string(c, event, "target");
+    setFlag(c, event, StopKey, false);
+    setFlag(c, event, StopNowKey, false);
+
+    // The path from the target up; the window follows the document.
+    duk_idx_t first = duk_get_top(c);
+    duk_dup(c, target);
+    if (Node* node = nodeAt(target)) {
+        Node* top = node;
+        for (Node* parent = node->parent(); parent; parent = parent->parent()) {
+            pushNode(parent);
+            top = parent;
+        }
+        if (top->type() == Node::Type::Document)
+            duk_push_global_object(c);
+    }
+    duk_idx_t last = duk_get_top_index(c);
+
+    auto visit = [&](duk_idx_t current, int phase) {
+        duk_dup(c, current);
+        duk_put_prop_string(c, event, "currentTarget");
+        duk_push_int(c, phase);
+        duk_put_prop_string(c, event, "eventPhase");
+        invokeListeners(current, event, phase);
+        if (phase != Capturing)
+            callHandler(current, event);
+        return !flag(c, event, StopKey);
+    };
+    bool going = true;
+    for (duk_idx_t i = last; going && i > first; --i)
+        going = visit(i, Capturing);
+    if (going)
+        going = visit(first, AtTarget);
+    if (flag(c, event, "bubbles"))
+        for (duk_idx_t i = first + 1; going && i <= last; ++i)
+            going = visit(i, Bubbling);
+
+    duk_push_null(c);
+    duk_put_prop_string(c, event, "currentTarget");
+    duk_push_int(c, None);
+    duk_put_prop_string(c, event, "eventPhase");
+    bool allowed = !flag(c, event, "defaultPrevented");
+    duk_set_top(c, target);
+    return allowed;
+}
+
+void ScriptBindings::invokeListeners(duk_idx_t target, duk_idx_t event, int phase)
+{
+    duk_context* c = m_context;
+    if (!duk_get_prop_string(c, target, ListenersKey)) {
+        duk_pop(c);
+        return;
+    }
+    duk_idx_t list = duk_get_top_index(c);
+    duk_get_prop_string(c, event, "type");
+    std::string type = stringArgument(c, -1);
+    duk_pop(c);
+    for (duk_uarridx_t i = 0, count = duk_get_length(c, list); i < count; ++i) {
+        duk_get_prop_index(c, list, i);
+        duk_idx_t entry = duk_get_top_index(c);
+        duk_get_prop_string(c, entry, "type");
+        bool wanted = stringArgument(c, -1) == type && !flag(c, entry, "removed") &&
+                      (phase == AtTarget || flag(c, entry, "capture") == (phase == Capturing));
+        duk_pop(c);
+        if (wanted) {
+            duk_get_prop_string(c, entry, "listener");
+            if (duk_is_callable(c, -1)) {
+                duk_dup(c, target);
+            } else {
+                duk_get_prop_string(c, -1, "handleEvent");
+                duk_swap_top(c, -2);
+            }
+            duk_dup(c, event);
+            reportFailure(m_heap.call(1, true), "Event listener");
+        }
+        duk_pop(c);
+        if (flag(c, event, StopNowKey))
+            break;
+    }
+    duk_pop(c);
+}
+
+bool ScriptBindings::pushHandler(const std::string& name, std::string_view code)
+{
+    duk_context* c = m_context;
+    std::string source = "function (event) {\n" + std::string(code) + "\n}";
+    duk_push_string(c, name.c_str());
+    if (duk_pcompile_lstring_filename(c, DUK_COMPILE_FUNCTION, source.data(), source.size()) == 0)
+        return true;
+    m_host.console("error", "Event handler " + name + ": " + ScriptHeap::stringOf(c, -1));
+    duk_pop(c);
+    return false;
+}
+
+void ScriptBindings::bodyHandlerChanged(Element& body)
+{
+    // The body's onload attribute is the window's onload handler.
+    auto code = body.attribute("onload");
+    if (!code)
+        return;
+    protect([&] {
+        if (!pushHandler("onload", *code))
+            return;
+        duk_put_global_string(m_context, "onload");
+    });
+}
+
+void ScriptBindings::callHandler(duk_idx_t target, duk_idx_t event)
+{
+    duk_context* c = m_context;
+    duk_get_prop_string(c, event, "type");
+    std::string name = "on" + stringArgument(c, -1);
+    duk_pop(c);
+    duk_get_prop_string(c, target, name.c_str());
+    if (!duk_is_callable(c, -1)) {
+        duk_pop(c);
+        // A handler attribute: <a onclick="...">.
+        Node* node = nodeAt(target);
+        auto code = node && node->isElement() ? static_cast<Element*>(node)->attribute(name) : std::nullopt;
+        if (!code || !pushHandler(name, *code))
+            return;
+    }
+    duk_dup(c, target);
+    duk_dup(c, event);
+    ScriptOutcome outcome = m_heap.call(1, true);
+    reportFailure(outcome, "Event handler");
+    // A handler answering false cancels the event, as the platform's handlers do.
+    if (outcome.ok && outcome.value == "false" && flag(c, event, "cancelable"))
+        setFlag(c, event, "defaultPrevented", true);
+}
+
+} // namespace WebKit

@@ -1,0 +1,37 @@
+// What the frames of one web view ask of it and tell it: whether a navigation may start (the
+// web view asks its delegate), the start, finish and failure of every frame's load, that a
+// frame shows a new page or that its page needs drawing again, and the settings a new page
+// starts with. Calls come on the main thread and never from inside a page's script, so the
+// host may start, stop or evaluate anything from them.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/network/URLRequest.h"
+#include "platform/webkit/Page.h"
+
+namespace WebKit {
+
+class WebFrame;
+
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+
+    // Asked before every navigation that would change what a frame shows; false leaves the
+    // frame as it is.
+    virtual bool frameShouldStartLoad(WebFrame& frame, const Foundation::URLRequestPtr& request,
+                                      NavigationType type)
+    {
+        return true;
+    }
+    virtual void frameDidStartLoad(WebFrame& frame) {}
+    virtual void frameDidFinishLoad(WebFrame& frame) {}
+    virtual void frameDidFailLoad(WebFrame& frame, const Foundation::ErrorPtr& error) {}
+    // The frame shows a new page (its size and picture are new).
+    virtual void frameDidCommitPage(WebFrame& frame) {}
+    virtual void frameNeedsDisplay(WebFrame& frame) {}
+    // The settings every new page of the frame starts with.
+    virtual PageSettings pageSettings(const WebFrame& frame) const = 0;
+};
+
+} // namespace WebKit

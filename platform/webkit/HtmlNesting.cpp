@@ -1,0 +1,234 @@
+#include "platform/webkit/detail/HtmlNesting.h"
+
+#include "platform/webkit/detail/HtmlElements.h"
+
+#include "platform/foundation/String.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace WebKit::detail {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Elements whose end tag may be left out: the next one of their kind closes them, so a page
+// that never closes them does not nest them. They do not count.
+bool closesItself(std::string_view name)
+{
+    return isTagOneOf(name, {"body", "caption",  "colgroup", "dd",    "dt", "head",  "html",
+                             "li",   "optgroup", "option",   "p",     "rb", "rp",    "rt",
+                             "rtc",  "tbody",    "td",       "tfoot", "th", "thead", "tr"});
+}
+
+// Elements whose content is text up to their own end tag.
+bool holdsRawText(std::string_view name)
+{
+    return holdsUnescapedText(name) || name == "textarea" || name == "title";
+}
+
+// Formatting elements: their end tag closes them alone and leaves the blocks opened inside
+// them open (the tree builder moves those out and gives them a copy of the formatting).
+bool isFormatting(std::string_view name)
+{
+    return isTagOneOf(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+                             "strong", "tt", "u"});
+}
+
+bool isForeignRoot(std::string_view name)
+{
+    return name == "svg" || name == "math";
+}
+
+struct Tag {
+    std::string name; // lower case
+    bool isEnd = false;
+    bool selfClosing = false;
+    size_t end = 0; // just past the '>'
+};
+
+class TagScanner {
+public:
+    explicit TagScanner(std::string_view html) : m_html(html) {}
+
+    // The next start or end tag at or after `from` that the tokenizer would emit, skipping
+    // comments, doctypes and stray '<'; nothing at the end of the input (a tag the input
+    // ends inside is dropped by the tokenizer too).
+    std::optional<std::pair<size_t, Tag>> next(size_t from) const
+    {
+        size_t n = m_html.size();
+        for (size_t at = m_html.find('<', from); at != std::string_view::npos; at = m_html.find('<', from)) {
+            from = at + 1;
+            if (m_html.substr(at, 4) == "<!--") {
+                size_t close = m_html.find("-->", at + 4);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                from = close + 3;
+                continue;
+            }
+            char c = at + 1 < n ? m_html[at + 1] : '\0';
+            bool isEnd = c == '/';
+            size_t nameStart = at + (isEnd ? 2 : 1);
+            if (c == '!' || c == '?' || (isEnd && nameStart < n && !isAsciiLetter(m_html[nameStart]))) {
+                size_t close = m_html.find('>', at + 2);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                from = close + 1;
+                continue;
+            }
+            if (nameStart >= n || !isAsciiLetter(m_html[nameStart]))
+                continue;
+            size_t nameEnd = nameStart;
+            while (nameEnd < n && !isSpace(m_html[nameEnd]) && m_html[nameEnd] != '/' &&
+                   m_html[nameEnd] != '>')
+                ++nameEnd;
+            Tag tag{Foundation::asciiLowercase(m_html.substr(nameStart, nameEnd - nameStart)), isEnd};
+            if (!skipAttributes(nameEnd, tag))
+                return std::nullopt;
+            return std::pair{at, std::move(tag)};
+        }
+        return std::nullopt;
+    }
+
+    // Where the end tag of the raw-text element `name` starts, at or after `from`.
+    size_t rawTextEnd(size_t from, std::string_view name) const
+    {
+        for (size_t at = m_html.find("</", from); at != std::string_view::npos;
+             at = m_html.find("</", at + 2)) {
+            size_t after = at + 2 + name.size();
+            if (Foundation::asciiCaseInsensitiveEqual(m_html.substr(at + 2, name.size()), name) &&
+                (after >= m_html.size() || isSpace(m_html[after]) || m_html[after] == '/' ||
+                 m_html[after] == '>'))
+                return at;
+        }
+        return m_html.size();
+    }
+
+private:
+    // Attributes as the tokenizer reads them: a quoted value may hold '>'.
+    bool skipAttributes(size_t at, Tag& tag) const
+    {
+        size_t n = m_html.size();
+        while (at < n) {
+            char c = m_html[at];
+            if (isSpace(c)) {
+                ++at;
+            } else if (c == '>') {
+                tag.end = at + 1;
+                return true;
+            } else if (c == '/') {
+                if (at + 1 < n && m_html[at + 1] == '>') {
+                    tag.selfClosing = true;
+                    tag.end = at + 2;
+                    return true;
+                }
+                ++at;
+            } else {
+                ++at; // an attribute name may start with '='
+                while (at < n && !isSpace(m_html[at]) && m_html[at] != '/' && m_html[at] != '>' &&
+                       m_html[at] != '=')
+                    ++at;
+                while (at < n && isSpace(m_html[at]))
+                    ++at;
+                if (at >= n || m_html[at] != '=')
+                    continue;
+                ++at;
+                while (at < n && isSpace(m_html[at]))
+                    ++at;
+                if (at < n && (m_html[at] == '"' || m_html[at] == '\'')) {
+                    size_t close = m_html.find(m_html[at], at + 1);
+                    if (close == std::string_view::npos)
+                        return false;
+                    at = close + 1;
+                } else {
+                    while (at < n && !isSpace(m_html[at]) && m_html[at] != '>')
+                        ++at;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::string_view m_html;
+};
+
+} // namespace
+
+std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth)
+{
+    TagScanner scanner(html);
+    std::vector<std::string> open;
+    size_t foreign = 0; // svg and math elements among the open ones
+    std::unordered_map<std::string, size_t> dropped;
+    std::vector<std::pair<size_t, size_t>> cuts;
+
+    auto close = [&](size_t index) {
+        foreign -= size_t(std::count_if(open.begin() + std::ptrdiff_t(index), open.end(),
+                                        [](const std::string& name) { return isForeignRoot(name); }));
+    };
+
+    size_t from = 0;
+    while (auto found = scanner.next(from)) {
+        auto& [start, tag] = *found;
+        from = tag.end;
+        if (tag.isEnd) {
+            if (auto it = dropped.find(tag.name); it != dropped.end() && it->second > 0) {
+                --it->second;
+                cuts.emplace_back(start, tag.end);
+                continue;
+            }
+            auto it = std::find(open.rbegin(), open.rend(), tag.name);
+            if (it == open.rend())
+                continue;
+            size_t index = size_t(open.rend() - it) - 1;
+            if (isFormatting(tag.name)) {
+                open.erase(open.begin() + std::ptrdiff_t(index));
+            } else {
+                close(index);
+                open.resize(index);
+            }
+            continue;
+        }
+        if (tag.name == "plaintext")
+            break;
+        if (foreign == 0 && holdsRawText(tag.name)) {
+            from = scanner.rawTextEnd(tag.end, tag.name);
+            continue;
+        }
+        if (isVoidElement(tag.name) || closesItself(tag.name) ||
+            (tag.selfClosing && (foreign > 0 || isForeignRoot(tag.name))))
+            continue;
+        if (open.size() >= maximumDepth) {
+            ++dropped[tag.name];
+            cuts.emplace_back(start, tag.end);
+            continue;
+        }
+        if (isForeignRoot(tag.name))
+            ++foreign;
+        open.push_back(std::move(tag.name));
+    }
+    if (cuts.empty())
+        return std::nullopt;
+    std::string kept;
+    kept.reserve(html.size());
+    size_t at = 0;
+    for (auto [start, end] : cuts) {
+        kept.append(html.substr(at, start - at));
+        at = end;
+    }
+    kept.append(html.substr(at));
+    return kept;
+}
+
+} // namespace WebKit::detail

@@ -1,0 +1,604 @@
+#include "platform/webkit/Layout.h"
+
+#include "platform/foundation/String.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/HtmlElements.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace WebKit {
+
+using CoreGraphics::Color;
+using CoreGraphics::Float;
+using CoreGraphics::Point;
+using CoreGraphics::Rect;
+using CoreGraphics::Size;
+
+namespace {
+
+constexpr Float kBodyFontSize = 16;
+constexpr Float kBodyMargin = 8;
+constexpr Float kListIndent = 40;
+constexpr CoreGraphics::Size kDefaultFrameSize{300, 150};
+constexpr Color kTextColor{0, 0, 0, 1};
+constexpr Color kLinkColor{0, 0, 238 / 255.0, 1};
+constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
+// Blocks nested deeper than this flow as inline content of the deepest block: the block
+// pass recurses once per level, and script can nest without bound.
+constexpr int kMaximumBlockNesting = 64;
+// Longer words are cut into pieces of this many bytes, which may wrap apart: measuring a
+// hostile page's megabyte-long word in one piece would take the text engine seconds.
+constexpr size_t kLongestWordPiece = 256;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+struct Style {
+    CoreGraphics::Font font{CoreGraphics::FontFamily::Sans, false, false, kBodyFontSize};
+    Color color = kTextColor;
+    bool underline = false;
+};
+
+enum class Display { None, Inline, Block, Break, Image, Frame };
+
+Display displayOf(const Element& element)
+{
+    const std::string& tag = element.tagName();
+    if (detail::isTagOneOf(
+            tag, {"base", "head", "link", "meta", "noscript", "script", "style", "template", "title"}) ||
+        element.hasAttribute("hidden"))
+        return Display::None;
+    std::string display = Foundation::asciiLowercase(Foundation::trim(element.styleValue("display")));
+    if (display.starts_with("none"))
+        return Display::None;
+    if (tag == "br")
+        return Display::Break;
+    if (tag == "img")
+        return Display::Image;
+    if (tag == "iframe")
+        return Display::Frame;
+    if (display.starts_with("inline") && !display.starts_with("inline-"))
+        return Display::Inline;
+    if (!display.empty())
+        return Display::Block; // block, inline-block, flex, list-item, table…: a box of its own
+    return detail::isTagOneOf(tag, {"address",  "article",    "aside",  "blockquote", "body",    "center",
+                                    "dd",       "details",    "dialog", "div",        "dl",      "dt",
+                                    "fieldset", "figcaption", "figure", "footer",     "form",    "h1",
+                                    "h2",       "h3",         "h4",     "h5",         "h6",      "header",
+                                    "hr",       "html",       "legend", "li",         "main",    "menu",
+                                    "nav",      "ol",         "p",      "pre",        "section", "summary",
+                                    "table",    "tbody",      "td",     "tfoot",      "th",      "thead",
+                                    "tr",       "caption",    "ul"})
+               ? Display::Block
+               : Display::Inline;
+}
+
+Style styleOf(const Element& element, const Style& parent)
+{
+    Style style = parent;
+    const std::string& tag = element.tagName();
+    static const std::pair<std::string_view, Float> headings[] = {{"h1", 32}, {"h2", 24},    {"h3", 18.72},
+                                                                  {"h4", 16}, {"h5", 13.28}, {"h6", 10.72}};
+    for (auto [heading, size] : headings)
+        if (tag == heading)
+            style.font = CoreGraphics::Font(CoreGraphics::FontFamily::Sans, true, false, size);
+    if ((tag == "b" || tag == "strong" || tag == "th") && !style.font.isBold())
+        style.font = CoreGraphics::Font(CoreGraphics::FontFamily::Sans, true, false, style.font.pointSize());
+    if (tag == "a" && element.hasAttribute("href")) {
+        style.color = kLinkColor;
+        style.underline = true;
+    }
+    if (tag == "font")
+        if (auto color = element.attribute("color"))
+            style.color = detail::parseCssColor(*color).value_or(style.color);
+    if (auto color = detail::parseCssColor(element.styleValue("color")))
+        style.color = *color;
+    return style;
+}
+
+std::optional<Color> backgroundOf(const Element& element)
+{
+    std::optional<Color> color = detail::parseCssColor(element.styleValue("background-color"));
+    if (!color)
+        color = detail::colorInBackground(element.styleValue("background"));
+    if (!color)
+        if (auto attribute = element.attribute("bgcolor"))
+            color = detail::parseCssColor(*attribute);
+    if (color && color->isClear())
+        return std::nullopt;
+    return color;
+}
+
+struct Edges {
+    Float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+// The margins and paddings of the built-in style sheet, kept to what changes how a page reads.
+void boxEdgesOf(const Element& element, const Style& style, Edges& margin, Edges& padding)
+{
+    const std::string& tag = element.tagName();
+    Float em = style.font.pointSize();
+    static const std::pair<std::string_view, Float> spaced[] = {
+        {"p", 1},     {"h1", 0.67}, {"h2", 0.83}, {"h3", 1}, {"h4", 1.33},     {"h5", 1.67},
+        {"h6", 2.33}, {"ul", 1},    {"ol", 1},    {"dl", 1}, {"blockquote", 1}};
+    for (auto [name, factor] : spaced)
+        if (tag == name)
+            margin.top = margin.bottom = factor * em;
+    if (tag == "body")
+        margin = {kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin};
+    if (tag == "blockquote")
+        margin.left = margin.right = kListIndent;
+    if (tag == "ul" || tag == "ol")
+        padding.left = kListIndent;
+}
+
+// What the layout found: the boxes of the elements that take room, the pieces of text and
+// the replaced boxes (images, frames) in paint order, and the page's size.
+struct LaidOut {
+    struct Box {
+        const Element* element;
+        int parent; // -1 for the root
+        int depth;  // levels below the root element, for the innermost hit
+        bool block; // a block's box is its own; an inline element's encloses its pieces
+        std::optional<Rect> rect;
+        Point start; // where an inline element began, for one that has no pieces
+        std::optional<Color> background;
+    };
+    struct TextRun {
+        Rect rect;
+        std::string text;
+        CoreGraphics::Font font;
+        Color color;
+        bool underline;
+        Float baseline;
+        int owner;
+    };
+    struct Replaced {
+        Rect rect;
+        int owner;
+        std::shared_ptr<const CoreGraphics::Image> image;
+        bool frame;
+    };
+
+    Size content;
+    std::optional<Color> canvas;
+    int canvasBox = -1; // the element whose background became the canvas's
+    std::vector<Box> boxes;
+    std::unordered_map<const Element*, int> index;
+    std::vector<TextRun> texts;
+    std::vector<Replaced> replaced;
+};
+
+// Lays a document out into what the layout keeps: blocks by recursion (bounded), everything inline
+// by walking with a stack of its own.
+class Builder {
+public:
+    Builder(LaidOut& tree, const Layout::ImageSource& images) : m_tree(tree), m_images(images) {}
+
+    void run(const Document& document, Float width)
+    {
+        m_tree.content = {width, 0};
+        const Element* root = document.documentElement();
+        if (!root || displayOf(*root) == Display::None)
+            return;
+        Style style = styleOf(*root, Style());
+        int box = addBox(*root, -1, 0, true);
+        Float height = layoutBlock(box, *root, style, {0, 0, width, 0}, 1);
+        m_tree.boxes[size_t(box)].rect = Rect(0, 0, width, height);
+        finishInlineBoxes();
+        chooseCanvas(document);
+        for (const auto& b : m_tree.boxes)
+            if (b.rect)
+                extendContent(*b.rect);
+        for (const auto& run : m_tree.texts)
+            extendContent(run.rect);
+        for (const auto& replaced : m_tree.replaced)
+            extendContent(replaced.rect);
+    }
+
+private:
+    struct Pending {
+        Float x, width, ascent, descent;
+        int owner;
+        const Node* source = nullptr; // the text node of a run
+        std::string text;
+        Style style;
+        std::shared_ptr<const CoreGraphics::Image> image;
+        bool frame = false;
+    };
+
+    // The lines of one block's content.
+    struct Flow {
+        Float left, width;
+        Float y;
+        Style style; // the block's own: every line is at least as tall as its font's line
+        Float pendingMargin = 0;
+        bool space = false;
+        Float lineWidth = 0;
+        std::vector<Pending> line;
+    };
+
+    int addBox(const Element& element, int parent, int depth, bool block)
+    {
+        int box = int(m_tree.boxes.size());
+        m_tree.boxes.push_back({&element, parent, depth, block, std::nullopt, {}, backgroundOf(element)});
+        m_tree.index.emplace(&element, box);
+        return box;
+    }
+
+    // The height of the block's content; its children are placed from `content`'s top left.
+    Float layoutBlock(int box, const Element& element, const Style& style, Rect content, int nesting)
+    {
+        Flow flow{content.origin.x, content.size.width, content.origin.y, style, 0, false, 0, {}};
+        struct Level {
+            const Node* parent;
+            size_t next;
+            Style style;
+            int box;
+            int depth;
+        };
+        std::vector<Level> stack{{&element, 0, style, box, m_tree.boxes[size_t(box)].depth}};
+        while (!stack.empty()) {
+            Level& level = stack.back();
+            if (level.next == level.parent->children().size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Node& node = *level.parent->children()[level.next++];
+            const Style parentStyle = level.style;
+            const int parentBox = level.box;
+            const int depth = level.depth + 1;
+            if (node.type() == Node::Type::Text) {
+                addText(flow, node, parentStyle, parentBox);
+                continue;
+            }
+            if (!node.isElement())
+                continue;
+            const auto& child = static_cast<const Element&>(node);
+            Display display = displayOf(child);
+            if (display == Display::None)
+                continue;
+            Style childStyle = styleOf(child, parentStyle);
+            bool block = display == Display::Block && nesting < kMaximumBlockNesting;
+            int childBox = addBox(child, parentBox, depth, block);
+            if (display == Display::Break) {
+                breakLine(flow);
+            } else if (display == Display::Image || display == Display::Frame) {
+                addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
+            } else if (block) {
+                layoutChildBlock(flow, childBox, child, childStyle, nesting);
+            } else {
+                m_tree.boxes[size_t(childBox)].start = {flow.left + flow.lineWidth, flow.y};
+                if (!child.children().empty())
+                    stack.push_back({&child, 0, childStyle, childBox, depth});
+            }
+        }
+        finishLine(flow);
+        return flow.y + flow.pendingMargin - content.origin.y;
+    }
+
+    void layoutChildBlock(Flow& flow, int box, const Element& child, const Style& style, int nesting)
+    {
+        finishLine(flow);
+        flow.space = false;
+        Edges margin, padding;
+        boxEdgesOf(child, style, margin, padding);
+        // Margins of neighbouring blocks overlap, the larger one wins.
+        flow.y += std::max(flow.pendingMargin, margin.top);
+        Float available = std::max<Float>(0, flow.width - margin.left - margin.right);
+        Float width = detail::parseCssLength(child.styleValue("width"), available).value_or(available);
+        Rect frame(flow.left + margin.left, flow.y, width, 0);
+        Rect content(frame.origin.x + padding.left, frame.origin.y + padding.top,
+                     std::max<Float>(0, width - padding.left - padding.right), 0);
+        Float height = layoutBlock(box, child, style, content, nesting + 1) + padding.top + padding.bottom;
+        frame.size.height = detail::parseCssLength(child.styleValue("height")).value_or(height);
+        m_tree.boxes[size_t(box)].rect = frame;
+        flow.y += frame.size.height;
+        flow.pendingMargin = margin.bottom;
+    }
+
+    void addText(Flow& flow, const Node& node, const Style& style, int owner)
+    {
+        const std::string& text = static_cast<const Text&>(node).data();
+        size_t at = 0;
+        while (at < text.size()) {
+            if (isSpace(text[at])) {
+                flow.space = true;
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < text.size() && !isSpace(text[end]))
+                ++end;
+            std::string_view word(text.data() + at, end - at);
+            at = end;
+            while (!word.empty()) {
+                size_t cut = std::min(word.size(), kLongestWordPiece);
+                while (cut < word.size() && cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                    --cut;
+                addWord(flow, word.substr(0, cut), node, style, owner);
+                word.remove_prefix(cut);
+            }
+        }
+    }
+
+    void addWord(Flow& flow, std::string_view word, const Node& source, const Style& style, int owner)
+    {
+        Float width = measure(word, style.font);
+        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
+        flow.space = false;
+        if (!flow.line.empty() && flow.lineWidth + space + width > flow.width) {
+            finishLine(flow);
+            space = 0;
+        }
+        startLine(flow);
+        if (!flow.line.empty()) {
+            Pending& last = flow.line.back();
+            if (last.source == &source && last.owner == owner) {
+                if (space > 0)
+                    last.text += ' ';
+                last.text += word;
+                last.width += space + width;
+                flow.lineWidth += space + width;
+                return;
+            }
+        }
+        const auto& font = style.font;
+        flow.line.push_back({flow.left + flow.lineWidth + space, width, font.ascender(), -font.descender(),
+                             owner, &source, std::string(word), style, nullptr, false});
+        flow.lineWidth += space + width;
+    }
+
+    void addReplaced(Flow& flow, const Element& element, const Style& style, int owner, bool frame)
+    {
+        std::shared_ptr<const CoreGraphics::Image> image;
+        auto src = element.attribute("src");
+        if (!frame && m_images && src && !src->empty())
+            image = m_images(*src);
+        Size size = replacedSize(element, frame, image.get(), flow.width);
+        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
+        flow.space = false;
+        if (!flow.line.empty() && flow.lineWidth + space + size.width > flow.width) {
+            finishLine(flow);
+            space = 0;
+        }
+        startLine(flow);
+        flow.line.push_back({flow.left + flow.lineWidth + space,
+                             size.width,
+                             size.height,
+                             0,
+                             owner,
+                             nullptr,
+                             {},
+                             style,
+                             std::move(image),
+                             frame});
+        flow.lineWidth += space + size.width;
+    }
+
+    // The inline style wins over the attributes, which win over the picture's own size; one
+    // given side scales the picture's other side with it.
+    static Size replacedSize(const Element& element, bool frame, const CoreGraphics::Image* image,
+                             Float available)
+    {
+        auto side = [&](const char* name, std::optional<Float> percentOf) {
+            auto length = detail::parseCssLength(element.styleValue(name), percentOf);
+            if (!length)
+                if (auto attribute = element.attribute(name))
+                    length = detail::parseCssLength(*attribute, percentOf);
+            return length;
+        };
+        std::optional<Float> width = side("width", available);
+        std::optional<Float> height = side("height", std::nullopt);
+        Size natural = frame ? kDefaultFrameSize : Size{};
+        if (image)
+            natural = {Float(image->width()), Float(image->height())};
+        if (width && !height && natural.width > 0)
+            height = *width * natural.height / natural.width;
+        if (height && !width && natural.height > 0)
+            width = *height * natural.width / natural.height;
+        return {width.value_or(natural.width), height.value_or(natural.height)};
+    }
+
+    void startLine(Flow& flow)
+    {
+        if (flow.line.empty() && flow.pendingMargin > 0) {
+            flow.y += flow.pendingMargin;
+            flow.pendingMargin = 0;
+        }
+    }
+
+    void breakLine(Flow& flow)
+    {
+        if (flow.line.empty()) {
+            startLine(flow);
+            flow.y += flow.style.font.lineHeight();
+        }
+        finishLine(flow);
+        flow.space = false;
+    }
+
+    // Places the pending pieces on one baseline and moves below the line.
+    void finishLine(Flow& flow)
+    {
+        if (flow.line.empty())
+            return;
+        Float ascent = flow.style.font.ascender();
+        Float descent = -flow.style.font.descender();
+        for (const auto& item : flow.line) {
+            ascent = std::max(ascent, item.ascent);
+            descent = std::max(descent, item.descent);
+        }
+        Float baseline = flow.y + ascent;
+        for (auto& item : flow.line) {
+            Rect rect(item.x, baseline - item.ascent, item.width, item.ascent + item.descent);
+            auto& owner = m_tree.boxes[size_t(item.owner)].rect;
+            owner = owner ? owner->unionWith(rect) : rect;
+            if (item.source)
+                m_tree.texts.push_back({rect, std::move(item.text), item.style.font, item.style.color,
+                                        item.style.underline, baseline, item.owner});
+            else
+                m_tree.replaced.push_back({rect, item.owner, std::move(item.image), item.frame});
+        }
+        flow.y += ascent + descent;
+        flow.line.clear();
+        flow.lineWidth = 0;
+    }
+
+    // An inline element's box encloses its pieces and its children's boxes; children come
+    // after their parents in the list, so one backward pass gathers them.
+    void finishInlineBoxes()
+    {
+        for (size_t i = m_tree.boxes.size(); i-- > 0;) {
+            auto& box = m_tree.boxes[i];
+            if (box.block)
+                continue;
+            if (!box.rect)
+                box.rect = Rect(box.start, {0, 0});
+            if (box.parent >= 0 && !m_tree.boxes[size_t(box.parent)].block) {
+                auto& parent = m_tree.boxes[size_t(box.parent)].rect;
+                parent = parent ? parent->unionWith(*box.rect) : *box.rect;
+            }
+        }
+    }
+
+    // The root's background, or else the body's, paints the whole canvas.
+    void chooseCanvas(const Document& document)
+    {
+        for (const Element* element : {document.documentElement(), document.body()}) {
+            auto it = element ? m_tree.index.find(element) : m_tree.index.end();
+            if (it != m_tree.index.end() && m_tree.boxes[size_t(it->second)].background) {
+                m_tree.canvas = m_tree.boxes[size_t(it->second)].background;
+                m_tree.canvasBox = it->second;
+                return;
+            }
+        }
+    }
+
+    void extendContent(const Rect& rect)
+    {
+        m_tree.content.width = std::max(m_tree.content.width, rect.maxX());
+        m_tree.content.height = std::max(m_tree.content.height, rect.maxY());
+    }
+
+    Float measure(std::string_view word, const CoreGraphics::Font& font)
+    {
+        std::string key = std::to_string(font.pointSize()) + (font.isBold() ? 'b' : 'r');
+        key += word;
+        auto it = m_widths.find(key);
+        if (it != m_widths.end())
+            return it->second;
+        Float width = CoreGraphics::TextLayout::measure(word, font, {}).width;
+        m_widths.emplace(std::move(key), width);
+        return width;
+    }
+
+    LaidOut& m_tree;
+    const Layout::ImageSource& m_images;
+    std::unordered_map<std::string, Float> m_widths;
+};
+
+} // namespace
+
+struct Layout::Tree : LaidOut {};
+
+Layout::Layout(const Document& document, CoreGraphics::Float width, ImageSource images)
+    : m_tree(std::make_unique<Tree>())
+{
+    Builder(*m_tree, images).run(document, width);
+}
+
+Layout::~Layout() = default;
+Layout::Layout(Layout&&) noexcept = default;
+Layout& Layout::operator=(Layout&&) noexcept = default;
+
+CoreGraphics::Size Layout::contentSize() const
+{
+    return m_tree->content;
+}
+
+std::optional<CoreGraphics::Rect> Layout::frameOf(const Element& element) const
+{
+    auto it = m_tree->index.find(&element);
+    if (it == m_tree->index.end())
+        return std::nullopt;
+    return m_tree->boxes[size_t(it->second)].rect;
+}
+
+Element* Layout::elementAt(CoreGraphics::Point point) const
+{
+    auto holds = [&](const Rect& rect) {
+        return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
+               point.y < rect.maxY();
+    };
+    auto element = [&](int box) { return const_cast<Element*>(m_tree->boxes[size_t(box)].element); };
+    // Pieces of content first (the last drawn is on top), then the innermost block.
+    for (auto it = m_tree->replaced.rbegin(); it != m_tree->replaced.rend(); ++it)
+        if (holds(it->rect))
+            return element(it->owner);
+    for (auto it = m_tree->texts.rbegin(); it != m_tree->texts.rend(); ++it)
+        if (holds(it->rect))
+            return element(it->owner);
+    int found = -1;
+    for (size_t i = 0; i < m_tree->boxes.size(); ++i) {
+        const auto& box = m_tree->boxes[i];
+        if (box.block && box.rect && holds(*box.rect) &&
+            (found < 0 || box.depth >= m_tree->boxes[size_t(found)].depth))
+            found = int(i);
+    }
+    return found < 0 ? nullptr : element(found);
+}
+
+void Layout::paint(CoreGraphics::Context& context) const
+{
+    const Tree& tree = *m_tree;
+    Rect visible = context.clipBoundingBox();
+    if (tree.canvas) {
+        context.setFillColor(*tree.canvas);
+        context.fillRect(visible.unionWith(Rect({0, 0}, tree.content)));
+    }
+    for (size_t i = 0; i < tree.boxes.size(); ++i) {
+        const auto& box = tree.boxes[i];
+        if (box.background && box.rect && int(i) != tree.canvasBox && box.rect->intersects(visible)) {
+            context.setFillColor(*box.background);
+            context.fillRect(*box.rect);
+        }
+    }
+    for (const auto& replaced : tree.replaced) {
+        if (!replaced.rect.intersects(visible))
+            continue;
+        if (replaced.frame) {
+            context.setStrokeColor(kFrameOutline);
+            context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
+        } else if (replaced.image) {
+            // Images draw with their first row at the rectangle's bottom edge: flip so the
+            // picture stands upright in the page's y-down space.
+            context.saveGState();
+            context.translateCTM(replaced.rect.minX(), replaced.rect.maxY());
+            context.scaleCTM(1, -1);
+            context.drawImage(Rect({0, 0}, replaced.rect.size), *replaced.image);
+            context.restoreGState();
+        }
+    }
+    for (const auto& run : tree.texts) {
+        if (!run.rect.intersects(visible))
+            continue;
+        context.setFillColor(run.color);
+        context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}), run.rect.origin);
+        if (run.underline) {
+            Float thickness = std::max<Float>(1, run.font.pointSize() / 16);
+            context.fillRect(Rect(run.rect.minX(), run.baseline + thickness, run.rect.width(), thickness));
+        }
+    }
+}
+
+} // namespace WebKit

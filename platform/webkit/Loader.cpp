@@ -1,0 +1,267 @@
+#include "platform/webkit/Loader.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/URLConnection.h"
+#include "platform/network/URLError.h"
+
+namespace WebKit {
+
+using Foundation::URLRequestPtr;
+
+namespace {
+
+// The platform's code for a file that is not there.
+constexpr int kURLErrorFileDoesNotExist = -1100;
+
+std::string schemeOf(const URLRequestPtr& request)
+{
+    auto url = request ? request->url() : std::nullopt;
+    return url && url->scheme() ? Foundation::lowercase(*url->scheme()) : std::string();
+}
+
+// The bytes percent escapes stand for; a "%" without two hex digits stays as written.
+std::string percentDecodedBytes(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int high = i + 2 < text.size() && text[i] == '%' ? Foundation::hexDigitValue(text[i + 1]) : -1;
+        int low = high >= 0 ? Foundation::hexDigitValue(text[i + 2]) : -1;
+        if (low < 0) {
+            bytes += text[i];
+            continue;
+        }
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
+}
+
+// "data:[<type>][;charset=<name>][;base64],<payload>" as the document or resource it holds.
+LoadedResource decodeDataURL(const std::string& url)
+{
+    LoadedResource resource;
+    resource.url = url;
+    size_t comma = url.find(',');
+    if (comma == std::string::npos) {
+        resource.error = Foundation::urlError(Foundation::URLErrorBadURL, Foundation::URL::fromString(url));
+        return resource;
+    }
+    std::string header = url.substr(5, comma - 5);
+    std::string payload = url.substr(comma + 1);
+    bool base64 = false;
+    auto parameters = Foundation::componentsSeparatedByString(header, ";");
+    resource.mimeType = Foundation::lowercase(Foundation::trim(parameters.front()));
+    if (resource.mimeType.empty())
+        resource.mimeType = "text/plain";
+    for (size_t i = 1; i < parameters.size(); ++i) {
+        std::string parameter = Foundation::trim(parameters[i]);
+        if (Foundation::lowercase(parameter) == "base64")
+            base64 = true;
+        else if (Foundation::lowercase(parameter).starts_with("charset="))
+            resource.textEncodingName = parameter.substr(8);
+    }
+    std::string bytes = percentDecodedBytes(payload);
+    if (base64) {
+        auto data = Foundation::Data::fromBase64(bytes);
+        if (!data) {
+            resource.error = Foundation::urlError(Foundation::URLErrorCannotDecodeContentData,
+                                                  Foundation::URL::fromString(url));
+            return resource;
+        }
+        bytes = data->toString();
+    }
+    resource.body = std::move(bytes);
+    return resource;
+}
+
+std::string mimeTypeForExtension(const std::string& extension)
+{
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"html", "text/html"},     {"htm", "text/html"},         {"txt", "text/plain"}, {"css", "text/css"},
+        {"js", "text/javascript"}, {"json", "application/json"}, {"png", "image/png"},  {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},    {"gif", "image/gif"},         {"xml", "text/xml"},
+    };
+    std::string lower = Foundation::lowercase(extension);
+    for (const auto& [ext, type] : kTypes)
+        if (lower == ext)
+            return type;
+    return "application/octet-stream";
+}
+
+LoadedResource readFile(const Foundation::URL& url)
+{
+    LoadedResource resource;
+    resource.url = url.absoluteString();
+    auto data = Foundation::Data::contentsOfFile(url.path());
+    if (!data) {
+        resource.error = Foundation::urlError(kURLErrorFileDoesNotExist, url);
+        return resource;
+    }
+    resource.mimeType = mimeTypeForExtension(url.pathExtension());
+    resource.body = data->toString();
+    return resource;
+}
+
+} // namespace
+
+Foundation::ErrorPtr webKitError(int code, const std::string& failingURL)
+{
+    const char* description = code == WebKitErrorCannotShowURL ? "The URL can’t be shown"
+                              : code == WebKitErrorFrameLoadInterruptedByPolicyChange
+                                  ? "Frame load interrupted"
+                                  : "Content with specified MIME type can’t be shown";
+    Foundation::Dictionary info{{Foundation::LocalizedDescriptionKey, description}};
+    info.set(Foundation::URLErrorFailingURLErrorKey, failingURL);
+    info.set(Foundation::URLErrorFailingURLStringErrorKey, failingURL);
+    return Foundation::Error::create(WebKitErrorDomain, code, std::move(info));
+}
+
+std::string LoadedResource::text() const
+{
+    std::string charset = Foundation::lowercase(textEncodingName);
+    if (!charset.empty() && charset != "utf-8" && charset != "utf8")
+        if (auto converted = Foundation::decodeCharset(body, charset))
+            return *converted;
+    if (Foundation::isValidUTF8(body))
+        return body;
+    return Foundation::fromUTF16(Foundation::toUTF16(body));
+}
+
+// Collects one connection's answer for its loader. The connection keeps this delegate alive
+// until the load ends; the loader may be gone by then.
+class Loader::Delegate : public Foundation::URLConnectionDelegate {
+public:
+    explicit Delegate(std::weak_ptr<Loader> loader) : m_loader(std::move(loader)) {}
+
+    URLRequestPtr willSendRequest(const Foundation::URLConnectionPtr& connection,
+                                  const URLRequestPtr& request,
+                                  const Foundation::URLResponsePtr& redirectResponse) override
+    {
+        auto loader = m_loader.lock();
+        // A copy: the policy may cancel the load, which lets go of the loader's own.
+        auto policy = loader ? loader->m_redirectPolicy : nullptr;
+        if (!redirectResponse || !policy || policy(request))
+            return request;
+        connection->cancel();
+        LoadedResource refused;
+        refused.error = webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange,
+                                    request->url() ? request->url()->absoluteString() : std::string());
+        loader->answerLocally(std::move(refused));
+        return nullptr;
+    }
+
+    void didReceiveResponse(const Foundation::URLConnectionPtr&,
+                            const Foundation::URLResponsePtr& response) override
+    {
+        m_resource = {};
+        if (response->url())
+            m_resource.url = response->url()->absoluteString();
+        m_resource.mimeType = Foundation::lowercase(response->mimeType().value_or(""));
+        m_resource.textEncodingName = response->textEncodingName().value_or("");
+        if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response))
+            m_resource.statusCode = http->statusCode();
+    }
+    void didReceiveData(const Foundation::URLConnectionPtr&, const Foundation::Data& data) override
+    {
+        m_resource.body.append(data.view());
+    }
+    void didFinishLoading(const Foundation::URLConnectionPtr&) override
+    {
+        if (auto loader = m_loader.lock())
+            loader->finish(std::move(m_resource));
+    }
+    void didFailWithError(const Foundation::URLConnectionPtr&, const Foundation::ErrorPtr& error) override
+    {
+        LoadedResource failed;
+        failed.error = error;
+        if (auto loader = m_loader.lock())
+            loader->finish(std::move(failed));
+    }
+
+private:
+    std::weak_ptr<Loader> m_loader;
+    LoadedResource m_resource;
+};
+
+bool Loader::canLoad(const URLRequestPtr& request)
+{
+    std::string scheme = schemeOf(request);
+    return scheme == "about" || scheme == "data" || scheme == "file" ||
+           Foundation::URLConnection::canHandleRequest(request);
+}
+
+Loader::Loader(Key, Completion completion) : m_completion(std::move(completion)) {}
+
+Loader::~Loader()
+{
+    if (m_connection)
+        m_connection->cancel();
+}
+
+std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion,
+                                      RedirectPolicy redirectPolicy)
+{
+    Foundation::checkMainThread();
+    auto loader = std::make_shared<Loader>(Key{}, std::move(completion));
+    loader->m_redirectPolicy = std::move(redirectPolicy);
+    std::string scheme = schemeOf(request);
+    if (scheme == "data") {
+        loader->answerLocally(decodeDataURL(request->url()->absoluteString()));
+    } else if (scheme == "about") {
+        LoadedResource blank;
+        blank.url = request->url()->absoluteString();
+        blank.mimeType = "text/html";
+        loader->answerLocally(std::move(blank));
+    } else if (scheme == "file") {
+        loader->answerLocally(readFile(*request->url()));
+    } else {
+        loader->startConnection(request);
+    }
+    return loader;
+}
+
+void Loader::startConnection(const URLRequestPtr& request)
+{
+    auto delegate = std::make_shared<Delegate>(weakSelf<Loader>());
+    m_connection = Foundation::URLConnection::create(request, delegate, false);
+    if (!m_connection) {
+        LoadedResource failed;
+        failed.error = Foundation::urlError(Foundation::URLErrorBadURL);
+        answerLocally(std::move(failed));
+        return;
+    }
+    m_connection->scheduleInRunLoop(Foundation::RunLoop::main(), Foundation::RunLoopCommonModes);
+    m_connection->start();
+}
+
+void Loader::answerLocally(LoadedResource resource)
+{
+    Dispatch::Queue::main().async([weak = weakSelf<Loader>(), resource = std::move(resource)]() mutable {
+        if (auto loader = weak.lock())
+            loader->finish(std::move(resource));
+    });
+}
+
+void Loader::finish(LoadedResource resource)
+{
+    m_connection.reset();
+    if (auto completion = std::move(m_completion)) {
+        m_completion = nullptr;
+        completion(std::move(resource));
+    }
+}
+
+void Loader::cancel()
+{
+    m_completion = nullptr;
+    m_redirectPolicy = nullptr;
+    if (auto connection = std::move(m_connection))
+        connection->cancel();
+}
+
+} // namespace WebKit

@@ -1,0 +1,89 @@
+// One load for the page host: a frame's document or a resource its page asks for. Requests
+// go through the URL connection (so headers, cookies, the shared URL cache and registered URL
+// protocols apply) unless the page host answers them itself: "data:" URLs are decoded here,
+// "about:" URLs are empty documents and "file:" URLs are read from disk (whether a page may
+// read a file is its frame's decision, not the loader's). The outcome arrives on a later turn
+// of the main run loop, exactly once, unless the load is cancelled first; then nothing comes.
+// A redirect the server answers may be put to a policy first: refused, the load ends with the
+// platform's "frame load interrupted" (102), as a web view's refused redirect does.
+//
+//     auto loader = WebKit::Loader::start(request, [](WebKit::LoadedResource r) { ... });
+//
+// Main thread only.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "platform/network/URLRequest.h"
+#include "platform/network/URLResponse.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Foundation {
+class URLConnection;
+}
+
+namespace WebKit {
+
+// The platform's error domain of the web view's own failures and its codes.
+inline constexpr const char* WebKitErrorDomain = "WebKitErrorDomain";
+enum WebKitErrorCode : int {
+    WebKitErrorCannotShowMIMEType = 100,
+    WebKitErrorCannotShowURL = 101,
+    WebKitErrorFrameLoadInterruptedByPolicyChange = 102,
+};
+// An error of that domain with the platform's description, naming the URL it failed at.
+Foundation::ErrorPtr webKitError(int code, const std::string& failingURL);
+
+struct LoadedResource {
+    Foundation::ErrorPtr error; // the load failed: nothing else is set
+    std::string url;            // where the body came from (after redirects)
+    std::string mimeType;       // lower case; "" when the answer named none
+    std::string textEncodingName;
+    int statusCode = 0; // HTTP answers only
+    std::string body;   // the bytes as received
+
+    // The body as UTF-8 text: converted from its charset, invalid sequences replaced.
+    std::string text() const;
+};
+
+class Loader : public Foundation::Object {
+public:
+    using Completion = std::function<void(LoadedResource)>;
+    // May the load follow the server to this request?
+    using RedirectPolicy = std::function<bool(const Foundation::URLRequestPtr& request)>;
+
+    // Whether the page host can load the request at all (a scheme it answers itself, or one
+    // some URL protocol takes).
+    static bool canLoad(const Foundation::URLRequestPtr& request);
+    static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion,
+                                         RedirectPolicy redirectPolicy = {});
+
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    void cancel();
+
+private:
+    class Delegate;
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    Loader(Key, Completion completion);
+
+private:
+    void startConnection(const Foundation::URLRequestPtr& request);
+    void answerLocally(LoadedResource resource);
+    void finish(LoadedResource resource);
+
+    Completion m_completion;
+    RedirectPolicy m_redirectPolicy;
+    std::shared_ptr<Foundation::URLConnection> m_connection;
+};
+
+} // namespace WebKit

@@ -1,0 +1,670 @@
+#include "platform/webkit/Page.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/detail/PageMarkup.h"
+#include "platform/webkit/detail/ScriptBindings.h"
+#include "platform/webkit/detail/ScriptHost.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace WebKit {
+
+namespace {
+
+// document.write calls taken in one load, at most: a page whose written scripts write
+// scripts again without end is cut off here.
+constexpr int MaxWrites = 1000;
+
+bool isElement(const Node& node, std::string_view tag)
+{
+    return node.isElement() && static_cast<const Element&>(node).hasTag(tag);
+}
+
+// Only classic scripts run: no type, or a JavaScript one.
+bool isRunnableScript(const Element& script)
+{
+    std::string type = Foundation::lowercase(Foundation::trim(script.attribute("type").value_or("")));
+    for (std::string_view known : {"", "text/javascript", "application/javascript", "text/ecmascript",
+                                   "application/ecmascript", "application/x-javascript"})
+        if (type == known)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class Page::Impl final : public ScriptHost, public DocumentObserver {
+public:
+    Impl(Page& page, PageClient& client, PageSettings settings)
+        : m_page(page), m_client(client), m_settings(std::move(settings)),
+          m_document(std::make_shared<Document>()), m_heap(std::make_unique<ScriptHeap>(m_settings.limits)),
+          m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this))
+    {
+        m_document->setObserver(this);
+    }
+
+    ~Impl() override
+    {
+        stop();
+        m_document->setObserver(nullptr);
+        // The heap's finalizers release nodes through the bindings: the heap goes first, then
+        // the bindings, then the document.
+        m_heap.reset();
+        m_bindings.reset();
+    }
+
+    void load(std::string_view html, const std::string& url);
+    void stop();
+    bool isLoading() const { return m_loading; }
+    ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
+    const Layout& layout();
+    void tap(Element& target);
+    void setOrientation(int degrees);
+    void setViewport(CoreGraphics::Size viewport);
+
+    // ScriptHost
+    Document& document() override { return *m_document; }
+    const PageSettings& settings() const override { return m_settings; }
+    std::optional<std::string> resolve(std::string_view url) const override;
+    void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) override;
+    void activate(Element& target, NavigationType type) override;
+    void console(std::string_view level, std::string_view text) override;
+    bool write(std::string_view markup) override;
+    Element* currentScript() const override { return m_running.empty() ? nullptr : m_running.back(); }
+    std::shared_ptr<DocumentFragment> parseFragment(Element& context, std::string_view markup) override;
+    std::string serialize(const Node& node, bool outer) override { return serializeMarkup(node, outer); }
+    std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) override
+    {
+        return selectElements(root, selectors, all);
+    }
+    std::optional<CoreGraphics::Rect> frameOf(const Element& element) override
+    {
+        return layout().frameOf(element);
+    }
+    void startTimer(int id, double seconds, bool repeats) override;
+    void cancelTimer(int id) override;
+
+    // DocumentObserver
+    void nodeInserted(Node& node) override;
+    void nodeRemoved(Node& node, Node& oldParent) override;
+    void attributeChanged(Element& element, std::string_view name) override;
+    void textChanged(Text&) override { changed(); }
+
+private:
+    // The parser's place: nodes of the parsed document (or of document.write markup) still to
+    // be put into the tree under `parent`, in order.
+    struct Frame {
+        std::shared_ptr<Node> parent;
+        std::deque<std::shared_ptr<Node>> pending;
+    };
+
+    void pump();
+    void finishParsing();
+    void checkLoaded();
+    void startParserScript(Element& script);
+    void prepareInsertedScript(Element& script);
+    void runScript(Element& script, std::string_view source, const std::string& name, bool byParser);
+    void feed(size_t floor, size_t keep);
+    bool markStarted(Element& script);
+    void requestFrame(Element& frame);
+    void fetchImage(Element& image);
+    void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
+    void post(std::function<void()> work);
+    // `work` for a later turn: it runs only while the page is there and has not been
+    // stopped since.
+    template <class F> auto later(F work)
+    {
+        return [this, alive = std::weak_ptr<int>(m_lifetime), generation = m_generation,
+                work = std::move(work)](auto&&... arguments) {
+            if (!alive.expired() && generation == m_generation)
+                work(std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+    void changed();
+
+    Page& m_page;
+    PageClient& m_client;
+    PageSettings m_settings;
+    std::shared_ptr<Document> m_document;
+    std::unique_ptr<ScriptHeap> m_heap;
+    std::unique_ptr<ScriptBindings> m_bindings;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    unsigned m_generation = 0;
+
+    bool m_loadStarted = false;
+    bool m_loading = false;
+    bool m_parsing = false;
+    bool m_pumping = false;
+    bool m_waiting = false; // the parser waits for a script's source
+    bool m_insertingParsed = false;
+    bool m_contentLoaded = false;
+    bool m_loadPosted = false;
+    int m_pendingLoads = 0;
+    std::vector<Frame> m_stream;
+    std::vector<Element*> m_running;   // scripts running now, innermost last
+    Element* m_parserScript = nullptr; // of them, the innermost the parser ran (writes follow it)
+    int m_writes = 0;
+    std::unordered_map<const Node*, std::weak_ptr<Node>> m_started;
+
+    std::unordered_map<int, std::shared_ptr<Foundation::Timer>> m_timers;
+    std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_images;
+    std::unordered_set<std::string> m_imageRequests;
+    std::optional<Layout> m_layout;
+    bool m_displayAsked = false;
+};
+
+// Loading: the document is parsed whole, then its nodes go into the tree one by one as a
+// streaming parser would put them, so a script sees only what comes before it, its
+// document.write lands right after it, and a script with a src holds everything after it
+// until its source is in.
+void Page::Impl::load(std::string_view html, const std::string& url)
+{
+    Foundation::checkMainThread();
+    if (m_loadStarted)
+        return;
+    m_loadStarted = m_loading = m_parsing = true;
+    m_document->setURL(url);
+    m_document->setReadyState(Document::ReadyState::Loading);
+    m_document->setObserver(nullptr);
+    parseDocument(*m_document, html);
+    Frame top{m_document, {}};
+    for (const auto& child : m_document->children())
+        top.pending.push_back(child);
+    m_document->removeAllChildren();
+    m_document->setObserver(this);
+    m_stream.push_back(std::move(top));
+    pump();
+}
+
+void Page::Impl::pump()
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    feed(0, 0);
+    m_pumping = false;
+    if (m_parsing && !m_waiting && m_stream.empty())
+        finishParsing();
+}
+
+// Puts parsed nodes into the tree until the parser must wait for a script's source. The
+// frames up to `floor` stay, and the one at `floor` keeps its last `keep` nodes: a
+// document.write feeds what it wrote and no more.
+void Page::Impl::feed(size_t floor, size_t keep)
+{
+    while (m_parsing && !m_waiting && m_stream.size() >= std::max<size_t>(floor, 1)) {
+        Frame& frame = m_stream.back();
+        if (m_stream.size() == floor && frame.pending.size() <= keep)
+            break;
+        if (frame.pending.empty()) {
+            m_stream.pop_back();
+            continue;
+        }
+        std::shared_ptr<Node> node = std::move(frame.pending.front());
+        frame.pending.pop_front();
+        std::shared_ptr<Node> parent = frame.parent;
+        std::deque<std::shared_ptr<Node>> children;
+        bool script = isElement(*node, "script");
+        if (!script) {
+            children.assign(node->children().begin(), node->children().end());
+            node->removeAllChildren();
+        }
+        m_insertingParsed = true;
+        parent->appendChild(node);
+        m_insertingParsed = false;
+        if (script)
+            startParserScript(static_cast<Element&>(*node));
+        else if (!children.empty())
+            m_stream.push_back(Frame{node, std::move(children)});
+    }
+}
+
+void Page::Impl::finishParsing()
+{
+    m_parsing = false;
+    m_document->setReadyState(Document::ReadyState::Interactive);
+    post([this] {
+        m_contentLoaded = true;
+        m_bindings->fire(m_document.get(), "DOMContentLoaded", true, false);
+        checkLoaded();
+    });
+}
+
+void Page::Impl::checkLoaded()
+{
+    if (!m_loading || !m_contentLoaded || m_pendingLoads > 0 || m_loadPosted)
+        return;
+    m_loadPosted = true;
+    post([this] {
+        m_document->setReadyState(Document::ReadyState::Complete);
+        m_bindings->fire(nullptr, "load", false, false);
+        m_loading = false;
+        m_client.pageDidFinishLoad(m_page);
+    });
+}
+
+bool Page::Impl::markStarted(Element& script)
+{
+    auto [it, added] = m_started.try_emplace(&script, script.weak_from_this());
+    if (added)
+        return true;
+    if (!it->second.expired())
+        return false;
+    it->second = script.weak_from_this(); // an earlier node at the same address is gone
+    return true;
+}
+
+void Page::Impl::startParserScript(Element& script)
+{
+    if (!markStarted(script) || !isRunnableScript(script))
+        return;
+    auto src = script.attribute("src");
+    if (!src) {
+        runScript(script, script.textContent(), m_document->url(), true);
+        return;
+    }
+    auto url = resolve(*src);
+    if (!url)
+        return;
+    m_waiting = true;
+    fetch(*url, [this, keep = script.shared_from_this(), name = *url](std::optional<std::string> body) {
+        // Cleared first: a script the fetched one writes may make the parser wait again.
+        m_waiting = false;
+        if (body)
+            runScript(static_cast<Element&>(*keep), *body, name, true);
+        pump();
+    });
+}
+
+void Page::Impl::prepareInsertedScript(Element& script)
+{
+    auto src = script.attribute("src");
+    if (!src && script.textContent().empty())
+        return; // nothing to run yet
+    if (!markStarted(script) || !isRunnableScript(script))
+        return;
+    if (!src) {
+        runScript(script, script.textContent(), m_document->url(), false);
+        return;
+    }
+    auto url = resolve(*src);
+    if (!url)
+        return;
+    bool holdsLoad = m_loading;
+    m_pendingLoads += holdsLoad;
+    fetch(*url,
+          [this, keep = script.shared_from_this(), name = *url, holdsLoad](std::optional<std::string> body) {
+              if (body)
+                  runScript(static_cast<Element&>(*keep), *body, name, false);
+              m_pendingLoads -= holdsLoad;
+              checkLoaded();
+          });
+}
+
+void Page::Impl::runScript(Element& script, std::string_view source, const std::string& name, bool byParser)
+{
+    auto keep = script.shared_from_this();
+    m_running.push_back(&script);
+    Element* outerParserScript = m_parserScript;
+    if (byParser)
+        m_parserScript = &script;
+    ScriptOutcome outcome = m_heap->run(source, name);
+    m_parserScript = outerParserScript;
+    m_running.pop_back();
+    m_bindings->reportFailure(outcome, name);
+}
+
+// What a parser script writes goes in right after it, as the parser would take it next:
+// parsed at once, so the script finds the written elements, and fed through the parser, so
+// written scripts run in turn (a written script with a src holds the rest until it ran).
+bool Page::Impl::write(std::string_view markup)
+{
+    if (!m_parsing || !m_parserScript)
+        return false;
+    if (++m_writes > MaxWrites) {
+        if (m_writes == MaxWrites + 1)
+            Foundation::log("Page: document.write ignored after %d writes", MaxWrites);
+        return false;
+    }
+    Node* parent = m_parserScript->parent() ? m_parserScript->parent() : m_document.get();
+    Element* context = parent->isElement() ? static_cast<Element*>(parent) : m_document->body();
+    auto fragment = parseFragmentMarkup(*m_document, context, markup);
+    auto written = fragment->children();
+    fragment->removeAllChildren();
+    if (m_stream.empty() || m_stream.back().parent.get() != parent)
+        m_stream.push_back(Frame{parent->shared_from_this(), {}});
+    size_t floor = m_stream.size();
+    auto& pending = m_stream.back().pending;
+    size_t keep = pending.size();
+    pending.insert(pending.begin(), written.begin(), written.end());
+    feed(floor, keep);
+    return true;
+}
+
+std::shared_ptr<DocumentFragment> Page::Impl::parseFragment(Element& context, std::string_view markup)
+{
+    auto fragment = parseFragmentMarkup(*m_document, &context, markup);
+    // Scripts that arrive as markup (innerHTML) never run.
+    fragment->forEachInclusive([this](Node& node) {
+        if (isElement(node, "script"))
+            markStarted(static_cast<Element&>(node));
+        return true;
+    });
+    return fragment;
+}
+
+void Page::Impl::nodeInserted(Node& node)
+{
+    changed();
+    m_bindings->nodeInserted(node);
+    std::vector<std::shared_ptr<Element>> elements;
+    node.forEachInclusive([&](Node& inside) {
+        if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img") ||
+            isElement(inside, "body"))
+            elements.push_back(std::static_pointer_cast<Element>(inside.shared_from_this()));
+        return true;
+    });
+    // Scripts run in tree order; one may move what follows it, so each is checked again.
+    for (const auto& element : elements) {
+        if (!m_document->isConnected(*element))
+            continue;
+        if (element->hasTag("script")) {
+            if (!m_insertingParsed)
+                prepareInsertedScript(*element);
+        } else if (element->hasTag("iframe")) {
+            requestFrame(*element);
+        } else if (element->hasTag("body")) {
+            m_bindings->bodyHandlerChanged(*element);
+        } else {
+            fetchImage(*element);
+        }
+    }
+}
+
+void Page::Impl::nodeRemoved(Node& node, Node&)
+{
+    changed();
+    m_bindings->nodeRemoved(node);
+}
+
+void Page::Impl::attributeChanged(Element& element, std::string_view name)
+{
+    changed();
+    if (name == "onload" && element.hasTag("body"))
+        m_bindings->bodyHandlerChanged(element);
+    if (name != "src")
+        return;
+    if (element.hasTag("iframe"))
+        requestFrame(element);
+    else if (element.hasTag("img"))
+        fetchImage(element);
+    else if (element.hasTag("script"))
+        prepareInsertedScript(element);
+}
+
+void Page::Impl::requestFrame(Element& frame)
+{
+    auto src = frame.attribute("src");
+    if (!src || Foundation::trim(*src).empty())
+        return;
+    if (auto url = resolve(*src))
+        m_client.pageRequestsFrameLoad(m_page, frame, *url);
+}
+
+void Page::Impl::fetchImage(Element& image)
+{
+    auto src = image.attribute("src");
+    auto url = src ? resolve(*src) : std::nullopt;
+    if (!url || !m_imageRequests.insert(*url).second)
+        return;
+    bool holdsLoad = m_loading;
+    m_pendingLoads += holdsLoad;
+    fetch(*url, [this, url = *url, holdsLoad](std::optional<std::string> body) {
+        if (body) {
+            if (auto decoded = CoreGraphics::Image::fromData(Foundation::Data::fromString(*body))) {
+                m_images[url] = std::make_shared<const CoreGraphics::Image>(std::move(*decoded));
+                changed();
+            }
+        }
+        m_pendingLoads -= holdsLoad;
+        checkLoaded();
+    });
+}
+
+void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
+{
+    m_client.pageFetches(m_page, url, later(std::move(then)));
+}
+
+void Page::Impl::post(std::function<void()> work)
+{
+    Dispatch::Queue::main().async(later(std::move(work)));
+}
+
+void Page::Impl::changed()
+{
+    m_layout.reset();
+    if (m_displayAsked)
+        return;
+    m_displayAsked = true;
+    m_client.pageNeedsDisplay(m_page);
+}
+
+const Layout& Page::Impl::layout()
+{
+    if (!m_layout) {
+        m_layout.emplace(*m_document, m_settings.viewport.width, [this](const std::string& url) {
+            auto it = m_images.find(url);
+            return it == m_images.end() ? nullptr : it->second;
+        });
+        m_displayAsked = false;
+    }
+    return *m_layout;
+}
+
+void Page::Impl::stop()
+{
+    ++m_generation;
+    for (auto& [id, timer] : m_timers)
+        timer->invalidate();
+    m_timers.clear();
+    m_bindings->forgetTimers();
+    m_stream.clear();
+    m_parsing = m_waiting = m_loading = false;
+    m_pendingLoads = 0;
+}
+
+void Page::Impl::startTimer(int id, double seconds, bool repeats)
+{
+    auto timer = Foundation::Timer::create(seconds, repeats, later([this, id, repeats](Foundation::Timer&) {
+                                               m_bindings->runTimer(id);
+                                               if (!repeats)
+                                                   m_timers.erase(id);
+                                           }));
+    m_timers[id] = timer;
+    Foundation::RunLoop::main().addTimer(timer);
+}
+
+void Page::Impl::cancelTimer(int id)
+{
+    if (auto it = m_timers.find(id); it != m_timers.end()) {
+        it->second->invalidate();
+        m_timers.erase(it);
+    }
+}
+
+std::optional<std::string> Page::Impl::resolve(std::string_view url) const
+{
+    // As browsers do: surrounding blanks dropped, tabs and line breaks inside removed, and
+    // what an address may not hold (spaces, quotes, non-ASCII) escaped.
+    std::string text;
+    for (char c : Foundation::trim(url))
+        if (c != '\t' && c != '\n' && c != '\r')
+            text += c;
+    text = Foundation::percentEscapeURL(text, "%[]", "");
+    auto base = Foundation::URL::fromString(m_document->url());
+    auto resolved = base ? Foundation::URL::fromString(text, *base) : Foundation::URL::fromString(text);
+    if (!resolved)
+        return std::nullopt;
+    return resolved->absoluteString();
+}
+
+void Page::Impl::navigate(std::string_view url, NavigationType type, bool replace, bool newWindow)
+{
+    auto resolved = resolve(url);
+    if (!resolved) {
+        Foundation::log("Page: no navigation to an unusable address: %s", std::string(url));
+        return;
+    }
+    m_client.pageRequestsNavigation(m_page, *resolved, type, replace, newWindow);
+}
+
+void Page::Impl::activate(Element& target, NavigationType type)
+{
+    for (Node* node = &target; node; node = node->parent()) {
+        if (!node->isElement())
+            continue;
+        auto& element = static_cast<Element&>(*node);
+        if ((element.hasTag("a") || element.hasTag("area")) && element.hasAttribute("href")) {
+            bool newWindow = Foundation::lowercase(element.attribute("target").value_or("")) == "_blank";
+            navigate(*element.attribute("href"), type, false, newWindow);
+            return;
+        }
+        std::string kind = Foundation::lowercase(element.attribute("type").value_or(""));
+        bool submits = (element.hasTag("input") && (kind == "submit" || kind == "image")) ||
+                       (element.hasTag("button") && (kind.empty() || kind == "submit"));
+        if (!submits)
+            continue;
+        for (Element* form = element.parentElement(); form; form = form->parentElement()) {
+            if (!form->hasTag("form"))
+                continue;
+            // A GET submission carries the named fields in the query.
+            std::string action = form->attribute("action").value_or(m_document->url());
+            if (Foundation::lowercase(form->attribute("method").value_or("get")) == "get") {
+                std::string query;
+                for (Element* field : m_document->elementsByTagName("input", form)) {
+                    auto name = field->attribute("name");
+                    std::string fieldType = Foundation::lowercase(field->attribute("type").value_or("text"));
+                    if (!name || fieldType == "submit" || fieldType == "image" || fieldType == "button" ||
+                        ((fieldType == "checkbox" || fieldType == "radio") &&
+                         !field->hasAttribute("checked")))
+                        continue;
+                    query += (query.empty() ? "" : "&") + Foundation::percentEscape(*name, "-_.") + "=" +
+                             Foundation::percentEscape(field->attribute("value").value_or(""), "-_.");
+                }
+                action = action.substr(0, action.find('#'));
+                action = action.substr(0, action.find('?')) + "?" + query;
+            }
+            navigate(action, NavigationType::FormSubmitted, false, false);
+            return;
+        }
+        return;
+    }
+}
+
+void Page::Impl::console(std::string_view level, std::string_view text)
+{
+    Foundation::log("Page console %s: %s", std::string(level), std::string(text));
+    m_client.pageConsoleMessage(m_page, level, text);
+}
+
+void Page::Impl::tap(Element& target)
+{
+    Foundation::checkMainThread();
+    auto keep = target.shared_from_this();
+    auto frame = m_document->isConnected(target) ? layout().frameOf(target) : std::nullopt;
+    CoreGraphics::Point at =
+        frame ? CoreGraphics::Point{frame->midX(), frame->midY()} : CoreGraphics::Point{};
+    // A touch whose start or end a listener prevented makes no click.
+    bool touched = m_bindings->fire(&target, "touchstart", true, true, &at);
+    touched = m_bindings->fire(&target, "touchend", true, true, &at) && touched;
+    if (touched && m_bindings->fire(&target, "click", true, true, &at))
+        activate(target, NavigationType::LinkClicked);
+}
+
+void Page::Impl::setOrientation(int degrees)
+{
+    m_settings.orientation = degrees;
+    m_bindings->fire(nullptr, "orientationchange", false, false);
+}
+
+void Page::Impl::setViewport(CoreGraphics::Size viewport)
+{
+    m_settings.viewport = viewport;
+    changed();
+    m_bindings->fire(nullptr, "resize", false, false);
+}
+
+Page::Page(PageClient& client, PageSettings settings)
+    : m_impl(std::make_unique<Impl>(*this, client, std::move(settings)))
+{
+    Foundation::checkMainThread();
+}
+
+Page::~Page() = default;
+
+void Page::load(std::string_view html, const std::string& url)
+{
+    m_impl->load(html, url);
+}
+
+void Page::stop()
+{
+    m_impl->stop();
+}
+
+bool Page::isLoading() const
+{
+    return m_impl->isLoading();
+}
+
+Document& Page::document()
+{
+    return m_impl->document();
+}
+
+const PageSettings& Page::settings() const
+{
+    return m_impl->settings();
+}
+
+ScriptOutcome Page::evaluate(std::string_view source)
+{
+    return m_impl->evaluate(source);
+}
+
+const Layout& Page::layout()
+{
+    return m_impl->layout();
+}
+
+void Page::tap(Element& target)
+{
+    m_impl->tap(target);
+}
+
+void Page::setOrientation(int degrees)
+{
+    m_impl->setOrientation(degrees);
+}
+
+void Page::setViewport(CoreGraphics::Size viewport)
+{
+    m_impl->setViewport(viewport);
+}
+
+} // namespace WebKit

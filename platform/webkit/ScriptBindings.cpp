@@ -1,0 +1,279 @@
+#include "platform/webkit/detail/ScriptBindings.h"
+
+#include "platform/webkit/Document.h"
+#include "platform/webkit/detail/ScriptHost.h"
+
+#include <cstdio>
+
+namespace WebKit {
+
+namespace {
+
+constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
+
+std::string pinKey(const Node* node)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", static_cast<const void*>(node));
+    return text;
+}
+
+[[noreturn]] void throwDomError(duk_context* context, const DomError& error)
+{
+    if (error.name() == "TypeError")
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "%s", error.what());
+    duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
+    duk_push_string(context, error.name().c_str());
+    duk_put_prop_string(context, -2, "name");
+    duk_throw(context);
+    __builtin_unreachable();
+}
+
+ScriptHeap::Native guarded(ScriptHeap::Native native)
+{
+    return [native = std::move(native)](duk_context* context) -> duk_ret_t {
+        try {
+            return native(context);
+        } catch (const DomError& error) {
+            throwDomError(context, error);
+        }
+    };
+}
+
+} // namespace
+
+ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
+    : m_heap(heap), m_host(host), m_context(heap.context())
+{
+    makePrototypes();
+    installNode();
+    installElement();
+    installDocument();
+    installStyle();
+    installEvents();
+    installWindow();
+    installLocation();
+    installTimers();
+}
+
+ScriptBindings::~ScriptBindings() = default;
+
+void ScriptBindings::makePrototypes()
+{
+    duk_context* c = m_context;
+    duk_push_heap_stash(c);
+    auto keep = [&](const char* name, void* parent, bool bare) {
+        if (bare)
+            duk_push_bare_object(c);
+        else
+            duk_push_object(c);
+        if (parent) {
+            duk_push_heapptr(c, parent);
+            duk_set_prototype(c, -2);
+        }
+        void* object = duk_get_heapptr(c, -1);
+        duk_put_prop_string(c, -2, name);
+        return object;
+    };
+    m_nodeProto = keep("nodeProto", nullptr, false);
+    m_elementProto = keep("elementProto", m_nodeProto, false);
+    m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
+    m_documentProto = keep("documentProto", m_nodeProto, false);
+    m_eventProto = keep("eventProto", nullptr, false);
+    m_pins = keep("pins", nullptr, true);
+    m_timerFunctions = keep("timers", nullptr, true);
+    m_heap.pushFunction(
+        [this](duk_context* context) {
+            releaseWrapper(nodeAt(0), duk_get_heapptr(context, 0));
+            return duk_ret_t(0);
+        },
+        2);
+    m_finalizer = duk_get_heapptr(c, -1);
+    duk_put_prop_string(c, -2, "finalizer");
+    duk_pop(c);
+}
+
+void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Native native,
+                            duk_idx_t argumentCount)
+{
+    m_heap.defineFunction(object, name, guarded(std::move(native)), argumentCount);
+}
+
+void ScriptBindings::accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
+                              ScriptHeap::Native setter)
+{
+    duk_context* c = m_context;
+    object = duk_normalize_index(c, object);
+    duk_push_string(c, name);
+    m_heap.pushFunction(guarded(std::move(getter)), 0);
+    duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_SET_ENUMERABLE;
+    if (setter) {
+        m_heap.pushFunction(guarded(std::move(setter)), 1);
+        flags |= DUK_DEFPROP_HAVE_SETTER;
+    }
+    duk_def_prop(c, object, flags);
+}
+
+void ScriptBindings::pushNode(Node* node)
+{
+    duk_context* c = m_context;
+    if (!node) {
+        duk_push_null(c);
+        return;
+    }
+    if (auto it = m_wrappers.find(node); it != m_wrappers.end()) {
+        // Also rescues a wrapper whose finalizer is pending: it stays the node's wrapper.
+        duk_push_heapptr(c, it->second.object);
+        return;
+    }
+    duk_push_object(c);
+    void* prototype = m_nodeProto;
+    if (node->isElement())
+        prototype = m_elementProto;
+    else if (node->type() == Node::Type::Document)
+        prototype = m_documentProto;
+    else if (node->type() == Node::Type::Text || node->type() == Node::Type::Comment)
+        prototype = m_characterDataProto;
+    duk_push_heapptr(c, prototype);
+    duk_set_prototype(c, -2);
+    duk_push_pointer(c, node);
+    duk_put_prop_string(c, -2, NodeKey);
+    duk_push_heapptr(c, m_finalizer);
+    duk_set_finalizer(c, -2);
+    Wrapper& wrapper = m_wrappers[node];
+    wrapper.node = node->shared_from_this();
+    wrapper.object = duk_get_heapptr(c, -1);
+    if (node->document() && node->document()->isConnected(*node))
+        pin(*node, wrapper, true, false);
+}
+
+Node* ScriptBindings::nodeAt(duk_idx_t index) const
+{
+    if (!duk_is_object(m_context, index))
+        return nullptr;
+    duk_get_prop_string(m_context, index, NodeKey);
+    auto* node = static_cast<Node*>(duk_get_pointer(m_context, -1));
+    duk_pop(m_context);
+    return node;
+}
+
+Node& ScriptBindings::thisNode(duk_context* context) const
+{
+    duk_push_this(context);
+    Node* node = nodeAt(-1);
+    duk_pop(context);
+    if (!node)
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a node");
+    return *node;
+}
+
+Element& ScriptBindings::thisElement(duk_context* context) const
+{
+    Node& node = thisNode(context);
+    if (!node.isElement())
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an element");
+    return static_cast<Element&>(node);
+}
+
+void ScriptBindings::pushNodeList(const std::vector<Node*>& nodes)
+{
+    duk_context* c = m_context;
+    duk_idx_t list = duk_push_array(c);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        pushNode(nodes[i]);
+        duk_put_prop_index(c, list, static_cast<duk_uarridx_t>(i));
+    }
+}
+
+void ScriptBindings::pin(const Node& node, Wrapper& wrapper, bool connected, bool listened)
+{
+    bool held = wrapper.pinned || wrapper.listened;
+    wrapper.pinned = connected;
+    wrapper.listened = listened;
+    bool hold = connected || listened;
+    if (held == hold)
+        return;
+    duk_context* c = m_context;
+    std::string key = pinKey(&node);
+    duk_push_heapptr(c, m_pins);
+    if (hold) {
+        duk_push_heapptr(c, wrapper.object);
+        duk_put_prop_string(c, -2, key.c_str());
+    } else {
+        // May finalize the wrapper at once, which forgets `wrapper`: nothing touches it after.
+        duk_del_prop_string(c, -1, key.c_str());
+    }
+    duk_pop(c);
+}
+
+void ScriptBindings::keepForListeners(Node& node)
+{
+    if (auto it = m_wrappers.find(&node); it != m_wrappers.end())
+        pin(node, it->second, it->second.pinned, true);
+}
+
+void ScriptBindings::nodeInserted(Node& node)
+{
+    updatePins(node, true);
+}
+
+void ScriptBindings::nodeRemoved(Node& node)
+{
+    updatePins(node, false);
+}
+
+void ScriptBindings::updatePins(Node& node, bool connected)
+{
+    std::vector<const Node*> wrapped;
+    node.forEachInclusive([&](Node& inside) {
+        if (m_wrappers.count(&inside))
+            wrapped.push_back(&inside);
+        return true;
+    });
+    if (wrapped.empty())
+        return;
+    protect([&] {
+        for (const Node* inside : wrapped)
+            if (auto it = m_wrappers.find(inside); it != m_wrappers.end())
+                pin(*inside, it->second, connected, it->second.listened);
+    });
+}
+
+bool ScriptBindings::protect(const std::function<void()>& work)
+{
+    auto run = [](duk_context*, void* data) -> duk_ret_t {
+        (*static_cast<const std::function<void()>*>(data))();
+        return 0;
+    };
+    bool ok =
+        duk_safe_call(m_context, run, const_cast<std::function<void()>*>(&work), 0, 1) == DUK_EXEC_SUCCESS;
+    if (!ok)
+        m_host.console("error", ScriptHeap::stringOf(m_context, -1));
+    duk_pop(m_context);
+    return ok;
+}
+
+void ScriptBindings::releaseWrapper(const Node* node, void* object)
+{
+    auto it = m_wrappers.find(node);
+    if (it != m_wrappers.end() && it->second.object == object)
+        m_wrappers.erase(it);
+}
+
+void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)
+{
+    if (outcome.ok)
+        return;
+    std::string text(where);
+    text += outcome.stopped ? ": stopped, it ran out of time" : ": " + outcome.error;
+    m_host.console("error", text);
+}
+
+std::string ScriptBindings::stringArgument(duk_context* context, duk_idx_t index)
+{
+    duk_size_t length = 0;
+    const char* text = duk_to_lstring(context, index, &length);
+    return std::string(text, length);
+}
+
+} // namespace WebKit

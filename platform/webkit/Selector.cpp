@@ -1,0 +1,301 @@
+#include "platform/webkit/Selector.h"
+
+#include "platform/foundation/String.h"
+#include "platform/webkit/Element.h"
+
+namespace WebKit {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool startsName(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool continuesName(char c)
+{
+    return startsName(c) || (c >= '0' && c <= '9') || c == '-';
+}
+
+[[noreturn]] void invalid(std::string_view text)
+{
+    throw DomError("SyntaxError", "'" + std::string(text) + "' is not a valid selector");
+}
+
+// Reads the selector text as CSS tokens it needs: identifiers (with escapes), strings and
+// single characters.
+class SelectorReader {
+public:
+    explicit SelectorReader(std::string_view text) : m_text(text) {}
+
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_at]; }
+    void advance() { ++m_at; }
+    bool skipSpace()
+    {
+        size_t start = m_at;
+        while (!atEnd() && isSpace(peek()))
+            ++m_at;
+        return m_at > start;
+    }
+    [[noreturn]] void fail() const { invalid(m_text); }
+
+    std::string identifier()
+    {
+        std::string name;
+        if (peek() == '-') {
+            name += '-';
+            advance();
+        }
+        if (!startsName(peek()) && peek() != '\\' && !(peek() == '-' && !name.empty()))
+            fail();
+        while (!atEnd()) {
+            if (peek() == '\\')
+                escape(name);
+            else if (continuesName(peek()))
+                name += m_text[m_at++];
+            else
+                break;
+        }
+        return name;
+    }
+
+    std::string string()
+    {
+        char quote = m_text[m_at++];
+        std::string value;
+        while (true) {
+            if (atEnd() || peek() == '\n')
+                fail();
+            char c = m_text[m_at];
+            if (c == quote) {
+                ++m_at;
+                return value;
+            }
+            if (c == '\\' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n')
+                m_at += 2; // an escaped line break continues the string
+            else if (c == '\\')
+                escape(value);
+            else
+                value += m_text[m_at++];
+        }
+    }
+
+private:
+    // A backslash and what follows: up to six hex digits and one space, or the next character.
+    void escape(std::string& out)
+    {
+        ++m_at;
+        if (atEnd() || peek() == '\n')
+            fail();
+        char32_t code = 0;
+        int digits = 0;
+        while (digits < 6 && !atEnd() && Foundation::hexDigitValue(peek()) >= 0) {
+            code = code * 16 + char32_t(Foundation::hexDigitValue(peek()));
+            ++digits;
+            ++m_at;
+        }
+        if (digits == 0) {
+            out += m_text[m_at++];
+            return;
+        }
+        if (!atEnd() && isSpace(peek()))
+            ++m_at;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            code = 0xFFFD;
+        Foundation::appendUTF8(out, code);
+    }
+
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+Selector::Compound readCompound(SelectorReader& reader)
+{
+    Selector::Compound compound;
+    bool any = false;
+    if (reader.peek() == '*') {
+        reader.advance();
+        any = true;
+    } else if (startsName(reader.peek()) || reader.peek() == '-' || reader.peek() == '\\') {
+        compound.push_back(
+            {Selector::Simple::Kind::Type, Foundation::asciiLowercase(reader.identifier()), {}});
+    }
+    while (true) {
+        char c = reader.peek();
+        if (c == '#' || c == '.') {
+            reader.advance();
+            compound.push_back({c == '#' ? Selector::Simple::Kind::Id : Selector::Simple::Kind::Class,
+                                reader.identifier(),
+                                {}});
+        } else if (c == '[') {
+            reader.advance();
+            reader.skipSpace();
+            Selector::Simple simple{
+                Selector::Simple::Kind::Attribute, Foundation::asciiLowercase(reader.identifier()), {}};
+            reader.skipSpace();
+            if (reader.peek() == '=') {
+                reader.advance();
+                reader.skipSpace();
+                simple.kind = Selector::Simple::Kind::AttributeEquals;
+                simple.value =
+                    reader.peek() == '"' || reader.peek() == '\'' ? reader.string() : reader.identifier();
+                reader.skipSpace();
+            }
+            if (reader.peek() != ']')
+                reader.fail();
+            reader.advance();
+            compound.push_back(std::move(simple));
+        } else {
+            break;
+        }
+    }
+    if (compound.empty() && !any)
+        reader.fail();
+    return compound;
+}
+
+bool matchesSimple(const Selector::Simple& simple, const Element& element)
+{
+    using Kind = Selector::Simple::Kind;
+    switch (simple.kind) {
+    case Kind::Type:
+        return element.tagName() == simple.name;
+    case Kind::Id:
+        return element.attribute("id") == simple.name;
+    case Kind::Class:
+        return element.hasClass(simple.name);
+    case Kind::Attribute:
+        return element.hasAttribute(simple.name);
+    case Kind::AttributeEquals:
+        return element.attribute(simple.name) == simple.value;
+    }
+    return false;
+}
+
+bool matchesCompound(const Selector::Compound& compound, const Element& element)
+{
+    for (const auto& simple : compound)
+        if (!matchesSimple(simple, element))
+            return false;
+    return true;
+}
+
+// Right to left, without recursion: a descendant step takes the nearest ancestor that
+// matches and is remembered, so that when a later child step fails the search resumes above
+// it. When a descendant step finds no ancestor at all, no higher start can find one either,
+// which keeps the work linear in the depth for each compound.
+bool matchesComplex(const Selector::Complex& complex, const Element& element)
+{
+    size_t index = complex.compounds.size() - 1;
+    if (!matchesCompound(complex.compounds[index], element))
+        return false;
+    const Element* current = &element;
+    std::vector<std::pair<size_t, const Element*>> resumable;
+    auto findAncestor = [&](size_t wanted, const Element* from) {
+        const Element* ancestor = from->parentElement();
+        while (ancestor && !matchesCompound(complex.compounds[wanted], *ancestor))
+            ancestor = ancestor->parentElement();
+        return ancestor;
+    };
+    while (index > 0) {
+        if (!complex.childOf[index - 1]) {
+            const Element* ancestor = findAncestor(index - 1, current);
+            if (!ancestor)
+                return false;
+            resumable.emplace_back(index - 1, ancestor);
+            current = ancestor;
+            --index;
+            continue;
+        }
+        const Element* parent = current->parentElement();
+        if (parent && matchesCompound(complex.compounds[index - 1], *parent)) {
+            current = parent;
+            --index;
+            continue;
+        }
+        if (resumable.empty())
+            return false;
+        auto [wanted, matched] = resumable.back();
+        resumable.pop_back();
+        const Element* higher = findAncestor(wanted, matched);
+        if (!higher)
+            return false;
+        resumable.emplace_back(wanted, higher);
+        current = higher;
+        index = wanted;
+    }
+    return true;
+}
+
+} // namespace
+
+Selector Selector::parse(std::string_view text)
+{
+    SelectorReader reader(text);
+    std::vector<Complex> list;
+    while (true) {
+        reader.skipSpace();
+        Complex complex;
+        complex.compounds.push_back(readCompound(reader));
+        while (true) {
+            bool space = reader.skipSpace();
+            if (reader.atEnd() || reader.peek() == ',')
+                break;
+            bool child = reader.peek() == '>';
+            if (child) {
+                reader.advance();
+                reader.skipSpace();
+            } else if (!space) {
+                reader.fail();
+            }
+            complex.childOf.push_back(child);
+            complex.compounds.push_back(readCompound(reader));
+        }
+        list.push_back(std::move(complex));
+        if (reader.atEnd())
+            break;
+        reader.advance(); // the comma
+    }
+    return Selector(std::move(list));
+}
+
+bool Selector::matches(const Element& element) const
+{
+    for (const auto& complex : m_list)
+        if (matchesComplex(complex, element))
+            return true;
+    return false;
+}
+
+Element* Selector::first(const Node& root) const
+{
+    Element* found = nullptr;
+    root.forEachInclusive([&](Node& node) {
+        if (&node != &root && node.isElement() && matches(static_cast<Element&>(node))) {
+            found = static_cast<Element*>(&node);
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::vector<Element*> Selector::all(const Node& root) const
+{
+    std::vector<Element*> found;
+    root.forEachInclusive([&](Node& node) {
+        if (&node != &root && node.isElement() && matches(static_cast<Element&>(node)))
+            found.push_back(static_cast<Element*>(&node));
+        return true;
+    });
+    return found;
+}
+
+} // namespace WebKit

@@ -1,0 +1,618 @@
+#include "platform/webkit/WebFrame.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/network/URLError.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/FrameHost.h"
+#include "platform/webkit/Loader.h"
+
+namespace WebKit {
+
+using Foundation::URLRequestPtr;
+
+namespace {
+
+bool isFileURL(const URLRequestPtr& request)
+{
+    auto url = request->url();
+    return url && url->isFileURL();
+}
+
+std::string urlText(const URLRequestPtr& request)
+{
+    auto url = request ? request->url() : std::nullopt;
+    return url ? url->absoluteString() : std::string();
+}
+
+std::string withoutFragment(const std::string& url)
+{
+    return url.substr(0, url.find('#'));
+}
+
+// What a frame shows for a body of this type: HTML, plain text, an image, or nothing.
+enum class Shown { Html, Text, Image, Nothing };
+
+Shown shownAs(const std::string& mimeType)
+{
+    if (mimeType.empty() || mimeType == "text/html" || mimeType == "application/xhtml+xml")
+        return Shown::Html;
+    if (mimeType.starts_with("text/") || mimeType == "application/json" ||
+        mimeType == "application/javascript")
+        return Shown::Text;
+    if (mimeType.starts_with("image/"))
+        return Shown::Image;
+    return Shown::Nothing;
+}
+
+std::string attributeText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+WebFrame::WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent)
+    : m_host(&host), m_parent(std::move(parent))
+{
+}
+
+WebFrame::~WebFrame()
+{
+    detach();
+}
+
+std::shared_ptr<WebFrame> WebFrame::root()
+{
+    auto frame = self<WebFrame>();
+    while (auto up = frame->parent())
+        frame = up;
+    return frame;
+}
+
+std::vector<std::shared_ptr<WebFrame>> WebFrame::childFrames() const
+{
+    std::vector<std::shared_ptr<WebFrame>> frames;
+    for (const auto& child : m_children)
+        frames.push_back(child.frame);
+    return frames;
+}
+
+bool WebFrame::isLoading() const
+{
+    if (m_state != State::Idle)
+        return true;
+    for (const auto& child : m_children)
+        if (child.frame->isLoading())
+            return true;
+    return false;
+}
+
+URLRequestPtr WebFrame::request() const
+{
+    return m_state == State::Provisional && m_provisional ? m_provisional->source.request
+                                                          : m_committed.request;
+}
+
+bool WebFrame::pageCameFromFile() const
+{
+    if (!m_page)
+        return false;
+    auto url = Foundation::URL::fromString(m_page->document().url());
+    return url && url->isFileURL();
+}
+
+URLRequestPtr WebFrame::prepared(const URLRequestPtr& request) const
+{
+    auto copy = request->mutableCopy();
+    if (m_host && !request->valueForHTTPHeaderField("User-Agent"))
+        copy->setValue(m_host->pageSettings(*this).userAgent, "User-Agent");
+    if (!request->mainDocumentURL()) {
+        auto top = const_cast<WebFrame*>(this)->root();
+        copy->setMainDocumentURL(top.get() == this ? request->url()
+                                 : top->request()  ? top->request()->url()
+                                                   : request->url());
+    }
+    return copy->copy();
+}
+
+URLRequestPtr WebFrame::requestFor(const std::string& url) const
+{
+    auto parsed = Foundation::URL::fromString(url);
+    if (!parsed)
+        parsed = Foundation::URL::fromString(Foundation::addingPercentEscapes(url));
+    if (!parsed)
+        return nullptr;
+    return prepared(Foundation::URLRequest::requestWithURL(parsed));
+}
+
+Page& WebFrame::pageForScript()
+{
+    if (!m_page && m_host) {
+        m_page = std::make_unique<Page>(*this, m_host->pageSettings(*this));
+        ++m_pageGeneration;
+        m_page->load("", "about:blank");
+    }
+    if (!m_page)
+        throw std::logic_error("a detached frame has no page");
+    return *m_page;
+}
+
+std::string WebFrame::evaluate(std::string_view source)
+{
+    Foundation::checkMainThread();
+    if (!m_host)
+        return {};
+    auto outcome = pageForScript().evaluate(source);
+    return outcome.ok ? outcome.value : std::string();
+}
+
+// The application's loads.
+
+void WebFrame::loadRequest(const URLRequestPtr& request)
+{
+    Foundation::checkMainThread();
+    if (!request || !request->url() || !m_host)
+        return;
+    Navigation navigation;
+    navigation.source.request = prepared(request);
+    navigate(std::move(navigation));
+}
+
+void WebFrame::loadDocument(std::string document, std::string mimeType, std::string textEncodingName,
+                            std::optional<Foundation::URL> baseURL)
+{
+    Foundation::checkMainThread();
+    if (!m_host)
+        return;
+    if (!baseURL)
+        baseURL = Foundation::URL::fromString("about:blank");
+    Navigation navigation;
+    navigation.source = {prepared(Foundation::URLRequest::requestWithURL(baseURL)), std::move(document),
+                         Foundation::lowercase(mimeType), std::move(textEncodingName)};
+    navigate(std::move(navigation));
+}
+
+void WebFrame::reload()
+{
+    Foundation::checkMainThread();
+    if (!m_committed.request || !m_host)
+        return;
+    Navigation navigation;
+    navigation.source = m_committed;
+    auto request = m_committed.request->mutableCopy();
+    request->setCachePolicy(Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    navigation.source.request = request->copy();
+    navigation.type = NavigationType::Reload;
+    navigation.history = HistoryChange::Keep;
+    navigate(std::move(navigation));
+}
+
+void WebFrame::goBack()
+{
+    goBy(-1);
+}
+
+void WebFrame::goForward()
+{
+    goBy(1);
+}
+
+void WebFrame::goBy(int offset)
+{
+    Foundation::checkMainThread();
+    if (auto item = m_history.itemAtOffset(offset); item && m_host) {
+        Navigation navigation;
+        navigation.source = *item;
+        navigation.type = NavigationType::BackForward;
+        navigation.history = HistoryChange::Keep;
+        navigation.historyOffset = offset;
+        navigate(std::move(navigation));
+    }
+}
+
+void WebFrame::stopLoading()
+{
+    Foundation::checkMainThread();
+    ++m_scheduleGeneration;
+    stopAll(true);
+}
+
+void WebFrame::detach()
+{
+    m_host = nullptr;
+    stopAll(false);
+    for (const auto& child : m_children)
+        child.frame->detach();
+    m_children.clear();
+    m_page.reset();
+}
+
+// Navigations.
+
+bool WebFrame::isSameDocument(const Navigation& navigation) const
+{
+    if (!navigation.fromPage || !m_page || navigation.source.document ||
+        navigation.type == NavigationType::Reload)
+        return false;
+    std::string url = urlText(navigation.source.request);
+    return url.find('#') != std::string::npos &&
+           withoutFragment(url) == withoutFragment(m_page->document().url());
+}
+
+void WebFrame::navigate(Navigation navigation)
+{
+    if (!m_host)
+        return;
+    auto keep = self<WebFrame>();
+    const auto& request = navigation.source.request;
+    std::string url = urlText(request);
+    if (isFileURL(request) && !navigation.mayReadFiles) {
+        Foundation::log("Not allowed to load local resource: %@", url);
+        fail(webKitError(WebKitErrorCannotShowURL, url), navigation.parentToken);
+        return;
+    }
+    if (navigation.askHost && !m_host->frameShouldStartLoad(*this, request, navigation.type)) {
+        settleParent(navigation.parentToken);
+        return;
+    }
+    if (!m_host)
+        return;
+    if (!navigation.source.document && !Loader::canLoad(request)) {
+        fail(webKitError(WebKitErrorCannotShowURL, url), navigation.parentToken);
+        return;
+    }
+    if (isSameDocument(navigation)) {
+        m_page->document().setURL(url);
+        m_committed.request = request;
+        settleParent(navigation.parentToken);
+        return;
+    }
+
+    stopAll(true);
+    if (!m_host || m_state != State::Idle)
+        return; // the host started another load while hearing of the cancelled one
+    uint64_t generation = ++m_loadGeneration;
+    m_state = State::Provisional;
+    m_parentToken = navigation.parentToken;
+    m_provisional = std::move(navigation);
+    const auto& source = m_provisional->source;
+    if (source.document && shownAs(source.mimeType) != Shown::Nothing) {
+        // A given document waits for nothing: its page is in place before the host hears of the
+        // start, so what the host puts into the page then is there for the document's scripts.
+        LoadedResource given;
+        given.body = *source.document;
+        given.textEncodingName = source.textEncodingName;
+        std::string body = given.text();
+        Shown shown = shownAs(source.mimeType);
+        commitNavigation();
+        beginPage();
+        m_host->frameDidStartLoad(*this);
+        if (!m_host || generation != m_loadGeneration)
+            return;
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation,
+                                       pageGeneration = m_pageGeneration, body = std::move(body), shown,
+                                       url] {
+            auto frame = weak.lock();
+            if (frame && generation == frame->m_loadGeneration && pageGeneration == frame->m_pageGeneration)
+                frame->fillPage(body, shown == Shown::Text, url);
+        });
+        return;
+    }
+    m_host->frameDidStartLoad(*this);
+    if (!m_host || generation != m_loadGeneration)
+        return; // the host started or stopped something else meanwhile
+    if (m_provisional->source.document) {
+        LoadedResource refused;
+        refused.error = webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange, url);
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation, refused] {
+            if (auto frame = weak.lock())
+                frame->loaded(generation, refused);
+        });
+        return;
+    }
+    m_loader = Loader::start(
+        m_provisional->source.request,
+        [weak = weakSelf<WebFrame>(), generation](LoadedResource resource) {
+            if (auto frame = weak.lock())
+                frame->loaded(generation, std::move(resource));
+        },
+        [weak = weakSelf<WebFrame>(), generation](const URLRequestPtr& request) {
+            auto frame = weak.lock();
+            return frame && frame->redirected(generation, request);
+        });
+}
+
+bool WebFrame::redirected(uint64_t generation, const URLRequestPtr& request)
+{
+    if (generation != m_loadGeneration || !m_host)
+        return false;
+    auto keep = self<WebFrame>();
+    bool allowed = m_host->frameShouldStartLoad(*this, request, NavigationType::Other);
+    if (allowed && generation == m_loadGeneration && m_provisional)
+        m_provisional->source.request = request;
+    return allowed;
+}
+
+void WebFrame::fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> parentToken)
+{
+    auto keep = self<WebFrame>();
+    if (m_host)
+        m_host->frameDidFailLoad(*this, error);
+    settleParent(parentToken);
+}
+
+void WebFrame::loaded(uint64_t generation, LoadedResource resource)
+{
+    if (generation != m_loadGeneration || m_state != State::Provisional || !m_host)
+        return;
+    auto keep = self<WebFrame>();
+    m_loader.reset();
+    auto token = std::exchange(m_parentToken, std::nullopt);
+    Shown shown = resource.error ? Shown::Nothing : shownAs(resource.mimeType);
+    if (resource.error || shown == Shown::Nothing) {
+        m_state = State::Idle;
+        m_provisional.reset();
+        fail(resource.error ? resource.error
+                            : webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange, resource.url),
+             token);
+        return;
+    }
+
+    m_parentToken = token;
+    commitNavigation();
+    std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
+    beginPage();
+    if (shown == Shown::Image)
+        fillPage("<html><body style=\"margin:0\"><img src=\"" + attributeText(url) + "\"></body></html>",
+                 false, url);
+    else
+        fillPage(resource.text(), shown == Shown::Text, url);
+}
+
+void WebFrame::commitNavigation()
+{
+    Navigation navigation = std::move(*m_provisional);
+    m_provisional.reset();
+    if (isMainFrame()) {
+        if (navigation.historyOffset != 0)
+            m_history.moveBy(navigation.historyOffset);
+        else if (navigation.history == HistoryChange::Add)
+            m_history.add(navigation.source);
+        else if (navigation.history == HistoryChange::Replace)
+            m_history.replaceCurrent(navigation.source);
+    }
+    m_committed = std::move(navigation.source);
+}
+
+void WebFrame::beginPage()
+{
+    for (const auto& child : m_children)
+        child.frame->detach();
+    m_children.clear();
+    for (const auto& fetch : m_fetches)
+        fetch->cancel();
+    m_fetches.clear();
+    m_page.reset();
+    ++m_pageGeneration;
+    ++m_scheduleGeneration;
+    m_state = State::Committed;
+    m_pageLoaded = false;
+    m_pendingChildren = 0;
+    m_page = std::make_unique<Page>(*this, m_host->pageSettings(*this));
+    m_host->frameDidCommitPage(*this);
+}
+
+void WebFrame::fillPage(const std::string& body, bool asText, const std::string& url)
+{
+    if (!asText) {
+        m_page->load(body, url);
+        return;
+    }
+    m_page->load("<html><body><pre></pre></body></html>", url);
+    if (auto pre = m_page->document().elementsByTagName("pre"); !pre.empty())
+        pre.front()->setTextContent(body);
+}
+
+void WebFrame::checkComplete()
+{
+    if (m_state != State::Committed || !m_pageLoaded || m_pendingChildren > 0 || !m_host)
+        return;
+    auto keep = self<WebFrame>();
+    m_state = State::Idle;
+    auto token = std::exchange(m_parentToken, std::nullopt);
+    m_host->frameDidFinishLoad(*this);
+    settleParent(token);
+}
+
+void WebFrame::settleParent(std::optional<uint64_t> token)
+{
+    if (auto up = parent(); up && token)
+        up->childSettled(*token);
+}
+
+void WebFrame::childSettled(uint64_t token)
+{
+    if (token != m_loadGeneration || m_state != State::Committed)
+        return;
+    if (m_pendingChildren > 0)
+        --m_pendingChildren;
+    checkComplete();
+}
+
+void WebFrame::stopAll(bool report)
+{
+    auto keep = weakSelf<WebFrame>().lock();
+    State was = m_state;
+    auto failing = request();
+    auto token = std::exchange(m_parentToken, std::nullopt);
+    ++m_loadGeneration; // children that settle now no longer count
+    for (const auto& child : m_children)
+        child.frame->stopAll(report);
+    if (m_loader)
+        std::exchange(m_loader, nullptr)->cancel();
+    if (m_page && was == State::Committed) {
+        m_page->stop();
+        for (const auto& fetch : m_fetches)
+            fetch->cancel();
+        m_fetches.clear();
+    }
+    m_state = State::Idle;
+    m_provisional.reset();
+    if (was != State::Idle && report && m_host) {
+        m_host->frameDidFailLoad(*this, Foundation::urlError(Foundation::URLErrorCancelled,
+                                                             failing ? failing->url() : std::nullopt));
+        settleParent(token);
+    }
+}
+
+// What the page asks for.
+
+void WebFrame::pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
+                                      bool newWindow)
+{
+    if (!isCurrent(page) || !m_host)
+        return;
+    bool mayReadFiles = pageCameFromFile();
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, url, type,
+                                   replace, newWindow, mayReadFiles] {
+        auto frame = weak.lock();
+        if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host)
+            return;
+        auto target = newWindow ? frame->root() : frame;
+        if (Foundation::lowercase(url.substr(0, 11)) == "javascript:") {
+            // Runs in the page instead of going anywhere, as the platform does.
+            if (target->m_page)
+                target->m_page->evaluate(
+                    Foundation::removingPercentEscapes(url.substr(11)).value_or(url.substr(11)));
+            return;
+        }
+        auto request = target->requestFor(url);
+        if (!request)
+            return;
+        Navigation navigation;
+        navigation.source.request = request;
+        navigation.type = type;
+        navigation.history = replace ? HistoryChange::Replace : HistoryChange::Add;
+        navigation.fromPage = true;
+        navigation.mayReadFiles = mayReadFiles;
+        target->navigate(std::move(navigation));
+    });
+}
+
+void WebFrame::pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url)
+{
+    if (!isCurrent(page) || !m_host)
+        return;
+    std::optional<uint64_t> token;
+    if (m_state == State::Committed) {
+        ++m_pendingChildren;
+        token = m_loadGeneration;
+    }
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration,
+                                   element = std::weak_ptr<Node>(frame.shared_from_this()), url, token] {
+        auto self = weak.lock();
+        if (self && pageGeneration == self->m_pageGeneration)
+            self->offerFrameLoad(element, url, token);
+    });
+}
+
+std::shared_ptr<WebFrame> WebFrame::childFor(const std::shared_ptr<Node>& element)
+{
+    for (const auto& child : m_children)
+        if (child.element.lock() == element)
+            return child.frame;
+    auto frame = std::make_shared<WebFrame>(*m_host, weakSelf<WebFrame>());
+    m_children.push_back({element, frame});
+    return frame;
+}
+
+void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& url,
+                              std::optional<uint64_t> token)
+{
+    auto keep = self<WebFrame>();
+    auto request = m_host ? requestFor(url) : nullptr;
+    auto node = element.lock();
+    if (request && node && m_page && m_page->document().isConnected(*node)) {
+        Navigation navigation;
+        navigation.source.request = request;
+        navigation.fromPage = true;
+        navigation.mayReadFiles = pageCameFromFile();
+        navigation.parentToken = token;
+        childFor(node)->navigate(std::move(navigation));
+        return;
+    }
+    // A frame taken out again at once (how pages send their host a message) is offered all
+    // the same, and never loaded.
+    if (request && !(isFileURL(request) && !pageCameFromFile()))
+        m_host->frameShouldStartLoad(*this, request, NavigationType::Other);
+    if (token)
+        childSettled(*token);
+}
+
+void WebFrame::pageFetches(Page& page, const std::string& url,
+                           std::function<void(std::optional<std::string>)> done)
+{
+    if (!isCurrent(page) || !m_host)
+        return;
+    auto request = requestFor(url);
+    if (request && isFileURL(request) && !pageCameFromFile()) {
+        Foundation::log("Not allowed to load local resource: %@", url);
+        request = nullptr;
+    }
+    if (!request || !Loader::canLoad(request)) {
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration, done] {
+            if (auto frame = weak.lock(); frame && pageGeneration == frame->m_pageGeneration)
+                done(std::nullopt);
+        });
+        return;
+    }
+    auto loader = std::make_shared<std::weak_ptr<Loader>>();
+    auto started = Loader::start(request, [weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration,
+                                           done, loader](LoadedResource resource) {
+        auto frame = weak.lock();
+        if (!frame || pageGeneration != frame->m_pageGeneration)
+            return;
+        std::erase(frame->m_fetches, loader->lock());
+        if (resource.error || resource.statusCode >= 400)
+            done(std::nullopt);
+        else
+            done(resource.mimeType.starts_with("image/") ? std::move(resource.body) : resource.text());
+    });
+    *loader = started;
+    m_fetches.push_back(started);
+}
+
+void WebFrame::pageDidFinishLoad(Page& page)
+{
+    if (!isCurrent(page))
+        return;
+    // Told from inside the page's script: the host hears of it on a later turn.
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
+        auto frame = weak.lock();
+        if (!frame || pageGeneration != frame->m_pageGeneration)
+            return;
+        frame->m_pageLoaded = true;
+        frame->checkComplete();
+    });
+}
+
+void WebFrame::pageNeedsDisplay(Page& page)
+{
+    if (isCurrent(page) && m_host)
+        m_host->frameNeedsDisplay(*this);
+}
+
+} // namespace WebKit

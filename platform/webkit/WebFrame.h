@@ -1,0 +1,167 @@
+// A frame of a web view: the place where one page lives at a time, and the navigations that
+// replace it. The web view holds the main frame; each iframe its page loads becomes a child
+// frame with a page of its own. A frame is its page's client: what the page starts (a
+// navigation, a frame load, a resource fetch) comes here.
+//
+// A navigation is offered to the host first (the web view's delegate decides); refused, the
+// frame stays as it was. A file: URL that a page not loaded from a file asks for is refused
+// (logged, failed with 101) without asking; a URL nothing can load fails with 101 once the
+// host allowed it. Otherwise whatever was loading here and below stops (each frame that had
+// started reports -999), the host hears of the start, the document is fetched through the
+// loader, and a new page with it replaces the old one: HTML as it is, other text as plain
+// text, an image on a page of its own; anything else fails with 102 and leaves the old page.
+// A document the application gives is not fetched: its new, empty page is in place before
+// the host hears of the start (what the host evaluates then stays for the document's
+// scripts), and the document loads into it on the next turn. A fetch that fails reports the
+// network's error. The frame has finished once its page's load event has fired and the
+// child frames that its page asked for while loading have finished or failed, so a parent
+// reports its finish after its children, as the platform does.
+//
+// A redirect the server answers is offered too (type 5); refused, the load fails with 102.
+//
+// What a page asks for from inside its script is carried out on a later turn of the main run
+// loop, in the order asked, never inside the script: a navigation (for a link, type 0; a
+// "javascript:" URL runs in the page instead), an iframe's load (offered as type 5; refused,
+// it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops navigations
+// a page scheduled but not the frame loads it asked for, which the platform would already
+// have offered.
+//
+// The main frame keeps the history (BackForwardList) of the pages it committed; going back or
+// forward loads the page there again (type 2), a reload loads the current one again (type 3).
+// Main thread only.
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/network/URLRequest.h"
+#include "platform/webkit/BackForwardList.h"
+#include "platform/webkit/Page.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace WebKit {
+
+class FrameHost;
+class Loader;
+class Node;
+struct LoadedResource;
+
+class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
+public:
+    WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent = {});
+    ~WebFrame() override;
+
+    // The application's loads (main frame), offered to the host at once as type 5.
+    void loadRequest(const Foundation::URLRequestPtr& request);
+    // `document` shown as `mimeType` at `baseURL` (about:blank without one).
+    void loadDocument(std::string document, std::string mimeType, std::string textEncodingName,
+                      std::optional<Foundation::URL> baseURL);
+    void reload();
+    void goBack();
+    void goForward();
+    // Stops every load of this frame and its children (each one that had started reports -999).
+    void stopLoading();
+    // The host goes away: everything stops without a word, and nothing is said from now on.
+    void detach();
+
+    // Loading anything here or below.
+    bool isLoading() const;
+    // The request being loaded, else the one the page came from (null before any).
+    Foundation::URLRequestPtr request() const;
+    bool isMainFrame() const { return m_parent.expired(); }
+    std::shared_ptr<WebFrame> parent() const { return m_parent.lock(); }
+    std::vector<std::shared_ptr<WebFrame>> childFrames() const;
+    const BackForwardList& backForwardList() const { return m_history; }
+
+    // The page shown (null before the first); pageForScript makes an empty one when there is
+    // none, as a new web view has an empty document to run scripts in.
+    Page* page() const { return m_page.get(); }
+    Page& pageForScript();
+    // Runs `source` in the page, synchronously: the result's string form, "" for undefined,
+    // null and errors.
+    std::string evaluate(std::string_view source);
+
+    // PageClient.
+    void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
+                                bool newWindow) override;
+    void pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url) override;
+    void pageFetches(Page& page, const std::string& url,
+                     std::function<void(std::optional<std::string> body)> done) override;
+    void pageDidFinishLoad(Page& page) override;
+    void pageNeedsDisplay(Page& page) override;
+
+private:
+    enum class State { Idle, Provisional, Committed };
+    enum class HistoryChange { Add, Replace, Keep };
+    struct Navigation {
+        BackForwardList::Item source; // the request (with its headers) and any given document
+        NavigationType type = NavigationType::Other;
+        HistoryChange history = HistoryChange::Add;
+        int historyOffset = 0; // back/forward: the place it moves to once committed
+        bool askHost = true;
+        bool fromPage = false;
+        bool mayReadFiles = true; // false when a page not loaded from a file started it
+        // The parent's load waits for this one (the parent's load generation then).
+        std::optional<uint64_t> parentToken;
+    };
+    struct Child {
+        std::weak_ptr<Node> element;
+        std::shared_ptr<WebFrame> frame;
+    };
+
+    std::shared_ptr<WebFrame> root();
+    bool isCurrent(const Page& page) const { return m_page.get() == &page; }
+    bool pageCameFromFile() const;
+    // `url` as a request of this frame (user agent, main document); null for a URL no request
+    // can carry.
+    Foundation::URLRequestPtr requestFor(const std::string& url) const;
+    Foundation::URLRequestPtr prepared(const Foundation::URLRequestPtr& request) const;
+
+    void goBy(int offset);
+    void navigate(Navigation navigation);
+    bool isSameDocument(const Navigation& navigation) const;
+    void fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> parentToken);
+    void loaded(uint64_t generation, LoadedResource resource);
+    // The server sends the load on to `request`: offered to the host like a navigation.
+    bool redirected(uint64_t generation, const Foundation::URLRequestPtr& request);
+    // The provisional navigation becomes the frame's: history, the request it came from.
+    void commitNavigation();
+    // A new, empty page replaces the old one (children and fetches go with it).
+    void beginPage();
+    // The page loads its document: HTML as it is, or text shown as text.
+    void fillPage(const std::string& body, bool asText, const std::string& url);
+    void checkComplete();
+    void settleParent(std::optional<uint64_t> token);
+    void childSettled(uint64_t token);
+    // Stops what is in flight here and below; `report` tells the host -999 for each frame
+    // that had started.
+    void stopAll(bool report);
+    void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
+    std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
+
+    FrameHost* m_host;
+    std::weak_ptr<WebFrame> m_parent;
+    std::unique_ptr<Page> m_page;
+    std::vector<Child> m_children;
+    std::vector<std::shared_ptr<Loader>> m_fetches;
+    std::shared_ptr<Loader> m_loader;
+    BackForwardList m_history;
+
+    State m_state = State::Idle;
+    std::optional<Navigation> m_provisional;
+    BackForwardList::Item m_committed; // what the page shown came from
+    std::optional<uint64_t> m_parentToken;
+    bool m_pageLoaded = false;
+    int m_pendingChildren = 0;
+    // Bumped by every new load and stop: answers and tokens of older ones are dropped.
+    uint64_t m_loadGeneration = 0;
+    // Bumped by every new page: what an old page asked for is dropped.
+    uint64_t m_pageGeneration = 0;
+    // Bumped by every new page and stop: navigations pages scheduled are dropped.
+    uint64_t m_scheduleGeneration = 0;
+};
+
+} // namespace WebKit

@@ -1,0 +1,302 @@
+// The window in the page's script bindings: the global object with its document, location,
+// navigator, screen and viewport facts, console, window.open and the timers.
+#include "platform/foundation/URL.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/detail/ScriptBindings.h"
+#include "platform/webkit/detail/ScriptHost.h"
+
+#include <cmath>
+
+namespace WebKit {
+
+namespace {
+
+// A repeating timer fires at most this often, as browsers hold intervals to a floor.
+constexpr double MinimumInterval = 0.004;
+
+void putString(duk_context* c, const char* name, std::string_view value)
+{
+    ScriptBindings::pushString(c, value);
+    duk_put_prop_string(c, -2, name);
+}
+
+void putNumber(duk_context* c, const char* name, double value)
+{
+    duk_push_number(c, value);
+    duk_put_prop_string(c, -2, name);
+}
+
+// navigator.platform as the device names itself in its user agent.
+std::string platformOf(std::string_view userAgent)
+{
+    for (const char* device : {"iPad", "iPod", "iPhone"})
+        if (userAgent.find(device) != std::string_view::npos)
+            return device;
+    return "iPhone";
+}
+
+struct LocationPart {
+    const char* name;
+    std::string (*read)(const Foundation::URL&);
+};
+
+std::string hostPart(const Foundation::URL& url)
+{
+    std::string host = url.host().value_or("");
+    if (url.port())
+        host += ":" + std::to_string(*url.port());
+    return host;
+}
+
+const LocationPart LocationParts[] = {
+    {"protocol", [](const Foundation::URL& url) { return url.scheme().value_or("") + ":"; }},
+    {"host", hostPart},
+    {"hostname", [](const Foundation::URL& url) { return url.host().value_or(""); }},
+    {"port", [](const Foundation::URL& url) { return url.port() ? std::to_string(*url.port()) : ""; }},
+    {"pathname",
+     [](const Foundation::URL& url) {
+         std::string path = url.percentEncodedPath();
+         return path.empty() && url.host() ? std::string("/") : path;
+     }},
+    {"search", [](const Foundation::URL& url) { return url.query() ? "?" + *url.query() : ""; }},
+    {"hash", [](const Foundation::URL& url) { return url.fragment() ? "#" + *url.fragment() : ""; }},
+    {"origin",
+     [](const Foundation::URL& url) {
+         return url.host() ? url.scheme().value_or("") + "://" + hostPart(url) : std::string("null");
+     }},
+};
+
+} // namespace
+
+void ScriptBindings::installWindow()
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    // The engine's own objects reach its internals (finalizers, raw buffers): pages get
+    // the language and the window, nothing more.
+    duk_del_prop_string(c, -1, "Duktape");
+    duk_del_prop_string(c, -1, "CBOR");
+    for (const char* name : {"window", "self", "top", "parent", "frames"}) {
+        duk_push_global_object(c);
+        duk_put_prop_string(c, -2, name);
+    }
+    pushNode(&m_host.document());
+    duk_put_prop_string(c, -2, "document");
+
+    const PageSettings& settings = m_host.settings();
+    duk_push_object(c);
+    putString(c, "userAgent", settings.userAgent);
+    std::string appVersion = settings.userAgent;
+    if (appVersion.compare(0, 8, "Mozilla/") == 0)
+        appVersion.erase(0, 8);
+    putString(c, "appVersion", appVersion);
+    putString(c, "appName", "Netscape");
+    putString(c, "platform", platformOf(settings.userAgent));
+    putString(c, "language", settings.language);
+    duk_put_prop_string(c, -2, "navigator");
+
+    duk_push_object(c);
+    putNumber(c, "width", settings.screen.width);
+    putNumber(c, "height", settings.screen.height);
+    putNumber(c, "availWidth", settings.screen.width);
+    putNumber(c, "availHeight", settings.screen.height);
+    duk_put_prop_string(c, -2, "screen");
+
+    struct Fact {
+        const char* name;
+        double (*read)(const PageSettings&);
+    };
+    for (Fact fact : {Fact{"innerWidth", [](const PageSettings& s) { return s.viewport.width; }},
+                      Fact{"innerHeight", [](const PageSettings& s) { return s.viewport.height; }},
+                      Fact{"devicePixelRatio", [](const PageSettings& s) { return s.devicePixelRatio; }},
+                      Fact{"orientation", [](const PageSettings& s) { return double(s.orientation); }}}) {
+        accessor(-1, fact.name, [this, fact](duk_context* c) {
+            duk_push_number(c, fact.read(m_host.settings()));
+            return duk_ret_t(1);
+        });
+    }
+
+    duk_push_object(c);
+    for (const char* level : {"log", "info", "warn", "error", "debug"}) {
+        method(-1, level, [this, level](duk_context* c) {
+            std::string text;
+            for (duk_idx_t i = 0, count = duk_get_top(c); i < count; ++i)
+                text += (i ? " " : "") + ScriptHeap::stringOf(c, i);
+            m_host.console(level, text);
+            return duk_ret_t(0);
+        });
+    }
+    duk_put_prop_string(c, -2, "console");
+
+    // Dialogs have nobody to answer them here: they are logged and answered as dismissed.
+    for (const char* dialog : {"alert", "confirm"}) {
+        method(-1, dialog, [this, dialog](duk_context* c) {
+            m_host.console("info", std::string(dialog) + ": " + ScriptHeap::stringOf(c, 0));
+            duk_push_false(c);
+            return duk_ret_t(std::string_view(dialog) == "confirm" ? 1 : 0);
+        });
+    }
+    method(-1, "open", [this](duk_context* c) {
+        if (!duk_is_null_or_undefined(c, 0))
+            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, true);
+        duk_push_null(c);
+        return duk_ret_t(1);
+    });
+    duk_pop(c);
+}
+
+void ScriptBindings::installLocation()
+{
+    duk_context* c = m_context;
+    duk_push_heap_stash(c);
+    duk_push_object(c);
+    m_location = duk_get_heapptr(c, -1);
+    auto href = [this](duk_context* c) {
+        pushString(c, m_host.document().url());
+        return duk_ret_t(1);
+    };
+    auto go = [this](bool replace) {
+        return [this, replace](duk_context* c) {
+            m_host.navigate(stringArgument(c, 0), NavigationType::Other, replace, false);
+            return duk_ret_t(0);
+        };
+    };
+    accessor(-1, "href", href, go(false));
+    method(-1, "toString", href, 0);
+    method(-1, "assign", go(false), 1);
+    method(-1, "replace", go(true), 1);
+    method(
+        -1, "reload",
+        [this](duk_context*) {
+            m_host.navigate(m_host.document().url(), NavigationType::Reload, true, false);
+            return duk_ret_t(0);
+        },
+        0);
+    for (const LocationPart& part : LocationParts) {
+        accessor(-1, part.name, [this, part](duk_context* c) {
+            auto url = Foundation::URL::fromString(m_host.document().url());
+            pushString(c, url ? part.read(*url) : std::string());
+            return duk_ret_t(1);
+        });
+    }
+    duk_put_prop_string(c, -2, "location");
+    duk_pop(c);
+
+    // window.location and document.location: reading gives the object, assigning navigates.
+    for (void* holder : {static_cast<void*>(nullptr), m_documentProto}) {
+        if (holder)
+            duk_push_heapptr(c, holder);
+        else
+            duk_push_global_object(c);
+        accessor(
+            -1, "location",
+            [this](duk_context* c) {
+                duk_push_heapptr(c, m_location);
+                return duk_ret_t(1);
+            },
+            go(false));
+        duk_pop(c);
+    }
+}
+
+void ScriptBindings::installTimers()
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    for (bool repeats : {false, true}) {
+        method(-1, repeats ? "setInterval" : "setTimeout", [this, repeats](duk_context* c) {
+            double milliseconds = duk_get_top(c) > 1 ? duk_to_number(c, 1) : 0;
+            if (!std::isfinite(milliseconds) || milliseconds < 0)
+                milliseconds = 0;
+            double seconds = milliseconds / 1000;
+            if (repeats)
+                seconds = std::max(seconds, MinimumInterval);
+            // The entry: the function (or code text) and the arguments after the delay.
+            duk_idx_t count = duk_get_top(c);
+            duk_idx_t entry = duk_push_array(c);
+            duk_dup(c, 0);
+            if (!duk_is_callable(c, -1))
+                duk_to_string(c, -1);
+            duk_put_prop_index(c, entry, 0);
+            for (duk_idx_t i = 2; i < count; ++i) {
+                duk_dup(c, i);
+                duk_put_prop_index(c, entry, duk_uarridx_t(i - 1));
+            }
+            int id = m_nextTimer++;
+            duk_push_heapptr(c, m_timerFunctions);
+            duk_dup(c, entry);
+            duk_put_prop_index(c, -2, duk_uarridx_t(id));
+            m_timerRepeats[id] = repeats;
+            m_host.startTimer(id, seconds, repeats);
+            duk_push_int(c, id);
+            return duk_ret_t(1);
+        });
+    }
+    for (const char* name : {"clearTimeout", "clearInterval"}) {
+        method(
+            -1, name,
+            [this](duk_context* c) {
+                int id = duk_to_int(c, 0);
+                if (!m_timerRepeats.erase(id))
+                    return duk_ret_t(0);
+                m_host.cancelTimer(id);
+                duk_push_heapptr(c, m_timerFunctions);
+                duk_del_prop_index(c, -1, duk_uarridx_t(id));
+                return duk_ret_t(0);
+            },
+            1);
+    }
+    duk_pop(c);
+}
+
+void ScriptBindings::runTimer(int id)
+{
+    auto it = m_timerRepeats.find(id);
+    if (it == m_timerRepeats.end())
+        return;
+    bool repeats = it->second;
+    if (!repeats)
+        m_timerRepeats.erase(it);
+    protect([&] { runTimerFunction(id, repeats); });
+}
+
+void ScriptBindings::runTimerFunction(int id, bool repeats)
+{
+    duk_context* c = m_context;
+    duk_push_heapptr(c, m_timerFunctions);
+    duk_get_prop_index(c, -1, duk_uarridx_t(id));
+    if (!repeats)
+        duk_del_prop_index(c, -2, duk_uarridx_t(id));
+    duk_idx_t entry = duk_get_top_index(c);
+    duk_get_prop_index(c, entry, 0);
+    if (duk_is_string(c, -1)) {
+        std::string code = stringArgument(c, -1);
+        duk_pop_3(c);
+        reportFailure(m_heap.run(code, "timer"), "Timer");
+        return;
+    }
+    duk_push_global_object(c);
+    duk_idx_t arguments = 0;
+    for (duk_uarridx_t i = 1, count = duk_get_length(c, entry); i < count; ++i, ++arguments)
+        duk_get_prop_index(c, entry, i);
+    reportFailure(m_heap.call(arguments, true), "Timer");
+    duk_pop_2(c);
+}
+
+void ScriptBindings::forgetTimers()
+{
+    protect([this] { replaceTimerFunctions(); });
+    m_timerRepeats.clear();
+}
+
+void ScriptBindings::replaceTimerFunctions()
+{
+    duk_context* c = m_context;
+    duk_push_heap_stash(c);
+    duk_push_bare_object(c);
+    m_timerFunctions = duk_get_heapptr(c, -1);
+    duk_put_prop_string(c, -2, "timers");
+    duk_pop(c);
+}
+
+} // namespace WebKit

@@ -1,0 +1,26 @@
+// The markup services a page's loading and bindings use: parsing a whole document and a
+// fragment in the context of an element, serialising a node, and finding elements by
+// selector.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WebKit {
+
+class Document;
+class DocumentFragment;
+class Element;
+class Node;
+
+// Fills the empty `document` with the parsed tree.
+void parseDocument(Document& document, std::string_view html);
+// Nodes of `document` parsed as the content of `context` (null: the body).
+std::shared_ptr<DocumentFragment> parseFragmentMarkup(Document& document, Element* context,
+                                                      std::string_view markup);
+std::string serializeMarkup(const Node& node, bool outer);
+std::vector<Element*> selectElements(const Node& root, std::string_view selectors, bool all);
+
+} // namespace WebKit

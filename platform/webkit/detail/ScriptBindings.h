@@ -1,0 +1,134 @@
+// The page's objects as script sees them, in the page's heap: one wrapper object per node
+// (the same object every time it is asked for, holding its node alive), the document and
+// element interfaces, the window as the global object (location, timers, navigator, screen,
+// console) and events with their listeners, dispatched through the tree to the document and
+// the window. A wrapper stays while script can reach it, and always while its node hangs in
+// the document or has listeners, so properties script puts on a connected node stay with
+// it; the others go with the engine's garbage.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/webkit/ScriptHeap.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace WebKit {
+
+class Element;
+class Node;
+class Text;
+class ScriptHost;
+
+class ScriptBindings {
+public:
+    ScriptBindings(ScriptHeap& heap, ScriptHost& host);
+    ~ScriptBindings();
+    ScriptBindings(const ScriptBindings&) = delete;
+    ScriptBindings& operator=(const ScriptBindings&) = delete;
+
+    ScriptHeap& heap() { return m_heap; }
+    ScriptHost& host() { return m_host; }
+
+    // Pushes the node's wrapper (null for no node).
+    void pushNode(Node* node);
+    // The node a wrapper at `index` stands for, or null for anything else.
+    Node* nodeAt(duk_idx_t index) const;
+    // The tree changed: wrappers of connected nodes are kept, those of removed ones let go.
+    void nodeInserted(Node& node);
+    void nodeRemoved(Node& node);
+
+    // Fires a new event at `target` (null: the window) with the listeners' time limits;
+    // answers false when a listener prevented its default action.
+    // `at` (document coordinates) gives the event its coordinates and, for touch events, a touch.
+    bool fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
+              const CoreGraphics::Point* at = nullptr);
+    // The body's handler attributes that are the window's (onload) were set.
+    void bodyHandlerChanged(Element& body);
+    // Runs the script function of a due timer (after which a one-shot timer is forgotten).
+    void runTimer(int id);
+    // Forgets every timer's function (the page stopped them all).
+    void forgetTimers();
+    // Reports a failed entry into script on the console ("error").
+    void reportFailure(const ScriptOutcome& outcome, std::string_view where);
+
+    // Definition helpers shared by the binding files. Natives throw DomError for script
+    // exceptions named as the DOM names them.
+    void method(duk_idx_t object, const char* name, ScriptHeap::Native native,
+                duk_idx_t argumentCount = DUK_VARARGS);
+    void accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
+                  ScriptHeap::Native setter = {});
+    // The node `this` stands for; a TypeError for anything else.
+    Node& thisNode(duk_context* context) const;
+    Element& thisElement(duk_context* context) const;
+    Text& thisText(duk_context* context) const;
+    // Pushes a plain array of the nodes' wrappers.
+    void pushNodeList(const std::vector<Node*>& nodes);
+    // A node with listeners keeps its wrapper (and so them) for as long as the page lives.
+    void keepForListeners(Node& node);
+    // The node the wrapper at `index` stands for; a TypeError for anything else.
+    Node& requireNode(duk_context* context, duk_idx_t index) const;
+    static void pushString(duk_context* context, std::string_view text);
+    // ToString of an argument.
+    static std::string stringArgument(duk_context* context, duk_idx_t index);
+
+private:
+    struct Wrapper {
+        std::shared_ptr<Node> node;
+        void* object = nullptr;
+        bool pinned = false;   // held by the stash while connected
+        bool listened = false; // held by the stash for good: it has listeners
+    };
+
+    void makePrototypes();
+    void installNode();
+    void installElement();
+    void installDocument();
+    void installStyle();
+    void installWindow();
+    void installLocation();
+    void installTimers();
+    void installEvents();
+
+    void pin(const Node& node, Wrapper& wrapper, bool connected, bool listened);
+    void updatePins(Node& node, bool connected);
+    // Runs native work on the heap in a protected call: an engine error (out of memory)
+    // is reported instead of ending the process.
+    bool protect(const std::function<void()>& work);
+    void pushStyle(Element& element);
+    void pushEvent(std::string_view type, bool bubbles, bool cancelable);
+    // Dispatches the event at the top of the stack to the target (wrapper or window)
+    // below it; pops both, answers whether its default action may run.
+    bool dispatch();
+    void invokeListeners(duk_idx_t target, duk_idx_t event, int phase);
+    void callHandler(duk_idx_t target, duk_idx_t event);
+    // Pushes a handler function compiled from attribute code; false (nothing pushed) when
+    // it does not compile, which is reported.
+    bool pushHandler(const std::string& name, std::string_view code);
+    void runTimerFunction(int id, bool repeats);
+    void replaceTimerFunctions();
+    void releaseWrapper(const Node* node, void* object);
+
+    ScriptHeap& m_heap;
+    ScriptHost& m_host;
+    duk_context* m_context;
+    std::unordered_map<const Node*, Wrapper> m_wrappers;
+    void* m_nodeProto = nullptr;
+    void* m_elementProto = nullptr;
+    void* m_characterDataProto = nullptr;
+    void* m_documentProto = nullptr;
+    void* m_eventProto = nullptr;
+    void* m_finalizer = nullptr;
+    void* m_styleHandler = nullptr;
+    void* m_pins = nullptr;
+    void* m_timerFunctions = nullptr;
+    void* m_location = nullptr;
+    int m_nextTimer = 1;
+    std::unordered_map<int, bool> m_timerRepeats;
+};
+
+} // namespace WebKit

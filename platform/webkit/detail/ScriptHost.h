@@ -1,0 +1,56 @@
+// What a page's script bindings ask of the page they run in: its document and settings, the
+// address rules, everything that leaves the page (navigations, console lines), the markup
+// services behind innerHTML, document.write and the selectors, the layout's boxes and the
+// timers on the main run loop. The page implements it; the bindings never reach further.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/webkit/Page.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WebKit {
+
+class DocumentFragment;
+class Node;
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    virtual Document& document() = 0;
+    virtual const PageSettings& settings() const = 0;
+
+    // `url` made absolute against the document's address, with what an address may not hold
+    // escaped as a browser does; nothing when it still is no URL.
+    virtual std::optional<std::string> resolve(std::string_view url) const = 0;
+    // A navigation the page asks for (`url` as script gave it); unresolvable ones are dropped.
+    virtual void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) = 0;
+    // The default action of a click that no listener prevented (link, form submission).
+    virtual void activate(Element& target, NavigationType type) = 0;
+    virtual void console(std::string_view level, std::string_view text) = 0;
+
+    // document.write: markup for the parser at the running script; false when no parser
+    // script runs (the write is dropped).
+    virtual bool write(std::string_view markup) = 0;
+    // The script element whose code runs now, or null.
+    virtual Element* currentScript() const = 0;
+    // Markup parsed as the content of `context`; scripts in it never run.
+    virtual std::shared_ptr<DocumentFragment> parseFragment(Element& context, std::string_view markup) = 0;
+    virtual std::string serialize(const Node& node, bool outer) = 0;
+    // Elements under `root` (not `root` itself) matching `selectors`, in document order;
+    // `all` false stops at the first.
+    virtual std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) = 0;
+    // The element's box from the layout at the viewport's width.
+    virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
+
+    // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
+    virtual void startTimer(int id, double seconds, bool repeats) = 0;
+    virtual void cancelTimer(int id) = 0;
+};
+
+} // namespace WebKit

@@ -1,0 +1,482 @@
+#include "platform/webkit/Page.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/webkit/Document.h"
+#include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+using namespace WebKit;
+
+namespace {
+
+constexpr const char* PageURL = "http://127.0.0.1:8080/ads/page.html";
+
+struct Navigation {
+    std::string url;
+    NavigationType type;
+    bool replace;
+    bool newWindow;
+    bool operator==(const Navigation&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Navigation& n)
+{
+    return out << n.url << " type " << int(n.type) << (n.replace ? " replace" : "")
+               << (n.newWindow ? " new window" : "");
+}
+
+// Serves fetches from a map, each answer on a later turn of the main loop.
+struct FakeClient : PageClient {
+    std::map<std::string, std::string> resources;
+    std::vector<std::string> fetched;
+    std::vector<Navigation> navigations;
+    std::vector<std::string> frames;
+    std::vector<std::string> console;
+    int finished = 0;
+
+    void pageRequestsNavigation(Page&, const std::string& url, NavigationType type, bool replace,
+                                bool newWindow) override
+    {
+        navigations.push_back({url, type, replace, newWindow});
+    }
+    void pageRequestsFrameLoad(Page&, Element& frame, const std::string& url) override
+    {
+        frames.push_back(frame.tagName() + " " + url);
+    }
+    void pageFetches(Page&, const std::string& url,
+                     std::function<void(std::optional<std::string>)> done) override
+    {
+        fetched.push_back(url);
+        auto it = resources.find(url);
+        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
+        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
+    }
+    void pageDidFinishLoad(Page&) override { ++finished; }
+    void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
+    {
+        console.push_back(std::string(level) + ": " + std::string(text));
+    }
+};
+
+PageSettings smallLimits()
+{
+    PageSettings settings;
+    settings.userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26";
+    settings.limits.seconds = 0.3;
+    settings.limits.memoryBytes = 32u << 20;
+    return settings;
+}
+
+class PageTest : public ::testing::Test {
+protected:
+    PageTest() { page.document().setURL(PageURL); }
+
+    // A document made by script: html, head with a title, body with a link and a box.
+    void buildByScript()
+    {
+        run("var html = document.appendChild(document.createElement('html'));"
+            "var head = html.appendChild(document.createElement('head'));"
+            "var body = html.appendChild(document.createElement('body'));"
+            "var title = head.appendChild(document.createElement('title'));"
+            "title.appendChild(document.createTextNode('Hello'));"
+            "var link = body.appendChild(document.createElement('a'));"
+            "link.setAttribute('href', '../click?id=1'); link.id = 'link';"
+            "link.appendChild(document.createTextNode('Tap me'));"
+            "var box = body.appendChild(document.createElement('div')); box.id = 'box';");
+    }
+
+    std::string run(const std::string& source)
+    {
+        auto outcome = page.evaluate(source);
+        EXPECT_TRUE(outcome.ok) << source << ": " << outcome.error;
+        return outcome.value;
+    }
+
+    Element& byId(const char* id)
+    {
+        Element* element = page.document().elementById(id);
+        EXPECT_NE(element, nullptr) << id;
+        return *element;
+    }
+
+    Testing::ManualClock clock;
+    FakeClient client;
+    Page page{client, smallLimits()};
+};
+
+} // namespace
+
+TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
+{
+    buildByScript();
+    struct Case {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"document.body === document.body && document.body === body", "true"},
+        {"document.documentElement.firstChild === head && head.nextSibling === body", "true"},
+        {"body.parentNode === html && html.parentNode === document", "true"},
+        {"document.title", "Hello"},
+        {"document.getElementById('link').nodeName + ' ' + link.tagName + ' ' + link.nodeType", "A A 1"},
+        {"link.firstChild.nodeType + ' ' + link.firstChild.nodeName + ' ' + link.firstChild.data",
+         "3 #text Tap me"},
+        {"body.childNodes.length + ' ' + (body.childNodes[1] === box)", "2 true"},
+        {"document.getElementsByTagName('DIV')[0] === box", "true"},
+        {"link.href", "http://127.0.0.1:8080/click?id=1"},
+        {"link.getAttribute('href') + ' ' + link.hasAttribute('href') + ' ' + link.getAttribute('nope')",
+         "../click?id=1 true null"},
+        {"box.className = 'a b'; document.getElementsByClassName('b')[0] === box", "true"},
+        {"box.style.zIndex = 2147483646; box.style.webkitTouchCallout = 'none'; box.style.cssText",
+         "z-index: 2147483646; -webkit-touch-callout: none;"},
+        {"box.style.zIndex + ' ' + (box.style === box.style)", "2147483646 true"},
+        // Sizes come from the layout, which reads what script wrote into the style.
+        {"box.style.width = '120px'; box.style.height = '30px'; box.offsetWidth + 'x' + box.offsetHeight",
+         "120x30"},
+        {"box.style.display = 'none'; box.offsetWidth", "0"},
+        {"box.style.setProperty('display', 'block'); box.style.getPropertyValue('display') + ' ' + "
+         "box.offsetWidth",
+         "block 120"},
+        {"body.textContent", "Tap me"},
+        {"document.URL + ' ' + document.readyState", "http://127.0.0.1:8080/ads/page.html loading"},
+        {"document.title = 'Другой'; document.title", "Другой"},
+        {"var t = document.createTextNode('x'); box.appendChild(t); box.removeChild(t) === t && "
+         "!t.parentNode",
+         "true"},
+        {"box.insertBefore(document.createElement('span'), null).parentNode === box && box.lastChild.tagName",
+         "SPAN"},
+        {"try { box.appendChild(body) } catch (e) { e.name }", "HierarchyRequestError"},
+        {"try { box.removeChild(link) } catch (e) { e.name }", "NotFoundError"},
+        {"try { box.appendChild('text') } catch (e) { e.name }", "TypeError"},
+        {"document.querySelector('body > a#link') === link && body.querySelectorAll('a, div').length", "2"},
+        {"try { document.querySelector('a:hover') } catch (e) { e.name }", "SyntaxError"},
+        {"typeof Duktape + ' ' + typeof CBOR", "undefined undefined"},
+        {"navigator.platform + ' ' + navigator.language + ' ' + screen.width + 'x' + screen.height + ' ' +"
+         " innerWidth + 'x' + innerHeight + ' ' + devicePixelRatio + ' ' + orientation",
+         "iPhone en-us 320x480 320x480 1 0"},
+        {"navigator.appVersion.indexOf('5.0 (iPhone; CPU iPhone OS 6_1') == 0 && window === self && top === "
+         "window",
+         "true"},
+        {"escape('a b&\u00fc') + ' ' + unescape('%41%u0439') + ' ' + JSON.stringify({a: [1]})",
+         "a%20b%26%FC A\u0439 {\"a\":[1]}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.expression), c.value) << c.expression;
+    EXPECT_EQ(byId("box").styleValue("z-index"), "2147483646");
+    EXPECT_EQ(page.document().title(), "Другой");
+}
+
+TEST_F(PageTest, WrappersHoldTheirNodesAndConnectedOnesKeepWhatScriptPutOnThem)
+{
+    buildByScript();
+    run("(function () { var kept = document.createElement('p'); kept.id = 'kept';"
+        "  window.held = kept; box.mark = 'on the box'; })();");
+    // Dropped wrappers of connected nodes come back as the same object, with their properties.
+    EXPECT_EQ(run("document.getElementById('box').mark"), "on the box");
+    // A detached node lives as long as script holds it, and goes in later.
+    EXPECT_EQ(run("body.appendChild(held); document.getElementById('kept') === held"), "true");
+    run("body.removeChild(held); held = null;");
+    EXPECT_EQ(page.document().elementById("kept"), nullptr);
+}
+
+TEST_F(PageTest, EventsRunCaptureTargetAndBubbleListenersUpToTheWindow)
+{
+    buildByScript();
+    run("var log = [];"
+        "function note(where) { return function (e) {"
+        "  log.push(where + ':' + e.eventPhase + ':' + (e.target === box) + ':' + (e.currentTarget === "
+        "this)); }; }"
+        "window.addEventListener('ping', note('window-capture'), true);"
+        "document.addEventListener('ping', note('document'));"
+        "body.addEventListener('ping', note('body'));"
+        "box.addEventListener('ping', note('box'));"
+        "window.addEventListener('ping', note('window'));"
+        "var e = document.createEvent('Events'); e.initEvent('ping', true, true);"
+        "var allowed = box.dispatchEvent(e);");
+    EXPECT_EQ(run("log.join(' ')"), "window-capture:1:true:true box:2:true:true body:3:true:true "
+                                    "document:3:true:true window:3:true:true");
+    EXPECT_EQ(run("allowed + ' ' + e.defaultPrevented"), "true false");
+
+    // stopPropagation ends the walk, preventDefault answers false, a removed listener stays quiet,
+    // and `on…` handler properties run after the listeners.
+    run("log = []; body.addEventListener('pong', function (e) { log.push('body'); e.stopPropagation(); });"
+        "var quiet = function () { log.push('quiet'); }; box.addEventListener('pong', quiet);"
+        "box.removeEventListener('pong', quiet);"
+        "box.onpong = function (e) { log.push('handler'); e.preventDefault(); };"
+        "document.addEventListener('pong', function () { log.push('document'); });");
+    EXPECT_EQ(
+        run("box.dispatchEvent(new Event('pong', {bubbles: true, cancelable: true})) + ' ' + log.join(' ')"),
+        "false handler body");
+}
+
+TEST_F(PageTest, TheOrientationShimOfTheAdViewsWorks)
+{
+    buildByScript();
+    run("var seen = []; window.addEventListener('orientationchange', function () { "
+        "seen.push(window.orientation); });");
+    run("window.__defineGetter__('orientation',function(){return 90;});"
+        "(function(){var event = document.createEvent('Events');event.initEvent('orientationchange', true, "
+        "false);"
+        "window.dispatchEvent(event);})();");
+    EXPECT_EQ(run("seen.join()"), "90");
+    page.setOrientation(180); // the page's own getter stays, as on the device
+    EXPECT_EQ(run("seen.join()"), "90,90");
+    run("window.onresize = function () { seen.push(innerWidth + 'x' + innerHeight); };");
+    page.setViewport({480, 320});
+    EXPECT_EQ(run("seen.join()"), "90,90,480x320");
+}
+
+TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
+{
+    buildByScript();
+    run("window.location = 'mraid://open?url=' + encodeURIComponent('http://127.0.0.1/x?a=1&b=2');");
+    run("location.replace('next.html');");
+    run("document.location.href = '/top#frag';");
+    run("window.open('https://127.0.0.1/new', '_blank');");
+    run("location.assign('gmsg://127.0.0.1/loadAdURL?request_id=1&url=' + escape('http://127.0.0.1/a b'));");
+    std::vector<Navigation> expected = {
+        {"mraid://open?url=http%3A%2F%2F127.0.0.1%2Fx%3Fa%3D1%26b%3D2", NavigationType::Other, false, false},
+        {"http://127.0.0.1:8080/ads/next.html", NavigationType::Other, true, false},
+        {"http://127.0.0.1:8080/top#frag", NavigationType::Other, false, false},
+        {"https://127.0.0.1/new", NavigationType::Other, false, true},
+        {"gmsg://127.0.0.1/loadAdURL?request_id=1&url=http%3A//127.0.0.1/a%20b", NavigationType::Other, false,
+         false},
+    };
+    EXPECT_EQ(client.navigations, expected);
+    // The page itself stays where it is.
+    EXPECT_EQ(run("location.href + ' ' + location.protocol + ' ' + location.host + ' ' + location.pathname"),
+              "http://127.0.0.1:8080/ads/page.html http: 127.0.0.1:8080 /ads/page.html");
+}
+
+TEST_F(PageTest, ATappedLinkIsALinkClickUnlessAListenerPreventsIt)
+{
+    buildByScript();
+    page.tap(byId("link"));
+    ASSERT_EQ(client.navigations.size(), 1u);
+    EXPECT_EQ(client.navigations[0],
+              (Navigation{"http://127.0.0.1:8080/click?id=1", NavigationType::LinkClicked, false, false}));
+    EXPECT_EQ(run("var order = []; ['touchstart', 'touchend', 'click'].forEach(function (type) {"
+                  "  link.addEventListener(type, function (e) { order.push(type); e.preventDefault(); }); });"
+                  "'ok'"),
+              "ok");
+    page.tap(byId("link"));
+    EXPECT_EQ(client.navigations.size(), 1u);
+    EXPECT_EQ(run("order.join()"), "touchstart,touchend");
+    // A click from script follows the link too, as a navigation of type other.
+    run("var other = body.appendChild(document.createElement('a')); other.href = 'http://127.0.0.1/o'; "
+        "other.click();");
+    ASSERT_EQ(client.navigations.size(), 2u);
+    EXPECT_EQ(client.navigations[1].type, NavigationType::Other);
+}
+
+TEST_F(PageTest, FramesAppendedByScriptAreOfferedToTheClient)
+{
+    buildByScript();
+    // The bridges' way of sending a message: an iframe appended and removed at once.
+    run("var f = document.createElement('iframe'); f.src = 'gmsg://127.0.0.1/open?u=1';"
+        "document.documentElement.appendChild(f); document.documentElement.removeChild(f);");
+    run("var log = document.createElement('IFRAME'); log.setAttribute('src', 'ios-log: ready');"
+        "document.documentElement.appendChild(log); log.parentNode.removeChild(log);");
+    run("var late = body.appendChild(document.createElement('iframe')); late.src = 'frame.html';");
+    run("var detached = document.createElement('iframe'); detached.src = 'never.html';");
+    std::vector<std::string> expected = {"iframe gmsg://127.0.0.1/open?u=1", "iframe ios-log:%20ready",
+                                         "iframe http://127.0.0.1:8080/ads/frame.html"};
+    EXPECT_EQ(client.frames, expected);
+}
+
+TEST_F(PageTest, TimersRunOnTheManualClockAndStopCancelsThem)
+{
+    buildByScript();
+    run("var log = []; var started = Date.now();"
+        "function step(n) { log.push(n + '@' + (Date.now() - started)); if (n < 3) setTimeout(step, 100, n + "
+        "1); }"
+        "setTimeout(step, 100, 1);"
+        "var ticks = 0; var interval = setInterval(function () { if (++ticks == 4) clearInterval(interval); "
+        "}, 50);"
+        "var cancelled = setTimeout(function () { log.push('cancelled'); }, 10); clearTimeout(cancelled);"
+        "setTimeout(\"log.push('text')\", 250);");
+    clock.advanceAndRun(0.15);
+    EXPECT_EQ(run("log.join()"), "1@100");
+    clock.advanceAndRun(1);
+    EXPECT_EQ(run("log.join() + ' ' + ticks"), "1@100,2@200,text,3@300 4");
+
+    run("setInterval(function () { ticks++; }, 10); setTimeout(function () { log.push('late'); }, 10);");
+    page.stop();
+    clock.advanceAndRun(1);
+    EXPECT_EQ(run("ticks + ' ' + log.length"), "4 4");
+}
+
+TEST_F(PageTest, ARunawayScriptIsStoppedAndThePageAndOthersGoOn)
+{
+    buildByScript();
+    Testing::LogCapture log;
+    FakeClient otherClient;
+    Page other(otherClient, smallLimits());
+    auto looped = page.evaluate("for (;;) {}");
+    EXPECT_FALSE(looped.ok);
+    EXPECT_TRUE(looped.stopped);
+
+    run("var after = 0; setTimeout(function () { for (;;) {} }, 10); setTimeout(function () { after++; }, "
+        "20);");
+    clock.advanceAndRun(0.1);
+    EXPECT_EQ(run("after"), "1");
+    EXPECT_EQ(other.evaluate("6 * 7").value, "42");
+    EXPECT_TRUE(log.contains("Script stopped"));
+    ASSERT_FALSE(client.console.empty());
+    EXPECT_NE(client.console.back().find("Timer"), std::string::npos) << client.console.back();
+}
+
+namespace {
+
+// Loads `html` at the page's address and runs the main loop until nothing is left to do.
+void loadAndSettle(Page& page, std::string_view html)
+{
+    page.load(html, PageURL);
+    Testing::ManualClock::runMainPending();
+}
+
+} // namespace
+
+TEST_F(PageTest, ScriptsRunInDocumentOrderAndTheLoadEventsFollow)
+{
+    client.resources = {
+        {"http://127.0.0.1:8080/ads/lib.js", "var libLoaded = true; log.push('lib');"},
+        {"http://127.0.0.1:8080/ads/written.js", "log.push('written src');"},
+        {"http://127.0.0.1:8080/inserted.js", "log.push('inserted src');"},
+    };
+    loadAndSettle(page, R"html(<html><head><title>Order</title>
+<script>var log = ['inline 1 ' + document.readyState + ' body ' + document.body];</script>
+<script src="lib.js"></script>
+<script>log.push('inline 2 ' + typeof libLoaded);</script>
+<script src="missing.js"></script>
+<script type="text/template">log.push('never');</script>
+</head><body><p id="first">one</p>
+<script>
+  document.write('<p id="written">w</p><script>log.push(\'written inline\')<\/script>');
+  log.push('after write ' + !!document.getElementById('written') + ' ' + !!document.getElementById('last'));
+  document.write('<script src="written.js"><\/script>');
+  log.push('end of writer');
+</script>
+<script>log.push('next');</script>
+<p id="last">two</p>
+<script>
+  document.addEventListener('DOMContentLoaded', function () { log.push('DOMContentLoaded ' + document.readyState); });
+  window.onload = function () { log.push('onload ' + document.readyState); };
+  var s = document.createElement('script'); s.src = '/inserted.js'; document.body.appendChild(s);
+  var t = document.createElement('script'); t.text = "log.push('inserted inline')"; document.body.appendChild(t);
+  var holder = document.body.appendChild(document.createElement('div'));
+  holder.innerHTML = '<script>log.push("from innerHTML")<\/script>';
+</script>
+</body></html>)html");
+    EXPECT_EQ(page.evaluate("log.join('\\n')").value, "inline 1 loading body null\n"
+                                                      "lib\n"
+                                                      "inline 2 boolean\n"
+                                                      "written inline\n"
+                                                      "after write true false\n"
+                                                      "end of writer\n"
+                                                      "written src\n"
+                                                      "next\n"
+                                                      "inserted inline\n"
+                                                      "inserted src\n"
+                                                      "DOMContentLoaded interactive\n"
+                                                      "onload complete");
+    EXPECT_EQ(client.finished, 1);
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_EQ(page.evaluate("document.readyState").value, "complete");
+    std::vector<std::string> fetched = {
+        "http://127.0.0.1:8080/ads/lib.js", "http://127.0.0.1:8080/ads/missing.js",
+        "http://127.0.0.1:8080/ads/written.js", "http://127.0.0.1:8080/inserted.js"};
+    EXPECT_EQ(client.fetched, fetched);
+    // What was written stands right after its writer, before the rest of the page.
+    EXPECT_EQ(page.evaluate("Array.prototype.map.call(document.body.children, function (e) {"
+                            "  return e.id || e.tagName; }).join()")
+                  .value,
+              "first,SCRIPT,written,SCRIPT,SCRIPT,SCRIPT,last,SCRIPT,SCRIPT,SCRIPT,DIV");
+}
+
+TEST_F(PageTest, EvaluationReadsWhatThePageDefinedAndErrorsGiveNothing)
+{
+    client.resources = {{"http://127.0.0.1:8080/core.js",
+                         "function DUDO_buildAdURL(p) {"
+                         "  location.href = 'gmsg://127.0.0.1/loadAdURL?request_id=' + p.request_id; }"}};
+    loadAndSettle(page,
+                  "<html><head><title> Core  script </title><script src='/core.js'></script></head>"
+                  "<body onload=\"location.href = 'gmsg://127.0.0.1/pageLoaded'\"><div id='box'>before</div>"
+                  "<script>window.location = 'mraid://open?url=' + escape('http://127.0.0.1/ad?x=1');"
+                  // The ad view's onload hook keeps the page's handler (here the body's) and calls it first.
+                  "  var kept = window.onload; window.onload = function () { if (kept) kept();"
+                  "    window.location.href = 'zorvel://zorvelcall?event=didCompleteFullLoad'; };</script>"
+                  "</body></html>");
+    EXPECT_EQ(page.evaluate("document.title").value, "Core script");
+    EXPECT_EQ(page.evaluate("typeof DUDO_buildAdURL").value, "function");
+    page.evaluate("DUDO_buildAdURL({request_id: '7'});");
+    page.evaluate("document.getElementById('box').innerHTML = '<b>after</b>'");
+    EXPECT_EQ(
+        page.evaluate(
+                "document.body.firstChild.textContent + ' ' + document.body.firstChild.firstChild.tagName")
+            .value,
+        "after B");
+    for (const char* broken : {"nothing.here()", "throw new Error('x')", "function ("}) {
+        auto outcome = page.evaluate(broken);
+        EXPECT_FALSE(outcome.ok) << broken;
+        EXPECT_EQ(outcome.value, "") << broken;
+    }
+    std::vector<Navigation> expected = {
+        {"mraid://open?url=http%3A//127.0.0.1/ad%3Fx%3D1", NavigationType::Other, false, false},
+        {"gmsg://127.0.0.1/pageLoaded", NavigationType::Other, false, false},
+        {"zorvel://zorvelcall?event=didCompleteFullLoad", NavigationType::Other, false, false},
+        {"gmsg://127.0.0.1/loadAdURL?request_id=7", NavigationType::Other, false, false},
+    };
+    EXPECT_EQ(client.navigations, expected);
+}
+
+TEST_F(PageTest, AHostilePageLoadsAndItsRunawayScriptIsStopped)
+{
+    std::string html = "<html><body><script>for (;;) {}</script><script>var after = 'ran';</script>";
+    for (int i = 0; i < 20000; ++i)
+        html += "<div>";
+    html += "<p title='" + std::string(4u << 20, 'x') + "'>\xff\xfe broken \xc3 utf-8 \xe2\x82</p>";
+    html += "<iframe src='http://127.0.0.1:8080/frame.html'></iframe><img src='missing.png'></body></html>";
+    loadAndSettle(page, html);
+    EXPECT_EQ(client.finished, 1);
+    EXPECT_EQ(page.evaluate("after + ' ' + document.getElementsByTagName('p')[0].title.length").value,
+              "ran 4194304");
+    std::vector<std::string> frames = {"iframe http://127.0.0.1:8080/frame.html"};
+    EXPECT_EQ(client.frames, frames);
+}
+
+TEST_F(PageTest, StopEndsTheLoadAndIgnoresAnswersStillToCome)
+{
+    client.resources = {{"http://127.0.0.1:8080/ads/slow.js", "var slow = true;"}};
+    page.load("<html><body><script src='slow.js'></script><script>var later = true;</script></body></html>",
+              PageURL);
+    EXPECT_TRUE(page.isLoading());
+    page.stop();
+    Testing::ManualClock::runMainPending();
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_EQ(page.evaluate("typeof slow + ' ' + typeof later").value, "undefined undefined");
+    EXPECT_EQ(client.finished, 0);
+}
+
+// The ad view renders a page's body as a template with the embedded engine (fetched by
+// scripts/setup) and writes the result back.
+TEST_F(PageTest, APageBodyRendersAsATemplateWithTheEmbeddedEngine)
+{
+    std::ifstream file(KELMORA_HOGAN_JS, std::ios::binary);
+    ASSERT_TRUE(file) << KELMORA_HOGAN_JS << " is missing: run scripts/setup";
+    std::string engine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(page.evaluate(engine).ok);
+    run("content = {title: 'Сериал & ко', items: [{name: 'Один'}, {name: 'Два'}]};");
+    loadAndSettle(
+        page, "<html><body><h1>{{title}}</h1><ul>{{#items}}<li>{{name}}</li>{{/items}}</ul></body></html>");
+    EXPECT_EQ(run("var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = "
+                  "compiled.render(content);"
+                  "document.body.innerHTML = renderedHogan;document.body.innerHTML;"),
+              "<h1>Сериал &amp; ко</h1><ul><li>Один</li><li>Два</li></ul>");
+    EXPECT_EQ(run("document.getElementsByTagName('li').length"), "2");
+}

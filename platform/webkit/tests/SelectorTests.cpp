@@ -1,0 +1,83 @@
+#include "platform/webkit/Document.h"
+#include "platform/webkit/HtmlParser.h"
+#include "platform/webkit/Selector.h"
+
+#include <gtest/gtest.h>
+
+using namespace WebKit;
+
+namespace {
+
+constexpr const char* kPage = R"(
+<div id=top class="ad banner">
+  <p id=p1 class=ad><a id=a1 href=x data-kind="close me">x</a></p>
+  <section id=s><div id=inner class=ad><span id=sp1></span><p id=p2><span id=sp2 lang=ru></span></p></div></section>
+</div>
+<div id=bt><section id=s1><section id=s2><i id=deep></i></section></section></div>
+<iframe id=f src="gmsg://x"></iframe><DIV id=caps class=Ad></DIV>)";
+
+std::string ids(const std::vector<Element*>& elements)
+{
+    std::string out;
+    for (const Element* element : elements)
+        out += (out.empty() ? "" : " ") + element->id();
+    return out;
+}
+
+} // namespace
+
+TEST(Selector, MatchesTheSimpleKindsPagesUse)
+{
+    Document document;
+    HtmlParser::parseDocument(kPage, document);
+    struct Case {
+        const char* selector;
+        const char* matches;
+    } cases[] = {
+        {"p", "p1 p2"},
+        {"DIV", "top inner bt caps"},
+        {"#inner", "inner"},
+        {".ad", "top p1 inner"},
+        {".ad.banner", "top"},
+        {"div.ad#inner", "inner"},
+        {"[href]", "a1"},
+        {"[data-kind='close me']", "a1"},
+        {"[ data-kind = \"close\\20me\" ]", "a1"},
+        {"[data-kind=close]", ""},
+        {"[LANG=ru]", "sp2"},
+        {"div span", "sp1 sp2"},
+        {"div > span", "sp1"},
+        {"#top > p > a", "a1"},
+        {"#top>div", ""},
+        {"section div > p span", "sp2"},
+        // The nearest section's parent is no div; the one above it has one.
+        {"div > section i", "deep"},
+        {"div > i", ""},
+        {"#s *", "inner sp1 p2 sp2"},
+        {"iframe, div p > span", "sp2 f"},
+        {"#nothing", ""},
+    };
+    for (const auto& c : cases) {
+        Selector selector = Selector::parse(c.selector);
+        auto all = selector.all(document);
+        EXPECT_EQ(ids(all), c.matches) << c.selector;
+        EXPECT_EQ(selector.first(document), all.empty() ? nullptr : all.front()) << c.selector;
+    }
+    // Inside an element, not the element itself; ancestors outside it still count.
+    EXPECT_EQ(ids(Selector::parse("div").all(*document.elementById("top"))), "inner");
+    EXPECT_EQ(ids(Selector::parse("#top span").all(*document.elementById("p2"))), "sp2");
+    EXPECT_TRUE(Selector::parse("p.ad, i").matches(*document.elementById("deep")));
+}
+
+TEST(Selector, RefusesWhatItCannotReadAsASyntaxError)
+{
+    for (const char* text : {"", "  ", "div >", "> p", "a:hover", "a + b", "a ~ b", "[a~=b]", "[a=1]", "#",
+                             ".", "div,", ",div", "[a", "[a='b]", "p!", "*div", "div >> p", "#-1"}) {
+        try {
+            Selector::parse(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const DomError& error) {
+            EXPECT_EQ(error.name(), "SyntaxError") << text;
+        }
+    }
+}

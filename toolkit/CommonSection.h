@@ -1,0 +1,160 @@
+// The base of the grid sections: a plain object (not a view) that serves a table as its data
+// source and delegate and turns fetched objects into rows of tiles. It reaches the table, the
+// navigation controller a tapped show is pushed on and the screen whose orientation chooses
+// the tiles a row holds, all weakly: the screen owns the section. Row layouts (nibs) loaded
+// with the section as owner hand their new cell to one of its outlets.
+//
+// Alone it answers one section of one row with no cell and ignores selection; the grid
+// sections (TVShowSection, MyMoviesSection, EpisodeSection, NewsSection) and the phone
+// screens' subclasses of them answer for real.
+//
+// Main-thread objects.
+#pragma once
+
+#include "platform/foundation/Object.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TableViewDataSource.h"
+#include "platform/uikit/TableViewDelegate.h"
+#include "toolkit/ArtworkCell.h"
+#include "toolkit/EpisodeCell.h"
+#include "toolkit/ViewControllerExtended.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Artwork;
+
+namespace CoreData {
+class FetchedResultsController;
+class ManagedObject;
+class Predicate;
+class SortDescriptor;
+} // namespace CoreData
+
+class CommonSection : public Foundation::Named<CommonSection, "CommonSection">,
+                      public UIKit::TableViewDataSource,
+                      public UIKit::TableViewDelegate {
+public:
+    // initWithTableView: (and the initialisers below with the other references): stores them.
+    explicit CommonSection(std::weak_ptr<UIKit::TableView> tableView = {});
+
+    std::shared_ptr<UIKit::TableView> tableView() const { return m_tableView.lock(); }
+    void setTableView(std::weak_ptr<UIKit::TableView> tableView) { m_tableView = std::move(tableView); }
+    std::shared_ptr<UIKit::NavigationController> navController() const { return m_navController.lock(); }
+    void setNavController(std::weak_ptr<UIKit::NavigationController> controller)
+    {
+        m_navController = std::move(controller);
+    }
+    std::shared_ptr<ViewControllerExtended> parentViewController() const
+    {
+        return m_parentViewController.lock();
+    }
+    void setParentViewController(std::weak_ptr<ViewControllerExtended> controller)
+    {
+        m_parentViewController = std::move(controller);
+    }
+    // Kept for the phone catalogue's subclass, which counts its wide rows here.
+    int32_t bigItemsCellsCount() const { return m_bigItemsCellsCount; }
+    void setBigItemsCellsCount(int32_t count) { m_bigItemsCellsCount = count; }
+
+    // The outlets row layouts fill.
+    std::shared_ptr<EpisodeCell> episodeCell_Landscape() const { return m_episodeCell_Landscape.lock(); }
+    void setEpisodeCell_Landscape(std::weak_ptr<EpisodeCell> cell)
+    {
+        m_episodeCell_Landscape = std::move(cell);
+    }
+    std::shared_ptr<EpisodeCell> episodeCell_Portrait() const { return m_episodeCell_Portrait.lock(); }
+    void setEpisodeCell_Portrait(std::weak_ptr<EpisodeCell> cell)
+    {
+        m_episodeCell_Portrait = std::move(cell);
+    }
+    std::shared_ptr<ArtworkCell> artWorkCell() const { return m_artWorkCell.lock(); }
+    void setArtWorkCell(std::weak_ptr<ArtworkCell> cell) { m_artWorkCell = std::move(cell); }
+    std::shared_ptr<ArtworkCell> artWorkCell_Landscape() const { return m_artWorkCell_Landscape.lock(); }
+    void setArtWorkCell_Landscape(std::weak_ptr<ArtworkCell> cell)
+    {
+        m_artWorkCell_Landscape = std::move(cell);
+    }
+    std::shared_ptr<ArtworkCell> artWorkCell_Portrait() const { return m_artWorkCell_Portrait.lock(); }
+    void setArtWorkCell_Portrait(std::weak_ptr<ArtworkCell> cell)
+    {
+        m_artWorkCell_Portrait = std::move(cell);
+    }
+
+    // The defaults the grid sections replace.
+    int numberOfSectionsInTableView(UIKit::TableView& tableView) override;
+    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
+    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
+                                                                const UIKit::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
+
+    // The show page a tapped show opens: the class the screens register under this name, a
+    // view controller that answers "setFavMode:" (a boolean), "setViewedSeason:" (a number or
+    // null), "showDetailsForTVShow:" (the Artwork) and "updateTVshowInfo" by selector. While
+    // no such class is registered a tap opens nothing.
+    static constexpr const char* ShowPageClassName = "TVShowItemViewController_iPad";
+
+protected:
+    // A section of the class made and initialised (initWithTableView with the arguments),
+    // for the grid sections' create functions.
+    template <class Section, class... Arguments>
+    static std::shared_ptr<Section> made(Arguments&&... arguments)
+    {
+        auto section = std::make_shared<Section>();
+        section->initWithTableView(std::forward<Arguments>(arguments)...);
+        return section;
+    }
+    // initWithTableView:navigationController: of the show grids: keeps both, becomes the
+    // table's data source and delegate, and answers a fetched controller over the shows that
+    // it watches; then keeps the screen, when there is one.
+    std::shared_ptr<CoreData::FetchedResultsController>
+    initShowGrid(const std::shared_ptr<UIKit::TableView>& tableView,
+                 const std::shared_ptr<UIKit::NavigationController>& navController,
+                 const std::shared_ptr<ViewControllerExtended>& parent,
+                 std::optional<CoreData::Predicate> predicate,
+                 const std::vector<CoreData::SortDescriptor>& sortDescriptors);
+    // The controller with this section (a fetched-results controller delegate) as its delegate.
+    std::shared_ptr<CoreData::FetchedResultsController>
+    watched(std::shared_ptr<CoreData::FetchedResultsController> controller);
+    // Puts the predicate and the order into the controller's request and fetches; reloads the
+    // table when the fetch succeeds.
+    void refetch(CoreData::FetchedResultsController& controller, std::optional<CoreData::Predicate> predicate,
+                 std::vector<CoreData::SortDescriptor> sortDescriptors);
+    void reloadTable();
+
+    // The screen last saw a portrait orientation (no screen: landscape).
+    bool isPortrait() const;
+    // Opens the show page for the show on the navigation controller, in this order: made,
+    // favourites mode (only when asked), its view loaded at full alpha, the season to view,
+    // pushed with animation, the show's details shown, then refreshed.
+    void openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode);
+
+    // The show grids (catalogue and favourites): 4 posters a row in portrait, 5 in landscape,
+    // rows 278 points high, row cells from the layout named for the orientation, which hands
+    // the cell to artWorkCell_Portrait or artWorkCell_Landscape.
+    static constexpr int PortraitPosters = 4;
+    static constexpr int LandscapePosters = 5;
+    static constexpr float PosterRowHeight = 278;
+    int postersPerRow() const { return isPortrait() ? PortraitPosters : LandscapePosters; }
+    std::shared_ptr<ArtworkCell> posterRowCell(UIKit::TableView& tableView, const std::string& portraitLayout,
+                                               const std::string& landscapeLayout);
+    // Binds the row of the fetched shows to the cell, this section as the tiles' delegate.
+    void bindPosterRow(ArtworkCell& cell, const std::vector<std::shared_ptr<CoreData::ManagedObject>>& shows,
+                       int row);
+
+private:
+    std::weak_ptr<UIKit::TableView> m_tableView;
+    std::weak_ptr<UIKit::NavigationController> m_navController;
+    std::weak_ptr<EpisodeCell> m_episodeCell_Landscape;
+    int32_t m_bigItemsCellsCount = 0;
+    std::weak_ptr<EpisodeCell> m_episodeCell_Portrait;
+    std::weak_ptr<ArtworkCell> m_artWorkCell;
+    std::weak_ptr<ViewControllerExtended> m_parentViewController;
+    std::weak_ptr<ArtworkCell> m_artWorkCell_Landscape;
+    std::weak_ptr<ArtworkCell> m_artWorkCell_Portrait;
+};

@@ -1,0 +1,18 @@
+#include "toolkit/ForceDecode.h"
+
+#include "platform/graphics/Context.h"
+
+std::shared_ptr<UIKit::Image> ForceDecode::decodedImageWithImage(const std::shared_ptr<UIKit::Image>& image)
+{
+    if (!image)
+        return nullptr;
+    const CoreGraphics::Image& bitmap = image->CGImage();
+    if (bitmap.width() <= 0 || bitmap.height() <= 0)
+        return nullptr;
+    auto context = CoreGraphics::Context::createBitmap(bitmap.width(), bitmap.height());
+    if (!context)
+        return nullptr;
+    context->drawImage(CoreGraphics::Rect(0, 0, bitmap.width(), bitmap.height()), bitmap);
+    return UIKit::Image::imageWithCGImage(context->bitmapImage(), image->scale(),
+                                          UIKit::ImageOrientation::Up);
+}

@@ -1,0 +1,53 @@
+// One row of the phone's news list: the show's poster with a spinner while it loads, the
+// show's title, the date and the note, laid out by its row layout ("NewsCell_iPhone", reuse
+// identifier "NewsCell"), which connects the outlets. The news section (or the phone's news
+// screen) fills the labels and hands it the note and the poster's address.
+//
+// The note's label keeps its place and takes the note's height: at most 40 points in
+// "HelveticaNeue" 11 within 230 points on the phone (at most 90 in 14 within 210 on a
+// tablet). The poster comes through the image manager with the row as requester, scaled and
+// cropped to 130 x 170 on the phone; a poster that cannot be had shows "PosterNoImg" and stops
+// the spinner. Main-thread objects.
+#pragma once
+
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TableViewCell.h"
+#include "toolkit/WebImageManagerDelegate.h"
+
+#include <memory>
+#include <string>
+
+class NewsCell : public Foundation::Named<NewsCell, "NewsCell", UIKit::TableViewCell>,
+                 public WebImageManagerDelegate {
+public:
+    std::shared_ptr<UIKit::ImageView> posterImageView() const { return m_posterImageView.lock(); }
+    void setPosterImageView(std::weak_ptr<UIKit::ImageView> view) { m_posterImageView = std::move(view); }
+    // A spinner of either kind (detail/Spinners.h).
+    std::shared_ptr<UIKit::View> indicatorView() const { return m_indicatorView.lock(); }
+    void setIndicatorView(std::weak_ptr<UIKit::View> view) { m_indicatorView = std::move(view); }
+    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
+    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    std::shared_ptr<UIKit::Label> dateLabel() const { return m_dateLabel.lock(); }
+    void setDateLabel(std::weak_ptr<UIKit::Label> label) { m_dateLabel = std::move(label); }
+    std::shared_ptr<UIKit::Label> newsLabel() const { return m_newsLabel.lock(); }
+    void setNewsLabel(std::weak_ptr<UIKit::Label> label) { m_newsLabel = std::move(label); }
+
+    void setNewsText(const std::string& text);
+    // Starts the spinner, clears the poster and asks for the picture at the address.
+    void setTumbnail(const std::string& address);
+
+    void webImageManagerDidFinishWithImage(WebImageManager& manager,
+                                           const std::shared_ptr<UIKit::Image>& image) override;
+    void webImageManagerDidFailWithError(WebImageManager& manager,
+                                         const Foundation::ErrorPtr& error) override;
+
+private:
+    void showStandIn();
+
+    std::weak_ptr<UIKit::ImageView> m_posterImageView;
+    std::weak_ptr<UIKit::View> m_indicatorView;
+    std::weak_ptr<UIKit::Label> m_titleLabel;
+    std::weak_ptr<UIKit::Label> m_dateLabel;
+    std::weak_ptr<UIKit::Label> m_newsLabel;
+};

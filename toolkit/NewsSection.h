@@ -1,0 +1,88 @@
+// The news list's data source and delegate: the news model's display rows of one type (only
+// the TV list is ever filled) as a grid of news tiles on the tablet (2 a row in portrait, 3 in
+// landscape, 161 points high, rows "NewsCellPortrait_iPad" / "NewsCellLandscape_iPad") and as
+// a plain list on the phone (one row of 85 points each, "NewsCell_iPhone", reuse identifier
+// "NewsCell"). It asks the news model for its rows when made and shows what the model last
+// sent it; choosing an item (a tile on the tablet, a row on the phone) opens its show in the
+// catalogue tab.
+//
+//     m_section = NewsSection::create(tableView, self<ViewControllerExtended>(), NewsTypeTV);
+//
+// Opening a show: the first TV show whose backendId is the item's "id" (an item of another
+// type, or whose show has gone, opens nothing); the tablet's side menu and tab controller
+// select the catalogue (through the device family), the first tab's navigation controller
+// (found under the key window's root) goes back to its root without animation, and that
+// screen, made fully opaque, is sent "showArtwork:" with the show by selector. Main-thread
+// objects.
+#pragma once
+
+#include "app/NewsModelDelegate.h"
+#include "app/NewsType.h"
+#include "platform/foundation/Value.h"
+#include "toolkit/CommonSection.h"
+#include "toolkit/NewsCell.h"
+#include "toolkit/NewsCell_iPad.h"
+#include "toolkit/NewsViewDelegate.h"
+
+#include <cstdint>
+#include <memory>
+
+class NewsSection : public Foundation::Named<NewsSection, "NewsSection", CommonSection>,
+                    public NewsModelDelegate,
+                    public NewsViewDelegate {
+public:
+    static constexpr float TabletRowHeight = 161;
+    static constexpr float PhoneRowHeight = 85;
+    static constexpr const char* PortraitLayout = "NewsCellPortrait_iPad";
+    static constexpr const char* LandscapeLayout = "NewsCellLandscape_iPad";
+    static constexpr const char* PhoneLayout = "NewsCell_iPhone";
+    static constexpr const char* PhoneReuseIdentifier = "NewsCell";
+
+    // initWithTableView:parentController:andType:
+    static std::shared_ptr<NewsSection> create(const std::shared_ptr<UIKit::TableView>& tableView,
+                                               const std::shared_ptr<ViewControllerExtended>& parent,
+                                               int32_t type)
+    {
+        return made<NewsSection>(tableView, parent, type);
+    }
+    // Keeps the table, the screen and the type; the TV type (or the movie type) becomes the
+    // news model's listener of that type and asks for its rows; then the section becomes the
+    // table's data source and delegate and the table goes back to its top.
+    void initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
+                           const std::shared_ptr<ViewControllerExtended>& parent, int32_t type);
+
+    int32_t currentType() const { return m_currentType; }
+    std::shared_ptr<NewsCell> newsCell_iPhone() const { return m_newsCell_iPhone.lock(); }
+    void setNewsCell_iPhone(std::weak_ptr<NewsCell> cell) { m_newsCell_iPhone = std::move(cell); }
+    std::shared_ptr<NewsCell_iPad> newsCell() const { return m_newsCell.lock(); }
+    void setNewsCell(std::weak_ptr<NewsCell_iPad> cell) { m_newsCell = std::move(cell); }
+    // The rows shown: the section's own copy of what the model sent.
+    const Foundation::Array& newsArray() const { return m_newsArray; }
+
+    // The model's answer; the type is not looked at.
+    void latesNewsReceive(const Foundation::Array& news, NewsType type) override;
+    // Takes the rows and reloads the table.
+    void refreshNews(const Foundation::Array& news);
+
+    std::shared_ptr<NewsCell_iPad> newsCellReuseOrCreateForTableView(UIKit::TableView& tableView);
+    std::shared_ptr<NewsCell> iphoneNewsCellReuseOrCreateForTableView(UIKit::TableView& tableView);
+
+    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
+    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
+                                                 const UIKit::IndexPath& indexPath) override;
+    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
+                                                                const UIKit::IndexPath& indexPath) override;
+    // The phone's rows open their show; on the tablet nothing.
+    void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
+    // The tablet's tiles open their show.
+    void newsSelected(const Foundation::Value& news) override;
+
+private:
+    int itemsPerRow() const { return isPortrait() ? 2 : 3; }
+    void openShowOfNews(const Foundation::Value& news, bool tablet);
+
+    int32_t m_currentType = 0;
+    std::weak_ptr<NewsCell> m_newsCell_iPhone;
+    std::weak_ptr<NewsCell_iPad> m_newsCell;
+    Foundation::Array m_newsArray;
+};

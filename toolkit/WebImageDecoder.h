@@ -1,0 +1,44 @@
+// Decodes images for the image cache off the main thread: on its own operation queue an image
+// is drawn into a bitmap (ForceDecode), and the result goes back to the delegate on the main
+// thread, without the caller waiting. Downloaded bytes can be handed over as they are, so that
+// turning them into pixels happens on the queue as well.
+//
+//     WebImageDecoder::sharedImageDecoder()->decodeImage(image, self<WebImageDecoderDelegate>(), info);
+//
+// The delegate is held weakly: one that went away before the result arrives hears nothing.
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Image.h"
+#include "toolkit/WebImageDecoderDelegate.h"
+
+#include <memory>
+#include <string>
+
+class WebImageDecoder : public Foundation::Named<WebImageDecoder, "WebImageDecoder"> {
+public:
+    static std::shared_ptr<WebImageDecoder> sharedImageDecoder();
+
+    WebImageDecoder();
+
+    // The decoded copy, or the image itself when no bitmap could be made.
+    void decodeImage(const std::shared_ptr<UIKit::Image>& image,
+                     const std::shared_ptr<WebImageDecoderDelegate>& delegate,
+                     const Foundation::Value& userInfo);
+    // The bytes made into an image under the scale rule of `key` and decoded; a null image
+    // when they are not one.
+    void decodeImageData(const Foundation::Data& data, const std::string& key,
+                         const std::shared_ptr<WebImageDecoderDelegate>& delegate,
+                         const Foundation::Value& userInfo);
+
+    const std::shared_ptr<Foundation::OperationQueue>& imageDecodingQueue() const
+    {
+        return m_imageDecodingQueue;
+    }
+
+private:
+    std::shared_ptr<Foundation::OperationQueue> m_imageDecodingQueue;
+};

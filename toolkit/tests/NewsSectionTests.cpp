@@ -1,0 +1,207 @@
+// The news list's section over the news model's rows: rows of tiles on the tablet and one item
+// a row on the phone, the notes cut to their labels, posters that cannot be had, and a chosen
+// item opening its show in the catalogue tab.
+#include "toolkit/NewsSection.h"
+
+#include "app/NewsModel.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TabBarController.h"
+#include "platform/uikit/TouchDriver.h"
+#include "toolkit/tests/GridTestSupport.h"
+#include "toolkit/tests/WebImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace GridTesting;
+using CoreGraphics::Rect;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+// The catalogue screen as the screens will register it: it records the shows it is asked for.
+std::vector<std::string> s_shownArtworks;
+
+struct FakeCatalogue : Foundation::Named<FakeCatalogue, "NewsTestCatalogueScreen", UIKit::ViewController> {};
+
+// Records what the news section asks of the device family.
+struct Family : StoreTesting::BadgeFamily {
+    void selectMenuWithIndex(int index) override { calls.push_back("menu " + std::to_string(index)); }
+    void selectTabWithIndex(int index) override { calls.push_back("tab " + std::to_string(index)); }
+    std::vector<std::string> calls;
+};
+
+class NewsTest : public GridTest {
+protected:
+    // The model's stored TV news, one entry a show, rows built from the store.
+    void storeNews(const std::vector<int>& showIds)
+    {
+        Foundation::Array entries;
+        for (int id : showIds)
+            entries.push_back(
+                Foundation::Value(Foundation::Dictionary{{"id", id},
+                                                         {"date", "2013-05-0" + std::to_string(id % 9 + 1)},
+                                                         {"text", "Новость " + std::to_string(id)}}));
+        NewsModel::sharedModel()->updateNews(std::nullopt, entries, std::nullopt);
+    }
+    std::shared_ptr<UIKit::TableView> tableFor(UIKit::InterfaceOrientation orientation, Rect frame)
+    {
+        screen->setOrientation(orientation);
+        return std::make_shared<UIKit::TableView>(frame);
+    }
+    // What each tablet row shows: the titles of its tiles that are not hidden.
+    Rows tabletRows(const std::shared_ptr<UIKit::Window>& window)
+    {
+        return shownRows(window, "NewsCell_iPad", "NewsView");
+    }
+};
+
+TEST_F(NewsTest, FiveItemsFillThreeRowsInPortraitAndTwoInLandscapeOnTheTablet)
+{
+    for (int id = 1; id <= 5; ++id)
+        addShow(id, "Шоу " + std::to_string(id));
+    saveToStore();
+    storeNews({1, 2, 3, 4, 5});
+
+    auto table = tableFor(Portrait, {0, 0, 768, 1024});
+    auto section = NewsSection::create(table, screen, NewsTypeTV);
+    EXPECT_EQ(NewsModel::sharedModel()->tvDelegate(), section);
+    auto window = show(table);
+    EXPECT_EQ(tabletRows(window), (Rows{{"Шоу 1", "Шоу 2"}, {"Шоу 3", "Шоу 4"}, {"Шоу 5"}}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, 161);
+    EXPECT_EQ(table->visibleCells().front()->reuseIdentifier(), NewsSection::PortraitLayout);
+
+    screen->setOrientation(Landscape);
+    table->setFrame({0, 0, 1024, 768});
+    table->reloadData();
+    EXPECT_EQ(tabletRows(window), (Rows{{"Шоу 1", "Шоу 2", "Шоу 3"}, {"Шоу 4", "Шоу 5"}}));
+
+    section->refreshNews({});
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(NewsTest, OnThePhoneEachItemIsARowWithItsNoteCutToFortyPoints)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    auto table = tableFor(Portrait, {0, 0, 320, 480});
+    auto section = NewsSection::create(table, screen, NewsTypeTV);
+    auto window = show(table);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+
+    std::string longNote;
+    for (int i = 0; i < 40; ++i)
+        longNote += "очень длинная новость ";
+    section->refreshNews(
+        {Foundation::Value(Foundation::Dictionary{
+             {"id", 1}, {"title", "Шоу"}, {"thumb", ""}, {"date", "1 мая"}, {"text", longNote}}),
+         Foundation::Value(Foundation::Dictionary{
+             {"id", 2}, {"title", "Другое"}, {"thumb", ""}, {"date", "2 мая"}, {"text", "Коротко"}})});
+    window->layoutIfNeeded();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).size.height, 85);
+    auto row = std::dynamic_pointer_cast<NewsCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->reuseIdentifier(), NewsSection::PhoneReuseIdentifier);
+    EXPECT_EQ(row->titleLabel()->text(), "Шоу");
+    EXPECT_EQ(row->dateLabel()->text(), "1 мая");
+    EXPECT_EQ(row->newsLabel()->frame().size.width, 230);
+    EXPECT_EQ(row->newsLabel()->frame().size.height, 40);
+    EXPECT_EQ(std::dynamic_pointer_cast<NewsCell>(table->cellForRowAtIndexPath({0, 1}))->newsLabel()->text(),
+              "Коротко");
+}
+
+TEST_F(NewsTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)
+{
+    WebImageTesting::ImageServer images;
+    auto loaded = addShow(1, "Шоу", images.url("/img/poster.png"));
+    addShow(2, "Без постера", images.url("/missing/poster.png"));
+    saveToStore();
+    storeNews({1, 2});
+    for (bool tablet : {true, false}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        System::DeviceProfile::setCurrent(tablet ? System::DeviceProfile::tablet()
+                                                 : System::DeviceProfile::phone());
+        auto table = tableFor(Portrait, {0, 0, 768, 1024});
+        auto section = NewsSection::create(table, screen, NewsTypeTV);
+        auto window = show(table);
+        window->layoutIfNeeded();
+        std::vector<std::pair<std::shared_ptr<UIKit::ImageView>, std::shared_ptr<UIKit::View>>> posters;
+        if (tablet) {
+            auto row = std::dynamic_pointer_cast<NewsCell_iPad>(table->cellForRowAtIndexPath({0, 0}));
+            ASSERT_TRUE(row);
+            for (const auto& tile : {row->firstNewsView(), row->secondNewsView()})
+                posters.emplace_back(tile->posterImageView(), tile->indicatorView());
+        } else {
+            for (int i : {0, 1}) {
+                auto row = std::dynamic_pointer_cast<NewsCell>(table->cellForRowAtIndexPath({0, i}));
+                ASSERT_TRUE(row);
+                posters.emplace_back(row->posterImageView(), row->indicatorView());
+            }
+        }
+        auto turning = [&] {
+            int count = 0;
+            for (const auto& [poster, spinner] : posters)
+                count += UIKit::TreeDump::facts(*spinner)["animating"].boolValue();
+            return count;
+        };
+        ASSERT_TRUE(WebImageTesting::runMainUntil([&] { return turning() == 0; }));
+        EXPECT_EQ(UIKit::TreeDump::facts(*posters[0].first)["image"].stringValue(), "")
+            << "the served poster";
+        EXPECT_EQ(UIKit::TreeDump::facts(*posters[1].first)["image"].stringValue(),
+                  ArtworkView::StandInPoster);
+        for (const auto& [poster, spinner] : posters)
+            EXPECT_TRUE(spinner->isHidden()) << "the platform's spinner hides when stopped";
+    }
+    (void)loaded;
+}
+
+TEST_F(NewsTest, AChosenItemOpensItsShowInTheCatalogueTabAndAGoneShowNothing)
+{
+    auto family = std::make_shared<Family>();
+    DeviceFamily::setCurrent(family);
+    Runtime::registerClass<FakeCatalogue>();
+    Runtime::registerMethod(
+        FakeCatalogue::staticClassName(), "showArtwork:",
+        Runtime::methodOf<FakeCatalogue>([](FakeCatalogue&, const Foundation::Array& arguments) {
+            s_shownArtworks.push_back(arguments.at(0).objectAs<Artwork>()->title());
+        }));
+    // The key window's root holds the tab controller; the catalogue tab has a page pushed.
+    auto catalogueRoot = std::make_shared<FakeCatalogue>();
+    auto catalogue = std::make_shared<UIKit::NavigationController>();
+    catalogue->pushViewController(catalogueRoot, false);
+    catalogue->pushViewController(std::make_shared<UIKit::ViewController>(), false);
+    auto tabs = std::make_shared<UIKit::TabBarController>();
+    tabs->setViewControllers({catalogue, std::make_shared<UIKit::ViewController>()});
+    auto window = std::make_shared<UIKit::Window>(Rect{0, 0, 768, 1024});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+
+    addShow(4, "Шоу 4");
+    saveToStore();
+    auto table = tableFor(Portrait, {0, 0, 768, 1024});
+    auto section = NewsSection::create(table, screen, NewsTypeTV);
+    section->newsSelected(Foundation::Value(Foundation::Dictionary{{"id", 99}})); // its show has gone
+    EXPECT_TRUE(family->calls.empty());
+    EXPECT_TRUE(s_shownArtworks.empty());
+
+    section->newsSelected(Foundation::Value(Foundation::Dictionary{{"id", 4}}));
+    EXPECT_EQ(family->calls, (std::vector<std::string>{"menu 0", "tab 0"}));
+    EXPECT_EQ(s_shownArtworks, std::vector<std::string>{"Шоу 4"});
+    EXPECT_EQ(catalogue->viewControllers().size(), 1u) << "back at the catalogue's root";
+
+    // The phone's rows do the same without the side menu; the tablet's rows never do.
+    section->refreshNews({Foundation::Value(Foundation::Dictionary{{"id", 4}, {"title", "Шоу 4"}})});
+    section->didSelectRowAtIndexPath(*table, {0, 0});
+    EXPECT_EQ(s_shownArtworks.size(), 1u);
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    section->didSelectRowAtIndexPath(*table, {0, 0});
+    EXPECT_EQ(family->calls, (std::vector<std::string>{"menu 0", "tab 0", "tab 0"}));
+    EXPECT_EQ(s_shownArtworks.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// The shell's test screen of the catalogue grid (--screen grid), until the catalogue screens
+// exist: the catalogue's shows as rows of posters, under a navigation bar titled "TV shows",
+// filling the key window the shell's headless family makes. The tablet's grid is the
+// toolkit's catalogue section itself (4 posters a row in portrait, 5 in landscape); the
+// phone's rows hold 3 small posters from the phone's row layout ("ArtworkCell_iPhone"). A
+// rotation reloads the grid for the new orientation.
+//
+//     GridScreen::showInKeyWindow();
+//
+// Main thread only.
+#pragma once
+
+#include "toolkit/TVShowSection.h"
+#include "toolkit/ViewControllerExtended.h"
+
+#include <memory>
+
+class GridScreen : public Foundation::Named<GridScreen, "GridScreen", ViewControllerExtended> {
+public:
+    // The screen at the root of a navigation controller at the root of the key window; false
+    // when there is no key window.
+    static bool showInKeyWindow();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void didRotateFromInterfaceOrientation(UIKit::InterfaceOrientation fromInterfaceOrientation) override;
+
+    const std::shared_ptr<TVShowSection>& section() const { return m_section; }
+
+private:
+    std::shared_ptr<TVShowSection> m_section;
+};
