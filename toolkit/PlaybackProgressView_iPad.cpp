@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int TrackTag = 1;
-constexpr int FillTag = 2;
+constexpr int PadFillTag = 2;
 
 } // namespace
 
@@ -21,7 +21,7 @@ std::shared_ptr<PlaybackProgressView_iPad> PlaybackProgressView_iPad::create(con
     track->layer()->setBorderColor(UIKit::Color::whiteColor().cgColor());
     track->layer()->setBorderWidth(1);
     auto fill = std::make_shared<UIKit::View>();
-    fill->setTag(FillTag);
+    fill->setTag(PadFillTag);
     fill->setBackgroundColor(UIKit::Color::whiteColor());
     track->addSubview(fill);
     view->addSubview(track);
@@ -34,7 +34,7 @@ void PlaybackProgressView_iPad::setProgress(float progress)
     Foundation::checkMainThread();
     // Found by tag, as a subclass or a nib could have put its own views in their place.
     std::shared_ptr<UIKit::View> track = viewWithTag(TrackTag);
-    std::shared_ptr<UIKit::View> fill = track ? track->viewWithTag(FillTag) : nullptr;
+    std::shared_ptr<UIKit::View> fill = track ? track->viewWithTag(PadFillTag) : nullptr;
     if (!fill)
         return;
     Rect trackFrame = track->frame();

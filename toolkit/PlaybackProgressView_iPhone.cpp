@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int FillTag = 1;
+constexpr int PhoneFillTag = 1;
 
 } // namespace
 
@@ -30,7 +30,7 @@ void PlaybackProgressView_iPhone::commonInit()
     layer()->setBorderColor(colour.cgColor());
     layer()->setBorderWidth(1);
     auto fill = std::make_shared<UIKit::View>(bounds());
-    fill->setTag(FillTag);
+    fill->setTag(PhoneFillTag);
     fill->setBackgroundColor(colour);
     addSubview(fill);
     setProgress(0);
@@ -39,7 +39,7 @@ void PlaybackProgressView_iPhone::commonInit()
 void PlaybackProgressView_iPhone::setProgress(float progress)
 {
     Foundation::checkMainThread();
-    std::shared_ptr<UIKit::View> fill = viewWithTag(FillTag);
+    std::shared_ptr<UIKit::View> fill = viewWithTag(PhoneFillTag);
     if (!fill)
         return;
     Rect frame = this->frame();

@@ -18,7 +18,7 @@ using CoreGraphics::Rect;
 namespace {
 
 // A data source with the given row counts, one per section.
-struct Rows : UIKit::TableViewDataSource {
+struct RowsSource : UIKit::TableViewDataSource {
     std::vector<int> counts;
     int numberOfSectionsInTableView(UIKit::TableView&) override { return int(counts.size()); }
     int numberOfRowsInSection(UIKit::TableView&, int section) override { return counts[size_t(section)]; }
@@ -53,7 +53,7 @@ TEST(UITableViewWithNoDataHandler, ShowsItsMessageWhileTheTableHasNoRows)
 {
     auto table = tableFromNib<UITableViewWithNoDataHandler>("UITableViewWithNoDataHandler");
     ASSERT_TRUE(table);
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<RowsSource>();
     table->setDataSource(rows);
     table->emptyResultLabel()->setText("Movie collection empty");
     auto window = show(table);
@@ -106,7 +106,7 @@ TEST(UITableViewWithEmptyNews, ShowsItsMessageOnTopWithoutSeparatorsWhileEmpty)
     EXPECT_EQ(ToolkitTest::dumpedFrame(dump), (Rect{0, 0, 320, 200}));
     EXPECT_EQ(dump["font"].string(), "HelveticaNeue-Bold 18");
 
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<RowsSource>();
     rows->counts = {0};
     table->setDataSource(rows);
     auto window = show(table);
