@@ -84,8 +84,10 @@ bool CommonSection::isPortrait() const
 void CommonSection::openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode)
 {
     Foundation::checkMainThread();
+    if (!artwork)
+        return;
     auto page = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(ShowPageClassName));
-    if (!page || !artwork)
+    if (!page)
         return;
     if (favMode)
         Runtime::perform(*page, "setFavMode:", {true});
