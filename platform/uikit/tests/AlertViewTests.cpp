@@ -25,7 +25,7 @@ using CoreGraphics::Rect;
 namespace {
 
 // Writes down what the alert tells it, with the time in hundredths of a second.
-struct Recorder : Foundation::Object, AlertViewDelegate {
+struct AlertRecorder : Foundation::Object, AlertViewDelegate {
     std::vector<std::string> journal;
     double origin = Foundation::Clock::monotonic();
     std::function<void(AlertView&, int)> onClick;
@@ -78,7 +78,7 @@ void tapButton(const std::shared_ptr<AlertView>& alert, int index)
 }
 
 // The delete question: cancel button "No" (0), "Yes" (1).
-std::shared_ptr<AlertView> areYouSure(const std::shared_ptr<Recorder>& delegate)
+std::shared_ptr<AlertView> areYouSure(const std::shared_ptr<AlertRecorder>& delegate)
 {
     return std::make_shared<AlertView>("Келмора", "Are you sure?", delegate, "No",
                                        std::vector<std::string>{"Yes"});
@@ -90,7 +90,7 @@ TEST(AlertView, ATappedButtonIsClickedThenDismissedWhenTheAnimationEnds)
 {
     Testing::ManualClock clock;
     auto app = appWindow();
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<AlertRecorder>();
     auto alert = areYouSure(delegate);
     alert->show();
     EXPECT_TRUE(alert->isVisible());
@@ -123,7 +123,7 @@ TEST(AlertView, DismissingFromCodeTellsTheDismissalButNoClick)
 {
     Testing::ManualClock clock;
     auto app = appWindow();
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<AlertRecorder>();
     auto alert = std::make_shared<AlertView>("", "Gone soon", delegate, "OK");
 
     // Not animated: all at once.
@@ -234,7 +234,7 @@ TEST(AlertView, TheDumpListsItAndTheTouchDriverPressesItsButtons)
 {
     Testing::ManualClock clock;
     auto app = appWindow();
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<AlertRecorder>();
     auto alert = areYouSure(delegate);
     alert->show();
 
