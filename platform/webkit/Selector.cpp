@@ -7,7 +7,7 @@ namespace WebKit {
 
 namespace {
 
-bool isSpace(char c)
+bool isSelectorSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -40,7 +40,7 @@ public:
     bool skipSpace()
     {
         size_t start = m_at;
-        while (!atEnd() && isSpace(peek()))
+        while (!atEnd() && isSelectorSpace(peek()))
             ++m_at;
         return m_at > start;
     }
@@ -105,7 +105,7 @@ private:
             out += m_text[m_at++];
             return;
         }
-        if (!atEnd() && isSpace(peek()))
+        if (!atEnd() && isSelectorSpace(peek()))
             ++m_at;
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             code = 0xFFFD;
