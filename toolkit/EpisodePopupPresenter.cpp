@@ -5,7 +5,7 @@
 
 namespace {
 
-Foundation::ServiceSlot<EpisodePopupPresenter>& slot()
+Foundation::ServiceSlot<EpisodePopupPresenter>& presenterSlot()
 {
     static Foundation::NoDestructor<Foundation::ServiceSlot<EpisodePopupPresenter>> s_slot;
     return *s_slot;
@@ -15,10 +15,10 @@ Foundation::ServiceSlot<EpisodePopupPresenter>& slot()
 
 std::shared_ptr<EpisodePopupPresenter> EpisodePopupPresenter::shared()
 {
-    return slot().get();
+    return presenterSlot().get();
 }
 
 void EpisodePopupPresenter::setShared(std::shared_ptr<EpisodePopupPresenter> presenter)
 {
-    slot().install(std::move(presenter));
+    presenterSlot().install(std::move(presenter));
 }

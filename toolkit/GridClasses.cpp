@@ -26,7 +26,7 @@ namespace Toolkit::detail {
 namespace {
 
 // An outlet a nib sets through the class's setter of a weak reference.
-template <class T, class V> void outlet(std::string_view name, void (T::*set)(std::weak_ptr<V>))
+template <class T, class V> void registerGridOutlet(std::string_view name, void (T::*set)(std::weak_ptr<V>))
 {
     Runtime::registerOutlet(
         T::staticClassName(), name,
@@ -39,46 +39,46 @@ void registerTiles()
     UIKit::registerNibClass<CommonYellowButton>();
 
     UIKit::registerNibClass<ArtworkView>();
-    outlet("posterImageView", &ArtworkView::setPosterImageView);
-    outlet("indicatorView", &ArtworkView::setIndicatorView);
-    outlet("titleLabel", &ArtworkView::setTitleLabel);
-    outlet("yearLabel", &ArtworkView::setYearLabel);
-    outlet("typeImageView", &ArtworkView::setTypeImageView);
-    outlet("starImageView", &ArtworkView::setStarImageView);
+    registerGridOutlet("posterImageView", &ArtworkView::setPosterImageView);
+    registerGridOutlet("indicatorView", &ArtworkView::setIndicatorView);
+    registerGridOutlet("titleLabel", &ArtworkView::setTitleLabel);
+    registerGridOutlet("yearLabel", &ArtworkView::setYearLabel);
+    registerGridOutlet("typeImageView", &ArtworkView::setTypeImageView);
+    registerGridOutlet("starImageView", &ArtworkView::setStarImageView);
 
     UIKit::registerNibClass<EpisodeView>();
-    outlet("titleLabel", &EpisodeView::setTitleLabel);
-    outlet("indicatorView", &EpisodeView::setIndicatorView);
-    outlet("episodeImageView", &EpisodeView::setEpisodeImageView);
+    registerGridOutlet("titleLabel", &EpisodeView::setTitleLabel);
+    registerGridOutlet("indicatorView", &EpisodeView::setIndicatorView);
+    registerGridOutlet("episodeImageView", &EpisodeView::setEpisodeImageView);
 }
 
 void registerCells()
 {
     UIKit::registerNibClass<ArtworkCell>();
-    outlet("firstArtworkView", &ArtworkCell::setFirstArtworkView);
-    outlet("secondArtworkView", &ArtworkCell::setSecondArtworkView);
-    outlet("thirdArtworkView", &ArtworkCell::setThirdArtworkView);
-    outlet("fourthArtworkView", &ArtworkCell::setFourthArtworkView);
-    outlet("fiveArtworkView", &ArtworkCell::setFiveArtworkView);
+    registerGridOutlet("firstArtworkView", &ArtworkCell::setFirstArtworkView);
+    registerGridOutlet("secondArtworkView", &ArtworkCell::setSecondArtworkView);
+    registerGridOutlet("thirdArtworkView", &ArtworkCell::setThirdArtworkView);
+    registerGridOutlet("fourthArtworkView", &ArtworkCell::setFourthArtworkView);
+    registerGridOutlet("fiveArtworkView", &ArtworkCell::setFiveArtworkView);
 
     UIKit::registerNibClass<EpisodeCell>();
-    outlet("firstView", &EpisodeCell::setFirstView);
-    outlet("secondView", &EpisodeCell::setSecondView);
-    outlet("thirdView", &EpisodeCell::setThirdView);
-    outlet("fourthView", &EpisodeCell::setFourthView);
+    registerGridOutlet("firstView", &EpisodeCell::setFirstView);
+    registerGridOutlet("secondView", &EpisodeCell::setSecondView);
+    registerGridOutlet("thirdView", &EpisodeCell::setThirdView);
+    registerGridOutlet("fourthView", &EpisodeCell::setFourthView);
 
     UIKit::registerNibClass<NewsView>();
     UIKit::registerNibClass<NewsCell_iPad>();
-    outlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
-    outlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
-    outlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
+    registerGridOutlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
+    registerGridOutlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
+    registerGridOutlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
 
     UIKit::registerNibClass<NewsCell>();
-    outlet("posterImageView", &NewsCell::setPosterImageView);
-    outlet("indicatorView", &NewsCell::setIndicatorView);
-    outlet("titleLabel", &NewsCell::setTitleLabel);
-    outlet("dateLabel", &NewsCell::setDateLabel);
-    outlet("newsLabel", &NewsCell::setNewsLabel);
+    registerGridOutlet("posterImageView", &NewsCell::setPosterImageView);
+    registerGridOutlet("indicatorView", &NewsCell::setIndicatorView);
+    registerGridOutlet("titleLabel", &NewsCell::setTitleLabel);
+    registerGridOutlet("dateLabel", &NewsCell::setDateLabel);
+    registerGridOutlet("newsLabel", &NewsCell::setNewsLabel);
 }
 
 void registerSections()
@@ -88,13 +88,13 @@ void registerSections()
     Runtime::registerClass<MyMoviesSection>();
     Runtime::registerClass<EpisodeSection>();
     Runtime::registerClass<NewsSection>();
-    outlet("newsCell", &NewsSection::setNewsCell);
-    outlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
-    outlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
-    outlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
-    outlet("artWorkCell", &CommonSection::setArtWorkCell);
-    outlet("artWorkCell_Landscape", &CommonSection::setArtWorkCell_Landscape);
-    outlet("artWorkCell_Portrait", &CommonSection::setArtWorkCell_Portrait);
+    registerGridOutlet("newsCell", &NewsSection::setNewsCell);
+    registerGridOutlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
+    registerGridOutlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
+    registerGridOutlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
+    registerGridOutlet("artWorkCell", &CommonSection::setArtWorkCell);
+    registerGridOutlet("artWorkCell_Landscape", &CommonSection::setArtWorkCell_Landscape);
+    registerGridOutlet("artWorkCell_Portrait", &CommonSection::setArtWorkCell_Portrait);
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 
 namespace {
 
-std::shared_ptr<UIKit::Label> label(CoreGraphics::Rect frame, const char* font, float size,
-                                    UIKit::Color colour)
+std::shared_ptr<UIKit::Label> makeNewsLabel(CoreGraphics::Rect frame, const char* font, float size,
+                                            UIKit::Color colour)
 {
     auto made = std::make_shared<UIKit::Label>(frame);
     made->setFont(UIKit::Font::fontWithName(font, size));
@@ -38,13 +38,13 @@ void NewsView::awakeFromNib()
     m_indicatorView->setHidesWhenStopped(true);
     addSubview(m_indicatorView);
     m_titleLabel =
-        label({125, 9, 180, 21}, "HelveticaNeue-Bold", 17, UIKit::Color::colorWithBytes(45, 46, 48));
+        makeNewsLabel({125, 9, 180, 21}, "HelveticaNeue-Bold", 17, UIKit::Color::colorWithBytes(45, 46, 48));
     addSubview(m_titleLabel);
-    m_dateLabel =
-        label({125, 29, 180, 21}, "HelveticaNeue-Bold", 12, UIKit::Color::colorWithBytes(107, 110, 115));
+    m_dateLabel = makeNewsLabel({125, 29, 180, 21}, "HelveticaNeue-Bold", 12,
+                                UIKit::Color::colorWithBytes(107, 110, 115));
     addSubview(m_dateLabel);
-    m_newsLabel =
-        label({125, 60, 180, 69}, "HelveticaNeue", NoteFontSize, UIKit::Color::colorWithBytes(59, 59, 59));
+    m_newsLabel = makeNewsLabel({125, 60, 180, 69}, "HelveticaNeue", NoteFontSize,
+                                UIKit::Color::colorWithBytes(59, 59, 59));
     m_newsLabel->setNumberOfLines(0);
     m_newsLabel->setLineBreakMode(UIKit::LineBreakMode::WordWrap);
     addSubview(m_newsLabel);

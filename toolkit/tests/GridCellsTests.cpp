@@ -17,7 +17,7 @@ using namespace GridTesting;
 
 namespace {
 
-template <class Cell> std::shared_ptr<Cell> cellFromLayout(const std::string& name)
+template <class Cell> std::shared_ptr<Cell> rowCellFromLayout(const std::string& name)
 {
     Foundation::ErrorPtr error;
     auto nib = UIKit::Nib::nibWithNibName(name, nullptr, &error);
@@ -26,7 +26,7 @@ template <class Cell> std::shared_ptr<Cell> cellFromLayout(const std::string& na
     return objects ? std::dynamic_pointer_cast<Cell>(objects->front()) : nullptr;
 }
 
-struct Delegate : ArtworkViewDelegate, EpisodeViewDelegate {
+struct RowDelegate : ArtworkViewDelegate, EpisodeViewDelegate {
     void artworkSelected(const std::shared_ptr<Artwork>&, int32_t) override {}
     void episodeSelected(const std::shared_ptr<Episode>&) override {}
 };
@@ -41,7 +41,7 @@ protected:
         return made;
     }
 
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<RowDelegate> delegate = std::make_shared<RowDelegate>();
 };
 
 TEST_F(CellTest, APosterRowShowsOneShowATileAndNumbersItsTiles)
@@ -54,7 +54,7 @@ TEST_F(CellTest, APosterRowShowsOneShowATileAndNumbersItsTiles)
     for (const Case& c :
          {Case{"ArtworkCell_Portrait_iPad", 4, 768}, Case{"ArtworkCell_Landscape_iPad", 5, 1024},
           Case{"MyArtworkCell_Portrait_iPad", 4, 768}, Case{"MyArtworkCell_Landscape_iPad", 5, 1024}}) {
-        auto cell = cellFromLayout<ArtworkCell>(c.layout);
+        auto cell = rowCellFromLayout<ArtworkCell>(c.layout);
         ASSERT_TRUE(cell) << c.layout;
         EXPECT_EQ(cell->reuseIdentifier(), c.layout);
         EXPECT_EQ(cell->frame(), (CoreGraphics::Rect{0, 0, c.width, 278}));
@@ -98,7 +98,7 @@ TEST_F(CellTest, APosterRowShowsOneShowATileAndNumbersItsTiles)
 TEST_F(CellTest, AnEpisodeRowHidesTheTileOfAnEmptySlotUntilItIsFilledAgain)
 {
     for (const std::string& layout : {"EpisodeCellPortrait_Pad", "EpisodeCellLandscape_Pad"}) {
-        auto cell = cellFromLayout<EpisodeCell>(layout);
+        auto cell = rowCellFromLayout<EpisodeCell>(layout);
         ASSERT_TRUE(cell && cell->firstView() && cell->thirdView()) << layout;
         EXPECT_EQ(cell->frame().size.height, 200);
         std::vector<std::shared_ptr<Episode>> episodes;
@@ -125,7 +125,7 @@ TEST_F(CellTest, AnEpisodeRowHidesTheTileOfAnEmptySlotUntilItIsFilledAgain)
 TEST_F(CellTest, TheWideTitlesOfThePhonesBigRowsTouchOnlyTheFirstTwoTiles)
 {
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
-    auto cell = cellFromLayout<ArtworkCell>("ArtworkCell_iPhone");
+    auto cell = rowCellFromLayout<ArtworkCell>("ArtworkCell_iPhone");
     ASSERT_TRUE(cell && cell->thirdArtworkView());
     auto three = shows(3);
     cell->setFirstArtwork(three[0], three[1], three[2], nullptr, nullptr, delegate);
@@ -142,7 +142,7 @@ TEST_F(CellTest, RowsRasteriseTheirLayerAtTheScreensScale)
     phone.scale = 2;
     System::DeviceProfile::setCurrent(phone);
     for (const std::string& layout : {"BigArtworkCell_iPhone", "EpisodeCell_iPhone"}) {
-        auto cell = cellFromLayout<UIKit::TableViewCell>(layout);
+        auto cell = rowCellFromLayout<UIKit::TableViewCell>(layout);
         ASSERT_TRUE(cell);
         EXPECT_FALSE(cell->layer()->shouldRasterize());
         cell->setNeedsLayout();

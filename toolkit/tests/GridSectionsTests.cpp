@@ -66,7 +66,7 @@ void registerShowPage()
         log(selector);
 }
 
-struct RecordingPresenter : EpisodePopupPresenter {
+struct RecordingEpisodePopup : EpisodePopupPresenter {
     void showForEpisode(const std::shared_ptr<Episode>& episode, std::function<void()> closeHandler) override
     {
         shown.push_back(episode);
@@ -77,7 +77,7 @@ struct RecordingPresenter : EpisodePopupPresenter {
 };
 
 // Counts the rows it loads, so a reload shows.
-struct CountingTable : Foundation::Named<CountingTable, "CountingTable", UIKit::TableView> {
+struct ReloadCountingTable : Foundation::Named<ReloadCountingTable, "ReloadCountingTable", UIKit::TableView> {
     using Named::Named;
     void reloadData() override
     {
@@ -88,7 +88,7 @@ struct CountingTable : Foundation::Named<CountingTable, "CountingTable", UIKit::
 };
 
 std::shared_ptr<UIKit::NavigationController>
-navigationWith(const std::shared_ptr<UIKit::ViewController>& root)
+navigationRootedAt(const std::shared_ptr<UIKit::ViewController>& root)
 {
     auto navigation = std::make_shared<UIKit::NavigationController>();
     navigation->pushViewController(root, false);
@@ -97,11 +97,12 @@ navigationWith(const std::shared_ptr<UIKit::ViewController>& root)
 
 class SectionTest : public GridTest {
 protected:
-    std::shared_ptr<CountingTable> tableFor(UIKit::InterfaceOrientation orientation)
+    std::shared_ptr<ReloadCountingTable> tableFor(UIKit::InterfaceOrientation orientation)
     {
         screen->setOrientation(orientation);
         bool portrait = orientation == Portrait;
-        return std::make_shared<CountingTable>(portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768});
+        return std::make_shared<ReloadCountingTable>(portrait ? Rect{0, 0, 768, 1024}
+                                                              : Rect{0, 0, 1024, 768});
     }
     std::vector<std::shared_ptr<Artwork>> addShows(int count, int from = 1)
     {
@@ -218,7 +219,7 @@ TEST_F(SectionTest, TheEmptyLibrarySaysSoAndItsFavouritesOpenInFavouritesMode)
     auto table = ToolkitTest::fromNib<::UITableViewWithNoDataHandler>(
         R"({"objects": [{"class": "UITableViewWithNoDataHandler", "frame": [0, 0, 768, 1024]}]})");
     ASSERT_TRUE(table);
-    auto navigation = navigationWith(screen);
+    auto navigation = navigationRootedAt(screen);
     auto section = MyMoviesSection::create(table, navigation, screen);
     auto window = show(table);
     table->reloadData();
@@ -249,7 +250,7 @@ TEST_F(SectionTest, ATappedPosterOpensTheShowPageOnTheNavigationController)
     auto shows = addShows(2);
     saveToStore();
     auto table = tableFor(Portrait);
-    auto navigation = navigationWith(screen);
+    auto navigation = navigationRootedAt(screen);
     auto section = TVShowSection::create(table, navigation, screen);
     auto window = show(table);
     auto cell = std::dynamic_pointer_cast<ArtworkCell>(table->visibleCells().front());
@@ -318,7 +319,7 @@ TEST_F(SectionTest, TheEpisodeGridHoldsThreeEpisodesARowInPortraitNewestFirst)
 
 TEST_F(SectionTest, AChosenEpisodeOpensThePopupWhoseClosingReloadsTheGrid)
 {
-    auto presenter = std::make_shared<RecordingPresenter>();
+    auto presenter = std::make_shared<RecordingEpisodePopup>();
     EpisodePopupPresenter::setShared(presenter);
     auto shown = addShow(7, "Шоу");
     auto table = tableFor(Portrait);

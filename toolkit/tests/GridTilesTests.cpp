@@ -27,7 +27,7 @@ using CoreGraphics::Rect;
 namespace {
 
 // The first object of a row layout of the bundle: the row cell.
-std::shared_ptr<UIKit::View> rowFromLayout(const std::string& name)
+std::shared_ptr<UIKit::View> tileRowFromLayout(const std::string& name)
 {
     Foundation::ErrorPtr error;
     auto nib = UIKit::Nib::nibWithNibName(name, nullptr, &error);
@@ -47,12 +47,12 @@ template <class Tile> std::vector<std::shared_ptr<Tile>> tilesOf(const std::shar
     return tiles;
 }
 
-Foundation::Dictionary facts(const std::shared_ptr<UIKit::View>& view)
+Foundation::Dictionary tileFacts(const std::shared_ptr<UIKit::View>& view)
 {
     return UIKit::TreeDump::facts(*view);
 }
 
-struct Taps : ArtworkViewDelegate, EpisodeViewDelegate {
+struct TileTaps : ArtworkViewDelegate, EpisodeViewDelegate {
     void artworkSelected(const std::shared_ptr<Artwork>& artwork, int32_t type) override
     {
         shows.push_back({artwork, type});
@@ -66,12 +66,12 @@ class TileTest : public GridTest {
 protected:
     std::shared_ptr<ArtworkView> posterTile(const std::string& layout = "ArtworkCell_Portrait_iPad")
     {
-        row = rowFromLayout(layout);
+        row = tileRowFromLayout(layout);
         return row ? tilesOf<ArtworkView>(row).front() : nullptr;
     }
     std::shared_ptr<EpisodeView> episodeTile(const std::string& layout = "EpisodeCellPortrait_Pad")
     {
-        row = rowFromLayout(layout);
+        row = tileRowFromLayout(layout);
         return row ? tilesOf<EpisodeView>(row).front() : nullptr;
     }
 
@@ -86,12 +86,12 @@ TEST_F(TileTest, AShowTileShowsTheStarOnlyForAFavouriteAndOnlyWhereTheLayoutHasO
     auto favourite = addShow(1, "Звёздный путь");
     favourite->setInFavorite(true);
     tile->setData(favourite, 1);
-    EXPECT_TRUE(facts(tile->starImageView()).contains("image"));
+    EXPECT_TRUE(tileFacts(tile->starImageView()).contains("image"));
     EXPECT_EQ(tile->titleLabel()->text(), "Звёздный путь");
     EXPECT_EQ(tile->yearLabel()->text(), "2012");
 
     tile->setData(addShow(2, "Другой"), 1); // the same tile, reused
-    EXPECT_FALSE(facts(tile->starImageView()).contains("image"));
+    EXPECT_FALSE(tileFacts(tile->starImageView()).contains("image"));
 
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     auto phoneTile = posterTile("ArtworkCell_iPhone");
@@ -126,12 +126,12 @@ TEST_F(TileTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)
         images.gate.open();
         WebImageTesting::settleMain();
 
-        Foundation::Dictionary poster = facts(tile->posterImageView());
+        Foundation::Dictionary poster = tileFacts(tile->posterImageView());
         EXPECT_EQ(poster["image"].stringValue(), c.loads ? "" : ArtworkView::StandInPoster) << c.poster;
         if (c.loads)
             EXPECT_EQ(tile->posterImageView()->image()->size().width, 4)
                 << "the served poster, not the earlier one";
-        EXPECT_FALSE(facts(spinner)["animating"].boolValue()) << c.poster;
+        EXPECT_FALSE(tileFacts(spinner)["animating"].boolValue()) << c.poster;
         EXPECT_EQ(spinner->alpha(), 0) << c.poster;
     }
 }
@@ -143,7 +143,7 @@ TEST_F(TileTest, ATapAnywhereOnAShowTileReportsTheShowOnceWithItsType)
     auto window = std::make_shared<UIKit::Window>(Rect{0, 0, 768, 1024});
     window->addSubview(row);
     window->makeKeyAndVisible();
-    auto taps = std::make_shared<Taps>();
+    auto taps = std::make_shared<TileTaps>();
     auto show = addShow(1, "Шоу");
     tile->setData(show, 7);
     tile->setDelegate(taps);
@@ -197,7 +197,7 @@ TEST_F(TileTest, TheSpinnerIsWhiteWhenTaggedOneAndTurnsOnlyWhileAnimating)
         ASSERT_EQ(spinner->subviews().size(), 1u);
         auto turning = spinner->subviews().front();
         EXPECT_EQ(turning->tag(), ActivityIndicatorView::ImageTag);
-        EXPECT_EQ(facts(turning)["image"].stringValue(), image);
+        EXPECT_EQ(tileFacts(turning)["image"].stringValue(), image);
         EXPECT_EQ(turning->frame(), (Rect{0, 0, 45, 45}));
         EXPECT_EQ(spinner->alpha(), 0) << "invisible until started";
     }
@@ -212,7 +212,7 @@ TEST_F(TileTest, TheSpinnerIsWhiteWhenTaggedOneAndTurnsOnlyWhileAnimating)
     EXPECT_EQ(turn->duration(), 1.0);
     grey->stopAnimating();
     EXPECT_EQ(grey->alpha(), 0);
-    EXPECT_FALSE(facts(grey)["animating"].boolValue());
+    EXPECT_FALSE(tileFacts(grey)["animating"].boolValue());
 }
 
 TEST_F(TileTest, AnEpisodeTileMarksADownloadInAnOfferedVoiceOverAndShowsTheWatchedPart)
@@ -260,7 +260,7 @@ TEST_F(TileTest, AnEpisodeWithoutATitleIsCalledByItsNumberAndTheWordEpisode)
     tile->setEpisode(addEpisode(1, 1, 7, ""));
     tile->layoutIfNeeded();
     EXPECT_EQ(tile->titleLabel()->text(), "7. " + Foundation::localizedString("Episode"));
-    EXPECT_EQ(facts(tile->titleLabel())["font"].stringValue(), "HelveticaNeue-Bold 14");
+    EXPECT_EQ(tileFacts(tile->titleLabel())["font"].stringValue(), "HelveticaNeue-Bold 14");
     tile->setEpisode(addEpisode(1, 1, 8, "Пилот"));
     EXPECT_EQ(tile->titleLabel()->text(), "8. Пилот");
 }
@@ -313,7 +313,7 @@ TEST_F(TileTest, AStillThatCannotBeHadShowsTheDefaultThumbAndStopsTheSpinner)
         auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(tile->indicatorView());
         ASSERT_TRUE(spinner);
         WebImageTesting::runMainUntil([&] { return !spinner->isAnimating(); });
-        EXPECT_EQ(facts(tile->episodeImageView())["image"].stringValue(), EpisodeView::StandInStill)
+        EXPECT_EQ(tileFacts(tile->episodeImageView())["image"].stringValue(), EpisodeView::StandInStill)
             << address;
         EXPECT_EQ(spinner->alpha(), 0);
     }
@@ -322,7 +322,7 @@ TEST_F(TileTest, AStillThatCannotBeHadShowsTheDefaultThumbAndStopsTheSpinner)
     episode->setThumbURL(images.url("/img/still.png"));
     tile->setEpisode(episode);
     WebImageTesting::runMainUntil([&] { return !tile->indicatorView()->alpha(); });
-    EXPECT_EQ(facts(tile->episodeImageView())["image"].stringValue(), "");
+    EXPECT_EQ(tileFacts(tile->episodeImageView())["image"].stringValue(), "");
 }
 
 TEST_F(TileTest, AnEpisodeTileOnThePhoneMakesThePhonesMarkAndBar)
@@ -332,13 +332,13 @@ TEST_F(TileTest, AnEpisodeTileOnThePhoneMakesThePhonesMarkAndBar)
     ASSERT_TRUE(tile && tile->playbackProgressView_iPhone());
     EXPECT_FALSE(tile->playbackProgressView());
     EXPECT_EQ(tile->downloadedImageView()->frame(), (Rect{4, 79, 14, 14}));
-    EXPECT_EQ(facts(tile->downloadedImageView())["image"].stringValue(), "AlreadyDownloadedIcon_iPhone");
+    EXPECT_EQ(tileFacts(tile->downloadedImageView())["image"].stringValue(), "AlreadyDownloadedIcon_iPhone");
     EXPECT_EQ(tile->playbackProgressView_iPhone()->frame(), (Rect{118, 83, 37, 8}));
 
     auto window = std::make_shared<UIKit::Window>(Rect{0, 0, 320, 480});
     window->addSubview(row);
     window->makeKeyAndVisible();
-    auto taps = std::make_shared<Taps>();
+    auto taps = std::make_shared<TileTaps>();
     auto episode = addEpisode(1, 1, 1, "Пилот");
     tile->setEpisode(episode);
     tile->setDelegate(taps);
@@ -358,7 +358,7 @@ TEST_F(TileTest, TheYellowButtonsTitleShadowFadesWhileTheFingerIsOnIt)
     };
     EXPECT_DOUBLE_EQ(shadowAlpha(), 0.96);
     EXPECT_EQ(button->titleLabel()->shadowOffset(), (CoreGraphics::Size{0, 1}));
-    Foundation::Dictionary said = facts(button);
+    Foundation::Dictionary said = tileFacts(button);
     EXPECT_EQ(said["font"].stringValue(), "HelveticaNeue-Bold 12");
     EXPECT_EQ(said["textColor"].stringValue(), UIKit::Color::colorWithBytes(0x2d, 0x2e, 0x30).description());
     EXPECT_EQ(said["backgroundImage"].stringValue(), "Common_YellowButton");

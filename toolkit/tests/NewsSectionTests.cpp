@@ -27,10 +27,11 @@ namespace {
 // The catalogue screen as the screens will register it: it records the shows it is asked for.
 std::vector<std::string> s_shownArtworks;
 
-struct FakeCatalogue : Foundation::Named<FakeCatalogue, "NewsTestCatalogueScreen", UIKit::ViewController> {};
+struct FakeCatalogueScreen
+    : Foundation::Named<FakeCatalogueScreen, "NewsTestCatalogueScreen", UIKit::ViewController> {};
 
 // Records what the news section asks of the device family.
-struct Family : StoreTesting::BadgeFamily {
+struct NewsTabsFamily : StoreTesting::BadgeFamily {
     void selectMenuWithIndex(int index) override { calls.push_back("menu " + std::to_string(index)); }
     void selectTabWithIndex(int index) override { calls.push_back("tab " + std::to_string(index)); }
     std::vector<std::string> calls;
@@ -162,16 +163,16 @@ TEST_F(NewsTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)
 
 TEST_F(NewsTest, AChosenItemOpensItsShowInTheCatalogueTabAndAGoneShowNothing)
 {
-    auto family = std::make_shared<Family>();
+    auto family = std::make_shared<NewsTabsFamily>();
     DeviceFamily::setCurrent(family);
-    Runtime::registerClass<FakeCatalogue>();
+    Runtime::registerClass<FakeCatalogueScreen>();
     Runtime::registerMethod(
-        FakeCatalogue::staticClassName(), "showArtwork:",
-        Runtime::methodOf<FakeCatalogue>([](FakeCatalogue&, const Foundation::Array& arguments) {
+        FakeCatalogueScreen::staticClassName(), "showArtwork:",
+        Runtime::methodOf<FakeCatalogueScreen>([](FakeCatalogueScreen&, const Foundation::Array& arguments) {
             s_shownArtworks.push_back(arguments.at(0).objectAs<Artwork>()->title());
         }));
     // The key window's root holds the tab controller; the catalogue tab has a page pushed.
-    auto catalogueRoot = std::make_shared<FakeCatalogue>();
+    auto catalogueRoot = std::make_shared<FakeCatalogueScreen>();
     auto catalogue = std::make_shared<UIKit::NavigationController>();
     catalogue->pushViewController(catalogueRoot, false);
     catalogue->pushViewController(std::make_shared<UIKit::ViewController>(), false);
