@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+
+#include <sys/socket.h>
 #include <thread>
 
 namespace Demo {
@@ -452,6 +454,19 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
         std::make_unique<httplib::SSLServer>(certificates->certFile.c_str(), certificates->keyFile.c_str());
     if (!d.secure->is_valid())
         return fail("the TLS listener does not accept " + certificates->certFile);
+    // The library listens with a backlog of five, so a client opening more connections at once than
+    // the pool takes (a grid fetching a screenful of posters) waits out a SYN retry of a second.
+    // Each listening socket is noted as it is made and listens again with the system's full backlog.
+    int plainSocket = -1, secureSocket = -1;
+    auto noteListener = [](int& noted) {
+        return [&noted](int sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            noted = sock;
+        };
+    };
+    d.plain->set_socket_options(noteListener(plainSocket));
+    d.secure->set_socket_options(noteListener(secureSocket));
     int port = options.port ? (d.plain->bind_to_port(Host, options.port) ? options.port : -1)
                             : d.plain->bind_to_any_port(Host);
     int tlsPort = options.tlsPort ? (d.secure->bind_to_port(Host, options.tlsPort) ? options.tlsPort : -1)
@@ -459,6 +474,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (port <= 0 || tlsPort <= 0)
         return fail("could not listen on " + std::string(Host) + " port " +
                     std::to_string(port <= 0 ? options.port : options.tlsPort));
+    ::listen(plainSocket, SOMAXCONN);
+    ::listen(secureSocket, SOMAXCONN);
     d.port = uint16_t(port);
     d.tlsPort = uint16_t(tlsPort);
     d.addresses = {"http://" + std::string(Host) + ":" + std::to_string(port),
