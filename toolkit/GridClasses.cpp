@@ -25,60 +25,52 @@ namespace Toolkit::detail {
 
 namespace {
 
-// An outlet a nib sets through the class's setter of a weak reference.
-template <class T, class V> void registerGridOutlet(std::string_view name, void (T::*set)(std::weak_ptr<V>))
-{
-    Runtime::registerOutlet(
-        T::staticClassName(), name,
-        Runtime::outletOf<T, V>([set](T& target, std::shared_ptr<V> value) { (target.*set)(value); }));
-}
-
 void registerTiles()
 {
     UIKit::registerNibClass<ActivityIndicatorView>();
     UIKit::registerNibClass<CommonYellowButton>();
 
     UIKit::registerNibClass<ArtworkView>();
-    registerGridOutlet("posterImageView", &ArtworkView::setPosterImageView);
-    registerGridOutlet("indicatorView", &ArtworkView::setIndicatorView);
-    registerGridOutlet("titleLabel", &ArtworkView::setTitleLabel);
-    registerGridOutlet("yearLabel", &ArtworkView::setYearLabel);
-    registerGridOutlet("typeImageView", &ArtworkView::setTypeImageView);
-    registerGridOutlet("starImageView", &ArtworkView::setStarImageView);
+    Runtime::registerWeakOutlet("posterImageView", &ArtworkView::setPosterImageView);
+    Runtime::registerWeakOutlet("indicatorView", &ArtworkView::setIndicatorView);
+    Runtime::registerWeakOutlet("titleLabel", &ArtworkView::setTitleLabel);
+    Runtime::registerWeakOutlet("yearLabel", &ArtworkView::setYearLabel);
+    Runtime::registerWeakOutlet("typeImageView", &ArtworkView::setTypeImageView);
+    Runtime::registerWeakOutlet("starImageView", &ArtworkView::setStarImageView);
 
     UIKit::registerNibClass<EpisodeView>();
-    registerGridOutlet("titleLabel", &EpisodeView::setTitleLabel);
-    registerGridOutlet("indicatorView", &EpisodeView::setIndicatorView);
-    registerGridOutlet("episodeImageView", &EpisodeView::setEpisodeImageView);
+    Runtime::registerWeakOutlet("titleLabel", &EpisodeView::setTitleLabel);
+    Runtime::registerWeakOutlet("indicatorView", &EpisodeView::setIndicatorView);
+    Runtime::registerWeakOutlet("episodeImageView", &EpisodeView::setEpisodeImageView);
 }
 
 void registerCells()
 {
     UIKit::registerNibClass<ArtworkCell>();
-    registerGridOutlet("firstArtworkView", &ArtworkCell::setFirstArtworkView);
-    registerGridOutlet("secondArtworkView", &ArtworkCell::setSecondArtworkView);
-    registerGridOutlet("thirdArtworkView", &ArtworkCell::setThirdArtworkView);
-    registerGridOutlet("fourthArtworkView", &ArtworkCell::setFourthArtworkView);
-    registerGridOutlet("fiveArtworkView", &ArtworkCell::setFiveArtworkView);
+    Runtime::registerWeakOutlet("firstArtworkView", &ArtworkCell::setFirstArtworkView);
+    Runtime::registerWeakOutlet("secondArtworkView", &ArtworkCell::setSecondArtworkView);
+    Runtime::registerWeakOutlet("thirdArtworkView", &ArtworkCell::setThirdArtworkView);
+    Runtime::registerWeakOutlet("fourthArtworkView", &ArtworkCell::setFourthArtworkView);
+    Runtime::registerWeakOutlet("fiveArtworkView", &ArtworkCell::setFiveArtworkView);
 
     UIKit::registerNibClass<EpisodeCell>();
-    registerGridOutlet("firstView", &EpisodeCell::setFirstView);
-    registerGridOutlet("secondView", &EpisodeCell::setSecondView);
-    registerGridOutlet("thirdView", &EpisodeCell::setThirdView);
-    registerGridOutlet("fourthView", &EpisodeCell::setFourthView);
+    Runtime::registerWeakOutlet("firstView", &EpisodeCell::setFirstView);
+    Runtime::registerWeakOutlet("secondView", &EpisodeCell::setSecondView);
+    Runtime::registerWeakOutlet("thirdView", &EpisodeCell::setThirdView);
+    Runtime::registerWeakOutlet("fourthView", &EpisodeCell::setFourthView);
 
     UIKit::registerNibClass<NewsView>();
     UIKit::registerNibClass<NewsCell_iPad>();
-    registerGridOutlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
-    registerGridOutlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
-    registerGridOutlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
+    Runtime::registerWeakOutlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
+    Runtime::registerWeakOutlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
+    Runtime::registerWeakOutlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
 
     UIKit::registerNibClass<NewsCell>();
-    registerGridOutlet("posterImageView", &NewsCell::setPosterImageView);
-    registerGridOutlet("indicatorView", &NewsCell::setIndicatorView);
-    registerGridOutlet("titleLabel", &NewsCell::setTitleLabel);
-    registerGridOutlet("dateLabel", &NewsCell::setDateLabel);
-    registerGridOutlet("newsLabel", &NewsCell::setNewsLabel);
+    Runtime::registerWeakOutlet("posterImageView", &NewsCell::setPosterImageView);
+    Runtime::registerWeakOutlet("indicatorView", &NewsCell::setIndicatorView);
+    Runtime::registerWeakOutlet("titleLabel", &NewsCell::setTitleLabel);
+    Runtime::registerWeakOutlet("dateLabel", &NewsCell::setDateLabel);
+    Runtime::registerWeakOutlet("newsLabel", &NewsCell::setNewsLabel);
 }
 
 void registerSections()
@@ -88,13 +80,13 @@ void registerSections()
     Runtime::registerClass<MyMoviesSection>();
     Runtime::registerClass<EpisodeSection>();
     Runtime::registerClass<NewsSection>();
-    registerGridOutlet("newsCell", &NewsSection::setNewsCell);
-    registerGridOutlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
-    registerGridOutlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
-    registerGridOutlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
-    registerGridOutlet("artWorkCell", &CommonSection::setArtWorkCell);
-    registerGridOutlet("artWorkCell_Landscape", &CommonSection::setArtWorkCell_Landscape);
-    registerGridOutlet("artWorkCell_Portrait", &CommonSection::setArtWorkCell_Portrait);
+    Runtime::registerWeakOutlet("newsCell", &NewsSection::setNewsCell);
+    Runtime::registerWeakOutlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
+    Runtime::registerWeakOutlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
+    Runtime::registerWeakOutlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
+    Runtime::registerWeakOutlet("artWorkCell", &CommonSection::setArtWorkCell);
+    Runtime::registerWeakOutlet("artWorkCell_Landscape", &CommonSection::setArtWorkCell_Landscape);
+    Runtime::registerWeakOutlet("artWorkCell_Portrait", &CommonSection::setArtWorkCell_Portrait);
 }
 
 } // namespace

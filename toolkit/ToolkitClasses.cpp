@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/DownloadAndWatchView.h"
@@ -25,24 +26,16 @@ namespace Toolkit {
 
 namespace {
 
-// A weak outlet `name` on T that takes a V.
-template <class T, class V, class Set> void registerViewOutlet(std::string_view name, Set set)
-{
-    Runtime::registerOutlet(
-        T::staticClassName(), name,
-        Runtime::outletOf<T, V>([set](T& owner, std::shared_ptr<V> value) { (owner.*set)(value); }));
-}
-
 void registerPanelClasses()
 {
     UIKit::registerNibClass<UpdateDBView>();
-    registerViewOutlet<UpdateDBView, UIKit::Label>("progressLabel", &UpdateDBView::setProgressLabel);
-    registerViewOutlet<UpdateDBView, UIKit::ProgressView>("progressBar", &UpdateDBView::setProgressBar);
+    Runtime::registerWeakOutlet("progressLabel", &UpdateDBView::setProgressLabel);
+    Runtime::registerWeakOutlet("progressBar", &UpdateDBView::setProgressBar);
     UIKit::registerNibClass<UpdateView>();
-    registerViewOutlet<UpdateView, UIKit::ActivityIndicatorView>("indicator", &UpdateView::setIndicator);
+    Runtime::registerWeakOutlet("indicator", &UpdateView::setIndicator);
     UIKit::registerNibClass<TrailerView>();
-    registerViewOutlet<TrailerView, UIKit::WebView>("trailerWebView", &TrailerView::setTrailerWebView);
-    registerViewOutlet<TrailerView, UIKit::ActivityIndicatorView>("indicator", &TrailerView::setIndicator);
+    Runtime::registerWeakOutlet("trailerWebView", &TrailerView::setTrailerWebView);
+    Runtime::registerWeakOutlet("indicator", &TrailerView::setIndicator);
 }
 
 void registerBadgeClasses()

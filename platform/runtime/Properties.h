@@ -58,4 +58,12 @@ template <class T, class V, class F> OutletSetter outletOf(F write)
     };
 }
 
+// An outlet a nib sets through T's setter of a weak reference to a V, on T's registered class.
+template <class T, class V> void registerWeakOutlet(std::string_view name, void (T::*set)(std::weak_ptr<V>))
+{
+    registerOutlet(T::staticClassName(), name, outletOf<T, V>([set](T& target, std::shared_ptr<V> value) {
+                       (target.*set)(std::move(value));
+                   }));
+}
+
 } // namespace Runtime
