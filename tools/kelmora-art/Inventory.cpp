@@ -92,6 +92,16 @@ std::vector<ArtImage> makeInventory()
         {"Menu_Queue_Unselected_iPhone", Bundle, 80, 45, {}, tabButton(Glyph::Download, false)},
         {"Menu_Queue_Selected_iPhone", Bundle, 80, 45, {}, tabButton(Glyph::Download, true)},
 
+        // The tablet's side menu: the entries' buttons, their titles laid below the glyph.
+        {"Menu_TV_Unselected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::TV, false)},
+        {"Menu_TV_Selected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::TV, true)},
+        {"Menu_MyMovies_Unselected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Bookmark, false)},
+        {"Menu_MyMovies_Selected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Bookmark, true)},
+        {"Menu_News_Unselected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Newspaper, false)},
+        {"Menu_News_Selected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Newspaper, true)},
+        {"Menu_Queue_Unselected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Download, false)},
+        {"Menu_Queue_Selected_iPad", Bundle, 90, 64, {}, tabButton(Glyph::Download, true)},
+
         // The phone's navigation bar and its buttons: titled ones (34 high, stretched past
         // their left caps) and 30-point icon buttons.
         {"NavigationBarBG_iPhone", Bundle, 320, 44, {}, navigationBar()},

@@ -1,6 +1,6 @@
 // The shell's test screen of the catalogue grid (--screen grid), until the catalogue screens
 // exist: the catalogue's shows as rows of posters, under a navigation bar titled "TV shows",
-// filling the key window the shell's headless family makes. The tablet's grid is the
+// filling the key window in place of the family's root. The tablet's grid is the
 // toolkit's catalogue section itself (4 posters a row in portrait, 5 in landscape); the
 // phone's rows hold 3 small posters from the phone's row layout ("ArtworkCell_iPhone"). A
 // rotation reloads the grid for the new orientation.

@@ -21,7 +21,7 @@
 // and separate so that the screens' taps can take their place once the screens exist.
 //
 //     auto tour = std::make_shared<TourJob>(TourJob::Options{});
-//     HeadlessFamily::install([tour](const std::string& m) { tour->fail("alert: " + m); });
+//     ShellFamily::install([tour](const std::string& m) { tour->fail("alert: " + m); });
 //     bool ok = tour->run();      // main thread; launches and activates the application itself
 //     tour->terminate();
 #pragma once

@@ -4,12 +4,12 @@
 // (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS,
 // until the headless job (--until-catalogue) ends, through a script of actions (--script), in a
 // desktop window until it is closed (--window), or until interrupted, with pictures and dumps
-// of the screen (--snapshot), in place of the empty window with a test screen of the catalogue
+// of the screen (--snapshot), in place of the family's root with a test screen of the catalogue
 // grid (--screen grid); --tour instead walks the main road step by step (TourJob). See README.
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "GridScreen.h"
-#include "HeadlessFamily.h"
+#include "ShellFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
 #include "ShellWindow.h"
@@ -176,7 +176,7 @@ Failure runTour(const ShellOptions& options)
     tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
     tourOptions.interrupted = [] { return s_interrupted.load(); };
     auto tour = std::make_shared<TourJob>(tourOptions);
-    HeadlessFamily::install([tour](const std::string& message) {
+    ShellFamily::install([tour](const std::string& message) {
         tour->fail("the application showed the message \"" + message + "\"");
     });
     bool ok = tour->run();
@@ -237,7 +237,7 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
 Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
-    HeadlessFamily::install([job](const std::string& message) {
+    ShellFamily::install([job](const std::string& message) {
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });

@@ -397,13 +397,15 @@ std::optional<std::pair<uint32_t, uint32_t>> pngSize(const std::string& path)
     return std::pair{word(16), word(20)};
 }
 
-TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheBlackWindowOnBothDevices)
+TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevices)
 {
     struct Case {
         const char* device;
         std::pair<uint32_t, uint32_t> pixels;
+        const char* root;
     };
-    for (Case c : {Case{"ipad", {768, 1024}}, Case{"iphone", {640, 960}}}) {
+    for (Case c : {Case{"ipad", {768, 1024}, "MainContainerVC_iPad"},
+                   Case{"iphone", {640, 960}, "TabBarController_iPhone"}}) {
         SCOPED_TRACE(c.device);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         std::string shots = Testing::TestEnvironment::makeTempDir("shots") + "/new";
@@ -415,6 +417,8 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheBlackWindowOnBothDevic
         EXPECT_THAT(dump, HasSubstr("\"class\": \"UIWindow\""));
         EXPECT_THAT(dump, HasSubstr("\"backgroundColor\": \"UIDeviceRGBColorSpace 0 0 0 1\""));
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
+        EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
+        EXPECT_THAT(dump, HasSubstr("\"class\": \"PlaceholderScreen\""));
     }
 }
 

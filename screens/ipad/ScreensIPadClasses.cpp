@@ -1,0 +1,44 @@
+#include "screens/ipad/ScreensIPadClasses.h"
+
+#include "screens/ipad/MainContainerVC_iPad.h"
+#include "screens/ipad/MenuButton_iPad.h"
+#include "screens/ipad/TabBarController_iPad.h"
+
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "platform/uikit/NibRegistration.h"
+#include "toolkit/NewsBadgeView.h"
+#include "toolkit/QueueBadgeView.h"
+#include "toolkit/ToolkitClasses.h"
+#include "toolkit/UpdateDBView.h"
+
+#include <mutex>
+
+namespace Screens_iPad {
+
+void registerClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Toolkit::registerClasses();
+        UIKit::registerNibClass<MenuButton_iPad>();
+        Runtime::registerClass<TabBarController_iPad>();
+        Runtime::registerClass<MainContainerVC_iPad>();
+        Runtime::registerWeakOutlet("moviesTabView", &MainContainerVC_iPad::setMoviesTabView);
+        Runtime::registerWeakOutlet("buttonPlaceholderView", &MainContainerVC_iPad::setButtonPlaceholderView);
+        Runtime::registerWeakOutlet("adsPlaceholderView", &MainContainerVC_iPad::setAdsPlaceholderView);
+        Runtime::registerWeakOutlet("detailsView", &MainContainerVC_iPad::setDetailsView);
+        Runtime::registerWeakOutlet("updateProgressView", &MainContainerVC_iPad::setUpdateProgressView);
+        Runtime::registerWeakOutlet("queueBadgeView", &MainContainerVC_iPad::setQueueBadgeView);
+        Runtime::registerWeakOutlet("newsBadgeView", &MainContainerVC_iPad::setNewsBadgeView);
+        Runtime::registerAction(
+            MainContainerVC_iPad::staticClassName(), "menuButtonSelected:",
+            Runtime::actionOf<MainContainerVC_iPad>(
+                [](MainContainerVC_iPad& container, std::shared_ptr<Foundation::Object> sender) {
+                    container.menuButtonSelected(sender);
+                }));
+    });
+}
+
+} // namespace Screens_iPad

@@ -1,0 +1,69 @@
+#include "screens/iphone/CommonTableVC_iPhone.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/ViewAnimationOptions.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
+
+CommonTableVC_iPhone::CommonTableVC_iPhone(Style style)
+    : Named(style == Style::Plain ? PlainNibName : GroupedNibName)
+{
+}
+
+CommonTableVC_iPhone::CommonTableVC_iPhone(std::string nibName, std::shared_ptr<Foundation::Bundle> nibBundle)
+    : Named(std::move(nibName), std::move(nibBundle))
+{
+}
+
+void CommonTableVC_iPhone::viewDidLoad()
+{
+    UIKit::ViewController::viewDidLoad();
+    if (auto field = searchTextField())
+        field->setPlaceholder(Foundation::Bundle::mainBundle()->localizedString("Search", "", ""));
+}
+
+void CommonTableVC_iPhone::setSearchPanelHidden(bool hidden, bool animated)
+{
+    Foundation::checkMainThread();
+    auto panel = m_searchView;
+    if (!panel)
+        return;
+    double screenHeight = UIKit::Screen::mainScreen()->bounds().size.height;
+    double height = panel->frame().size.height;
+    CoreGraphics::Rect target{
+        0, hidden ? screenHeight : screenHeight - KeyboardHeight - TopBarsHeight - height, 320, height};
+    if (!animated) {
+        panel->setFrame(target);
+        return;
+    }
+    UIKit::View::animateWithDuration(
+        SearchPanelDuration, 0, UIKit::ViewAnimationOptionCurveLinear,
+        [panel, target] { panel->setFrame(target); }, nullptr);
+}
+
+void CommonTableVC_iPhone::showLoadingView(bool show)
+{
+    Foundation::checkMainThread();
+    auto spinner = loadingProgressIndicator();
+    if (show && spinner)
+        spinner->startAnimating();
+    std::weak_ptr<UIKit::View> overlay = m_loadingView;
+    std::weak_ptr<UIKit::ActivityIndicatorView> weakSpinner = spinner;
+    UIKit::View::animateWithDuration(
+        show ? LoadingFadeInDuration : 0, 0, UIKit::ViewAnimationOptionCurveLinear,
+        [overlay, show] {
+            if (auto view = overlay.lock())
+                view->setAlpha(show ? 1 : 0);
+        },
+        [weakSpinner, show](bool) {
+            if (auto indicator = weakSpinner.lock(); indicator && !show)
+                indicator->stopAnimating();
+        });
+}
+
+void CommonTableVC_iPhone::cancelSearchButtonClicked(const std::shared_ptr<Foundation::Object>&)
+{
+    if (auto field = searchTextField())
+        field->resignFirstResponder();
+}

@@ -1,0 +1,48 @@
+#include "screens/iphone/ScreensIPhoneClasses.h"
+
+#include "screens/iphone/CommonTableVC_iPhone.h"
+#include "screens/iphone/TabBarController_iPhone.h"
+#include "screens/iphone/UINavigationController_iPhone.h"
+#include "screens/iphone/UpdateDBView_iPhone.h"
+
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "toolkit/ToolkitClasses.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
+
+#include <mutex>
+
+namespace Screens_iPhone {
+
+void registerClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Toolkit::registerClasses();
+        Runtime::registerClass<TabBarController_iPhone>();
+        Runtime::registerClass<UINavigationController_iPhone>();
+        Runtime::registerClass<UpdateDBView_iPhone>();
+        Runtime::registerClass<CommonTableVC_iPhone>();
+        Runtime::registerOutlet(CommonTableVC_iPhone::staticClassName(), "searchView",
+                                Runtime::outletOf<CommonTableVC_iPhone, UIKit::View>(
+                                    [](CommonTableVC_iPhone& screen, std::shared_ptr<UIKit::View> view) {
+                                        screen.setSearchView(std::move(view));
+                                    }));
+        Runtime::registerWeakOutlet("tableView", &CommonTableVC_iPhone::setTableView);
+        Runtime::registerWeakOutlet("alertsView", &CommonTableVC_iPhone::setAlertsView);
+        Runtime::registerWeakOutlet("loadingView", &CommonTableVC_iPhone::setLoadingView);
+        Runtime::registerWeakOutlet("loadingProgressIndicator",
+                                    &CommonTableVC_iPhone::setLoadingProgressIndicator);
+        Runtime::registerWeakOutlet("searchCancelButton", &CommonTableVC_iPhone::setSearchCancelButton);
+        Runtime::registerWeakOutlet("searchTextField", &CommonTableVC_iPhone::setSearchTextField);
+        Runtime::registerAction(
+            CommonTableVC_iPhone::staticClassName(), "cancelSearchButtonClicked:",
+            Runtime::actionOf<CommonTableVC_iPhone>(
+                [](CommonTableVC_iPhone& screen, std::shared_ptr<Foundation::Object> sender) {
+                    screen.cancelSearchButtonClicked(sender);
+                }));
+    });
+}
+
+} // namespace Screens_iPhone
