@@ -1,13 +1,12 @@
 #include "toolkit/PlaceholderScreen.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 
-std::shared_ptr<PlaceholderScreen> PlaceholderScreen::create(std::string_view titleKey)
+std::shared_ptr<PlaceholderScreen> PlaceholderScreen::create(std::string title)
 {
     auto screen = std::make_shared<PlaceholderScreen>();
-    screen->setTitle(Foundation::Bundle::mainBundle()->localizedString(titleKey, "", ""));
+    screen->setTitle(std::move(title));
     return screen;
 }
 

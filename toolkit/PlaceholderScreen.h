@@ -1,7 +1,7 @@
 // A tab's root screen while the tab's own screen is still to come: titled with the tab's
-// localised name, painted "f4f5f5", with the title centred on it.
+// name, painted "f4f5f5", with the title centred on it.
 //
-//     auto root = PlaceholderScreen::create("News");
+//     auto root = PlaceholderScreen::create(TabTitles::localized()[2]);
 //
 // Main-thread objects.
 #pragma once
@@ -9,13 +9,12 @@
 #include "toolkit/ViewControllerExtended.h"
 
 #include <memory>
-#include <string_view>
+#include <string>
 
 class PlaceholderScreen
     : public Foundation::Named<PlaceholderScreen, "PlaceholderScreen", ViewControllerExtended> {
 public:
-    // Titled with the localised text of the key.
-    static std::shared_ptr<PlaceholderScreen> create(std::string_view titleKey);
+    static std::shared_ptr<PlaceholderScreen> create(std::string title);
 
     void viewDidLoad() override;
 };

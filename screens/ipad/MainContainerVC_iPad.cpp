@@ -4,11 +4,11 @@
 #include "screens/ipad/TabBarController_iPad.h"
 
 #include "app/NewsModel.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "toolkit/TabTitles.h"
 #include "toolkit/UIColorVelk.h"
 #include "toolkit/UIViewFrameManipulations.h"
 
@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::array<const char*, MainContainerVC_iPad::EntryCount> kEntryTitles = {"TV shows", "My library",
-                                                                                    "News", "Queue"};
 constexpr int kCatalogueButtonTag = 101;
 constexpr int kLibraryButtonTag = 102;
 constexpr int kNewsButtonTag = 103;
@@ -49,10 +47,10 @@ void MainContainerVC_iPad::viewDidLoad()
         tabView->setHidden(true);
     if (auto placeholder = buttonPlaceholderView())
         UIViewFrameManipulations::setOriginYTo(*placeholder, 23);
-    auto bundle = Foundation::Bundle::mainBundle();
+    auto titles = TabTitles::localized();
     for (int i = 0; i < EntryCount; ++i)
         if (auto label = entryLabel(view()->viewWithTag(FirstEntryTag + i)))
-            label->setText(bundle->localizedString(kEntryTitles[i], "", ""));
+            label->setText(titles[i]);
 }
 
 void MainContainerVC_iPad::activateMenuWithIndex(int index)

@@ -1,13 +1,16 @@
 #include "screens/ipad/TabRoots_iPad.h"
 
 #include "toolkit/PlaceholderScreen.h"
+#include "toolkit/TabTitles.h"
 
 namespace Screens_iPad {
 
 std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
 {
-    return {PlaceholderScreen::create("TV shows"), PlaceholderScreen::create("My library"),
-            PlaceholderScreen::create("News"), PlaceholderScreen::create("Queue")};
+    std::vector<std::shared_ptr<UIKit::ViewController>> roots;
+    for (std::string& title : TabTitles::localized())
+        roots.push_back(PlaceholderScreen::create(std::move(title)));
+    return roots;
 }
 
 } // namespace Screens_iPad

@@ -4,7 +4,6 @@
 
 #include "app/AppSleepModel.h"
 #include "app/NewsModel.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -15,6 +14,7 @@
 #include "platform/uikit/TabBar.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/QueueBadgeView.h"
+#include "toolkit/TabTitles.h"
 #include "toolkit/UIColorVelk.h"
 #include "toolkit/UIViewFrameManipulations.h"
 
@@ -23,14 +23,13 @@ namespace {
 struct PhoneTab {
     const char* normalImage;
     const char* selectedImage;
-    const char* title;
 };
 
 constexpr std::array<PhoneTab, TabBarController_iPhone::TabCount> kPhoneTabs = {{
-    {"Menu_TV_Unselected_iPhone", "Menu_TV_Selected_iPhone", "TV shows"},
-    {"Menu_MyMovies_Unselected_iPhone", "Menu_MyMovies_Selected_iPhone", "My library"},
-    {"Menu_News_Unselected_iPhone", "Menu_News_Selected_iPhone", "News"},
-    {"Menu_Queue_Unselected_iPhone", "Menu_Queue_Selected_iPhone", "Queue"},
+    {"Menu_TV_Unselected_iPhone", "Menu_TV_Selected_iPhone"},
+    {"Menu_MyMovies_Unselected_iPhone", "Menu_MyMovies_Selected_iPhone"},
+    {"Menu_News_Unselected_iPhone", "Menu_News_Selected_iPhone"},
+    {"Menu_Queue_Unselected_iPhone", "Menu_Queue_Selected_iPhone"},
 }};
 
 constexpr int kNewsTab = 2;
@@ -84,7 +83,7 @@ void TabBarController_iPhone::addCustomElements()
     UIViewFrameManipulations::offsetYBy(*background, float(ribbonHeight));
     m_mainView->addSubview(background);
 
-    auto bundle = Foundation::Bundle::mainBundle();
+    auto titles = TabTitles::localized();
     for (int i = 0; i < TabCount; ++i) {
         auto label = std::make_shared<UIKit::Label>(CoreGraphics::Rect{i * kTabWidth, 0, kTabWidth, 12});
         UIViewFrameManipulations::offsetYBy(*label, 38);
@@ -92,7 +91,7 @@ void TabBarController_iPhone::addCustomElements()
         label->setFont(UIKit::Font::fontWithName("HelveticaNeue-Bold", 10));
         label->setTextColor(UIKit::Color::whiteColor());
         label->setBackgroundColor(UIKit::Color::clearColor());
-        label->setText(bundle->localizedString(kPhoneTabs[i].title, "", ""));
+        label->setText(titles[i]);
         label->setTag(FirstLabelTag + i);
         m_mainView->addSubview(label);
     }

@@ -102,7 +102,7 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
   --screen grid         after the launch, shows a test screen of the catalogue grid (the
-                        catalogue's shows as rows of posters) in place of the empty window
+                        catalogue's shows as rows of posters) in place of the family's shell
   --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
