@@ -9,6 +9,7 @@
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/QueueBadgeView.h"
+#include "toolkit/QueueCell.h"
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
@@ -70,6 +71,7 @@ void registerClasses()
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
+        QueueCell::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
