@@ -6,17 +6,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Messages.h"
-#include "platform/runtime/Properties.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/NibRegistration.h"
 #include "toolkit/RemoteImage.h"
 #include "toolkit/UIProgressViewEx.h"
-
-#include <string_view>
 
 namespace {
 
@@ -34,15 +29,6 @@ public:
 private:
     std::weak_ptr<UIProgressViewEx> m_bar;
 };
-
-// A weak outlet the cell's nib sets through its setter.
-template <class V>
-void registerQueueCellOutlet(std::string_view name, void (QueueCell::*set)(std::weak_ptr<V>))
-{
-    Runtime::registerOutlet(QueueCell::staticClassName(), name,
-                            Runtime::outletOf<QueueCell, V>(
-                                [set](QueueCell& cell, std::shared_ptr<V> value) { (cell.*set)(value); }));
-}
 
 } // namespace
 
@@ -156,24 +142,4 @@ void QueueCell::setBarProgress(float progress)
 {
     if (auto bar = progressView())
         bar->setProgress(progress);
-}
-
-void QueueCell::registerNibBindings()
-{
-    using Self = QueueCell;
-    UIKit::registerNibClass<Self>();
-    registerQueueCellOutlet("posterImageView", &Self::setPosterImageView);
-    registerQueueCellOutlet("indicatorView", &Self::setIndicatorView);
-    registerQueueCellOutlet("titleLabel", &Self::setTitleLabel);
-    registerQueueCellOutlet("statusLabel", &Self::setStatusLabel);
-    registerQueueCellOutlet("progressView", &Self::setProgressView);
-    registerQueueCellOutlet("playPauseButton", &Self::setPlayPauseButton);
-    registerQueueCellOutlet("removeButton", &Self::setRemoveButton);
-    const auto name = Self::staticClassName();
-    Runtime::registerAction(name, "playPauseButtonClicked:", Runtime::actionOf<Self>([](Self& cell, auto) {
-                                cell.playPauseButtonClicked();
-                            }));
-    Runtime::registerAction(name, "removeButtonClicked:", Runtime::actionOf<Self>([](Self& cell, auto) {
-                                cell.removeButtonClicked();
-                            }));
 }

@@ -90,8 +90,6 @@ public:
     // Asks the delegate to remove the row's download.
     void removeButtonClicked();
 
-    static void registerNibBindings();
-
 private:
     // Makes the bar follow the transfer of this row's address, when that transfer runs.
     void bindProgressView();

@@ -1,7 +1,12 @@
 #include "toolkit/ToolkitClasses.h"
 
+#include "app/PlaybackHost.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/DownloadAndWatchView.h"
@@ -10,6 +15,7 @@
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/QueueBadgeView.h"
 #include "toolkit/QueueCell.h"
+#include "toolkit/RootPlaybackHost.h"
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
@@ -46,6 +52,26 @@ void registerPanelClasses()
     registerViewOutlet<TrailerView, UIKit::ActivityIndicatorView>("indicator", &TrailerView::setIndicator);
 }
 
+void registerQueueCellClass()
+{
+    UIKit::registerNibClass<QueueCell>();
+    registerViewOutlet<QueueCell, UIKit::ImageView>("posterImageView", &QueueCell::setPosterImageView);
+    registerViewOutlet<QueueCell, UIKit::ActivityIndicatorView>("indicatorView",
+                                                                &QueueCell::setIndicatorView);
+    registerViewOutlet<QueueCell, UIKit::Label>("titleLabel", &QueueCell::setTitleLabel);
+    registerViewOutlet<QueueCell, UIKit::Label>("statusLabel", &QueueCell::setStatusLabel);
+    registerViewOutlet<QueueCell, UIProgressViewEx>("progressView", &QueueCell::setProgressView);
+    registerViewOutlet<QueueCell, UIKit::Button>("playPauseButton", &QueueCell::setPlayPauseButton);
+    registerViewOutlet<QueueCell, UIKit::Button>("removeButton", &QueueCell::setRemoveButton);
+    Runtime::registerAction(
+        QueueCell::staticClassName(), "playPauseButtonClicked:",
+        Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) { cell.playPauseButtonClicked(); }));
+    Runtime::registerAction(QueueCell::staticClassName(),
+                            "removeButtonClicked:", Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) {
+                                cell.removeButtonClicked();
+                            }));
+}
+
 void registerBadgeClasses()
 {
     // The shared base is registered so the badges' class chain reaches the views'.
@@ -71,7 +97,7 @@ void registerClasses()
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
-        QueueCell::registerNibBindings();
+        registerQueueCellClass();
         registerPanelClasses();
         registerBadgeClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
@@ -84,6 +110,7 @@ void registerClasses()
                     controller.backButtonClicked(sender);
                 }));
         detail::registerGridClasses();
+        PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
     });
 }
 
