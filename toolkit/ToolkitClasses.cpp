@@ -1,8 +1,13 @@
 #include "toolkit/ToolkitClasses.h"
 
+#include "app/PlaybackHost.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/DownloadAndWatchView.h"
@@ -10,6 +15,8 @@
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/QueueBadgeView.h"
+#include "toolkit/QueueCell.h"
+#include "toolkit/RootPlaybackHost.h"
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
@@ -38,6 +45,25 @@ void registerPanelClasses()
     Runtime::registerWeakOutlet("indicator", &TrailerView::setIndicator);
 }
 
+void registerQueueCellClass()
+{
+    UIKit::registerNibClass<QueueCell>();
+    Runtime::registerWeakOutlet("posterImageView", &QueueCell::setPosterImageView);
+    Runtime::registerWeakOutlet("indicatorView", &QueueCell::setIndicatorView);
+    Runtime::registerWeakOutlet("titleLabel", &QueueCell::setTitleLabel);
+    Runtime::registerWeakOutlet("statusLabel", &QueueCell::setStatusLabel);
+    Runtime::registerWeakOutlet("progressView", &QueueCell::setProgressView);
+    Runtime::registerWeakOutlet("playPauseButton", &QueueCell::setPlayPauseButton);
+    Runtime::registerWeakOutlet("removeButton", &QueueCell::setRemoveButton);
+    Runtime::registerAction(
+        QueueCell::staticClassName(), "playPauseButtonClicked:",
+        Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) { cell.playPauseButtonClicked(); }));
+    Runtime::registerAction(QueueCell::staticClassName(),
+                            "removeButtonClicked:", Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) {
+                                cell.removeButtonClicked();
+                            }));
+}
+
 void registerBadgeClasses()
 {
     // The shared base is registered so the badges' class chain reaches the views'.
@@ -63,6 +89,7 @@ void registerClasses()
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
+        registerQueueCellClass();
         registerPanelClasses();
         registerBadgeClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
@@ -75,6 +102,7 @@ void registerClasses()
                     controller.backButtonClicked(sender);
                 }));
         detail::registerGridClasses();
+        PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
     });
 }
 

@@ -27,6 +27,7 @@ Drawing seasonButtonPhone();     // accent body (light title)
 Drawing navigationBackButton();  // silver, pointing left (dark title)
 Drawing navigationShortButton(); // silver, rounded (dark title)
 Drawing navigationIconButton(Glyph glyph, bool filledGold = false);
+Drawing queueRowButton(Glyph glyph, bool accent); // a disc with a white glyph: accent or grey
 
 // Bars and bands, stretched sideways by their callers.
 Drawing navigationBar();

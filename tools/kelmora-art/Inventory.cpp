@@ -48,6 +48,11 @@ std::vector<ArtImage> makeInventory()
         // The mark on the chosen row of the short choice lists.
         {"Popover_Blue_Checkmark", Bundle, 13, 14, {}, blueCheckmark()},
 
+        // The download queue's row buttons: play, pause (the play button selected) and remove.
+        {"QueueCell_Play", Bundle, 36, 36, {}, queueRowButton(Glyph::Forward, true)},
+        {"QueueCell_Pause", Bundle, 36, 36, {}, queueRowButton(Glyph::Pause, true)},
+        {"QueueCell_Remove", Bundle, 36, 36, {}, queueRowButton(Glyph::Cross, false)},
+
         // Bands stretched across a banner or a table: the server alert banner (tablet, phone)
         // and the downloaded files' section header (dark title on a light band).
         {"AlertsBackgroung_iiPad", Bundle, 3, 40, leftRight1, alertBand()},
