@@ -19,6 +19,7 @@
 #include "toolkit/UpdateView.h"
 #include "toolkit/ViewControllerExtended.h"
 #include "toolkit/detail/GridClasses.h"
+#include "toolkit/detail/ShowPageClasses.h"
 
 #include <mutex>
 
@@ -75,6 +76,7 @@ void registerClasses()
                     controller.backButtonClicked(sender);
                 }));
         detail::registerGridClasses();
+        detail::registerShowPageClasses();
     });
 }
 
