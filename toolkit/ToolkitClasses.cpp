@@ -26,6 +26,7 @@
 #include "toolkit/UpdateView.h"
 #include "toolkit/ViewControllerExtended.h"
 #include "toolkit/detail/GridClasses.h"
+#include "toolkit/detail/ShowPageClasses.h"
 
 #include <mutex>
 
@@ -103,6 +104,7 @@ void registerClasses()
                 }));
         detail::registerGridClasses();
         PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
+        detail::registerShowPageClasses();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,22 @@ void NavigationBar::rebuildItemViews()
     detail::replaceItemViews(*this, previous, views);
     setNeedsLayout();
     setNeedsDisplay();
+}
+
+std::optional<View::Rect> NavigationBar::frameOfItem(const std::shared_ptr<BarButtonItem>& item)
+{
+    auto top = topItem();
+    if (!item || !top)
+        return std::nullopt;
+    // The bar's own frame may wait on its window's pass as much as its items do.
+    if (auto window = this->window())
+        window->layoutIfPending();
+    layoutIfNeeded();
+    if (item == top->leftBarButtonItem() && m_leftView)
+        return m_leftView->frame();
+    if (item == top->rightBarButtonItem() && m_rightView)
+        return m_rightView->frame();
+    return std::nullopt;
 }
 
 void NavigationBar::backButtonTapped()

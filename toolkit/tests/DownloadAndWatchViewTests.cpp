@@ -206,6 +206,7 @@ TEST_F(DownloadAndWatchViewTest, QualitiesShowTheirSizeUnderTheCleanedName)
 TEST_F(DownloadAndWatchViewTest, WatchingPlaysThroughThePlayerHelperFromTheSavedPosition)
 {
     auto host = std::make_shared<RecordingHost>();
+    auto installed = PlaybackHost::sharedHost();
     PlaybackHost::setSharedHost(host);
     episode->setInitialPlaybackTime(42);
     view->buildControlsForLanguages({language(2, "RU")}, -1, 0, {});
@@ -214,7 +215,7 @@ TEST_F(DownloadAndWatchViewTest, WatchingPlaysThroughThePlayerHelperFromTheSaved
     ASSERT_TRUE(view->player());
     EXPECT_EQ(view->player()->viewedEpisode(), episode);
     EXPECT_DOUBLE_EQ(host->presented[0]->moviePlayer()->initialPlaybackTime(), 42);
-    PlaybackHost::setSharedHost(nullptr);
+    PlaybackHost::setSharedHost(installed);
 }
 
 TEST_F(DownloadAndWatchViewTest, PlayingPresentsThePlayerOverTheRootAndClosingItSavesTheNewestPosition)
