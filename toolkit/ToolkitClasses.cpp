@@ -4,12 +4,14 @@
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/QueueBadgeView.h"
 #include "toolkit/SGSegmentedControl.h"
+#include "toolkit/SplashViewController.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
@@ -72,6 +74,8 @@ void registerClasses()
         DownloadAndWatchView::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
+        SplashViewController::registerClass();
+        AlertsView::registerNibBindings();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
