@@ -14,6 +14,7 @@
 #include "app/SettingsManager.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
+#include "libs/http/HttpAuthenticationSheet.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
@@ -168,6 +169,8 @@ bool AppDelegate::application(const Foundation::Dictionary&)
 {
     Foundation::checkMainThread();
     App::registerClasses();
+    // A challenge that only the user can answer puts up the login sheet.
+    HttpAuthenticationSheet::install();
     applicationDelegate().install(self<AppDelegate>());
     CatalogueHandOff::installDefault(std::make_shared<ModelsHandOff>());
     AppParts::installDefault(std::make_shared<ModelsParts>());

@@ -84,7 +84,9 @@ public:
     // Where layout put the title (empty when a title view or no title shows).
     const Rect& titleRect() const { return m_titleRect; }
 
-    Size sizeThatFits(Size size) const override { return {size.width, Height}; }
+    // Taller by PromptHeight while the top item has a prompt.
+    static constexpr CoreGraphics::Float PromptHeight = 30;
+    Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void barItemChanged() override;
