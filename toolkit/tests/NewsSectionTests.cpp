@@ -8,8 +8,10 @@
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Painter.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TouchDriver.h"
+#include "testing/TestEnvironment.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
@@ -123,6 +125,7 @@ TEST_F(NewsTest, ALongCyrillicTitleShowsWholeInItsRowAndTheNoteIsCutToTheFamilys
     std::string note;
     for (int i = 0; i < 30; ++i)
         note += "Съёмки нового сезона продолжаются. ";
+    const std::string gallery = Testing::TestEnvironment::makeTempDir("news-gallery");
     const Foundation::Value row(Foundation::Dictionary{
         {"id", 1}, {"title", title}, {"thumb", ""}, {"date", "12 марта"}, {"text", note}});
     struct Case {
@@ -168,6 +171,11 @@ TEST_F(NewsTest, ALongCyrillicTitleShowsWholeInItsRowAndTheNoteIsCutToTheFamilys
             EXPECT_EQ(titleLabel->frame(), (Rect{125, 9, c.labelWidth, 21})) << "one line, the tile's width";
             EXPECT_EQ(dateLabel->frame(), (Rect{125, 29, c.labelWidth, 21}));
         }
+        auto png = UIKit::Painter::screenPNG(window);
+        ASSERT_TRUE(png);
+        EXPECT_TRUE(png->writeToFile(gallery + "/news-" + std::string(c.tablet ? "tablet-" : "phone-") +
+                                         std::to_string(c.orientation) + ".png",
+                                     true));
     }
     UIKit::Application::sharedApplication()->setStatusBarOrientation(Portrait);
 }
