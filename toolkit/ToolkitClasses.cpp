@@ -10,6 +10,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
@@ -18,6 +19,7 @@
 #include "toolkit/QueueCell.h"
 #include "toolkit/RootPlaybackHost.h"
 #include "toolkit/SGSegmentedControl.h"
+#include "toolkit/SplashViewController.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
@@ -93,6 +95,8 @@ void registerClasses()
         registerQueueCellClass();
         registerPanelClasses();
         registerBadgeClasses();
+        SplashViewController::registerClass();
+        AlertsView::registerNibBindings();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});

@@ -89,7 +89,9 @@ public:
     // anchors a popover to a bar button asks here.
     std::optional<Rect> frameOfItem(const std::shared_ptr<BarButtonItem>& item);
 
-    Size sizeThatFits(Size size) const override { return {size.width, Height}; }
+    // Taller by PromptHeight while the top item has a prompt.
+    static constexpr CoreGraphics::Float PromptHeight = 30;
+    Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void barItemChanged() override;

@@ -1,8 +1,5 @@
 #include "HeadlessFamily.h"
 
-#include "platform/uikit/Screen.h"
-#include "platform/uikit/Window.h"
-
 #include <cstdio>
 #include <memory>
 
@@ -11,18 +8,6 @@ void HeadlessFamily::install(AlertListener listener)
     auto maker = [listener] { return std::make_shared<HeadlessFamily>(listener); };
     DeviceFamily::setMaker(Kind::Tablet, maker);
     DeviceFamily::setMaker(Kind::Phone, maker);
-}
-
-void HeadlessFamily::makeWindow()
-{
-    m_window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
-    m_window->setBackgroundColor(UIKit::Color::blackColor());
-}
-
-void HeadlessFamily::showWindow()
-{
-    if (m_window)
-        m_window->makeKeyAndVisible();
 }
 
 void HeadlessFamily::showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle)

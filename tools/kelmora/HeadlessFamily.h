@@ -1,5 +1,6 @@
 // The device family the shell gives the application while no family has screens of its own:
-// the key window, screen-sized and black, with nothing in it; the application's message boxes
+// no root controller, so the application's black key window shows nothing once the splash
+// has gone; the application's message boxes
 // are printed to standard output ("kelmora: alert <title>: <message>") and handed to a listener
 // (the headless jobs, the catalogue job and the tour, count one as a failure). Installed for
 // both families with DeviceFamily::setMaker.
@@ -11,10 +12,6 @@
 #include <memory>
 #include <string>
 
-namespace UIKit {
-class Window;
-}
-
 class HeadlessFamily : public DeviceFamily {
 public:
     using AlertListener = std::function<void(const std::string& message)>;
@@ -23,11 +20,8 @@ public:
 
     explicit HeadlessFamily(AlertListener listener) : m_listener(std::move(listener)) {}
 
-    void makeWindow() override;
-    void showWindow() override;
     void showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle) override;
 
 private:
     AlertListener m_listener;
-    std::shared_ptr<UIKit::Window> m_window;
 };

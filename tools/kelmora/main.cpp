@@ -38,6 +38,7 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "toolkit/ToolkitClasses.h"
 
 #include <atomic>
 #include <csignal>
@@ -375,6 +376,8 @@ int main(int argc, char** argv)
         }
     }
 
+    // The toolkit's classes the application finds by name (the launch splash among them).
+    Toolkit::registerClasses();
     std::signal(SIGINT, interrupted);
     std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
