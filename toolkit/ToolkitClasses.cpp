@@ -5,6 +5,7 @@
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/EpisodePopupVC.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
@@ -70,6 +71,7 @@ void registerClasses()
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
+        EpisodePopupVC::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
         Runtime::registerClass<PlaybackProgressView_iPad>();
