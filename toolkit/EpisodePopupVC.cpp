@@ -115,7 +115,7 @@ void EpisodePopupVC::showTitle()
         return;
     std::string title = m_viewedEpisode->title();
     if (title.empty())
-        title = Foundation::localizedString(untitledEpisodeKey);
+        title = Foundation::localizedString("Episode");
     label->setText(Foundation::format("%@. %@", Foundation::Value(m_viewedEpisode->episodeNumber()), title));
 }
 

@@ -46,8 +46,6 @@ public:
 
     // The popup's fades (in and out).
     static constexpr double fadeDuration = 0.3;
-    // What the title shows for an episode without a title: its number and this localised word.
-    static constexpr const char* untitledEpisodeKey = "Episode";
 
     // Made from the nib of the device family (tablet: interface idiom 1; anything else, the
     // phone's).

@@ -230,9 +230,9 @@ TEST_F(EpisodePopupTest, ThePhoneLaysThePanelOutOverItsWholeScreen)
     snapshot("phone");
 }
 
+// Without a window to host it (no root screen yet) the popup still works, unseen.
 TEST_F(EpisodePopupTest, TheTitleIsTheNumberAndTheTitleOrTheWordEpisode)
 {
-    openWindow(768, 1024);
     SettingsManager::storeSettings(Foundation::Dictionary{{"srv", "http://127.0.0.1:9"}});
     struct Case {
         int number;
@@ -240,10 +240,10 @@ TEST_F(EpisodePopupTest, TheTitleIsTheNumberAndTheTitleOrTheWordEpisode)
         std::string shown;
     };
     for (const Case& c :
-         {Case{3, "Пилот", "3. Пилот"},
-          Case{5, "", "5. " + ServerTesting::localized(EpisodePopupVC::untitledEpisodeKey)}}) {
+         {Case{3, "Пилот", "3. Пилот"}, Case{5, "", "5. " + ServerTesting::localized("Episode")}}) {
         auto popup = EpisodePopupVC::showForEpisode(storeEpisode(77, 1, c.number, c.title), [] {});
         EXPECT_EQ(texts(popup, "UILabel").front(), c.shown);
+        EXPECT_FALSE(popup->view()->superview());
     }
 }
 
