@@ -12,6 +12,7 @@
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/EpisodePopupVC.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
@@ -93,6 +94,7 @@ void registerClasses()
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
         registerQueueCellClass();
+        EpisodePopupVC::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
         SplashViewController::registerClass();

@@ -381,6 +381,17 @@ Drawing splashBackground()
     };
 }
 
+Drawing popupVignette()
+{
+    return [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        setRadialGradient(
+            cr, w / 2, h / 2, std::hypot(w, h) / 2,
+            {{0, black.withAlpha(0.45)}, {0.6, black.withAlpha(0.6)}, {1, black.withAlpha(0.85)}});
+        cairo_fill(cr);
+    };
+}
+
 Drawing splashLogo()
 {
     return [](cairo_t* cr, double w, double h) {

@@ -46,6 +46,8 @@ Drawing popoverArrow(ArrowDirection direction);
 // Launch art.
 Drawing splashBackground();
 Drawing splashLogo();
+// The shade behind a popup panel: dark, darker towards the edges.
+Drawing popupVignette();
 
 // The ad networks' browser and close controls (white on their dark toolbars and pages).
 Drawing toolbarGlyph(Glyph glyph);

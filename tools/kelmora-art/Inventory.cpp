@@ -109,6 +109,8 @@ std::vector<ArtImage> makeInventory()
         {"navigationAddToFavButton", Bundle, 30, 30, {}, navigationIconButton(Glyph::Star)},
         {"navigationRemoveFromFavButton", Bundle, 30, 30, {}, navigationIconButton(Glyph::Star, true)},
         {"Popup_CancelButton_iPad", Bundle, 30, 30, {}, navigationIconButton(Glyph::Cross)},
+        // The shade over the whole screen behind the episode popup's panel (stretched to it).
+        {"Popup_Vignette", Bundle, 192, 256, {}, popupVignette()},
 
         // The rich-media ad network's in-app browser buttons (on its dark toolbar) and the
         // close button of its expanded ads and interstitials.
