@@ -28,6 +28,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedHeap.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
@@ -322,6 +323,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
 
 int main(int argc, char** argv)
 {
+    Foundation::useSharedHeap();
     std::string error;
     std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
     if (!parsed) {
