@@ -14,6 +14,7 @@
 #include "app/SettingsManager.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
+#include "libs/http/HttpAuthenticationSheet.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
@@ -25,8 +26,13 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/zorvel/Zorvel.h"
 
@@ -37,6 +43,10 @@
 using Foundation::FileManager;
 
 namespace {
+
+// The toolkit's launch splash, which the application reaches by name only (the toolkit stands
+// on the application core).
+constexpr const char* kSplashClassName = "SplashViewController";
 
 // The seed store's three files: the bundle resource (name and type) and the installed name.
 struct SeedFile {
@@ -159,6 +169,8 @@ bool AppDelegate::application(const Foundation::Dictionary&)
 {
     Foundation::checkMainThread();
     App::registerClasses();
+    // A challenge that only the user can answer puts up the login sheet.
+    HttpAuthenticationSheet::install();
     applicationDelegate().install(self<AppDelegate>());
     CatalogueHandOff::installDefault(std::make_shared<ModelsHandOff>());
     AppParts::installDefault(std::make_shared<ModelsParts>());
@@ -181,16 +193,26 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     if (!cleanInstall)
         MigrationModel::sharedModel()->runMigrationMethods();
 
+    m_window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+    m_window->setBackgroundColor(UIKit::Color::blackColor());
+    m_splashVC = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(kSplashClassName));
+    if (m_splashVC)
+        Runtime::perform(*m_splashVC, "setDelegate:", {Foundation::Value(self<AppDelegate>())});
+
     m_family = DeviceFamily::make(isPad() ? DeviceFamily::Kind::Tablet : DeviceFamily::Kind::Phone);
     DeviceFamily::setCurrent(m_family);
-    m_family->makeWindow();
-    m_family->makeSplash();
     initModels();
     if (isPad())
         setupIPadAppearance();
     else
         setupIPhoneAppearance();
-    m_family->showWindow();
+    m_window->setRootViewController(m_family->rootViewController());
+
+    m_window->makeKeyAndVisible();
+    if (m_splashVC) {
+        m_window->addSubview(m_splashVC->view());
+        Runtime::perform(*m_splashVC, "startSplashScreen");
+    }
     return true;
 }
 

@@ -15,7 +15,11 @@
 //     ...main loop...
 //     delegate->applicationWillTerminate();
 //
-// The user interface is the device family's (headless until the families register a maker);
+// The launch makes the black key window and lays the splash over it: the toolkit's splash
+// controller, made by its class name ("SplashViewController") when the toolkit has registered
+// it, with this delegate as its splash delegate; the window's root is the device family's root
+// controller. The rest of the user interface is the device family's (headless until the
+// families register a maker);
 // the parts built on their own (filters, news, downloads, rating prompt, clean-up) are reached
 // through AppParts and CatalogueHandOff, whose models' own implementations the launch installs
 // unless others were installed first. Main thread only, except sharedDelegate and the accessors
@@ -23,6 +27,7 @@
 #pragma once
 
 #include "app/DeviceFamily.h"
+#include "app/SplashDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -37,9 +42,14 @@ class DataModel;
 class ServerModel;
 class SettingsManager;
 
+namespace UIKit {
+class ViewController;
+class Window;
+} // namespace UIKit
+
 inline constexpr const char* kAdsRemovedKey = "ads_removed";
 
-class AppDelegate : public Foundation::Named<AppDelegate, "AppDelegate"> {
+class AppDelegate : public Foundation::Named<AppDelegate, "AppDelegate">, public SplashDelegate {
 public:
     // The launch's calls into the two agents. The defaults (sdk()) are the agents' own class
     // operations; tests watch the launch through their own.
@@ -67,7 +77,7 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
     // The splash hid itself; nothing to do.
-    void splashDidHide() {}
+    void splashDidHide() override {}
 
     // Launch steps.
     // Installs the seed store, the news and the genre lists when the catalogue store does not
@@ -97,6 +107,11 @@ public:
     bool isIdleTimerDisabled() const;
 
     std::shared_ptr<DataModel> dataModel() const { return m_dataModel; }
+    // The application's window: screen-sized, black, key and visible once launched.
+    std::shared_ptr<UIKit::Window> window() const { return m_window; }
+    // The launch splash (kept after it hid itself, so later rotations still reach it); none
+    // when the toolkit has not registered its class.
+    std::shared_ptr<UIKit::ViewController> splashVC() const { return m_splashVC; }
     // The device family's interface; headless until the launch made the window.
     std::shared_ptr<DeviceFamily> family() const { return m_family; }
 
@@ -107,6 +122,8 @@ private:
     std::shared_ptr<ServerModel> m_serverModel;
     std::shared_ptr<DataModel> m_dataModel;
     std::shared_ptr<DeviceFamily> m_family = std::make_shared<DeviceFamily>();
+    std::shared_ptr<UIKit::Window> m_window;
+    std::shared_ptr<UIKit::ViewController> m_splashVC;
     mutable std::mutex m_mutex;
     std::shared_ptr<SettingsManager> m_settingsManager;
 };

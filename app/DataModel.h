@@ -104,7 +104,8 @@ public:
     void saveToCoreData();
     // The genre save, then the show save; a save that fails ends the run through updateFailed.
     void saveCategories();
-    // The show save, then updateComleted.
+    // The show save, then updateComleted. The save takes the parsed list (tvShowsArray is empty
+    // from then on) and frees it once its rows are made.
     void saveTVShows();
     // Rows written so far: forwards finished / total to the hub's update panel.
     void updateProgress(int32_t finishedCount);

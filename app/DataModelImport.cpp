@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 
 using CoreData::Predicate;
 using Foundation::Dictionary;
@@ -120,11 +121,16 @@ void DataModel::saveTVShows()
     if (!m_tvShowsArray || m_tvShowsArray->empty())
         return updateComleted();
     auto model = self<DataModel>();
-    Foundation::Array shows = *m_tvShowsArray;
+    // The parsed list goes to the save, which frees each show as soon as its row is made: the
+    // rows take the memory the list gave back, and the saves into the parents and the store
+    // that follow take the rest.
+    Foundation::Array shows = std::move(*m_tvShowsArray);
+    m_tvShowsArray.reset();
     DataStack::saveWithBlock(
-        [model, shows](const DataStack::Context& context) {
+        [model, shows = std::move(shows)](const DataStack::Context& context) mutable {
             GenresById genres;
-            for (const Value& entry : shows) {
+            for (Value& parsed : shows) {
+                const Value entry = std::exchange(parsed, Value());
                 if (!entry.isDictionary())
                     continue;
                 int32_t backendId = entry["id"].intValue();
@@ -145,6 +151,7 @@ void DataModel::saveTVShows()
                 linkCategories(show, entry["cats"], context, genres);
                 model->rowImported();
             }
+            shows = Foundation::Array();
         },
         [model](bool saved, const Foundation::ErrorPtr& error) {
             model->deliverProgress();

@@ -1,17 +1,19 @@
 // The user interface of one device family as the application drives it: the tablet's
 // side-menu container around its tab controller, or the phone's tab controller with its own
-// bar, both under the black key window with the splash over it. The application delegate
-// builds it at launch; the models and screens then reach the current family for what only its
-// root controllers can show: the application-wide message box, the queue and news badges, the
-// catalogue-update panel, the side menu and the tabs, the banner slot and the catalogue screen.
+// bar, at the root of the black key window the application delegate makes, under the splash.
+// The delegate builds it at launch; the models and screens then reach the current family for
+// what only its root controllers can show: the application-wide message box, the queue and
+// news badges, the catalogue-update panel, the side menu and the tabs, the banner slot and the
+// catalogue screen.
 //
 // Each device family implements this interface and registers a maker for itself; at launch
 // the delegate makes the family the device asks for (interface idiom 1 is the tablet, any
-// other answer the phone), makes it the current one and drives it through the launch steps:
-//     makeWindow(); makeSplash(); ...shared models...; setupAppearance(); showWindow();
+// other answer the phone), makes it the current one, has it build its root controllers
+// (setupAppearance) and puts its rootViewController at the root of the window, beneath the
+// splash: when the splash has faded out, the family's root is what the window shows.
 // A family without a maker, and the current family before a launch (or a test) installs one,
-// is this base class: headless, every operation does nothing, as messages to absent
-// controllers would.
+// is this base class: headless (no root, so the black window shows), every operation does
+// nothing, as messages to absent controllers would.
 //
 //     DeviceFamily::current()->updateQueueCount(count);
 //
@@ -21,6 +23,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace UIKit {
+class ViewController;
+}
 
 class DeviceFamily {
 public:
@@ -39,15 +45,12 @@ public:
     // The title of the application's message box: the localised product word ("Келмора").
     static std::string alertTitle();
 
-    // Launch, in this order. The key window: screen-sized, black background.
-    virtual void makeWindow() {}
-    // The splash screen controller, with the delegate as its splash delegate.
-    virtual void makeSplash() {}
-    // The family's root controllers and tabs (the tablet's tabs appear once its container's
-    // view has loaded, through setupTabbarWithActiveIndex).
+    // Launch: the family's root controllers and tabs (the tablet's tabs appear once its
+    // container's view has loaded, through setupTabbarWithActiveIndex).
     virtual void setupAppearance() {}
-    // Makes the window key and visible, puts the splash's view on top and starts it.
-    virtual void showWindow() {}
+    // The controller the window shows at its root once setupAppearance has run; none while
+    // the family has no screens.
+    virtual std::shared_ptr<UIKit::ViewController> rootViewController() const { return nullptr; }
     // The tablet's four tabs inside its container's details area, with that tab selected.
     virtual void setupTabbarWithActiveIndex(int index) {}
 

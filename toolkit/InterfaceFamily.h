@@ -1,7 +1,6 @@
-// What both device families' interfaces share: the black, screen-sized key window with the
-// family's root controller in it, and the application's message box. A family derives from it,
-// builds its root controllers in setupAppearance and hands the root over with setRoot; the
-// launch then shows the window.
+// What both device families' interfaces share: the root controller the application's window
+// shows once setupAppearance has built it, and the application's message box. A family derives
+// from it, builds its root controllers in setupAppearance and hands the root over with setRoot.
 //
 //     class DeviceFamily_iPad : public InterfaceFamily { void setupAppearance() override; ... };
 //
@@ -16,29 +15,22 @@
 namespace UIKit {
 class TabBarController;
 class ViewController;
-class Window;
 } // namespace UIKit
 
 class InterfaceFamily : public DeviceFamily {
 public:
-    void makeWindow() override;
-    void showWindow() override;
     // A message box titled alertTitle() with the message and one cancel button, no delegate.
     void showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle) override;
 
-    // The application's window (none before makeWindow).
-    std::shared_ptr<UIKit::Window> window() const { return m_window; }
-    // The controller at the root of the window (none before setupAppearance).
-    std::shared_ptr<UIKit::ViewController> rootViewController() const { return m_root; }
+    // None before setupAppearance.
+    std::shared_ptr<UIKit::ViewController> rootViewController() const override { return m_root; }
 
 protected:
-    // Makes the controller the window's root (kept here too, for the family's getters).
-    void setRoot(std::shared_ptr<UIKit::ViewController> root);
+    void setRoot(std::shared_ptr<UIKit::ViewController> root) { m_root = std::move(root); }
     // The root screen of the first tab's navigation controller, its view loaded and made
     // fully opaque.
     static void revealFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs);
 
 private:
-    std::shared_ptr<UIKit::Window> m_window;
     std::shared_ptr<UIKit::ViewController> m_root;
 };

@@ -1,16 +1,26 @@
 #include "toolkit/ToolkitClasses.h"
 
+#include "app/PlaybackHost.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/EpisodePopupVC.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
 #include "toolkit/QueueBadgeView.h"
+#include "toolkit/QueueCell.h"
+#include "toolkit/RootPlaybackHost.h"
 #include "toolkit/SGSegmentedControl.h"
+#include "toolkit/SplashViewController.h"
 #include "toolkit/TrailerView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/UITableViewWithEmptyNews.h"
@@ -19,6 +29,7 @@
 #include "toolkit/UpdateView.h"
 #include "toolkit/ViewControllerExtended.h"
 #include "toolkit/detail/GridClasses.h"
+#include "toolkit/detail/ShowPageClasses.h"
 
 #include <mutex>
 
@@ -36,6 +47,25 @@ void registerPanelClasses()
     UIKit::registerNibClass<TrailerView>();
     Runtime::registerWeakOutlet("trailerWebView", &TrailerView::setTrailerWebView);
     Runtime::registerWeakOutlet("indicator", &TrailerView::setIndicator);
+}
+
+void registerQueueCellClass()
+{
+    UIKit::registerNibClass<QueueCell>();
+    Runtime::registerWeakOutlet("posterImageView", &QueueCell::setPosterImageView);
+    Runtime::registerWeakOutlet("indicatorView", &QueueCell::setIndicatorView);
+    Runtime::registerWeakOutlet("titleLabel", &QueueCell::setTitleLabel);
+    Runtime::registerWeakOutlet("statusLabel", &QueueCell::setStatusLabel);
+    Runtime::registerWeakOutlet("progressView", &QueueCell::setProgressView);
+    Runtime::registerWeakOutlet("playPauseButton", &QueueCell::setPlayPauseButton);
+    Runtime::registerWeakOutlet("removeButton", &QueueCell::setRemoveButton);
+    Runtime::registerAction(
+        QueueCell::staticClassName(), "playPauseButtonClicked:",
+        Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) { cell.playPauseButtonClicked(); }));
+    Runtime::registerAction(QueueCell::staticClassName(),
+                            "removeButtonClicked:", Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) {
+                                cell.removeButtonClicked();
+                            }));
 }
 
 void registerBadgeClasses()
@@ -63,8 +93,12 @@ void registerClasses()
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
         DownloadAndWatchView::registerNibBindings();
+        registerQueueCellClass();
+        EpisodePopupVC::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
+        SplashViewController::registerClass();
+        AlertsView::registerNibBindings();
         Runtime::registerClass<PlaybackProgressView_iPad>();
         Runtime::registerClass<ViewControllerExtended>(
             {.factory = Runtime::factoryOf<ViewControllerExtended>()});
@@ -75,6 +109,8 @@ void registerClasses()
                     controller.backButtonClicked(sender);
                 }));
         detail::registerGridClasses();
+        PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
+        detail::registerShowPageClasses();
     });
 }
 

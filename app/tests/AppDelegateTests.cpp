@@ -22,7 +22,14 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 
@@ -53,13 +60,43 @@ struct InterfaceLog {
 struct LoggingFamily : DeviceFamily {
     explicit LoggingFamily(std::shared_ptr<InterfaceLog> log) : log(std::move(log)) {}
 
-    void makeWindow() override { log->calls.push_back("window"); }
-    void makeSplash() override { log->calls.push_back("splash"); }
-    void setupAppearance() override { log->calls.push_back("appearance"); }
-    void showWindow() override { log->calls.push_back("show"); }
+    void setupAppearance() override
+    {
+        log->calls.push_back("appearance");
+        root = std::make_shared<UIKit::ViewController>();
+    }
+    std::shared_ptr<UIKit::ViewController> rootViewController() const override { return root; }
     void removeAdSlot() override { log->calls.push_back("remove ad slot"); }
 
     std::shared_ptr<InterfaceLog> log;
+    std::shared_ptr<UIKit::ViewController> root;
+};
+
+// Stands in for the toolkit's splash under its class name: records what the launch sends it
+// by name, and where its view is when it is started.
+struct LaunchSplashStandIn
+    : Foundation::Named<LaunchSplashStandIn, "SplashViewController", UIKit::ViewController> {
+    static void registerClass()
+    {
+        Runtime::registerClass<LaunchSplashStandIn>({.factory = Runtime::factoryOf<LaunchSplashStandIn>()});
+        Runtime::registerMethod(staticClassName(), "setDelegate:",
+                                Runtime::methodOf<LaunchSplashStandIn>(
+                                    [](LaunchSplashStandIn& splash, const Foundation::Array& arguments) {
+                                        splash.delegate = arguments.at(0).objectAs<AppDelegate>();
+                                    }));
+        Runtime::registerMethod(
+            staticClassName(), "startSplashScreen",
+            Runtime::methodOf<LaunchSplashStandIn>([](LaunchSplashStandIn& splash, const Foundation::Array&) {
+                auto window = UIKit::Application::sharedApplication()->keyWindow();
+                splash.startedOnTopOfKeyWindow =
+                    window && !window->subviews().empty() && window->subviews().back() == splash.view();
+                ++splash.starts;
+            }));
+    }
+
+    std::shared_ptr<AppDelegate> delegate;
+    bool startedOnTopOfKeyWindow = false;
+    int starts = 0;
 };
 
 struct RecordingParts : AppParts {
@@ -265,7 +302,7 @@ TEST_F(AppDelegateTest, LaunchStartsTheAgentsThenBuildsThePhoneInterfaceInOrder)
                               "event ios_version " + System::DeviceProfile::phone().systemVersion + " timed",
                           }));
     EXPECT_EQ(interfaceLog->families, std::vector<DeviceFamily::Kind>{DeviceFamily::Kind::Phone});
-    EXPECT_EQ(interfaceLog->calls, (std::vector<std::string>{"window", "splash", "appearance", "show"}));
+    EXPECT_EQ(interfaceLog->calls, std::vector<std::string>{"appearance"});
     EXPECT_EQ(parts->calls, (std::vector<std::string>{"movie filter", "downloads", "news"}));
     EXPECT_EQ(delegate->dataModel(), DataModel::sharedModel());
     EXPECT_EQ(AppDelegate::sharedDelegate(), delegate);
@@ -274,6 +311,34 @@ TEST_F(AppDelegateTest, LaunchStartsTheAgentsThenBuildsThePhoneInterfaceInOrder)
         EXPECT_EQ(line.find(AgentKeys::performanceToken()), std::string::npos) << line;
         EXPECT_EQ(line.find(AgentKeys::analyticsApiKey()), std::string::npos) << line;
     }
+}
+
+TEST_F(AppDelegateTest, TheBlackKeyWindowShowsTheFamilysRootUnderTheStartedSplash)
+{
+    // Without the toolkit's splash the window is all there is.
+    launch();
+    auto window = delegate->window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(delegate->splashVC());
+    auto family = std::dynamic_pointer_cast<LoggingFamily>(delegate->family());
+    ASSERT_TRUE(family && family->root);
+    EXPECT_EQ(window->rootViewController(), family->root);
+    EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window);
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_EQ(window->frame(), UIKit::Screen::mainScreen()->bounds());
+    EXPECT_EQ(UIKit::TreeDump::describeView(*window)["backgroundColor"].stringValue(),
+              "UIDeviceRGBColorSpace 0 0 0 1");
+
+    LaunchSplashStandIn::registerClass();
+    launch();
+    auto splash = std::dynamic_pointer_cast<LaunchSplashStandIn>(delegate->splashVC());
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->delegate, delegate) << "the application delegate hears when it hides";
+    EXPECT_EQ(splash->starts, 1);
+    EXPECT_TRUE(splash->startedOnTopOfKeyWindow) << "over the root, in the key window";
+    auto root = delegate->window()->rootViewController();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(delegate->window()->subviews().front(), root->view());
 }
 
 TEST_F(AppDelegateTest, TheSeedGoesWhereTheStackLooksWhateverTheExecutableIsNamed)

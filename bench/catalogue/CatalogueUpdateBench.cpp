@@ -7,7 +7,8 @@
 // before it is inserted, as the import does. Medians of 3 runs (--runs=N), each on a new store.
 // Memory, from the first run (the baseline first, so neither inherits the other's heap): the
 // process's resident high-water mark while each side runs, and how far it rose above what was
-// resident when that side began (the server's own data is resident for both). Prints:
+// resident when that side began (the server's own data is resident for both). The process's
+// threads share one heap, as the application sets it up at its start. Prints:
 //   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 2.5)
 //   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise; goal: ours < 10)
 #include "app/CatalogueModel.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedHeap.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <curl/curl.h>
@@ -255,6 +257,8 @@ bool updateByHand(const std::string& archiveURL, const std::string& folder, doub
 
 int main(int argc, char** argv)
 {
+    // As the application does at its start.
+    Foundation::useSharedHeap();
     Arguments arguments(argc, argv);
     kRuns = arguments.runs(kRuns);
     kShows = int(arguments.integer("shows", kShows, 1, "shows in the catalogue"));

@@ -4,12 +4,12 @@
 // sheet's Login answers every waiting request for the same host, port, scheme and realm at
 // once. When a sheet goes away, the next waiting request gets its own.
 //
-// The sheet's logic is here and has no screen of its own: what it shows (title, prompt, the
-// grouped table's sections, placeholders, header and footer texts and heights), the text its
-// fields hold, and what Login and Cancel do. A Presenter puts it on screen: the interface
-// layer installs one that builds the view tree (navigation bar, table, presentation as a form
-// sheet on the tablet, rotation on the phone). Until a presenter is installed no sheet can be
-// shown, and a request that would need one fails with "Authentication needed".
+// The sheet's logic is here: what it shows (title, prompt, the grouped table's sections,
+// placeholders, header and footer texts and heights), the text its fields hold, and what Login
+// and Cancel do. A Presenter puts it on screen: HttpAuthenticationSheet builds the view tree
+// (navigation bar, table, presentation as a form sheet on the tablet) and installs itself as
+// the presenter; the application's launch installs it. Until a presenter is installed no sheet
+// can be shown, and a request that would need one fails with "Authentication needed".
 //
 // Everything here runs on the main thread.
 #pragma once

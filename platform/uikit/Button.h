@@ -56,8 +56,9 @@ public:
 
     ButtonType buttonType() const { return m_type; }
 
-    // Per-state contents; nothing clears the state's own value.
-    void setTitle(std::optional<std::string> title, ControlState state);
+    // Per-state contents; nothing clears the state's own value. A button that follows its
+    // title (sizing itself to it) overrides setTitle.
+    virtual void setTitle(std::optional<std::string> title, ControlState state);
     void setTitleColor(std::optional<Color> color, ControlState state);
     void setTitleShadowColor(std::optional<Color> color, ControlState state);
     void setImage(std::shared_ptr<Image> image, ControlState state);

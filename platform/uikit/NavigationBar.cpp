@@ -4,6 +4,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ using Float = CoreGraphics::Float;
 constexpr Float NavigationBarEdgeMargin = 5;
 constexpr Float TitleGap = 10;
 constexpr Float NavigationTitleFontSize = 20;
+constexpr Float NavigationPromptFontSize = 13;
 
 // The size a view in the bar takes: a button's own, a custom view's frame.
 View::Size itemSize(View& view)
@@ -26,10 +28,17 @@ View::Size itemSize(View& view)
     return view.frame().size;
 }
 
-void placeAt(View& view, Float x, Float barHeight)
+// Centred in the bar's item row, which starts at `rowTop` and is `rowHeight` high.
+void placeAt(View& view, Float x, Float rowTop, Float rowHeight)
 {
     View::Size size = itemSize(view);
-    view.setFrame({std::round(x), std::round((barHeight - size.height) / 2), size.width, size.height});
+    view.setFrame(
+        {std::round(x), rowTop + std::round((rowHeight - size.height) / 2), size.width, size.height});
+}
+
+bool hasPrompt(const std::shared_ptr<NavigationItem>& item)
+{
+    return item && !item->prompt().empty();
 }
 
 } // namespace
@@ -151,6 +160,22 @@ void NavigationBar::rebuildItemViews()
     setNeedsDisplay();
 }
 
+std::optional<View::Rect> NavigationBar::frameOfItem(const std::shared_ptr<BarButtonItem>& item)
+{
+    auto top = topItem();
+    if (!item || !top)
+        return std::nullopt;
+    // The bar's own frame may wait on its window's pass as much as its items do.
+    if (auto window = this->window())
+        window->layoutIfPending();
+    layoutIfNeeded();
+    if (item == top->leftBarButtonItem() && m_leftView)
+        return m_leftView->frame();
+    if (item == top->rightBarButtonItem() && m_rightView)
+        return m_rightView->frame();
+    return std::nullopt;
+}
+
 void NavigationBar::backButtonTapped()
 {
     popNavigationItemAnimated(true);
@@ -184,18 +209,25 @@ void NavigationBar::setBackgroundImage(std::shared_ptr<Image> image, BarMetrics 
 
 // Layout and drawing.
 
+View::Size NavigationBar::sizeThatFits(Size size) const
+{
+    return {size.width, Height + (hasPrompt(topItem()) ? PromptHeight : 0)};
+}
+
 void NavigationBar::layoutSubviews()
 {
     Float width = bounds().width();
-    Float height = bounds().height();
+    // The prompt takes the top of the bar; the buttons and the title share the rest.
+    Float rowTop = hasPrompt(topItem()) ? PromptHeight : 0;
+    Float height = std::max<Float>(0, bounds().height() - rowTop);
     Float low = NavigationBarEdgeMargin;
     Float high = width - NavigationBarEdgeMargin;
     if (m_leftView) {
-        placeAt(*m_leftView, NavigationBarEdgeMargin, height);
+        placeAt(*m_leftView, NavigationBarEdgeMargin, rowTop, height);
         low = m_leftView->frame().maxX();
     }
     if (m_rightView) {
-        placeAt(*m_rightView, width - NavigationBarEdgeMargin - itemSize(*m_rightView).width, height);
+        placeAt(*m_rightView, width - NavigationBarEdgeMargin - itemSize(*m_rightView).width, rowTop, height);
         high = m_rightView->frame().minX();
     }
     low += TitleGap;
@@ -214,10 +246,10 @@ void NavigationBar::layoutSubviews()
         x = high - titleWidth;
     x = std::max(x, low);
     if (m_titleView) {
-        placeAt(*m_titleView, x, height);
+        placeAt(*m_titleView, x, rowTop, height);
         return;
     }
-    m_titleRect = {x, 0, std::max<Float>(0, std::min(titleWidth, high - x)), height};
+    m_titleRect = {x, rowTop, std::max<Float>(0, std::min(titleWidth, high - x)), height};
 }
 
 void NavigationBar::drawRect(CoreGraphics::Context& context, const Rect&)
@@ -227,6 +259,9 @@ void NavigationBar::drawRect(CoreGraphics::Context& context, const Rect&)
     else
         detail::drawBarBackground(context, bounds(), m_look, detail::BarEdge::Bottom);
     auto top = topItem();
+    if (hasPrompt(top))
+        detail::drawBarText(context, top->prompt(), {0, 0, bounds().width(), PromptHeight},
+                            NavigationPromptFontSize, Color::whiteColor());
     if (top && !m_titleView && !m_titleRect.isEmpty())
         detail::drawBarText(context, top->title(), m_titleRect, NavigationTitleFontSize, Color::whiteColor());
 }

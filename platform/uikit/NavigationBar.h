@@ -26,6 +26,7 @@
 
 namespace UIKit {
 
+class BarButtonItem;
 class Image;
 class NavigationBar;
 class NavigationItem;
@@ -83,8 +84,14 @@ public:
 
     // Where layout put the title (empty when a title view or no title shows).
     const Rect& titleRect() const { return m_titleRect; }
+    // Where the view showing a left or right button of the top item is, in the bar's
+    // coordinates, after any pending layout; nothing when the bar does not show the item. What
+    // anchors a popover to a bar button asks here.
+    std::optional<Rect> frameOfItem(const std::shared_ptr<BarButtonItem>& item);
 
-    Size sizeThatFits(Size size) const override { return {size.width, Height}; }
+    // Taller by PromptHeight while the top item has a prompt.
+    static constexpr CoreGraphics::Float PromptHeight = 30;
+    Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void barItemChanged() override;

@@ -24,6 +24,14 @@ void NavigationItem::setTitle(std::string title)
     changed();
 }
 
+void NavigationItem::setPrompt(std::string prompt)
+{
+    if (prompt == m_prompt)
+        return;
+    m_prompt = std::move(prompt);
+    changed();
+}
+
 void NavigationItem::setTitleView(std::shared_ptr<View> view)
 {
     Foundation::checkMainThread();

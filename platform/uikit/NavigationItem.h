@@ -1,5 +1,6 @@
 // What a navigation bar shows while a controller is on top of its stack (UINavigationItem):
-// a title or a view in its place (titleView), the buttons on the left and the right, and how
+// a title or a view in its place (titleView), a prompt line above them (the bar grows by 30
+// points for it), the buttons on the left and the right, and how
 // the controller above this one labels the way back (backBarButtonItem, or this item's title).
 // The back button shows at the left unless the item hides it or has a left item of its own.
 // Every view controller has one (ViewController::navigationItem), made with its title; the
@@ -30,6 +31,9 @@ public:
     void setTitle(std::string title);
     const std::shared_ptr<View>& titleView() const { return m_titleView; }
     void setTitleView(std::shared_ptr<View> view);
+    // One line of text above the title; empty: none.
+    const std::string& prompt() const { return m_prompt; }
+    void setPrompt(std::string prompt);
 
     // Shown by the item above this one as its back button; none: a button with this title.
     const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return m_backBarButtonItem; }
@@ -50,6 +54,7 @@ private:
     void adopt(const std::shared_ptr<BarButtonItem>& item);
 
     std::string m_title;
+    std::string m_prompt;
     std::shared_ptr<View> m_titleView;
     std::shared_ptr<BarButtonItem> m_backBarButtonItem;
     std::shared_ptr<BarButtonItem> m_leftBarButtonItem;

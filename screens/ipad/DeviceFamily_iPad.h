@@ -30,7 +30,7 @@ public:
     std::shared_ptr<MainContainerVC_iPad> mainContainerVC_iPad() const { return m_mainContainer; }
 
     // Makes the tab controller and the container, loads the container's view (which installs
-    // the tabs), links the two and makes the container the window's root.
+    // the tabs), links the two and makes the container the family's root.
     void setupAppearance() override;
     // Lays the tab controller's view over the container's details area (its hidden bar below
     // it), installs the four tabs the first time only, selects the index and loads the

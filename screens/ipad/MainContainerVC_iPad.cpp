@@ -3,11 +3,13 @@
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
 
+#include "app/AppDelegate.h"
 #include "app/NewsModel.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "toolkit/SplashViewController.h"
 #include "toolkit/TabTitles.h"
 #include "toolkit/UIColorVelk.h"
 #include "toolkit/UIViewFrameManipulations.h"
@@ -107,6 +109,9 @@ void MainContainerVC_iPad::willRotateToInterfaceOrientation(UIKit::InterfaceOrie
 {
     if (auto tabs = tabBarController_iPad())
         tabs->willRotateToInterfaceOrientation(orientation, duration);
+    if (auto splash =
+            std::dynamic_pointer_cast<SplashViewController>(AppDelegate::sharedDelegate()->splashVC()))
+        splash->convertSplashToOrientation(orientation, duration);
 }
 
 void MainContainerVC_iPad::didRotateFromInterfaceOrientation(

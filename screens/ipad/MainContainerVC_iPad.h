@@ -69,7 +69,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
     bool shouldAutorotate() const override { return true; }
     UIKit::InterfaceOrientationMask supportedInterfaceOrientations() const override;
-    // Handed on to the tab controller, whose view is a plain subview of this one.
+    // Handed on to the tab controller, whose view is a plain subview of this one, and the
+    // splash laid out for the new orientation.
     void willRotateToInterfaceOrientation(UIKit::InterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(UIKit::InterfaceOrientation fromInterfaceOrientation) override;
 

@@ -1,8 +1,9 @@
 // The base of the phone's table screens (the catalogue, the filter screens, the library
 // screens): one of the two shared layouts, "PlainTableVC_iPhone" or "GroupedTableVC_iPhone",
 // each with its table (an empty-result table), a search panel that rests on the keyboard when
-// shown and waits below the screen when hidden, a loading overlay with its spinner, and a slot
-// for the server-alert banner.
+// shown and waits below the screen when hidden (the layout's own object: the screen that
+// searches puts it into its view), a loading overlay with its spinner, and the server-alert
+// banner, hidden.
 //
 //     class TVshowsViewController_iPhone : public Foundation::Named<..., CommonTableVC_iPhone> {
 //         TVshowsViewController_iPhone() : Named(Style::Plain) {}
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class AlertsView;
 class UITableViewWithNoDataHandler;
 
 class CommonTableVC_iPhone
@@ -46,10 +48,9 @@ public:
     void setSearchView(std::shared_ptr<UIKit::View> view) { m_searchView = std::move(view); }
     std::shared_ptr<UITableViewWithNoDataHandler> tableView() const { return m_tableView.lock(); }
     void setTableView(std::weak_ptr<UITableViewWithNoDataHandler> table) { m_tableView = std::move(table); }
-    // The server-alert banner's slot: none in the shared layouts; a screen that shows alerts
-    // puts its banner there.
-    std::shared_ptr<UIKit::View> alertsView() const { return m_alertsView.lock(); }
-    void setAlertsView(std::weak_ptr<UIKit::View> view) { m_alertsView = std::move(view); }
+    // The server-alert banner, hidden until the screen shows an alert.
+    std::shared_ptr<AlertsView> alertsView() const { return m_alertsView.lock(); }
+    void setAlertsView(std::weak_ptr<AlertsView> view) { m_alertsView = std::move(view); }
     std::shared_ptr<UIKit::View> loadingView() const { return m_loadingView.lock(); }
     void setLoadingView(std::weak_ptr<UIKit::View> view) { m_loadingView = std::move(view); }
     std::shared_ptr<UIKit::ActivityIndicatorView> loadingProgressIndicator() const
@@ -83,7 +84,7 @@ public:
 private:
     std::shared_ptr<UIKit::View> m_searchView;
     std::weak_ptr<UITableViewWithNoDataHandler> m_tableView;
-    std::weak_ptr<UIKit::View> m_alertsView;
+    std::weak_ptr<AlertsView> m_alertsView;
     std::weak_ptr<UIKit::View> m_loadingView;
     std::weak_ptr<UIKit::ActivityIndicatorView> m_loadingProgressIndicator;
     std::weak_ptr<UIKit::Button> m_searchCancelButton;

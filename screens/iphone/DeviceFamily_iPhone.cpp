@@ -4,6 +4,7 @@
 #include "screens/iphone/TabRoots_iPhone.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Window.h"
 #include "toolkit/NewsBadgeView.h"
@@ -27,7 +28,7 @@ void DeviceFamily_iPhone::setupAppearance()
         return;
     auto tabs = std::make_shared<TabBarController_iPhone>();
     m_tabBarController = tabs;
-    if (auto window = this->window())
+    if (auto window = AppDelegate::sharedDelegate()->window())
         tabs->view()->setFrame(window->frame());
     setRoot(tabs);
     tabs->hideTabBar();

@@ -30,8 +30,8 @@ public:
 
     std::shared_ptr<TabBarController_iPhone> tabBarController_iPhone() const { return m_tabBarController; }
 
-    // Makes the tab controller as large as the window and its root, replaces its bar with the
-    // custom one, installs the four tabs and selects the first.
+    // Makes the tab controller as large as the application's window and the family's root,
+    // replaces its bar with the custom one, installs the four tabs and selects the first.
     void setupAppearance() override;
 
     void updateQueueCount(int count) override;

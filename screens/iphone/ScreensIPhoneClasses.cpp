@@ -8,6 +8,7 @@
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
+#include "toolkit/AlertsView.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 

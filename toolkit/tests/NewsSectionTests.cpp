@@ -6,9 +6,12 @@
 #include "app/NewsModel.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Painter.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TouchDriver.h"
+#include "testing/TestEnvironment.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
@@ -114,6 +117,94 @@ TEST_F(NewsTest, OnThePhoneEachItemIsARowWithItsNoteCutToFortyPoints)
     EXPECT_EQ(row->newsLabel()->frame().size.height, 40);
     EXPECT_EQ(std::dynamic_pointer_cast<NewsCell>(table->cellForRowAtIndexPath({0, 1}))->newsLabel()->text(),
               "Коротко");
+}
+
+TEST_F(NewsTest, ALongCyrillicTitleShowsWholeInItsRowAndTheNoteIsCutToTheFamilysHeight)
+{
+    const std::string title = "Необыкновенные приключения Шерлока Холмса и доктора Ватсона в Петербурге";
+    std::string note;
+    for (int i = 0; i < 30; ++i)
+        note += "Съёмки нового сезона продолжаются. ";
+    const std::string gallery = Testing::TestEnvironment::makeTempDir("news-gallery");
+    const Foundation::Value row(Foundation::Dictionary{
+        {"id", 1}, {"title", title}, {"thumb", ""}, {"date", "12 марта"}, {"text", note}});
+    struct Case {
+        bool tablet;
+        UIKit::InterfaceOrientation orientation;
+        float rowHeight, labelWidth, noteHeight;
+    };
+    for (Case c : {Case{true, Portrait, 161, 210, 90}, Case{true, Landscape, 161, 180, 90},
+                   Case{false, Portrait, 85, 230, 40}}) {
+        SCOPED_TRACE(std::string(c.tablet ? "tablet " : "phone ") + std::to_string(c.orientation));
+        System::DeviceProfile::setCurrent(c.tablet ? System::DeviceProfile::tablet()
+                                                   : System::DeviceProfile::phone());
+        UIKit::Application::sharedApplication()->setStatusBarOrientation(c.orientation);
+        auto table = tableFor(c.orientation, {0, 0, 768, 1024});
+        auto section = NewsSection::create(table, screen, NewsTypeTV);
+        auto window = show(table);
+        section->refreshNews({row});
+        window->layoutIfNeeded();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, c.rowHeight);
+        auto cell = table->cellForRowAtIndexPath({0, 0});
+        std::shared_ptr<UIKit::Label> titleLabel, dateLabel, noteLabel;
+        if (auto tile =
+                c.tablet ? std::dynamic_pointer_cast<NewsCell_iPad>(cell)->firstNewsView() : nullptr) {
+            titleLabel = tile->titleLabel();
+            dateLabel = tile->dateLabel();
+            noteLabel = tile->newsLabel();
+            EXPECT_EQ(tile->infoForNews(), row);
+        } else {
+            auto phoneRow = std::dynamic_pointer_cast<NewsCell>(cell);
+            ASSERT_TRUE(phoneRow);
+            titleLabel = phoneRow->titleLabel();
+            dateLabel = phoneRow->dateLabel();
+            noteLabel = phoneRow->newsLabel();
+        }
+        ASSERT_TRUE(titleLabel && dateLabel && noteLabel);
+        EXPECT_EQ(titleLabel->text(), title);
+        EXPECT_EQ(dateLabel->text(), "12 марта");
+        EXPECT_EQ(noteLabel->text(), note);
+        EXPECT_EQ(noteLabel->frame().size.width, c.labelWidth);
+        EXPECT_EQ(noteLabel->frame().size.height, c.noteHeight);
+        if (c.tablet) {
+            EXPECT_EQ(titleLabel->frame(), (Rect{125, 9, c.labelWidth, 21})) << "one line, the tile's width";
+            EXPECT_EQ(dateLabel->frame(), (Rect{125, 29, c.labelWidth, 21}));
+        }
+        auto png = UIKit::Painter::screenPNG(window);
+        ASSERT_TRUE(png);
+        EXPECT_TRUE(png->writeToFile(gallery + "/news-" + std::string(c.tablet ? "tablet-" : "phone-") +
+                                         std::to_string(c.orientation) + ".png",
+                                     true));
+    }
+    UIKit::Application::sharedApplication()->setStatusBarOrientation(Portrait);
+}
+
+TEST_F(NewsTest, TheSectionKeepsItsOwnRowsWhileTheModelsListChangesUntilItIsTold)
+{
+    for (int id = 1; id <= 5; ++id)
+        addShow(id, "Шоу " + std::to_string(id));
+    saveToStore();
+    storeNews({1, 2});
+    auto table = tableFor(Portrait, {0, 0, 768, 1024});
+    auto section = NewsSection::create(table, screen, NewsTypeTV);
+    auto window = show(table);
+    ASSERT_EQ(section->newsArray().size(), 2u);
+    ASSERT_EQ(tabletRows(window), (Rows{{"Шоу 1", "Шоу 2"}}));
+
+    // Another news screen takes the model's TV list over and has it rebuilt with more rows.
+    auto otherTable = tableFor(Portrait, {0, 0, 768, 1024});
+    auto other = NewsSection::create(otherTable, screen, NewsTypeTV);
+    storeNews({1, 2, 3, 4, 5});
+    NewsModel::sharedModel()->requestTVNews();
+    ASSERT_EQ(other->newsArray().size(), 5u);
+    EXPECT_EQ(section->newsArray().size(), 2u) << "the rows the table was last reloaded with";
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(tabletRows(window), (Rows{{"Шоу 1", "Шоу 2"}}));
+
+    section->latesNewsReceive(NewsModel::sharedModel()->formattedTVNews(), NewsTypeTV);
+    EXPECT_EQ(section->newsArray().size(), 5u);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3);
 }
 
 TEST_F(NewsTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)

@@ -192,6 +192,25 @@ Drawing navigationIconButton(Glyph glyph, bool filledGold)
     };
 }
 
+Drawing queueRowButton(Glyph glyph, bool accentBody)
+{
+    return [glyph, accentBody](cairo_t* cr, double w, double h) {
+        double r = std::min(w, h) / 2 - 0.5;
+        cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+        setColor(cr, white.withAlpha(0.9));
+        cairo_fill(cr);
+        cairo_arc(cr, w / 2, h / 2, r - 1, 0, 2 * M_PI);
+        if (accentBody)
+            setVerticalGradient(cr, 0, h, accent, accentDark);
+        else
+            setVerticalGradient(cr, 0, h, spinnerGrey, placeholderGlyph);
+        cairo_fill(cr);
+        bool play = glyph == Glyph::Forward;
+        drawGlyph(cr, glyph, w / 2 + (play ? std::min(w, h) * 0.04 : 0), h / 2, std::min(w, h) * 0.5,
+                  {white, play, 0.14});
+    };
+}
+
 // ---------------------------------------------------------------------------------------
 // Bars and bands
 
@@ -358,6 +377,17 @@ Drawing splashBackground()
         // A soft light from the top.
         cairo_rectangle(cr, 0, 0, w, h);
         setVerticalGradient(cr, 0, h * 0.5, accent.withAlpha(0.08), accent.withAlpha(0));
+        cairo_fill(cr);
+    };
+}
+
+Drawing popupVignette()
+{
+    return [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        setRadialGradient(
+            cr, w / 2, h / 2, std::hypot(w, h) / 2,
+            {{0, black.withAlpha(0.45)}, {0.6, black.withAlpha(0.6)}, {1, black.withAlpha(0.85)}});
         cairo_fill(cr);
     };
 }

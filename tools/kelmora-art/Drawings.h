@@ -27,6 +27,7 @@ Drawing seasonButtonPhone();     // accent body (light title)
 Drawing navigationBackButton();  // silver, pointing left (dark title)
 Drawing navigationShortButton(); // silver, rounded (dark title)
 Drawing navigationIconButton(Glyph glyph, bool filledGold = false);
+Drawing queueRowButton(Glyph glyph, bool accent); // a disc with a white glyph: accent or grey
 
 // Bars and bands, stretched sideways by their callers.
 Drawing navigationBar();
@@ -45,6 +46,8 @@ Drawing popoverArrow(ArrowDirection direction);
 // Launch art.
 Drawing splashBackground();
 Drawing splashLogo();
+// The shade behind a popup panel: dark, darker towards the edges.
+Drawing popupVignette();
 
 // The ad networks' browser and close controls (white on their dark toolbars and pages).
 Drawing toolbarGlyph(Glyph glyph);

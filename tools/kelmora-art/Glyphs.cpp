@@ -208,6 +208,13 @@ void drawGlyph(cairo_t* cr, Glyph glyph, double cx, double cy, double size, cons
         });
         finish(false);
         break;
+    case Glyph::Pause:
+        unit([&] {
+            line(cr, -0.16, -0.3, -0.16, 0.3);
+            line(cr, 0.16, -0.3, 0.16, 0.3);
+        });
+        finish(false);
+        break;
     }
     cairo_restore(cr);
 }

@@ -25,6 +25,7 @@ enum class Glyph {
     Newspaper,   // news
     Bookmark,    // the user's library
     Download,    // an arrow into a tray: the download queue
+    Pause,       // two upright bars
 };
 
 struct GlyphStyle {

@@ -48,6 +48,11 @@ std::vector<ArtImage> makeInventory()
         // The mark on the chosen row of the short choice lists.
         {"Popover_Blue_Checkmark", Bundle, 13, 14, {}, blueCheckmark()},
 
+        // The download queue's row buttons: play, pause (the play button selected) and remove.
+        {"QueueCell_Play", Bundle, 36, 36, {}, queueRowButton(Glyph::Forward, true)},
+        {"QueueCell_Pause", Bundle, 36, 36, {}, queueRowButton(Glyph::Pause, true)},
+        {"QueueCell_Remove", Bundle, 36, 36, {}, queueRowButton(Glyph::Cross, false)},
+
         // Bands stretched across a banner or a table: the server alert banner (tablet, phone)
         // and the downloaded files' section header (dark title on a light band).
         {"AlertsBackgroung_iiPad", Bundle, 3, 40, leftRight1, alertBand()},
@@ -114,6 +119,8 @@ std::vector<ArtImage> makeInventory()
         {"navigationAddToFavButton", Bundle, 30, 30, {}, navigationIconButton(Glyph::Star)},
         {"navigationRemoveFromFavButton", Bundle, 30, 30, {}, navigationIconButton(Glyph::Star, true)},
         {"Popup_CancelButton_iPad", Bundle, 30, 30, {}, navigationIconButton(Glyph::Cross)},
+        // The shade over the whole screen behind the episode popup's panel (stretched to it).
+        {"Popup_Vignette", Bundle, 192, 256, {}, popupVignette()},
 
         // The rich-media ad network's in-app browser buttons (on its dark toolbar) and the
         // close button of its expanded ads and interstitials.

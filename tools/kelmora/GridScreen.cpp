@@ -70,6 +70,8 @@ bool GridScreen::showInKeyWindow()
     auto navigation = std::make_shared<UIKit::NavigationController>();
     navigation->pushViewController(std::make_shared<GridScreen>(), false);
     window->setRootViewController(navigation);
+    // Beneath the launch splash while it is still up, as the family's root would be.
+    window->sendSubviewToBack(navigation->view());
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedHeap.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
@@ -38,6 +39,7 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "toolkit/ToolkitClasses.h"
 
 #include <atomic>
 #include <csignal>
@@ -321,6 +323,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
 
 int main(int argc, char** argv)
 {
+    Foundation::useSharedHeap();
     std::string error;
     std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
     if (!parsed) {
@@ -375,6 +378,8 @@ int main(int argc, char** argv)
         }
     }
 
+    // The toolkit's classes the application finds by name (the launch splash among them).
+    Toolkit::registerClasses();
     std::signal(SIGINT, interrupted);
     std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;

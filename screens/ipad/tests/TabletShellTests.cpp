@@ -18,6 +18,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/ProgressView.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBar.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
@@ -58,9 +59,12 @@ protected:
         Screens_iPad::registerClasses();
         family = std::make_shared<DeviceFamily_iPad>();
         DeviceFamily::setCurrent(family);
-        family->makeWindow();
+        // As the launch does: the black screen-sized window shows the family's root.
+        window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+        window->setBackgroundColor(UIKit::Color::blackColor());
         family->setupAppearance();
-        family->showWindow();
+        window->setRootViewController(family->rootViewController());
+        window->makeKeyAndVisible();
         driver.runUntilIdle();
         container = family->mainContainerVC_iPad();
         tabs = family->tabBarController_iPad();
@@ -68,6 +72,7 @@ protected:
     void TearDown() override
     {
         DeviceFamily::setCurrent(nullptr);
+        window.reset();
         family.reset();
         container.reset();
         tabs.reset();
@@ -116,6 +121,7 @@ protected:
     }
 
     UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
     std::shared_ptr<DeviceFamily_iPad> family;
     std::shared_ptr<MainContainerVC_iPad> container;
     std::shared_ptr<TabBarController_iPad> tabs;
@@ -124,7 +130,7 @@ protected:
 TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEntryHighlighted)
 {
     ASSERT_NE(container, nullptr);
-    EXPECT_EQ(family->window()->rootViewController(), container);
+    EXPECT_EQ(window->rootViewController(), container);
     EXPECT_EQ(container->tabBarController_iPad(), tabs);
     EXPECT_EQ(tabs->mainContainerVC(), container);
 
@@ -280,7 +286,7 @@ TEST_F(TabletShellTest, PicturesOfTheShellInBothOrientations)
     for (UIKit::DeviceOrientation orientation :
          {UIKit::DeviceOrientationPortrait, UIKit::DeviceOrientationLandscapeLeft}) {
         driver.rotate(orientation);
-        auto png = UIKit::Painter::screenPNG(family->window());
+        auto png = UIKit::Painter::screenPNG(window);
         ASSERT_TRUE(png);
         std::string path = folder + "/shell-" + std::to_string(orientation) + ".png";
         ASSERT_TRUE(png->writeToFile(path, true));

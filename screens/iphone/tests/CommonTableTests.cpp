@@ -8,6 +8,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
+#include "toolkit/AlertsView.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ TEST_F(CommonTableScreenTest, BothLayoutsHoldTheTableThePanelAndTheOverlay)
         ASSERT_NE(screen->searchCancelButton(), nullptr);
         ASSERT_NE(screen->loadingView(), nullptr);
         ASSERT_NE(screen->loadingProgressIndicator(), nullptr);
+        ASSERT_NE(screen->alertsView(), nullptr);
+        EXPECT_TRUE(screen->alertsView()->isHidden());
         EXPECT_EQ(screen->loadingView()->alpha(), 0);
         EXPECT_EQ(screen->searchTextField()->placeholder(),
                   Foundation::Bundle::mainBundle()->localizedString("Search", "", ""));

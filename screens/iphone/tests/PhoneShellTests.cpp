@@ -17,6 +17,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Painter.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBar.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
@@ -46,9 +47,12 @@ protected:
         Screens_iPhone::registerClasses();
         family = std::make_shared<DeviceFamily_iPhone>();
         DeviceFamily::setCurrent(family);
-        family->makeWindow();
+        // As the launch does: the black screen-sized window shows the family's root.
+        window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+        window->setBackgroundColor(UIKit::Color::blackColor());
         family->setupAppearance();
-        family->showWindow();
+        window->setRootViewController(family->rootViewController());
+        window->makeKeyAndVisible();
         driver.runUntilIdle();
         tabs = family->tabBarController_iPhone();
         bar = tabs->contentMainView();
@@ -56,6 +60,7 @@ protected:
     void TearDown() override
     {
         DeviceFamily::setCurrent(nullptr);
+        window.reset();
         family.reset();
         tabs.reset();
         bar.reset();
@@ -100,6 +105,7 @@ protected:
     }
 
     UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
     std::shared_ptr<DeviceFamily_iPhone> family;
     std::shared_ptr<TabBarController_iPhone> tabs;
     std::shared_ptr<UIKit::View> bar;
@@ -108,7 +114,7 @@ protected:
 TEST_F(PhoneShellTest, LaunchesIntoTheTabControllerWithItsOwnBarAtTheBottomOfTheScreen)
 {
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(family->window()->rootViewController(), tabs);
+    EXPECT_EQ(window->rootViewController(), tabs);
     EXPECT_TRUE(tabs->tabBar()->isHidden());
     EXPECT_FALSE(tabs->shouldAutorotate());
 
@@ -261,7 +267,7 @@ TEST_F(PhoneShellTest, PictureOfTheShell)
     family->showUpdateProgresView(true, false);
     family->updateProgress(0.6f);
     tapTab(1);
-    auto png = UIKit::Painter::screenPNG(family->window());
+    auto png = UIKit::Painter::screenPNG(window);
     ASSERT_TRUE(png);
     std::string path = Testing::TestEnvironment::makeTempDir("phone-shell") + "/shell.png";
     ASSERT_TRUE(png->writeToFile(path, true));

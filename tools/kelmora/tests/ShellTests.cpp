@@ -422,6 +422,27 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
     }
 }
 
+TEST(ShellProgramTest, AFreshLaunchShowsTheSplashThenHandsTheBlackWindowOver)
+{
+    for (const char* device : {"ipad", "iphone"}) {
+        SCOPED_TRACE(device);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/splash.txt";
+        ASSERT_TRUE(Foundation::Data::fromString("wait 0.5\nsnapshot splash\nwait 3\nsnapshot handed\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell(
+            {"--home", home, "--port", "0", "--device", device, "--script", script, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::string splash = readFile(shots + "/splash.json");
+        EXPECT_THAT(splash, HasSubstr("\"class\": \"SplashViewController\""));
+        EXPECT_THAT(splash, HasSubstr("\"image\": \"Splash_Logo_iPad\""));
+        std::string handed = readFile(shots + "/handed.json");
+        EXPECT_THAT(handed, Not(HasSubstr("Splash")));
+        EXPECT_THAT(handed, HasSubstr("\"backgroundColor\": \"UIDeviceRGBColorSpace 0 0 0 1\""));
+    }
+}
+
 TEST(ShellProgramTest, TheGridScreensSnapshotListsTheShowsTilesWithTheirTitles)
 {
     struct Case {

@@ -1,0 +1,112 @@
+#include "toolkit/AlertsView.h"
+
+#include "app/AlertsModel.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/NibRegistration.h"
+#include "toolkit/UILabelPSSizes.h"
+#include "toolkit/detail/TilePicture.h"
+
+#include <algorithm>
+
+void AlertsView::registerNibBindings()
+{
+    UIKit::registerNibClass<AlertsView>();
+    const auto name = staticClassName();
+    Runtime::registerOutlet(name, "backgroundImageView",
+                            Runtime::outletOf<AlertsView, UIKit::ImageView>(
+                                [](AlertsView& view, std::shared_ptr<UIKit::ImageView> outlet) {
+                                    view.setBackgroundImageView(outlet);
+                                }));
+    Runtime::registerOutlet(name, "arrowImageView",
+                            Runtime::outletOf<AlertsView, UIKit::ImageView>(
+                                [](AlertsView& view, std::shared_ptr<UIKit::ImageView> outlet) {
+                                    view.setArrowImageView(outlet);
+                                }));
+    Runtime::registerOutlet(
+        name, "alertTextLabel",
+        Runtime::outletOf<AlertsView, UIKit::Label>(
+            [](AlertsView& view, std::shared_ptr<UIKit::Label> outlet) { view.setAlertTextLabel(outlet); }));
+    Runtime::registerAction(
+        name, "openLinkButtonClicked:", Runtime::actionOf<AlertsView>([](AlertsView& view, auto) {
+            view.openLinkButtonClicked();
+        }));
+    Runtime::registerAction(name,
+                            "closeButtonClicked:", Runtime::actionOf<AlertsView>([](AlertsView& view, auto) {
+                                view.closeButtonClicked();
+                            }));
+}
+
+void AlertsView::awakeFromNib()
+{
+    View::awakeFromNib();
+    setBackground();
+}
+
+void AlertsView::setBackground()
+{
+    auto background = backgroundImageView();
+    if (!background)
+        return;
+    auto image = UIKit::Image::imageNamed(Toolkit::detail::isTablet() ? TabletBackground : PhoneBackground);
+    background->setImage(image ? image->stretchableImageWithLeftCapWidth(1, 0) : nullptr);
+}
+
+void AlertsView::updateAlertInfo()
+{
+    updateAlertInfoForOrientation(UIKit::Application::sharedApplication()->statusBarOrientation());
+}
+
+void AlertsView::updateAlertInfoForOrientation(UIKit::InterfaceOrientation orientation)
+{
+    Foundation::checkMainThread();
+    auto label = alertTextLabel();
+    if (m_alert && label) {
+        label->setText(m_alert->text());
+        float limit = PhoneTextLimit;
+        if (Toolkit::detail::isTablet())
+            limit = orientation == UIKit::InterfaceOrientationPortrait ||
+                            orientation == UIKit::InterfaceOrientationPortraitUpsideDown
+                        ? TabletPortraitTextLimit
+                        : TabletLandscapeTextLimit;
+        CoreGraphics::Rect frame = label->frame();
+        frame.size.width = std::min<CoreGraphics::Float>(UILabelPSSizes::textSize(*label).width, limit);
+        label->setFrame(frame);
+        if (auto arrow = arrowImageView()) {
+            CoreGraphics::Rect arrowFrame = arrow->frame();
+            arrowFrame.origin.x = frame.origin.x + frame.size.width + ArrowGap;
+            arrow->setFrame(arrowFrame);
+        }
+    }
+    setBackground();
+}
+
+void AlertsView::markAlertRead()
+{
+    if (m_alert)
+        AlertsModel::sharedModel()->markAlertAsReaded(m_alert);
+}
+
+void AlertsView::openLinkButtonClicked()
+{
+    Foundation::checkMainThread();
+    markAlertRead();
+    hideAlertView();
+    if (auto delegate = this->delegate())
+        delegate->openAlertURL(m_alert ? m_alert->link() : std::string());
+}
+
+void AlertsView::closeButtonClicked()
+{
+    Foundation::checkMainThread();
+    markAlertRead();
+    hideAlertView();
+}
+
+void AlertsView::hideAlertView()
+{
+    if (auto delegate = this->delegate())
+        delegate->closeAlertView();
+}
