@@ -7,7 +7,7 @@
 #include "screens/ipad/TabBarController_iPad.h"
 
 #include "app/NewsModel.h"
-#include "app/tests/CatalogueStackSupport.h"
+#include "app/tests/FamilyLaunchSupport.h"
 #include "libs/datastack/DataStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -55,16 +55,10 @@ protected:
     {
         System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        ASSERT_FALSE(StoreTesting::openCatalogueStack().empty());
         Screens_iPad::registerClasses();
         family = std::make_shared<DeviceFamily_iPad>();
-        DeviceFamily::setCurrent(family);
-        // As the launch does: the black screen-sized window shows the family's root.
-        window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
-        window->setBackgroundColor(UIKit::Color::blackColor());
-        family->setupAppearance();
-        window->setRootViewController(family->rootViewController());
-        window->makeKeyAndVisible();
+        window = FamilyTesting::launch(family);
+        ASSERT_NE(window, nullptr);
         driver.runUntilIdle();
         container = family->mainContainerVC_iPad();
         tabs = family->tabBarController_iPad();

@@ -7,7 +7,7 @@
 #include "screens/iphone/UpdateDBView_iPhone.h"
 
 #include "app/NewsModel.h"
-#include "app/tests/CatalogueStackSupport.h"
+#include "app/tests/FamilyLaunchSupport.h"
 #include "libs/datastack/DataStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -43,16 +43,10 @@ protected:
     {
         System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        ASSERT_FALSE(StoreTesting::openCatalogueStack().empty());
         Screens_iPhone::registerClasses();
         family = std::make_shared<DeviceFamily_iPhone>();
-        DeviceFamily::setCurrent(family);
-        // As the launch does: the black screen-sized window shows the family's root.
-        window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
-        window->setBackgroundColor(UIKit::Color::blackColor());
-        family->setupAppearance();
-        window->setRootViewController(family->rootViewController());
-        window->makeKeyAndVisible();
+        window = FamilyTesting::launch(family);
+        ASSERT_NE(window, nullptr);
         driver.runUntilIdle();
         tabs = family->tabBarController_iPhone();
         bar = tabs->contentMainView();
