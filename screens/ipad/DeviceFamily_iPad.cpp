@@ -11,11 +11,6 @@
 #include "toolkit/QueueBadgeView.h"
 #include "toolkit/UpdateDBView.h"
 
-void DeviceFamily_iPad::registerMaker()
-{
-    DeviceFamily::setMaker(Kind::Tablet, [] { return std::make_shared<DeviceFamily_iPad>(); });
-}
-
 std::shared_ptr<DeviceFamily_iPad> DeviceFamily_iPad::current()
 {
     return std::dynamic_pointer_cast<DeviceFamily_iPad>(DeviceFamily::current());

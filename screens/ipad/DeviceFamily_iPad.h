@@ -1,11 +1,12 @@
 // The tablet's interface as the application drives it: the root container with its side menu
 // around the hidden-bar tab controller, at the root of the key window. The hub operations that
 // change the screen go to the container's badges, update panel and menu, and to the tab
-// controller; the getters answer the family's controllers. registerMaker makes it the family
-// the launch picks on a tablet.
+// controller; the getters answer the family's controllers. A program makes it the family the
+// launch picks on a tablet by registering a maker for it (the shell does, ShellFamily).
 //
 //     Screens_iPad::registerClasses();
-//     DeviceFamily_iPad::registerMaker();
+//     DeviceFamily::setMaker(DeviceFamily::Kind::Tablet,
+//                            [] { return std::make_shared<DeviceFamily_iPad>(); });
 //     ...launch...
 //     DeviceFamily_iPad::current()->mainContainerVC_iPad();
 //
@@ -21,8 +22,6 @@ class TabBarController_iPad;
 
 class DeviceFamily_iPad : public InterfaceFamily {
 public:
-    // Makes the launch on a tablet pick this family.
-    static void registerMaker();
     // The current family when it is the tablet's; none otherwise (the phone's, a headless one).
     static std::shared_ptr<DeviceFamily_iPad> current();
 

@@ -10,11 +10,6 @@
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/QueueBadgeView.h"
 
-void DeviceFamily_iPhone::registerMaker()
-{
-    DeviceFamily::setMaker(Kind::Phone, [] { return std::make_shared<DeviceFamily_iPhone>(); });
-}
-
 std::shared_ptr<DeviceFamily_iPhone> DeviceFamily_iPhone::current()
 {
     return std::dynamic_pointer_cast<DeviceFamily_iPhone>(DeviceFamily::current());

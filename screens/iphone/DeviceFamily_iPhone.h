@@ -2,10 +2,11 @@
 // the root of the key window, every tab a UINavigationController_iPhone. The hub operations
 // that change the screen go to the bar's badges, its update ribbon and its tabs (the phone has
 // no side menu: selectMenuWithIndex does nothing); the getter answers the tab controller.
-// registerMaker makes it the family the launch picks on a phone.
+// A program makes it the family the launch picks on a phone by registering a maker for it.
 //
 //     Screens_iPhone::registerClasses();
-//     DeviceFamily_iPhone::registerMaker();
+//     DeviceFamily::setMaker(DeviceFamily::Kind::Phone,
+//                            [] { return std::make_shared<DeviceFamily_iPhone>(); });
 //     ...launch...
 //     DeviceFamily_iPhone::current()->tabBarController_iPhone()->selectTab(3);
 //
@@ -23,8 +24,6 @@ public:
     // The view tagged so on the tab controller's view is the banner container.
     static constexpr int BannerContainerTag = 911;
 
-    // Makes the launch on a phone pick this family.
-    static void registerMaker();
     // The current family when it is the phone's; none otherwise.
     static std::shared_ptr<DeviceFamily_iPhone> current();
 
