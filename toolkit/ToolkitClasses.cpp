@@ -5,6 +5,7 @@
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/FinActivityIndicatorView.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
@@ -69,6 +70,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
+        UIKit::registerNibClass<FinActivityIndicatorView>();
         DownloadAndWatchView::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();
