@@ -31,6 +31,11 @@ template <class T> struct ShadeActivityViewFactory {
                                                   unsigned width = 0);
     static std::shared_ptr<T> activityNonIndicatorViewForView(const std::shared_ptr<UIKit::View>& view,
                                                               std::string label, unsigned width = 0);
+
+private:
+    // Replaces the current overlay with a new one of T.
+    static std::shared_ptr<T> present(const std::shared_ptr<UIKit::View>& view, std::string label,
+                                      unsigned width, bool withIndicator);
 };
 
 class ShadeActivityView : public Foundation::Named<ShadeActivityView, "ShadeActivityView", UIKit::View>,
@@ -100,11 +105,7 @@ template <class T>
 std::shared_ptr<T> ShadeActivityViewFactory<T>::activityViewForView(const std::shared_ptr<UIKit::View>& view,
                                                                     std::string label, unsigned width)
 {
-    ShadeActivityView::removeView();
-    auto overlay = std::make_shared<T>();
-    overlay->initForView(view, std::move(label), width, true);
-    ShadeActivityView::setCurrentActivityView(overlay);
-    return overlay;
+    return present(view, std::move(label), width, true);
 }
 
 template <class T>
@@ -112,9 +113,16 @@ std::shared_ptr<T>
 ShadeActivityViewFactory<T>::activityNonIndicatorViewForView(const std::shared_ptr<UIKit::View>& view,
                                                              std::string label, unsigned width)
 {
+    return present(view, std::move(label), width, false);
+}
+
+template <class T>
+std::shared_ptr<T> ShadeActivityViewFactory<T>::present(const std::shared_ptr<UIKit::View>& view,
+                                                        std::string label, unsigned width, bool withIndicator)
+{
     ShadeActivityView::removeView();
     auto overlay = std::make_shared<T>();
-    overlay->initForView(view, std::move(label), width, false);
+    overlay->initForView(view, std::move(label), width, withIndicator);
     ShadeActivityView::setCurrentActivityView(overlay);
     return overlay;
 }

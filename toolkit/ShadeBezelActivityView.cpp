@@ -62,14 +62,13 @@ std::shared_ptr<UIKit::ActivityIndicatorView> ShadeBezelActivityView::makeActivi
 
 std::shared_ptr<UIKit::Label> ShadeBezelActivityView::makeActivityLabelWithText(std::string text)
 {
-    auto label = std::make_shared<UIKit::Label>(Rect{});
+    auto label = Named::makeActivityLabelWithText(std::move(text));
     label->setFont(UIKit::Font::boldSystemFontOfSize(UIKit::Font::systemFontSize()));
     label->setTextAlignment(UIKit::TextAlignment::Center);
     label->setTextColor(UIKit::Color::whiteColor());
-    label->setBackgroundColor(UIKit::Color::clearColor());
+    label->setShadowColor(std::nullopt);
     label->setNumberOfLines(0);
     label->setLineBreakMode(UIKit::LineBreakMode::WordWrap);
-    label->setText(std::move(text));
     return label;
 }
 
