@@ -2,6 +2,8 @@
 // its own queue; the alert's three buttons; the alert hidden on resigning active.
 #include "toolkit/RatingPrompt.h"
 
+#include "toolkit/ToolkitParts.h"
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/uikit/Application.h"
@@ -86,6 +88,15 @@ TEST_F(RatingPromptTest, CountsEveryActivationOnOneQueue)
     EXPECT_EQ(promptDefaults()->stringForKey(RatingPrompt::CurrentVersionKey), "1.0.0");
     EXPECT_EQ(promptDefaults()->doubleForKey(RatingPrompt::FirstUseDateKey),
               Foundation::Date::now().timeIntervalSince1970());
+}
+
+TEST_F(RatingPromptTest, TheApplicationsActivationsReachItThroughTheToolkitsParts)
+{
+    AppParts::setSharedParts(std::make_shared<ToolkitParts>());
+    AppParts::sharedParts()->appEnteredForeground(true);
+    AppParts::sharedParts()->appEnteredForeground(false);
+    activate(0);
+    EXPECT_EQ(uses(), 2);
 }
 
 TEST_F(RatingPromptTest, AsksAtTheThirtiethOnlineActivation)
