@@ -13,6 +13,7 @@
 #include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
+#include "toolkit/FinActivityIndicatorView.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
 #include "toolkit/PlaybackProgressView_iPhone.h"
@@ -92,6 +93,7 @@ void registerClasses()
         UIKit::registerNibClass<UITableViewWithEmptyNews>();
         UIKit::registerNibClass<PlaybackProgressView_iPhone>();
         UIKit::registerNibClass<SGSegmentedControl>();
+        UIKit::registerNibClass<FinActivityIndicatorView>();
         DownloadAndWatchView::registerNibBindings();
         registerQueueCellClass();
         EpisodePopupVC::registerNibBindings();

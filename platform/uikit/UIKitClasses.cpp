@@ -1,5 +1,6 @@
 #include "platform/uikit/UIKitClasses.h"
 
+#include "platform/foundation/RegularExpression.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
@@ -31,6 +32,8 @@ void registerClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Foundation's classes that code looks up by name before it uses them.
+        Runtime::registerClass<Foundation::RegularExpression>();
         Runtime::registerClass<Responder>();
         Runtime::registerClass<View>({.factory = Runtime::factoryOf<View>()});
         Runtime::registerClass<Window>({.factory = Runtime::factoryOf<Window>()});

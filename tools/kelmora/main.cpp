@@ -15,6 +15,7 @@
 #include "ShellWindow.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
+#include "app/AppParts.h"
 #include "app/Helper.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
@@ -40,6 +41,7 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
 #include "toolkit/ToolkitClasses.h"
+#include "toolkit/ToolkitParts.h"
 
 #include <atomic>
 #include <csignal>
@@ -244,6 +246,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
             job->fail("the application showed the message \"" + message + "\"");
     });
 
+    AppParts::installDefault(std::make_shared<ToolkitParts>());
     auto delegate = std::make_shared<AppDelegate>();
     auto shellDelegate = std::make_shared<ShellApplicationDelegate>(delegate, [job] {
         if (job)
