@@ -31,6 +31,7 @@
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/UpdateView.h"
+#include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +87,8 @@ protected:
 
     void startDemo()
     {
-        Demo::DemoServer::Options options;
-        options.shows = 4;
-        options.seed = 3;
-        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-        std::string error;
-        auto started = demo.start(options, &error);
-        ASSERT_TRUE(started) << error;
-        SettingsManager::storeSettings(Foundation::Dictionary{{"srv", started->baseURL}});
-        ASSERT_TRUE(Helper::setVideoSiteHost(demo.videoSiteHost()));
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
+        DemoTesting::startDemoSite(demo);
+        ASSERT_FALSE(HasFatalFailure());
         place = demoEpisode();
         ASSERT_TRUE(place.episode);
     }

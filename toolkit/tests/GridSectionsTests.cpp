@@ -281,24 +281,7 @@ TEST_F(SectionTest, TheEpisodeGridHoldsThreeEpisodesARowInPortraitNewestFirst)
     auto section = EpisodeSection::create(table, screen, shown, Foundation::Value(2));
     EXPECT_FALSE(table->dataSource()) << "the show page is the data source";
     // The show page forwards the rows.
-    struct Page : UIKit::TableViewDataSource, UIKit::TableViewDelegate {
-        std::shared_ptr<EpisodeSection> section;
-        int numberOfRowsInSection(UIKit::TableView& t, int) override
-        {
-            return section->numberOfRowsInSection(t, 0);
-        }
-        std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& t,
-                                                                    const UIKit::IndexPath& path) override
-        {
-            return section->cellForRowAtIndexPath(t, {0, path.row});
-        }
-        std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& t,
-                                                     const UIKit::IndexPath& path) override
-        {
-            return section->heightForRowAtIndexPath(t, {0, path.row});
-        }
-    };
-    auto page = std::make_shared<Page>();
+    auto page = std::make_shared<EpisodeShowPage>();
     page->section = section;
     table->setDataSource(page);
     table->setDelegate(page);

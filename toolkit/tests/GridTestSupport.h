@@ -13,6 +13,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
+#include "toolkit/EpisodeSection.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ViewControllerExtended.h"
 
@@ -80,6 +81,26 @@ inline std::vector<std::vector<std::string>> shownRows(const std::shared_ptr<UIK
     }
     return rows;
 }
+
+// The show page's part in an episode grid: it is the table's data source and delegate and
+// forwards the rows to the section as section 0.
+struct EpisodeShowPage : UIKit::TableViewDataSource, UIKit::TableViewDelegate {
+    int numberOfRowsInSection(UIKit::TableView& table, int) override
+    {
+        return section->numberOfRowsInSection(table, 0);
+    }
+    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& table,
+                                                                const UIKit::IndexPath& path) override
+    {
+        return section->cellForRowAtIndexPath(table, {0, path.row});
+    }
+    std::optional<CoreGraphics::Float> heightForRowAtIndexPath(UIKit::TableView& table,
+                                                               const UIKit::IndexPath& path) override
+    {
+        return section->heightForRowAtIndexPath(table, {0, path.row});
+    }
+    std::shared_ptr<EpisodeSection> section;
+};
 
 class GridTest : public StoreTesting::DefaultStoreTest {
 protected:
