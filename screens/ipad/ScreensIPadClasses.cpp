@@ -1,8 +1,12 @@
 #include "screens/ipad/ScreensIPadClasses.h"
 
+#include "screens/ipad/GenrePopoverContentVC.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/MenuButton_iPad.h"
+#include "screens/ipad/PopoverListContentVC.h"
+#include "screens/ipad/SortPopoverContentVC.h"
 #include "screens/ipad/TabBarController_iPad.h"
+#include "screens/ipad/YearPopoverContentVC.h"
 
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -38,6 +42,13 @@ void registerClasses()
                 [](MainContainerVC_iPad& container, std::shared_ptr<Foundation::Object> sender) {
                     container.menuButtonSelected(sender);
                 }));
+        Runtime::registerClass<PopoverListContentVC>();
+        Runtime::registerWeakOutlet("contentTableView", &PopoverListContentVC::setContentTableView);
+        Runtime::registerWeakOutlet("titleLabel", &PopoverListContentVC::setTitleLabel);
+        Runtime::registerClass<GenrePopoverContentVC>(
+            {.factory = Runtime::factoryOf<GenrePopoverContentVC>()});
+        Runtime::registerClass<SortPopoverContentVC>({.factory = Runtime::factoryOf<SortPopoverContentVC>()});
+        Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
     });
 }
 

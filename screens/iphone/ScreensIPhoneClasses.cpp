@@ -1,9 +1,12 @@
 #include "screens/iphone/ScreensIPhoneClasses.h"
 
 #include "screens/iphone/CommonTableVC_iPhone.h"
+#include "screens/iphone/FilteViewController_Iphone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
+#include "screens/iphone/UIFilterCell.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
 #include "screens/iphone/UpdateDBView_iPhone.h"
+#include "screens/iphone/WideFilterViewController_iPhone.h"
 
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -42,6 +45,22 @@ void registerClasses()
             Runtime::actionOf<CommonTableVC_iPhone>(
                 [](CommonTableVC_iPhone& screen, std::shared_ptr<Foundation::Object> sender) {
                     screen.cancelSearchButtonClicked(sender);
+                }));
+        Runtime::registerClass<UIFilterCell>();
+        Runtime::registerClass<FilteViewController_Iphone>(
+            {.factory = Runtime::factoryOf<FilteViewController_Iphone>()});
+        Runtime::registerClass<WideFilterViewController_iPhone>();
+        Runtime::registerAction(
+            FilteViewController_Iphone::staticClassName(), "leftBarButtonClicked",
+            Runtime::actionOf<FilteViewController_Iphone>(
+                [](FilteViewController_Iphone& screen, std::shared_ptr<Foundation::Object>) {
+                    screen.leftBarButtonClicked();
+                }));
+        Runtime::registerAction(
+            WideFilterViewController_iPhone::staticClassName(), "leftBarButtonClicked",
+            Runtime::actionOf<WideFilterViewController_iPhone>(
+                [](WideFilterViewController_iPhone& screen, std::shared_ptr<Foundation::Object>) {
+                    screen.leftBarButtonClicked();
                 }));
     });
 }

@@ -1,0 +1,20 @@
+#include "screens/ipad/SortPopoverContentVC.h"
+
+SortPopoverContentVC::SortPopoverContentVC() : Named("SortPopoverContentVC") {}
+
+SortPopoverContentVC::SortPopoverContentVC(const Foundation::Array& data, std::string currentSelection)
+    : SortPopoverContentVC()
+{
+    initWithContentData(data, std::move(currentSelection));
+}
+
+std::optional<std::string> SortPopoverContentVC::titleKey() const
+{
+    return std::string("Sort by");
+}
+
+void SortPopoverContentVC::reportSelection(const std::string& selection)
+{
+    if (auto receiver = delegate())
+        receiver->didSelectedSortFilter(selection);
+}
