@@ -1,4 +1,5 @@
 #include "screens/ipad/GenrePopoverContentVC.h"
+#include "platform/foundation/Bundle.h"
 
 GenrePopoverContentVC::GenrePopoverContentVC() : Named("GenrePopoverContentVC") {}
 
@@ -8,9 +9,9 @@ GenrePopoverContentVC::GenrePopoverContentVC(const Foundation::Array& data, std:
     initWithContentData(data, std::move(currentSelection));
 }
 
-std::optional<std::string> GenrePopoverContentVC::titleKey() const
+std::optional<std::string> GenrePopoverContentVC::titleText() const
 {
-    return std::string("Genre");
+    return Foundation::Bundle::mainBundle()->localizedString("Genre", "", "");
 }
 
 void GenrePopoverContentVC::reportSelection(const std::string& selection)

@@ -23,8 +23,8 @@ void PopoverListContentVC::viewDidLoad()
 {
     Foundation::checkMainThread();
     UIKit::ViewController::viewDidLoad();
-    if (auto key = titleKey(); key && titleLabel())
-        titleLabel()->setText(Foundation::Bundle::mainBundle()->localizedString(*key, "", ""));
+    if (auto title = titleText(); title && titleLabel())
+        titleLabel()->setText(*title);
     setContentSizeForViewInPopover(ContentSize);
     auto table = contentTableView();
     if (!table)

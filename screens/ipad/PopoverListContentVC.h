@@ -64,8 +64,8 @@ public:
     void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
 
 protected:
-    // The localised key of the title, or none for a list without a title label.
-    virtual std::optional<std::string> titleKey() const = 0;
+    // The localised title, or none for a list without a title label.
+    virtual std::optional<std::string> titleText() const = 0;
     // Hands the choice to the family's delegate, if it has one.
     virtual void reportSelection(const std::string& selection) = 0;
 

@@ -1,4 +1,5 @@
 #include "screens/ipad/SortPopoverContentVC.h"
+#include "platform/foundation/Bundle.h"
 
 SortPopoverContentVC::SortPopoverContentVC() : Named("SortPopoverContentVC") {}
 
@@ -8,9 +9,9 @@ SortPopoverContentVC::SortPopoverContentVC(const Foundation::Array& data, std::s
     initWithContentData(data, std::move(currentSelection));
 }
 
-std::optional<std::string> SortPopoverContentVC::titleKey() const
+std::optional<std::string> SortPopoverContentVC::titleText() const
 {
-    return std::string("Sort by");
+    return Foundation::Bundle::mainBundle()->localizedString("Sort by", "", "");
 }
 
 void SortPopoverContentVC::reportSelection(const std::string& selection)

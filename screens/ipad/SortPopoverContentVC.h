@@ -27,7 +27,7 @@ public:
     void setDelegate(std::weak_ptr<SortPopoverDelegate> delegate) { m_delegate = std::move(delegate); }
 
 protected:
-    std::optional<std::string> titleKey() const override;
+    std::optional<std::string> titleText() const override;
     void reportSelection(const std::string& selection) override;
 
 private:

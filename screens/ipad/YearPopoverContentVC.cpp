@@ -8,7 +8,7 @@ YearPopoverContentVC::YearPopoverContentVC(const Foundation::Array& data, std::s
     initWithContentData(data, std::move(currentSelection));
 }
 
-std::optional<std::string> YearPopoverContentVC::titleKey() const
+std::optional<std::string> YearPopoverContentVC::titleText() const
 {
     return std::nullopt;
 }

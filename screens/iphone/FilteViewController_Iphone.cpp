@@ -14,15 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string localized(std::string_view key)
-{
-    return Foundation::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
-} // namespace
-
 FilteViewController_Iphone::FilteViewController_Iphone(int artworkType)
     : Named(Style::Grouped), m_filterType(artworkType)
 {
@@ -40,7 +31,7 @@ void FilteViewController_Iphone::viewDidLoad()
 {
     Foundation::checkMainThread();
     CommonTableVC_iPhone::viewDidLoad();
-    setTitle(localized("Filter"));
+    setTitle(Foundation::Bundle::mainBundle()->localizedString("Filter", "", ""));
     if (auto table = tableView()) {
         table->setDelegate(self<FilteViewController_Iphone>());
         table->setDataSource(self<FilteViewController_Iphone>());
@@ -50,8 +41,8 @@ void FilteViewController_Iphone::viewDidLoad()
     std::reverse(m_sortDataSet.begin(), m_sortDataSet.end());
     m_currentSortSelection = model->selectedSortFilter();
     m_currentGenreSelection = model->selectedGenreFilter();
-    UIViewControllerAppearance::setLeftBarButtonItemWithTitle(self<UIKit::ViewController>(),
-                                                              localized("TV shows"));
+    UIViewControllerAppearance::setLeftBarButtonItemWithTitle(
+        self<UIKit::ViewController>(), Foundation::Bundle::mainBundle()->localizedString("TV shows", "", ""));
 }
 
 void FilteViewController_Iphone::leftBarButtonClicked()
@@ -67,7 +58,9 @@ int FilteViewController_Iphone::numberOfRowsInSection(UIKit::TableView&, int sec
 
 std::string FilteViewController_Iphone::titleForHeaderInSection(UIKit::TableView&, int section)
 {
-    return localized(section == SortSection ? "Sort by" : "Filter");
+    auto bundle = Foundation::Bundle::mainBundle();
+    return section == SortSection ? bundle->localizedString("Sort by", "", "")
+                                  : bundle->localizedString("Filter", "", "");
 }
 
 std::string FilteViewController_Iphone::sortRowText(int row)
@@ -97,7 +90,8 @@ FilteViewController_Iphone::cellForRowAtIndexPath(UIKit::TableView&, const UIKit
     } else {
         auto filterCell = UIFilterCell::create(UIKit::TableViewCellStyle::Default, "");
         bool years = m_filterType == ArtworkTypeMovie;
-        filterCell->textLabel()->setText(years ? std::string("Year") : localized("Genre"));
+        filterCell->textLabel()->setText(
+            years ? std::string("Year") : Foundation::Bundle::mainBundle()->localizedString("Genre", "", ""));
         filterCell->selectionLabel()->setText(years ? m_currentYearSelection : m_currentGenreSelection);
         filterCell->setAccessoryType(UIKit::TableViewCellAccessoryType::DisclosureIndicator);
         cell = filterCell;
@@ -117,7 +111,8 @@ void FilteViewController_Iphone::didSelectRowAtIndexPath(UIKit::TableView& table
         tableView.reloadData();
         return;
     }
-    auto genres = std::make_shared<WideFilterViewController_iPhone>(m_filterType, localized("Genre"));
+    auto genres = std::make_shared<WideFilterViewController_iPhone>(
+        m_filterType, Foundation::Bundle::mainBundle()->localizedString("Genre", "", ""));
     genres->setFilterOwner(self<FilteViewController_Iphone>());
     if (auto navigation = navigationController())
         navigation->pushViewController(genres, true);

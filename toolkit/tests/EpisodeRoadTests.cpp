@@ -43,6 +43,7 @@
 #include "toolkit/QueueCell.h"
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/ToolkitClasses.h"
+#include "toolkit/UpdateView.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/ViewControllerExtended.h"
 #include "toolkit/tests/DemoTestSupport.h"
