@@ -118,3 +118,89 @@ TEST_F(PhoneCatalogueTest, LaunchShowsTheStoresShowsAsBigRowsByRating)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhoneCatalogueTest, BigRowsComeFirstThenRowsOfThree)
+{
+    struct Case {
+        size_t shows;
+        int bigRows;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{7, 4}, Case{8, 4}, Case{9, 4}})
+        EXPECT_EQ(TVShowSection_IPhone::bigRows(c.shows), c.bigRows) << c.shows;
+    std::vector<std::string> titles;
+    for (int i = 0; i < 9; ++i)
+        titles.push_back("Шоу " + std::to_string(i));
+    addShows(titles);
+    launch();
+    auto table = catalogue()->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(catalogue()->section()->bigItemsCellsCount(), 4);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 3}).size.height, TVShowSection_IPhone::BigRowHeight);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 4}).size.height, TVShowSection_IPhone::SmallRowHeight);
+    auto last =
+        std::dynamic_pointer_cast<ArtworkCell>(catalogue()->section()->cellForRowAtIndexPath(*table, {0, 4}));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->reuseIdentifier(), TVShowSection_IPhone::SmallReuseIdentifier);
+}
+
+TEST_F(PhoneCatalogueTest, TypedCyrillicSearchNarrowsTheGridFoldingCaseAndYo)
+{
+    addShows({"Ёлки", "Зелёная миля", "Белый воротничок"});
+    launch();
+    // The bar's search button opens the keyboard and the panel rides up on it.
+    catalogue()->leftBarButtonClicked();
+    driver.runUntilIdle();
+    auto typed = driver.typeText("ЕЛ");
+    ASSERT_TRUE(typed.ok) << typed.message;
+    driver.runUntilIdle();
+    EXPECT_EQ(rows(),
+              (std::vector<std::vector<std::string>>{{"Ёлки", "Зелёная миля"}, {"Белый воротничок"}}));
+
+    catalogue()->searchTextField()->setText("елки");
+    catalogue()->searchTextChanged();
+    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{{"Ёлки"}}));
+
+    // Appearing again clears the search.
+    catalogue()->viewWillAppear(false);
+    EXPECT_EQ(catalogue()->searchTextField()->text(), "");
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(PhoneCatalogueTest, TheBannerSlidesToTheTopAndAClosedAlertMakesWayForTheNext)
+{
+    Testing::ManualClock clock;
+    addShows({"Альфа"});
+    launch();
+    auto banner = catalogue()->alertsView();
+    ASSERT_NE(banner, nullptr);
+    double h = banner->frame().size.height;
+    EXPECT_EQ(banner->frame().origin.y, -h) << "no alert: out of sight";
+
+    AlertsModel::sharedModel()->addAlert(std::make_shared<Alert>(1, "http://127.0.0.1/a", "Первое"));
+    AlertsModel::sharedModel()->addAlert(std::make_shared<Alert>(2, "http://127.0.0.1/b", "Второе"));
+    phone->showCurrentServerAlert();
+    clock.advanceAndRun(1);
+    clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame(), (CoreGraphics::Rect{0, 0, 320, h}));
+    EXPECT_EQ(banner->alertTextLabel()->text(), "Первое");
+
+    auto closed = driver.tapLabel("close alert");
+    ASSERT_TRUE(closed.ok) << closed.message;
+    clock.advanceAndRun(1);
+    clock.advanceAndRun(1);
+    clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame().origin.y, 0);
+    EXPECT_EQ(banner->alertTextLabel()->text(), "Второе");
+
+    ASSERT_TRUE(driver.tapLabel("close alert").ok);
+    for (int i = 0; i < 4; ++i)
+        clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame().origin.y, -h) << "nothing left: out and staying out";
+    phone->showCurrentServerAlert();
+    clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame().origin.y, -h);
+}
+
+} // namespace
