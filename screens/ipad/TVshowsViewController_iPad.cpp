@@ -11,14 +11,10 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PopoverArrowDirection.h"
 #include "platform/uikit/ViewAnimationOptions.h"
+#include "toolkit/LoadingOverlay.h"
 #include "toolkit/ServerAlertBanner.h"
 
 namespace {
-
-std::string localized(const std::string& key)
-{
-    return Foundation::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 const ServerAlertBanner::Slide TabletBannerSlide{
     .shownY = TVshowsViewController_iPad::BannerShownY,
@@ -34,11 +30,11 @@ void TVshowsViewController_iPad::viewDidLoad()
 {
     ViewControllerExtended::viewDidLoad();
     if (auto field = searchTextField()) {
-        field->setPlaceholder(localized("Search"));
+        field->setPlaceholder(Foundation::Bundle::mainBundle()->localizedString("Search", "", ""));
         field->setDelegate(std::weak_ptr<UIKit::TextFieldDelegate>(self<TVshowsViewController_iPad>()));
     }
     if (auto title = titleLabel())
-        title->setText(localized("TV shows"));
+        title->setText(Foundation::Bundle::mainBundle()->localizedString("TV shows", "", ""));
 
     std::weak_ptr<TVshowsViewController_iPad> weakSelf = self<TVshowsViewController_iPad>();
     auto observe = [&](const char* name, void (TVshowsViewController_iPad::*method)()) {
@@ -117,22 +113,7 @@ void TVshowsViewController_iPad::showAlertView(bool show, bool animated)
 
 void TVshowsViewController_iPad::showLoadingView(bool show)
 {
-    Foundation::checkMainThread();
-    auto spinner = loadingIndicator();
-    if (show && spinner)
-        spinner->startAnimating();
-    std::weak_ptr<UIKit::View> overlay = m_loadingView;
-    std::weak_ptr<UIKit::ActivityIndicatorView> weakSpinner = spinner;
-    UIKit::View::animateWithDuration(
-        show ? LoadingFadeInDuration : 0, 0, UIKit::ViewAnimationOptionCurveLinear,
-        [overlay, show] {
-            if (auto view = overlay.lock())
-                view->setAlpha(show ? 1 : 0);
-        },
-        [weakSpinner, show](bool) {
-            if (auto indicator = weakSpinner.lock(); indicator && !show)
-                indicator->stopAnimating();
-        });
+    LoadingOverlay::fade(m_loadingView, loadingIndicator(), show, LoadingFadeInDuration);
 }
 
 void TVshowsViewController_iPad::updateFilterLabels()
@@ -140,10 +121,10 @@ void TVshowsViewController_iPad::updateFilterLabels()
     auto filter = TVShowFilterModel::sharedInstance();
     if (auto label = azFilterLabel()) {
         const std::string& sort = filter->selectedSortFilter();
-        if (sort == localized("Rating"))
-            label->setText(localized("RatingEx"));
-        else if (sort == localized("Added"))
-            label->setText(localized("AddedEx"));
+        if (sort == Foundation::Bundle::mainBundle()->localizedString("Rating", "", ""))
+            label->setText(Foundation::Bundle::mainBundle()->localizedString("RatingEx", "", ""));
+        else if (sort == Foundation::Bundle::mainBundle()->localizedString("Added", "", ""))
+            label->setText(Foundation::Bundle::mainBundle()->localizedString("AddedEx", "", ""));
         else
             label->setText(sort);
     }
