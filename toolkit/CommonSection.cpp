@@ -81,12 +81,13 @@ bool CommonSection::isPortrait() const
     return parent && Toolkit::detail::isPortrait(parent->orientation());
 }
 
-void CommonSection::openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode)
+void CommonSection::openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode,
+                                 std::string_view pageClassName)
 {
     Foundation::checkMainThread();
     if (!artwork)
         return;
-    auto page = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(ShowPageClassName));
+    auto page = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(pageClassName));
     if (!page)
         return;
     if (favMode)

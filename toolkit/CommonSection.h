@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -131,8 +132,10 @@ protected:
     bool isPortrait() const;
     // Opens the show page for the show on the navigation controller, in this order: made,
     // favourites mode (only when asked), its view loaded at full alpha, the season to view,
-    // pushed with animation, the show's details shown, then refreshed.
-    void openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode);
+    // pushed with animation, the show's details shown, then refreshed. The phone's sections
+    // name their own show page class.
+    void openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode,
+                      std::string_view pageClassName = ShowPageClassName);
 
     // The show grids (catalogue and favourites): 4 posters a row in portrait, 5 in landscape,
     // rows 278 points high, row cells from the layout named for the orientation, which hands

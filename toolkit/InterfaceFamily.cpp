@@ -1,6 +1,7 @@
 #include "toolkit/InterfaceFamily.h"
 
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
@@ -13,11 +14,28 @@ void InterfaceFamily::showAlertWithMessage(const std::string& message, const std
     alert->show();
 }
 
-void InterfaceFamily::revealFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs)
+std::shared_ptr<UIKit::ViewController>
+InterfaceFamily::firstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs)
 {
     if (!tabs || tabs->viewControllers().empty())
-        return;
+        return nullptr;
     auto catalogue = std::dynamic_pointer_cast<UIKit::NavigationController>(tabs->viewControllers().front());
-    if (catalogue && !catalogue->viewControllers().empty())
-        catalogue->viewControllers().front()->view()->setAlpha(1);
+    if (!catalogue || catalogue->viewControllers().empty())
+        return nullptr;
+    return catalogue->viewControllers().front();
+}
+
+void InterfaceFamily::revealFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs)
+{
+    if (auto root = firstTabRoot(tabs))
+        root->view()->setAlpha(1);
+}
+
+void InterfaceFamily::showCurrentServerAlertOnFirstTabRoot(
+    const std::shared_ptr<UIKit::TabBarController>& tabs)
+{
+    if (auto root = firstTabRoot(tabs)) {
+        root->view();
+        Runtime::perform(*root, "showCurrentServerAlert");
+    }
 }

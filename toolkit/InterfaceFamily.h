@@ -30,6 +30,12 @@ protected:
     // The root screen of the first tab's navigation controller, its view loaded and made
     // fully opaque.
     static void revealFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs);
+    // The root screen of the first tab's navigation controller, its view loaded, asked by
+    // selector to show the first unread server alert ("showCurrentServerAlert").
+    static void showCurrentServerAlertOnFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs);
+    // The root screen of the first tab's navigation controller; none before the tabs exist.
+    static std::shared_ptr<UIKit::ViewController>
+    firstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs);
 
 private:
     std::shared_ptr<UIKit::ViewController> m_root;

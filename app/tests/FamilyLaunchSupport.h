@@ -13,11 +13,9 @@
 
 namespace FamilyTesting {
 
-// The window that shows the family; none when the stack did not open.
-inline std::shared_ptr<UIKit::Window> launch(const std::shared_ptr<DeviceFamily>& family)
+// The family made current and shown in the key window, on the stack the test already opened.
+inline std::shared_ptr<UIKit::Window> show(const std::shared_ptr<DeviceFamily>& family)
 {
-    if (StoreTesting::openCatalogueStack().empty())
-        return nullptr;
     DeviceFamily::setCurrent(family);
     auto window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
     window->setBackgroundColor(UIKit::Color::blackColor());
@@ -25,6 +23,14 @@ inline std::shared_ptr<UIKit::Window> launch(const std::shared_ptr<DeviceFamily>
     window->setRootViewController(family->rootViewController());
     window->makeKeyAndVisible();
     return window;
+}
+
+// The window that shows the family; none when the stack did not open.
+inline std::shared_ptr<UIKit::Window> launch(const std::shared_ptr<DeviceFamily>& family)
+{
+    if (StoreTesting::openCatalogueStack().empty())
+        return nullptr;
+    return show(family);
 }
 
 } // namespace FamilyTesting

@@ -109,3 +109,8 @@ void DeviceFamily_iPad::revealCatalogueScreen()
 {
     revealFirstTabRoot(m_tabBarController);
 }
+
+void DeviceFamily_iPad::showCurrentServerAlert()
+{
+    showCurrentServerAlertOnFirstTabRoot(m_tabBarController);
+}

@@ -45,6 +45,7 @@ public:
     void updateProgress(float progress) override;
     void removeAdSlot() override;
     void revealCatalogueScreen() override;
+    void showCurrentServerAlert() override;
 
 private:
     std::shared_ptr<TabBarController_iPad> m_tabBarController;

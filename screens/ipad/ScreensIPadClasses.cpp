@@ -5,6 +5,7 @@
 #include "screens/ipad/MenuButton_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
 #include "screens/ipad/SortPopoverContentVC.h"
+#include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
 #include "screens/ipad/YearPopoverContentVC.h"
 
@@ -20,6 +21,47 @@
 #include <mutex>
 
 namespace Screens_iPad {
+
+namespace {
+
+// The catalogue's nib outlets and actions, and the popover lists' callbacks by selector.
+void registerCatalogue()
+{
+    using Screen = TVshowsViewController_iPad;
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet("TVShowsTableView", &Screen::setTVShowsTableView);
+    Runtime::registerWeakOutlet("azFilterLabel", &Screen::setAzFilterLabel);
+    Runtime::registerWeakOutlet("genreFilterLabel", &Screen::setGenreFilterLabel);
+    Runtime::registerWeakOutlet("searchTextField", &Screen::setSearchTextField);
+    Runtime::registerWeakOutlet("loadingIndicator", &Screen::setLoadingIndicator);
+    Runtime::registerWeakOutlet("alertsView", &Screen::setAlertsView);
+    Runtime::registerWeakOutlet("loadingView", &Screen::setLoadingView);
+    Runtime::registerWeakOutlet("titleLabel", &Screen::setTitleLabel);
+    Runtime::registerAction(
+        Screen::staticClassName(), "sortFilterButtonClicked:",
+        Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
+            screen.sortFilterButtonClicked(sender);
+        }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "genreFilterButtonClicked:",
+        Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
+            screen.genreFilterButtonClicked(sender);
+        }));
+    Runtime::registerMethod(Screen::staticClassName(), "didSelectedSortFilter:",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
+                                screen.didSelectedSortFilter(arguments.at(0).stringValue());
+                            }));
+    Runtime::registerMethod(Screen::staticClassName(), "didSelectedGenreFilter:",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
+                                screen.didSelectedGenreFilter(arguments.at(0).stringValue());
+                            }));
+    Runtime::registerMethod(Screen::staticClassName(), "showCurrentServerAlert",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
+                                screen.showCurrentServerAlert();
+                            }));
+}
+
+} // namespace
 
 void registerClasses()
 {
@@ -49,6 +91,7 @@ void registerClasses()
             {.factory = Runtime::factoryOf<GenrePopoverContentVC>()});
         Runtime::registerClass<SortPopoverContentVC>({.factory = Runtime::factoryOf<SortPopoverContentVC>()});
         Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
+        registerCatalogue();
     });
 }
 

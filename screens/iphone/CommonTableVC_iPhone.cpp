@@ -4,6 +4,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewAnimationOptions.h"
+#include "toolkit/LoadingOverlay.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 
 CommonTableVC_iPhone::CommonTableVC_iPhone(Style style)
@@ -44,22 +45,7 @@ void CommonTableVC_iPhone::setSearchPanelHidden(bool hidden, bool animated)
 
 void CommonTableVC_iPhone::showLoadingView(bool show)
 {
-    Foundation::checkMainThread();
-    auto spinner = loadingProgressIndicator();
-    if (show && spinner)
-        spinner->startAnimating();
-    std::weak_ptr<UIKit::View> overlay = m_loadingView;
-    std::weak_ptr<UIKit::ActivityIndicatorView> weakSpinner = spinner;
-    UIKit::View::animateWithDuration(
-        show ? LoadingFadeInDuration : 0, 0, UIKit::ViewAnimationOptionCurveLinear,
-        [overlay, show] {
-            if (auto view = overlay.lock())
-                view->setAlpha(show ? 1 : 0);
-        },
-        [weakSpinner, show](bool) {
-            if (auto indicator = weakSpinner.lock(); indicator && !show)
-                indicator->stopAnimating();
-        });
+    LoadingOverlay::fade(m_loadingView, loadingProgressIndicator(), show, LoadingFadeInDuration);
 }
 
 void CommonTableVC_iPhone::cancelSearchButtonClicked(const std::shared_ptr<Foundation::Object>&)

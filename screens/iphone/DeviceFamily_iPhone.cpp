@@ -85,3 +85,8 @@ void DeviceFamily_iPhone::revealCatalogueScreen()
 {
     revealFirstTabRoot(m_tabBarController);
 }
+
+void DeviceFamily_iPhone::showCurrentServerAlert()
+{
+    showCurrentServerAlertOnFirstTabRoot(m_tabBarController);
+}

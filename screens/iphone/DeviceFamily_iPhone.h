@@ -41,6 +41,7 @@ public:
     void updateProgress(float progress) override;
     void removeAdSlot() override;
     void revealCatalogueScreen() override;
+    void showCurrentServerAlert() override;
 
 private:
     std::shared_ptr<TabBarController_iPhone> m_tabBarController;

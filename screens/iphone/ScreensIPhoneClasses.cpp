@@ -2,6 +2,8 @@
 
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
+#include "screens/iphone/TVShowSection_IPhone.h"
+#include "screens/iphone/TVshowsViewController_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 #include "screens/iphone/UIFilterCell.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
@@ -18,6 +20,33 @@
 #include <mutex>
 
 namespace Screens_iPhone {
+
+namespace {
+
+// The catalogue, its bar buttons' actions and its grid section (the row layouts' owner).
+void registerCatalogue()
+{
+    using Screen = TVshowsViewController_iPhone;
+    Runtime::registerClass<TVShowSection_IPhone>();
+    Runtime::registerClass<Screen>();
+    Runtime::registerAction(
+        Screen::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Screen>(
+            [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "rightBarButtonClicked",
+        Runtime::actionOf<Screen>(
+            [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.rightBarButtonClicked(); }));
+    Runtime::registerMethod(
+        Screen::staticClassName(), "refreshFilter",
+        Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) { screen.refreshFilter(); }));
+    Runtime::registerMethod(Screen::staticClassName(), "showCurrentServerAlert",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
+                                screen.showCurrentServerAlert();
+                            }));
+}
+
+} // namespace
 
 void registerClasses()
 {
@@ -62,6 +91,7 @@ void registerClasses()
                 [](WideFilterViewController_iPhone& screen, std::shared_ptr<Foundation::Object>) {
                     screen.leftBarButtonClicked();
                 }));
+        registerCatalogue();
     });
 }
 

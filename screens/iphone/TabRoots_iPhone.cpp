@@ -1,5 +1,7 @@
 #include "screens/iphone/TabRoots_iPhone.h"
 
+#include "screens/iphone/TVshowsViewController_iPhone.h"
+
 #include "toolkit/PlaceholderScreen.h"
 #include "toolkit/TabTitles.h"
 
@@ -8,8 +10,10 @@ namespace Screens_iPhone {
 std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
 {
     std::vector<std::shared_ptr<UIKit::ViewController>> roots;
-    for (std::string& title : TabTitles::localized())
-        roots.push_back(PlaceholderScreen::create(std::move(title)));
+    auto titles = TabTitles::localized();
+    roots.push_back(std::make_shared<TVshowsViewController_iPhone>());
+    for (size_t i = 1; i < titles.size(); ++i)
+        roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
     return roots;
 }
 

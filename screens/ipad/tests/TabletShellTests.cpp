@@ -4,6 +4,7 @@
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/MenuButton_iPad.h"
 #include "screens/ipad/ScreensIPadClasses.h"
+#include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
 
 #include "app/NewsModel.h"
@@ -134,9 +135,13 @@ TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEn
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(tab(i)->isNavigationBarHidden());
-        EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
+        if (i > 0)
+            EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
         EXPECT_EQ(menuLabel(i)->text(), bundle->localizedString(titles[i], "", ""));
     }
+    auto catalogue = std::dynamic_pointer_cast<TVshowsViewController_iPad>(tabRoot(0));
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->titleLabel()->text(), bundle->localizedString("TV shows", "", ""));
     EXPECT_EQ(tabs->selectedIndex(), 0u);
     EXPECT_EQ(tabRoot(0)->appearance(), ViewController::Appearance::Appeared);
     EXPECT_EQ(highlightedEntries(), std::vector<int>{0});

@@ -403,9 +403,10 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         const char* device;
         std::pair<uint32_t, uint32_t> pixels;
         const char* root;
+        const char* catalogue;
     };
-    for (Case c : {Case{"ipad", {768, 1024}, "MainContainerVC_iPad"},
-                   Case{"iphone", {640, 960}, "TabBarController_iPhone"}}) {
+    for (Case c : {Case{"ipad", {768, 1024}, "MainContainerVC_iPad", "TVshowsViewController_iPad"},
+                   Case{"iphone", {640, 960}, "TabBarController_iPhone", "TVshowsViewController_iPhone"}}) {
         SCOPED_TRACE(c.device);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         std::string shots = Testing::TestEnvironment::makeTempDir("shots") + "/new";
@@ -418,7 +419,7 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         EXPECT_THAT(dump, HasSubstr("\"backgroundColor\": \"UIDeviceRGBColorSpace 0 0 0 1\""));
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
-        EXPECT_THAT(dump, HasSubstr("\"class\": \"PlaceholderScreen\""));
+        EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.catalogue) + "\""));
     }
 }
 

@@ -1,0 +1,147 @@
+// The tablet's catalogue at the root of tab 0: the grid over the store's shows in both
+// orientations, search, a sort choice, and the server-alert banner's slide chain below the
+// header.
+#include "screens/ipad/DeviceFamily_iPad.h"
+#include "screens/ipad/ScreensIPadClasses.h"
+#include "screens/ipad/TVshowsViewController_iPad.h"
+#include "screens/ipad/TabBarController_iPad.h"
+
+#include "app/AlertsModel.h"
+#include "app/TVShowFilterModel.h"
+#include "app/tests/DefaultStoreTestSupport.h"
+#include "app/tests/FamilyLaunchSupport.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/Window.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t countShownTiles(const Foundation::Dictionary& entry)
+{
+    size_t count = entry["class"].stringValue() == "ArtworkView" && !entry["hidden"].boolValue() ? 1 : 0;
+    if (const Foundation::Value* subviews = entry.find("subviews"))
+        for (const Foundation::Value& subview : subviews->array())
+            count += countShownTiles(subview.dictionary());
+    return count;
+}
+
+class TabletCatalogueTest : public StoreTesting::DefaultStoreTest {
+protected:
+    void SetUp() override
+    {
+        System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        Screens_iPad::registerClasses();
+        DefaultStoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceFamily::setCurrent(nullptr);
+        window.reset();
+        tablet.reset();
+        DefaultStoreTest::TearDown();
+    }
+    void launchWithShows(const std::vector<std::string>& titles)
+    {
+        int32_t id = 1;
+        for (const std::string& title : titles)
+            addArtwork(id++, 1, title)->setRating(100 - id);
+        saveToStore();
+        tablet = std::make_shared<DeviceFamily_iPad>();
+        window = FamilyTesting::show(tablet);
+        ASSERT_NE(window, nullptr);
+        driver.runUntilIdle();
+    }
+    std::shared_ptr<TVshowsViewController_iPad> catalogue() const
+    {
+        auto tab = std::dynamic_pointer_cast<UIKit::NavigationController>(
+            tablet->tabBarController_iPad()->viewControllers().at(0));
+        return std::dynamic_pointer_cast<TVshowsViewController_iPad>(tab->viewControllers().front());
+    }
+    size_t shownTiles() const
+    {
+        window->layoutIfNeeded();
+        return countShownTiles(UIKit::TreeDump::describeView(*window));
+    }
+
+    UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<DeviceFamily_iPad> tablet;
+};
+
+TEST_F(TabletCatalogueTest, TheGridHoldsFourAShowRowInPortraitAndFiveInLandscape)
+{
+    launchWithShows({"Альфа", "Бета", "Вега", "Гамма", "Дельта"});
+    auto table = catalogue()->TVShowsTableView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(shownTiles(), 5u);
+    driver.rotate(UIKit::DeviceOrientationLandscapeLeft);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+    driver.rotate(UIKit::DeviceOrientationPortrait);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(TabletCatalogueTest, TypedSearchNarrowsTheGridAndASortChoiceIsStoredAndShown)
+{
+    launchWithShows({"Ёлки", "Зелёная миля", "Белый воротничок", "Дом"});
+    ASSERT_TRUE(driver.tapLabel("search field").ok);
+    ASSERT_TRUE(driver.typeText("ЁЛ").ok);
+    driver.runUntilIdle();
+    EXPECT_EQ(shownTiles(), 3u);
+
+    auto bundle = Foundation::Bundle::mainBundle();
+    EXPECT_EQ(catalogue()->azFilterLabel()->text(), bundle->localizedString("RatingEx", "", ""));
+    catalogue()->didSelectedSortFilter(bundle->localizedString("A-Z", "", ""));
+    EXPECT_EQ(catalogue()->azFilterLabel()->text(), bundle->localizedString("A-Z", "", ""));
+    EXPECT_EQ(Foundation::UserDefaults::standardUserDefaults()->stringForKey(kShowSortSelectedKey),
+              bundle->localizedString("A-Z", "", ""));
+    EXPECT_EQ(shownTiles(), 3u) << "the search text stays in force";
+}
+
+TEST_F(TabletCatalogueTest, TheBannerRestsBelowTheHeaderAndSlidesOutWhenClosed)
+{
+    Testing::ManualClock clock;
+    AlertsModel::sharedModel()->addAlert(std::make_shared<Alert>(1, "http://127.0.0.1/a", "Первое"));
+    launchWithShows({"Альфа"});
+    auto banner = catalogue()->alertsView();
+    ASSERT_NE(banner, nullptr);
+    double h = banner->frame().size.height;
+    EXPECT_EQ(banner->frame().origin.y, TVshowsViewController_iPad::BannerShownY)
+        << "an alert at load: shown at once";
+
+    ASSERT_TRUE(driver.tapLabel("close alert").ok);
+    for (int i = 0; i < 3; ++i)
+        clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame().origin.y, -h);
+
+    AlertsModel::sharedModel()->addAlert(std::make_shared<Alert>(2, "http://127.0.0.1/b", "Второе"));
+    tablet->showCurrentServerAlert();
+    for (int i = 0; i < 3; ++i)
+        clock.advanceAndRun(1);
+    EXPECT_EQ(banner->frame().origin.y, 88);
+    EXPECT_EQ(banner->alertTextLabel()->text(), "Второе");
+}
+
+TEST_F(TabletCatalogueTest, AMemoryWarningKeepsTheTabRoots)
+{
+    launchWithShows({"Альфа"});
+    auto before = catalogue();
+    driver.postMemoryWarning();
+    driver.runUntilIdle();
+    EXPECT_EQ(catalogue(), before);
+    EXPECT_EQ(before->section()->fetchController()->delegate(), nullptr);
+}
+
+} // namespace
