@@ -47,14 +47,6 @@ void registerCatalogue()
         Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
             screen.genreFilterButtonClicked(sender);
         }));
-    Runtime::registerMethod(Screen::staticClassName(), "didSelectedSortFilter:",
-                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
-                                screen.didSelectedSortFilter(arguments.at(0).stringValue());
-                            }));
-    Runtime::registerMethod(Screen::staticClassName(), "didSelectedGenreFilter:",
-                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
-                                screen.didSelectedGenreFilter(arguments.at(0).stringValue());
-                            }));
     Runtime::registerMethod(Screen::staticClassName(), "showCurrentServerAlert",
                             Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
                                 screen.showCurrentServerAlert();

@@ -5,12 +5,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PopoverArrowDirection.h"
 #include "platform/uikit/ViewAnimationOptions.h"
+#include "screens/ipad/GenrePopoverContentVC.h"
+#include "screens/ipad/SortPopoverContentVC.h"
 #include "toolkit/LoadingOverlay.h"
 #include "toolkit/ServerAlertBanner.h"
 
@@ -153,29 +153,25 @@ void TVshowsViewController_iPad::firstUpdateFinished()
 void TVshowsViewController_iPad::sortFilterButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
     auto filter = TVShowFilterModel::sharedInstance();
-    presentFilterPopover(SortPopoverClassName, filter->currentSortFilterDataSet(),
-                         filter->selectedSortFilter(), "Popover_SortBg_iPad", 70);
+    auto list = std::make_shared<SortPopoverContentVC>(filter->currentSortFilterDataSet(),
+                                                       filter->selectedSortFilter());
+    list->setDelegate(std::static_pointer_cast<SortPopoverDelegate>(self<TVshowsViewController_iPad>()));
+    presentFilterPopover(list, "Popover_SortBg_iPad", 70);
 }
 
 void TVshowsViewController_iPad::genreFilterButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
     auto filter = TVShowFilterModel::sharedInstance();
-    presentFilterPopover(GenrePopoverClassName, filter->currentGenreFilterDataSet(),
-                         filter->selectedGenreFilter(), "Popover_YearBg_iPad", 115);
+    auto list = std::make_shared<GenrePopoverContentVC>(filter->currentGenreFilterDataSet(),
+                                                        filter->selectedGenreFilter());
+    list->setDelegate(std::static_pointer_cast<GenrePopoverDelegate>(self<TVshowsViewController_iPad>()));
+    presentFilterPopover(list, "Popover_YearBg_iPad", 115);
 }
 
-void TVshowsViewController_iPad::presentFilterPopover(const char* className, const Foundation::Array& dataSet,
-                                                      const std::string& selected, const char* background,
-                                                      double arrowXOffset)
+void TVshowsViewController_iPad::presentFilterPopover(const std::shared_ptr<UIKit::ViewController>& content,
+                                                      const char* background, double arrowXOffset)
 {
     Foundation::checkMainThread();
-    // The lists are their own module: made by class name, set up by selector.
-    auto content = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(className));
-    if (!content)
-        return;
-    Runtime::perform(*content, "initWithContentData:andCurrentSelection:",
-                     {Foundation::Value(dataSet), Foundation::Value(selected)});
-    Runtime::perform(*content, "setDelegate:", {Foundation::Value(self<Foundation::Object>())});
     m_yellowPopoverController = std::make_shared<APPopoverController>(content);
     m_yellowPopoverController->setPopoverBgImage(background, {332, 289}, arrowXOffset);
     bool portrait = orientation() == 1 || orientation() == 2;

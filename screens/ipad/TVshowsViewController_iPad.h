@@ -24,6 +24,8 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextFieldDelegate.h"
+#include "screens/ipad/GenrePopoverDelegate.h"
+#include "screens/ipad/SortPopoverDelegate.h"
 #include "toolkit/APPopoverController.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/AlertsViewDelegate.h"
@@ -40,7 +42,9 @@ class TVshowsViewController_iPad
     : public Foundation::Named<TVshowsViewController_iPad, "TVshowsViewController_iPad",
                                ViewControllerExtended>,
       public AlertsViewDelegate,
-      public UIKit::TextFieldDelegate {
+      public UIKit::TextFieldDelegate,
+      public SortPopoverDelegate,
+      public GenrePopoverDelegate {
 public:
     // Where the banner rests while shown: right below the header.
     static constexpr double BannerShownY = 88;
@@ -52,8 +56,6 @@ public:
     static constexpr double LandscapePopoverX = 627;
     static constexpr double PopoverAnchorY = 45;
     static constexpr double PopoverAnchorWidth = 310;
-    static constexpr const char* SortPopoverClassName = "SortPopoverContentVC";
-    static constexpr const char* GenrePopoverClassName = "GenrePopoverContentVC";
 
     std::shared_ptr<UIKit::TableView> TVShowsTableView() const { return m_TVShowsTableView.lock(); }
     void setTVShowsTableView(std::weak_ptr<UIKit::TableView> table) { m_TVShowsTableView = std::move(table); }
@@ -105,8 +107,8 @@ public:
     void sortFilterButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
     void genreFilterButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
     // The popover lists' delegate: store the choice, refresh the labels and the grid, dismiss.
-    void didSelectedSortFilter(const std::string& choice);
-    void didSelectedGenreFilter(const std::string& choice);
+    void didSelectedSortFilter(const std::string& choice) override;
+    void didSelectedGenreFilter(const std::string& choice) override;
 
     void openAlertURL(const std::string& link) override;
     void closeAlertView() override;
@@ -114,8 +116,8 @@ public:
     bool textFieldShouldReturn(UIKit::TextField& textField) override;
 
 private:
-    void presentFilterPopover(const char* className, const Foundation::Array& dataSet,
-                              const std::string& selected, const char* background, double arrowXOffset);
+    void presentFilterPopover(const std::shared_ptr<UIKit::ViewController>& content, const char* background,
+                              double arrowXOffset);
 
     std::weak_ptr<UIKit::TableView> m_TVShowsTableView;
     std::shared_ptr<TVShowSection> m_TVShowSection;

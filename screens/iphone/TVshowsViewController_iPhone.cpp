@@ -3,13 +3,12 @@
 #include "app/Artwork.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
+#include "screens/iphone/FilteViewController_Iphone.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/ServerAlertBanner.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
@@ -122,12 +121,8 @@ void TVshowsViewController_iPhone::leftBarButtonClicked()
 
 void TVshowsViewController_iPhone::rightBarButtonClicked()
 {
-    auto filter =
-        std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(FilterScreenClassName));
-    if (!filter)
-        return;
-    Runtime::perform(*filter, "initForArtworkType:", {Foundation::Value(1)});
-    Runtime::perform(*filter, "setFilterOwner:", {Foundation::Value(self<Foundation::Object>())});
+    auto filter = std::make_shared<FilteViewController_Iphone>(ArtworkTypeTVShow);
+    filter->setFilterOwner(self<Foundation::Object>());
     if (auto navigation = navigationController())
         navigation->pushViewController(filter, true);
 }

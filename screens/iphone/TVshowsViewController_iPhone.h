@@ -36,7 +36,6 @@ public:
     static constexpr double BannerShownY = 0;
     static constexpr double BannerWidth = 320;
     static constexpr double BannerDuration = 0.23;
-    static constexpr const char* FilterScreenClassName = "FilteViewController_Iphone";
 
     // initWithPlainStyle.
     TVshowsViewController_iPhone();

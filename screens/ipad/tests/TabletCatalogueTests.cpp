@@ -93,7 +93,7 @@ TEST_F(TabletCatalogueTest, TheGridHoldsFourAShowRowInPortraitAndFiveInLandscape
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);
 }
 
-TEST_F(TabletCatalogueTest, TypedSearchNarrowsTheGridAndASortChoiceIsStoredAndShown)
+TEST_F(TabletCatalogueTest, TypedSearchNarrowsTheGridAndASortChosenInThePopoverIsStoredAndShown)
 {
     launchWithShows({"Ёлки", "Зелёная миля", "Белый воротничок", "Дом"});
     ASSERT_TRUE(driver.tapLabel("search field").ok);
@@ -103,7 +103,17 @@ TEST_F(TabletCatalogueTest, TypedSearchNarrowsTheGridAndASortChoiceIsStoredAndSh
 
     auto bundle = Foundation::Bundle::mainBundle();
     EXPECT_EQ(catalogue()->azFilterLabel()->text(), bundle->localizedString("RatingEx", "", ""));
-    catalogue()->didSelectedSortFilter(bundle->localizedString("A-Z", "", ""));
+    // The sort button opens the sort list in a popover; a row's tap is the choice.
+    ASSERT_TRUE(driver.tapLabel("sort filter").ok);
+    driver.runUntilIdle();
+    auto rows = UIKit::TreeDump::viewsShowingText(window, bundle->localizedString("A-Z", "", ""));
+    ASSERT_FALSE(rows.empty()) << "the sort list shows its choices";
+    auto row = UIKit::TreeDump::visibleRect(*rows.front());
+    ASSERT_TRUE(row);
+    auto chosen =
+        driver.tapPoint({row->origin.x + row->size.width / 2, row->origin.y + row->size.height / 2});
+    ASSERT_TRUE(chosen.ok) << chosen.message;
+    driver.runUntilIdle();
     EXPECT_EQ(catalogue()->azFilterLabel()->text(), bundle->localizedString("A-Z", "", ""));
     EXPECT_EQ(Foundation::UserDefaults::standardUserDefaults()->stringForKey(kShowSortSelectedKey),
               bundle->localizedString("A-Z", "", ""));
