@@ -18,6 +18,7 @@
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 #include "toolkit/AlertsView.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
 
 #include <gtest/gtest.h>
 
