@@ -52,8 +52,8 @@ TEST_F(CellTest, APosterRowShowsOneShowATileAndNumbersItsTiles)
         double width;
     };
     for (const Case& c :
-         {Case{"ArtworkCell_Portrait_iPad", 4, 768}, Case{"ArtworkCell_Landscape_iPad", 5, 1024},
-          Case{"MyArtworkCell_Portrait_iPad", 4, 768}, Case{"MyArtworkCell_Landscape_iPad", 5, 1024}}) {
+         {Case{"ArtworkCell_Portrait_iPad", 4, 668}, Case{"ArtworkCell_Landscape_iPad", 5, 924},
+          Case{"MyArtworkCell_Portrait_iPad", 4, 668}, Case{"MyArtworkCell_Landscape_iPad", 5, 924}}) {
         auto cell = rowCellFromLayout<ArtworkCell>(c.layout);
         ASSERT_TRUE(cell) << c.layout;
         EXPECT_EQ(cell->reuseIdentifier(), c.layout);
