@@ -176,6 +176,7 @@ void DataModel::updateComleted()
         m_startDate ? m_startDate->timeIntervalSince1970() : Foundation::Date::now().timeIntervalSince1970();
     Foundation::log("Difference - %f", started - Foundation::Date::now().timeIntervalSince1970());
     m_liteUpdateInProgress = false;
+    ++m_finishedLiteUpdates;
     m_savingInProgress = false;
     m_modifiedDate.reset();
     defaults->setBool(true, kHasSuccessfulUpdateKey);
@@ -189,6 +190,8 @@ void DataModel::updateComleted()
 
 void DataModel::updateFailed()
 {
+    if (m_liteUpdateInProgress)
+        ++m_finishedLiteUpdates;
     m_liteUpdateInProgress = false;
     m_savingInProgress = false;
     m_modifiedDate.reset();

@@ -71,6 +71,9 @@ public:
     const std::optional<std::string>& modifiedDate() const { return m_modifiedDate; }
     void setModifiedDate(std::optional<std::string> date) { m_modifiedDate = std::move(date); }
     bool liteUpdateInProgress() const { return m_liteUpdateInProgress; }
+    // Catalogue runs that have ended so far, either way: a run can start and end within one
+    // turn of the main loop (an archive that needs no update), too fast to be seen in progress.
+    int finishedLiteUpdates() const { return m_finishedLiteUpdates; }
     bool savingInProgress() const { return m_savingInProgress; }
     const std::optional<Foundation::Dictionary>& categoriesDict() const { return m_categoriesDict; }
     const std::optional<Foundation::Array>& tvShowsArray() const { return m_tvShowsArray; }
@@ -152,6 +155,7 @@ private:
 
     std::optional<std::string> m_modifiedDate;
     bool m_liteUpdateInProgress = false;
+    int m_finishedLiteUpdates = 0;
     bool m_savingInProgress = false;
     std::optional<Foundation::Dictionary> m_categoriesDict;
     std::optional<Foundation::Array> m_tvShowsArray;

@@ -171,6 +171,16 @@ Result TouchDriver::tapLabel(std::string_view label)
     return failure("no visible view is labelled \"" + std::string(label) + "\"");
 }
 
+Result TouchDriver::tapText(std::string_view text)
+{
+    for (const auto& view : TreeDump::viewsShowingText(nullptr, text)) {
+        auto visible = TreeDump::visibleRect(*view);
+        if (auto window = view->window(); visible && window)
+            return tapPoint(window->convertPointToWindow(visible->center(), nullptr));
+    }
+    return failure("no visible view shows \"" + std::string(text) + "\"");
+}
+
 Result TouchDriver::tapLink(std::string_view text)
 {
     for (const auto& view : TreeDump::visibleViews(nullptr)) {

@@ -44,6 +44,10 @@ public:
 
     // The frontmost visible view with the label.
     Result tapLabel(std::string_view label);
+    // The middle of the frontmost visible view whose text holds `text` (a row's title, a
+    // list's entry), as a finger would tap what it reads; the touch goes to whatever takes it
+    // there.
+    Result tapText(std::string_view text);
     // "3/12/1": the view tagged 3 below a window, the one tagged 12 below it, then 1.
     Result tapTagPath(std::string_view path);
     // A point on the screen, in points.

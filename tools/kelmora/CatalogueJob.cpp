@@ -20,6 +20,7 @@ constexpr int kOpenedSeason = 1;
 
 void CatalogueJob::start()
 {
+    m_finishedAtStart = DataModel::sharedModel()->finishedLiteUpdates();
     std::weak_ptr<CatalogueJob> weakSelf = this->weakSelf<CatalogueJob>();
     m_failureObserver = FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
         if (auto self = weakSelf.lock())
@@ -36,7 +37,8 @@ void CatalogueJob::poll()
         m_updateRunning = true;
         return;
     }
-    if (!m_updateRunning)
+    // A run that needed no update may have started and ended between two polls.
+    if (!m_updateRunning && model->finishedLiteUpdates() == m_finishedAtStart)
         return;
     if (!Foundation::UserDefaults::standardUserDefaults()->boolForKey(kHasSuccessfulUpdateKey)) {
         fail("the catalogue update ended without success");

@@ -39,6 +39,8 @@ private:
 
     Phase m_phase = Phase::Catalogue;
     bool m_updateRunning = false;
+    // The data model's count of ended catalogue runs when the job started.
+    int m_finishedAtStart = 0;
     Foundation::NotificationCenter::Observer m_failureObserver;
     std::string m_reason;
     int64_t m_showId = 0;

@@ -75,19 +75,6 @@ protected:
         return list;
     }
 
-    // Taps the middle of the frontmost view a person sees the text on, as a finger would.
-    bool tapText(const std::string& shown)
-    {
-        auto views = UIKit::TreeDump::viewsShowingText(window, shown);
-        if (views.empty())
-            return false;
-        auto area = UIKit::TreeDump::visibleRect(*views.front());
-        return area &&
-               driver
-                   .tapPoint({area->origin.x + area->size.width / 2, area->origin.y + area->size.height / 2})
-                   .ok;
-    }
-
     std::vector<std::string> checkedRows(const std::shared_ptr<UIKit::TableView>& table)
     {
         std::vector<std::string> checked;
@@ -133,7 +120,7 @@ TEST_F(TabletFilterPopoverTest, ATapMovesTheCheckMarkAndTellsTheDelegateEveryTim
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass); // the second tap chooses the row that already has the mark
-        ASSERT_TRUE(tapText(popoverText("Added")));
+        ASSERT_TRUE(driver.tapText(popoverText("Added")).ok);
         driver.runUntilIdle();
         EXPECT_EQ(checkedRows(table), std::vector<std::string>{popoverText("Added")});
         EXPECT_EQ(list->currentSelection(), popoverText("Added"));
@@ -165,7 +152,7 @@ TEST_F(TabletFilterPopoverTest, TheGenreListOpensWithTheChoiceInTheMiddleOrAtIts
                         table->bounds().size.height / 2, 1)
                 << "the chosen row lies in the middle";
             picture("genre.png");
-            ASSERT_TRUE(tapText("Жанр 16"));
+            ASSERT_TRUE(driver.tapText("Жанр 16").ok);
             driver.runUntilIdle();
             EXPECT_EQ(checkedRows(table), std::vector<std::string>{"Жанр 16"});
             EXPECT_EQ(listener->heard, std::vector<std::string>{"Жанр 16"});
@@ -179,7 +166,7 @@ TEST_F(TabletFilterPopoverTest, AYearListWithoutTitleMovesItsMarkForADelegateTha
     auto list =
         present<YearPopoverContentVC>("YearPopoverContentVC", Array{Value("2012"), Value("2013")}, "2012");
     EXPECT_EQ(list->titleLabel(), nullptr);
-    ASSERT_TRUE(tapText("2013"));
+    ASSERT_TRUE(driver.tapText("2013").ok);
     driver.runUntilIdle();
     EXPECT_EQ(checkedRows(list->contentTableView()), std::vector<std::string>{"2013"});
     EXPECT_TRUE(listener->heard.empty());

@@ -106,12 +106,7 @@ TEST_F(TabletCatalogueTest, TypedSearchNarrowsTheGridAndASortChosenInThePopoverI
     // The sort button opens the sort list in a popover; a row's tap is the choice.
     ASSERT_TRUE(driver.tapLabel("sort filter").ok);
     driver.runUntilIdle();
-    auto rows = UIKit::TreeDump::viewsShowingText(window, bundle->localizedString("A-Z", "", ""));
-    ASSERT_FALSE(rows.empty()) << "the sort list shows its choices";
-    auto row = UIKit::TreeDump::visibleRect(*rows.front());
-    ASSERT_TRUE(row);
-    auto chosen =
-        driver.tapPoint({row->origin.x + row->size.width / 2, row->origin.y + row->size.height / 2});
+    auto chosen = driver.tapText(bundle->localizedString("A-Z", "", ""));
     ASSERT_TRUE(chosen.ok) << chosen.message;
     driver.runUntilIdle();
     EXPECT_EQ(catalogue()->azFilterLabel()->text(), bundle->localizedString("A-Z", "", ""));

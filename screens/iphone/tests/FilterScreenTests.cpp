@@ -79,19 +79,6 @@ protected:
         return nullptr;
     }
 
-    // Taps the middle of the frontmost view a person sees the text on, as a finger would.
-    bool tapText(const std::string& shown)
-    {
-        auto views = UIKit::TreeDump::viewsShowingText(window, shown);
-        if (views.empty())
-            return false;
-        auto area = UIKit::TreeDump::visibleRect(*views.front());
-        return area &&
-               driver
-                   .tapPoint({area->origin.x + area->size.width / 2, area->origin.y + area->size.height / 2})
-                   .ok;
-    }
-
     // The row texts whose check mark a person can see.
     std::vector<std::string> checkedRows(const std::shared_ptr<UITableViewWithNoDataHandler>& table)
     {
@@ -180,7 +167,7 @@ TEST_F(PhoneFilterScreenTest, AGenreChosenOnTheListIsStoredAndShownOnTheFilterRo
               "Комедия");
     EXPECT_EQ(navigation->topViewController(), genres) << "the screen stays";
 
-    ASSERT_TRUE(tapText(filterText("Filter"))) << "the back button";
+    ASSERT_TRUE(driver.tapText(filterText("Filter")).ok) << "the back button";
     driver.runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), filter);
     auto shownRow = std::dynamic_pointer_cast<UIFilterCell>(rowShowing(filterText("Genre")));
@@ -188,7 +175,7 @@ TEST_F(PhoneFilterScreenTest, AGenreChosenOnTheListIsStoredAndShownOnTheFilterRo
     EXPECT_EQ(shownRow->selectionLabel()->text(), "Комедия");
     EXPECT_EQ(std::make_shared<TVShowFilterModel>()->selectedGenreFilter(), "Комедия");
 
-    ASSERT_TRUE(tapText(filterText("TV shows"))) << "the back button";
+    ASSERT_TRUE(driver.tapText(filterText("TV shows")).ok) << "the back button";
     driver.runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), catalogue);
 }
