@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <sys/socket.h>
-#include <thread>
 
 namespace Demo {
 
