@@ -281,7 +281,7 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
     for (const char* option :
          {"--home DIR", "--server URL", "--port N", "--device ipad|iphone", "--for SECONDS",
           "--until-catalogue", "--tour", "--watch SECONDS", "--self-check", "--version", "--help",
-          "~/.kelmora", "--script FILE", "expect TEXT", "--snapshot DIR", "--window", "Exit status"})
+          "~/.kelmora", "--script FILE", "expect TEXT", "await TEXT", "--snapshot DIR", "--window", "Exit status"})
         EXPECT_THAT(help.out, HasSubstr(option));
     EXPECT_TRUE(help.err.empty()) << help.err;
 
