@@ -56,8 +56,10 @@ protected:
     void launchWithShows(const std::vector<std::string>& titles)
     {
         int32_t id = 1;
-        for (const std::string& title : titles)
-            addArtwork(id++, 1, title)->setRating(100 - id);
+        for (const std::string& title : titles) {
+            addArtwork(id, 1, title)->setRating(99 - id);
+            ++id;
+        }
         saveToStore();
         tablet = std::make_shared<DeviceFamily_iPad>();
         window = FamilyTesting::show(tablet);
