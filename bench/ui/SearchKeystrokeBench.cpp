@@ -11,6 +11,7 @@
 //   BENCH ui_search_keystroke ours=<ms> fetch_only=<ms> ratio=<ours/fetch_only> unit=ms
 //         keystrokes=<n> slowest_ms=<n>
 #include "bench/common/BenchSupport.h"
+#include "bench/ui/UiBenchHome.h"
 
 #include "app/Artwork.h"
 #include "app/CatalogueModel.h"
@@ -98,15 +99,8 @@ int main(int argc, char** argv)
     const int shows = int(arguments.integer("shows", 10000, 100, "shows in the catalogue"));
     arguments.check();
 
-    auto scratch = Bench::scratchFolder("ui_search_keystroke");
-    if (!scratch)
-        die("no scratch folder");
+    const std::string scratch = UiBench::tabletHome("ui_search_keystroke");
     auto& files = Foundation::FileManager::defaultManager();
-    files.createDirectoryAtPath(*scratch + "/home", true);
-    Foundation::Sandbox::setHomeDirectory(*scratch + "/home");
-    Foundation::setLogToStderr(false);
-    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
-    Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
     Screens_iPad::registerClasses();
 
     Demo::Catalogue::Parameters parameters;
@@ -177,7 +171,7 @@ int main(int argc, char** argv)
     DeviceFamily::setCurrent(nullptr);
     tablet.reset();
     DataStack::cleanUp();
-    files.removeItemAtPath(*scratch);
+    files.removeItemAtPath(scratch);
     Bench::report({.name = "ui_search_keystroke",
                    .ours = Bench::median(oursMs),
                    .baselineName = "fetch_only",
