@@ -7,7 +7,7 @@
 #include "screens/ipad/TabBarController_iPad.h"
 
 #include "toolkit/QueueBadgeView.h"
-#include "toolkit/tests/QueueScreenTestSupport.h"
+#include "toolkit/tests/QueueScreenTestSuite.h"
 
 namespace {
 

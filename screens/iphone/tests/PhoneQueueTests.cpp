@@ -6,7 +6,7 @@
 #include "screens/iphone/TabBarController_iPhone.h"
 
 #include "toolkit/QueueBadgeView.h"
-#include "toolkit/tests/QueueScreenTestSupport.h"
+#include "toolkit/tests/QueueScreenTestSuite.h"
 
 namespace {
 
