@@ -340,7 +340,36 @@ TYPED_TEST_P(QueueScreenTest, RemovesADownloadOnlyAfterTheUserConfirms)
     EXPECT_EQ(badgeState(*this->badge()), "1 shown");
 }
 
+// Progress of a row scrolled out of view changes nothing on screen; scrolled back, the row shows
+// where its transfer is.
+TYPED_TEST_P(QueueScreenTest, LeavesTheShownRowsAloneWhileTheRunningOneIsScrolledAway)
+{
+    const int rows = 12;
+    for (int32_t id = FirstVoiceOver; id < FirstVoiceOver + rows; ++id)
+        ASSERT_TRUE(this->queue(id, 8 << 20, 16 * 1024));
+    auto table = this->queueScreen()->queueTableView();
+    ASSERT_TRUE(ServerTesting::runMainUntil(
+        [&] { return statusPercent(this->shownCell(FirstVoiceOver)->statusLabel()->text()) > 0; },
+        std::chrono::seconds(20)));
+
+    table->scrollToRowAtIndexPath({0, rows - 1}, UIKit::TableViewScrollPosition::Bottom, false);
+    ASSERT_FALSE(this->shownCell(FirstVoiceOver)) << "the running row is out of view";
+    const auto shown = this->shownRows();
+    const float before = DownloadModel::sharedModel()->currentProgress();
+    ASSERT_TRUE(ServerTesting::runMainUntil(
+        [&] { return DownloadModel::sharedModel()->currentProgress() >= before + 0.02f; },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(this->shownRows(), shown);
+
+    table->scrollToRowAtIndexPath({0, 0}, UIKit::TableViewScrollPosition::Top, false);
+    auto running = this->shownCell(FirstVoiceOver);
+    ASSERT_TRUE(running);
+    EXPECT_GE(statusPercent(running->statusLabel()->text()), int(before * 100) + 2)
+        << running->statusLabel()->text();
+}
+
 REGISTER_TYPED_TEST_SUITE_P(QueueScreenTest, ListsTheQueueOldestFirstAndPlaysAndPausesThroughItsRows,
+                            LeavesTheShownRowsAloneWhileTheRunningOneIsScrolledAway,
                             ShowsARunningDownloadsProgressAndDropsItsRowWhenItCompletes,
                             RemovesADownloadOnlyAfterTheUserConfirms);
 
