@@ -180,8 +180,7 @@ protected:
     {
         auto png = UIKit::Painter::screenPNG(window);
         ASSERT_TRUE(png);
-        ASSERT_TRUE(
-            png->writeToFile(Testing::TestEnvironment::makeTempDir("queue") + "/" + name + ".png", true));
+        ASSERT_TRUE(png->writeToFile(snapshotDir + "/" + name + ".png", true));
     }
 
     UIKit::TouchDriver driver;
@@ -189,6 +188,7 @@ protected:
     std::shared_ptr<Family> family;
     std::shared_ptr<UIKit::Window> window;
     std::string storePath;
+    const std::string snapshotDir = Testing::TestEnvironment::makeTempDir("queue");
 };
 
 TYPED_TEST_SUITE_P(QueueScreenTest);
@@ -206,6 +206,7 @@ TYPED_TEST_P(QueueScreenTest, ListsTheQueueOldestFirstAndPlaysAndPausesThroughIt
     EXPECT_TRUE(this->shownRows().empty());
     EXPECT_TRUE(this->emptyTextShown());
     EXPECT_EQ(badgeState(*this->badge()), "0 hidden");
+    this->snapshot(std::string(TypeParam::name) + "-queue-empty");
 
     const int32_t a = FirstVoiceOver, b = FirstVoiceOver + 1, c = FirstVoiceOver + 2;
     for (int32_t id : {a, b, c})
@@ -317,6 +318,8 @@ TYPED_TEST_P(QueueScreenTest, RemovesADownloadOnlyAfterTheUserConfirms)
     };
     askToRemove();
     ASSERT_FALSE(this->HasFatalFailure());
+    this->driver.wait(UIKit::AlertView::PresentationDuration);
+    this->snapshot(std::string(TypeParam::name) + "-queue-remove");
     ASSERT_TRUE(this->driver.pressAlertButton(Foundation::localizedString("No")).ok);
     this->driver.wait(UIKit::AlertView::DismissalDuration);
     this->driver.runUntilIdle();
