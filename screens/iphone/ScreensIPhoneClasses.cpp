@@ -2,6 +2,7 @@
 
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
+#include "screens/iphone/QueueViewController_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
@@ -44,6 +45,24 @@ void registerCatalogue()
                             Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
                                 screen.showCurrentServerAlert();
                             }));
+}
+
+// The queue screen's nib outlets (the list and the row cell a row nib hands over) and its back
+// action.
+void registerQueue()
+{
+    using Screen = QueueViewController_iPhone;
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet<Screen, UITableViewWithNoDataHandler>("queueTableView",
+                                                                      &Screen::setQueueTableView);
+    Runtime::registerOutlet(
+        Screen::staticClassName(), "queueCell",
+        Runtime::outletOf<Screen, QueueCell>(
+            [](Screen& screen, std::shared_ptr<QueueCell> cell) { screen.setQueueCell(std::move(cell)); }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Screen>(
+            [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
 }
 
 } // namespace
@@ -92,6 +111,7 @@ void registerClasses()
                     screen.leftBarButtonClicked();
                 }));
         registerCatalogue();
+        registerQueue();
     });
 }
 
