@@ -9,6 +9,7 @@
 #include "screens/iphone/UINavigationController_iPhone.h"
 #include "screens/iphone/UpdateDBView_iPhone.h"
 #include "screens/iphone/WideFilterViewController_iPhone.h"
+#include "screens/iphone/detail/ShowPageIPhoneClasses.h"
 
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -92,6 +93,7 @@ void registerClasses()
                     screen.leftBarButtonClicked();
                 }));
         registerCatalogue();
+        detail::registerShowPageClasses();
     });
 }
 
