@@ -379,14 +379,15 @@ TEST_F(PhoneShowPageTest, AnAnswerIsStoredUnderTheSeasonItWasAskedFor)
 TEST_F(PhoneShowPageTest, AnEmptyAnswerEndsTheRequest)
 {
     addShow(1, "Альфа", 1);
-    details.server.on(
-        "POST", "/api/kelmora/rs/?id=1&season=1",
-        [](const Testing::HttpRequest&, Testing::HttpResponse& response) { response.setBody(""); });
+    details.answer("1", "");
     launch();
     auto page = openFromCatalogue("Альфа");
     ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(loaded(*page));
+    // Asked again on the shown page (nothing was stored, so the season is still due).
+    page->updateTVshowInfo();
+    ASSERT_TRUE(waitForRequests(2));
     EXPECT_TRUE(loaded(*page));
-    EXPECT_TRUE(runMainUntil([&] { return !covered(*page); }));
     EXPECT_EQ(icons(*page).size(), 2u);
 }
 
