@@ -118,6 +118,15 @@ void TVShowItemViewController_iPhone::viewDidLoad()
                 page->seasonSelectedButtonClicked();
         });
     toolbar->setItems({space, done});
+    // The space puts "Done" at the bar's right end; a title longer than the English one would
+    // be pushed past it, so the space gives way (the bar keeps 6 points at each edge and 10
+    // between items).
+    toolbar->layoutIfNeeded();
+    if (auto doneView = toolbar->viewForItem(done)) {
+        const CoreGraphics::Float room =
+            toolbar->bounds().size.width - 2 * 6 - 10 - doneView->frame().size.width;
+        space->setWidth(std::min(DoneSpaceWidth, room));
+    }
 
     const Artwork* show = m_viewedShow.get();
     m_selectionPickerView = SeasonsPickerView_iPhone::create(

@@ -17,6 +17,7 @@
 #include "app/SettingsManager.h"
 #include "app/tests/DefaultStoreTestSupport.h"
 #include "app/tests/FamilyLaunchSupport.h"
+#include "demo/DemoServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/runtime/Class.h"
@@ -422,6 +423,146 @@ TEST_F(PhoneShowPageTest, EachPageIsRestoredByItsOwnAnswer)
     ASSERT_TRUE(loaded(*second));
     EXPECT_FALSE(covered(*second));
     EXPECT_EQ(episodeRows(*second), (std::vector<std::vector<std::string>>{{"1. Бета 1"}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPagePopsToTheRoot)
+{
+    Testing::ManualClock clock;
+    addShow(1, "Альфа", 1);
+    details.answer("1", episodesAnswer(1, "Серия"));
+    launch();
+    auto page = openFromCatalogue("Альфа");
+    ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(runMainUntil([&] { return rawRows("SELECT count(*) FROM Episode")[0] == "1"; }));
+    ASSERT_TRUE(runMainUntil([&] { return !icons(*page).empty(); }));
+    clock.advanceAndRun(1); // the push and the overlay's fade run on the manual clock
+
+    auto tapped = driver.tapView(icons(*page)[0]);
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_EQ(rawRows("SELECT inFavorite, isWatchLater, favoriteDate IS NOT NULL FROM Artwork"),
+              std::vector<std::string>{"1|1|1"});
+    auto overlay = ShadeActivityView::currentActivityView();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->activityLabel()->text(), "Добавлено в избранное");
+    EXPECT_EQ(overlay->originalView(), page->view()->window());
+    clock.advanceAndRun(Page::AlertDuration + 0.5);
+    EXPECT_EQ(ShadeActivityView::currentActivityView(), nullptr);
+    EXPECT_EQ(favouriteIcon(*page), "navigationRemoveFromFavButton");
+
+    // Opened from the catalogue, the page stays when the show leaves the favourites.
+    ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
+    EXPECT_EQ(rawRows("SELECT inFavorite, isWatchLater, favoriteDate IS NOT NULL FROM Artwork"),
+              std::vector<std::string>{"0|0|1"});
+    EXPECT_EQ(ShadeActivityView::currentActivityView()->activityLabel()->text(), "Удалено из избранного");
+    EXPECT_EQ(favouriteIcon(*page), "navigationAddToFavButton");
+    EXPECT_EQ(topPage(), page);
+    clock.advanceAndRun(Page::AlertDuration + 0.5);
+
+    // Opened from the favourites, it returns to the root of its tab.
+    ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
+    clock.advanceAndRun(Page::AlertDuration + 0.5);
+    page->setFavMode(true);
+    ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
+    clock.advanceAndRun(1);
+    EXPECT_EQ(catalogueTab()->viewControllers().size(), 1u);
+}
+
+TEST_F(PhoneShowPageTest, TheProblemReportIsPresentedInItsOwnNavigationWithTheShowsAddress)
+{
+    Runtime::registerClass<ShowPageReportStandIn>({.factory = Runtime::factoryOf<ShowPageReportStandIn>()});
+    Runtime::registerProperty(
+        ShowPageReportStandIn::staticClassName(), "webURL",
+        Runtime::getterOf<ShowPageReportStandIn>([](const ShowPageReportStandIn& s) { return s.webURL; }),
+        Runtime::setterOf<ShowPageReportStandIn>(
+            [](ShowPageReportStandIn& s, const Value& value) { s.webURL = value.stringValue(); }));
+    addShow(7, "Альфа", 1);
+    auto movie = addArtwork(8, 0, "Фильм");
+    details.answer("1", episodesAnswer(1, "Серия"));
+    launch();
+    auto page = openFromCatalogue("Альфа");
+    ASSERT_TRUE(loaded(*page));
+
+    ASSERT_TRUE(driver.tapView(icons(*page)[1]).ok);
+    driver.runUntilIdle();
+    auto presented = std::dynamic_pointer_cast<UINavigationController_iPhone>(
+        phone->tabBarController_iPhone()->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    ASSERT_EQ(presented->viewControllers().size(), 1u);
+    auto report = std::dynamic_pointer_cast<ShowPageReportStandIn>(presented->viewControllers()[0]);
+    ASSERT_NE(report, nullptr);
+    const std::string version =
+        Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").stringValue();
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(report->webURL,
+              details.server.origin() + "/api/kelmora/report_problem/?type=tv&id=7&version=" + version);
+    // The type is "tv" whatever the record says.
+    EXPECT_EQ(Page::reportProblemAddress(*movie),
+              details.server.origin() + "/api/kelmora/report_problem/?type=tv&id=8&version=" + version);
+}
+
+TEST_F(PhoneShowPageTest, TheMoreButtonPushesTheFullDescription)
+{
+    addShow(1, "Альфа", 1);
+    details.answer("1", episodesAnswer(1, "Серия"));
+    launch();
+    auto page = openFromCatalogue("Альфа");
+    ASSERT_TRUE(loaded(*page));
+
+    ASSERT_TRUE(driver.tapLabel("full description").ok);
+    driver.runUntilIdle();
+    auto screen = std::dynamic_pointer_cast<FullDescriptionViewController_iPhone>(
+        catalogueTab()->viewControllers().back());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), "Альфа");
+    EXPECT_EQ(screen->textView()->text(), "Описание");
+    EXPECT_EQ(screen->textView()->contentInset(), FullDescriptionViewController_iPhone::TextInsets);
+    EXPECT_NE(screen->navigationItem()->leftBarButtonItem(), nullptr);
+
+    screen->leftBarButtonClicked();
+    driver.runUntilIdle();
+    EXPECT_EQ(topPage(), page);
+}
+
+// A real show of the demo server on the phone, written as PNGs of the page and of the raised
+// wheel into the test's folder (to look at); the page shows the demo's banner and episodes.
+TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
+{
+    Demo::DemoServer demo;
+    Demo::DemoServer::Options options;
+    options.shows = 3;
+    options.seed = 7;
+    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+    std::string error;
+    auto started = demo.start(options, &error);
+    ASSERT_TRUE(started) << error;
+    SettingsManager::setFixedServerURL(started->baseURL);
+    const Demo::Catalogue::Show& demoShow = demo.catalogue().shows().front();
+    auto show = addShow(int32_t(demoShow.id), demoShow.title, demoShow.seasonCount(), demoShow.zeroSeason);
+    for (int genre : demoShow.genreIds)
+        show->addCategoriesObject(addCategory(genre, demo.catalogue().genres().at(genre)));
+    launch();
+    auto page = openFromCatalogue(demoShow.title);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(loaded(*page));
+    ASSERT_TRUE(runMainUntil([&] { return page->bannerImageView()->image() != nullptr; }));
+    EXPECT_GT(page->showTableView()->numberOfRowsInSection(0), 0);
+    driver.runUntilIdle();
+    const char* kept = std::getenv("KELMORA_SNAPSHOT_DIR");
+    const std::string folder = kept ? kept : Testing::TestEnvironment::makeTempDir("snapshots");
+    auto png = UIKit::Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->writeToFile(folder + "/show-page-phone.png", true));
+
+    ASSERT_TRUE(driver.tapLabel("choose season").ok);
+    driver.runUntilIdle();
+    png = UIKit::Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->writeToFile(folder + "/show-page-picker-phone.png", true));
+    std::printf("snapshots in %s\n", folder.c_str());
 }
 
 } // namespace
