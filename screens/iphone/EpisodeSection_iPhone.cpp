@@ -1,6 +1,5 @@
 #include "screens/iphone/EpisodeSection_iPhone.h"
 
-#include "app/Episode.h"
 #include "platform/uikit/Nib.h"
 
 std::shared_ptr<EpisodeCell>
@@ -16,32 +15,8 @@ EpisodeSection_iPhone::episodeCellReuseOrCreateForTableView(UIKit::TableView& ta
     return cell;
 }
 
-int EpisodeSection_iPhone::numberOfRowsInSection(UIKit::TableView&, int)
-{
-    const size_t episodes = fetchController()->fetchedObjects().size();
-    return int((episodes + EpisodesPerRow - 1) / EpisodesPerRow);
-}
-
 std::optional<UIKit::TableViewDelegate::Float>
 EpisodeSection_iPhone::heightForRowAtIndexPath(UIKit::TableView&, const UIKit::IndexPath&)
 {
     return PhoneRowHeight;
-}
-
-std::shared_ptr<UIKit::TableViewCell>
-EpisodeSection_iPhone::cellForRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath)
-{
-    auto cell = episodeCellReuseOrCreateForTableView(tableView);
-    if (!cell)
-        return nullptr;
-    const auto& episodes = fetchController()->fetchedObjects();
-    auto episode = [&](int index) -> std::shared_ptr<Episode> {
-        if (index < 0 || size_t(index) >= episodes.size())
-            return nullptr;
-        return std::dynamic_pointer_cast<Episode>(episodes[size_t(index)]);
-    };
-    const int first = indexPath.row * EpisodesPerRow;
-    cell->setFirstEpisode(episode(first), episode(first + 1), nullptr, nullptr,
-                          std::weak_ptr<EpisodeViewDelegate>(self<EpisodeSection_iPhone>()));
-    return cell;
 }

@@ -23,9 +23,10 @@ public:
     // The reused row cell, else a new one from the layout (handed over by episodeCell_Portrait).
     std::shared_ptr<EpisodeCell> episodeCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
 
-    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
     std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
                                                  const UIKit::IndexPath& indexPath) override;
-    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                                const UIKit::IndexPath& indexPath) override;
+
+protected:
+    // The base section's row count and row filling then give ceil(n / 2) rows of two.
+    int episodesPerRow() const override { return EpisodesPerRow; }
 };

@@ -40,6 +40,7 @@
 #include "toolkit/SeasonSelectorButton.h"
 #include "toolkit/ShadeActivityView.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,20 @@ protected:
         driver.runUntilIdle();
         return topPage();
     }
+    // Opens a show of the given seasons whose latest season is answered with one episode, on
+    // the manual clock, and waits until the answer is stored and the page is shown.
+    std::shared_ptr<Page> openStoredOnManualClock(Testing::ManualClock& clock, int32_t seasons)
+    {
+        addShow(1, "Альфа", seasons);
+        details.answer(std::to_string(seasons), episodesAnswer(1, "Серия"));
+        launch();
+        auto page = openFromCatalogue("Альфа");
+        EXPECT_TRUE(waitForRequests(1));
+        EXPECT_TRUE(runMainUntil([&] { return rawRows("SELECT count(*) FROM Episode")[0] == "1"; }));
+        EXPECT_TRUE(runMainUntil([&] { return !icons(*page).empty(); }));
+        clock.advanceAndRun(1); // the push and the overlay's fade run on the manual clock
+        return page;
+    }
     bool waitForRequests(size_t count)
     {
         // The requests go out from the main loop, so it runs while the test waits.
@@ -274,16 +289,7 @@ TEST_F(PhoneShowPageTest, ATappedShowOpensItsPageWithTheLatestSeasonTwoEpisodesA
 TEST_F(PhoneShowPageTest, TheSameSeasonIsAskedOnceAnHour)
 {
     Testing::ManualClock clock;
-    addShow(1, "Альфа", 2);
-    details.answer("2", episodesAnswer(1, "Серия"));
-    launch();
-    auto page = openFromCatalogue("Альфа");
-    ASSERT_TRUE(waitForRequests(1));
-    // The overlay fades out on the manual clock: the icons tell the request ended.
-    auto answered = [&] { return page->navigationItem()->rightBarButtonItem() != nullptr; };
-    ASSERT_TRUE(runMainUntil([&] { return rawRows("SELECT count(*) FROM Episode")[0] == "1"; }));
-    ASSERT_TRUE(runMainUntil(answered));
-    clock.advanceAndRun(1);
+    auto page = openStoredOnManualClock(clock, 2);
     EXPECT_FALSE(covered(*page));
 
     Testing::LogCapture log;
@@ -296,7 +302,7 @@ TEST_F(PhoneShowPageTest, TheSameSeasonIsAskedOnceAnHour)
     clock.advance(1);
     page->updateTVshowInfo();
     ASSERT_TRUE(waitForRequests(2));
-    EXPECT_TRUE(runMainUntil(answered));
+    EXPECT_TRUE(runMainUntil([&] { return page->navigationItem()->rightBarButtonItem() != nullptr; }));
     EXPECT_EQ(details.server.requestCount(), 2u);
 }
 
@@ -432,14 +438,7 @@ namespace {
 TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPagePopsToTheRoot)
 {
     Testing::ManualClock clock;
-    addShow(1, "Альфа", 1);
-    details.answer("1", episodesAnswer(1, "Серия"));
-    launch();
-    auto page = openFromCatalogue("Альфа");
-    ASSERT_TRUE(waitForRequests(1));
-    ASSERT_TRUE(runMainUntil([&] { return rawRows("SELECT count(*) FROM Episode")[0] == "1"; }));
-    ASSERT_TRUE(runMainUntil([&] { return !icons(*page).empty(); }));
-    clock.advanceAndRun(1); // the push and the overlay's fade run on the manual clock
+    auto page = openStoredOnManualClock(clock, 1);
 
     auto tapped = driver.tapView(icons(*page)[0]);
     ASSERT_TRUE(tapped.ok) << tapped.message;
@@ -532,14 +531,7 @@ TEST_F(PhoneShowPageTest, TheMoreButtonPushesTheFullDescription)
 TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
 {
     Demo::DemoServer demo;
-    Demo::DemoServer::Options options;
-    options.shows = 3;
-    options.seed = 7;
-    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-    std::string error;
-    auto started = demo.start(options, &error);
-    ASSERT_TRUE(started) << error;
-    SettingsManager::setFixedServerURL(started->baseURL);
+    DemoTesting::startDemoSite(demo);
     const Demo::Catalogue::Show& demoShow = demo.catalogue().shows().front();
     auto show = addShow(int32_t(demoShow.id), demoShow.title, demoShow.seasonCount(), demoShow.zeroSeason);
     for (int genre : demoShow.genreIds)
@@ -563,6 +555,7 @@ TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
     ASSERT_TRUE(png);
     EXPECT_TRUE(png->writeToFile(folder + "/show-page-picker-phone.png", true));
     std::printf("snapshots in %s\n", folder.c_str());
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
 
 } // namespace
