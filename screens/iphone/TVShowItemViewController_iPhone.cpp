@@ -404,7 +404,7 @@ void TVShowItemViewController_iPhone::changeFavorite(bool favorite)
     if (!window)
         window = view()->window();
     ShadeBezelActivityView::activityNonIndicatorViewForView(
-        window, localizedString(favorite ? "Added to fav" : "Removed from fav"));
+        window, favorite ? localizedString("Added to fav") : localizedString("Removed from fav"));
     std::weak_ptr<TVShowItemViewController_iPhone> weakSelf = self<TVShowItemViewController_iPhone>();
     Foundation::RunLoop::main().performAfterDelay(this, AlertDuration, [weakSelf] {
         if (auto page = weakSelf.lock())
