@@ -554,6 +554,13 @@ TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
     png = UIKit::Painter::screenPNG(window);
     ASSERT_TRUE(png);
     EXPECT_TRUE(png->writeToFile(folder + "/show-page-picker-phone.png", true));
+
+    page->fakeSeasonTextField()->resignFirstResponder();
+    ASSERT_TRUE(driver.tapLabel("full description").ok);
+    driver.runUntilIdle();
+    png = UIKit::Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->writeToFile(folder + "/show-description-phone.png", true));
     std::printf("snapshots in %s\n", folder.c_str());
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
