@@ -70,8 +70,10 @@ public:
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
                                                                 const UIKit::IndexPath& indexPath) override;
 
-private:
-    int episodesPerRow() const { return isPortrait() ? PortraitEpisodes : LandscapeEpisodes; }
+protected:
+    // Tiles a row; the phone's section has its own number.
+    virtual int episodesPerRow() const { return isPortrait() ? PortraitEpisodes : LandscapeEpisodes; }
 
+private:
     std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;
 };

@@ -10,6 +10,7 @@
 #include "screens/iphone/UINavigationController_iPhone.h"
 #include "screens/iphone/UpdateDBView_iPhone.h"
 #include "screens/iphone/WideFilterViewController_iPhone.h"
+#include "screens/iphone/detail/ShowPageIPhoneClasses.h"
 
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -112,6 +113,7 @@ void registerClasses()
                 }));
         registerCatalogue();
         registerQueue();
+        detail::registerShowPageClasses();
     });
 }
 

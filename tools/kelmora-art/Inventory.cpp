@@ -45,6 +45,7 @@ std::vector<ArtImage> makeInventory()
         {"SeasonSelectorButton_iPad", Bundle, 47, 46, Caps{23, 0, 23, 0}, seasonButtonTablet()},
         {"SeasonSelectorCheckMark_iPad", Bundle, 12, 8, {}, chevronMark()},
         {"SelectSeason_Button_iPhone", Bundle, 25, 30, Caps{12, 0, 12, 0}, seasonButtonPhone()},
+        {"MoreButton_iPhone", Bundle, 30, 30, {}, queueRowButton(Glyph::Forward, true)},
         // The mark on the chosen row of the short choice lists.
         {"Popover_Blue_Checkmark", Bundle, 13, 14, {}, blueCheckmark()},
 

@@ -1,0 +1,112 @@
+#include "screens/iphone/detail/ShowPageIPhoneClasses.h"
+
+#include "app/Artwork.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "screens/iphone/EpisodeSection_iPhone.h"
+#include "screens/iphone/FullDescriptionViewController_iPhone.h"
+#include "screens/iphone/SeasonsPickerView_iPhone.h"
+#include "screens/iphone/TVShowItemViewController_iPhone.h"
+#include "toolkit/ActivityIndicatorView.h"
+#include "toolkit/SeasonSelectorButton.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
+
+namespace Screens_iPhone::detail {
+
+namespace {
+
+using Page = TVShowItemViewController_iPhone;
+using Sender = std::shared_ptr<Foundation::Object>;
+
+void registerPageAction(std::string_view name, void (*send)(Page&, const Sender&))
+{
+    Runtime::registerAction(
+        Page::staticClassName(), name,
+        Runtime::actionOf<Page>([send](Page& page, Sender sender) { send(page, sender); }));
+}
+
+// The opening calls the grid sections make by selector.
+void registerOpeningMethods()
+{
+    Runtime::registerMethod(Page::staticClassName(), "setFavMode:",
+                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
+                                page.setFavMode(!arguments.empty() && arguments[0].boolValue());
+                            }));
+    Runtime::registerMethod(Page::staticClassName(), "setViewedSeason:",
+                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
+                                page.setViewedSeason(arguments.empty() ? Foundation::Value() : arguments[0]);
+                            }));
+    Runtime::registerMethod(Page::staticClassName(), "showDetailsForTVShow:",
+                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
+                                if (!arguments.empty())
+                                    page.showDetailsForTVShow(arguments[0].objectAs<Artwork>());
+                            }));
+    Runtime::registerMethod(
+        Page::staticClassName(), "updateTVshowInfo",
+        Runtime::methodOf<Page>([](Page& page, const Foundation::Array&) { page.updateTVshowInfo(); }));
+}
+
+void registerPage()
+{
+    Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
+    Runtime::registerWeakOutlet("moreButton", &Page::setMoreButton);
+    Runtime::registerWeakOutlet("showTableView", &Page::setShowTableView);
+    Runtime::registerWeakOutlet("headerView", &Page::setHeaderView);
+    Runtime::registerWeakOutlet("indicatorView", &Page::setIndicatorView);
+    Runtime::registerWeakOutlet("selectSeasonButton", &Page::setSelectSeasonButton);
+    Runtime::registerWeakOutlet("fakeSeasonTextField", &Page::setFakeSeasonTextField);
+    Runtime::registerWeakOutlet("bannerImageView", &Page::setBannerImageView);
+    Runtime::registerWeakOutlet("showCatsLabel", &Page::setShowCatsLabel);
+    Runtime::registerWeakOutlet("showTitleLabel", &Page::setShowTitleLabel);
+    registerPageAction("selectSeasonButtonClicked:",
+                       [](Page& page, const Sender& sender) { page.selectSeasonButtonClicked(sender); });
+    registerPageAction("moreDescriptionButtonClicked:",
+                       [](Page& page, const Sender& sender) { page.moreDescriptionButtonClicked(sender); });
+    registerPageAction("watchLaterButtonClicked:",
+                       [](Page& page, const Sender& sender) { page.watchLaterButtonClicked(sender); });
+    registerPageAction("removeFromFavButtonClicked:",
+                       [](Page& page, const Sender& sender) { page.removeFromFavButtonClicked(sender); });
+    registerPageAction("seasonSelectedButtonClicked",
+                       [](Page& page, const Sender&) { page.seasonSelectedButtonClicked(); });
+    registerPageAction("reportProblemButtonClicked",
+                       [](Page& page, const Sender&) { page.reportProblemButtonClicked(); });
+    registerPageAction("leftBarButtonClicked",
+                       [](Page& page, const Sender&) { page.leftBarButtonClicked(); });
+    registerPageAction("hideAlert", [](Page& page, const Sender&) { page.hideAlert(); });
+    registerOpeningMethods();
+}
+
+void registerFullDescription()
+{
+    using Screen = FullDescriptionViewController_iPhone;
+    Runtime::registerClass<Screen>({.factory = Runtime::factoryOf<Screen>()});
+    Runtime::registerWeakOutlet("textView", &Screen::setTextView);
+    Runtime::registerProperty(
+        Screen::staticClassName(), "artworkTitle",
+        Runtime::getterOf<Screen>([](const Screen& screen) { return screen.artworkTitle(); }),
+        Runtime::setterOf<Screen>([](Screen& screen, const Foundation::Value& value) {
+            screen.setArtworkTitle(value.stringValue());
+        }));
+    Runtime::registerProperty(
+        Screen::staticClassName(), "artworkDescription",
+        Runtime::getterOf<Screen>([](const Screen& screen) { return screen.artworkDescription(); }),
+        Runtime::setterOf<Screen>([](Screen& screen, const Foundation::Value& value) {
+            screen.setArtworkDescription(value.stringValue());
+        }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Screen>([](Screen& screen, Sender) { screen.leftBarButtonClicked(); }));
+}
+
+} // namespace
+
+void registerShowPageClasses()
+{
+    Runtime::registerClass<EpisodeSection_iPhone>();
+    Runtime::registerClass<SeasonsPickerView_iPhone>();
+    registerPage();
+    registerFullDescription();
+}
+
+} // namespace Screens_iPhone::detail
