@@ -135,6 +135,7 @@ TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEn
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(tab(i)->isNavigationBarHidden());
+        tabRoot(i)->view(); // a root may title itself when its view loads
         if (i > 0)
             EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
         EXPECT_EQ(menuLabel(i)->text(), bundle->localizedString(titles[i], "", ""));
