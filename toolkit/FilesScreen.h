@@ -7,7 +7,8 @@
 //                                        public FilesScreen<FilesViewController_iPhone> { ... };
 //
 // The screen supplies tableView(), updateFilesModeAppearance() (its edit controls, then a
-// reload) and the layout of its rows and headers. Main-thread objects.
+// reload), its rows' layout (filesPerRow(), reuseOrLoadFileCell(table), RowHeight) and its
+// section headers (HeaderHeight, viewForHeaderInSection). Main-thread objects.
 #pragma once
 
 #include "platform/coredata/FetchedResultsControllerDelegate.h"
@@ -38,6 +39,29 @@ public:
     bool editModeEnabled() const { return m_files.editModeEnabled(); }
 
     int numberOfSectionsInTableView(UIKit::TableView&) override { return m_files.numberOfSections(); }
+    // The section's files divided by the files a row, rounded up.
+    int numberOfRowsInSection(UIKit::TableView&, int section) override
+    {
+        return m_files.numberOfRows(section, screen().filesPerRow());
+    }
+    // A row cell of the screen's layout bound to the row's files, the edit mode and the marks.
+    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
+                                                                const UIKit::IndexPath& indexPath) override
+    {
+        auto cell = screen().reuseOrLoadFileCell(tableView);
+        if (cell)
+            m_files.bindRow(*cell, indexPath.section, indexPath.row, screen().filesPerRow(),
+                            screen().template self<Screen>());
+        return cell;
+    }
+    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView&, const UIKit::IndexPath&) override
+    {
+        return Screen::RowHeight;
+    }
+    std::optional<Float> heightForHeaderInSection(UIKit::TableView&, int) override
+    {
+        return Screen::HeaderHeight;
+    }
     void controllerDidChangeContent(CoreData::FetchedResultsController&) override { reloadTable(); }
 
     void languageSelected(const std::shared_ptr<Language>& language) override { m_files.play(language); }

@@ -19,18 +19,16 @@ bool FilesViewController_iPad::isPortrait() const
     return Toolkit::detail::isPortrait(tabs ? tabs->orientation() : orientation());
 }
 
-int FilesViewController_iPad::numberOfRowsInSection(UIKit::TableView&, int section)
+int FilesViewController_iPad::filesPerRow() const
 {
-    return files().numberOfRows(section, isPortrait() ? PortraitFiles : LandscapeFiles);
+    return isPortrait() ? PortraitFiles : LandscapeFiles;
 }
 
-std::shared_ptr<UIKit::TableViewCell>
-FilesViewController_iPad::cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                const UIKit::IndexPath& indexPath)
+std::shared_ptr<FileCell> FilesViewController_iPad::reuseOrLoadFileCell(UIKit::TableView& tableView)
 {
     const bool portrait = isPortrait();
     const std::string identifier = portrait ? PortraitIdentifier : LandscapeIdentifier;
-    auto cell = std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
         tableView, identifier, identifier, self<FilesViewController_iPad>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = portrait ? fileCell_Portrait() : fileCell_Landscape();
@@ -38,22 +36,6 @@ FilesViewController_iPad::cellForRowAtIndexPath(UIKit::TableView& tableView,
             setFileCell_Landscape({});
             return made;
         }));
-    if (cell)
-        files().bindRow(*cell, indexPath.section, indexPath.row, portrait ? PortraitFiles : LandscapeFiles,
-                        self<FilesViewController_iPad>());
-    return cell;
-}
-
-std::optional<UIKit::TableViewDelegate::Float>
-FilesViewController_iPad::heightForRowAtIndexPath(UIKit::TableView&, const UIKit::IndexPath&)
-{
-    return RowHeight;
-}
-
-std::optional<UIKit::TableViewDelegate::Float>
-FilesViewController_iPad::heightForHeaderInSection(UIKit::TableView&, int)
-{
-    return HeaderHeight;
 }
 
 std::shared_ptr<UIKit::View> FilesViewController_iPad::viewForHeaderInSection(UIKit::TableView& tableView,

@@ -46,12 +46,9 @@ public:
     void viewDidLoad() override;
 
     // Three files a row while the library container is upright (orientation 1 or 2), else four.
-    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
-    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                                const UIKit::IndexPath& indexPath) override;
-    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
-                                                 const UIKit::IndexPath& indexPath) override;
-    std::optional<Float> heightForHeaderInSection(UIKit::TableView& tableView, int section) override;
+    int filesPerRow() const;
+    // A free cell of the orientation's layout, else a new one from it.
+    std::shared_ptr<FileCell> reuseOrLoadFileCell(UIKit::TableView& tableView);
     // The "FilesHeader_iPad" band with the show's title in dark grey.
     std::shared_ptr<UIKit::View> viewForHeaderInSection(UIKit::TableView& tableView, int section) override;
 

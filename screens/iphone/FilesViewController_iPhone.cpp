@@ -14,38 +14,15 @@ void FilesViewController_iPhone::viewDidLoad()
     prepareFilesTable();
 }
 
-int FilesViewController_iPhone::numberOfRowsInSection(UIKit::TableView&, int section)
+std::shared_ptr<FileCell> FilesViewController_iPhone::reuseOrLoadFileCell(UIKit::TableView& tableView)
 {
-    return files().numberOfRows(section, FilesPerRow);
-}
-
-std::shared_ptr<UIKit::TableViewCell>
-FilesViewController_iPhone::cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                  const UIKit::IndexPath& indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
         tableView, Identifier, Identifier, self<FilesViewController_iPhone>(),
         [this]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = fileCell();
             setFileCell({});
             return made;
         }));
-    if (cell)
-        files().bindRow(*cell, indexPath.section, indexPath.row, FilesPerRow,
-                        self<FilesViewController_iPhone>());
-    return cell;
-}
-
-std::optional<UIKit::TableViewDelegate::Float>
-FilesViewController_iPhone::heightForRowAtIndexPath(UIKit::TableView&, const UIKit::IndexPath&)
-{
-    return RowHeight;
-}
-
-std::optional<UIKit::TableViewDelegate::Float>
-FilesViewController_iPhone::heightForHeaderInSection(UIKit::TableView&, int)
-{
-    return HeaderHeight;
 }
 
 std::shared_ptr<UIKit::View> FilesViewController_iPhone::viewForHeaderInSection(UIKit::TableView& tableView,

@@ -42,12 +42,9 @@ public:
 
     void viewDidLoad() override;
 
-    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
-    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                                const UIKit::IndexPath& indexPath) override;
-    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
-                                                 const UIKit::IndexPath& indexPath) override;
-    std::optional<Float> heightForHeaderInSection(UIKit::TableView& tableView, int section) override;
+    int filesPerRow() const { return FilesPerRow; }
+    // A free cell of the layout, else a new one from it.
+    std::shared_ptr<FileCell> reuseOrLoadFileCell(UIKit::TableView& tableView);
     std::shared_ptr<UIKit::View> viewForHeaderInSection(UIKit::TableView& tableView, int section) override;
 
     // The container's bar buttons for the mode (see above); then the grid reloads.
