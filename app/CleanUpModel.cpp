@@ -145,10 +145,7 @@ void CleanUpModel::repair(const Array& entries)
             context);
         if (!artwork || !language || !language->alreadyDownloaded())
             continue;
-        language->setAlreadyDownloaded(false);
-        DownloadModel::applyLibraryFlagsOnRemoval(*artwork);
-        Foundation::FileManager::defaultManager().removeItemAtPath(
-            DownloadModel::downloadedFilePath(artwork->type(), language->backendId()));
+        DownloadModel::removeDownloadedLanguage(*language, artwork);
         Dictionary removed;
         removed.set("type", Value(artwork->type()));
         removed.set("id", Value(language->backendId()));

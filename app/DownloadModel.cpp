@@ -74,14 +74,6 @@ bool sameDownload(const Dictionary& a, const Dictionary& b)
     return keyType(a) == keyType(b) && keyId(a) == keyId(b);
 }
 
-// The episode's values as the store holds them, for the episode notifications.
-Dictionary episodeInfo(const Episode& episode)
-{
-    return Dictionary{{"parentId", episode.valueForKey("parentId")},
-                      {"episodeNumber", episode.valueForKey("episodeNumber")},
-                      {"seasonNumber", episode.valueForKey("seasonNumber")}};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -111,6 +103,39 @@ std::string DownloadModel::temporaryFilePath(int32_t artworkType, int32_t langua
 {
     return Foundation::format("%@/%@.download", downloadedFilesFolder(),
                               downloadedFileName(artworkType, languageId));
+}
+
+Dictionary DownloadModel::episodeInfo(const Episode& episode)
+{
+    return Dictionary{{"parentId", episode.valueForKey("parentId")},
+                      {"episodeNumber", episode.valueForKey("episodeNumber")},
+                      {"seasonNumber", episode.valueForKey("seasonNumber")}};
+}
+
+std::shared_ptr<Artwork> DownloadModel::artworkOfLanguage(const Language& language)
+{
+    auto context = language.managedObjectContext();
+    if (!context)
+        return nullptr;
+    if (language.artworkType() == ArtworkTypeMovie)
+        return language.artwork();
+    auto episode = language.episode();
+    if (language.artworkType() != ArtworkTypeTVShow || !episode)
+        return nullptr;
+    return JCFetchRequest<Artwork>::fetchOneObjectWithPredicate(
+        Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", episode->parentId(),
+                                       int32_t(ArtworkTypeTVShow)),
+        context);
+}
+
+void DownloadModel::removeDownloadedLanguage(Language& language, const std::shared_ptr<Artwork>& artwork)
+{
+    language.setAlreadyDownloaded(false);
+    if (artwork)
+        applyLibraryFlagsOnRemoval(*artwork);
+    // A file already gone is no failure: the voice-over is no longer downloaded either way.
+    FileManager::defaultManager().removeItemAtPath(
+        downloadedFilePath(language.artworkType(), language.backendId()));
 }
 
 void DownloadModel::applyLibraryFlagsOnRemoval(Artwork& artwork)
@@ -497,14 +522,7 @@ void DownloadModel::downloadDidFinish(const std::shared_ptr<HttpRequest>& reques
                 Predicate::predicateWithFormat("(backendId == %d) AND (artworkType == %d)", id, type),
                 context);
             std::shared_ptr<Episode> episode = language ? language->episode() : nullptr;
-            std::shared_ptr<Artwork> artwork;
-            if (language && type == ArtworkTypeTVShow && episode)
-                artwork = JCFetchRequest<Artwork>::fetchOneObjectWithPredicate(
-                    Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", episode->parentId(),
-                                                   type),
-                    context);
-            else if (language && type == ArtworkTypeMovie)
-                artwork = language->artwork();
+            std::shared_ptr<Artwork> artwork = language ? artworkOfLanguage(*language) : nullptr;
             if (language && artwork) {
                 auto& center = Foundation::NotificationCenter::defaultCenter();
                 if (artwork->type() == ArtworkTypeTVShow && episode)

@@ -36,6 +36,8 @@
 
 class Artwork;
 class Download;
+class Episode;
+class Language;
 class HttpNetworkQueue;
 class HttpRequest;
 
@@ -73,6 +75,17 @@ public:
     // a count of 2 or more goes down by one and the artwork stays in the library; otherwise the
     // count becomes 0 and the artwork leaves the library unless it is kept to watch later.
     static void applyLibraryFlagsOnRemoval(Artwork& artwork);
+    // The show of a TV show's voice-over (by its episode's parentId) or the movie of a movie's,
+    // in the voice-over's own context; null when it is not in the store.
+    static std::shared_ptr<Artwork> artworkOfLanguage(const Language& language);
+    // What every removal of a downloaded file does (the library's files screens, the episode
+    // popup, the clean-up): the voice-over is no longer downloaded, its show or movie (when
+    // given) follows the library-flags rule, and the file of the voice-over's own artwork type
+    // and backendId is deleted, a failure ignored. The caller saves and posts the notifications.
+    static void removeDownloadedLanguage(Language& language, const std::shared_ptr<Artwork>& artwork);
+    // {"parentId", "episodeNumber", "seasonNumber"} as the store holds them: the object of the
+    // episode download and removal notifications.
+    static Foundation::Dictionary episodeInfo(const Episode& episode);
 
     // ---- The queue ----
 

@@ -14,7 +14,6 @@
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/coredata/Predicate.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/runtime/Messages.h"
@@ -351,26 +350,12 @@ void DownloadAndWatchView::alertViewClickedButtonAtIndex(UIKit::AlertView&, int 
     auto language = selectedLanguage();
     if (buttonIndex == 0 || !language)
         return;
-    language->setAlreadyDownloaded(false);
-    std::shared_ptr<Artwork> artwork;
     auto& center = Foundation::NotificationCenter::defaultCenter();
-    if (m_artworkType == 1 && m_viewedEpisode) {
-        Foundation::Dictionary removed;
-        removed.set("parentId", m_viewedEpisode->parentId());
-        removed.set("episodeNumber", m_viewedEpisode->episodeNumber());
-        removed.set("seasonNumber", m_viewedEpisode->seasonNumber());
-        center.post(kSuccessfulEpisodeRemoveNotification, Foundation::Value(removed));
-        artwork =
-            JCFetchRequest<Artwork>::fetchOneObjectWithPredicate(CoreData::Predicate::predicateWithFormat(
-                "(backendId == %d) AND (type == %d)", m_viewedEpisode->parentId(), m_artworkType));
-    } else if (m_artworkType == 0) {
-        artwork = language->artwork();
-    }
-    if (artwork)
-        DownloadModel::applyLibraryFlagsOnRemoval(*artwork);
+    if (m_artworkType == 1 && m_viewedEpisode)
+        center.post(kSuccessfulEpisodeRemoveNotification,
+                    Foundation::Value(DownloadModel::episodeInfo(*m_viewedEpisode)));
+    DownloadModel::removeDownloadedLanguage(*language, DownloadModel::artworkOfLanguage(*language));
     DataStackSaves::DS_saveToPersistentStoreAndWait(DataStackContext::DS_defaultContext());
-    Foundation::FileManager::defaultManager().removeItemAtPath(
-        DownloadModel::downloadedFilePath(m_artworkType, language->backendId()));
     center.post(kSuccessfulRemoveNotification,
                 Foundation::Value(DownloadModel::downloadKey(m_artworkType, language->backendId())));
 }

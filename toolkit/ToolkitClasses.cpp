@@ -13,6 +13,7 @@
 #include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
+#include "toolkit/FileCell.h"
 #include "toolkit/FinActivityIndicatorView.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/PlaybackProgressView_iPad.h"
@@ -96,6 +97,7 @@ void registerClasses()
         UIKit::registerNibClass<FinActivityIndicatorView>();
         DownloadAndWatchView::registerNibBindings();
         registerQueueCellClass();
+        FileCell::registerNibBindings();
         EpisodePopupVC::registerNibBindings();
         registerPanelClasses();
         registerBadgeClasses();

@@ -1,8 +1,12 @@
 #include "screens/ipad/ScreensIPadClasses.h"
 
+#include "screens/ipad/CommonTableVC_iPad.h"
+#include "screens/ipad/FilesViewController_iPad.h"
 #include "screens/ipad/GenrePopoverContentVC.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/MenuButton_iPad.h"
+#include "screens/ipad/MyLibraryViewController_iPad.h"
+#include "screens/ipad/MyMoviesViewController_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
 #include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/SortPopoverContentVC.h"
@@ -68,6 +72,36 @@ void registerQueue()
             [](Screen& screen, std::shared_ptr<QueueCell> cell) { screen.setQueueCell(std::move(cell)); }));
 }
 
+// The library's container with its header buttons, and its two children on the shared table
+// layout.
+void registerLibrary()
+{
+    using Library = MyLibraryViewController_iPad;
+    Runtime::registerClass<Library>();
+    Runtime::registerWeakOutlet("titleLabel", &Library::setTitleLabel);
+    Runtime::registerWeakOutlet("tvShowsFilterButton", &Library::setTvShowsFilterButton);
+    Runtime::registerWeakOutlet("filesFilterButton", &Library::setFilesFilterButton);
+    Runtime::registerWeakOutlet("editButton", &Library::setEditButton);
+    Runtime::registerWeakOutlet("deleteButton", &Library::setDeleteButton);
+    auto action = [](const char* name, void (Library::*method)(const std::shared_ptr<Foundation::Object>&)) {
+        Runtime::registerAction(Library::staticClassName(), name,
+                                Runtime::actionOf<Library>(
+                                    [method](Library& library, std::shared_ptr<Foundation::Object> sender) {
+                                        (library.*method)(sender);
+                                    }));
+    };
+    action("tvShowsFilterButtonClicked:", &Library::tvShowsFilterButtonClicked);
+    action("filesFilterButtonClicked:", &Library::filesFilterButtonClicked);
+    action("editButtonClicked:", &Library::editButtonClicked);
+    action("deleteButtonClicked:", &Library::deleteButtonClicked);
+    Runtime::registerClass<CommonTableVC_iPad>();
+    Runtime::registerWeakOutlet("tableView", &CommonTableVC_iPad::setTableView);
+    Runtime::registerClass<MyMoviesViewController_iPad>();
+    Runtime::registerClass<FilesViewController_iPad>();
+    Runtime::registerWeakOutlet("fileCell_Portrait", &FilesViewController_iPad::setFileCell_Portrait);
+    Runtime::registerWeakOutlet("fileCell_Landscape", &FilesViewController_iPad::setFileCell_Landscape);
+}
+
 } // namespace
 
 void registerClasses()
@@ -100,6 +134,7 @@ void registerClasses()
         Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
         registerCatalogue();
         registerQueue();
+        registerLibrary();
     });
 }
 

@@ -1,7 +1,11 @@
 #include "screens/iphone/ScreensIPhoneClasses.h"
 
 #include "screens/iphone/CommonTableVC_iPhone.h"
+#include "screens/iphone/FilesViewController_iPhone.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
+#include "screens/iphone/MyLibraryViewController_iPhone.h"
+#include "screens/iphone/MyMoviesSection_iPhone.h"
+#include "screens/iphone/MyMoviesViewController_iPhone.h"
 #include "screens/iphone/QueueViewController_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
@@ -66,6 +70,37 @@ void registerQueue()
             [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
 }
 
+// The library's container with its mode buttons and bar buttons, and its two children.
+void registerLibrary()
+{
+    using Library = MyLibraryViewController_iPhone;
+    Runtime::registerClass<Library>();
+    Runtime::registerWeakOutlet("tvShowsFilterButton", &Library::setTvShowsFilterButton);
+    Runtime::registerWeakOutlet("filesFilterButton", &Library::setFilesFilterButton);
+    Runtime::registerAction(
+        Library::staticClassName(), "tvShowsFilterButtonClicked:",
+        Runtime::actionOf<Library>([](Library& library, std::shared_ptr<Foundation::Object> sender) {
+            library.tvShowsFilterButtonClicked(sender);
+        }));
+    Runtime::registerAction(
+        Library::staticClassName(), "filesFilterButtonClicked:",
+        Runtime::actionOf<Library>([](Library& library, std::shared_ptr<Foundation::Object> sender) {
+            library.filesFilterButtonClicked(sender);
+        }));
+    Runtime::registerAction(
+        Library::staticClassName(), "rightBarButtonClicked",
+        Runtime::actionOf<Library>(
+            [](Library& library, std::shared_ptr<Foundation::Object>) { library.rightBarButtonClicked(); }));
+    Runtime::registerAction(
+        Library::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Library>(
+            [](Library& library, std::shared_ptr<Foundation::Object>) { library.leftBarButtonClicked(); }));
+    Runtime::registerClass<MyMoviesSection_iPhone>();
+    Runtime::registerClass<MyMoviesViewController_iPhone>();
+    Runtime::registerClass<FilesViewController_iPhone>();
+    Runtime::registerWeakOutlet("fileCell", &FilesViewController_iPhone::setFileCell);
+}
+
 } // namespace
 
 void registerClasses()
@@ -114,6 +149,7 @@ void registerClasses()
         registerCatalogue();
         registerQueue();
         detail::registerShowPageClasses();
+        registerLibrary();
     });
 }
 

@@ -29,6 +29,9 @@ std::vector<ArtImage> makeInventory()
         {"Non_Downloaded_Icon_iPad", Bundle, 24, 24, {}, favouriteStar()},
         {"AlreadyDownloadedIcon_iPad", Bundle, 16, 16, {}, downloadedMark()},
         {"AlreadyDownloadedIcon_iPhone", Bundle, 14, 14, {}, downloadedMark()},
+        // The mark button of a downloaded file's tile in edit mode: grey, and accent once marked.
+        {"FilesView_Mark", Bundle, 30, 30, {}, queueRowButton(Glyph::Check, false)},
+        {"FilesView_Marked", Bundle, 30, 30, {}, downloadedMark()},
         {"CustomActivityIndicator_White", Bundle, 45, 45, {}, spinnerRing(Palette::white)},
         {"CustomActivityIndicator_Grey", Bundle, 45, 45, {}, spinnerRing(Palette::spinnerGrey)},
 

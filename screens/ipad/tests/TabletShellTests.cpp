@@ -136,6 +136,7 @@ TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEn
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(tab(i)->isNavigationBarHidden());
+        tabRoot(i)->view(); // a root may title itself when its view loads
         // The queue screen shows its title in its own header.
         if (i > 0 && i < 3)
             EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));

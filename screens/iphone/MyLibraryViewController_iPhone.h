@@ -1,0 +1,64 @@
+// The phone's "My library" tab: under the navigation bar a strip with the two mode buttons ("TV
+// shows" for the favourites, "Downloaded files"), below it the child of the chosen mode
+// (MyMoviesViewController_iPhone or FilesViewController_iPhone). The mode is stored by
+// MyMoviesFilterModel and restored when the view loads; the button of the shown mode is
+// disabled. The files mode puts its edit controls on this controller's navigation bar, whose
+// buttons come back here: the right one toggles the edit mode, the left one deletes.
+//
+// Made once at launch (init; nib "MyLibraryViewController_iPhone") at the root of tab 1:
+//     auto library = std::make_shared<MyLibraryViewController_iPhone>();
+//     library->setViewControllers({std::make_shared<MyMoviesViewController_iPhone>(),
+//                                  std::make_shared<FilesViewController_iPhone>()});
+//
+// Main-thread objects.
+#pragma once
+
+#include "platform/uikit/Button.h"
+#include "toolkit/UITabsViewController.h"
+
+#include <memory>
+
+class FilesViewController_iPhone;
+class MyMoviesViewController_iPhone;
+
+class MyLibraryViewController_iPhone
+    : public Foundation::Named<MyLibraryViewController_iPhone, "MyLibraryViewController_iPhone",
+                               UITabsViewController> {
+public:
+    static constexpr float ContainerTopOffset = 44;
+
+    using Named::Named;
+
+    std::shared_ptr<UIKit::Button> filesFilterButton() const { return m_filesFilterButton.lock(); }
+    void setFilesFilterButton(std::weak_ptr<UIKit::Button> button)
+    {
+        m_filesFilterButton = std::move(button);
+    }
+    std::shared_ptr<UIKit::Button> tvShowsFilterButton() const { return m_tvShowsFilterButton.lock(); }
+    void setTvShowsFilterButton(std::weak_ptr<UIKit::Button> button)
+    {
+        m_tvShowsFilterButton = std::move(button);
+    }
+
+    std::shared_ptr<MyMoviesViewController_iPhone> myMoviesViewController() const;
+    std::shared_ptr<FilesViewController_iPhone> filesViewController() const;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidUnload() override;
+
+    void tvShowsFilterButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
+    void filesFilterButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
+    // The navigation bar's buttons that the files mode installs.
+    void rightBarButtonClicked();
+    void leftBarButtonClicked();
+
+    void updateFilterButtons();
+    // Shows the child of the index; the files mode installs its edit controls, the favourites
+    // mode refetches, ends the files' edit mode and removes the right bar button.
+    void updateTabIndex(int32_t index);
+
+private:
+    std::weak_ptr<UIKit::Button> m_filesFilterButton;
+    std::weak_ptr<UIKit::Button> m_tvShowsFilterButton;
+};

@@ -1,0 +1,62 @@
+#include "toolkit/FilesView.h"
+
+#include "app/Language.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "platform/uikit/NibRegistration.h"
+#include "toolkit/detail/TilePicture.h"
+
+void FilesView::setLanguage(std::shared_ptr<Language> language)
+{
+    m_language = std::move(language);
+    if (!m_language)
+        return;
+    if (auto title = titleLabel())
+        title->setText(m_language->downloadedFileTitle());
+    Toolkit::detail::loadTilePicture(thumbnailImageView(), indicatorView(),
+                                     m_language->downloadedFileThumbnail().value_or(""), StandInThumbnail);
+}
+
+void FilesView::editModeEnabled(bool enabled)
+{
+    if (auto button = editModeButton())
+        button->setHidden(!enabled);
+    if (auto button = selectorButton())
+        button->setHidden(enabled);
+}
+
+void FilesView::languageMarkedForDelete(bool marked)
+{
+    if (auto button = editModeButton())
+        button->setSelected(marked);
+}
+
+void FilesView::selectorButtonClicked()
+{
+    if (auto delegate = this->delegate())
+        delegate->languageSelected(m_language);
+}
+
+void FilesView::editModeButtonClicked()
+{
+    if (auto delegate = this->delegate(); delegate && m_language)
+        delegate->editButtonPressed(m_language->backendId());
+}
+
+void FilesView::registerNibBindings()
+{
+    UIKit::registerNibClass<FilesView>();
+    Runtime::registerWeakOutlet("editModeButton", &FilesView::setEditModeButton);
+    Runtime::registerWeakOutlet("selectorButton", &FilesView::setSelectorButton);
+    Runtime::registerWeakOutlet("indicatorView", &FilesView::setIndicatorView);
+    Runtime::registerWeakOutlet("thumbnailImageView", &FilesView::setThumbnailImageView);
+    Runtime::registerWeakOutlet("titleLabel", &FilesView::setTitleLabel);
+    Runtime::registerAction(FilesView::staticClassName(),
+                            "selectorButtonClicked:", Runtime::actionOf<FilesView>([](FilesView& tile, auto) {
+                                tile.selectorButtonClicked();
+                            }));
+    Runtime::registerAction(FilesView::staticClassName(),
+                            "editModeButtonClicked:", Runtime::actionOf<FilesView>([](FilesView& tile, auto) {
+                                tile.editModeButtonClicked();
+                            }));
+}
