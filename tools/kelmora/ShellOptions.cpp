@@ -79,8 +79,9 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                         job's time limit instead (120 seconds by default for --until-catalogue)
   --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
                         stored; fails when the update fails, a message box shows or time runs out
-  --tour                walks the main road from a clean install to a watched download, one
-                        line per step (needs a home without a store)
+  --tour                walks the main road from a clean install to a watched download by
+                        touch on the family's screens, one line per step (needs a home
+                        without a store); with --snapshot, NN-STEP.png and .json per step
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
   --script FILE         after the launch, drives the application one action a line, then ends
@@ -99,8 +100,8 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                         first action that fails, naming its line
   --snapshot DIR        writes a picture (PNG) and a view-tree dump (JSON) of the screen into
                         DIR: final.png and final.json at the end, and one pair per snapshot
-                        action; without --for, --script or --window the run ends once the
-                        launch has settled
+                        action (with --tour: one pair per step instead); without --for,
+                        --script or --window the run ends once the launch has settled
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
   --screen grid         after the launch, shows a test screen of the catalogue grid (the
@@ -191,9 +192,12 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     if ((o.tour || o.untilCatalogue) && !o.screen.empty())
         return wrong("--screen shows a test screen in the application's own run, not in the job of " +
                      std::string(o.tour ? "--tour" : "--until-catalogue"));
-    if ((o.tour || o.untilCatalogue) && (!o.script.empty() || !o.snapshotDir.empty() || o.window))
-        return wrong("--script, --snapshot and --window drive the application's own run, not the job of " +
+    if ((o.tour || o.untilCatalogue) && (!o.script.empty() || o.window))
+        return wrong("--script and --window drive the application's own run, not the job of " +
                      std::string(o.tour ? "--tour" : "--until-catalogue"));
+    if (o.untilCatalogue && !o.snapshotDir.empty())
+        return wrong("--snapshot pictures the application's own run or the steps of --tour, not the job of "
+                     "--until-catalogue");
     if (o.port && !o.server.empty())
         return wrong("--port sets the built-in demo server's port, which does not run with --server");
     return o;

@@ -1,7 +1,9 @@
 #include "TourJob.h"
 
 #include "FirstUpdateFailure.h"
+#include "ShellApplicationDelegate.h"
 #include "app/AdPlacement.h"
+#include "app/AppParts.h"
 #include "app/Artwork.h"
 #include "app/DataModel.h"
 #include "app/Download.h"
@@ -28,6 +30,21 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerViewController.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TreeDump.h"
+#include "platform/uikit/Window.h"
+#include "toolkit/ArtworkView.h"
+#include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/EpisodePopupVC.h"
+#include "toolkit/EpisodeView.h"
+#include "toolkit/FilesView.h"
+#include "toolkit/QueueCell.h"
+#include "toolkit/SGSegmentedControl.h"
+#include "toolkit/ToolkitParts.h"
+#include "toolkit/UIProgressViewEx.h"
+#include "toolkit/UpdateView.h"
 
 #include <sqlite3.h>
 
@@ -78,10 +95,18 @@ int64_t storeCount(const std::string& path, const std::string& sql,
     return row && !row->empty() ? int64_t(row->front()) : -1;
 }
 
-std::shared_ptr<MediaPlayer::MoviePlayerController> playerOf(const std::shared_ptr<PlayVideoModel>& model)
+// Whether a finger at the middle of what can be seen of the view reaches it (nothing covers it:
+// no overlay, no splash, no panel).
+bool reachableByFinger(const UIKit::View& view)
 {
-    auto controller = model ? model->moviePlayer() : nullptr;
-    return controller ? controller->moviePlayer() : nullptr;
+    auto visible = UIKit::TreeDump::visibleRect(view);
+    auto window = view.window();
+    if (!visible || !window)
+        return false;
+    for (auto hit = window->hitTest(visible->center(), nullptr); hit; hit = hit->superview())
+        if (hit.get() == &view)
+            return true;
+    return false;
 }
 
 size_t fullScreenAdRequests()
@@ -156,8 +181,9 @@ bool TourJob::runStep(const Step& step)
             [&] {
                 if (m_options.interrupted && m_options.interrupted())
                     fail("interrupted");
-                if (m_poll && !settled())
-                    m_poll();
+                // A copy: a poll may hand the step on to the next one (pollWith).
+                if (auto poll = m_poll; poll && !settled())
+                    poll();
                 return settled();
             },
             std::chrono::milliseconds(int64_t(timeout * 1000)));
@@ -168,6 +194,15 @@ bool TourJob::runStep(const Step& step)
     }
     Result result{step.name, !m_failure, (Foundation::Clock::monotonic() - start) * 1000,
                   m_failure ? *m_failure : m_stepDetail};
+    if (m_options.snapshot) {
+        m_driver.runUntilIdle();
+        if (auto failed = m_options.snapshot(Foundation::format("%02zu-%s", m_results.size() + 1, step.name));
+            failed && result.ok) {
+            result.ok = false;
+            result.detail = *failed;
+            m_failure = *failed;
+        }
+    }
     m_results.push_back(result);
     if (result.ok)
         print(
@@ -214,9 +249,47 @@ void TourJob::terminate()
 {
     if (!m_delegate)
         return;
-    m_delegate->applicationWillTerminate();
+    if (auto player = shownPlayer())
+        player->stop();
+    if (m_launched)
+        UIKit::Application::sharedApplication()->terminate();
     Foundation::UserDefaults::standardUserDefaults()->synchronize();
     m_delegate.reset();
+    m_applicationDelegate.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Launch, settings and catalogue
+
+// ---------------------------------------------------------------------------------------
+// Finding and tapping what is on screen
+
+bool TourJob::tap(const UIKit::TouchDriver::Result& result, const std::string& what)
+{
+    if (!result.ok)
+        fail("the tap on " + what + " failed: " + result.message);
+    return result.ok;
+}
+
+std::shared_ptr<UIKit::ViewController> TourJob::shownController(std::string_view prefix)
+{
+    for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+        if (auto controller = std::dynamic_pointer_cast<UIKit::ViewController>(view->nextResponder());
+            controller && controller->isViewLoaded() && controller->view() == view &&
+            controller->className().substr(0, prefix.size()) == prefix)
+            return controller;
+    return nullptr;
+}
+
+std::shared_ptr<MediaPlayer::MoviePlayerController> TourJob::shownPlayer(bool appeared)
+{
+    auto window = UIKit::Application::sharedApplication()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    auto shown = std::dynamic_pointer_cast<MediaPlayer::MoviePlayerViewController>(
+        root ? root->presentedViewController() : nullptr);
+    if (!shown || (appeared && shown->appearance() != UIKit::ViewController::Appearance::Appeared))
+        return nullptr;
+    return shown->moviePlayer();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -233,21 +306,31 @@ void TourJob::install()
             self->fail(reason);
     }));
 
+    // The launch as the platform makes it: the delegate's launch, then the first activation.
+    AppParts::installDefault(std::make_shared<ToolkitParts>());
     m_delegate = std::make_shared<AppDelegate>();
-    if (!m_delegate->application({}))
+    m_applicationDelegate = std::make_shared<ShellApplicationDelegate>(m_delegate, nullptr);
+    auto application = UIKit::Application::sharedApplication();
+    application->setDelegate(m_applicationDelegate);
+    m_launched = true;
+    if (!application->launch())
         return fail("the launch answered NO");
     auto persistent = DataStackStore::DS_defaultPersistentStore();
     if (!persistent)
         return fail("the launch opened no store");
     m_storePath = persistent->path();
+    auto window = application->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root)
+        return fail("the launch showed no window with the family's shell");
     stepDone(
-        Foundation::format("clean install; seed store with %lld shows",
-                           static_cast<long long>(storeCount(m_storePath, "SELECT COUNT(*) FROM Artwork"))));
+        Foundation::format("clean install; seed store with %lld shows; the window shows %s",
+                           static_cast<long long>(storeCount(m_storePath, "SELECT COUNT(*) FROM Artwork")),
+                           std::string(root->className())));
 }
 
 void TourJob::settings()
 {
-    m_delegate->applicationDidBecomeActive();
     pollWith([this] {
         if (SettingsManager::isSettingsReceived())
             stepDone("server base " + SettingsManager::baseServerURL());
@@ -263,14 +346,31 @@ void TourJob::catalogue()
             return;
         }
         auto defaults = Foundation::UserDefaults::standardUserDefaults();
-        if (defaults->boolForKey(kHasSuccessfulUpdateKey)) {
-            stepDone(Foundation::format(
-                "%lld shows stored, archive of %@",
-                static_cast<long long>(storeCount(m_storePath, "SELECT COUNT(*) FROM Artwork")),
-                defaults->objectForKey(kLiteDBLastModifiedKey)));
-        } else if (m_updateSeen) {
-            fail("the catalogue update ended without success");
+        if (!defaults->boolForKey(kHasSuccessfulUpdateKey)) {
+            if (m_updateSeen)
+                fail("the catalogue update ended without success");
+            return;
         }
+        // The grid's top show: its first tile in reading order that a finger can reach (the
+        // launch splash and the update panel gone).
+        std::shared_ptr<ArtworkView> top;
+        for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+            if (auto tile = std::dynamic_pointer_cast<ArtworkView>(view);
+                tile && tile->artwork() && tile->artwork()->type() == kTVShow && reachableByFinger(*tile)) {
+                auto frame = *UIKit::TreeDump::visibleRect(*tile);
+                auto best = top ? *UIKit::TreeDump::visibleRect(*top) : frame;
+                if (!top || frame.origin.y < best.origin.y ||
+                    (frame.origin.y == best.origin.y && frame.origin.x < best.origin.x))
+                    top = tile;
+            }
+        if (!top)
+            return;
+        m_outcome.showId = top->artwork()->backendId();
+        m_showTitle = top->titleLabel() ? top->titleLabel()->text() : top->artwork()->title();
+        stepDone(Foundation::format(
+            "%lld shows stored, archive of %@; the grid's top show \"%@\"",
+            static_cast<long long>(storeCount(m_storePath, "SELECT COUNT(*) FROM Artwork")),
+            defaults->objectForKey(kLiteDBLastModifiedKey), m_showTitle));
     });
 }
 
@@ -298,128 +398,112 @@ std::shared_ptr<Language> TourJob::languageRow() const
 
 void TourJob::show()
 {
-    // The first tile of the catalogue grid, as a tap would open it.
-    auto show = DataStackFinders<Artwork>::DS_findFirstWithPredicate(
-        Predicate::predicateWithFormat("(active == 1) AND (type == %d)", kTVShow), "backendId", true);
-    if (!show)
-        return fail("the catalogue holds no active show");
-    m_outcome.showId = show->backendId();
-    m_outcome.seasonNumber = kTourSeason;
-
-    // The show page: the season's details when they are stale.
-    Value showId(m_outcome.showId), season(kTourSeason);
-    if (!UpdateCacheModel::needUpdateForTVShowId(showId, season))
-        return stepDone("details of \"" + show->title() + "\" still fresh");
-    auto model = DataModel::sharedModel();
-    model->setTvShowDelegate(weakSelf<TourJob>());
-    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
-    model->server()->requestTVshowDetailsForId(
-        showId, season, !UpdateCacheModel::tvShowWasUpdated(showId, season),
-        [weakSelf, model, showId, season](const std::optional<Foundation::Dictionary>& details) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (!details)
-                self->fail("no usable details answer for show " + showId.description());
-            else
-                model->updateTVShowWithId(showId, *details, season);
-        });
+    // The catalogue tile that shows the top show's title.
+    std::shared_ptr<ArtworkView> tile;
+    for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+        if (auto candidate = std::dynamic_pointer_cast<ArtworkView>(view);
+            !tile && candidate && candidate->titleLabel() && candidate->titleLabel()->text() == m_showTitle)
+            tile = candidate;
+    if (!tile)
+        return fail("no tile of the catalogue shows \"" + m_showTitle + "\"");
+    if (!tap(m_driver.tapView(tile), "the tile of \"" + m_showTitle + "\""))
+        return;
+    // The page is up once its season's episode tiles can be reached (the loading overlay gone).
+    pollWith([this] {
+        auto page = shownController("TVShowItemViewController_");
+        if (!page)
+            return;
+        std::shared_ptr<EpisodeView> first = firstEpisodeTile();
+        if (!first)
+            return;
+        m_outcome.seasonNumber = first->episode()->seasonNumber();
+        auto episodes = DataStackFinders<Episode>::DS_findAllWithPredicate(Predicate::predicateWithFormat(
+            "(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId), m_outcome.seasonNumber));
+        stepDone(Foundation::format("%s: \"%@\" season %d, %zu episodes stored",
+                                    std::string(page->className()), m_showTitle, m_outcome.seasonNumber,
+                                    episodes.size()));
+    });
 }
 
-void TourJob::tvShowInfoUpdated(const Foundation::Value& tvShowId)
+std::shared_ptr<EpisodeView> TourJob::firstEpisodeTile() const
 {
-    if (tvShowId.integerValue() != m_outcome.showId || m_stepDone)
-        return;
-    auto episodes = DataStackFinders<Episode>::DS_findAllWithPredicate(Predicate::predicateWithFormat(
-        "(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId), kTourSeason));
-    if (episodes.empty())
-        return fail("the show's details stored no episode");
-    auto show = showRow();
-    stepDone(Foundation::format("\"%@\" season %d: %zu episodes", show ? show->title() : std::string("?"),
-                                kTourSeason, episodes.size()));
+    std::shared_ptr<EpisodeView> first;
+    std::optional<CoreGraphics::Rect> firstFrame;
+    for (const auto& view : UIKit::TreeDump::visibleViews(nullptr)) {
+        auto tile = std::dynamic_pointer_cast<EpisodeView>(view);
+        if (!tile || !tile->episode() || tile->episode()->parentId() != m_outcome.showId)
+            continue;
+        auto button = tile->viewWithTag(EpisodeView::TouchButtonTag);
+        if (!button || !reachableByFinger(*button))
+            continue;
+        auto frame = *UIKit::TreeDump::visibleRect(*tile);
+        if (!firstFrame || frame.origin.y < firstFrame->origin.y ||
+            (frame.origin.y == firstFrame->origin.y && frame.origin.x < firstFrame->origin.x)) {
+            first = tile;
+            firstFrame = frame;
+        }
+    }
+    return first;
 }
 
 void TourJob::episode()
 {
-    // The first tile of the season's episode grid.
-    auto first = DataStackFinders<Episode>::DS_findFirstWithPredicate(
-        Predicate::predicateWithFormat("(parentId == %d) AND (seasonNumber == %d)", int32_t(m_outcome.showId),
-                                       kTourSeason),
-        "episodeNumber", true);
-    if (!first)
-        return fail("the season has no episode");
-    m_outcome.episodeNumber = first->episodeNumber();
-
-    // The popup's details request; its answer is imported before the resolution starts.
-    auto model = DataModel::sharedModel();
-    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
-    Value showId(m_outcome.showId), season(kTourSeason), number(m_outcome.episodeNumber);
-    model->server()->requestEpisodeDetailsForTVShow(
-        showId, season, number,
-        [weakSelf, model, showId, season, number](const std::optional<Foundation::Dictionary>& details) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (!details)
-                return self->fail("no usable details answer for the episode");
-            model->updateEpisodeDetailsWithTVShowId(showId, season, number, *details, [weakSelf](bool saved) {
-                auto self = weakSelf.lock();
-                if (!self)
-                    return;
-                auto episode = self->episodeRow();
-                if (!saved || !episode)
-                    return self->fail("the episode's details were not stored");
-                self->stepDone(Foundation::format("episode %d \"%@\": %zu voice-overs offered",
-                                                  self->m_outcome.episodeNumber, episode->title(),
-                                                  episode->activeLanguages().size()));
-            });
-        });
+    auto tile = firstEpisodeTile();
+    if (!tile)
+        return fail("the page shows no episode tile");
+    m_outcome.episodeNumber = tile->episode()->episodeNumber();
+    if (!tap(m_driver.tapView(tile->viewWithTag(EpisodeView::TouchButtonTag)),
+             Foundation::format("the tile of episode %d", m_outcome.episodeNumber)))
+        return;
+    // The popup asks for the episode's details; they are stored before its resolution starts.
+    double before = storeCount(m_storePath, "SELECT COUNT(*) FROM Language");
+    pollWith([this, before] {
+        auto popup = EpisodePopupVC::currentPopup();
+        if (!popup)
+            return fail("the tap opened no episode popup");
+        auto episode = episodeRow();
+        if (!episode || episode->activeLanguages().empty())
+            return;
+        stepDone(Foundation::format("%s \"%@\"; its details stored: %zu voice-overs (%lld rows before)",
+                                    std::string(popup->className()), popup->titleLabel()->text(),
+                                    episode->activeLanguages().size(), static_cast<long long>(before)));
+    });
 }
 
 void TourJob::resolve()
 {
-    auto episode = episodeRow();
-    if (!episode)
-        return fail("the episode is gone");
-    // The popup's own operation queue; the completion comes back to the main queue.
-    auto queue = Foundation::OperationQueue::create("tour.episode-popup");
-    auto operation = std::make_shared<EpisodeParseOperation>(episode, 0);
-    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
-    operation->setCompletionBlock([weakSelf, queue] {
-        Dispatch::Queue::main().async([weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            auto episode = self->episodeRow();
-            auto languages = episode ? episode->activeLanguages() : std::vector<std::shared_ptr<Language>>{};
-            if (languages.empty())
-                return self->fail("the episode has no active voice-over");
-            // The download-and-watch view's choice: the first downloaded voice-over, else the first.
-            auto language = languages.front();
-            for (const auto& candidate : languages)
-                if (candidate->alreadyDownloaded()) {
-                    language = candidate;
-                    break;
-                }
-            if (language->parseError())
-                return self->fail(Foundation::format("voice-over %@ %d is not available (parseError, "
-                                                     "parseNetworkError %d)",
-                                                     language->languageName(), language->backendId(),
-                                                     language->parseNetworkError()));
-            auto qualities = language->sortedQualities();
-            if (qualities.empty())
-                return self->fail("the voice-over has no quality");
-            // The best picture: the last segment of the quality picker.
-            auto best = qualities.back();
-            self->m_outcome.languageId = language->backendId();
-            self->m_outcome.fileUrl = best->directURL();
-            self->m_outcome.fileBytes = best->fileBytes();
-            self->stepDone(Foundation::format("voice-over %@ %d: %zu qualities, best %@ (%@)",
-                                              language->translatedLanguage(), language->backendId(),
-                                              qualities.size(), best->qualityName(), best->fileSize()));
-        });
+    // The popup's resolution has ended when its overlay goes and the pickers are shown.
+    pollWith([this] {
+        auto popup = EpisodePopupVC::currentPopup();
+        if (!popup)
+            return fail("the episode popup closed");
+        auto controls = popup->downloadAndWatchView();
+        if (!controls || !popup->updateView()->isHidden() || popup->view()->alpha() < 1)
+            return;
+        if (!controls->languagesSC() || !controls->qualitiesSC()) {
+            auto status = controls->alredyLabel.lock();
+            return fail("the popup offers no file: " + (status ? status->text() : std::string("?")));
+        }
+        int index = controls->selectedLanguageIndex();
+        if (index < 0 || size_t(index) >= controls->inputLangs().size())
+            return fail("the popup has no voice-over selected");
+        auto language = controls->inputLangs()[size_t(index)];
+        if (language->parseError())
+            return fail(Foundation::format(
+                "voice-over %@ %d is not available (parseError, parseNetworkError %d)",
+                language->languageName(), language->backendId(), language->parseNetworkError()));
+        m_outcome.languageId = language->backendId();
+        auto segments = [](const SGSegmentedControl& picker) {
+            std::vector<std::string> titles;
+            const Foundation::Dictionary described = UIKit::TreeDump::describeView(picker);
+            for (const Value& title : described["segments"].array())
+                titles.push_back(title.stringValue());
+            return Foundation::componentsJoinedByString(titles, ", ");
+        };
+        stepDone(Foundation::format("voice-overs [%@], %@ chosen; qualities [%@]",
+                                    segments(*controls->languagesSC()), language->translatedLanguage(),
+                                    segments(*controls->qualitiesSC())));
     });
-    queue->addOperation(operation);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -427,16 +511,31 @@ void TourJob::resolve()
 
 void TourJob::queue()
 {
-    auto show = showRow();
-    auto episode = episodeRow();
+    auto popup = EpisodePopupVC::currentPopup();
+    auto controls = popup ? popup->downloadAndWatchView() : nullptr;
+    auto picker = controls ? controls->qualitiesSC() : nullptr;
+    if (!picker)
+        return fail("the popup's quality picker is gone");
+    // The best picture is the last segment; the segments show no text of their own to tap by,
+    // so the finger lands in the middle of that segment of the picker's frame.
+    int best = picker->numberOfSegments() - 1;
+    auto size = picker->bounds().size;
+    double x = (best + 0.5) * size.width / picker->numberOfSegments();
+    if (!tap(m_driver.tapPoint(picker->convertPointToView({x, size.height / 2}, nullptr)),
+             "the best quality's segment"))
+        return;
+    if (controls->selectedQualityIndex() != best)
+        return fail(Foundation::format("the tap selected quality %d, not the best (%d)",
+                                       controls->selectedQualityIndex(), best));
+    m_outcome.fileUrl = controls->getDirectURLForCurrentState();
     auto language = languageRow();
-    if (!show || !episode || !language)
-        return fail("the show, the episode or the voice-over is gone");
-    // The download button of the download-and-watch view.
-    std::string title =
-        Foundation::format("%@. %@ %@. %@ %@. (%@)", show->title(), Foundation::localizedString("Season"),
-                           Value(episode->seasonNumber()), Foundation::localizedString("Episode"),
-                           Value(episode->episodeNumber()), language->translatedLanguage());
+    for (const auto& quality :
+         language ? language->sortedQualities() : std::vector<std::shared_ptr<Quality>>{})
+        if (quality->directURL() == m_outcome.fileUrl)
+            m_outcome.fileBytes = quality->fileBytes();
+    if (m_outcome.fileUrl.empty() || m_outcome.fileBytes <= 0)
+        return fail("the chosen quality names no file of a known size");
+
     std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     int32_t id = m_outcome.languageId;
     m_observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
@@ -447,16 +546,44 @@ void TourJob::queue()
             if (self && key["type"].intValue() == kTVShow && key["id"].intValue() == id)
                 self->m_outcome.downloadedPath = DownloadModel::downloadedFilePath(kTVShow, id);
         }));
-    bool added = DownloadModel::sharedModel()->addFileToQueue(kTVShow, id, m_outcome.fileUrl, title,
-                                                              show->poster(), int64_t(m_outcome.fileBytes));
-    if (!added)
-        return fail("the download queue did not take the file");
-    stepDone("\"" + title + "\" from " + m_outcome.fileUrl);
+    if (!tap(m_driver.tapLabel("Скачать"), "\"Скачать\""))
+        return;
+    // The queue tab is selected and shows the file's row.
+    pollWith([this] {
+        auto screen = shownController("QueueViewController_");
+        if (!screen)
+            return;
+        auto row = queueRow();
+        if (!row && m_outcome.downloadedPath.empty())
+            return;
+        stepDone(Foundation::format(
+            "%s shows \"%@\" from %@", std::string(screen->className()),
+            row && row->titleLabel() ? row->titleLabel()->text() : std::string("(done)"), m_outcome.fileUrl));
+    });
+}
+
+std::shared_ptr<QueueCell> TourJob::queueRow() const
+{
+    for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+        if (auto cell = std::dynamic_pointer_cast<QueueCell>(view);
+            cell && cell->downloadInfo()["id"].intValue() == m_outcome.languageId &&
+            cell->downloadInfo()["type"].intValue() == kTVShow)
+            return cell;
+    return nullptr;
 }
 
 void TourJob::download()
 {
     pollWith([this] {
+        // The row's progress as the queue screen shows it, while the row is there.
+        if (auto row = queueRow(); row && row->progressView()) {
+            float progress = row->progressView()->progress();
+            if (progress < m_rowProgress)
+                return fail(Foundation::format("the row's progress went back from %.2f to %.2f",
+                                               m_rowProgress, progress));
+            m_rowUpdates += progress > m_rowProgress;
+            m_rowProgress = progress;
+        }
         if (m_outcome.downloadedPath.empty()) {
             // A failed transfer pauses its row silently (other than a connection failure).
             auto row = DataStackFinders<Download>::DS_findFirstWithPredicate(Predicate::predicateWithFormat(
@@ -480,9 +607,14 @@ void TourJob::download()
             return fail("the voice-over is not marked downloaded in the store");
         if (storeCount(m_storePath, "SELECT COUNT(*) FROM Download") != 0)
             return fail("the queue row is still in the store");
-        stepDone(Foundation::format("%llu bytes in %@; voice-over marked downloaded",
+        // The finished file leaves the queue screen's list.
+        if (queueRow())
+            return;
+        stepDone(Foundation::format("%llu bytes in %@; voice-over marked downloaded; the row showed %zu "
+                                    "progress steps up to %.0f %% and left the list",
                                     static_cast<unsigned long long>(size),
-                                    std::filesystem::path(m_outcome.downloadedPath).filename().string()));
+                                    std::filesystem::path(m_outcome.downloadedPath).filename().string(),
+                                    m_rowUpdates, std::max(0.0f, m_rowProgress) * 100));
     });
 }
 
@@ -500,36 +632,58 @@ std::optional<std::pair<double, double>> TourJob::storedPosition() const
     return std::make_pair((*row)[0], (*row)[1]);
 }
 
-void TourJob::startPlayback()
+void TourJob::playFileTile(double expected, std::function<void(double start)> then)
 {
-    // The downloaded-files screen: its one player model plays the tapped voice-over's file.
-    auto language = languageRow();
-    if (!language)
-        return fail("the voice-over is gone");
-    if (!m_player)
-        m_player = std::make_shared<PlayVideoModel>();
-    m_player->setViewedEpisodeAsDefault(language->episode());
-    m_player->playDownloadedLanguage(language);
-    if (!playerOf(m_player))
-        fail("no player was opened");
+    // The files screen's tile of the downloaded voice-over, found by the title it shows.
+    std::shared_ptr<FilesView> tile;
+    for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+        if (auto candidate = std::dynamic_pointer_cast<FilesView>(view);
+            !tile && candidate && candidate->titleLabel() && candidate->language() &&
+            candidate->language()->backendId() == m_outcome.languageId)
+            tile = candidate;
+    if (!tile)
+        return fail("the files screen shows no tile of the downloaded file");
+    m_fileTitle = tile->titleLabel()->text();
+    if (!tap(m_driver.tapView(tile), "the file's tile \"" + m_fileTitle + "\""))
+        return;
+    pollWith([this, expected, then] {
+        if (!shownPlayer())
+            return fail("the tap opened no player");
+        // Once its presentation has ended, as a person sees it.
+        auto player = shownPlayer(true);
+        if (!player || player->playbackState() != MediaPlayer::MoviePlaybackState::Playing ||
+            player->duration() <= 0)
+            return;
+        // Where the player opened the file, and where it is now that a person sees it.
+        double start = player->initialPlaybackTime();
+        if (std::fabs(start - expected) > kPositionTolerance || player->currentPlaybackTime() < start)
+            return fail(Foundation::format("playback started at %.2f s (now at %.2f s), the episode's saved "
+                                           "position is %.2f s",
+                                           start, player->currentPlaybackTime(), expected));
+        pollWith({}); // once
+        then(start);
+    });
 }
 
 void TourJob::play()
 {
+    // The library tab, its downloaded-files mode, then the file's tile.
+    bool tablet = System::DeviceProfile::current().idiom == System::Idiom::Pad;
+    if (!tap(m_driver.tapLabel(tablet ? "menu 1" : "tab 1"), "the library tab") ||
+        !tap(m_driver.tapLabel("files filter"), "the downloaded-files mode"))
+        return;
+    auto library = shownController("MyLibraryViewController_");
+    if (!library)
+        return fail("the library tab shows no library screen");
     auto episode = episodeRow();
     double expected = episode ? episode->initialPlaybackTime() : 0;
-    startPlayback();
-    pollWith([this, expected] {
-        auto player = playerOf(m_player);
-        if (player->playbackState() != MediaPlayer::MoviePlaybackState::Playing || player->duration() <= 0)
-            return;
-        m_playStart = player->currentPlaybackTime();
-        if (std::fabs(m_playStart - expected) > 0.5)
-            return fail(Foundation::format("playback started at %.1f s, the episode's position is %.1f s",
-                                           m_playStart, expected));
-        stepDone(Foundation::format("%@ playing from %.1f s of %.0f s",
+    playFileTile(expected, [this, library](double start) {
+        m_playStart = start;
+        auto player = shownPlayer();
+        stepDone(Foundation::format("%s: \"%@\" playing %@ from %.1f s of %.0f s",
+                                    std::string(library->className()), m_fileTitle,
                                     player->contentURL() ? player->contentURL()->lastPathComponent() : "?",
-                                    m_playStart, player->duration()));
+                                    start, player->duration()));
     });
 }
 
@@ -554,15 +708,17 @@ void TourJob::watch()
 
 void TourJob::pressDone(std::function<void(double position, double storedProgress)> saved)
 {
-    auto controller = m_player->moviePlayer();
+    auto player = shownPlayer();
+    if (!player)
+        return fail("no player is shown");
     size_t adsBefore = fullScreenAdRequests();
-    controller->done();
-    auto player = controller->moviePlayer();
+    if (!tap(m_driver.tapLabel("Done"), "the player's Done"))
+        return;
     // The finish notification saves the position where playback stopped and asks for the ad.
     pollWith([this, player, adsBefore, saved] {
         auto stored = storedPosition();
         double position = player->currentPlaybackTime();
-        if (fullScreenAdRequests() <= adsBefore || !stored ||
+        if (shownPlayer() || fullScreenAdRequests() <= adsBefore || !stored ||
             std::fabs(stored->first - position) > kPositionTolerance)
             return;
         m_outcome.savedPosition = stored->first;
@@ -581,18 +737,17 @@ void TourJob::close()
 
 void TourJob::resume()
 {
-    double expected = m_outcome.savedPosition;
-    startPlayback();
-    pollWith([this, expected] {
-        auto player = playerOf(m_player);
-        if (player->playbackState() != MediaPlayer::MoviePlaybackState::Playing || player->duration() <= 0)
-            return;
-        double start = player->currentPlaybackTime();
-        if (std::fabs(start - expected) > 0.5)
-            return fail(Foundation::format("the second playback started at %.2f s, not at the saved %.2f s",
-                                           start, expected));
-        pressDone([this, start](double position, double) {
-            stepDone(Foundation::format("started again at %.2f s; Done at %.2f s saved", start, position));
+    std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
+    playFileTile(m_outcome.savedPosition, [weakSelf](double start) {
+        // Done is tapped on a turn of its own, outside the loop's look at this step.
+        Dispatch::Queue::main().async([weakSelf, start] {
+            auto self = weakSelf.lock();
+            if (!self || self->m_failure)
+                return;
+            self->pressDone([self = self.get(), start](double position, double) {
+                self->stepDone(Foundation::format("\"%@\" started again at %.2f s; Done at %.2f s saved",
+                                                  self->m_fileTitle, start, position));
+            });
         });
     });
 }

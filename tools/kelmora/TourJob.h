@@ -1,24 +1,33 @@
 // The shell's scripted tour (--tour): walks the application's main road from a clean install to
-// a watched download, driving the models in the order and with the calls the screens make:
+// a watched download through the family's real interface, by touch, as a person would:
 //
-//     install    the launch on an empty home (the seed store is installed)
+//     install    the launch on an empty home: the seed store is installed and the window shows
+//                the family's shell
 //     settings   the activation fetches and stores the server's settings document
-//     catalogue  the catalogue update that the settings start, to its successful end
-//     show       the show page of the first active show: season 1's details when stale
-//     episode    the episode popup of season 1's first episode: the episode's details
-//     resolve    the popup's video resolution (EpisodeParseOperation on its own queue)
-//     queue      the best quality of the chosen voice-over handed to the download queue
-//     download   the transfer to its end: the file on disk, of the announced size
-//     play       the downloaded file in the movie player, from the episode's saved position
+//     catalogue  the catalogue update that the settings start, to its successful end, and the
+//                catalogue grid showing its top show
+//     show       a tap on that show's tile opens its page; the season's episodes show once the
+//                details have arrived
+//     episode    a tap on the first episode tile opens the episode popup, which asks for the
+//                episode's details
+//     resolve    the popup's voice-overs and qualities shown (its resolution has ended)
+//     queue      taps on the best quality's segment and on "Скачать": the queue tab is selected
+//                and shows the file's row
+//     download   the row's progress to the end: the file on disk, of the announced size
+//     play       taps on the library tab, its downloaded-files mode and the file's tile: the
+//                player opens at the episode's saved position
 //     watch      playback on the real clock until the player's 5-second timer has saved it
-//     close      the user's Done: the final position saved, the full-screen ad asked for
-//     resume     the file played again starts where the last playback stopped; Done saves again
+//     close      a tap on the player's Done: the final position saved, the full-screen ad asked for
+//     resume     a tap on the file's tile again starts where the last playback stopped; Done
+//                saves again
 //
-// Each step is one member function that starts its work and ends it later with stepDone or
-// fail; the driver runs the main loop between, gives each step its own time-out and prints one
-// line per step ("tour: <step> ok <ms> ms (<what it found>)"). Nothing is stepped by hand: the
-// clock is the real one, so the watch step takes its seconds of real time. The steps are named
-// and separate so that the screens' taps can take their place once the screens exist.
+// Every tap goes through UIKit::TouchDriver on what is on screen; screens are found by their
+// class names and tiles by the titles they show, so one road serves both families. Each step is
+// one member function that starts its work and ends it later with stepDone or fail; the driver
+// runs the main loop between, gives each step its own time-out, prints one line per step
+// ("tour: <step> ok <ms> ms (<what it found>)") and hands each step's name to the snapshot
+// callback when there is one. Nothing is stepped by hand: the clock is the real one, so the
+// watch step takes its seconds of real time.
 //
 //     auto tour = std::make_shared<TourJob>(TourJob::Options{});
 //     ShellFamily::install([tour](const std::string& m) { tour->fail("alert: " + m); });
@@ -26,26 +35,34 @@
 //     tour->terminate();
 #pragma once
 
-#include "app/AppDelegate.h"
-#include "app/DataModelTVShowDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/uikit/TouchDriver.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class AppDelegate;
 class Artwork;
-class DownloadModel;
 class Episode;
+class EpisodeView;
 class Language;
-class PlayVideoModel;
-class Quality;
+class QueueCell;
 
-class TourJob : public Foundation::Named<TourJob, "TourJob">, public DataModelTVShowDelegate {
+namespace MediaPlayer {
+class MoviePlayerController;
+}
+namespace UIKit {
+class ApplicationDelegate;
+class ViewController;
+} // namespace UIKit
+
+class TourJob : public Foundation::Named<TourJob, "TourJob"> {
 public:
     struct Options {
         // Seconds of real playback in the watch step; at least the player's 5-second save interval.
@@ -56,6 +73,9 @@ public:
         std::function<bool()> interrupted;
         // Where the step lines go (standard output by default).
         std::function<void(const std::string& line)> print;
+        // Called after each step that ran with "<nn>-<step>" (01-install, ...) to take a
+        // picture of the screen; answers why it could not, which fails the tour.
+        std::function<std::optional<std::string>(const std::string& name)> snapshot;
     };
     struct Step {
         const char* name;
@@ -98,9 +118,6 @@ public:
     std::string failure() const;
     const Outcome& outcome() const { return m_outcome; }
 
-    bool implementsTvShowInfoUpdated() const override { return true; }
-    void tvShowInfoUpdated(const Foundation::Value& tvShowId) override;
-
 private:
     // The steps.
     void install();
@@ -127,10 +144,23 @@ private:
     std::shared_ptr<Artwork> showRow() const;
     std::shared_ptr<Episode> episodeRow() const;
     std::shared_ptr<Language> languageRow() const;
-    // Starts the downloaded file in a new player model (as the downloaded-files screen does).
-    void startPlayback();
-    // The user's Done on the open player; `saved` runs once the finish has saved the position
-    // where playback stopped (read back from the store) and asked for the full-screen ad.
+    // A tap through the touch driver; false (the step failed with `what` and the driver's
+    // reason) when it did not reach what it was meant for.
+    bool tap(const UIKit::TouchDriver::Result& result, const std::string& what);
+    // The front visible view controller whose class name starts with `prefix`.
+    static std::shared_ptr<UIKit::ViewController> shownController(std::string_view prefix);
+    // The first tile in reading order of the shown season's episode grid that a finger reaches.
+    std::shared_ptr<EpisodeView> firstEpisodeTile() const;
+    // The queue screen's shown row of the chosen voice-over, if any.
+    std::shared_ptr<QueueCell> queueRow() const;
+    // The player presented from the root, if one is up (and, with `appeared`, its presentation
+    // has ended).
+    static std::shared_ptr<MediaPlayer::MoviePlayerController> shownPlayer(bool appeared = false);
+    // The downloaded file's tile tapped on the files screen; ends the step once the player plays
+    // from `expected` seconds, with `then` (the player's start position).
+    void playFileTile(double expected, std::function<void(double start)> then);
+    // A tap on the open player's Done; `saved` runs once the finish has saved the position where
+    // playback stopped (read back from the store) and asked for the full-screen ad.
     void pressDone(std::function<void(double position, double storedProgress)> saved);
     // The episode's saved position and fraction, read from the store file itself.
     std::optional<std::pair<double, double>> storedPosition() const;
@@ -138,6 +168,8 @@ private:
     Options m_options;
     double m_deadline = 0;
     std::shared_ptr<AppDelegate> m_delegate;
+    std::shared_ptr<UIKit::ApplicationDelegate> m_applicationDelegate;
+    bool m_launched = false;
     std::vector<Result> m_results;
     bool m_stepDone = false;
     std::string m_stepDetail;
@@ -145,9 +177,13 @@ private:
     std::function<void()> m_poll;
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
 
+    UIKit::TouchDriver m_driver;
     bool m_updateSeen = false;
     std::string m_storePath;
-    std::shared_ptr<PlayVideoModel> m_player;
+    std::string m_showTitle;
+    std::string m_fileTitle;
+    float m_rowProgress = -1;
+    size_t m_rowUpdates = 0;
     double m_playStart = 0;
     Outcome m_outcome;
 };

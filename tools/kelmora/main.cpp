@@ -9,6 +9,7 @@
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "GridScreen.h"
+#include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
@@ -36,7 +37,6 @@
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
@@ -167,55 +167,6 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     return true;
 }
 
-// What a run ends with: nothing when it succeeded, else the line that says why it failed (printed
-// last of all, once the demo server has stopped too).
-using Failure = std::optional<std::string>;
-
-// The tour: it launches and activates the application itself, one step at a time, and ends
-// with the application terminated.
-Failure runTour(const ShellOptions& options)
-{
-    TourJob::Options tourOptions;
-    tourOptions.watchSeconds = options.watchSeconds;
-    tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
-    tourOptions.interrupted = [] { return s_interrupted.load(); };
-    auto tour = std::make_shared<TourJob>(tourOptions);
-    ShellFamily::install([tour](const std::string& message) {
-        tour->fail("the application showed the message \"" + message + "\"");
-    });
-    bool ok = tour->run();
-    tour->terminate();
-    if (!ok)
-        return "kelmora: tour failed at " + tour->failure();
-    return std::nullopt;
-}
-
-// What the platform's application tells its delegate, told to the application's own delegate;
-// `launched` runs between the launch and the first activation.
-class ShellApplicationDelegate : public UIKit::ApplicationDelegate {
-public:
-    ShellApplicationDelegate(std::shared_ptr<AppDelegate> delegate, std::function<void()> launched)
-        : m_delegate(std::move(delegate)), m_launched(std::move(launched))
-    {
-    }
-    bool application(UIKit::Application&, const Dictionary& launchOptions) override
-    {
-        bool launched = m_delegate->application(launchOptions);
-        if (m_launched)
-            m_launched();
-        return launched;
-    }
-    void applicationDidBecomeActive(UIKit::Application&) override
-    {
-        m_delegate->applicationDidBecomeActive();
-    }
-    void applicationWillTerminate(UIKit::Application&) override { m_delegate->applicationWillTerminate(); }
-
-private:
-    std::shared_ptr<AppDelegate> m_delegate;
-    std::function<void()> m_launched;
-};
-
 // A picture (NAME.png) and a view-tree dump (NAME.json) of the screen into the folder; nothing,
 // or why it could not.
 std::optional<std::string> writeSnapshot(const std::string& folder, const std::string& name)
@@ -232,6 +183,33 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
         return "cannot write the snapshot " + path;
     std::printf("kelmora: snapshot %s.png\n", path.c_str());
     std::fflush(stdout);
+    return std::nullopt;
+}
+
+// What a run ends with: nothing when it succeeded, else the line that says why it failed (printed
+// last of all, once the demo server has stopped too).
+using Failure = std::optional<std::string>;
+
+// The tour: it launches and activates the application itself, one step at a time (a picture
+// after each with --snapshot), and ends with the application terminated.
+Failure runTour(const ShellOptions& options)
+{
+    TourJob::Options tourOptions;
+    tourOptions.watchSeconds = options.watchSeconds;
+    tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
+    tourOptions.interrupted = [] { return s_interrupted.load(); };
+    if (!options.snapshotDir.empty())
+        tourOptions.snapshot = [folder = options.snapshotDir](const std::string& name) {
+            return writeSnapshot(folder, name);
+        };
+    auto tour = std::make_shared<TourJob>(tourOptions);
+    ShellFamily::install([tour](const std::string& message) {
+        tour->fail("the application showed the message \"" + message + "\"");
+    });
+    bool ok = tour->run();
+    tour->terminate();
+    if (!ok)
+        return "kelmora: tour failed at " + tour->failure();
     return std::nullopt;
 }
 

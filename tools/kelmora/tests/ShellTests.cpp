@@ -5,6 +5,7 @@
 // program itself, each launch a process of its own.
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
+#include "tools/kelmora/TourJob.h"
 
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,9 +70,9 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--snapshot", ""}, "--snapshot \"\"", "empty"},
         {{"--screen", "catalogue"}, "--screen \"catalogue\"", "the only test screen is grid"},
         {{"--tour", "--screen", "grid"}, "--screen", "not in the job of --tour"},
-        {{"--until-catalogue", "--window"},
-         "--script, --snapshot and --window",
-         "not the job of --until-catalogue"},
+        {{"--until-catalogue", "--window"}, "--script and --window", "not the job of --until-catalogue"},
+        {{"--tour", "--script", "s.txt"}, "--script and --window", "not the job of --tour"},
+        {{"--until-catalogue", "--snapshot", "shots"}, "--snapshot", "not the job of --until-catalogue"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -91,6 +93,9 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
+    auto pictured = ShellOptions::parse({"--tour", "--snapshot", "steps"}, &error);
+    ASSERT_TRUE(pictured) << error;
+    EXPECT_EQ(pictured->snapshotDir, "steps");
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->home, "h");
     EXPECT_EQ(options->port, uint16_t(18000));
@@ -278,10 +283,10 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
 {
     ShellRun help = runShell({"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    for (const char* option :
-         {"--home DIR", "--server URL", "--port N", "--device ipad|iphone", "--for SECONDS",
-          "--until-catalogue", "--tour", "--watch SECONDS", "--self-check", "--version", "--help",
-          "~/.kelmora", "--script FILE", "expect TEXT", "await TEXT", "--snapshot DIR", "--window", "Exit status"})
+    for (const char* option : {"--home DIR", "--server URL", "--port N", "--device ipad|iphone",
+                               "--for SECONDS", "--until-catalogue", "--tour", "--watch SECONDS",
+                               "--self-check", "--version", "--help", "~/.kelmora", "--script FILE",
+                               "expect TEXT", "await TEXT", "--snapshot DIR", "--window", "Exit status"})
         EXPECT_THAT(help.out, HasSubstr(option));
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -422,6 +427,35 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.catalogue) + "\""));
     }
+}
+
+TEST(ShellProgramTest, TheTourWithSnapshotWritesAPictureAndADumpAfterEachStep)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    std::string shots = Testing::TestEnvironment::makeTempDir("shots") + "/steps";
+    ShellRun run = runShell(
+        {"--home", home, "--port", "0", "--device", "iphone", "--tour", "--watch", "5", "--snapshot", shots});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> steps = {"install", "settings", "catalogue", "show",  "episode", "resolve",
+                                            "queue",   "download", "play",      "watch", "close",   "resume"};
+    ASSERT_EQ(steps.size(), TourJob::steps().size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string name = shots + "/" + (i < 9 ? "0" : "") + std::to_string(i + 1) + "-" + steps[i];
+        EXPECT_THAT(run.out, HasSubstr("kelmora: snapshot " + name + ".png"));
+        EXPECT_EQ(pngSize(name + ".png"), (std::pair<uint32_t, uint32_t>{640, 960})) << name;
+        EXPECT_THAT(readFile(name + ".json"), HasSubstr("\"class\": \"UIWindow\"")) << name;
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(shots))
+        ++files;
+    EXPECT_EQ(files, 2 * steps.size()) << "one picture and one dump per step, nothing else";
+    // What each step's picture shows: the page, the popup, the queue, the library, the player.
+    EXPECT_THAT(readFile(shots + "/04-show.json"),
+                HasSubstr("\"class\": \"TVShowItemViewController_iPhone\""));
+    EXPECT_THAT(readFile(shots + "/06-resolve.json"), HasSubstr("\"class\": \"DownloadAndWatchView\""));
+    EXPECT_THAT(readFile(shots + "/07-queue.json"), HasSubstr("\"class\": \"QueueViewController_iPhone\""));
+    EXPECT_THAT(readFile(shots + "/09-play.json"), HasSubstr("\"class\": \"MPMoviePlayerViewController"));
+    EXPECT_THAT(run.out, HasSubstr("tour: done in "));
 }
 
 TEST(ShellProgramTest, AFreshLaunchUpdatesAndShowsTheDemoCatalogueTopRatedShowFirstOnBothDevices)

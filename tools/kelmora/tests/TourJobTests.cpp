@@ -1,6 +1,8 @@
-// The shell's tour in-process against the built-in demo server: the whole road ends with the
-// file and the rows it claims (checked against the demo's own catalogue and the store file), and
-// a tour that cannot go on stops at the failing step with its reason.
+// The shell's tour in-process against the built-in demo server, by touch on the screens of each
+// device family: the whole road ends with the file and the rows it claims (checked against the
+// demo's own catalogue and the store file), and a tour that cannot go on stops at the failing
+// step with its reason.
+#include "tools/kelmora/ShellFamily.h"
 #include "tools/kelmora/TourJob.h"
 
 #include "app/AlertsModel.h"
@@ -15,7 +17,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/system/DeviceProfile.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/ToolkitClasses.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,11 +32,21 @@
 
 namespace {
 
+// The families the shell runs: its own, whose message boxes end the tour as failed.
+void installTourFamilies(const std::shared_ptr<TourJob>& tour)
+{
+    ShellFamily::install([weak = std::weak_ptr<TourJob>(tour)](const std::string& message) {
+        if (auto tour = weak.lock())
+            tour->fail("the application showed the message \"" + message + "\"");
+    });
+}
+
 class TourJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        Toolkit::registerClasses();
         Demo::DemoServer::Options options;
         options.shows = 12;
         options.seed = 3;
@@ -51,7 +65,9 @@ protected:
         options.watchSeconds = 5;
         options.timeLimitSeconds = timeLimit;
         options.print = [this](const std::string& line) { lines.push_back(line); };
-        return std::make_shared<TourJob>(options);
+        auto tour = std::make_shared<TourJob>(options);
+        installTourFamilies(tour);
+        return tour;
     }
 
     // One row of the store file, read on a connection of its own.
@@ -76,8 +92,23 @@ protected:
     std::vector<std::string> lines;
 };
 
-TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
+struct TourFamily {
+    const char* name;
+    bool tablet;
+    const char* showPage;
+};
+
+void PrintTo(const TourFamily& family, std::ostream* out)
 {
+    *out << family.name;
+}
+
+class TourRoadTest : public TourJobTest, public ::testing::WithParamInterface<TourFamily> {};
+
+TEST_P(TourRoadTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
+{
+    System::DeviceProfile::setCurrent(GetParam().tablet ? System::DeviceProfile::tablet()
+                                                        : System::DeviceProfile::phone());
     auto tour = makeTour();
     ASSERT_TRUE(tour->run()) << tour->failure();
     const TourJob::Outcome outcome = tour->outcome();
@@ -91,6 +122,12 @@ TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
                                                       " ok [0-9]+ ms \\(.+\\)"));
     }
     EXPECT_EQ(lines.back().rfind("tour: done in ", 0), 0u);
+    // The steps by touch found the family's screens.
+    EXPECT_THAT(tour->results()[3].detail, ::testing::StartsWith(GetParam().showPage));
+    EXPECT_THAT(tour->results()[6].detail, ::testing::StartsWith(std::string("QueueViewController_") +
+                                                                 (GetParam().tablet ? "iPad" : "iPhone")));
+    EXPECT_THAT(tour->results()[8].detail, ::testing::StartsWith(std::string("MyLibraryViewController_") +
+                                                                 (GetParam().tablet ? "iPad" : "iPhone")));
 
     // The file is the demo site's file of that voice-over, byte for byte at both ends.
     auto place = demo.catalogue().episode(outcome.showId, outcome.seasonNumber, outcome.episodeNumber);
@@ -135,6 +172,10 @@ TEST_F(TourJobTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
     EXPECT_NEAR(position[1], position[0] / place->episode->durationSeconds, 1e-6);
 }
 
+INSTANTIATE_TEST_SUITE_P(Families, TourRoadTest,
+                         ::testing::Values(TourFamily{"phone", false, "TVShowItemViewController_iPhone"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each case in a process of its own (a fresh home and fresh singletons).
 struct FailureCase {
     const char* name;
@@ -166,6 +207,7 @@ TEST_P(TourFailureTest, StopsAtTheFailingStepWithItsReason)
         options.interrupted = [] { return SettingsManager::isSettingsReceived(); };
     options.print = [this](const std::string& line) { lines.push_back(line); };
     auto tour = std::make_shared<TourJob>(options);
+    installTourFamilies(tour);
     EXPECT_FALSE(tour->run());
     // A launched application still has the alerts fetch and the catalogue update under way on
     // other threads; they end before the process does (its exit would pull shared state from

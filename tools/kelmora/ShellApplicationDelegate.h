@@ -1,0 +1,38 @@
+// What the platform's application tells its delegate, told to the application's own delegate,
+// as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
+// activation.
+//
+//     auto shell = std::make_shared<ShellApplicationDelegate>(delegate, [] {});
+//     UIKit::Application::sharedApplication()->setDelegate(shell);   // held by the caller
+//     UIKit::Application::sharedApplication()->launch();
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "platform/uikit/ApplicationDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class ShellApplicationDelegate : public UIKit::ApplicationDelegate {
+public:
+    ShellApplicationDelegate(std::shared_ptr<AppDelegate> delegate, std::function<void()> launched)
+        : m_delegate(std::move(delegate)), m_launched(std::move(launched))
+    {
+    }
+    bool application(UIKit::Application&, const Foundation::Dictionary& launchOptions) override
+    {
+        bool launched = m_delegate->application(launchOptions);
+        if (m_launched)
+            m_launched();
+        return launched;
+    }
+    void applicationDidBecomeActive(UIKit::Application&) override
+    {
+        m_delegate->applicationDidBecomeActive();
+    }
+    void applicationWillTerminate(UIKit::Application&) override { m_delegate->applicationWillTerminate(); }
+
+private:
+    std::shared_ptr<AppDelegate> m_delegate;
+    std::function<void()> m_launched;
+};
