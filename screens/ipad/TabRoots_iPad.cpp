@@ -1,5 +1,6 @@
 #include "screens/ipad/TabRoots_iPad.h"
 
+#include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 
 #include "toolkit/PlaceholderScreen.h"
@@ -14,6 +15,7 @@ std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
     roots.push_back(std::make_shared<TVshowsViewController_iPad>());
     for (size_t i = 1; i < titles.size(); ++i)
         roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
+    roots[2] = NewsViewController_iPad::create();
     return roots;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/iphone/TabRoots_iPhone.h"
 
+#include "screens/iphone/NewsViewController_iPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 
 #include "toolkit/PlaceholderScreen.h"
@@ -14,6 +15,7 @@ std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
     roots.push_back(std::make_shared<TVshowsViewController_iPhone>());
     for (size_t i = 1; i < titles.size(); ++i)
         roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
+    roots[2] = NewsViewController_iPhone::create();
     return roots;
 }
 
