@@ -64,9 +64,13 @@ inline std::string reportAddress(const Demo::DemoServer& demo, int64_t showId)
 }
 
 // What earlier requests left: a fresh cached copy of the page at the address (in memory and on
-// disk; it would be served instead of the server's page) and a cookie.
+// disk; it would be served instead of the server's page) and a cookie, in a shared cache of the
+// launch's capacities.
 inline void leaveEarlierWebState(const std::string& address)
 {
+    Foundation::URLCache::setSharedURLCache(
+        Foundation::URLCache::create(Foundation::URLCache::DefaultMemoryCapacity,
+                                     Foundation::URLCache::DefaultDiskCapacity, std::nullopt));
     auto url = *Foundation::URL::fromString(address);
     auto response = std::make_shared<Foundation::HTTPURLResponse>(
         url, 200, "HTTP/1.1",
