@@ -117,13 +117,7 @@ std::shared_ptr<UIKit::TableViewCell> NewsSection::cellForRowAtIndexPath(UIKit::
         auto cell = iphoneNewsCellReuseOrCreateForTableView(tableView);
         if (!cell || size_t(indexPath.row) >= m_newsArray.size())
             return cell;
-        const Foundation::Value& news = m_newsArray[size_t(indexPath.row)];
-        if (auto title = cell->titleLabel())
-            title->setText(news["title"].stringValue());
-        cell->setNewsText(news["text"].stringValue());
-        if (auto date = cell->dateLabel())
-            date->setText(news["date"].stringValue());
-        cell->setTumbnail(news["thumb"].stringValue());
+        cell->setNews(m_newsArray[size_t(indexPath.row)]);
         return cell;
     }
     auto cell = newsCellReuseOrCreateForTableView(tableView);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "toolkit/PopupFade.h"
 #include "toolkit/UIViewPSSizes.h"
 #include "toolkit/WebPages.h"
 
@@ -67,24 +68,14 @@ void WebViewPopupVC::viewDidLoad()
 
 void WebViewPopupVC::showPopup()
 {
-    auto popupView = view();
-    popupView->setAlpha(0);
-    UIKit::View::animateWithDuration(FadeDuration, 0, 0, [popupView] { popupView->setAlpha(1); }, {});
+    PopupFade::fadeIn(view(), FadeDuration);
 }
 
 void WebViewPopupVC::hidePopup(bool animated)
 {
     Foundation::checkMainThread();
-    auto popupView = view();
-    if (!animated) {
-        popupView->setAlpha(0);
-        close();
-        return;
-    }
     // The popup stays alive until the fade is over.
-    auto keep = self<WebViewPopupVC>();
-    UIKit::View::animateWithDuration(
-        FadeDuration, 0, 0, [popupView] { popupView->setAlpha(0); }, [keep](bool) { keep->close(); });
+    PopupFade::fadeOut(view(), FadeDuration, animated, [keep = self<WebViewPopupVC>()] { keep->close(); });
 }
 
 void WebViewPopupVC::close()

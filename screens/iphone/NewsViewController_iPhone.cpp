@@ -121,13 +121,7 @@ NewsViewController_iPhone::cellForRowAtIndexPath(UIKit::TableView& tableView,
     auto cell = newsCellReuseOrCreateForTableView(tableView);
     if (!cell || size_t(indexPath.row) >= m_viewedNews.size())
         return cell;
-    const Foundation::Value& news = m_viewedNews[size_t(indexPath.row)];
-    if (auto title = cell->titleLabel())
-        title->setText(news["title"].stringValue());
-    cell->setNewsText(news["text"].stringValue());
-    if (auto date = cell->dateLabel())
-        date->setText(news["date"].stringValue());
-    cell->setTumbnail(news["thumb"].stringValue());
+    cell->setNews(m_viewedNews[size_t(indexPath.row)]);
     return cell;
 }
 

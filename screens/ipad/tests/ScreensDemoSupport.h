@@ -1,20 +1,29 @@
-// Shared by the news and web page screens' tests of both families: the demo catalogue imported
-// as the running application imports it (its news handed to the news model), the show titles
-// the news rows name, and a web state left by earlier requests (a cached copy of a page that
-// is still fresh, a cookie) that a web page screen must wipe.
+// Shared by the news and web page screens' tests of both families: a fixture with the family's
+// interface launched beside a demo server, the demo catalogue imported as the running
+// application imports it (its news handed to the news model), the show titles the news rows
+// name, a web state left by earlier requests (a cached copy of a page that is still fresh, a
+// cookie) that a web page screen must wipe, and a web view's loaded page.
 #pragma once
 
 #include "app/CatalogueHandOff.h"
 #include "app/DataModel.h"
 #include "app/ModelsHandOff.h"
+#include "app/tests/FamilyLaunchSupport.h"
 #include "demo/DemoServer.h"
+#include "libs/datastack/DataStack.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/CachedURLResponse.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/HTTPURLResponse.h"
+#include "platform/network/TrustSettings.h"
 #include "platform/network/URLCache.h"
 #include "platform/network/URLRequest.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/WebView.h"
+#include "platform/uikit/Window.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +36,46 @@
 #include <vector>
 
 namespace ScreensDemoTesting {
+
+// A device family's interface launched in the key window over the catalogue store, with the
+// screens' classes registered and the bundle of this build; a demo server to start.
+template <class Family> class FamilyDemoTest : public ::testing::Test {
+protected:
+    void launch(const System::DeviceProfile& profile, void (*registerClasses)())
+    {
+        System::DeviceProfile::setCurrent(profile);
+        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        registerClasses();
+        family = std::make_shared<Family>();
+        window = FamilyTesting::launch(family);
+        ASSERT_NE(window, nullptr);
+        driver.runUntilIdle();
+    }
+    void TearDown() override
+    {
+        DeviceFamily::setCurrent(nullptr);
+        window.reset();
+        family.reset();
+        DataStack::cleanUp();
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    }
+
+    Demo::DemoServer demo;
+    UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<Family> family;
+};
+
+// Waits for the web view's page to have loaded; its title then.
+inline std::string loadedTitle(UIKit::WebView& web)
+{
+    Foundation::RunLoop::main().runUntil(
+        [&] {
+            return !web.isLoading() && !web.stringByEvaluatingJavaScriptFromString("document.title").empty();
+        },
+        std::chrono::seconds(10));
+    return web.stringByEvaluatingJavaScriptFromString("document.title");
+}
 
 // Starts the demo (4 shows) and runs one catalogue update from it through the shared data
 // model, with the application's hand-off: the shows reach the store, the news the news model

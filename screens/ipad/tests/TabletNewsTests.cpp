@@ -11,12 +11,9 @@
 
 #include "app/Artwork.h"
 #include "app/NewsModel.h"
-#include "app/tests/FamilyLaunchSupport.h"
-#include "libs/datastack/DataStack.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
@@ -57,34 +54,20 @@ void registerTabletNewsShowPage()
         }));
 }
 
-class TabletNewsTest : public ::testing::Test {
+class TabletNewsTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPad> {
 protected:
     void SetUp() override
     {
-        System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
-        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        Screens_iPad::registerClasses();
-        registerTabletNewsShowPage();
         // A movie news counter from before: the badge adds it, the news screen leaves it.
         Foundation::UserDefaults::standardUserDefaults()->setInteger(2, kMovieNewsBadgeKey);
-        family = std::make_shared<DeviceFamily_iPad>();
-        window = FamilyTesting::launch(family);
-        ASSERT_NE(window, nullptr);
-        driver.runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::tablet(), [] {
+            Screens_iPad::registerClasses();
+            registerTabletNewsShowPage();
+        }));
         ASSERT_TRUE(ScreensDemoTesting::importDemoCatalogue(demo));
         driver.runUntilIdle();
         container = family->mainContainerVC_iPad();
         tabs = family->tabBarController_iPad();
-    }
-    void TearDown() override
-    {
-        DeviceFamily::setCurrent(nullptr);
-        window.reset();
-        family.reset();
-        container.reset();
-        tabs.reset();
-        DataStack::cleanUp();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
     std::shared_ptr<UIKit::NavigationController> tab(size_t index) const
@@ -130,10 +113,6 @@ protected:
             CoreData::Predicate::predicateWithFormat("title == %@", title));
     }
 
-    Demo::DemoServer demo;
-    UIKit::TouchDriver driver;
-    std::shared_ptr<UIKit::Window> window;
-    std::shared_ptr<DeviceFamily_iPad> family;
     std::shared_ptr<MainContainerVC_iPad> container;
     std::shared_ptr<TabBarController_iPad> tabs;
 };

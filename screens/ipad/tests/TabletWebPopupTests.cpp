@@ -7,11 +7,8 @@
 #include "screens/ipad/WebViewPopupVC.h"
 #include "screens/ipad/tests/ScreensDemoSupport.h"
 
-#include "app/tests/FamilyLaunchSupport.h"
-#include "libs/datastack/DataStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
@@ -27,43 +24,20 @@
 
 namespace {
 
-class TabletWebPopupTest : public ::testing::Test {
+class TabletWebPopupTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPad> {
 protected:
     void SetUp() override
     {
-        System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
-        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        Screens_iPad::registerClasses();
-        family = std::make_shared<DeviceFamily_iPad>();
-        window = FamilyTesting::launch(family);
-        ASSERT_NE(window, nullptr);
-        driver.runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::tablet(), Screens_iPad::registerClasses));
         container = family->mainContainerVC_iPad();
         DemoTesting::startDemoSite(demo);
     }
     void TearDown() override
     {
         WebViewPopupVC::hide();
-        DeviceFamily::setCurrent(nullptr);
-        window.reset();
-        family.reset();
-        container.reset();
-        DataStack::cleanUp();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+        FamilyDemoTest::TearDown();
     }
 
-    // Waits for the popup's page to have loaded; its title then.
-    static std::string loadedTitle(WebViewPopupVC& popup)
-    {
-        auto web = popup.mainWebView();
-        Foundation::RunLoop::main().runUntil(
-            [&] {
-                return !web->isLoading() &&
-                       !web->stringByEvaluatingJavaScriptFromString("document.title").empty();
-            },
-            std::chrono::seconds(10));
-        return web->stringByEvaluatingJavaScriptFromString("document.title");
-    }
     // The popups' views laid over the container.
     size_t popupsShown() const
     {
@@ -74,10 +48,6 @@ protected:
         return count;
     }
 
-    Demo::DemoServer demo;
-    UIKit::TouchDriver driver;
-    std::shared_ptr<UIKit::Window> window;
-    std::shared_ptr<DeviceFamily_iPad> family;
     std::shared_ptr<MainContainerVC_iPad> container;
 };
 
@@ -94,7 +64,8 @@ TEST_F(TabletWebPopupTest, TheReportLoadsFromTheServerAtItsExactAddressOverAWipe
     EXPECT_EQ(popup->view()->frame(), container->view()->bounds());
     EXPECT_EQ(popup->titleLabel()->text(), "Сообщить о проблеме");
 
-    EXPECT_EQ(loadedTitle(*popup), "Сообщить о проблеме") << "the server's page, not the cached copy";
+    EXPECT_EQ(ScreensDemoTesting::loadedTitle(*popup->mainWebView()), "Сообщить о проблеме")
+        << "the server's page, not the cached copy";
     EXPECT_EQ(popup->mainWebView()->request()->url()->absoluteString(), address);
     EXPECT_TRUE(log.contains("demo: GET /api/kelmora/report_problem/?type=tv&id=" +
                              std::to_string(demo.catalogue().shows().front().id) + "&version=1.0 200"));

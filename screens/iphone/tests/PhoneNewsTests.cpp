@@ -11,12 +11,9 @@
 
 #include "app/Artwork.h"
 #include "app/NewsModel.h"
-#include "app/tests/FamilyLaunchSupport.h"
-#include "libs/datastack/DataStack.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
@@ -52,32 +49,19 @@ void registerPhoneNewsShowPage()
         }));
 }
 
-class PhoneNewsTest : public ::testing::Test {
+class PhoneNewsTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPhone> {
 protected:
     void SetUp() override
     {
-        System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
-        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        Screens_iPhone::registerClasses();
-        registerPhoneNewsShowPage();
         // A movie news counter from before: the badge adds it, the news screen leaves it.
         Foundation::UserDefaults::standardUserDefaults()->setInteger(2, kMovieNewsBadgeKey);
-        family = std::make_shared<DeviceFamily_iPhone>();
-        window = FamilyTesting::launch(family);
-        ASSERT_NE(window, nullptr);
-        driver.runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::phone(), [] {
+            Screens_iPhone::registerClasses();
+            registerPhoneNewsShowPage();
+        }));
         ASSERT_TRUE(ScreensDemoTesting::importDemoCatalogue(demo));
         driver.runUntilIdle();
         tabs = family->tabBarController_iPhone();
-    }
-    void TearDown() override
-    {
-        DeviceFamily::setCurrent(nullptr);
-        window.reset();
-        family.reset();
-        tabs.reset();
-        DataStack::cleanUp();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
     std::shared_ptr<UIKit::NavigationController> tab(size_t index) const
@@ -104,10 +88,6 @@ protected:
         return titles;
     }
 
-    Demo::DemoServer demo;
-    UIKit::TouchDriver driver;
-    std::shared_ptr<UIKit::Window> window;
-    std::shared_ptr<DeviceFamily_iPhone> family;
     std::shared_ptr<TabBarController_iPhone> tabs;
 };
 

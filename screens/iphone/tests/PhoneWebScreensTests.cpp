@@ -11,12 +11,9 @@
 #include "screens/iphone/WebViewController_iPhone.h"
 
 #include "app/AppDelegate.h"
-#include "app/tests/FamilyLaunchSupport.h"
-#include "libs/datastack/DataStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -36,42 +33,16 @@
 
 namespace {
 
-class PhoneWebScreensTest : public ::testing::Test {
+class PhoneWebScreensTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPhone> {
 protected:
     void SetUp() override
     {
-        System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
-        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        Screens_iPhone::registerClasses();
-        family = std::make_shared<DeviceFamily_iPhone>();
-        window = FamilyTesting::launch(family);
-        ASSERT_NE(window, nullptr);
-        driver.runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::phone(), Screens_iPhone::registerClasses));
         tabs = family->tabBarController_iPhone();
         DemoTesting::startDemoSite(demo);
         address = ScreensDemoTesting::reportAddress(demo, demo.catalogue().shows().back().id);
     }
-    void TearDown() override
-    {
-        DeviceFamily::setCurrent(nullptr);
-        window.reset();
-        family.reset();
-        tabs.reset();
-        DataStack::cleanUp();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
-    }
 
-    // Waits for the web view's page to have loaded; its title then.
-    static std::string loadedTitle(UIKit::WebView& web)
-    {
-        Foundation::RunLoop::main().runUntil(
-            [&] {
-                return !web.isLoading() &&
-                       !web.stringByEvaluatingJavaScriptFromString("document.title").empty();
-            },
-            std::chrono::seconds(10));
-        return web.stringByEvaluatingJavaScriptFromString("document.title");
-    }
     // The button of the screen's left navigation item.
     static std::shared_ptr<UIKit::Button> leftBarButton(UIKit::ViewController& screen)
     {
@@ -81,11 +52,7 @@ protected:
         return std::dynamic_pointer_cast<UIKit::Button>(item->customView()->subviews().front());
     }
 
-    Demo::DemoServer demo;
     std::string address;
-    UIKit::TouchDriver driver;
-    std::shared_ptr<UIKit::Window> window;
-    std::shared_ptr<DeviceFamily_iPhone> family;
     std::shared_ptr<TabBarController_iPhone> tabs;
 };
 
@@ -104,7 +71,8 @@ TEST_F(PhoneWebScreensTest, TheProblemReportLoadsTheExactReportAddressOverAWiped
     EXPECT_EQ(report->title(), Foundation::Bundle::mainBundle()->localizedString("Report a problem", "", ""));
     auto web = report->mainWebView();
     ASSERT_TRUE(web);
-    EXPECT_EQ(loadedTitle(*web), "Сообщить о проблеме") << "the server's page, not the cached copy";
+    EXPECT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме")
+        << "the server's page, not the cached copy";
     EXPECT_EQ(web->request()->url()->absoluteString(), address);
     EXPECT_TRUE(log.contains("demo: GET /api/kelmora/report_problem/?type=tv&id=" +
                              std::to_string(demo.catalogue().shows().back().id) + "&version=1.0 200"));
@@ -138,7 +106,7 @@ TEST_F(PhoneWebScreensTest, TheWebPageTakesTheBannersHeightWhenTheAdsAreRemovedA
         auto web = page->mainWebView();
         EXPECT_EQ(page->view()->bounds().size.height - web->frame().size.height, adsRemoved ? 0 : 49)
             << "the banner's place below the page";
-        EXPECT_EQ(loadedTitle(*web), "Сообщить о проблеме");
+        EXPECT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме");
         EXPECT_EQ(web->request()->url()->absoluteString(), address);
 
         auto back = leftBarButton(*page);
