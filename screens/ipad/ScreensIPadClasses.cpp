@@ -5,6 +5,7 @@
 #include "screens/ipad/MenuButton_iPad.h"
 #include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
+#include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/SortPopoverContentVC.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
@@ -80,6 +81,20 @@ void registerNewsAndWebPages()
         }));
 }
 
+// The queue screen's nib outlets: the list, the title and the row cell a row nib hands over.
+void registerQueue()
+{
+    using Screen = QueueViewController_iPad;
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet<Screen, UITableViewWithNoDataHandler>("queueTableView",
+                                                                      &Screen::setQueueTableView);
+    Runtime::registerWeakOutlet("titleLabel", &Screen::setTitleLabel);
+    Runtime::registerOutlet(
+        Screen::staticClassName(), "queueCell",
+        Runtime::outletOf<Screen, QueueCell>(
+            [](Screen& screen, std::shared_ptr<QueueCell> cell) { screen.setQueueCell(std::move(cell)); }));
+}
+
 } // namespace
 
 void registerClasses()
@@ -112,6 +127,7 @@ void registerClasses()
         Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
         registerCatalogue();
         registerNewsAndWebPages();
+        registerQueue();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "screens/ipad/TabRoots_iPad.h"
 
 #include "screens/ipad/NewsViewController_iPad.h"
+#include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 
 #include "toolkit/PlaceholderScreen.h"
@@ -16,6 +17,7 @@ std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
     for (size_t i = 1; i < titles.size(); ++i)
         roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
     roots[2] = NewsViewController_iPad::create();
+    roots[3] = QueueViewController_iPad::create();
     return roots;
 }
 

@@ -1,6 +1,7 @@
 // The root screens of the tablet's four tabs, in tab order: the catalogue, the library, the
 // news and the download queue. The one place they are made; until each tab's own screen
-// exists (the catalogue's does), its root is a plain screen titled with the tab's localised name.
+// exists (the catalogue's and the queue's do), its root is a plain screen titled with the
+// tab's localised name.
 #pragma once
 
 #include "platform/uikit/ViewController.h"

@@ -3,6 +3,7 @@
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
 #include "screens/iphone/NewsViewController_iPhone.h"
+#include "screens/iphone/QueueViewController_iPhone.h"
 #include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
@@ -83,6 +84,24 @@ template <class Screen> void registerWebPageScreen()
             [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
 }
 
+// The queue screen's nib outlets (the list and the row cell a row nib hands over) and its back
+// action.
+void registerQueue()
+{
+    using Screen = QueueViewController_iPhone;
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet<Screen, UITableViewWithNoDataHandler>("queueTableView",
+                                                                      &Screen::setQueueTableView);
+    Runtime::registerOutlet(
+        Screen::staticClassName(), "queueCell",
+        Runtime::outletOf<Screen, QueueCell>(
+            [](Screen& screen, std::shared_ptr<QueueCell> cell) { screen.setQueueCell(std::move(cell)); }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Screen>(
+            [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
+}
+
 } // namespace
 
 void registerClasses()
@@ -132,6 +151,7 @@ void registerClasses()
         registerNews();
         registerWebPageScreen<ReportProblemViewController_iPhone>();
         registerWebPageScreen<WebViewController_iPhone>();
+        registerQueue();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "screens/iphone/TabRoots_iPhone.h"
 
 #include "screens/iphone/NewsViewController_iPhone.h"
+#include "screens/iphone/QueueViewController_iPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 
 #include "toolkit/PlaceholderScreen.h"
@@ -16,6 +17,7 @@ std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
     for (size_t i = 1; i < titles.size(); ++i)
         roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
     roots[2] = NewsViewController_iPhone::create();
+    roots[3] = QueueViewController_iPhone::create();
     return roots;
 }
 

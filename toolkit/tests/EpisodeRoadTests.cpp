@@ -3,9 +3,9 @@
 // queue row and tab badge follow the real transfer to its end, then playback of the downloaded
 // file from the popup, whose closing saves the position in the store. Touches go through the
 // touch driver; what is checked is read from the view-tree dump and the store file. The queue
-// screen and the family's tab bar do not exist yet: the test stands in for them as they will
-// behave (the screen fills a queue row from the Download row, moves its status line on every
-// progress report and sets the queue badge whenever the queue's rows change).
+// tab is the queue screen's shared part (QueueScreenBase, with the family's row layout) in a
+// plain controller; the family's shell, which lives above the toolkit, is stood in for by the
+// tab switch and the queue badge it would show.
 #include "app/Artwork.h"
 #include "app/Download.h"
 #include "app/DownloadModel.h"
@@ -16,18 +16,20 @@
 #include "demo/DemoServer.h"
 #include "libs/datastack/DataStackContext.h"
 #include "libs/datastack/DataStackSaves.h"
-#include "libs/datastack/JCFetchedResultsController.h"
 #include "libs/http/HttpRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Properties.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Painter.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
@@ -41,17 +43,20 @@
 #include "toolkit/EpisodeView.h"
 #include "toolkit/QueueBadgeView.h"
 #include "toolkit/QueueCell.h"
+#include "toolkit/QueueScreenBase.h"
 #include "toolkit/SGSegmentedControl.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/UpdateView.h"
 #include "toolkit/UIProgressViewEx.h"
+#include "toolkit/UpdateView.h"
 #include "toolkit/ViewControllerExtended.h"
 #include "toolkit/tests/DemoTestSupport.h"
 #include "toolkit/tests/GridTestSupport.h"
+#include "toolkit/tests/QueueScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,20 +73,21 @@ struct RoadDevice {
     const char* queueCellNib;
 };
 
-// The family's shell as far as the road reaches it: the tab it is asked to select and the
-// queue badge it sets, each count recorded as the badge then shows it in the dump.
+// The family's shell as far as the road reaches it: the tab it is asked to select (the window
+// then shows that tab's screen) and the queue badge it sets, each count recorded as the badge
+// then shows it in the dump.
 struct RoadFamily : DeviceFamily {
-    void selectTabWithIndex(int index) override { tabs.push_back(index); }
+    void selectTabWithIndex(int index) override
+    {
+        tabs.push_back(index);
+        if (onSelectTab)
+            onSelectTab(index);
+    }
     void updateQueueCount(int count) override
     {
         if (auto shown = badge.lock()) {
             shown->setBageCount(count);
-            auto entry = UIKit::TreeDump::describeView(*shown);
-            std::string label;
-            for (const Foundation::Value& child : entry["subviews"].array())
-                if (child.dictionary()["class"].stringValue() == "UILabel")
-                    label = child.dictionary()["text"].stringValue();
-            badgeStates.push_back(label + (entry["alpha"].doubleValue() > 0 ? " shown" : " hidden"));
+            badgeStates.push_back(QueueScreenTesting::badgeState(*shown));
         }
     }
     void showAlertWithMessage(const std::string& message, const std::string&) override
@@ -90,59 +96,35 @@ struct RoadFamily : DeviceFamily {
     }
 
     std::weak_ptr<QueueBadgeView> badge;
+    std::function<void(int)> onSelectTab;
     std::vector<int> tabs;
     std::vector<std::string> badgeStates;
     std::vector<std::string> alerts;
 };
 
-// The queue screen as it will drive its rows: it counts the queue's rows into the badge when
-// they change, fills one row cell from the first Download row in the screens' order, and moves
-// that cell's status line on each progress report of the running download.
-struct RoadQueueScreen : CoreData::FetchedResultsControllerDelegate,
-                         DownloadModelDelegate,
-                         QueueCellDelegate {
-    void controllerDidChangeContent(CoreData::FetchedResultsController& controller) override
+// The queue tab's screen: the queue screens' shared part in a plain controller, its list
+// filling the view, its rows from the family's row layout.
+struct RoadQueueScreen
+    : Foundation::Named<RoadQueueScreen, "RoadQueueScreen", QueueScreenBase<UIKit::ViewController>> {
+    std::string cellReuseIdentifier() const override { return rowLayout; }
+    void loadView() override
     {
-        DeviceFamily::current()->updateQueueCount(int(controller.fetchedObjects().size()));
-        if (controller.fetchedObjects().empty())
-            return;
-        auto row = std::dynamic_pointer_cast<Download>(controller.fetchedObjects().front());
-        cell->setDelegate(self);
-        cell->setPosterForUrl(row->postal());
-        cell->titleLabel()->setText(row->title());
-        cell->setFileSizeInBytes(row->fileSize());
-        cell->setInfoForDownload(row->artworkType(), row->languageId());
-        cell->setupProgressViewForUrl(row->fileUrl(), row->isWaiting(), row->isPaused(),
-                                      row->storedProgress());
-        filledRows.push_back(std::to_string(row->languageId()) + " " + row->fileUrl() +
-                             (row->isWaiting() ? " waiting" : " running"));
+        auto table = std::make_shared<UITableViewWithNoDataHandler>(UIKit::Screen::mainScreen()->bounds());
+        table->setDataSource(self<RoadQueueScreen>());
+        table->setDelegate(self<RoadQueueScreen>());
+        list = table;
+        setQueueTableView(table);
+        setView(table);
     }
-    void progressDidChanged(float progress) override
+    void init()
     {
-        auto running = DownloadModel::sharedModel()->nowDownloadInfo();
-        if (!running || cell->downloadInfo().empty() ||
-            (*running)["id"].intValue() != cell->downloadInfo()["id"].intValue())
-            return;
-        cell->updateStatusLabelForProgress(progress);
-        statusLines.push_back(cell->statusLabel()->text());
-        barProgress.push_back(cell->progressView()->progress());
+        buildFetchController();
+        becomeDownloadModelDelegate();
     }
 
-    std::weak_ptr<RoadQueueScreen> self;
-    std::shared_ptr<QueueCell> cell;
-    std::shared_ptr<CoreData::FetchedResultsController> rows;
-    std::vector<std::string> filledRows;
-    std::vector<std::string> statusLines;
-    std::vector<float> barProgress;
+    std::string rowLayout;
+    std::shared_ptr<UITableViewWithNoDataHandler> list;
 };
-
-// The whole percentage of a status line ("Загружено 42%. (…)").
-int roadPercent(const std::string& line)
-{
-    const size_t percent = line.find('%');
-    size_t start = line.rfind(' ', percent);
-    return std::stoi(line.substr(start + 1, percent - start - 1));
-}
 
 class EpisodeRoadTest : public DataModelTesting::DataModelTest,
                         public ::testing::WithParamInterface<RoadDevice> {
@@ -227,21 +209,33 @@ protected:
         table->reloadData();
     }
 
-    // The queue screen's row cell from the family's layout, and the screen watching the queue.
+    // The queue tab's screen, made at launch as the families make theirs; selecting tab 3 shows
+    // it in the window, any other tab the show page.
     void openQueueScreen()
     {
-        Foundation::ErrorPtr error;
-        auto nib = UIKit::Nib::nibWithNibName(GetParam().queueCellNib, nullptr, &error);
-        auto objects = nib ? nib->instantiateWithOwner(nullptr, {}, &error) : std::nullopt;
-        ASSERT_TRUE(objects) << (error ? error->description() : "");
-        queue->cell = std::dynamic_pointer_cast<QueueCell>(objects->front());
-        ASSERT_TRUE(queue->cell);
-        queue->self = queue;
-        queue->rows = JCFetchedResultsController<Download>::newFetchedResultsControllerWithPredicate(
-            std::nullopt, "", CoreData::SortDescriptor("createDate", true));
-        queue->rows->setDelegate(std::weak_ptr<CoreData::FetchedResultsControllerDelegate>(queue));
-        ASSERT_TRUE(queue->rows->performFetch());
-        DownloadModel::sharedModel()->setDelegate(queue);
+        Runtime::registerClass<RoadQueueScreen>();
+        Runtime::registerOutlet(RoadQueueScreen::staticClassName(), "queueCell",
+                                Runtime::outletOf<RoadQueueScreen, QueueCell>(
+                                    [](RoadQueueScreen& screen, std::shared_ptr<QueueCell> cell) {
+                                        screen.setQueueCell(std::move(cell));
+                                    }));
+        queue->rowLayout = GetParam().queueCellNib;
+        queue->init();
+        shell->onSelectTab = [this](int index) {
+            window->setRootViewController(index == 3 ? std::shared_ptr<UIKit::ViewController>(queue) : root);
+            window->layoutIfNeeded();
+        };
+    }
+
+    // The queue's shown row of the voice-over, if any.
+    std::shared_ptr<QueueCell> queueRow(int32_t languageId) const
+    {
+        window->layoutIfNeeded();
+        for (const auto& visible : queue->list->visibleCells())
+            if (auto cell = std::dynamic_pointer_cast<QueueCell>(visible))
+                if (cell->downloadInfo()["id"].intValue() == languageId)
+                    return cell;
+        return nullptr;
     }
 
     // Scrolls the grid to the chosen episode's tile and taps it; the popup that opens.
@@ -386,14 +380,23 @@ TEST_P(EpisodeRoadTest, AnEpisodeIsChosenQueuedDownloadedAndPlayedWithItsPositio
     ASSERT_TRUE(ServerTesting::runMainUntil([&] { return popup->isClosed(); }, 5s));
     EXPECT_FALSE(popup->view()->superview());
     EXPECT_FALSE(EpisodePopupVC::currentPopup());
-    ASSERT_FALSE(queue->filledRows.empty());
-    EXPECT_EQ(queue->filledRows.front(), std::to_string(voice->backendId()) + " " + chosenFile + " running");
+    EXPECT_EQ(window->rootViewController(), queue);
+    EXPECT_EQ(rawRows("SELECT languageId, fileUrl, isWaiting FROM Download"),
+              std::vector<std::string>{std::to_string(voice->backendId()) + "|" + chosenFile + "|0"});
+    auto row = queueRow(voice->backendId());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text().rfind(place.show->title + ". ", 0), 0u);
+    EXPECT_TRUE(row->playPauseButton()->isSelected()) << "the running row offers pause";
 
     // The queue row follows the real transfer to its end; then the finished download leaves
     // the queue and the badge counts it out again.
     const std::string file = DownloadModel::downloadedFilePath(1, voice->backendId());
+    std::vector<std::string> statusLines;
     ASSERT_TRUE(ServerTesting::runMainUntil(
         [&] {
+            if (auto shown = queueRow(voice->backendId()))
+                if (statusLines.empty() || statusLines.back() != shown->statusLabel()->text())
+                    statusLines.push_back(shown->statusLabel()->text());
             return count("SELECT count(*) FROM Download") == 0 && !shell->badgeStates.empty() &&
                    shell->badgeStates.back() == "0 hidden";
         },
@@ -404,21 +407,21 @@ TEST_P(EpisodeRoadTest, AnEpisodeIsChosenQueuedDownloadedAndPlayedWithItsPositio
                     std::to_string(voice->backendId())),
               1);
     std::vector<int> percents;
-    for (const std::string& line : queue->statusLines) {
+    for (const std::string& line : statusLines) {
         EXPECT_EQ(line.rfind(Foundation::localizedString("Downloaded") + " ", 0), 0u) << line;
-        percents.push_back(roadPercent(line));
+        percents.push_back(QueueScreenTesting::statusPercent(line));
     }
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(percents);
     ASSERT_FALSE(percents.empty());
     EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }))
         << "no progress shown while the file came in: " << ::testing::PrintToString(percents);
-    EXPECT_EQ(percents.back(), 100);
-    EXPECT_FLOAT_EQ(queue->barProgress.back(), 1.0f);
-    EXPECT_EQ(queue->cell->titleLabel()->text().rfind(place.show->title + ". ", 0), 0u);
+    EXPECT_FALSE(queueRow(voice->backendId())) << "the finished download left the list";
     EXPECT_EQ(shell->badgeStates.front(), "1 shown");
     EXPECT_EQ(shell->badgeStates.back(), "0 hidden");
 
-    // The same tile again: the popup now plays the downloaded file, over the root.
+    // Back on the show page, the same tile again: the popup now plays the downloaded file,
+    // over the root.
+    shell->onSelectTab(0);
     popup = tapEpisodeTile();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(popupReady(popup));

@@ -20,6 +20,7 @@
 #include "testing/HttpServer.h"
 #include "toolkit/UIProgressViewEx.h"
 #include "toolkit/tests/GridTestSupport.h"
+#include "toolkit/tests/QueueScreenTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,19 +94,7 @@ protected:
     }
 
     // The store file's queue, oldest first, each row as "<languageId> <state>".
-    std::vector<std::string> queueRows() const
-    {
-        std::vector<std::string> rows;
-        for (const std::string& row : StoreTesting::rawRows(
-                 storePath, "SELECT languageId, isWaiting, isPaused FROM Download ORDER BY createDate")) {
-            const std::string id = row.substr(0, row.find('|'));
-            const std::string flags = row.substr(row.find('|') + 1);
-            rows.push_back(id + (flags.rfind("0|", 0) == 0 ? " running"
-                                 : flags == "1|1"          ? " paused"
-                                                           : " waiting"));
-        }
-        return rows;
-    }
+    std::vector<std::string> queueRows() const { return QueueScreenTesting::storedQueue(storePath); }
     double storedProgress(int32_t id) const
     {
         auto rows = StoreTesting::rawRows(

@@ -3,6 +3,7 @@
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/MenuButton_iPad.h"
+#include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/ScreensIPadClasses.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
@@ -135,10 +136,12 @@ TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEn
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(tab(i)->isNavigationBarHidden());
-        if (i > 0)
+        // The queue screen shows its title in its own header.
+        if (i > 0 && i < 3)
             EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
         EXPECT_EQ(menuLabel(i)->text(), bundle->localizedString(titles[i], "", ""));
     }
+    EXPECT_NE(std::dynamic_pointer_cast<QueueViewController_iPad>(tabRoot(3)), nullptr);
     auto catalogue = std::dynamic_pointer_cast<TVshowsViewController_iPad>(tabRoot(0));
     ASSERT_NE(catalogue, nullptr);
     EXPECT_EQ(catalogue->titleLabel()->text(), bundle->localizedString("TV shows", "", ""));

@@ -142,6 +142,9 @@ TEST_F(PhoneShellTest, LaunchesIntoTheTabControllerWithItsOwnBarAtTheBottomOfThe
         ASSERT_NE(navigation, nullptr);
         EXPECT_EQ(navigation->navigationBar()->backgroundImageForBarMetrics(UIKit::BarMetrics::Default),
                   UIKit::Image::imageNamed("NavigationBarBG_iPhone"));
+        // The queue screen titles itself when its view loads.
+        if (i == 3)
+            tabRoot(i)->view();
         EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
     }
     EXPECT_EQ(tabs->newsBadgeView()->frame(), (CoreGraphics::Rect{196, 6, 41, 32}));
