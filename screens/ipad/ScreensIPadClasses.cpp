@@ -7,13 +7,16 @@
 #include "screens/ipad/MenuButton_iPad.h"
 #include "screens/ipad/MyLibraryViewController_iPad.h"
 #include "screens/ipad/MyMoviesViewController_iPad.h"
+#include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
 #include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/SortPopoverContentVC.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
+#include "screens/ipad/WebViewPopupVC.h"
 #include "screens/ipad/YearPopoverContentVC.h"
 
+#include "app/Artwork.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
@@ -56,6 +59,30 @@ void registerCatalogue()
                             Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
                                 screen.showCurrentServerAlert();
                             }));
+    // A news tile opens its show through the catalogue.
+    Runtime::registerMethod(Screen::staticClassName(), "showArtwork:",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
+                                screen.showArtwork(arguments.at(0).objectAs<Artwork>());
+                            }));
+}
+
+// The news screen and the web page popup: their nib outlets and the popup's close action.
+void registerNewsAndWebPages()
+{
+    Runtime::registerClass<NewsViewController_iPad>();
+    Runtime::registerWeakOutlet("updatesTableView", &NewsViewController_iPad::setUpdatesTableView);
+    Runtime::registerWeakOutlet("titleLabel", &NewsViewController_iPad::setTitleLabel);
+    using Popup = WebViewPopupVC;
+    Runtime::registerClass<Popup>();
+    Runtime::registerWeakOutlet("titleLabel", &Popup::setTitleLabel);
+    Runtime::registerWeakOutlet("indicatorView", &Popup::setIndicatorView);
+    Runtime::registerWeakOutlet("mainWebView", &Popup::setMainWebView);
+    Runtime::registerWeakOutlet("vignetteImageView", &Popup::setVignetteImageView);
+    Runtime::registerAction(
+        Popup::staticClassName(), "cancelButtonClicked:",
+        Runtime::actionOf<Popup>([](Popup& popup, std::shared_ptr<Foundation::Object> sender) {
+            popup.cancelButtonClicked(sender);
+        }));
 }
 
 // The queue screen's nib outlets: the list, the title and the row cell a row nib hands over.
@@ -133,6 +160,7 @@ void registerClasses()
         Runtime::registerClass<SortPopoverContentVC>({.factory = Runtime::factoryOf<SortPopoverContentVC>()});
         Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
         registerCatalogue();
+        registerNewsAndWebPages();
         registerQueue();
         registerLibrary();
     });
