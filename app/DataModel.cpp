@@ -139,6 +139,8 @@ void DataModel::unpackingFinished(bool unpacked)
     }
     family->resetUpdateProgressBar();
     family->showUpdateProgresView(true, true);
+    if (!UserDefaults::standardUserDefaults()->boolForKey(kHasSuccessfulUpdateKey))
+        Foundation::NotificationCenter::defaultCenter().post(kFirstBaseUpdateStartedNotification);
     bool parsed = parseUpdateDate();
     // The import works from the documents parsed into memory.
     removeUpdateFiles();
@@ -169,6 +171,7 @@ void DataModel::updateComleted()
     DeviceFamily::current()->showUpdateProgresView(false, true);
 
     auto defaults = UserDefaults::standardUserDefaults();
+    const bool first = !defaults->boolForKey(kHasSuccessfulUpdateKey);
     if (m_modifiedDate)
         defaults->setObject(Value(*m_modifiedDate), kLiteDBLastModifiedKey);
     defaults->synchronize();
@@ -186,6 +189,8 @@ void DataModel::updateComleted()
     else
         defaults->removeObjectForKey(kAppVersionKey);
     defaults->synchronize();
+    if (first)
+        Foundation::NotificationCenter::defaultCenter().post(kTVShowBaseUpdateFinishedNotification);
 }
 
 void DataModel::updateFailed()

@@ -6,7 +6,8 @@
 // parsed and saved everything records the archive as imported ("lite_db_last-modified",
 // "kAppVersionKey", "has_successful_update"); any other ending leaves the stored catalogue and
 // the bookkeeping as they were, so the next activation tries again, and posts
-// "firstBaseUpdateFailed" while no update has ever succeeded. The same object imports the show
+// "firstBaseUpdateFailed" while no update has ever succeeded (the first import is framed by
+// "firstBaseUpdateStarted" and "tvShowBaseUpdateFinished"). The same object imports the show
 // and episode details the show pages and the episode popup fetch through its `server`.
 //
 //     DataModel::sharedModel()->checkForUpdate();                  // main thread, settings handled
@@ -42,6 +43,11 @@ inline constexpr const char* kHasSuccessfulUpdateKey = "has_successful_update";
 // Posted (object nil) on the main thread when a run ends without success while no update has
 // ever succeeded on this device.
 inline constexpr const char* kFirstBaseUpdateFailedNotification = "firstBaseUpdateFailed";
+// Posted (object nil) on the main thread while no update has ever succeeded: when the first
+// archive starts its import, and when that import has stored the catalogue. The catalogue
+// screens cover their empty grid in between.
+inline constexpr const char* kFirstBaseUpdateStartedNotification = "firstBaseUpdateStarted";
+inline constexpr const char* kTVShowBaseUpdateFinishedNotification = "tvShowBaseUpdateFinished";
 
 class DataModel : public Foundation::Named<DataModel, "DataModel"> {
 public:

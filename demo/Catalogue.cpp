@@ -206,6 +206,19 @@ const Catalogue::Show* Catalogue::show(int64_t id) const
     return &m_shows[size_t(index)];
 }
 
+const Catalogue::Show* Catalogue::topRatedShow() const
+{
+    const Show* top = nullptr;
+    for (const Show& show : m_shows) {
+        if (!show.active)
+            continue;
+        if (!top || std::stoi(show.rating) > std::stoi(top->rating) ||
+            (std::stoi(show.rating) == std::stoi(top->rating) && show.title < top->title))
+            top = &show;
+    }
+    return top;
+}
+
 std::optional<Catalogue::Place> Catalogue::episode(int64_t showId, int season, int episode) const
 {
     const Show* s = show(showId);

@@ -96,6 +96,9 @@ public:
     const std::map<int, std::string>& genres() const { return m_genres; }
     const std::vector<Show>& shows() const { return m_shows; }
     const Show* show(int64_t id) const;
+    // The active show an application lists first when it sorts by rating: the highest rating as
+    // the whole number it stores (the decimal text cut at the point), then the smallest title.
+    const Show* topRatedShow() const;
     std::optional<Place> episode(int64_t showId, int season, int episode) const;
     std::optional<Place> voiceOver(int64_t id) const;
     std::optional<Place> voiceOverWithHash(const std::string& hash) const;

@@ -180,6 +180,24 @@ TEST_F(DataModelUpdateTest, AnUnchangedArchiveIsNotFetchedAgainUntilTheDataOrThe
     EXPECT_EQ(storedText(kAppVersionKey), bundleVersion());
 }
 
+TEST_F(DataModelUpdateTest, OnlyTheFirstImportIsFramedForTheCatalogueScreens)
+{
+    std::vector<std::string> heard;
+    std::vector<Foundation::NotificationCenter::Observer> observers;
+    for (const char* name : {kFirstBaseUpdateStartedNotification, kTVShowBaseUpdateFinishedNotification})
+        observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
+            name, {}, [&heard](const Foundation::Notification& note) {
+                EXPECT_TRUE(Foundation::Thread::isMainThread());
+                heard.push_back(note.name);
+            }));
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(heard, (std::vector<std::string>{"firstBaseUpdateStarted", "tvShowBaseUpdateFinished"}));
+
+    demo.bumpCatalogue();
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(heard.size(), 2u) << "a later import leaves the screens alone";
+}
+
 TEST_F(DataModelUpdateTest, NoRunStartsWithoutSettingsOrWhileOneIsUnderWay)
 {
     UserDefaults::standardUserDefaults()->removeObjectForKey(kIsSettingsReceived);

@@ -14,6 +14,7 @@
 //   BENCH ui_grid_scroll ours=<ms/row> no_images=<ms/row> ratio=<ours/no_images> unit=ms/row
 //         peak_rss_mb=<n> first_rss_growth_mb=<n> later_rss_growth_mb=<n> poster_requests=<n>
 #include "bench/common/BenchSupport.h"
+#include "bench/ui/UiBenchHome.h"
 
 #include "app/Artwork.h"
 #include "app/CatalogueModel.h"
@@ -138,22 +139,14 @@ int main(int argc, char** argv)
     const int shows = int(arguments.integer("shows", 10000, 100, "shows in the catalogue"));
     arguments.check();
 
-    auto scratch = Bench::scratchFolder("ui_grid_scroll");
-    if (!scratch)
-        die("no scratch folder");
+    const std::string scratch = UiBench::tabletHome("ui_grid_scroll");
     auto& files = Foundation::FileManager::defaultManager();
-    files.createDirectoryAtPath(*scratch + "/home", true);
-    Foundation::Sandbox::setHomeDirectory(*scratch + "/home");
-    // The server logs every request; ten thousand lines a run say nothing here.
-    Foundation::setLogToStderr(false);
-    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
-    Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
     Toolkit::registerClasses();
 
     Demo::DemoServer server;
     Demo::DemoServer::Options options;
     options.shows = shows;
-    options.dataDir = *scratch + "/demo";
+    options.dataDir = scratch + "/demo";
     std::string error;
     auto addresses = server.start(options, &error);
     if (!addresses)
@@ -204,7 +197,7 @@ int main(int argc, char** argv)
     window.reset();
     server.stop();
     DataStack::cleanUp();
-    files.removeItemAtPath(*scratch);
+    files.removeItemAtPath(scratch);
     Bench::report({.name = "ui_grid_scroll",
                    .ours = Bench::median(oursMs),
                    .baselineName = "no_images",

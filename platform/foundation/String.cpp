@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace Foundation {
 
@@ -77,6 +78,41 @@ struct Folded {
     std::vector<uint32_t> origEnd;
 };
 
+// What one character folds to under the options. Searching a list folds the same few letters
+// over and over, so each thread keeps the answers (a character's folding never changes).
+const std::u16string& foldedCharacter(char32_t cp, const icu::Normalizer2* nfd, bool diacriticless,
+                                      bool caseless)
+{
+    thread_local std::unordered_map<uint64_t, std::u16string> known;
+    const uint64_t key = uint64_t(cp) << 3 | (nfd ? 1 : 0) | (diacriticless ? 2 : 0) | (caseless ? 4 : 0);
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
+    icu::UnicodeString piece{static_cast<UChar32>(cp)};
+    if (nfd) {
+        icu::UnicodeString d;
+        UErrorCode e = U_ZERO_ERROR;
+        nfd->normalize(piece, d, e);
+        if (U_SUCCESS(e))
+            piece = d;
+    }
+    if (diacriticless) {
+        icu::UnicodeString stripped;
+        for (int32_t k = 0; k < piece.length();) {
+            UChar32 c = piece.char32At(k);
+            if (u_charType(c) != U_NON_SPACING_MARK)
+                stripped.append(c);
+            k += U16_LENGTH(c);
+        }
+        piece = stripped;
+    }
+    if (caseless)
+        piece.foldCase();
+    // Text of every script at once would still be a few thousand entries; start over past that.
+    if (known.size() >= 65536)
+        known.clear();
+    return known.emplace(key, std::u16string(piece.getBuffer(), size_t(piece.length()))).first->second;
+}
+
 Folded fold(std::u16string_view in, unsigned options)
 {
     Folded f;
@@ -107,28 +143,8 @@ Folded fold(std::u16string_view in, unsigned options)
             emit(c);
             continue;
         }
-        icu::UnicodeString piece{static_cast<UChar32>(cp)};
-        if (nfd) {
-            icu::UnicodeString d;
-            UErrorCode e = U_ZERO_ERROR;
-            nfd->normalize(piece, d, e);
-            if (U_SUCCESS(e))
-                piece = d;
-        }
-        if (diacriticless) {
-            icu::UnicodeString stripped;
-            for (int32_t k = 0; k < piece.length();) {
-                UChar32 c = piece.char32At(k);
-                if (u_charType(c) != U_NON_SPACING_MARK)
-                    stripped.append(c);
-                k += U16_LENGTH(c);
-            }
-            piece = stripped;
-        }
-        if (caseless)
-            piece.foldCase();
-        for (int32_t k = 0; k < piece.length(); ++k)
-            emit(piece.charAt(k));
+        for (char16_t unit : foldedCharacter(cp, nfd, diacriticless, caseless))
+            emit(unit);
     }
     return f;
 }

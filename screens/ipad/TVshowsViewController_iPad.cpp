@@ -1,6 +1,7 @@
 #include "screens/ipad/TVshowsViewController_iPad.h"
 
 #include "app/Artwork.h"
+#include "app/DataModel.h"
 #include "app/TVShowFilterModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -46,9 +47,9 @@ void TVshowsViewController_iPad::viewDidLoad()
     };
     m_observers.clear();
     observe(UIKit::TextFieldTextDidChangeNotification, &TVshowsViewController_iPad::searchTextChanged);
-    observe("firstBaseUpdateStarted", &TVshowsViewController_iPad::firstUpdateStarted);
-    observe("firstBaseUpdateFailed", &TVshowsViewController_iPad::firstUpdateFinished);
-    observe("tvShowBaseUpdateFinished", &TVshowsViewController_iPad::firstUpdateFinished);
+    observe(kFirstBaseUpdateStartedNotification, &TVshowsViewController_iPad::firstUpdateStarted);
+    observe(kFirstBaseUpdateFailedNotification, &TVshowsViewController_iPad::firstUpdateFinished);
+    observe(kTVShowBaseUpdateFinishedNotification, &TVshowsViewController_iPad::firstUpdateFinished);
 
     updateFilterLabels();
     m_TVShowSection =

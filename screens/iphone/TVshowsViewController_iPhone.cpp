@@ -1,6 +1,7 @@
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 
 #include "app/Artwork.h"
+#include "app/DataModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Application.h"
@@ -64,9 +65,9 @@ void TVshowsViewController_iPhone::viewDidLoad()
     observe(UIKit::KeyboardWillShowNotification, &TVshowsViewController_iPhone::keyBoardWillShow);
     observe(UIKit::KeyboardWillHideNotification, &TVshowsViewController_iPhone::keyBoardWillHide);
     observe(UIKit::TextFieldTextDidChangeNotification, &TVshowsViewController_iPhone::searchTextChanged);
-    observe("firstBaseUpdateStarted", &TVshowsViewController_iPhone::firstUpdateStarted);
-    observe("firstBaseUpdateFailed", &TVshowsViewController_iPhone::firstUpdateFinished);
-    observe("tvShowBaseUpdateFinished", &TVshowsViewController_iPhone::firstUpdateFinished);
+    observe(kFirstBaseUpdateStartedNotification, &TVshowsViewController_iPhone::firstUpdateStarted);
+    observe(kFirstBaseUpdateFailedNotification, &TVshowsViewController_iPhone::firstUpdateFinished);
+    observe(kTVShowBaseUpdateFinishedNotification, &TVshowsViewController_iPhone::firstUpdateFinished);
     setTitle(Foundation::Bundle::mainBundle()->localizedString("TV shows", "", ""));
 
     m_TVShowSection = TVShowSection::create<TVShowSection_IPhone>(tableView(), navigationController());

@@ -360,8 +360,9 @@ TEST_F(EpisodePopupTest, ADetailsAnswerAfterTheCloseIsImportedWithoutTouchingThe
         ServerTesting::settleMain(1s);
         EXPECT_EQ(queue->operationCount(), 0u);
         EXPECT_EQ(count("SELECT count(*) FROM Quality"), 0);
-        if (held)
+        if (held) {
             EXPECT_TRUE(loading(popup));
+        }
     }
 }
 

@@ -336,7 +336,10 @@ TEST(WebImageManagerTest, OnlyHighPriorityDownloadsLoadWhileTheUserScrolls)
 TEST(WebImageManagerTest, PostersBannersAndStillsComeFromTheDemoServer)
 {
     Demo::DemoServer demo;
-    auto addresses = demo.start({.shows = 3, .seed = 7});
+    Demo::DemoServer::Options options;
+    options.shows = 3;
+    options.seed = 7;
+    auto addresses = demo.start(options);
     ASSERT_TRUE(addresses);
     const auto& show = demo.catalogue().shows().front();
     std::vector<std::string> urls = {

@@ -93,6 +93,8 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                           wait SECONDS          lets the application run that long
                           snapshot NAME         writes NAME.png and NAME.json (with --snapshot)
                           expect TEXT           fails the run unless a visible view shows TEXT
+                          await TEXT            runs until a visible view shows TEXT (at most
+                                                a minute, else the run fails)
                         blank lines and lines starting with # are skipped; the run fails at the
                         first action that fails, naming its line
   --snapshot DIR        writes a picture (PNG) and a view-tree dump (JSON) of the screen into

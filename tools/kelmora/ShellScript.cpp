@@ -1,17 +1,22 @@
 #include "ShellScript.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
 constexpr double kMaxWaitSeconds = 1e6;
+// How long `await` lets the application run for its text to appear.
+constexpr double kAwaitSeconds = 60;
 
 struct Orientation {
     const char* name;
@@ -62,10 +67,11 @@ std::optional<ShellScript::Step> parseLine(const std::string& line, std::string&
         why = std::move(reason);
         return std::nullopt;
     };
-    static const std::string kVerbs[] = {"tap", "type", "alert", "rotate", "wait", "snapshot", "expect"};
+    static const std::string kVerbs[] = {"tap",  "type",     "alert",  "rotate",
+                                         "wait", "snapshot", "expect", "await"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs))
         return wrong("unknown action \"" + verb +
-                     "\" (the actions: tap, type, alert, rotate, wait, snapshot, expect)");
+                     "\" (the actions: tap, type, alert, rotate, wait, snapshot, expect, await)");
     if (argument.empty())
         return wrong(verb + " needs an argument");
     step.text = argument;
@@ -109,10 +115,23 @@ std::optional<ShellScript::Step> parseLine(const std::string& line, std::string&
         if (argument.find('/') != std::string::npos || argument[0] == '.')
             return wrong("a snapshot's name is a file name without / that does not start with a dot");
         step.action = Action::Snapshot;
+    } else if (verb == "await") {
+        step.action = Action::Await;
     } else {
         step.action = Action::Expect;
     }
     return step;
+}
+
+// Runs the main loop until some visible view shows the text, or the time is up.
+bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
+{
+    auto shown = [&] { return !UIKit::TreeDump::viewsShowingText(nullptr, text).empty(); };
+    driver.runUntilIdle();
+    bool found = Foundation::RunLoop::main().runUntil(
+        shown, std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));
+    driver.runUntilIdle();
+    return found;
 }
 
 } // namespace
@@ -187,6 +206,13 @@ std::optional<std::string> ShellScript::run(UIKit::TouchDriver& driver, const Sn
         case Action::Expect:
             if (UIKit::TreeDump::viewsShowingText(nullptr, step.text).empty())
                 result = {false, "no visible view shows \"" + step.text + "\"", nullptr};
+            break;
+        case Action::Await:
+            if (!awaitText(driver, step.text))
+                result = {false,
+                          Foundation::format("no visible view showed \"%s\" within %d seconds",
+                                             step.text.c_str(), int(kAwaitSeconds)),
+                          nullptr};
             break;
         }
         if (!result.ok)

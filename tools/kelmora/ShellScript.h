@@ -11,6 +11,8 @@
 //     wait SECONDS       lets the application run that long
 //     snapshot NAME      a picture and a dump of the screen, named NAME
 //     expect TEXT        some visible view shows TEXT (within its text)
+//     await TEXT         lets the application run until some visible view shows TEXT (at most
+//                        a minute; a network answer, an update or an animation may bring it)
 // Blank lines and lines starting with "#" are skipped. The run stops at the first action that
 // fails, with "FILE:LINE: the line: why".
 #pragma once
@@ -30,7 +32,7 @@ class TouchDriver;
 
 class ShellScript {
 public:
-    enum class Action { TapLabel, TapTags, TapPoint, Type, Alert, Rotate, Wait, Snapshot, Expect };
+    enum class Action { TapLabel, TapTags, TapPoint, Type, Alert, Rotate, Wait, Snapshot, Expect, Await };
     struct Step {
         int line = 0;
         std::string source; // the line as written

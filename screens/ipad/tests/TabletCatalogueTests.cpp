@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/TreeDump.h"
 #include "testing/ManualClock.h"
+#include "toolkit/APPopoverContainerView.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,10 @@ protected:
     void launchWithShows(const std::vector<std::string>& titles)
     {
         int32_t id = 1;
-        for (const std::string& title : titles)
-            addArtwork(id++, 1, title)->setRating(100 - id);
+        for (const std::string& title : titles) {
+            addArtwork(id, 1, title)->setRating(99 - id);
+            ++id;
+        }
         showTablet();
     }
     std::shared_ptr<TVshowsViewController_iPad> catalogue() const
@@ -115,6 +118,54 @@ TEST_F(TabletCatalogueTest, AMemoryWarningKeepsTheTabRoots)
     driver.runUntilIdle();
     EXPECT_EQ(catalogue(), before);
     EXPECT_EQ(before->section()->fetchController()->delegate(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<APPopoverContainerView> findPopoverContainer(const std::shared_ptr<UIKit::View>& view)
+{
+    if (auto container = std::dynamic_pointer_cast<APPopoverContainerView>(view))
+        return container;
+    for (const auto& subview : view->subviews())
+        if (auto found = findPopoverContainer(subview))
+            return found;
+    return nullptr;
+}
+
+TEST_F(TabletCatalogueTest, TheFilterPopoversPointAtTheirAnchorInBothOrientations)
+{
+    // The anchor is a line 310 points wide at y 45, from x 370 upright and 627 lying; each list's
+    // background moves the upward arrow along it by its own offset.
+    struct Anchor {
+        UIKit::DeviceOrientation orientation;
+        double x;
+    };
+    struct List {
+        const char* button;
+        double arrowOffset;
+    };
+    launchWithShows({"Альфа"});
+    for (Anchor anchor : {Anchor{UIKit::DeviceOrientationPortrait, 370},
+                          Anchor{UIKit::DeviceOrientationLandscapeLeft, 627}}) {
+        driver.rotate(anchor.orientation);
+        for (List list : {List{"sort filter", 70}, List{"genre filter", 115}}) {
+            SCOPED_TRACE(std::string(list.button) + " in orientation " + std::to_string(anchor.orientation));
+            auto tapped = driver.tapLabel(list.button);
+            ASSERT_TRUE(tapped.ok) << tapped.message;
+            driver.wait(0.5);
+            auto container = findPopoverContainer(window);
+            ASSERT_NE(container, nullptr);
+            auto arrow = container->convertRectToView(container->arrowRect(), catalogue()->view());
+            EXPECT_EQ(arrow.origin.y, 45);
+            EXPECT_EQ(arrow.midX(), anchor.x + 310 / 2 + list.arrowOffset);
+
+            ASSERT_TRUE(driver.tapPoint({5, 1000}).ok) << "a tap beside the popover closes it";
+            driver.wait(0.5);
+            ASSERT_EQ(findPopoverContainer(window), nullptr);
+        }
+    }
 }
 
 } // namespace

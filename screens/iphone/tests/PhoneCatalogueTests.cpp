@@ -1,16 +1,19 @@
 // The phone's catalogue at the root of tab 0: the grid of big and small rows over the store's
 // shows, search narrowing it, and the server-alert banner's slide chain.
 #include "screens/iphone/DeviceFamily_iPhone.h"
+#include "screens/iphone/FilteViewController_Iphone.h"
 #include "screens/iphone/ScreensIPhoneClasses.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 
 #include "app/AlertsModel.h"
+#include "app/TVShowFilterModel.h"
 #include "app/tests/DefaultStoreTestSupport.h"
 #include "app/tests/FamilyLaunchSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TouchDriver.h"
@@ -202,6 +205,50 @@ TEST_F(PhoneCatalogueTest, TheBannerSlidesToTheTopAndAClosedAlertMakesWayForTheN
     phone->showCurrentServerAlert();
     clock.advanceAndRun(1);
     EXPECT_EQ(banner->frame().origin.y, -h);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhoneCatalogueTest, ASortAndAGenreChosenOnTheFilterScreensReorderAndNarrowTheGrid)
+{
+    auto bundle = Foundation::Bundle::mainBundle();
+    auto text = [&](const char* key) { return bundle->localizedString(key, "", ""); };
+    auto comedy = addCategory(7, "Комедия");
+    int32_t id = 0;
+    for (const char* title : {"Вега", "Альфа", "Бета"}) {
+        auto show = addArtwork(++id, 1, title);
+        show->setRating(100 - id);
+        if (id != 2)
+            show->addCategoriesObject(comedy);
+    }
+    saveToStore();
+    TVShowFilterModel::sharedInstance()->updateGenreFilterDataSet(
+        Foundation::Array{Foundation::Value(text("All")), Foundation::Value("Комедия")});
+    launch();
+    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{{"Вега", "Альфа"}, {"Бета"}})) << "by rating";
+
+    // The filter button at the navigation bar's right end opens the filter screen.
+    ASSERT_TRUE(driver.tapPoint({295, 42}).ok);
+    driver.wait(0.5);
+    auto navigation = catalogue()->navigationController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<FilteViewController_Iphone>(navigation->topViewController()));
+    ASSERT_TRUE(driver.tapText(text("A-Z")).ok);
+    driver.runUntilIdle();
+    ASSERT_TRUE(driver.tapText(text("Genre")).ok);
+    driver.wait(0.5);
+    ASSERT_TRUE(driver.tapText("Комедия").ok);
+    driver.runUntilIdle();
+    for (int back = 0; back < 2; ++back) {
+        ASSERT_TRUE(driver.tapPoint({30, 42}).ok) << "the back button";
+        driver.wait(0.5);
+    }
+    ASSERT_EQ(navigation->topViewController(), catalogue());
+    EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{{"Бета", "Вега"}})) << "comedies from A to Z";
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->stringForKey(kShowSortSelectedKey), text("A-Z"));
+    EXPECT_EQ(defaults->stringForKey(kShowGenreSelectedKey), "Комедия");
 }
 
 } // namespace

@@ -21,11 +21,12 @@ TEST(ShellScriptTest, ReadsOneActionALineSkippingBlanksAndComments)
                                      "rotate landscape-left\n"
                                      "wait 0.5\n"
                                      "snapshot after-login\n"
-                                     "expect Новые серии",
+                                     "expect Новые серии\n"
+                                     "await Новые серии",
                                      "walk.txt", &error);
     ASSERT_TRUE(script) << error;
     const auto& steps = script->steps();
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[0].line, 2);
     EXPECT_EQ(steps[0].action, Action::TapLabel);
     EXPECT_EQ(steps[0].text, "Войти в аккаунт");
@@ -41,6 +42,8 @@ TEST(ShellScriptTest, ReadsOneActionALineSkippingBlanksAndComments)
     EXPECT_EQ(steps[7].action, Action::Snapshot);
     EXPECT_EQ(steps[8].action, Action::Expect);
     EXPECT_EQ(steps[8].source, "expect Новые серии");
+    EXPECT_EQ(steps[9].action, Action::Await);
+    EXPECT_EQ(steps[9].text, "Новые серии");
 }
 
 TEST(ShellScriptTest, AWrongLineIsNamedWithWhy)
@@ -59,6 +62,7 @@ TEST(ShellScriptTest, AWrongLineIsNamedWithWhy)
         {"wait soon", "wait takes a number of seconds"},
         {"snapshot ../up", "without /"},
         {"expect", "expect needs an argument"},
+        {"await", "await needs an argument"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -6,6 +6,7 @@
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
 
+#include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
 #include "testing/HttpServer.h"
@@ -280,7 +281,7 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
     for (const char* option :
          {"--home DIR", "--server URL", "--port N", "--device ipad|iphone", "--for SECONDS",
           "--until-catalogue", "--tour", "--watch SECONDS", "--self-check", "--version", "--help",
-          "~/.kelmora", "--script FILE", "expect TEXT", "--snapshot DIR", "--window", "Exit status"})
+          "~/.kelmora", "--script FILE", "expect TEXT", "await TEXT", "--snapshot DIR", "--window", "Exit status"})
         EXPECT_THAT(help.out, HasSubstr(option));
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -420,6 +421,44 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.catalogue) + "\""));
+    }
+}
+
+TEST(ShellProgramTest, AFreshLaunchUpdatesAndShowsTheDemoCatalogueTopRatedShowFirstOnBothDevices)
+{
+    const Demo::Catalogue catalogue(Demo::Catalogue::Parameters{});
+    const std::string top = catalogue.topRatedShow()->title;
+    for (const char* device : {"ipad", "iphone"}) {
+        SCOPED_TRACE(device);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/launch.txt";
+        // The catalogue fills behind the splash, which then fades away.
+        ASSERT_TRUE(Foundation::Data::fromString("await " + top + "\nwait 3\nsnapshot catalogue\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell(
+            {"--home", home, "--port", "0", "--device", device, "--script", script, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        // The top show's tile among a screenful of others.
+        std::vector<std::string> titles;
+        std::function<void(const Foundation::Value&)> walk = [&](const Foundation::Value& view) {
+            if (view["class"].string() == "ArtworkView" && !view["hidden"].boolValue()) {
+                for (const Foundation::Value& subview : view["subviews"].array())
+                    if (subview["class"].string() == "UILabel") {
+                        titles.push_back(subview["text"].string());
+                        break;
+                    }
+                return;
+            }
+            for (const Foundation::Value& subview : view["subviews"].array())
+                walk(subview);
+        };
+        Foundation::Value dump = JSONValue(readFile(shots + "/catalogue.json"));
+        for (const Foundation::Value& window : dump["windows"].array())
+            walk(window);
+        EXPECT_GE(titles.size(), 3u);
+        EXPECT_THAT(titles, ::testing::Contains(top));
+        EXPECT_THAT(readFile(shots + "/catalogue.json"), Not(HasSubstr("Splash")));
     }
 }
 
