@@ -10,7 +10,9 @@
 #include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
 #include "screens/ipad/QueueViewController_iPad.h"
+#include "screens/ipad/SeasonPopoverContentVC.h"
 #include "screens/ipad/SortPopoverContentVC.h"
+#include "screens/ipad/TVShowItemViewController_iPad.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
 #include "screens/ipad/WebViewPopupVC.h"
@@ -129,6 +131,43 @@ void registerLibrary()
     Runtime::registerWeakOutlet("fileCell_Landscape", &FilesViewController_iPad::setFileCell_Landscape);
 }
 
+// The show page: made by name by the grid sections, which hand it its favourites mode, season,
+// show and refresh by selector; its nib's outlets and actions.
+void registerShowPage()
+{
+    using Page = TVShowItemViewController_iPad;
+    Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
+    Runtime::registerClass<SeasonPopoverContentVC>();
+    Runtime::registerWeakOutlet("reportButton", &Page::setReportButton);
+    Runtime::registerWeakOutlet("navigationView", &Page::setNavigationView);
+    Runtime::registerWeakOutlet("episodesTableView", &Page::setEpisodesTableView);
+    Runtime::registerWeakOutlet("libraryButton", &Page::setLibraryButton);
+    auto action = [](const char* name, void (Page::*method)(const std::shared_ptr<Foundation::Object>&)) {
+        Runtime::registerAction(
+            Page::staticClassName(), name,
+            Runtime::actionOf<Page>([method](Page& page, std::shared_ptr<Foundation::Object> sender) {
+                (page.*method)(sender);
+            }));
+    };
+    action("seasonSelectorButtonClicked:", &Page::seasonSelectorButtonClicked);
+    action("libararyButtonClicked:", &Page::libararyButtonClicked);
+    action("reportAProblemButtonClicked:", &Page::reportAProblemButtonClicked);
+    action("latestEpisodeButtonClicked:", &Page::latestEpisodeButtonClicked);
+    auto method = [](const char* selector, auto body) {
+        Runtime::registerMethod(Page::staticClassName(), selector, Runtime::methodOf<Page>(body));
+    };
+    method("setFavMode:", [](Page& page, const Foundation::Array& arguments) {
+        page.setFavMode(!arguments.empty() && arguments.front().boolValue());
+    });
+    method("setViewedSeason:", [](Page& page, const Foundation::Array& arguments) {
+        page.setViewedSeason(arguments.empty() ? Foundation::Value() : arguments.front());
+    });
+    method("showDetailsForTVShow:", [](Page& page, const Foundation::Array& arguments) {
+        page.showDetailsForTVShow(arguments.empty() ? nullptr : arguments.front().objectAs<Artwork>());
+    });
+    method("updateTVshowInfo", [](Page& page, const Foundation::Array&) { page.updateTVshowInfo(); });
+}
+
 } // namespace
 
 void registerClasses()
@@ -163,6 +202,7 @@ void registerClasses()
         registerNewsAndWebPages();
         registerQueue();
         registerLibrary();
+        registerShowPage();
     });
 }
 

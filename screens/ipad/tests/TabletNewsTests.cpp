@@ -42,7 +42,10 @@ std::vector<std::string> s_tabletPageCalls;
 
 // The show page as the catalogue opens it by class name.
 struct TabletNewsShowPage
-    : Foundation::Named<TabletNewsShowPage, "TVShowItemViewController_iPad", UIKit::ViewController> {};
+    : Foundation::Named<TabletNewsShowPage, "TVShowItemViewController_iPad", UIKit::ViewController> {
+    // The real page's nib is not this stand-in's.
+    void loadView() override { setView(std::make_shared<UIKit::View>()); }
+};
 
 void registerTabletNewsShowPage()
 {

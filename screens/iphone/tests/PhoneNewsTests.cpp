@@ -37,7 +37,10 @@ std::vector<std::string> s_phonePageCalls;
 
 // The show page as the phone's catalogue opens it by class name.
 struct PhoneNewsShowPage
-    : Foundation::Named<PhoneNewsShowPage, "TVShowItemViewController_iPhone", UIKit::ViewController> {};
+    : Foundation::Named<PhoneNewsShowPage, "TVShowItemViewController_iPhone", UIKit::ViewController> {
+    // The real page's nib is not this stand-in's.
+    void loadView() override { setView(std::make_shared<UIKit::View>()); }
+};
 
 void registerPhoneNewsShowPage()
 {
