@@ -126,14 +126,18 @@ public:
     void deliverProgress();
 
     // Show and episode details. Identifiers are the number objects the screens hold.
+    // Runs on the main thread once a details import has been saved, after the delegate heard
+    // of it. The model keeps one delegate, the show page that loaded last, so a page whose
+    // request was overtaken by another page's learns of its own answer here.
+    using DetailsStored = std::function<void()>;
     // Imports a show-details answer for one season in a block save, then tells the delegate
-    // tvShowInfoUpdated (or logs "Do not respond").
+    // tvShowInfoUpdated (or logs "Do not respond") and runs `stored`.
     void updateTVShowWithId(const Foundation::Value& tvShowId, const Foundation::Dictionary& data,
-                            const Foundation::Value& seasonNumber);
-    // The same import; then tvShowInfoForLatestEpisodeUpdated.
+                            const Foundation::Value& seasonNumber, DetailsStored stored = {});
+    // The same import; then tvShowInfoForLatestEpisodeUpdated and `stored`.
     void updateTVShowForLatestEpisodeWithId(const Foundation::Value& tvShowId,
                                             const Foundation::Dictionary& data,
-                                            const Foundation::Value& seasonNumber);
+                                            const Foundation::Value& seasonNumber, DetailsStored stored = {});
     // The import itself, in the given context (inside a block save): description, banner, the
     // season's episodes (those missing from the answer are deleted) and the freshness record.
     // Nothing when the show is not in the store.
@@ -154,7 +158,8 @@ private:
     // A failure after unpacking: the run ends and the update panel is hidden.
     void importFailed();
     void importShowDetails(const Foundation::Value& tvShowId, const Foundation::Dictionary& data,
-                           const Foundation::Value& seasonNumber, bool forLatestEpisode);
+                           const Foundation::Value& seasonNumber, bool forLatestEpisode,
+                           DetailsStored stored);
 
     std::shared_ptr<ServerModel> m_server;
     std::weak_ptr<DataModelTVShowDelegate> m_tvShowDelegate;

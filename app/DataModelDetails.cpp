@@ -47,26 +47,27 @@ std::shared_ptr<Episode> fetchOrCreateEpisode(int32_t show, int32_t season, int3
 
 } // namespace
 
-void DataModel::updateTVShowWithId(const Value& tvShowId, const Dictionary& data, const Value& seasonNumber)
+void DataModel::updateTVShowWithId(const Value& tvShowId, const Dictionary& data, const Value& seasonNumber,
+                                   DetailsStored stored)
 {
-    importShowDetails(tvShowId, data, seasonNumber, false);
+    importShowDetails(tvShowId, data, seasonNumber, false, std::move(stored));
 }
 
 void DataModel::updateTVShowForLatestEpisodeWithId(const Value& tvShowId, const Dictionary& data,
-                                                   const Value& seasonNumber)
+                                                   const Value& seasonNumber, DetailsStored stored)
 {
-    importShowDetails(tvShowId, data, seasonNumber, true);
+    importShowDetails(tvShowId, data, seasonNumber, true, std::move(stored));
 }
 
 void DataModel::importShowDetails(const Value& tvShowId, const Dictionary& data, const Value& seasonNumber,
-                                  bool forLatestEpisode)
+                                  bool forLatestEpisode, DetailsStored stored)
 {
     auto model = self<DataModel>();
     DataStack::saveWithBlock(
         [model, tvShowId, data, seasonNumber](const DataStack::Context& context) {
             model->updateTVShowWithId(tvShowId, data, seasonNumber, context);
         },
-        [model, tvShowId, forLatestEpisode](bool, const Foundation::ErrorPtr&) {
+        [model, tvShowId, forLatestEpisode, stored = std::move(stored)](bool, const Foundation::ErrorPtr&) {
             auto delegate = model->tvShowDelegate();
             if (forLatestEpisode) {
                 if (delegate)
@@ -76,6 +77,8 @@ void DataModel::importShowDetails(const Value& tvShowId, const Dictionary& data,
             } else {
                 Foundation::log("Do not respond");
             }
+            if (stored)
+                stored();
         });
 }
 

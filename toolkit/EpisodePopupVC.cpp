@@ -22,6 +22,7 @@
 #include "toolkit/AdsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupPresenter.h"
+#include "toolkit/PopupFade.h"
 #include "toolkit/UIViewPSSizes.h"
 #include "toolkit/UpdateView.h"
 
@@ -121,9 +122,7 @@ void EpisodePopupVC::showTitle()
 
 void EpisodePopupVC::showPopup()
 {
-    auto popupView = view();
-    popupView->setAlpha(0);
-    UIKit::View::animateWithDuration(fadeDuration, 0, 0, [popupView] { popupView->setAlpha(1); }, {});
+    PopupFade::fadeIn(view(), fadeDuration);
 }
 
 void EpisodePopupVC::requestEpisodes()
@@ -207,16 +206,8 @@ void EpisodePopupVC::refreshLanguages()
 void EpisodePopupVC::hidePopup(bool animated)
 {
     Foundation::checkMainThread();
-    auto popupView = view();
-    if (!animated) {
-        popupView->setAlpha(0);
-        close();
-        return;
-    }
     // The popup stays alive until the fade is over (it is the current one until then).
-    auto keep = self<EpisodePopupVC>();
-    UIKit::View::animateWithDuration(
-        fadeDuration, 0, 0, [popupView] { popupView->setAlpha(0); }, [keep](bool) { keep->close(); });
+    PopupFade::fadeOut(view(), fadeDuration, animated, [keep = self<EpisodePopupVC>()] { keep->close(); });
 }
 
 void EpisodePopupVC::close()

@@ -10,6 +10,16 @@
 
 #include <algorithm>
 
+void NewsCell::setNews(const Foundation::Value& news)
+{
+    if (auto title = titleLabel())
+        title->setText(news["title"].stringValue());
+    setNewsText(news["text"].stringValue());
+    if (auto date = dateLabel())
+        date->setText(news["date"].stringValue());
+    setTumbnail(news["thumb"].stringValue());
+}
+
 void NewsCell::setNewsText(const std::string& text)
 {
     Foundation::checkMainThread();

@@ -10,6 +10,7 @@
 // the spinner. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Value.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
@@ -34,6 +35,9 @@ public:
     void setNewsLabel(std::weak_ptr<UIKit::Label> label) { m_newsLabel = std::move(label); }
 
     void setNewsText(const std::string& text);
+    // Fills the row from one of the news model's rows: its "title", "date", "text" (setNewsText)
+    // and "thumb" (setTumbnail).
+    void setNews(const Foundation::Value& news);
     // Starts the spinner, clears the poster and asks for the picture at the address.
     void setTumbnail(const std::string& address);
 

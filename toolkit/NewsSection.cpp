@@ -17,20 +17,21 @@
 
 namespace {
 
-// The first tab bar controller in the controllers under the key window's root, nearest first.
+// The first tab bar controller whose view is in the key window, nearest the window first. The
+// views are searched, not the child controllers: the tablet's root container shows its tab
+// controller's view without making the tab controller its child.
 std::shared_ptr<UIKit::TabBarController> tabBarControllerOfKeyWindow()
 {
-    auto window = UIKit::Application::sharedApplication()->keyWindow();
-    std::deque<std::shared_ptr<UIKit::ViewController>> waiting;
-    if (window && window->rootViewController())
-        waiting.push_back(window->rootViewController());
+    std::deque<std::shared_ptr<UIKit::View>> waiting;
+    if (auto window = UIKit::Application::sharedApplication()->keyWindow())
+        waiting.push_back(window);
     while (!waiting.empty()) {
-        auto controller = waiting.front();
+        auto view = waiting.front();
         waiting.pop_front();
-        if (auto tabs = std::dynamic_pointer_cast<UIKit::TabBarController>(controller))
+        if (auto tabs = std::dynamic_pointer_cast<UIKit::TabBarController>(view->nextResponder()))
             return tabs;
-        for (const auto& child : controller->childViewControllers())
-            waiting.push_back(child);
+        for (const auto& subview : view->subviews())
+            waiting.push_back(subview);
     }
     return nullptr;
 }
@@ -116,13 +117,7 @@ std::shared_ptr<UIKit::TableViewCell> NewsSection::cellForRowAtIndexPath(UIKit::
         auto cell = iphoneNewsCellReuseOrCreateForTableView(tableView);
         if (!cell || size_t(indexPath.row) >= m_newsArray.size())
             return cell;
-        const Foundation::Value& news = m_newsArray[size_t(indexPath.row)];
-        if (auto title = cell->titleLabel())
-            title->setText(news["title"].stringValue());
-        cell->setNewsText(news["text"].stringValue());
-        if (auto date = cell->dateLabel())
-            date->setText(news["date"].stringValue());
-        cell->setTumbnail(news["thumb"].stringValue());
+        cell->setNews(m_newsArray[size_t(indexPath.row)]);
         return cell;
     }
     auto cell = newsCellReuseOrCreateForTableView(tableView);

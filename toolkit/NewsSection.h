@@ -10,10 +10,10 @@
 //
 // Opening a show: the first TV show whose backendId is the item's "id" (an item of another
 // type, or whose show has gone, opens nothing); the tablet's side menu and tab controller
-// select the catalogue (through the device family), the first tab's navigation controller
-// (found under the key window's root) goes back to its root without animation, and that
-// screen, made fully opaque, is sent "showArtwork:" with the show by selector. Main-thread
-// objects.
+// select the catalogue (through the device family), the first tab's navigation controller (of
+// the first tab controller whose view is in the key window) goes back to its root without
+// animation, and that screen, made fully opaque, is sent "showArtwork:" with the show by
+// selector. Main-thread objects.
 #pragma once
 
 #include "app/NewsModelDelegate.h"

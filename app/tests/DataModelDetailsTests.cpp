@@ -171,6 +171,29 @@ TEST_F(DataModelDetailsTest, AnUnknownShowIsDroppedAndTheDelegateIsToldAsItCanBe
     EXPECT_TRUE(silent->calls.empty());
 }
 
+// The one delegate is the page that loaded last; each import's own completion still reaches the
+// page that asked, after the delegate, on the main thread, once the answer is in the store.
+TEST_F(DataModelDetailsTest, EachImportsCompletionRunsAfterTheDelegateWhateverTheDelegateIs)
+{
+    std::vector<std::string> completions;
+    auto stored = [&](const char* which) {
+        return [&, which] {
+            bool inStore = count("SELECT count(*) FROM Episode WHERE seasonNumber = 1") == 1;
+            completions.push_back(std::string(which) + (inStore ? " stored" : " not stored") +
+                                  (Foundation::Thread::isMainThread() ? " on main" : " off main") +
+                                  ", delegate told " + std::to_string(page->calls.size()));
+        };
+    };
+    model->updateTVShowWithId(Value(10), Dictionary{{"thumbs", Dictionary{{"1", "a.png"}}}}, Value(1),
+                              stored("details"));
+    model->updateTVShowForLatestEpisodeWithId(Value(10), Dictionary{}, Value(2), stored("latest"));
+    ASSERT_TRUE(ServerTesting::runMainUntil([&] { return completions.size() == 2; }));
+    EXPECT_EQ(completions, (std::vector<std::string>{"details stored on main, delegate told 1",
+                                                     "latest stored on main, delegate told 2"}));
+    EXPECT_EQ(page->calls, (std::vector<std::string>{"updated 10", "latest 10"}))
+        << "the delegate still hears";
+}
+
 TEST_F(DataModelDetailsTest, VoiceOversTheAnswerNoLongerListsAreWithdrawn)
 {
     Helper::setVideoSiteHost("video.test:8443");

@@ -7,13 +7,18 @@
 #include "screens/ipad/MenuButton_iPad.h"
 #include "screens/ipad/MyLibraryViewController_iPad.h"
 #include "screens/ipad/MyMoviesViewController_iPad.h"
+#include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/PopoverListContentVC.h"
 #include "screens/ipad/QueueViewController_iPad.h"
+#include "screens/ipad/SeasonPopoverContentVC.h"
 #include "screens/ipad/SortPopoverContentVC.h"
+#include "screens/ipad/TVShowItemViewController_iPad.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
+#include "screens/ipad/WebViewPopupVC.h"
 #include "screens/ipad/YearPopoverContentVC.h"
 
+#include "app/Artwork.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
@@ -56,6 +61,30 @@ void registerCatalogue()
                             Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
                                 screen.showCurrentServerAlert();
                             }));
+    // A news tile opens its show through the catalogue.
+    Runtime::registerMethod(Screen::staticClassName(), "showArtwork:",
+                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
+                                screen.showArtwork(arguments.at(0).objectAs<Artwork>());
+                            }));
+}
+
+// The news screen and the web page popup: their nib outlets and the popup's close action.
+void registerNewsAndWebPages()
+{
+    Runtime::registerClass<NewsViewController_iPad>();
+    Runtime::registerWeakOutlet("updatesTableView", &NewsViewController_iPad::setUpdatesTableView);
+    Runtime::registerWeakOutlet("titleLabel", &NewsViewController_iPad::setTitleLabel);
+    using Popup = WebViewPopupVC;
+    Runtime::registerClass<Popup>();
+    Runtime::registerWeakOutlet("titleLabel", &Popup::setTitleLabel);
+    Runtime::registerWeakOutlet("indicatorView", &Popup::setIndicatorView);
+    Runtime::registerWeakOutlet("mainWebView", &Popup::setMainWebView);
+    Runtime::registerWeakOutlet("vignetteImageView", &Popup::setVignetteImageView);
+    Runtime::registerAction(
+        Popup::staticClassName(), "cancelButtonClicked:",
+        Runtime::actionOf<Popup>([](Popup& popup, std::shared_ptr<Foundation::Object> sender) {
+            popup.cancelButtonClicked(sender);
+        }));
 }
 
 // The queue screen's nib outlets: the list, the title and the row cell a row nib hands over.
@@ -102,6 +131,43 @@ void registerLibrary()
     Runtime::registerWeakOutlet("fileCell_Landscape", &FilesViewController_iPad::setFileCell_Landscape);
 }
 
+// The show page: made by name by the grid sections, which hand it its favourites mode, season,
+// show and refresh by selector; its nib's outlets and actions.
+void registerShowPage()
+{
+    using Page = TVShowItemViewController_iPad;
+    Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
+    Runtime::registerClass<SeasonPopoverContentVC>();
+    Runtime::registerWeakOutlet("reportButton", &Page::setReportButton);
+    Runtime::registerWeakOutlet("navigationView", &Page::setNavigationView);
+    Runtime::registerWeakOutlet("episodesTableView", &Page::setEpisodesTableView);
+    Runtime::registerWeakOutlet("libraryButton", &Page::setLibraryButton);
+    auto action = [](const char* name, void (Page::*method)(const std::shared_ptr<Foundation::Object>&)) {
+        Runtime::registerAction(
+            Page::staticClassName(), name,
+            Runtime::actionOf<Page>([method](Page& page, std::shared_ptr<Foundation::Object> sender) {
+                (page.*method)(sender);
+            }));
+    };
+    action("seasonSelectorButtonClicked:", &Page::seasonSelectorButtonClicked);
+    action("libararyButtonClicked:", &Page::libararyButtonClicked);
+    action("reportAProblemButtonClicked:", &Page::reportAProblemButtonClicked);
+    action("latestEpisodeButtonClicked:", &Page::latestEpisodeButtonClicked);
+    auto method = [](const char* selector, auto body) {
+        Runtime::registerMethod(Page::staticClassName(), selector, Runtime::methodOf<Page>(body));
+    };
+    method("setFavMode:", [](Page& page, const Foundation::Array& arguments) {
+        page.setFavMode(!arguments.empty() && arguments.front().boolValue());
+    });
+    method("setViewedSeason:", [](Page& page, const Foundation::Array& arguments) {
+        page.setViewedSeason(arguments.empty() ? Foundation::Value() : arguments.front());
+    });
+    method("showDetailsForTVShow:", [](Page& page, const Foundation::Array& arguments) {
+        page.showDetailsForTVShow(arguments.empty() ? nullptr : arguments.front().objectAs<Artwork>());
+    });
+    method("updateTVshowInfo", [](Page& page, const Foundation::Array&) { page.updateTVshowInfo(); });
+}
+
 } // namespace
 
 void registerClasses()
@@ -133,8 +199,10 @@ void registerClasses()
         Runtime::registerClass<SortPopoverContentVC>({.factory = Runtime::factoryOf<SortPopoverContentVC>()});
         Runtime::registerClass<YearPopoverContentVC>({.factory = Runtime::factoryOf<YearPopoverContentVC>()});
         registerCatalogue();
+        registerNewsAndWebPages();
         registerQueue();
         registerLibrary();
+        registerShowPage();
     });
 }
 

@@ -3,26 +3,20 @@
 #include "screens/ipad/FilesViewController_iPad.h"
 #include "screens/ipad/MyLibraryViewController_iPad.h"
 #include "screens/ipad/MyMoviesViewController_iPad.h"
+#include "screens/ipad/NewsViewController_iPad.h"
 #include "screens/ipad/QueueViewController_iPad.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
-
-#include "toolkit/PlaceholderScreen.h"
-#include "toolkit/TabTitles.h"
 
 namespace Screens_iPad {
 
 std::vector<std::shared_ptr<UIKit::ViewController>> makeTabRoots()
 {
-    std::vector<std::shared_ptr<UIKit::ViewController>> roots;
-    auto titles = TabTitles::localized();
-    roots.push_back(std::make_shared<TVshowsViewController_iPad>());
     auto library = std::make_shared<MyLibraryViewController_iPad>();
     library->setViewControllers(
         {std::make_shared<MyMoviesViewController_iPad>(), std::make_shared<FilesViewController_iPad>()});
-    roots.push_back(library);
-    for (size_t i = 2; i < titles.size(); ++i)
-        roots.push_back(PlaceholderScreen::create(std::move(titles[i])));
-    roots[3] = QueueViewController_iPad::create();
+    std::vector<std::shared_ptr<UIKit::ViewController>> roots{std::make_shared<TVshowsViewController_iPad>(),
+                                                              library, NewsViewController_iPad::create(),
+                                                              QueueViewController_iPad::create()};
     return roots;
 }
 

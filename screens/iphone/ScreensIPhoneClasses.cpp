@@ -6,13 +6,16 @@
 #include "screens/iphone/MyLibraryViewController_iPhone.h"
 #include "screens/iphone/MyMoviesSection_iPhone.h"
 #include "screens/iphone/MyMoviesViewController_iPhone.h"
+#include "screens/iphone/NewsViewController_iPhone.h"
 #include "screens/iphone/QueueViewController_iPhone.h"
+#include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 #include "screens/iphone/UIFilterCell.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
 #include "screens/iphone/UpdateDBView_iPhone.h"
+#include "screens/iphone/WebViewController_iPhone.h"
 #include "screens/iphone/WideFilterViewController_iPhone.h"
 #include "screens/iphone/detail/ShowPageIPhoneClasses.h"
 
@@ -50,6 +53,40 @@ void registerCatalogue()
                             Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
                                 screen.showCurrentServerAlert();
                             }));
+}
+
+// The news screen's outlets (its row layout's among them) and filter actions.
+void registerNews()
+{
+    using Screen = NewsViewController_iPhone;
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet("tableView", &Screen::setTableView);
+    Runtime::registerWeakOutlet("showFilterButton", &Screen::setShowFilterButton);
+    Runtime::registerWeakOutlet("moviesFilterButton", &Screen::setMoviesFilterButton);
+    Runtime::registerWeakOutlet("headerView", &Screen::setHeaderView);
+    Runtime::registerWeakOutlet("newsCell_iPhone", &Screen::setNewsCell);
+    Runtime::registerAction(
+        Screen::staticClassName(), "showFilterButtonClicked:",
+        Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
+            screen.showFilterButtonClicked(sender);
+        }));
+    Runtime::registerAction(
+        Screen::staticClassName(), "moviesFilterButtonClicked:",
+        Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
+            screen.moviesFilterButtonClicked(sender);
+        }));
+}
+
+// A web page screen: its class, the web view and spinner outlets and the bar button's action.
+template <class Screen> void registerWebPageScreen()
+{
+    Runtime::registerClass<Screen>();
+    Runtime::registerWeakOutlet("indicatorView", &Screen::setIndicatorView);
+    Runtime::registerWeakOutlet("mainWebView", &Screen::setMainWebView);
+    Runtime::registerAction(
+        Screen::staticClassName(), "leftBarButtonClicked",
+        Runtime::actionOf<Screen>(
+            [](Screen& screen, std::shared_ptr<Foundation::Object>) { screen.leftBarButtonClicked(); }));
 }
 
 // The queue screen's nib outlets (the list and the row cell a row nib hands over) and its back
@@ -147,6 +184,9 @@ void registerClasses()
                     screen.leftBarButtonClicked();
                 }));
         registerCatalogue();
+        registerNews();
+        registerWebPageScreen<ReportProblemViewController_iPhone>();
+        registerWebPageScreen<WebViewController_iPhone>();
         registerQueue();
         detail::registerShowPageClasses();
         registerLibrary();

@@ -18,8 +18,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Properties.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
@@ -28,6 +26,7 @@
 #include "platform/uikit/Window.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/EpisodeSection_iPhone.h"
+#include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/SeasonsPickerView_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
@@ -429,11 +428,11 @@ void TVShowItemViewController_iPhone::reportProblemButtonClicked()
 {
     if (!m_viewedShow)
         return;
-    auto report = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(ReportPageClassName));
     auto family = DeviceFamily_iPhone::current();
-    if (!report || !family || !family->tabBarController_iPhone())
+    if (!family || !family->tabBarController_iPhone())
         return;
-    Runtime::setValueForKey(*report, "webURL", Foundation::Value(reportProblemAddress(*m_viewedShow)));
+    auto report = std::make_shared<ReportProblemViewController_iPhone>();
+    report->setWebURL(reportProblemAddress(*m_viewedShow));
     auto navigation =
         UIKit::NavigationController::withRootViewController<UINavigationController_iPhone>(report);
     family->tabBarController_iPhone()->presentViewController(navigation, true);

@@ -64,7 +64,6 @@ public:
     static constexpr CoreGraphics::Float TitleGap = 4;
     static constexpr float BannerLength = 320;
     static constexpr double AlertDuration = 1.5;
-    static constexpr const char* ReportPageClassName = "ReportProblemViewController_iPhone";
     static constexpr const char* FullDescriptionClassName = "FullDescriptionViewController_iPhone";
 
     TVShowItemViewController_iPhone();

@@ -36,6 +36,8 @@ std::vector<std::string> s_showPageLog;
 
 struct FakeShowPage
     : Foundation::Named<FakeShowPage, "TVShowItemViewController_iPad", UIKit::ViewController> {
+    // A plain view: the real page's nib names outlets this stand-in does not have.
+    void loadView() override { setView(std::make_shared<UIKit::View>()); }
     void viewDidLoad() override
     {
         ViewController::viewDidLoad();

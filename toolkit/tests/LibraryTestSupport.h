@@ -40,6 +40,8 @@ inline std::vector<std::string>& showPageLog()
 // A stand-in for the show page registered under `Name`: it records its favourites mode and show.
 template <Foundation::ClassName Name>
 struct LibraryShowPage : Foundation::Named<LibraryShowPage<Name>, Name, UIKit::ViewController> {
+    // The real page's nib is not this stand-in's.
+    void loadView() override { UIKit::ViewController::setView(std::make_shared<UIKit::View>()); }
     static void registerUnderName()
     {
         using Page = LibraryShowPage<Name>;

@@ -1,22 +1,14 @@
 // The tablet's catalogue at the root of tab 0: the grid over the store's shows in both
 // orientations, search, a sort choice, and the server-alert banner's slide chain below the
 // header.
-#include "screens/ipad/DeviceFamily_iPad.h"
-#include "screens/ipad/ScreensIPadClasses.h"
 #include "screens/ipad/TVshowsViewController_iPad.h"
-#include "screens/ipad/TabBarController_iPad.h"
+#include "screens/ipad/tests/TabletFamilyTestSupport.h"
 
 #include "app/AlertsModel.h"
 #include "app/TVShowFilterModel.h"
-#include "app/tests/DefaultStoreTestSupport.h"
-#include "app/tests/FamilyLaunchSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/system/DeviceProfile.h"
-#include "platform/uikit/NavigationController.h"
-#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
-#include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 #include "toolkit/APPopoverContainerView.h"
 
@@ -37,22 +29,8 @@ size_t countShownTiles(const Foundation::Dictionary& entry)
     return count;
 }
 
-class TabletCatalogueTest : public StoreTesting::DefaultStoreTest {
+class TabletCatalogueTest : public TabletTesting::TabletFamilyTest {
 protected:
-    void SetUp() override
-    {
-        System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
-        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-        Screens_iPad::registerClasses();
-        DefaultStoreTest::SetUp();
-    }
-    void TearDown() override
-    {
-        DeviceFamily::setCurrent(nullptr);
-        window.reset();
-        tablet.reset();
-        DefaultStoreTest::TearDown();
-    }
     void launchWithShows(const std::vector<std::string>& titles)
     {
         int32_t id = 1;
@@ -60,27 +38,17 @@ protected:
             addArtwork(id, 1, title)->setRating(99 - id);
             ++id;
         }
-        saveToStore();
-        tablet = std::make_shared<DeviceFamily_iPad>();
-        window = FamilyTesting::show(tablet);
-        ASSERT_NE(window, nullptr);
-        driver.runUntilIdle();
+        showTablet();
     }
     std::shared_ptr<TVshowsViewController_iPad> catalogue() const
     {
-        auto tab = std::dynamic_pointer_cast<UIKit::NavigationController>(
-            tablet->tabBarController_iPad()->viewControllers().at(0));
-        return std::dynamic_pointer_cast<TVshowsViewController_iPad>(tab->viewControllers().front());
+        return std::dynamic_pointer_cast<TVshowsViewController_iPad>(tab(0)->viewControllers().front());
     }
     size_t shownTiles() const
     {
         window->layoutIfNeeded();
         return countShownTiles(UIKit::TreeDump::describeView(*window));
     }
-
-    UIKit::TouchDriver driver;
-    std::shared_ptr<UIKit::Window> window;
-    std::shared_ptr<DeviceFamily_iPad> tablet;
 };
 
 TEST_F(TabletCatalogueTest, TheGridHoldsFourAShowRowInPortraitAndFiveInLandscape)

@@ -221,7 +221,7 @@ TEST_F(TabletShellTest, BadgesCountThroughTheHubAndTheNewsEntryClearsTheNewsCoun
 
     // Touching "News", also when it is shown, has the news model refresh the badge with its
     // stored counters.
-    Foundation::UserDefaults::standardUserDefaults()->setInteger(7, kTVNewsBadgeKey);
+    Foundation::UserDefaults::standardUserDefaults()->setInteger(7, kMovieNewsBadgeKey);
     for (int touch = 0; touch < 2; ++touch) {
         family->updateNewsCount(12);
         tapMenu(2);

@@ -201,7 +201,7 @@ TEST_F(PhoneShellTest, BadgesCountThroughTheHubAndTheNewsTabRefreshesTheNewsBadg
     family->updateNewsCount(0);
     EXPECT_EQ(news->alpha(), 0);
 
-    Foundation::UserDefaults::standardUserDefaults()->setInteger(4, kTVNewsBadgeKey);
+    Foundation::UserDefaults::standardUserDefaults()->setInteger(4, kMovieNewsBadgeKey);
     for (int touch = 0; touch < 2; ++touch) {
         family->updateNewsCount(12);
         tapTab(2);

@@ -5,6 +5,7 @@
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/EpisodeSection_iPhone.h"
 #include "screens/iphone/FullDescriptionViewController_iPhone.h"
+#include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/ScreensIPhoneClasses.h"
 #include "screens/iphone/SeasonsPickerView_iPhone.h"
 #include "screens/iphone/TVShowItemViewController_iPhone.h"
@@ -53,15 +54,6 @@ namespace {
 
 using Foundation::Value;
 using Page = TVShowItemViewController_iPhone;
-
-// The report screen another module builds, as the page reaches it: by class name, with its
-// address set as the "webURL" property.
-class ShowPageReportStandIn
-    : public Foundation::Named<ShowPageReportStandIn, "ReportProblemViewController_iPhone",
-                               UIKit::ViewController> {
-public:
-    std::string webURL;
-};
 
 // Details answers by season; a season can be held back until the test lets it go.
 class ShowPageDetailsServer {
@@ -446,7 +438,7 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
               std::vector<std::string>{"1|1|1"});
     auto overlay = ShadeActivityView::currentActivityView();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->activityLabel()->text(), "Добавлено в избранное");
+    EXPECT_EQ(overlay->activityLabel()->text(), Foundation::localizedString("Added to fav"));
     EXPECT_EQ(overlay->originalView(), page->view()->window());
     clock.advanceAndRun(Page::AlertDuration + 0.5);
     EXPECT_EQ(ShadeActivityView::currentActivityView(), nullptr);
@@ -456,7 +448,8 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
     ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
     EXPECT_EQ(rawRows("SELECT inFavorite, isWatchLater, favoriteDate IS NOT NULL FROM Artwork"),
               std::vector<std::string>{"0|0|1"});
-    EXPECT_EQ(ShadeActivityView::currentActivityView()->activityLabel()->text(), "Удалено из избранного");
+    EXPECT_EQ(ShadeActivityView::currentActivityView()->activityLabel()->text(),
+              Foundation::localizedString("Removed from fav"));
     EXPECT_EQ(favouriteIcon(*page), "navigationAddToFavButton");
     EXPECT_EQ(topPage(), page);
     clock.advanceAndRun(Page::AlertDuration + 0.5);
@@ -472,12 +465,6 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
 
 TEST_F(PhoneShowPageTest, TheProblemReportIsPresentedInItsOwnNavigationWithTheShowsAddress)
 {
-    Runtime::registerClass<ShowPageReportStandIn>({.factory = Runtime::factoryOf<ShowPageReportStandIn>()});
-    Runtime::registerProperty(
-        ShowPageReportStandIn::staticClassName(), "webURL",
-        Runtime::getterOf<ShowPageReportStandIn>([](const ShowPageReportStandIn& s) { return s.webURL; }),
-        Runtime::setterOf<ShowPageReportStandIn>(
-            [](ShowPageReportStandIn& s, const Value& value) { s.webURL = value.stringValue(); }));
     addShow(7, "Альфа", 1);
     auto movie = addArtwork(8, 0, "Фильм");
     details.answer("1", episodesAnswer(1, "Серия"));
@@ -491,12 +478,13 @@ TEST_F(PhoneShowPageTest, TheProblemReportIsPresentedInItsOwnNavigationWithTheSh
         phone->tabBarController_iPhone()->presentedViewController());
     ASSERT_NE(presented, nullptr);
     ASSERT_EQ(presented->viewControllers().size(), 1u);
-    auto report = std::dynamic_pointer_cast<ShowPageReportStandIn>(presented->viewControllers()[0]);
+    auto report =
+        std::dynamic_pointer_cast<ReportProblemViewController_iPhone>(presented->viewControllers()[0]);
     ASSERT_NE(report, nullptr);
     const std::string version =
         Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").stringValue();
     ASSERT_FALSE(version.empty());
-    EXPECT_EQ(report->webURL,
+    EXPECT_EQ(report->webURL(),
               details.server.origin() + "/api/kelmora/report_problem/?type=tv&id=7&version=" + version);
     // The type is "tv" whatever the record says.
     EXPECT_EQ(Page::reportProblemAddress(*movie),

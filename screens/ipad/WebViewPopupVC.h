@@ -1,0 +1,81 @@
+// The tablet's web page panel (the show page's problem report): a vignette over the whole root
+// container with a panel holding a title bar, a close button and a web view, laid over
+// everything the container shows. At most one is up at a time; showing another replaces it.
+//
+//     WebViewPopupVC::showWithTitle("Сообщить о проблеме", reportAddress);
+//     WebViewPopupVC::hide();     // at once, without the fade
+//
+// When its view loads, the process's web state is wiped (WebPages::clearWebState): the shared URL
+// cache is emptied and replaced by one that keeps nothing, and every cookie is deleted. The
+// spinner turns from the start of each page load to its finish; a page that fails says
+// nothing. Its nib "WebViewPopupVC" makes this screen the web view's delegate and binds the
+// close button to cancelButtonClicked:.
+//
+// Main-thread objects.
+#pragma once
+
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/WebView.h"
+#include "platform/uikit/WebViewDelegate.h"
+
+#include <memory>
+#include <string>
+
+class WebViewPopupVC : public Foundation::Named<WebViewPopupVC, "WebViewPopupVC", UIKit::ViewController>,
+                       public UIKit::WebViewDelegate {
+public:
+    static constexpr double FadeDuration = 0.3;
+
+    ~WebViewPopupVC() override;
+
+    // Hides the popup that is up at once, lays a new one over the root container's view, sized
+    // to its bounds, titles it, loads the address and fades it in over 0.3 s.
+    static std::shared_ptr<WebViewPopupVC> showWithTitle(const std::string& title, const std::string& url);
+    // Takes the popup that is up away at once; nothing when none is.
+    static void hide();
+    // The popup that is up, if any.
+    static std::shared_ptr<WebViewPopupVC> currentPopup();
+
+    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
+    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    std::shared_ptr<UIKit::ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
+    void setIndicatorView(std::weak_ptr<UIKit::ActivityIndicatorView> view)
+    {
+        m_indicatorView = std::move(view);
+    }
+    std::shared_ptr<UIKit::WebView> mainWebView() const { return m_mainWebView.lock(); }
+    void setMainWebView(std::weak_ptr<UIKit::WebView> view) { m_mainWebView = std::move(view); }
+    std::shared_ptr<UIKit::ImageView> vignetteImageView() const { return m_vignetteImageView.lock(); }
+    void setVignetteImageView(std::weak_ptr<UIKit::ImageView> view) { m_vignetteImageView = std::move(view); }
+
+    // Wipes the web state before anything loads.
+    void viewDidLoad() override;
+
+    // Fades the view in from alpha 0 over 0.3 s.
+    void showPopup();
+    // Fades the view out over 0.3 s (or at once), then takes it out of its superview and
+    // forgets the popup.
+    void hidePopup(bool animated);
+    // Loads the address into the web view.
+    void loadWebAddress(const std::string& url);
+    // The close button: hidePopup animated.
+    void cancelButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
+
+    void webViewDidStartLoad(UIKit::WebView& webView) override;
+    void webViewDidFinishLoad(UIKit::WebView& webView) override;
+
+    bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
+    bool shouldAutorotate() const override { return true; }
+    UIKit::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+
+private:
+    void close();
+
+    std::weak_ptr<UIKit::Label> m_titleLabel;
+    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;
+    std::weak_ptr<UIKit::WebView> m_mainWebView;
+    std::weak_ptr<UIKit::ImageView> m_vignetteImageView;
+};

@@ -1,0 +1,161 @@
+// Shared by the news and web page screens' tests of both families: a fixture with the family's
+// interface launched beside a demo server, the demo catalogue imported as the running
+// application imports it (its news handed to the news model), the show titles the news rows
+// name, a web state left by earlier requests (a cached copy of a page that is still fresh, a
+// cookie) that a web page screen must wipe, and a web view's loaded page.
+#pragma once
+
+#include "app/CatalogueHandOff.h"
+#include "app/DataModel.h"
+#include "app/ModelsHandOff.h"
+#include "app/tests/FamilyLaunchSupport.h"
+#include "demo/DemoServer.h"
+#include "libs/datastack/DataStack.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/network/CachedURLResponse.h"
+#include "platform/network/HTTPCookieStorage.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/TrustSettings.h"
+#include "platform/network/URLCache.h"
+#include "platform/network/URLRequest.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/WebView.h"
+#include "platform/uikit/Window.h"
+#include "toolkit/tests/DemoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ScreensDemoTesting {
+
+// A device family's interface launched in the key window over the catalogue store, with the
+// screens' classes registered and the bundle of this build; a demo server to start.
+template <class Family> class FamilyDemoTest : public ::testing::Test {
+protected:
+    void launch(const System::DeviceProfile& profile, void (*registerClasses)())
+    {
+        System::DeviceProfile::setCurrent(profile);
+        Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+        registerClasses();
+        family = std::make_shared<Family>();
+        window = FamilyTesting::launch(family);
+        ASSERT_NE(window, nullptr);
+        driver.runUntilIdle();
+    }
+    void TearDown() override
+    {
+        DeviceFamily::setCurrent(nullptr);
+        window.reset();
+        family.reset();
+        DataStack::cleanUp();
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    }
+
+    Demo::DemoServer demo;
+    UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<Family> family;
+};
+
+// Waits for the web view's page to have loaded; its title then.
+inline std::string loadedTitle(UIKit::WebView& web)
+{
+    Foundation::RunLoop::main().runUntil(
+        [&] {
+            return !web.isLoading() && !web.stringByEvaluatingJavaScriptFromString("document.title").empty();
+        },
+        std::chrono::seconds(10));
+    return web.stringByEvaluatingJavaScriptFromString("document.title");
+}
+
+// Starts the demo (4 shows) and runs one catalogue update from it through the shared data
+// model, with the application's hand-off: the shows reach the store, the news the news model
+// and its badge counters. False when the update did not end.
+inline bool importDemoCatalogue(Demo::DemoServer& demo)
+{
+    DemoTesting::startDemoSite(demo);
+    if (!demo.isRunning())
+        return false;
+    CatalogueHandOff::setSharedHandOff(std::make_shared<ModelsHandOff>());
+    auto model = DataModel::sharedModel();
+    model->checkForUpdate();
+    return model->liteUpdateInProgress() &&
+           Foundation::RunLoop::main().runUntil([&] { return !model->liteUpdateInProgress(); },
+                                                std::chrono::seconds(30));
+}
+
+// The title of the show of each news entry the demo serves, newest first.
+inline std::vector<std::string> demoNewsTitles(const Demo::DemoServer& demo)
+{
+    std::map<int64_t, std::string> titles;
+    for (const auto& show : demo.catalogue().shows())
+        titles[show.id] = show.title;
+    std::vector<std::string> out;
+    for (const auto& item : demo.catalogue().news(0))
+        out.push_back(titles.at(item.showId));
+    return out;
+}
+
+// The problem report's address of a show, as the show pages build it on the server's base.
+inline std::string reportAddress(const Demo::DemoServer& demo, int64_t showId)
+{
+    return demo.addresses().baseURL + "/api/kelmora/report_problem/?type=tv&id=" + std::to_string(showId) +
+           "&version=1.0";
+}
+
+// What earlier requests left: a fresh cached copy of the page at the address (in memory and on
+// disk; it would be served instead of the server's page) and a cookie, in a shared cache of the
+// launch's capacities.
+inline void leaveEarlierWebState(const std::string& address)
+{
+    Foundation::URLCache::setSharedURLCache(
+        Foundation::URLCache::create(Foundation::URLCache::DefaultMemoryCapacity,
+                                     Foundation::URLCache::DefaultDiskCapacity, std::nullopt));
+    auto url = *Foundation::URL::fromString(address);
+    auto response = std::make_shared<Foundation::HTTPURLResponse>(
+        url, 200, "HTTP/1.1",
+        Foundation::Dictionary{{"Content-Type", "text/html; charset=utf-8"},
+                               {"Cache-Control", "max-age=3600"}});
+    const std::string stale =
+        "<html><head><title>Старая копия</title></head><body>Старая копия</body></html>";
+    Foundation::URLCache::sharedURLCache()->storeCachedResponse(
+        std::make_shared<Foundation::CachedURLResponse>(
+            response, Foundation::Data(std::vector<uint8_t>(stale.begin(), stale.end()))),
+        *Foundation::URLRequest::requestWithURL(url));
+    Foundation::HTTPCookieStorage::sharedHTTPCookieStorage().setCookie(
+        Foundation::HTTPCookie::cookieWithProperties(
+            Foundation::Dictionary{{"Name", "session"}, {"Value", "1"}, {"OriginURL", address}}));
+    ASSERT_TRUE(Foundation::URLCache::sharedURLCache()->cachedResponseForRequest(
+        *Foundation::URLRequest::requestWithURL(url)));
+    ASSERT_GT(Foundation::URLCache::sharedURLCache()->currentDiskUsage(), 0u);
+    ASSERT_EQ(Foundation::HTTPCookieStorage::sharedHTTPCookieStorage().cookies().size(), 1u);
+}
+
+// Nothing of the earlier web state is left anywhere in the process: the shared cache keeps
+// nothing and answers nothing, its files are gone, no cookie is stored.
+inline void expectWebStateWiped(const std::string& address)
+{
+    auto cache = Foundation::URLCache::sharedURLCache();
+    EXPECT_EQ(cache->memoryCapacity(), 0u);
+    EXPECT_EQ(cache->diskCapacity(), 0u);
+    EXPECT_FALSE(cache->cachedResponseForRequest(
+        *Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(address))));
+    std::error_code error;
+    size_t files = 0;
+    for (std::filesystem::directory_iterator it(cache->diskPath(), error), end; !error && it != end;
+         it.increment(error))
+        ++files;
+    EXPECT_EQ(files, 0u) << "the cached answers' files";
+    EXPECT_TRUE(Foundation::HTTPCookieStorage::sharedHTTPCookieStorage().cookies().empty());
+}
+
+} // namespace ScreensDemoTesting

@@ -1,0 +1,44 @@
+#include "screens/iphone/ReportProblemViewController_iPhone.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/uikit/Image.h"
+#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/WebPages.h"
+
+ReportProblemViewController_iPhone::~ReportProblemViewController_iPhone()
+{
+    if (auto web = mainWebView())
+        web->setDelegate({});
+}
+
+void ReportProblemViewController_iPhone::viewDidLoad()
+{
+    UIKit::ViewController::viewDidLoad();
+    setTitle(Foundation::Bundle::mainBundle()->localizedString("Report a problem", "", ""));
+    WebPages::clearWebState();
+    UIViewControllerAppearance::setLeftBarButtonItemWithImage(
+        self<ReportProblemViewController_iPhone>(), UIKit::Image::imageNamed(CancelButtonImage), nullptr);
+    loadWebProblemAddress(m_webURL);
+}
+
+void ReportProblemViewController_iPhone::loadWebProblemAddress(const std::string& url)
+{
+    WebPages::loadAddress(mainWebView(), url);
+}
+
+void ReportProblemViewController_iPhone::leftBarButtonClicked()
+{
+    dismissViewControllerAnimated(true, [] {});
+}
+
+void ReportProblemViewController_iPhone::webViewDidStartLoad(UIKit::WebView&)
+{
+    if (auto spinner = indicatorView())
+        spinner->startAnimating();
+}
+
+void ReportProblemViewController_iPhone::webViewDidFinishLoad(UIKit::WebView&)
+{
+    if (auto spinner = indicatorView())
+        spinner->stopAnimating();
+}

@@ -1,0 +1,121 @@
+// The phone's web page screens over the demo server: the problem report presented modally
+// loads the exact report address over a wiped web state and its cancel button dismisses it;
+// the general web page takes the banner's height when the ads are removed, wipes the web state
+// too and its back button pops it.
+#include "screens/ipad/tests/ScreensDemoSupport.h"
+#include "screens/iphone/DeviceFamily_iPhone.h"
+#include "screens/iphone/ReportProblemViewController_iPhone.h"
+#include "screens/iphone/ScreensIPhoneClasses.h"
+#include "screens/iphone/TabBarController_iPhone.h"
+#include "screens/iphone/UINavigationController_iPhone.h"
+#include "screens/iphone/WebViewController_iPhone.h"
+
+#include "app/AppDelegate.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/Window.h"
+#include "testing/LogCapture.h"
+#include "testing/TestEnvironment.h"
+#include "toolkit/UIViewControllerAppearance.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+class PhoneWebScreensTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPhone> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::phone(), Screens_iPhone::registerClasses));
+        tabs = family->tabBarController_iPhone();
+        DemoTesting::startDemoSite(demo);
+        address = ScreensDemoTesting::reportAddress(demo, demo.catalogue().shows().back().id);
+    }
+
+    // The button of the screen's left navigation item.
+    static std::shared_ptr<UIKit::Button> leftBarButton(UIKit::ViewController& screen)
+    {
+        auto item = screen.navigationItem()->leftBarButtonItem();
+        if (!item || !item->customView() || item->customView()->subviews().empty())
+            return nullptr;
+        return std::dynamic_pointer_cast<UIKit::Button>(item->customView()->subviews().front());
+    }
+
+    std::string address;
+    std::shared_ptr<TabBarController_iPhone> tabs;
+};
+
+TEST_F(PhoneWebScreensTest, TheProblemReportLoadsTheExactReportAddressOverAWipedWebStateAndCancelDismissesIt)
+{
+    ScreensDemoTesting::leaveEarlierWebState(address);
+    Testing::LogCapture log;
+    auto report = std::make_shared<ReportProblemViewController_iPhone>();
+    report->setWebURL(address);
+    auto navigation = std::make_shared<UINavigationController_iPhone>();
+    navigation->pushViewController(report, false);
+    tabs->presentViewController(navigation, false);
+    driver.runUntilIdle();
+
+    ScreensDemoTesting::expectWebStateWiped(address);
+    EXPECT_EQ(report->title(), Foundation::Bundle::mainBundle()->localizedString("Report a problem", "", ""));
+    auto web = report->mainWebView();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме")
+        << "the server's page, not the cached copy";
+    EXPECT_EQ(web->request()->url()->absoluteString(), address);
+    EXPECT_TRUE(log.contains("demo: GET /api/kelmora/report_problem/?type=tv&id=" +
+                             std::to_string(demo.catalogue().shows().back().id) + "&version=1.0 200"));
+    EXPECT_FALSE(report->indicatorView()->isAnimating());
+    auto png = UIKit::Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->writeToFile(Testing::TestEnvironment::makeTempDir("web") + "/report-phone.png", true));
+
+    auto cancel = leftBarButton(*report);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->tag(), UIViewControllerAppearance::LeftImageButtonTag);
+    auto tapped = driver.tapView(cancel);
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    driver.wait(0.5);
+    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+}
+
+TEST_F(PhoneWebScreensTest, TheWebPageTakesTheBannersHeightWhenTheAdsAreRemovedAndItsBackButtonClosesIt)
+{
+    auto catalogueTab =
+        std::dynamic_pointer_cast<UIKit::NavigationController>(tabs->viewControllers().front());
+    for (bool adsRemoved : {false, true}) {
+        SCOPED_TRACE(adsRemoved ? "ads removed" : "with ads");
+        Foundation::UserDefaults::standardUserDefaults()->setBool(adsRemoved, kAdsRemovedKey);
+        ScreensDemoTesting::leaveEarlierWebState(address);
+        auto page = std::make_shared<WebViewController_iPhone>();
+        catalogueTab->pushViewController(page, false);
+        page->loadWebAddress(address);
+        driver.runUntilIdle();
+        ScreensDemoTesting::expectWebStateWiped(address);
+        auto web = page->mainWebView();
+        EXPECT_EQ(page->view()->bounds().size.height - web->frame().size.height, adsRemoved ? 0 : 49)
+            << "the banner's place below the page";
+        EXPECT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме");
+        EXPECT_EQ(web->request()->url()->absoluteString(), address);
+
+        auto back = leftBarButton(*page);
+        ASSERT_TRUE(back);
+        auto tapped = driver.tapView(back);
+        ASSERT_TRUE(tapped.ok) << tapped.message;
+        driver.wait(0.5);
+        EXPECT_EQ(catalogueTab->viewControllers().size(), 1u);
+    }
+}
+
+} // namespace

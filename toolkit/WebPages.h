@@ -1,0 +1,27 @@
+// What the web page screens of both families share.
+//
+// clearWebState: the clean web state every web page screen starts from, with no URL answer
+// cached anywhere in the process and no cookie left from earlier requests. It empties the
+// shared URL cache, puts a cache that keeps nothing (zero memory and disk capacity) in its
+// place and deletes the shared cookie storage's cookies one by one. The change is global and
+// stays: later requests of every kind find nothing cached and store nothing.
+//
+// loadAddress: a request for the address text, loaded into the web view (nothing without one).
+//
+//     void ReportProblemViewController_iPhone::viewDidLoad() { ...; WebPages::clearWebState(); ... }
+//
+// clearWebState runs on any thread (the cache and the cookie storage guard themselves); the
+// screens call both on the main thread.
+#pragma once
+
+#include "platform/uikit/WebView.h"
+
+#include <memory>
+#include <string>
+
+namespace WebPages {
+
+void clearWebState();
+void loadAddress(const std::shared_ptr<UIKit::WebView>& webView, const std::string& address);
+
+} // namespace WebPages
