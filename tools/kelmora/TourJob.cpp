@@ -456,17 +456,16 @@ void TourJob::episode()
              Foundation::format("the tile of episode %d", m_outcome.episodeNumber)))
         return;
     // The popup asks for the episode's details; they are stored before its resolution starts.
-    double before = storeCount(m_storePath, "SELECT COUNT(*) FROM Language");
-    pollWith([this, before] {
+    pollWith([this] {
         auto popup = EpisodePopupVC::currentPopup();
         if (!popup)
             return fail("the tap opened no episode popup");
         auto episode = episodeRow();
         if (!episode || episode->activeLanguages().empty())
             return;
-        stepDone(Foundation::format("%s \"%@\"; its details stored: %zu voice-overs (%lld rows before)",
+        stepDone(Foundation::format("%s \"%@\"; its details stored: %zu voice-overs",
                                     std::string(popup->className()), popup->titleLabel()->text(),
-                                    episode->activeLanguages().size(), static_cast<long long>(before)));
+                                    episode->activeLanguages().size()));
     });
 }
 

@@ -173,7 +173,8 @@ TEST_P(TourRoadTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, TourRoadTest,
-                         ::testing::Values(TourFamily{"phone", false, "TVShowItemViewController_iPhone"}),
+                         ::testing::Values(TourFamily{"tablet", true, "TVShowItemViewController_iPad"},
+                                           TourFamily{"phone", false, "TVShowItemViewController_iPhone"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each case in a process of its own (a fresh home and fresh singletons).
