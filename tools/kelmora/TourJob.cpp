@@ -9,23 +9,19 @@
 #include "app/Download.h"
 #include "app/DownloadModel.h"
 #include "app/Episode.h"
-#include "app/EpisodeParseOperation.h"
 #include "app/Language.h"
 #include "app/PlayVideoModel.h"
 #include "app/Quality.h"
-#include "app/ServerModel.h"
 #include "app/SettingsManager.h"
-#include "app/UpdateCacheModel.h"
 #include "libs/datastack/DataStackFinders.h"
 #include "libs/datastack/DataStackStore.h"
 #include "platform/coredata/Predicate.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
@@ -60,7 +56,6 @@ using Foundation::Value;
 namespace {
 
 constexpr int32_t kTVShow = 1;
-constexpr int32_t kTourSeason = 1;
 // How close a position read back from the store must be to the player's.
 constexpr double kPositionTolerance = 1e-6;
 

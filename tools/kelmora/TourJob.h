@@ -29,6 +29,7 @@
 // callback when there is one. Nothing is stepped by hand: the clock is the real one, so the
 // watch step takes its seconds of real time.
 //
+//     Toolkit::registerClasses();                  // the screens' nibs find their classes by name
 //     auto tour = std::make_shared<TourJob>(TourJob::Options{});
 //     ShellFamily::install([tour](const std::string& m) { tour->fail("alert: " + m); });
 //     bool ok = tour->run();      // main thread; launches and activates the application itself
