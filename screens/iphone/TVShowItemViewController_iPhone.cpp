@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
+#include "platform/runtime/Properties.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
