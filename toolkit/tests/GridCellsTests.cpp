@@ -97,7 +97,7 @@ TEST_F(CellTest, APosterRowShowsOneShowATileAndNumbersItsTiles)
 
 TEST_F(CellTest, AnEpisodeRowHidesTheTileOfAnEmptySlotUntilItIsFilledAgain)
 {
-    for (const std::string& layout : {"EpisodeCellPortrait_Pad", "EpisodeCellLandscape_Pad"}) {
+    for (const char* layout : {"EpisodeCellPortrait_Pad", "EpisodeCellLandscape_Pad"}) {
         auto cell = rowCellFromLayout<EpisodeCell>(layout);
         ASSERT_TRUE(cell && cell->firstView() && cell->thirdView()) << layout;
         EXPECT_EQ(cell->frame().size.height, 200);
@@ -141,7 +141,7 @@ TEST_F(CellTest, RowsRasteriseTheirLayerAtTheScreensScale)
     auto phone = System::DeviceProfile::phone();
     phone.scale = 2;
     System::DeviceProfile::setCurrent(phone);
-    for (const std::string& layout : {"BigArtworkCell_iPhone", "EpisodeCell_iPhone"}) {
+    for (const char* layout : {"BigArtworkCell_iPhone", "EpisodeCell_iPhone"}) {
         auto cell = rowCellFromLayout<UIKit::TableViewCell>(layout);
         ASSERT_TRUE(cell);
         EXPECT_FALSE(cell->layer()->shouldRasterize());

@@ -128,9 +128,10 @@ TEST_F(TileTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)
 
         Foundation::Dictionary poster = tileFacts(tile->posterImageView());
         EXPECT_EQ(poster["image"].stringValue(), c.loads ? "" : ArtworkView::StandInPoster) << c.poster;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(tile->posterImageView()->image()->size().width, 4)
                 << "the served poster, not the earlier one";
+        }
         EXPECT_FALSE(tileFacts(spinner)["animating"].boolValue()) << c.poster;
         EXPECT_EQ(spinner->alpha(), 0) << c.poster;
     }
@@ -246,8 +247,9 @@ TEST_F(TileTest, AnEpisodeTileMarksADownloadInAnOfferedVoiceOverAndShowsTheWatch
         const auto& bar = tile->playbackProgressView();
         EXPECT_EQ(bar->frame(), (Rect{150, 130, 44, 14}));
         EXPECT_EQ(bar->alpha(), c.progress > 0 ? 1 : 0) << number;
-        if (c.progress > 0)
+        if (c.progress > 0) {
             EXPECT_EQ(bar->viewWithTag(2)->frame().size.width, 35 * c.progress);
+        }
         EXPECT_EQ(tile->viewWithTag(EpisodeView::TouchButtonTag), tile->subviews().back())
             << "the button on top";
     }

@@ -138,8 +138,9 @@ TEST_F(TabletShellTest, LaunchesIntoTheContainerWithTheCatalogueTabShownAndItsEn
         EXPECT_TRUE(tab(i)->isNavigationBarHidden());
         tabRoot(i)->view(); // a root may title itself when its view loads
         // The queue screen shows its title in its own header.
-        if (i > 0 && i < 3)
+        if (i > 0 && i < 3) {
             EXPECT_EQ(tabRoot(i)->title(), bundle->localizedString(titles[i], "", ""));
+        }
         EXPECT_EQ(menuLabel(i)->text(), bundle->localizedString(titles[i], "", ""));
     }
     EXPECT_NE(std::dynamic_pointer_cast<QueueViewController_iPad>(tabRoot(3)), nullptr);
