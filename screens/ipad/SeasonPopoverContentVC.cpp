@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
+#include "toolkit/SeasonNumbers.h"
 
 #include <algorithm>
 
@@ -15,15 +16,7 @@ SeasonPopoverContentVC::SeasonPopoverContentVC(int32_t seasonsCount, const Found
 
 void SeasonPopoverContentVC::updateDataSource(int32_t seasonsCount)
 {
-    m_seasonNumbers.clear();
-    if (seasonsCount == 0) {
-        m_seasonNumbers.push_back(1);
-    } else {
-        for (int32_t season = seasonsCount; season >= 1; --season)
-            m_seasonNumbers.push_back(season);
-        if (m_hasZeroSeason)
-            m_seasonNumbers.push_back(0);
-    }
+    m_seasonNumbers = seasonNumbersNewestFirst(seasonsCount, m_hasZeroSeason);
     refreshRows();
     if (auto table = contentTableView())
         table->reloadData();

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "toolkit/SeasonNumbers.h"
 
 #include <algorithm>
 
@@ -26,15 +27,7 @@ void SeasonsPickerView_iPhone::updateDataSource(int32_t seasonsCount, bool hasZe
 {
     Foundation::checkMainThread();
     m_hasZeroSeason = hasZeroSeason;
-    m_seasonNumbers.clear();
-    if (seasonsCount == 0) {
-        m_seasonNumbers.push_back(1);
-    } else {
-        for (int32_t season = seasonsCount; season >= 1; --season)
-            m_seasonNumbers.push_back(season);
-        if (hasZeroSeason)
-            m_seasonNumbers.push_back(0);
-    }
+    m_seasonNumbers = seasonNumbersNewestFirst(seasonsCount, hasZeroSeason);
     reloadAllComponents();
     if (selectedNumber == 0)
         return;
