@@ -344,13 +344,7 @@ private:
     void addWord(Flow& flow, std::string_view word, const Node& source, const Style& style, int owner)
     {
         Float width = measure(word, style.font);
-        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
-        flow.space = false;
-        if (!flow.line.empty() && flow.lineWidth + space + width > flow.width) {
-            finishLine(flow);
-            space = 0;
-        }
-        startLine(flow);
+        Float space = placeBox(flow, width, style);
         if (!flow.line.empty()) {
             Pending& last = flow.line.back();
             if (last.source == &source && last.owner == owner) {
@@ -375,13 +369,7 @@ private:
         if (!frame && m_images && src && !src->empty())
             image = m_images(*src);
         Size size = replacedSize(element, frame, image.get(), flow.width);
-        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
-        flow.space = false;
-        if (!flow.line.empty() && flow.lineWidth + space + size.width > flow.width) {
-            finishLine(flow);
-            space = 0;
-        }
-        startLine(flow);
+        Float space = placeBox(flow, size.width, style);
         flow.line.push_back({flow.left + flow.lineWidth + space,
                              size.width,
                              size.height,
@@ -448,13 +436,7 @@ private:
         if (auto height = detail::parseCssLength(element.styleValue("height")))
             size.height = *height;
         size.width = std::min(size.width, std::max<Float>(flow.width, detail::kCheckSize));
-        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
-        flow.space = false;
-        if (!flow.line.empty() && flow.lineWidth + space + size.width > flow.width) {
-            finishLine(flow);
-            space = 0;
-        }
-        startLine(flow);
+        Float space = placeBox(flow, size.width, style);
         // The first line of a control's text lies on the line's baseline; a radio or checkbox
         // stands on it.
         Float descent = 0;
@@ -474,6 +456,20 @@ private:
                              false,
                              std::move(control)});
         flow.lineWidth += space + size.width;
+    }
+
+    // Makes room for an inline piece `width` wide (a word, a box): on this line after a space
+    // when one came before it, else on a new line. The space it takes before the piece.
+    Float placeBox(Flow& flow, Float width, const Style& style)
+    {
+        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
+        flow.space = false;
+        if (!flow.line.empty() && flow.lineWidth + space + width > flow.width) {
+            finishLine(flow);
+            space = 0;
+        }
+        startLine(flow);
+        return space;
     }
 
     // The inline style wins over the attributes, which win over the picture's own size; one

@@ -661,6 +661,9 @@ void Page::Impl::tap(Element& target)
     // A touch whose start or end a listener prevented makes no click.
     bool touched = m_bindings->fire(&target, "touchstart", true, true, &at);
     touched = m_bindings->fire(&target, "touchend", true, true, &at) && touched;
+    // The field typed into loses its focus to whatever the finger touched; a tap on a field,
+    // or a label of one, gives it back.
+    m_focused.reset();
     if (touched && m_bindings->fire(&target, "click", true, true, &at))
         activate(target, NavigationType::LinkClicked);
 }

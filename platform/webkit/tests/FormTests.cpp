@@ -189,8 +189,7 @@ TEST_F(FormPageTest, TypedTextGoesIntoTheFocusedFieldOnly)
     EXPECT_EQ(byId("comment").textContent(), "Нет звука!\n");
 
     page.tap(byId("voice"));
-    EXPECT_EQ(page.focusedElement(), &byId("name")) << "checking a radio does not move the focus";
-    page.blur();
+    EXPECT_EQ(page.focusedElement(), nullptr) << "a tap elsewhere takes the focus away";
     page.insertText("x");
     EXPECT_EQ(byId("name").attribute("value"), "Аня Б");
 }
