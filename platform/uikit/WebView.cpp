@@ -200,6 +200,9 @@ void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
     if (!frame.isMainFrame())
         return;
     m_scrollView->setContentOffset({0, 0});
+    // The field being typed into went with the old page.
+    if (m_documentView->isFirstResponder())
+        m_documentView->resignFirstResponder();
     pageChanged();
 }
 
@@ -285,14 +288,22 @@ std::optional<View::Rect> WebView::rectOfLink(std::string_view text) const
     auto page = m_mainFrame->page();
     if (!page)
         return std::nullopt;
-    const auto& layout = page->layout();
     for (auto* link : page->document().elementsByTagName("a")) {
         if (link->textContent().find(text) == std::string::npos)
             continue;
-        if (auto rect = layout.frameOf(*link))
-            return m_documentView->convertRectToView(*rect, std::const_pointer_cast<View>(self<View>()));
+        if (auto rect = rectOfElement(*link))
+            return rect;
     }
     return std::nullopt;
+}
+
+std::optional<View::Rect> WebView::rectOfElement(const WebKit::Element& element) const
+{
+    auto page = m_mainFrame->page();
+    auto rect = page ? page->layout().frameOf(element) : std::nullopt;
+    if (!rect)
+        return std::nullopt;
+    return m_documentView->convertRectToView(*rect, std::const_pointer_cast<View>(self<View>()));
 }
 
 void WebView::describe(Foundation::Dictionary& facts) const

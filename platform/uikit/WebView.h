@@ -32,8 +32,9 @@
 #include <string_view>
 
 namespace WebKit {
+class Element;
 class WebFrame;
-}
+} // namespace WebKit
 
 namespace UIKit {
 
@@ -98,6 +99,9 @@ public:
     // Where the first link whose text holds `text` lies, in this view's coordinates (the touch
     // driver taps it).
     std::optional<Rect> rectOfLink(std::string_view text) const;
+    // Where an element of the page shown lies, in this view's coordinates; none when it takes
+    // no room.
+    std::optional<Rect> rectOfElement(const WebKit::Element& element) const;
 
     // The page's laid-out size, at least as wide as the view.
     Size sizeThatFits(Size size) const override;

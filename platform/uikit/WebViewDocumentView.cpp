@@ -2,8 +2,12 @@
 
 #include "platform/graphics/Context.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/KeyboardWindow.h"
+#include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/WebView.h"
+#include "platform/uikit/detail/TextEditing.h"
+#include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -36,8 +40,63 @@ void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
     CoreGraphics::Point point = touches.front()->locationInView(self<View>());
     if (!pointInside(point, nullptr))
         return;
+    auto keep = self<View>();
     if (auto* element = page->layout().elementAt(point))
         page->tap(*element);
+    if (!m_webView)
+        return;
+    // The tap may have focused a field (the keyboard comes up for it) or left the one that was.
+    if (page->focusedElement())
+        becomeFirstResponder();
+    else if (isFirstResponder())
+        resignFirstResponder();
+}
+
+bool WebViewDocumentView::canBecomeFirstResponder() const
+{
+    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    return page && page->focusedElement();
+}
+
+bool WebViewDocumentView::becomeFirstResponder()
+{
+    return detail::beginEditing(
+        *this, [] { return true; }, [this] { return Named::becomeFirstResponder(); });
+}
+
+void WebViewDocumentView::didBecomeFirstResponder()
+{
+    KeyboardWindow::sharedKeyboardWindow()->inputBegan(self<Responder>(), nullptr, nullptr,
+                                                       TextInputTraits{});
+}
+
+void WebViewDocumentView::didResignFirstResponder()
+{
+    if (auto page = m_webView ? m_webView->mainFrame().page() : nullptr)
+        page->blur();
+    KeyboardWindow::sharedKeyboardWindow()->inputEnded(*this);
+}
+
+bool WebViewDocumentView::hasText() const
+{
+    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    auto* field = page ? page->focusedElement() : nullptr;
+    if (!field)
+        return false;
+    return !(field->hasTag("textarea") ? field->textContent() : field->attribute("value").value_or(""))
+                .empty();
+}
+
+void WebViewDocumentView::insertText(std::string_view text)
+{
+    if (auto page = m_webView && isFirstResponder() ? m_webView->mainFrame().page() : nullptr)
+        page->insertText(text);
+}
+
+void WebViewDocumentView::deleteBackward()
+{
+    if (auto page = m_webView && isFirstResponder() ? m_webView->mainFrame().page() : nullptr)
+        page->deleteBackward();
 }
 
 } // namespace UIKit::detail

@@ -7,6 +7,8 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/FormControlLook.h"
+#include "platform/webkit/detail/FormControls.h"
 #include "platform/webkit/detail/HtmlElements.h"
 
 #include <algorithm>
@@ -48,14 +50,15 @@ struct Style {
     bool underline = false;
 };
 
-enum class Display { None, Inline, Block, Break, Image, Frame };
+enum class Display { None, Inline, Block, Break, Image, Frame, Control };
 
 Display displayOf(const Element& element)
 {
     const std::string& tag = element.tagName();
     if (detail::isTagOneOf(
             tag, {"base", "head", "link", "meta", "noscript", "script", "style", "template", "title"}) ||
-        element.hasAttribute("hidden"))
+        element.hasAttribute("hidden") ||
+        (tag == "input" && Foundation::asciiLowercase(element.attribute("type").value_or("")) == "hidden"))
         return Display::None;
     std::string display = Foundation::asciiLowercase(Foundation::trim(element.styleValue("display")));
     if (display.starts_with("none"))
@@ -66,6 +69,8 @@ Display displayOf(const Element& element)
         return Display::Image;
     if (tag == "iframe")
         return Display::Frame;
+    if (detail::formControlOf(element) != detail::FormControl::None)
+        return Display::Control;
     if (display.starts_with("inline") && !display.starts_with("inline-"))
         return Display::Inline;
     if (!display.empty())
@@ -162,11 +167,13 @@ struct LaidOut {
         Float baseline;
         int owner;
     };
+    using Control = detail::ControlLook;
     struct Replaced {
         Rect rect;
         int owner;
         std::shared_ptr<const CoreGraphics::Image> image;
         bool frame;
+        std::optional<Control> control;
     };
 
     Size content;
@@ -214,6 +221,7 @@ private:
         Style style;
         std::shared_ptr<const CoreGraphics::Image> image;
         bool frame = false;
+        std::optional<detail::ControlLook> control;
     };
 
     // The lines of one block's content.
@@ -274,6 +282,8 @@ private:
                 breakLine(flow);
             } else if (display == Display::Image || display == Display::Frame) {
                 addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
+            } else if (display == Display::Control) {
+                addControl(flow, child, childStyle, childBox);
             } else if (block) {
                 layoutChildBlock(flow, childBox, child, childStyle, nesting);
             } else {
@@ -334,13 +344,7 @@ private:
     void addWord(Flow& flow, std::string_view word, const Node& source, const Style& style, int owner)
     {
         Float width = measure(word, style.font);
-        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
-        flow.space = false;
-        if (!flow.line.empty() && flow.lineWidth + space + width > flow.width) {
-            finishLine(flow);
-            space = 0;
-        }
-        startLine(flow);
+        Float space = placeBox(flow, width, style);
         if (!flow.line.empty()) {
             Pending& last = flow.line.back();
             if (last.source == &source && last.owner == owner) {
@@ -354,7 +358,7 @@ private:
         }
         const auto& font = style.font;
         flow.line.push_back({flow.left + flow.lineWidth + space, width, font.ascender(), -font.descender(),
-                             owner, &source, std::string(word), style, nullptr, false});
+                             owner, &source, std::string(word), style, nullptr, false, std::nullopt});
         flow.lineWidth += space + width;
     }
 
@@ -365,13 +369,7 @@ private:
         if (!frame && m_images && src && !src->empty())
             image = m_images(*src);
         Size size = replacedSize(element, frame, image.get(), flow.width);
-        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
-        flow.space = false;
-        if (!flow.line.empty() && flow.lineWidth + space + size.width > flow.width) {
-            finishLine(flow);
-            space = 0;
-        }
-        startLine(flow);
+        Float space = placeBox(flow, size.width, style);
         flow.line.push_back({flow.left + flow.lineWidth + space,
                              size.width,
                              size.height,
@@ -381,8 +379,97 @@ private:
                              {},
                              style,
                              std::move(image),
-                             frame});
+                             frame,
+                             std::nullopt});
         flow.lineWidth += space + size.width;
+    }
+
+    // A form control is an inline box of its own size: a text field as wide as its `size` in
+    // characters, a textarea as its columns and rows, a button around its label, a radio or
+    // checkbox a small square; an inline width or height wins. Controls with text sit with
+    // that text on the line's baseline.
+    void addControl(Flow& flow, const Element& element, const Style& style, int owner)
+    {
+        using detail::FormControl;
+        const CoreGraphics::Font font = detail::controlFont();
+        detail::ControlLook control;
+        control.kind = detail::formControlOf(element);
+        control.checked = detail::isChecked(element);
+        Float digit = measure("0", font);
+        Float line = font.lineHeight();
+        Size size{detail::kCheckSize, detail::kCheckSize};
+        auto count = [&](const char* attribute, int fallback) {
+            int value = Foundation::intValue(element.attribute(attribute).value_or(""));
+            return value > 0 ? value : fallback;
+        };
+        switch (control.kind) {
+        case FormControl::TextField:
+        case FormControl::TextArea: {
+            control.text = detail::controlValue(element);
+            if (control.text.empty()) {
+                control.text = element.attribute("placeholder").value_or("");
+                control.placeholder = true;
+            } else if (Foundation::asciiLowercase(element.attribute("type").value_or("")) == "password") {
+                std::string dots;
+                for (size_t i = 0, n = Foundation::utf16Length(control.text); i < n; ++i)
+                    dots += "\u2022";
+                control.text = dots;
+            }
+            bool area = control.kind == FormControl::TextArea;
+            int columns = area ? count("cols", detail::kDefaultTextAreaColumns)
+                               : count("size", detail::kDefaultTextFieldSize);
+            int rows = area ? count("rows", detail::kDefaultTextAreaRows) : 1;
+            size = {columns * digit + 2 * detail::kControlPadding + 2,
+                    rows * line + 2 * detail::kControlPadding + 2};
+            break;
+        }
+        case FormControl::Button:
+            control.text = detail::buttonLabel(element);
+            size = {measure(control.text, font) + 2 * detail::kButtonPadding,
+                    line + 2 * detail::kControlPadding + 4};
+            break;
+        default:
+            break;
+        }
+        if (auto width = detail::parseCssLength(element.styleValue("width"), flow.width))
+            size.width = *width;
+        if (auto height = detail::parseCssLength(element.styleValue("height")))
+            size.height = *height;
+        size.width = std::min(size.width, std::max<Float>(flow.width, detail::kCheckSize));
+        Float space = placeBox(flow, size.width, style);
+        // The first line of a control's text lies on the line's baseline; a radio or checkbox
+        // stands on it.
+        Float descent = 0;
+        if (control.kind != FormControl::Radio && control.kind != FormControl::Checkbox)
+            descent = std::max<Float>(0, size.height - (size.height - line) / 2 - font.ascender());
+        if (control.kind == FormControl::TextArea)
+            descent = size.height - detail::kControlPadding - 1 - font.ascender();
+        flow.line.push_back({flow.left + flow.lineWidth + space,
+                             size.width,
+                             size.height - descent,
+                             descent,
+                             owner,
+                             nullptr,
+                             {},
+                             style,
+                             nullptr,
+                             false,
+                             std::move(control)});
+        flow.lineWidth += space + size.width;
+    }
+
+    // Makes room for an inline piece `width` wide (a word, a box): on this line after a space
+    // when one came before it, else on a new line. The space it takes before the piece.
+    Float placeBox(Flow& flow, Float width, const Style& style)
+    {
+        Float space = flow.space && !flow.line.empty() ? measure(" ", style.font) : 0;
+        flow.space = false;
+        if (!flow.line.empty() && flow.lineWidth + space + width > flow.width) {
+            finishLine(flow);
+            space = 0;
+        }
+        startLine(flow);
+        return space;
     }
 
     // The inline style wins over the attributes, which win over the picture's own size; one
@@ -447,7 +534,8 @@ private:
                 m_tree.texts.push_back({rect, std::move(item.text), item.style.font, item.style.color,
                                         item.style.underline, baseline, item.owner});
             else
-                m_tree.replaced.push_back({rect, item.owner, std::move(item.image), item.frame});
+                m_tree.replaced.push_back(
+                    {rect, item.owner, std::move(item.image), item.frame, std::move(item.control)});
         }
         flow.y += ascent + descent;
         flow.line.clear();
@@ -576,7 +664,9 @@ void Layout::paint(CoreGraphics::Context& context) const
     for (const auto& replaced : tree.replaced) {
         if (!replaced.rect.intersects(visible))
             continue;
-        if (replaced.frame) {
+        if (replaced.control) {
+            detail::paintControl(context, replaced.rect, *replaced.control);
+        } else if (replaced.frame) {
             context.setStrokeColor(kFrameOutline);
             context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
         } else if (replaced.image) {

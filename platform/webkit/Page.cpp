@@ -12,6 +12,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
+#include "platform/webkit/detail/FormControls.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -73,6 +74,10 @@ public:
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void tap(Element& target);
+    Element* focusedElement() const;
+    void blur() { m_focused.reset(); }
+    void insertText(std::string_view text);
+    void deleteBackward();
     void setOrientation(int degrees);
     void setViewport(CoreGraphics::Size viewport);
 
@@ -135,6 +140,7 @@ private:
         };
     }
     void changed();
+    void submit(Element& form, Element& submitter);
 
     Page& m_page;
     PageClient& m_client;
@@ -165,6 +171,7 @@ private:
     std::unordered_set<std::string> m_imageRequests;
     std::optional<Layout> m_layout;
     bool m_displayAsked = false;
+    std::weak_ptr<Node> m_focused;
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
@@ -535,6 +542,7 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 
 void Page::Impl::activate(Element& target, NavigationType type)
 {
+    using detail::FormControl;
     for (Node* node = &target; node; node = node->parent()) {
         if (!node->isElement())
             continue;
@@ -544,36 +552,97 @@ void Page::Impl::activate(Element& target, NavigationType type)
             navigate(*element.attribute("href"), type, false, newWindow);
             return;
         }
-        std::string kind = Foundation::lowercase(element.attribute("type").value_or(""));
-        bool submits = (element.hasTag("input") && (kind == "submit" || kind == "image")) ||
-                       (element.hasTag("button") && (kind.empty() || kind == "submit"));
-        if (!submits)
-            continue;
-        for (Element* form = element.parentElement(); form; form = form->parentElement()) {
-            if (!form->hasTag("form"))
-                continue;
-            // A GET submission carries the named fields in the query.
-            std::string action = form->attribute("action").value_or(m_document->url());
-            if (Foundation::lowercase(form->attribute("method").value_or("get")) == "get") {
-                std::string query;
-                for (Element* field : m_document->elementsByTagName("input", form)) {
-                    auto name = field->attribute("name");
-                    std::string fieldType = Foundation::lowercase(field->attribute("type").value_or("text"));
-                    if (!name || fieldType == "submit" || fieldType == "image" || fieldType == "button" ||
-                        ((fieldType == "checkbox" || fieldType == "radio") &&
-                         !field->hasAttribute("checked")))
-                        continue;
-                    query += (query.empty() ? "" : "&") + Foundation::percentEscape(*name, "-_.") + "=" +
-                             Foundation::percentEscape(field->attribute("value").value_or(""), "-_.");
-                }
-                action = action.substr(0, action.find('#'));
-                action = action.substr(0, action.find('?')) + "?" + query;
-            }
-            navigate(action, NavigationType::FormSubmitted, false, false);
+        FormControl control = detail::formControlOf(element);
+        if (element.hasAttribute("disabled") && control != FormControl::None)
+            return;
+        if (control == FormControl::Radio) {
+            detail::checkRadio(element);
             return;
         }
+        if (control == FormControl::Checkbox) {
+            detail::toggleCheckbox(element);
+            return;
+        }
+        if (detail::takesText(control)) {
+            m_focused = element.shared_from_this();
+            return;
+        }
+        if (detail::submitsForm(element)) {
+            if (Element* form = detail::formOf(element))
+                submit(*form, element);
+            return;
+        }
+        if (control == FormControl::Button)
+            return;
+        if (element.hasTag("label")) {
+            // The label's control gets a click of its own, whose default action is the control's.
+            Element* labeled = detail::labeledControl(element);
+            if (labeled && !labeled->contains(&target) && m_bindings->fire(labeled, "click", true, true))
+                activate(*labeled, type);
+            return;
+        }
+    }
+}
+
+void Page::Impl::submit(Element& form, Element& submitter)
+{
+    // An empty or missing action sends the form to the document's own address.
+    std::string action = Foundation::trim(form.attribute("action").value_or(""));
+    auto resolved = resolve(action.empty() ? m_document->url() : action);
+    if (!resolved) {
+        Foundation::log("Page: no form submission to an unusable address: %s", action);
         return;
     }
+    FormSubmission submission;
+    std::string data = detail::encodeFormData(form, &submitter);
+    if (Foundation::asciiLowercase(Foundation::trim(form.attribute("method").value_or(""))) == "post") {
+        submission.url = *resolved;
+        submission.method = "POST";
+        submission.body = std::move(data);
+        submission.contentType = "application/x-www-form-urlencoded";
+    } else {
+        // A GET submission carries the fields as the query, in place of the action's own.
+        std::string url = resolved->substr(0, resolved->find('#'));
+        submission.url = url.substr(0, url.find('?')) + "?" + data;
+    }
+    m_client.pageSubmitsForm(m_page, submission);
+}
+
+Element* Page::Impl::focusedElement() const
+{
+    auto node = m_focused.lock();
+    if (!node || !node->isElement() || !m_document->isConnected(*node))
+        return nullptr;
+    auto* element = static_cast<Element*>(node.get());
+    return detail::takesText(detail::formControlOf(*element)) && !element->hasAttribute("disabled") ? element
+                                                                                                    : nullptr;
+}
+
+void Page::Impl::insertText(std::string_view text)
+{
+    Element* field = focusedElement();
+    if (!field || field->hasAttribute("readonly"))
+        return;
+    std::string typed(text);
+    if (detail::formControlOf(*field) != detail::FormControl::TextArea)
+        std::erase_if(typed, [](char c) { return c == '\n' || c == '\r'; });
+    if (!typed.empty())
+        detail::setControlValue(*field, detail::controlValue(*field) + typed);
+}
+
+void Page::Impl::deleteBackward()
+{
+    Element* field = focusedElement();
+    if (!field || field->hasAttribute("readonly"))
+        return;
+    std::string value = detail::controlValue(*field);
+    if (value.empty())
+        return;
+    size_t end = value.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
+        --end;
+    value.erase(end);
+    detail::setControlValue(*field, std::move(value));
 }
 
 void Page::Impl::console(std::string_view level, std::string_view text)
@@ -592,6 +661,9 @@ void Page::Impl::tap(Element& target)
     // A touch whose start or end a listener prevented makes no click.
     bool touched = m_bindings->fire(&target, "touchstart", true, true, &at);
     touched = m_bindings->fire(&target, "touchend", true, true, &at) && touched;
+    // The field typed into loses its focus to whatever the finger touched; a tap on a field,
+    // or a label of one, gives it back.
+    m_focused.reset();
     if (touched && m_bindings->fire(&target, "click", true, true, &at))
         activate(target, NavigationType::LinkClicked);
 }
@@ -655,6 +727,26 @@ const Layout& Page::layout()
 void Page::tap(Element& target)
 {
     m_impl->tap(target);
+}
+
+Element* Page::focusedElement() const
+{
+    return m_impl->focusedElement();
+}
+
+void Page::blur()
+{
+    m_impl->blur();
+}
+
+void Page::insertText(std::string_view text)
+{
+    m_impl->insertText(text);
+}
+
+void Page::deleteBackward()
+{
+    m_impl->deleteBackward();
 }
 
 void Page::setOrientation(int degrees)

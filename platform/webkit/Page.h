@@ -34,6 +34,15 @@ enum class NavigationType {
     Other = 5
 };
 
+// Where a submitted form goes: the absolute URL (a GET form's fields already in its query), the
+// method, and for POST the encoded fields with their content type.
+struct FormSubmission {
+    std::string url;
+    std::string method = "GET";
+    std::string body;
+    std::string contentType;
+};
+
 struct PageSettings {
     std::string userAgent;
     std::string language = "en-us";        // navigator.language
@@ -55,6 +64,12 @@ public:
     // absolute, resolved against the document's address.
     virtual void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
                                         bool newWindow) = 0;
+    // A form was submitted (type "form submitted"). A client that does not send bodies goes to
+    // the URL as any other navigation.
+    virtual void pageSubmitsForm(Page& page, const FormSubmission& submission)
+    {
+        pageRequestsNavigation(page, submission.url, NavigationType::FormSubmitted, false, false);
+    }
     // An iframe of the document was inserted with a src or given one: the client loads it
     // as a child frame (or refuses to). `url` is absolute.
     virtual void pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url) = 0;
@@ -91,9 +106,17 @@ public:
     // The layout at the viewport's width, made again when the document changed.
     const Layout& layout();
     // Host events: a tap on `target` fires touchstart/touchend and click, whose default
-    // action follows a link (LinkClicked) or submits a form (FormSubmitted) unless a
-    // listener prevented it.
+    // action follows a link (LinkClicked), submits a form (FormSubmitted), checks a radio,
+    // toggles a checkbox or focuses a text input or textarea, unless a listener prevented it.
+    // A tap on a label's text acts on the label's control.
     void tap(Element& target);
+    // The text input or textarea that typed text goes into, or null.
+    Element* focusedElement() const;
+    void blur();
+    // Keys typed into the focused field: text at its end ("\n" a line break in a textarea,
+    // nothing in a one-line input), and the delete key taking its last character.
+    void insertText(std::string_view text);
+    void deleteBackward();
     void setOrientation(int degrees);              // fires orientationchange
     void setViewport(CoreGraphics::Size viewport); // fires resize
 

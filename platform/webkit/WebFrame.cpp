@@ -244,8 +244,9 @@ void WebFrame::detach()
 
 bool WebFrame::isSameDocument(const Navigation& navigation) const
 {
+    // A form always loads what its submission answers, even when only a fragment differs.
     if (!navigation.fromPage || !m_page || navigation.source.document ||
-        navigation.type == NavigationType::Reload)
+        navigation.type == NavigationType::Reload || navigation.type == NavigationType::FormSubmitted)
         return false;
     std::string url = urlText(navigation.source.request);
     return url.find('#') != std::string::npos &&
@@ -483,32 +484,53 @@ void WebFrame::stopAll(bool report)
 void WebFrame::pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
                                       bool newWindow)
 {
+    FormSubmission target;
+    target.url = url;
+    scheduleNavigation(page, target, type, replace, newWindow);
+}
+
+void WebFrame::pageSubmitsForm(Page& page, const FormSubmission& submission)
+{
+    scheduleNavigation(page, submission, NavigationType::FormSubmitted, false, false);
+}
+
+void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
+                                  bool newWindow)
+{
     if (!isCurrent(page) || !m_host)
         return;
     bool mayReadFiles = pageCameFromFile();
-    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, url, type,
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, target, type,
                                    replace, newWindow, mayReadFiles] {
         auto frame = weak.lock();
         if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host)
             return;
-        auto target = newWindow ? frame->root() : frame;
+        auto to = newWindow ? frame->root() : frame;
+        const std::string& url = target.url;
         if (Foundation::lowercase(url.substr(0, 11)) == "javascript:") {
             // Runs in the page instead of going anywhere, as the platform does.
-            if (target->m_page)
-                target->m_page->evaluate(
+            if (to->m_page)
+                to->m_page->evaluate(
                     Foundation::removingPercentEscapes(url.substr(11)).value_or(url.substr(11)));
             return;
         }
-        auto request = target->requestFor(url);
+        auto request = to->requestFor(url);
         if (!request)
             return;
+        if (target.method != "GET") {
+            auto posted = request->mutableCopy();
+            posted->setHTTPMethod(target.method);
+            posted->setHTTPBody(Foundation::Data::fromString(target.body));
+            posted->setValue(target.contentType, "Content-Type");
+            request = posted->copy();
+        }
         Navigation navigation;
         navigation.source.request = request;
         navigation.type = type;
         navigation.history = replace ? HistoryChange::Replace : HistoryChange::Add;
         navigation.fromPage = true;
         navigation.mayReadFiles = mayReadFiles;
-        target->navigate(std::move(navigation));
+        to->navigate(std::move(navigation));
     });
 }
 

@@ -87,6 +87,7 @@ public:
     // PageClient.
     void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
                                 bool newWindow) override;
+    void pageSubmitsForm(Page& page, const FormSubmission& submission) override;
     void pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url) override;
     void pageFetches(Page& page, const std::string& url,
                      std::function<void(std::optional<std::string> body)> done) override;
@@ -120,6 +121,10 @@ private:
     Foundation::URLRequestPtr requestFor(const std::string& url) const;
     Foundation::URLRequestPtr prepared(const Foundation::URLRequestPtr& request) const;
 
+    // What a page asks for goes on a later turn: `target` with a method other than GET carries
+    // its body.
+    void scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
+                            bool newWindow);
     void goBy(int offset);
     void navigate(Navigation navigation);
     bool isSameDocument(const Navigation& navigation) const;

@@ -1,8 +1,11 @@
 // The page inside a web view's scroll view: a view as large as the laid-out document (at
 // least as tall as the web view) that draws the main frame's page at its origin, white
 // behind it while the web view is opaque, and sends a tap to the element under the finger.
+// While a tap has focused a text input or textarea of the page, it is the first responder and
+// takes the keyboard's text into that field; a tap elsewhere, or a new page, lets it go.
 #pragma once
 
+#include "platform/uikit/KeyInput.h"
 #include "platform/uikit/View.h"
 
 #include <memory>
@@ -13,7 +16,8 @@ class WebView;
 
 namespace UIKit::detail {
 
-class WebViewDocumentView : public Foundation::Named<WebViewDocumentView, "UIWebDocumentView", View> {
+class WebViewDocumentView : public Foundation::Named<WebViewDocumentView, "UIWebDocumentView", View>,
+                            public KeyInput {
 public:
     explicit WebViewDocumentView(WebView& webView);
 
@@ -22,6 +26,16 @@ public:
 
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool hasText() const override;
+    void insertText(std::string_view text) override;
+    void deleteBackward() override;
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
 
 private:
     WebView* m_webView;

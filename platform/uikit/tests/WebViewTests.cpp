@@ -11,7 +11,10 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Element.h"
 #include "platform/webkit/Loader.h"
+#include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
 #include "testing/HttpServer.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -503,4 +507,98 @@ TEST_F(WebViewTest, ThePageSeesTheViewsSizeAndTheInterfacesOrientation)
     EXPECT_EQ(ask(), "480x300 -90");
     open(server.url("/p"));
     EXPECT_EQ(ask(), "480x300 -90");
+}
+
+namespace {
+
+constexpr const char* WebFormProblemPage =
+    "<title>Сообщить</title><form method=\"post\">"
+    "<label><input type=\"radio\" name=\"problem\" value=\"video\" checked> Видео</label><br>"
+    "<label id=\"voice\"><input type=\"radio\" name=\"problem\" value=\"voice\"> Нет звука</label><br>"
+    "<textarea name=\"comment\" rows=\"4\" placeholder=\"Опишите\"></textarea><br>"
+    "<input type=\"submit\" value=\"Отправить\"></form>";
+
+// A web view in a shown window, touched where its page shows an element.
+class WebFormTest : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        window->makeKeyAndVisible();
+        window->addSubview(web);
+        server.setKeepRequestBodies(true);
+        server.on("POST", "/report", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("<title>Спасибо!</title><h1>Спасибо!</h1>", "text/html; charset=utf-8");
+        });
+    }
+
+    WebKit::Element& element(const char* tag, size_t index = 0)
+    {
+        auto found = web->mainFrame().page()->document().elementsByTagName(tag);
+        if (found.size() <= index)
+            throw std::runtime_error(std::string("no ") + tag);
+        return *found[index];
+    }
+    // A tap near the end of an element's box (on a label, its text).
+    TouchDriver::Result tapOn(const WebKit::Element& target)
+    {
+        auto rect = web->rectOfElement(target);
+        if (!rect)
+            return {false, "no box", nullptr};
+        return driver.tapPoint(web->convertPointToView({rect->maxX() - 4, rect->midY()}, nullptr));
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    TouchDriver driver;
+};
+
+} // namespace
+
+TEST_F(WebFormTest, APostedFormSendsWhatTheUserChoseAndTypedAndShowsTheAnswer)
+{
+    page("/report", WebFormProblemPage);
+    open(server.url("/report"));
+    auto tapped = tapOn(element("label", 1));
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_TRUE(element("input", 1).hasAttribute("checked"));
+    EXPECT_FALSE(element("input", 0).hasAttribute("checked"));
+
+    ASSERT_TRUE(tapOn(element("textarea")).ok);
+    tapped = driver.typeText("Звука нет & всё");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_TRUE(driver.deleteBackward().ok);
+    EXPECT_EQ(element("textarea").textContent(), "Звука нет & вс");
+
+    ASSERT_TRUE(tapOn(element("input", 2)).ok);
+    settle();
+    EXPECT_FALSE(driver.typeText("x").ok) << "the field went with its page";
+    EXPECT_TRUE(recorder->saw("offer " + server.url("/report") + " 1"));
+    auto posted = server.requests().back();
+    EXPECT_EQ(posted.method, "POST");
+    EXPECT_EQ(posted.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(posted.body, "problem=voice&comment=%D0%97%D0%B2%D1%83%D0%BA%D0%B0+%D0%BD%D0%B5%D1%82+%26+"
+                           "%D0%B2%D1%81");
+    EXPECT_EQ(title(), "Спасибо!");
+    EXPECT_TRUE(web->canGoBack());
+}
+
+TEST_F(WebFormTest, AGetFormPutsItsFieldsInTheQueryAndARefusedSubmissionKeepsThePage)
+{
+    page("/search", "<title>Поиск</title><form action=\"/found?old=1\">"
+                    "<input name=\"q\" value=\"Сериал\"> <input type=\"submit\" value=\"Найти\"></form>");
+    page("/found", "<title>Найдено</title>");
+    open(server.url("/search"));
+    recorder->allow = [](const std::string& url) { return url.find("/found") == std::string::npos; };
+    ASSERT_TRUE(tapOn(element("input", 1)).ok);
+    settle();
+    std::string target = server.url("/found?q=%D0%A1%D0%B5%D1%80%D0%B8%D0%B0%D0%BB");
+    EXPECT_TRUE(recorder->saw("offer " + target + " 1"));
+    EXPECT_EQ(title(), "Поиск");
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    recorder->allow = [](const std::string&) { return true; };
+    ASSERT_TRUE(tapOn(element("input", 1)).ok);
+    settle();
+    EXPECT_EQ(title(), "Найдено");
+    EXPECT_EQ(server.requests().back().target, "/found?q=%D0%A1%D0%B5%D1%80%D0%B8%D0%B0%D0%BB");
 }

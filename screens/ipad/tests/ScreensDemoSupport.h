@@ -2,7 +2,8 @@
 // interface launched beside a demo server, the demo catalogue imported as the running
 // application imports it (its news handed to the news model), the show titles the news rows
 // name, a web state left by earlier requests (a cached copy of a page that is still fresh, a
-// cookie) that a web page screen must wipe, and a web view's loaded page.
+// cookie) that a web page screen must wipe, a web view's loaded page, and the problem report
+// filled in and sent by touch.
 #pragma once
 
 #include "app/CatalogueHandOff.h"
@@ -21,9 +22,15 @@
 #include "platform/network/URLCache.h"
 #include "platform/network/URLRequest.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/WebView.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +82,58 @@ inline std::string loadedTitle(UIKit::WebView& web)
         },
         std::chrono::seconds(10));
     return web.stringByEvaluatingJavaScriptFromString("document.title");
+}
+
+// Writes what the screen shows to `folder`/`name` as a PNG.
+inline void writeSnapshot(const std::shared_ptr<UIKit::Window>& window, const std::string& folder,
+                          const std::string& name)
+{
+    auto png = UIKit::Painter::screenPNG(window);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->writeToFile(folder + "/" + name, true));
+}
+
+// A finger on the page's `index`-th `tag` element, near the end of its box (on a label, its
+// text), once the page is scrolled so that it shows; false when the page has no such element or
+// the touch went to another view (the keyboard over it).
+inline bool tapPageElement(UIKit::TouchDriver& driver, UIKit::WebView& web, const char* tag, size_t index)
+{
+    auto* page = web.mainFrame().page();
+    auto found = page ? page->document().elementsByTagName(tag) : std::vector<WebKit::Element*>();
+    if (found.size() <= index)
+        return false;
+    auto& scroller = *web.scrollView();
+    if (auto rect = page->layout().frameOf(*found[index]))
+        scroller.scrollRectToVisible(*rect, false);
+    auto rect = web.rectOfElement(*found[index]);
+    if (!rect)
+        return false;
+    auto tapped = driver.tapPoint(web.convertPointToView({rect->maxX() - 4, rect->midY()}, nullptr));
+    for (auto view = tapped.ok ? tapped.view : nullptr; view; view = view->superview())
+        if (view.get() == &web)
+            return true;
+    return false;
+}
+
+// Fills in the demo's problem report as a user does — the second answer chosen by a tap on its
+// label's text, `comment` typed into the text box — without sending it.
+inline void fillProblemReport(UIKit::TouchDriver& driver, UIKit::WebView& web, const std::string& comment)
+{
+    ASSERT_TRUE(tapPageElement(driver, web, "label", 1));
+    ASSERT_TRUE(tapPageElement(driver, web, "textarea", 0));
+    auto typed = driver.typeText(comment);
+    ASSERT_TRUE(typed.ok) << typed.message;
+}
+
+// Sends the filled-in report by its button; the answer page's title once it has loaded.
+inline std::string sendProblemReport(UIKit::TouchDriver& driver, UIKit::WebView& web)
+{
+    auto inputs = web.mainFrame().page()->document().elementsByTagName("input");
+    EXPECT_TRUE(tapPageElement(driver, web, "input", inputs.size() - 1)) << "the button";
+    Foundation::RunLoop::main().runUntil(
+        [&] { return web.stringByEvaluatingJavaScriptFromString("document.title") != "Сообщить о проблеме"; },
+        std::chrono::seconds(10));
+    return loadedTitle(web);
 }
 
 // Starts the demo (4 shows) and runs one catalogue update from it through the shared data

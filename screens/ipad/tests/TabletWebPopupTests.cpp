@@ -1,6 +1,6 @@
 // The tablet's web page popup over the root container: the problem report loaded from the demo
 // server at its exact address over a wiped web state (no cached copy, no cookie), one popup at
-// a time, and the close button fading it away.
+// a time, and the close button fading it away; the report filled in and sent by touch.
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/ScreensIPadClasses.h"
@@ -73,9 +73,18 @@ TEST_F(TabletWebPopupTest, TheReportLoadsFromTheServerAtItsExactAddressOverAWipe
     EXPECT_EQ(Foundation::URLCache::sharedURLCache()->currentMemoryUsage(), 0u) << "the page is not cached";
 
     driver.wait(0.5);
-    auto png = UIKit::Painter::screenPNG(window);
-    ASSERT_TRUE(png);
-    EXPECT_TRUE(png->writeToFile(Testing::TestEnvironment::makeTempDir("web") + "/report-tablet.png", true));
+    std::string folder = Testing::TestEnvironment::makeTempDir("web");
+    auto snapshot = [&](const std::string& name) { ScreensDemoTesting::writeSnapshot(window, folder, name); };
+    snapshot("report-tablet.png");
+
+    // Filled in and sent by touch, the report's answer replaces the form in the popup.
+    auto web = popup->mainWebView();
+    ASSERT_NO_FATAL_FAILURE(ScreensDemoTesting::fillProblemReport(driver, *web, "Нет звука"));
+    snapshot("report-tablet-filled.png");
+    EXPECT_EQ(ScreensDemoTesting::sendProblemReport(driver, *web), "Спасибо");
+    EXPECT_TRUE(log.contains("demo: POST /api/kelmora/report_problem/?type=tv&id=" +
+                             std::to_string(demo.catalogue().shows().front().id) + "&version=1.0 200"));
+    snapshot("report-tablet-sent.png");
 }
 
 TEST_F(TabletWebPopupTest, ASecondPopupReplacesTheFirstAndTheCloseButtonFadesItAway)

@@ -1,7 +1,8 @@
 // The phone's web page screens over the demo server: the problem report presented modally
 // loads the exact report address over a wiped web state and its cancel button dismisses it;
 // the general web page takes the banner's height when the ads are removed, wipes the web state
-// too and its back button pops it.
+// too and its back button pops it. The report is filled in and sent by touch: the page's
+// answer replaces the form.
 #include "screens/ipad/tests/ScreensDemoSupport.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/ReportProblemViewController_iPhone.h"
@@ -21,6 +22,10 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/UIViewControllerAppearance.h"
@@ -43,6 +48,18 @@ protected:
         address = ScreensDemoTesting::reportAddress(demo, demo.catalogue().shows().back().id);
     }
 
+    // The problem report presented modally in its navigation controller, as the show page does.
+    std::shared_ptr<ReportProblemViewController_iPhone> presentReport()
+    {
+        auto report = std::make_shared<ReportProblemViewController_iPhone>();
+        report->setWebURL(address);
+        auto navigation = std::make_shared<UINavigationController_iPhone>();
+        navigation->pushViewController(report, false);
+        tabs->presentViewController(navigation, false);
+        driver.runUntilIdle();
+        return report;
+    }
+
     // The button of the screen's left navigation item.
     static std::shared_ptr<UIKit::Button> leftBarButton(UIKit::ViewController& screen)
     {
@@ -60,12 +77,7 @@ TEST_F(PhoneWebScreensTest, TheProblemReportLoadsTheExactReportAddressOverAWiped
 {
     ScreensDemoTesting::leaveEarlierWebState(address);
     Testing::LogCapture log;
-    auto report = std::make_shared<ReportProblemViewController_iPhone>();
-    report->setWebURL(address);
-    auto navigation = std::make_shared<UINavigationController_iPhone>();
-    navigation->pushViewController(report, false);
-    tabs->presentViewController(navigation, false);
-    driver.runUntilIdle();
+    auto report = presentReport();
 
     ScreensDemoTesting::expectWebStateWiped(address);
     EXPECT_EQ(report->title(), Foundation::Bundle::mainBundle()->localizedString("Report a problem", "", ""));
@@ -88,6 +100,35 @@ TEST_F(PhoneWebScreensTest, TheProblemReportLoadsTheExactReportAddressOverAWiped
     ASSERT_TRUE(tapped.ok) << tapped.message;
     driver.wait(0.5);
     EXPECT_EQ(tabs->presentedViewController(), nullptr);
+}
+
+TEST_F(PhoneWebScreensTest, TheProblemReportIsFilledInAndSentByTouch)
+{
+    Testing::LogCapture log;
+    auto report = presentReport();
+    auto web = report->mainWebView();
+    ASSERT_TRUE(web);
+    ASSERT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме");
+    std::string folder = Testing::TestEnvironment::makeTempDir("web");
+    auto snapshot = [&](const std::string& name) { ScreensDemoTesting::writeSnapshot(window, folder, name); };
+    snapshot("report-phone-form.png");
+
+    ASSERT_NO_FATAL_FAILURE(ScreensDemoTesting::fillProblemReport(driver, *web, "Нет русской озвучки"));
+    auto& document = web->mainFrame().page()->document();
+    auto radios = document.elementsByTagName("input");
+    EXPECT_FALSE(radios[0]->hasAttribute("checked"));
+    EXPECT_TRUE(radios[1]->hasAttribute("checked"));
+    EXPECT_EQ(document.elementsByTagName("textarea")[0]->textContent(), "Нет русской озвучки");
+    snapshot("report-phone-filled.png");
+    // The keyboard covers the button: a tap on the heading puts it away, as a user does.
+    ASSERT_TRUE(ScreensDemoTesting::tapPageElement(driver, *web, "h1", 0));
+    driver.wait(0.5);
+
+    EXPECT_EQ(ScreensDemoTesting::sendProblemReport(driver, *web), "Спасибо");
+    EXPECT_TRUE(log.contains("demo: POST /api/kelmora/report_problem/?type=tv&id=" +
+                             std::to_string(demo.catalogue().shows().back().id) + "&version=1.0 200"));
+    EXPECT_TRUE(web->canGoBack());
+    snapshot("report-phone-sent.png");
 }
 
 TEST_F(PhoneWebScreensTest, TheWebPageTakesTheBannersHeightWhenTheAdsAreRemovedAndItsBackButtonClosesIt)
