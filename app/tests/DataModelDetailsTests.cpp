@@ -184,8 +184,10 @@ TEST_F(DataModelDetailsTest, EachImportsCompletionRunsAfterTheDelegateWhateverTh
                                   ", delegate told " + std::to_string(page->calls.size()));
         };
     };
+    // One import at a time: two imports under way save in the background in either order.
     model->updateTVShowWithId(Value(10), Dictionary{{"thumbs", Dictionary{{"1", "a.png"}}}}, Value(1),
                               stored("details"));
+    ASSERT_TRUE(ServerTesting::runMainUntil([&] { return completions.size() == 1; }));
     model->updateTVShowForLatestEpisodeWithId(Value(10), Dictionary{}, Value(2), stored("latest"));
     ASSERT_TRUE(ServerTesting::runMainUntil([&] { return completions.size() == 2; }));
     EXPECT_EQ(completions, (std::vector<std::string>{"details stored on main, delegate told 1",
