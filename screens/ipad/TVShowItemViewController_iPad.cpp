@@ -24,30 +24,17 @@
 #include "screens/ipad/WebViewPopupVC.h"
 #include "toolkit/RemoteImage.h"
 #include "toolkit/ShadeBezelActivityView.h"
+#include "toolkit/ShowPageLists.h"
 #include "toolkit/UIColorVelk.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace {
 
 bool isPortraitOrientation(UIKit::InterfaceOrientation orientation)
 {
     return orientation == 1 || orientation == 2;
-}
-
-// The distinct genre titles in plain ascending order, joined with ", ".
-std::string genreText(const Artwork& show)
-{
-    std::set<std::string> titles;
-    for (const auto& category : show.categories())
-        if (category)
-            titles.insert(category->title());
-    std::string text;
-    for (const std::string& title : titles)
-        text += (text.empty() ? "" : ", ") + title;
-    return text;
 }
 
 void showNoBanner(const std::shared_ptr<ArtworkHeaderViewController>& header)
@@ -220,7 +207,7 @@ void TVShowItemViewController_iPad::showDetailsForTVShow(const std::shared_ptr<A
     for (const auto& label : {header->titleLabel(), header->titleLabel2()})
         if (label)
             label->setText(show->title());
-    std::string genres = genreText(*show);
+    std::string genres = showGenreText(*show);
     for (const auto& label : {header->catsLabel(), header->catsLabel2()})
         if (label)
             label->setText(genres);

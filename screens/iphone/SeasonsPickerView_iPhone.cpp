@@ -3,7 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/SeasonNumbers.h"
+#include "toolkit/ShowPageLists.h"
 
 #include <algorithm>
 

@@ -36,28 +36,15 @@
 #include "toolkit/RemoteImage.h"
 #include "toolkit/SeasonSelectorButton.h"
 #include "toolkit/ShadeBezelActivityView.h"
+#include "toolkit/ShowPageLists.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 #include "toolkit/UIViewControllerAppearance.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
 using Foundation::localizedString;
-
-// The distinct titles of the show's genres, in plain ascending order, joined with ", ".
-std::string genreText(const Artwork& show)
-{
-    std::set<std::string> titles;
-    for (const auto& category : show.categories())
-        if (category)
-            titles.insert(category->title());
-    std::string text;
-    for (const std::string& title : titles)
-        text += (text.empty() ? "" : ", ") + title;
-    return text;
-}
 
 // The default context of the main thread, written through to the store file.
 void saveShowToStore()
@@ -218,7 +205,7 @@ void TVShowItemViewController_iPhone::showDetailsForTVShow(const std::shared_ptr
     if (auto label = showTitleLabel())
         label->setText(show->title());
     if (auto label = showCatsLabel())
-        label->setText(genreText(*show));
+        label->setText(showGenreText(*show));
     updateViewedSeason();
 }
 
