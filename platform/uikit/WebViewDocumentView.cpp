@@ -3,6 +3,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/KeyboardWindow.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/WebView.h"
@@ -10,6 +11,8 @@
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
+
+#include <algorithm>
 
 namespace UIKit::detail {
 
@@ -68,6 +71,7 @@ void WebViewDocumentView::didBecomeFirstResponder()
 {
     KeyboardWindow::sharedKeyboardWindow()->inputBegan(self<Responder>(), nullptr, nullptr,
                                                        TextInputTraits{});
+    revealFocusedField();
 }
 
 void WebViewDocumentView::didResignFirstResponder()
@@ -75,6 +79,51 @@ void WebViewDocumentView::didResignFirstResponder()
     if (auto page = m_webView ? m_webView->mainFrame().page() : nullptr)
         page->blur();
     KeyboardWindow::sharedKeyboardWindow()->inputEnded(*this);
+    putBackAfterKeyboard();
+}
+
+void WebViewDocumentView::revealFocusedField()
+{
+    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    auto* field = page ? page->focusedElement() : nullptr;
+    auto keyboard = KeyboardWindow::sharedKeyboardWindow();
+    if (!field || !keyboard->isKeyboardShown())
+        return;
+    auto box = m_webView->rectOfElement(*field);
+    if (!box)
+        return;
+    // The keyboard in the web view's coordinates (windows fill the screen).
+    const Rect cover = m_webView->convertRectFromView(keyboard->keyboardFrame(), nullptr);
+    constexpr CoreGraphics::Float Margin = 8;
+    CoreGraphics::Float covered = box->maxY() + Margin - cover.minY();
+    const CoreGraphics::Float overlap = m_webView->bounds().maxY() - cover.minY();
+    if (covered <= 0 || overlap <= 0)
+        return;
+    // A field taller than what stays visible shows its top.
+    covered = std::min(covered, box->minY() - m_webView->bounds().minY());
+    auto& scroller = m_webView->scrollView();
+    if (!m_insetBeforeKeyboard)
+        m_insetBeforeKeyboard = scroller->contentInset();
+    EdgeInsets inset = *m_insetBeforeKeyboard;
+    inset.bottom = std::max(inset.bottom, overlap);
+    scroller->setContentInset(inset);
+    Point offset = scroller->contentOffset();
+    scroller->setContentOffset({offset.x, offset.y + covered});
+}
+
+void WebViewDocumentView::putBackAfterKeyboard()
+{
+    if (!m_insetBeforeKeyboard || !m_webView)
+        return;
+    auto& scroller = m_webView->scrollView();
+    const EdgeInsets inset = *m_insetBeforeKeyboard;
+    m_insetBeforeKeyboard.reset();
+    scroller->setContentInset(inset);
+    Point offset = scroller->contentOffset();
+    const CoreGraphics::Float lowest =
+        std::max(-inset.top, scroller->contentSize().height + inset.bottom - scroller->bounds().height());
+    if (offset.y > lowest)
+        scroller->setContentOffset({offset.x, lowest});
 }
 
 bool WebViewDocumentView::hasText() const

@@ -14,6 +14,8 @@ namespace UIKit {
 class WebView;
 }
 
+#include <optional>
+
 namespace UIKit::detail {
 
 class WebViewDocumentView : public Foundation::Named<WebViewDocumentView, "UIWebDocumentView", View>,
@@ -38,7 +40,13 @@ protected:
     void didResignFirstResponder() override;
 
 private:
+    // Scrolls the page so that the focused field shows above the keyboard, letting the page
+    // scroll past its end by what the keyboard covers; putBackAfterKeyboard undoes the room.
+    void revealFocusedField();
+    void putBackAfterKeyboard();
+
     WebView* m_webView;
+    std::optional<CoreGraphics::EdgeInsets> m_insetBeforeKeyboard;
 };
 
 } // namespace UIKit::detail

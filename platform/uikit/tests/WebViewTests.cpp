@@ -7,6 +7,7 @@
 #include "platform/network/URLError.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
@@ -601,4 +602,34 @@ TEST_F(WebFormTest, AGetFormPutsItsFieldsInTheQueryAndARefusedSubmissionKeepsThe
     settle();
     EXPECT_EQ(title(), "Найдено");
     EXPECT_EQ(server.requests().back().target, "/found?q=%D0%A1%D0%B5%D1%80%D0%B8%D0%B0%D0%BB");
+}
+
+TEST_F(WebFormTest, AFieldTheKeyboardWouldCoverScrollsAboveItAndThePageGoesBackAfter)
+{
+    // The phone's screen, whose keyboard covers the lower half of this window.
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    page("/low", "<title>Низко</title><h1>Сообщить</h1><div style=\"height: 300px\"></div>"
+                 "<form><textarea name=\"comment\" rows=\"4\"></textarea></form>");
+    open(server.url("/low"));
+    const auto& scroller = web->scrollView();
+    ASSERT_EQ(scroller->contentOffset().y, 0);
+    ASSERT_TRUE(tapOn(element("textarea")).ok);
+    auto keyboard = KeyboardWindow::sharedKeyboardWindow();
+    ASSERT_TRUE(keyboard->isKeyboardShown());
+    auto field = web->rectOfElement(element("textarea"));
+    ASSERT_TRUE(field);
+    EXPECT_LE(web->convertRectToView(*field, nullptr).maxY(), keyboard->keyboardFrame().minY())
+        << "the field shows above the keyboard";
+    EXPECT_GT(scroller->contentOffset().y, 0);
+    ASSERT_TRUE(driver.typeText("Видно").ok);
+    EXPECT_EQ(element("textarea").textContent(), "Видно");
+
+    // A tap on the page above the field leaves it: the keyboard goes and the page takes its own
+    // end back.
+    ASSERT_TRUE(driver.tapPoint(web->convertPointToView({160, 20}, nullptr)).ok);
+    settle();
+    EXPECT_FALSE(keyboard->isKeyboardShown());
+    EXPECT_EQ(scroller->contentInset().bottom, 0);
+    EXPECT_LE(scroller->contentOffset().y,
+              std::max<CoreGraphics::Float>(0, scroller->contentSize().height - scroller->bounds().height()));
 }
