@@ -10,11 +10,13 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Painter.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/WebView.h"
 #include "platform/uikit/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -130,6 +132,31 @@ void TouchDriver::touchUp(Point point)
     send(point, int(TouchPhase::Ended));
     m_touch.reset();
     runUntilIdle();
+}
+
+bool TouchDriver::scrollWheel(Point point, CoreGraphics::Float dy)
+{
+    Foundation::checkMainThread();
+    auto target = windowAt(point);
+    if (!target || dy == 0)
+        return false;
+    for (auto view = target->first->hitTest(target->second, nullptr); view; view = view->superview()) {
+        auto scroller = std::dynamic_pointer_cast<ScrollView>(view);
+        if (!scroller || !scroller->isScrollEnabled())
+            continue;
+        const EdgeInsets& inset = scroller->contentInset();
+        const CoreGraphics::Float top = -inset.top;
+        const CoreGraphics::Float bottom =
+            std::max(top, scroller->contentSize().height + inset.bottom - scroller->bounds().height());
+        Point offset = scroller->contentOffset();
+        const CoreGraphics::Float y = std::clamp(offset.y + dy, top, bottom);
+        if (y == offset.y)
+            continue;
+        scroller->setContentOffset({offset.x, y});
+        runUntilIdle();
+        return true;
+    }
+    return false;
 }
 
 Result TouchDriver::tapPoint(Point point)

@@ -78,6 +78,10 @@ public:
     void touchDown(CoreGraphics::Point point);
     void touchMove(CoreGraphics::Point point);
     void touchUp(CoreGraphics::Point point);
+    // The desktop window's mouse wheel: moves the innermost scroll view under the screen point
+    // that can still move that way by `dy` points (positive: further down the content), within
+    // its content and insets, at once and without a fling. False when none moved.
+    bool scrollWheel(CoreGraphics::Point point, CoreGraphics::Float dy);
 
 private:
     // The frontmost window that takes a touch at the screen point, and the point in it.

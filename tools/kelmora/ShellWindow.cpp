@@ -16,6 +16,8 @@ namespace {
 // The longest the screen goes without a redraw while nothing happens (the status bar's clock,
 // data arriving, animations ending).
 constexpr double kIdleRedraw = 0.25;
+// Points a notch of the mouse wheel scrolls.
+constexpr double kWheelStep = 60;
 // One turn of the application between looks at the window's events.
 constexpr auto kTurn = std::chrono::milliseconds(15);
 
@@ -125,6 +127,13 @@ bool ShellWindow::handleEvents(UIKit::TouchDriver& driver)
                 input = true;
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            input = driver.scrollWheel(at(x, y), -notches * kWheelStep) || input;
+            break;
+        }
         case SDL_TEXTINPUT:
             driver.typeText(event.text.text);
             input = true;

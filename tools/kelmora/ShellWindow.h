@@ -1,8 +1,9 @@
 // The shell's --window: a desktop window (SDL2) that shows what the paint pass renders of the
 // screen, at its pixel size, and lets a person use the application: the left mouse button is a
-// finger (down, drag, up), typed text goes to the first responder, Backspace deletes and Return
-// is the return key. It redraws after every input and otherwise a few times a second (the
-// clock in the status bar, animations ending, data arriving). Closing it ends the run.
+// finger (down, drag, up), the wheel scrolls what is under the pointer, typed text goes to the
+// first responder, Backspace deletes and Return is the return key. It redraws after every input and otherwise
+// a few times a second (the clock in the status bar, animations ending, data arriving). Closing it ends the
+// run.
 //
 //     std::string error;
 //     auto window = ShellWindow::open(&error);

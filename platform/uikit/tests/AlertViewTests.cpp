@@ -198,7 +198,9 @@ TEST(AlertView, ButtonsAreNumberedAndPlacedAsThePlatformDoes)
     EXPECT_EQ(update.buttonFrameAtIndex(3), std::nullopt);
 
     // A message too long for the screen is cut to what fits.
-    AlertView longMessage("T", std::string(5000, 'x') + " end", {}, "OK");
+    std::string tooLong(5000, 'x');
+    tooLong += " end";
+    AlertView longMessage("T", tooLong, {}, "OK");
     EXPECT_LE(longMessage.sizeThatFits({320, 480}).height, 440);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TouchDriver.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -210,4 +211,28 @@ TEST_F(TouchDriverTest, WaitsOnTheManualClockAndPostsMemoryWarnings)
 
     driver.postMemoryWarning();
     EXPECT_EQ(root->calls, std::vector<std::string>{"memory warning"});
+}
+
+TEST_F(TouchDriverTest, TheWheelScrollsTheInnermostScrollViewThatCanStillMoveWithinItsContent)
+{
+    auto outer = std::make_shared<ScrollView>(Rect{0, 0, 400, 400});
+    outer->setContentSize({400, 1000});
+    root->view()->addSubview(outer);
+    auto inner = std::make_shared<ScrollView>(Rect{0, 0, 400, 200});
+    inner->setContentSize({400, 300});
+    outer->addSubview(inner);
+    auto padInside = pad(inner, {0, 0, 400, 300});
+
+    EXPECT_TRUE(driver.scrollWheel({50, 50}, 60));
+    EXPECT_EQ(inner->contentOffset().y, 60);
+    EXPECT_TRUE(driver.scrollWheel({50, 50}, 60));
+    EXPECT_EQ(inner->contentOffset().y, 100) << "the inner one stops at its end";
+    EXPECT_TRUE(driver.scrollWheel({50, 50}, 60));
+    EXPECT_EQ(inner->contentOffset().y, 100);
+    EXPECT_EQ(outer->contentOffset().y, 60) << "then the one around it moves";
+    EXPECT_TRUE(driver.scrollWheel({50, 50}, -500));
+    EXPECT_EQ(inner->contentOffset().y, 0) << "back up to its top, not past it";
+
+    EXPECT_FALSE(driver.scrollWheel({600, 900}, 60)) << "no scroll view there";
+    EXPECT_TRUE(padInside->seen.empty()) << "a wheel is no touch";
 }
