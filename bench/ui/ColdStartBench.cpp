@@ -18,7 +18,6 @@
 #include "platform/foundation/Log.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
