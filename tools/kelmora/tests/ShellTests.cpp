@@ -879,4 +879,34 @@ TEST(ShellProgramTest, AScriptSeesNothingUnderTheLaunchSplash)
               "kelmora: " + script + ":2: expect Сериалы: no visible view shows \"Сериалы\"");
 }
 
+// ---------------------------------------------------------------------------------------
+// The README
+
+TEST(ShellProgramTest, TheReadmeNamesEveryFuzzingHarnessAndItsProgramsAreBuiltWithTheShell)
+{
+    const std::string source = Testing::TestEnvironment::sourceDir();
+    const std::string readme = readFile(source + "/README.md");
+    const std::string fuzzers = readFile(source + "/fuzz/CMakeLists.txt");
+    ASSERT_FALSE(readme.empty());
+    const std::regex harness(R"((?:^|\n)kelmora_add_fuzzer\(([a-z0-9-]+))");
+    std::vector<std::string> harnesses, unnamed;
+    for (std::sregex_iterator it(fuzzers.begin(), fuzzers.end(), harness), end; it != end; ++it) {
+        harnesses.push_back((*it)[1].str());
+        if (readme.find("`" + harnesses.back() + "`") == std::string::npos)
+            unnamed.push_back(harnesses.back());
+    }
+    EXPECT_GT(harnesses.size(), 10u);
+    EXPECT_THAT(unnamed, ::testing::IsEmpty()) << "harnesses the README does not name";
+
+    // What the README runs from the build is built along with the shell (./run builds the shell).
+    const std::string bin = std::filesystem::path(KELMORA_SHELL).parent_path().string();
+    const std::regex program(R"(build/dev/bin/([a-z_-]+))");
+    std::vector<std::string> unbuilt;
+    for (std::sregex_iterator it(readme.begin(), readme.end(), program), end; it != end; ++it)
+        if (!std::filesystem::exists(bin + "/" + (*it)[1].str()))
+            unbuilt.push_back((*it)[1].str());
+    EXPECT_THAT(unbuilt, ::testing::IsEmpty())
+        << "programs the README runs that the shell's build leaves out";
+}
+
 } // namespace
