@@ -253,6 +253,11 @@ TEST(SeasonPopoverContentTest, ListsTheSeasonsNewestFirstThenTheZeroSeason)
         SeasonPopoverContentVC list(c.count, Value(2), c.zeroSeason);
         EXPECT_EQ(list.seasonNumbers(), c.rows) << c.count << (c.zeroSeason ? " with zero season" : "");
     }
+    // A count stored before the import bounded it lists the bound's seasons.
+    SeasonPopoverContentVC list(1000000, Value(2), true);
+    ASSERT_EQ(list.seasonNumbers().size(), size_t(Artwork::MaxSeasonsCount) + 1);
+    EXPECT_EQ(list.seasonNumbers().front(), Artwork::MaxSeasonsCount);
+    EXPECT_EQ(list.seasonNumbers().back(), 0);
 }
 
 TEST_F(TabletShowPageTest, ASeasonChosenInThePopoverIsShownFetchedAndRemembered)
