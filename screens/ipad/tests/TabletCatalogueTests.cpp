@@ -129,6 +129,16 @@ TEST_F(TabletCatalogueTest, AMemoryWarningKeepsTheTabRoots)
 
 namespace {
 
+std::shared_ptr<UIKit::View> findLabelled(const std::shared_ptr<UIKit::View>& view, const std::string& label)
+{
+    if (view->accessibilityLabel() == label)
+        return view;
+    for (const auto& subview : view->subviews())
+        if (auto found = findLabelled(subview, label))
+            return found;
+    return nullptr;
+}
+
 std::shared_ptr<APPopoverContainerView> findPopoverContainer(const std::shared_ptr<UIKit::View>& view)
 {
     if (auto container = std::dynamic_pointer_cast<APPopoverContainerView>(view))
@@ -165,6 +175,15 @@ TEST_F(TabletCatalogueTest, TheFilterPopoversPointAtTheirAnchorInBothOrientation
             auto arrow = container->convertRectToView(container->arrowRect(), catalogue()->view());
             EXPECT_EQ(arrow.origin.y, 45);
             EXPECT_EQ(arrow.midX(), anchor.x + 310 / 2 + list.arrowOffset);
+            EXPECT_EQ(container->bgRect().size, (CoreGraphics::Size{332, 289})) << "whole";
+            // The arrow's tip stands over the button that opened the popover, and over no other.
+            for (List other : {List{"sort filter", 70}, List{"genre filter", 115}}) {
+                auto button = findLabelled(catalogue()->view(), other.button);
+                ASSERT_NE(button, nullptr);
+                auto frame = button->convertRectToView(button->bounds(), catalogue()->view());
+                bool under = frame.minX() <= arrow.midX() && arrow.midX() <= frame.maxX();
+                EXPECT_EQ(under, other.button == list.button) << other.button;
+            }
 
             ASSERT_TRUE(driver.tapPoint({5, 1000}).ok) << "a tap beside the popover closes it";
             driver.wait(0.5);
