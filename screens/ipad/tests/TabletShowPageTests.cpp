@@ -28,6 +28,7 @@
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/APPopoverContainerView.h"
 #include "toolkit/ShadeActivityView.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
@@ -253,6 +254,11 @@ TEST(SeasonPopoverContentTest, ListsTheSeasonsNewestFirstThenTheZeroSeason)
         SeasonPopoverContentVC list(c.count, Value(2), c.zeroSeason);
         EXPECT_EQ(list.seasonNumbers(), c.rows) << c.count << (c.zeroSeason ? " with zero season" : "");
     }
+    // A count stored before the import bounded it lists the bound's seasons.
+    SeasonPopoverContentVC list(1000000, Value(2), true);
+    ASSERT_EQ(list.seasonNumbers().size(), size_t(Artwork::MaxSeasonsCount) + 1);
+    EXPECT_EQ(list.seasonNumbers().front(), Artwork::MaxSeasonsCount);
+    EXPECT_EQ(list.seasonNumbers().back(), 0);
 }
 
 TEST_F(TabletShowPageTest, ASeasonChosenInThePopoverIsShownFetchedAndRemembered)
@@ -527,6 +533,18 @@ TEST_F(TabletShowPageTest, ADemoShowsPageLooksRightInBothOrientations)
         EXPECT_TRUE(png->writeToFile(folder + "/" + std::string(name) + ".png", true));
         page->seasonSelectorButtonClicked(nullptr);
         ASSERT_TRUE(waitForSeasonPopover(page));
+        // Whole, inside the page, its arrow at the middle of the season button shown.
+        const auto& popover = page->yellowPopoverController()->view();
+        auto button = orientation == UIKit::DeviceOrientationPortrait
+                          ? page->headerDetailsVC()->latestEpisodeButtonPortrait()
+                          : page->headerDetailsVC()->latestEpisodeButtonLandscape();
+        EXPECT_EQ(popover->bgRect().size, SeasonPopoverContentVC::SeasonContentSize) << name;
+        EXPECT_LE(popover->convertRectToView(popover->bounds(), page->view()).maxX(),
+                  page->view()->bounds().maxX())
+            << name;
+        EXPECT_NEAR(popover->convertRectToView(popover->arrowRect(), page->view()).midX(),
+                    button->convertRectToView(button->bounds(), page->view()).midX(), 0.5)
+            << name;
         png = UIKit::Painter::screenPNG(window);
         ASSERT_TRUE(png);
         EXPECT_TRUE(png->writeToFile(folder + "/" + std::string(name) + "-seasons.png", true));

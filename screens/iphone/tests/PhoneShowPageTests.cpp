@@ -311,6 +311,10 @@ TEST_F(PhoneShowPageTest, ThePickerListsTheSeasonsNewestFirstAndRemembersTheWhee
         EXPECT_EQ(picker->seasonNumbers(), c.seasons) << c.count;
         EXPECT_EQ(picker->pickerViewTitleForRow(*picker, 0, 0), "Сезон " + std::to_string(c.seasons[0]));
     }
+    // A count stored before the import bounded it lists the bound's seasons.
+    auto bounded = SeasonsPickerView_iPhone::create({0, 0, 320, 216}, 1000000, 0, false, {});
+    ASSERT_EQ(bounded->seasonNumbers().size(), size_t(Artwork::MaxSeasonsCount));
+    EXPECT_EQ(bounded->pickerViewTitleForRow(*bounded, 0, 0), "Сезон 1000");
 
     addShow(1, "Альфа", 2, true);
     details.answer("2", episodesAnswer(2, "Вторая"));
