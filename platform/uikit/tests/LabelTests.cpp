@@ -1,8 +1,11 @@
 #include "platform/uikit/Label.h"
 
+#include "platform/uikit/GraphicsContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,5 +107,40 @@ TEST(Label, AdjustingTheFontShrinksItToFitButNotBelowTheMinimum)
         EXPECT_LT(font->pointSize(), 20) << c.name;
         EXPECT_LE(sizeWithFont(c.text, *font).width, width) << c.name;
         EXPECT_GT(sizeWithFont(c.text, *font->fontWithSize(font->pointSize() + 1)).width, width) << c.name;
+    }
+}
+
+TEST(Label, AMegabyteTitleDrawsAndMeasuresAsItsVisibleStartDoes)
+{
+    std::string huge;
+    while (huge.size() < (1u << 20))
+        huge += kLong + " ";
+    const std::string start = huge.substr(0, huge.find(' ', 8192));
+    auto picture = [](Label& label) {
+        auto context = CoreGraphics::Context::create(label.bounds().size, 1);
+        GraphicsPushContext(context);
+        label.drawRect(*context, label.bounds());
+        GraphicsPopContext();
+        return context->pngData();
+    };
+    // A title on one line, truncated at its tail, and a text of any number of lines, which
+    // its height bounds.
+    for (int lines : {1, 0}) {
+        SCOPED_TRACE(lines);
+        auto big = labelWith(huge);
+        auto small = labelWith(start);
+        for (const auto& label : {big, small}) {
+            label->setFrame({0, 0, 200, lines ? 30.0 : 300.0});
+            label->setNumberOfLines(lines);
+        }
+        EXPECT_TRUE(picture(*big) == picture(*small));
+        EXPECT_EQ(big->textRectForBounds(big->bounds(), lines),
+                  small->textRectForBounds(small->bounds(), lines));
+        EXPECT_EQ(sizeWithFont(huge, *big->font(), Size{200, 300}),
+                  sizeWithFont(start, *big->font(), Size{200, 300}));
+        CoreGraphics::TextLayout shown(
+            huge, big->font()->cgFont(),
+            {.width = 200, .maximumLines = 1, .lineBreakMode = LineBreakMode::TruncateTail});
+        EXPECT_TRUE(shown.isTruncated());
     }
 }
