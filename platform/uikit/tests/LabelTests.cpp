@@ -110,6 +110,38 @@ TEST(Label, AdjustingTheFontShrinksItToFitButNotBelowTheMinimum)
     }
 }
 
+TEST(Label, AShrinkingLabelDrawsItsWholeTextWhereAPlainOneTruncatesIt)
+{
+    const std::string title = "Моя библиотека";
+    auto label = std::make_shared<Label>(Rect{0, 0, 80, 12});
+    label->setFont(Font::fontWithName("HelveticaNeue-Bold", 10));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setText(title);
+    auto picture = [&](const std::function<void()>& draw) {
+        auto context = CoreGraphics::Context::create({80, 12}, 2);
+        GraphicsPushContext(context);
+        context->setFillColor({0, 0, 0, 1});
+        draw();
+        GraphicsPopContext();
+        return context->pngData();
+    };
+    auto truncated = picture([&] { label->drawTextInRect(label->bounds()); });
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    auto font = label->fontForWidth(80);
+    ASSERT_LT(font->pointSize(), 10);
+    auto shrunk = picture([&] { label->drawTextInRect(label->bounds()); });
+    // The whole title at the shrunk size, centred as the label centres it.
+    Size size = sizeWithFont(title, *font);
+    ASSERT_LE(size.width, 80);
+    auto whole = picture([&] {
+        drawInRect(title, {0, (12 - size.height) / 2, 80, size.height}, *font, LineBreakMode::WordWrap,
+                   TextAlignment::Center);
+    });
+    EXPECT_TRUE(shrunk == whole);
+    EXPECT_FALSE(truncated == whole);
+}
+
 TEST(Label, AMegabyteTitleDrawsAndMeasuresAsItsVisibleStartDoes)
 {
     std::string huge;
