@@ -102,6 +102,14 @@ void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
                                const std::optional<Foundation::Data>& imageData, const std::string& key,
                                bool toDisk)
 {
+    storeImage(image, imageData && toDisk ? std::make_shared<const Foundation::Data>(*imageData) : nullptr,
+               key, toDisk);
+}
+
+void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
+                               std::shared_ptr<const Foundation::Data> imageData, const std::string& key,
+                               bool toDisk)
+{
     Foundation::checkMainThread();
     if (!image || key.empty())
         return;
@@ -111,9 +119,12 @@ void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
     // The image itself travels with the write (images never change), so encoding one stored
     // without its bytes never reads the memory level off the main thread.
     m_cacheInQueue->addOperationWithBlock(
-        [folder = m_diskCachePath, path = cachePathForKey(key), imageData, image] {
+        [folder = m_diskCachePath, path = cachePathForKey(key), imageData = std::move(imageData), image] {
             FileManager fileManager;
-            auto bytes = imageData ? imageData : UIKit::ImageJPEGRepresentation(image, 1.0);
+            std::optional<Foundation::Data> encoded;
+            if (!imageData)
+                encoded = UIKit::ImageJPEGRepresentation(image, 1.0);
+            const Foundation::Data* bytes = imageData ? imageData.get() : encoded ? &*encoded : nullptr;
             if (!bytes)
                 return;
             if (!fileManager.fileExistsAtPath(folder))

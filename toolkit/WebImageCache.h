@@ -60,6 +60,10 @@ public:
     // on cacheInQueue, or, without bytes, of the image's JPEG encoding at quality 1.
     void storeImage(const std::shared_ptr<UIKit::Image>& image,
                     const std::optional<Foundation::Data>& imageData, const std::string& key, bool toDisk);
+    // The same with the bytes as a buffer shared with the caller (a download's body), which the
+    // write keeps instead of a copy.
+    void storeImage(const std::shared_ptr<UIKit::Image>& image,
+                    std::shared_ptr<const Foundation::Data> imageData, const std::string& key, bool toDisk);
     void storeImage(const std::shared_ptr<UIKit::Image>& image, const std::string& key);
     void storeImage(const std::shared_ptr<UIKit::Image>& image, const std::string& key, bool toDisk);
 

@@ -265,7 +265,7 @@ void WebImageManager::finishDownload(WebImageDownloader& downloader,
     }
     forgetDownloader(downloader);
     if (image)
-        m_imageCache->storeImage(image, downloader.imageData(), key, toDisk);
+        m_imageCache->storeImage(image, downloader.sharedImageData(), key, toDisk);
     else if (!error && !retryFailed)
         m_failedURLs.insert(key);
 
