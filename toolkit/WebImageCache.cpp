@@ -11,6 +11,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "toolkit/ForceDecode.h"
+#include "toolkit/WebImageDecoder.h"
 #include "toolkit/detail/WebImageScale.h"
 
 using Foundation::FileManager;
@@ -80,6 +81,17 @@ WebImageCache::~WebImageCache()
     m_cacheOutQueue->waitUntilAllOperationsAreFinished();
 }
 
+void WebImageCache::stopWork()
+{
+    Foundation::checkMainThread();
+    const auto& decoding = WebImageDecoder::sharedImageDecoder()->imageDecodingQueue();
+    m_cacheOutQueue->cancelAllOperations();
+    decoding->cancelAllOperations();
+    m_cacheOutQueue->waitUntilAllOperationsAreFinished();
+    decoding->waitUntilAllOperationsAreFinished();
+    m_cacheInQueue->waitUntilAllOperationsAreFinished();
+}
+
 void WebImageCache::observeApplication()
 {
     auto& center = Foundation::NotificationCenter::defaultCenter();
@@ -91,8 +103,10 @@ void WebImageCache::observeApplication()
     center.addObserver(this, UIKit::ApplicationDidReceiveMemoryWarningNotification, {}, clearMemory);
     center.addObserver(this, UIKit::ApplicationWillTerminateNotification, {},
                        [weak](const Foundation::Notification&) {
-                           if (auto cache = weak.lock())
+                           if (auto cache = weak.lock()) {
                                cache->cleanDisk();
+                               cache->stopWork();
+                           }
                        });
     if (UIKit::Device::currentDevice()->isMultitaskingSupported())
         center.addObserver(this, UIKit::ApplicationDidEnterBackgroundNotification, {}, clearMemory);
