@@ -9,6 +9,14 @@ namespace Testing {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A line of /proc/self/status ("VmRSS:", "VmHWM:") in megabytes; -1 when it is not there.
 double statusMb(const char* field)
 {
@@ -35,6 +43,11 @@ MemoryPeak::MemoryPeak()
 double MemoryPeak::growthMb() const
 {
     return statusMb("VmHWM:") - m_startMb;
+}
+
+double MemoryPeak::allocatorAllowanceMb()
+{
+    return kAddressSanitizer ? 256 + 64 : 0;
 }
 
 } // namespace Testing

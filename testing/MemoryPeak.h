@@ -5,7 +5,7 @@
 //
 //     Testing::MemoryPeak peak;
 //     decode(bomb);
-//     EXPECT_LT(peak.growthMb(), 40);
+//     EXPECT_LT(peak.growthMb(), 40 + Testing::MemoryPeak::allocatorAllowanceMb());
 #pragma once
 
 namespace Testing {
@@ -17,6 +17,12 @@ public:
     // False when the kernel would not reset the mark: growthMb() then means nothing.
     bool available() const { return m_available; }
     double growthMb() const;
+
+    // What the build's own allocator may keep resident beyond what the work holds: none in a
+    // plain build; under AddressSanitizer, freed blocks wait in its quarantine (256 MB unless
+    // told otherwise) and its shadow adds an eighth of what is touched. Bounds add it, so they
+    // still tell megabytes from the gigabytes a fault costs.
+    static double allocatorAllowanceMb();
 
 private:
     double m_startMb = 0;

@@ -52,17 +52,17 @@ private:
     std::map<std::string, std::string> m_bodies;
 };
 
-struct Outcome {
+struct ImageOutcome {
     int successes = 0;
     int failures = 0;
     Foundation::ErrorPtr error;
 };
 
 // Asks for the address on a fresh view with a placeholder and waits for the answer.
-Outcome load(const std::string& address, const std::shared_ptr<UIKit::ImageView>& view,
-             const std::shared_ptr<UIKit::Image>& placeholder)
+ImageOutcome loadIntoView(const std::string& address, const std::shared_ptr<UIKit::ImageView>& view,
+                          const std::shared_ptr<UIKit::Image>& placeholder)
 {
-    Outcome outcome;
+    ImageOutcome outcome;
     RemoteImage::setImageWithURL(
         view, address, placeholder, [&](const std::shared_ptr<UIKit::Image>&) { ++outcome.successes; },
         [&](const Foundation::ErrorPtr& error) {
@@ -95,14 +95,14 @@ TEST(WebImageHostileTest, ABodyOverTheLimitIsCutOffAndFailsAsUndecodable)
         if (!peak.available())
             GTEST_SKIP() << "the kernel does not reset the memory high-water mark";
         auto view = std::make_shared<UIKit::ImageView>();
-        Outcome outcome = load(images.url(path), view, placeholder);
+        ImageOutcome outcome = loadIntoView(images.url(path), view, placeholder);
         EXPECT_EQ(outcome.successes, 0);
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_FALSE(outcome.error);
         EXPECT_EQ(view->image(), placeholder);
         // Up to the limit in the downloader, as much again in the connection's copy for the URL
         // cache, the engine's buffers: tens of megabytes, where the whole body took gigabytes.
-        EXPECT_LT(peak.growthMb(), 64);
+        EXPECT_LT(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
         expectOnTheFailedList(images, images.url(path));
     }
 }
@@ -127,11 +127,11 @@ TEST(WebImageHostileTest, PictureBombsFailAsUndecodableWithoutTheirPixelsCosting
         if (!peak.available())
             GTEST_SKIP() << "the kernel does not reset the memory high-water mark";
         auto view = std::make_shared<UIKit::ImageView>();
-        Outcome outcome = load(address, view, placeholder);
+        ImageOutcome outcome = loadIntoView(address, view, placeholder);
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_FALSE(outcome.error);
         EXPECT_EQ(view->image(), placeholder);
-        EXPECT_LT(peak.growthMb(), 32);
+        EXPECT_LT(peak.growthMb(), 32 + Testing::MemoryPeak::allocatorAllowanceMb());
         expectOnTheFailedList(images, address);
     }
 }
@@ -162,5 +162,5 @@ TEST(WebImageHostileTest, AGridPageFullOfBombsStaysWithinTensOfMegabytes)
     ASSERT_TRUE(runMainUntil([&] { return failures == int(addresses.size()); }, 60s));
     for (const auto& tile : tiles)
         EXPECT_EQ(tile->image(), placeholder);
-    EXPECT_LT(peak.growthMb(), 64);
+    EXPECT_LT(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
 }

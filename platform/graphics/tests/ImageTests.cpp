@@ -75,14 +75,15 @@ Data writePng(const PngKind& kind, int width, const std::vector<std::vector<png_
     return Data::fromString(out);
 }
 
-uint8_t premultiplied(int component, int alpha)
+uint8_t premultipliedComponent(int component, int alpha)
 {
     return uint8_t((component * alpha + 127) / 255);
 }
 
-Image::Pixel straight(int r, int g, int b, int a)
+Image::Pixel straightPixel(int r, int g, int b, int a)
 {
-    return {premultiplied(r, a), premultiplied(g, a), premultiplied(b, a), uint8_t(a)};
+    return {premultipliedComponent(r, a), premultipliedComponent(g, a), premultipliedComponent(b, a),
+            uint8_t(a)};
 }
 
 Data bytesOf(const std::string& text)
@@ -185,7 +186,7 @@ TEST(Image, EveryKindOfPngDecodesToPremultipliedPixels)
         for (int x = 0; x < 9; ++x) {
             png_byte rgba[4] = {png_byte(x * 20), png_byte(y * 20), 100, png_byte(255 - x * 10)};
             row.insert(row.end(), rgba, rgba + 4);
-            gradientPixels.push_back(straight(rgba[0], rgba[1], rgba[2], rgba[3]));
+            gradientPixels.push_back(straightPixel(rgba[0], rgba[1], rgba[2], rgba[3]));
         }
         gradient.push_back(row);
     }
@@ -202,32 +203,32 @@ TEST(Image, EveryKindOfPngDecodesToPremultipliedPixels)
          {PNG_COLOR_TYPE_GRAY, 1},
          4,
          {{0xa0}},
-         {straight(255, 255, 255, 255), straight(0, 0, 0, 255), straight(255, 255, 255, 255),
-          straight(0, 0, 0, 255)},
+         {straightPixel(255, 255, 255, 255), straightPixel(0, 0, 0, 255), straightPixel(255, 255, 255, 255),
+          straightPixel(0, 0, 0, 255)},
          false},
         {"grey and alpha",
          {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
          2,
          {{200, 255, 100, 128}},
-         {straight(200, 200, 200, 255), straight(100, 100, 100, 128)},
+         {straightPixel(200, 200, 200, 255), straightPixel(100, 100, 100, 128)},
          true},
         {"palette of 4 bits with transparency",
          {PNG_COLOR_TYPE_PALETTE, 4, false, {{255, 0, 0}, {0, 0, 255}}, {255, 128}},
          2,
          {{0x01}},
-         {straight(255, 0, 0, 255), straight(0, 0, 255, 128)},
+         {straightPixel(255, 0, 0, 255), straightPixel(0, 0, 255, 128)},
          true},
         {"RGB of 16 bits",
          {PNG_COLOR_TYPE_RGB, 16},
          1,
          {{0xff, 0xff, 0x80, 0x80, 0, 0}},
-         {straight(255, 128, 0, 255)},
+         {straightPixel(255, 128, 0, 255)},
          false},
         {"RGB with a colour key",
          {PNG_COLOR_TYPE_RGB, 8, false, {}, {}, png_color_16{0, 40, 50, 60, 0}},
          2,
          {{10, 20, 30, 40, 50, 60}},
-         {straight(10, 20, 30, 255), straight(0, 0, 0, 0)},
+         {straightPixel(10, 20, 30, 255), straightPixel(0, 0, 0, 0)},
          true},
         {"RGBA, interlaced", {PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, 9, gradient, gradientPixels, true},
     };
@@ -261,7 +262,7 @@ TEST(Image, PicturesBeyondTheDecodingBoundAreRefusedBeforeTheyCostMemory)
         if (!peak.available())
             GTEST_SKIP() << "the kernel does not reset the memory high-water mark";
         EXPECT_FALSE(Image::fromData(bytes)) << what;
-        EXPECT_LT(peak.growthMb(), 32) << what;
+        EXPECT_LT(peak.growthMb(), 32 + Testing::MemoryPeak::allocatorAllowanceMb()) << what;
     }
 }
 
@@ -278,10 +279,10 @@ TEST(Image, PicturesAtTheBoundDecodeAndATruncatedOneCostsOnlyTheRowsItsDataMade)
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width(), 2048);
         EXPECT_EQ(image->height(), 2048);
-        EXPECT_LT(peak.growthMb(), 40);
+        EXPECT_LT(peak.growthMb(), 40 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
     Data cut = bytesOf(Testing::HostileImages::png(2048, 2048, 1024));
     Testing::MemoryPeak peak;
     EXPECT_FALSE(Image::fromData(cut));
-    EXPECT_LT(peak.growthMb(), 8);
+    EXPECT_LT(peak.growthMb(), 8 + Testing::MemoryPeak::allocatorAllowanceMb());
 }
