@@ -192,7 +192,7 @@ void TVShowItemViewController_iPad::showDetailsForTVShow(const std::shared_ptr<A
     if (!banner.empty()) {
         std::weak_ptr<ArtworkHeaderViewController> weakHeader = header;
         RemoteImage::setImageWithURL(
-            header->bannerImageView(), Foundation::URL::fromString(banner), nullptr,
+            header->bannerImageView(), banner, nullptr,
             [weakHeader](const std::shared_ptr<UIKit::Image>&) {
                 if (auto shown = weakHeader.lock(); shown && shown->activityIndicatorView())
                     shown->activityIndicatorView()->stopAnimating();

@@ -29,6 +29,7 @@
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/APPopoverContainerView.h"
+#include "toolkit/ActivityIndicatorView.h"
 #include "toolkit/ShadeActivityView.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
@@ -550,6 +551,31 @@ TEST_F(TabletShowPageTest, ADemoShowsPageLooksRightInBothOrientations)
         EXPECT_TRUE(png->writeToFile(folder + "/" + std::string(name) + "-seasons.png", true));
     }
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+
+// A banner address that makes no address (a space, Cyrillic letters) ends as a failed download
+// does: the stand-in banner, the spinner stopped.
+TEST_F(TabletShowPageTest, ABannerAddressThatIsNoAddressShowsTheStandInBannerAndStopsTheSpinner)
+{
+    const std::string banners[] = {"http://127.0.0.1:9/banners/1 2.png", "http://127.0.0.1:9/баннеры/1.png"};
+    auto show = addShow(1, "Альфа", 1);
+    show->setBannerURL(banners[0]);
+    showTablet();
+    std::string answer = detailsAnswer(1, 1);
+    answer.replace(answer.find("\"banner\": \"\""), 12, "\"banner\": \"" + banners[0] + "\"");
+    details.answer(1, 1, answer);
+    auto page = open(show);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUnlocked(page));
+    const auto& header = page->headerDetailsVC();
+    for (const std::string& banner : banners) {
+        SCOPED_TRACE(banner);
+        show->setBannerURL(banner);
+        page->showDetailsForTVShow(show);
+        EXPECT_TRUE(runMainUntil([&] { return !header->activityIndicatorView()->isAnimating(); }));
+        EXPECT_EQ(header->bannerImageView()->image(), UIKit::Image::imageNamed("BannerNoImg"));
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/ActivityIndicatorView.h"
 #include "toolkit/EpisodeCell.h"
 #include "toolkit/EpisodeView.h"
 #include "toolkit/SeasonSelectorButton.h"
@@ -555,6 +556,31 @@ TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
     EXPECT_TRUE(png->writeToFile(folder + "/show-description-phone.png", true));
     std::printf("snapshots in %s\n", folder.c_str());
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+
+// A banner address that makes no address (a space, Cyrillic letters) ends as a failed download
+// does: the stand-in banner, the spinner stopped.
+TEST_F(PhoneShowPageTest, ABannerAddressThatIsNoAddressShowsTheStandInBannerAndStopsTheSpinner)
+{
+    const std::string banners[] = {"http://127.0.0.1:9/banners/1 2.png", "http://127.0.0.1:9/баннеры/1.png"};
+    auto show = addShow(1, "Альфа", 1);
+    show->setBannerURL(banners[0]);
+    std::string answer = episodesAnswer(1, "Серия");
+    answer.replace(answer.find("\"banner\":\"\""), 11, "\"banner\":\"" + banners[0] + "\"");
+    details.answer("1", answer);
+    launch();
+    auto page = openFromCatalogue("Альфа");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(loaded(*page));
+    for (const std::string& banner : banners) {
+        SCOPED_TRACE(banner);
+        show->setBannerURL(banner);
+        page->showDetailsForTVShow(show);
+        EXPECT_TRUE(runMainUntil([&] { return !page->indicatorView()->isAnimating(); }));
+        EXPECT_EQ(page->bannerImageView()->image(), UIKit::Image::imageNamed("BannerNoImg"));
+    }
 }
 
 } // namespace
