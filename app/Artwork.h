@@ -21,6 +21,11 @@ class Season;
 class Artwork : public CoreData::ManagedObject {
 public:
     static constexpr const char* EntityName = "Artwork";
+    // The most seasons a show is taken to have. The season lists of both show pages make a row
+    // per season, so a count from the server is bounded where it is imported: a thousand is
+    // more than any series can run (a season a year for ten centuries) and costs the lists
+    // about a millisecond, where a count near 2^31 would ask for gigabytes.
+    static constexpr int32_t MaxSeasonsCount = 1000;
 
     int32_t backendId() const { return valueForKey("backendId").intValue(); }
     void setBackendId(int32_t value) { setValueForKey("backendId", value); }

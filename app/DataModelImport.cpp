@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 #include <utility>
@@ -146,7 +147,7 @@ void DataModel::saveTVShows()
                 show->setPoster(entry["poster"].optionalString());
                 show->setTitle(entry["title"].optionalString());
                 show->setRating(entry["rating"].intValue());
-                show->setSeasonsCount(entry["seasons"].intValue());
+                show->setSeasonsCount(std::min(entry["seasons"].intValue(), Artwork::MaxSeasonsCount));
                 show->setHasZeroSeason(entry["zero_season"].boolValue());
                 linkCategories(show, entry["cats"], context, genres);
                 model->rowImported();

@@ -26,6 +26,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/Crypto.h"
 
+#include <algorithm>
 #include <cmath>
 
 using CoreData::Predicate;
@@ -333,10 +334,25 @@ void DownloadModel::setPauseForMO(const Dictionary& key)
         return;
     row->setIsPaused(true);
     row->setIsWaiting(true);
-    row->setStoredProgress(double(m_currentProgress));
+    row->setStoredProgress(progressOnDisk(*row).value_or(double(m_currentProgress)));
     saveToStore();
     m_currentProgress = 0;
     clearCurrentDownload();
+}
+
+std::optional<double> DownloadModel::progressOnDisk(const Download& row)
+{
+    // The transfer's reports run behind its file (a pause right after a start comes before the
+    // first one), and the file is what a resumed transfer continues from.
+    const int64_t expected = row.fileSize();
+    if (expected <= 0)
+        return std::nullopt;
+    auto attributes = FileManager::defaultManager().attributesOfItemAtPath(
+        temporaryFilePath(row.artworkType(), row.languageId()));
+    if (!attributes)
+        return std::nullopt;
+    const uint64_t written = (*attributes)[Foundation::FileSize].unsignedLongLongValue();
+    return std::min(1.0, double(written) / double(expected));
 }
 
 void DownloadModel::setPauseForDownload(const Dictionary& key)

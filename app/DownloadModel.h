@@ -131,9 +131,12 @@ public:
     void addToQueueWithParams(const Foundation::Dictionary& params);
     // Starts the oldest waiting or paused row, when the space suffices.
     void runDownloadForFirstAvailable();
-    // Pauses the running row of the key, keeping the transfer's progress; a missing row
-    // changes nothing.
+    // Pauses the running row of the key, keeping the transfer's progress (what its partial file
+    // holds when that is known); a missing row changes nothing.
     void setPauseForMO(const Foundation::Dictionary& key);
+    // The share of the row's expected size that its partial file holds (at most 1); nothing
+    // without a partial file or an expected size.
+    static std::optional<double> progressOnDisk(const Download& row);
     // Writes nowDownloadInfo to "download_info" (removes it when there is none) at once.
     void saveCurrentDowloadInfo();
     // Whether the rest of the row's file and the reserve fit; alerts when not.

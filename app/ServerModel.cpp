@@ -86,6 +86,7 @@ void ServerModel::checkUpdateForAlerts()
         auto request = HttpRequest::requestWithURL(fixedServerURLForPath("data/alerts.json"));
         request->setDelegate(std::static_pointer_cast<HttpRequestDelegate>(self));
         request->setTimeOutSeconds(AlertsTimeOut);
+        request->setDefaultResponseEncoding(HttpUTF8StringEncoding);
         request->startSynchronous();
         std::optional<std::string> text = request->responseString();
         Dispatch::Queue::main().async([text = std::move(text)] {
@@ -156,6 +157,8 @@ void ServerModel::configureAndStartRequest(const std::shared_ptr<HttpRequest>& r
     auto self = this->self<ServerModel>();
     std::weak_ptr<HttpRequest> weakRequest = request;
     request->setTimeOutSeconds(RequestTimeOut);
+    // Every answer read as text here is JSON, which is UTF-8 unless the server names a charset.
+    request->setDefaultResponseEncoding(HttpUTF8StringEncoding);
     request->setCompletionBlock([self, weakRequest, handler] {
         if (auto request = weakRequest.lock())
             self->completionBlockForRequest(request, handler);

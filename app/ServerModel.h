@@ -59,7 +59,7 @@ public:
     // Copies every pair whose value is not null into the form.
     static void addPostValuesFromDictionary(const Foundation::Dictionary& values,
                                             const std::shared_ptr<HttpFormDataRequest>& request);
-
-private:
+    // The network-error alert: the localised "ErrorMessage" with a "Cancel" button (the web
+    // page screens show it too when a page cannot be had).
     static void showErrorMessage();
 };

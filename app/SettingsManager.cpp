@@ -86,6 +86,17 @@ std::string SettingsManager::actualURLforPath(const std::string& path)
     return Foundation::format("%@/%@", baseServerURL(), path);
 }
 
+std::optional<Foundation::URL> SettingsManager::URLForAddress(std::string_view address)
+{
+    if (address.empty())
+        return std::nullopt;
+    std::optional<Foundation::URL> url = Foundation::URL::fromString(address);
+    if (!url || url->scheme())
+        return url;
+    std::optional<Foundation::URL> base = Foundation::URL::fromString(baseServerURL() + "/");
+    return base ? Foundation::URL::fromString(address, *base) : std::nullopt;
+}
+
 std::string SettingsManager::fixedServerURL()
 {
     std::lock_guard lock(s_serverMutex);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 inline constexpr const char* kSettingsKey = "kSettingsKey";
 inline constexpr const char* kIsSettingsReceived = "kIsSettingsReceived";
@@ -43,6 +45,10 @@ public:
     static std::string baseServerURL();
     // "%@/%@" of the base address and the path.
     static std::string actualURLforPath(const std::string& path);
+    // A picture's address as the catalogue stores it: one with a scheme as it is; a relative one
+    // (a path, as the bundle's seed store holds for its posters) on the base address, so that
+    // such pictures come from the server the application was given. Nothing for no address.
+    static std::optional<Foundation::URL> URLForAddress(std::string_view address);
 
     // "scheme://host[:port]" without a trailing "/".
     static std::string fixedServerURL();

@@ -99,25 +99,27 @@ void APPopoverContainerView::determineGeometry(Size size, const Rect& anchorRect
     std::shared_ptr<UIKit::Image> chosenImage;
 
     // Moves the popover sideways into the display area and the arrow with the anchor, within
-    // the body's corners (up and down arrows).
+    // the body's corners (up and down arrows). The area's edges count, not its size: an anchor
+    // view away from the display's origin (a screen beside the side menu) has its area at
+    // other coordinates than 0.
     auto placeHorizontally = [&](float& xa, float& ox, float arrowWidth) {
-        if (ox < 0) {
-            xa += ox;
-            ox = 0;
-        } else if (ox + W > D.width) {
-            xa += ox + W - D.width;
-            ox = D.width - W;
+        if (ox < D.x) {
+            xa += ox - D.x;
+            ox = D.x;
+        } else if (ox + W > D.maxX()) {
+            xa += ox + W - D.maxX();
+            ox = D.maxX() - W;
         }
         xa = clampArrow(xa, p.leftBgMargin + p.arrowMargin, W - p.rightBgMargin - p.arrowMargin - arrowWidth);
     };
     // The same up and down (left and right arrows).
     auto placeVertically = [&](float& ya, float& oy, float arrowHeight) {
-        if (oy < 0) {
-            ya += oy;
-            oy = 0;
-        } else if (oy + H > D.height) {
-            ya += oy + H - D.height;
-            oy = D.height - H;
+        if (oy < D.y) {
+            ya += oy - D.y;
+            oy = D.y;
+        } else if (oy + H > D.maxY()) {
+            ya += oy + H - D.maxY();
+            oy = D.maxY() - H;
         }
         ya =
             clampArrow(ya, p.topBgMargin + p.arrowMargin, H - p.bottomBgMargin - p.arrowMargin - arrowHeight);

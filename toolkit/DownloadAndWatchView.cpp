@@ -130,7 +130,9 @@ void DownloadAndWatchView::buildControlsForLanguages(const std::vector<std::shar
     if (m_languagesSC)
         m_languagesSC->removeFromSuperview();
     m_languagesSC = nullptr;
-    if (anyActive) {
+    // Without a named voice-over there is nothing to pick, so nothing to download or watch
+    // either: the view shows the not-available state, as when none is active.
+    if (anyActive && !m_inputLangs.empty()) {
         alphaOf(languageLabel, 1);
         for (const auto& language : m_inputLangs)
             m_availableLangs.push_back(language->translatedLanguage());
@@ -207,7 +209,8 @@ void DownloadAndWatchView::configurateActionButtons()
         alphaOf(deleteButton, 1);
         setText(alredyLabel, localizedString("Already downloaded."));
         alphaOf(alredyLabel, 1);
-    } else if (language->parseError()) {
+    } else if (language->parseError() || m_qualitiesForLang.empty()) {
+        // A voice-over without a named quality has no file to offer.
         alphaOf(playButton, 0);
         alphaOf(deleteButton, 0);
         setText(alredyLabel, localizedString("Not available now."));

@@ -12,6 +12,7 @@ class ForceDecode {
 public:
     // The image's bitmap drawn at full size into a new bitmap (device RGB, 8 bits a component,
     // premultiplied alpha first), as an upright image of the source's scale; null for no image
-    // or when no bitmap can be made.
+    // or when no bitmap can be made. A bitmap that is already whole and decoded is shared, not
+    // drawn again.
     static std::shared_ptr<UIKit::Image> decodedImageWithImage(const std::shared_ptr<UIKit::Image>& image);
 };

@@ -2,6 +2,7 @@
 
 #include "app/DownloadModel.h"
 #include "app/HumanReadableDataSizeHelper.h"
+#include "app/SettingsManager.h"
 #include "libs/http/HttpProgressDelegate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
@@ -51,7 +52,7 @@ void QueueCell::setPosterForUrl(const std::string& address)
     std::weak_ptr<UIKit::ActivityIndicatorView> spinner = m_indicatorView;
     // A poster that cannot be had leaves the spinner turning.
     RemoteImage::setImageWithURL(
-        posterImageView(), Foundation::URL::fromString(address), nullptr,
+        posterImageView(), SettingsManager::URLForAddress(address), nullptr,
         [spinner](const std::shared_ptr<UIKit::Image>&) {
             if (auto turning = spinner.lock())
                 turning->stopAnimating();

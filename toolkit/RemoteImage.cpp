@@ -26,6 +26,16 @@ private:
 
 const char s_requesterKey = 0;
 
+// The view's earlier requests are cancelled and the placeholder shown; its requester is answered.
+std::shared_ptr<WebImageManagerDelegate> startOver(const RemoteImage::ImageView& view,
+                                                   const RemoteImage::ImagePtr& placeholder)
+{
+    auto requester = RemoteImage::requesterForView(view);
+    WebImageManager::sharedManager()->cancelForDelegate(requester);
+    view->setImage(placeholder);
+    return requester;
+}
+
 } // namespace
 
 std::shared_ptr<WebImageManagerDelegate> RemoteImage::requesterForView(const ImageView& view)
@@ -47,12 +57,10 @@ void RemoteImage::setImageWithURL(const ImageView& view, const URL& url, const I
     Foundation::checkMainThread();
     if (!view)
         return;
-    auto manager = WebImageManager::sharedManager();
-    auto requester = requesterForView(view);
-    manager->cancelForDelegate(requester);
-    view->setImage(placeholder);
+    auto requester = startOver(view, placeholder);
     if (url)
-        manager->downloadWithURL(url, requester, options, std::move(success), std::move(failure));
+        WebImageManager::sharedManager()->downloadWithURL(url, requester, options, std::move(success),
+                                                          std::move(failure));
 }
 
 void RemoteImage::setImageWithURL(const ImageView& view, const URL& url, const ImagePtr& placeholder,
@@ -81,6 +89,18 @@ void RemoteImage::setImageWithURL(const ImageView& view, const URL& url, const I
                                   WebImageSuccessBlock success, WebImageFailureBlock failure)
 {
     setImageWithURL(view, url, placeholder, 0, std::move(success), std::move(failure));
+}
+
+void RemoteImage::setImageWithURL(const ImageView& view, std::string_view address,
+                                  const ImagePtr& placeholder, WebImageSuccessBlock success,
+                                  WebImageFailureBlock failure)
+{
+    Foundation::checkMainThread();
+    if (!view)
+        return;
+    auto requester = startOver(view, placeholder);
+    WebImageManager::sharedManager()->downloadWithURL(address, requester, 0, std::move(success),
+                                                      std::move(failure));
 }
 
 void RemoteImage::cancelCurrentImageLoad(const ImageView& view)

@@ -9,7 +9,9 @@
 //         [](const Foundation::ErrorPtr&) {});
 //
 // The blocks run on the main thread after the view shows the image. A nil address shows the
-// placeholder and starts nothing. Main thread only.
+// placeholder and starts nothing. An address given as text (a catalogue's field) that makes no
+// address shows the placeholder and runs the failure block at once (a "bad URL" error), so a
+// caller that waits with a spinner always hears how its picture ended. Main thread only.
 #pragma once
 
 #include "platform/foundation/URL.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class RemoteImage {
 public:
@@ -37,6 +40,8 @@ public:
     static void setImageWithURL(const ImageView& view, const URL& url, WebImageSuccessBlock success,
                                 WebImageFailureBlock failure);
     static void setImageWithURL(const ImageView& view, const URL& url, const ImagePtr& placeholder,
+                                WebImageSuccessBlock success, WebImageFailureBlock failure);
+    static void setImageWithURL(const ImageView& view, std::string_view address, const ImagePtr& placeholder,
                                 WebImageSuccessBlock success, WebImageFailureBlock failure);
     static void cancelCurrentImageLoad(const ImageView& view);
 

@@ -1,5 +1,6 @@
 #include "toolkit/detail/TilePicture.h"
 
+#include "app/SettingsManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
@@ -20,9 +21,7 @@ void loadTilePicture(const std::shared_ptr<UIKit::ImageView>& imageView,
             view->setImage(UIKit::Image::imageNamed(standInImageName));
         stopSpinner(weakSpinner.lock());
     };
-    std::optional<Foundation::URL> url;
-    if (!address.empty())
-        url = Foundation::URL::fromString(address);
+    std::optional<Foundation::URL> url = SettingsManager::URLForAddress(address);
     if (!url) {
         // A load the view started for its earlier object must not land after this.
         RemoteImage::cancelCurrentImageLoad(imageView);
@@ -40,9 +39,7 @@ bool requestPicture(const std::shared_ptr<WebImageManagerDelegate>& requester, s
 {
     auto manager = WebImageManager::sharedManager();
     manager->cancelForDelegate(requester);
-    std::optional<Foundation::URL> url;
-    if (!address.empty())
-        url = Foundation::URL::fromString(address);
+    std::optional<Foundation::URL> url = SettingsManager::URLForAddress(address);
     if (url)
         manager->downloadWithURL(url, requester);
     return url.has_value();

@@ -11,6 +11,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "toolkit/ForceDecode.h"
+#include "toolkit/WebImageDecoder.h"
 #include "toolkit/detail/WebImageScale.h"
 
 using Foundation::FileManager;
@@ -80,6 +81,17 @@ WebImageCache::~WebImageCache()
     m_cacheOutQueue->waitUntilAllOperationsAreFinished();
 }
 
+void WebImageCache::stopWork()
+{
+    Foundation::checkMainThread();
+    const auto& decoding = WebImageDecoder::sharedImageDecoder()->imageDecodingQueue();
+    m_cacheOutQueue->cancelAllOperations();
+    decoding->cancelAllOperations();
+    m_cacheOutQueue->waitUntilAllOperationsAreFinished();
+    decoding->waitUntilAllOperationsAreFinished();
+    m_cacheInQueue->waitUntilAllOperationsAreFinished();
+}
+
 void WebImageCache::observeApplication()
 {
     auto& center = Foundation::NotificationCenter::defaultCenter();
@@ -91,8 +103,10 @@ void WebImageCache::observeApplication()
     center.addObserver(this, UIKit::ApplicationDidReceiveMemoryWarningNotification, {}, clearMemory);
     center.addObserver(this, UIKit::ApplicationWillTerminateNotification, {},
                        [weak](const Foundation::Notification&) {
-                           if (auto cache = weak.lock())
+                           if (auto cache = weak.lock()) {
                                cache->cleanDisk();
+                               cache->stopWork();
+                           }
                        });
     if (UIKit::Device::currentDevice()->isMultitaskingSupported())
         center.addObserver(this, UIKit::ApplicationDidEnterBackgroundNotification, {}, clearMemory);
@@ -100,6 +114,14 @@ void WebImageCache::observeApplication()
 
 void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
                                const std::optional<Foundation::Data>& imageData, const std::string& key,
+                               bool toDisk)
+{
+    storeImage(image, imageData && toDisk ? std::make_shared<const Foundation::Data>(*imageData) : nullptr,
+               key, toDisk);
+}
+
+void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
+                               std::shared_ptr<const Foundation::Data> imageData, const std::string& key,
                                bool toDisk)
 {
     Foundation::checkMainThread();
@@ -111,9 +133,12 @@ void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
     // The image itself travels with the write (images never change), so encoding one stored
     // without its bytes never reads the memory level off the main thread.
     m_cacheInQueue->addOperationWithBlock(
-        [folder = m_diskCachePath, path = cachePathForKey(key), imageData, image] {
+        [folder = m_diskCachePath, path = cachePathForKey(key), imageData = std::move(imageData), image] {
             FileManager fileManager;
-            auto bytes = imageData ? imageData : UIKit::ImageJPEGRepresentation(image, 1.0);
+            std::optional<Foundation::Data> encoded;
+            if (!imageData)
+                encoded = UIKit::ImageJPEGRepresentation(image, 1.0);
+            const Foundation::Data* bytes = imageData ? imageData.get() : encoded ? &*encoded : nullptr;
             if (!bytes)
                 return;
             if (!fileManager.fileExistsAtPath(folder))

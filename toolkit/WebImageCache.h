@@ -8,7 +8,8 @@
 // a memory hit at once and a disk hit, decoded off the main thread, a turn later. The memory
 // level is bounded by the bytes of the images' pixels (least recently used go first) and is
 // emptied on a memory warning and on entering the background; files 7 days old or older are
-// deleted when the application is about to terminate.
+// deleted when the application is about to terminate. Then, too, the image workers stop
+// (stopWork), so none is left decoding while the process tears down.
 //
 //     auto cache = WebImageCache::sharedImageCache();
 //     cache->storeImage(image, bytes, url.absoluteString(), true);
@@ -60,6 +61,10 @@ public:
     // on cacheInQueue, or, without bytes, of the image's JPEG encoding at quality 1.
     void storeImage(const std::shared_ptr<UIKit::Image>& image,
                     const std::optional<Foundation::Data>& imageData, const std::string& key, bool toDisk);
+    // The same with the bytes as a buffer shared with the caller (a download's body), which the
+    // write keeps instead of a copy.
+    void storeImage(const std::shared_ptr<UIKit::Image>& image,
+                    std::shared_ptr<const Foundation::Data> imageData, const std::string& key, bool toDisk);
     void storeImage(const std::shared_ptr<UIKit::Image>& image, const std::string& key);
     void storeImage(const std::shared_ptr<UIKit::Image>& image, const std::string& key, bool toDisk);
 
@@ -93,6 +98,11 @@ public:
     void setMemoryLimit(size_t bytes);
     size_t memoryCost() const { return m_memCache.cost(); }
     size_t memoryCount() const { return m_memCache.count(); }
+
+    // Drops the disk reads and the shared decoder's decodes still waiting (their delegates hear
+    // nothing), then waits for the running ones and for every queued write: all the waiting work
+    // is dropped before any is waited for, so none starts meanwhile. Main thread.
+    void stopWork();
 
 private:
     void observeApplication();

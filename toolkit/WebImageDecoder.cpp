@@ -40,6 +40,7 @@ std::shared_ptr<WebImageDecoder> WebImageDecoder::sharedImageDecoder()
 WebImageDecoder::WebImageDecoder()
     : m_imageDecodingQueue(Foundation::OperationQueue::create("WebImageDecoder"))
 {
+    m_imageDecodingQueue->setMaxConcurrentOperationCount(MaxConcurrentDecodes);
 }
 
 void WebImageDecoder::decodeImage(const std::shared_ptr<UIKit::Image>& image,
@@ -56,16 +57,19 @@ void WebImageDecoder::decodeImage(const std::shared_ptr<UIKit::Image>& image,
     });
 }
 
-void WebImageDecoder::decodeImageData(const Foundation::Data& data, const std::string& key,
+void WebImageDecoder::decodeImageData(std::shared_ptr<const Foundation::Data> data, const std::string& key,
                                       const std::shared_ptr<WebImageDecoderDelegate>& delegate,
                                       const Foundation::Value& userInfo)
 {
     if (!delegate)
         return;
     m_imageDecodingQueue->addOperationWithBlock([decoder = weakSelf<WebImageDecoder>(),
-                                                 weakDelegate = std::weak_ptr(delegate), data, key,
-                                                 userInfo]() mutable {
-        auto image = WebImage::imageWithData(data, key);
+                                                 weakDelegate = std::weak_ptr(delegate),
+                                                 data = std::move(data), key, userInfo]() mutable {
+        auto image = data ? WebImage::imageWithData(*data, key) : nullptr;
+        // The bytes go as soon as they are pixels; the downloader and the disk cache may still
+        // share them.
+        data.reset();
         // The user info leaves this block with the result: what it holds is released on the
         // main thread, never here.
         deliver(std::move(decoder), std::move(weakDelegate), image ? decodedOrAsIs(image) : nullptr,

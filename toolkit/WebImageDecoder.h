@@ -5,6 +5,12 @@
 //
 //     WebImageDecoder::sharedImageDecoder()->decodeImage(image, self<WebImageDecoderDelegate>(), info);
 //
+// At most MaxConcurrentDecodes run at once: each may hold a picture of up to
+// Image::MaximumDecodedPixels while it is made, so the width of the queue bounds what decodes
+// under way cost (a page of large posters waits its turn instead of decoding all at once). When
+// the application is about to terminate, the image cache drops the decodes still waiting and
+// waits for the running ones (WebImageCache::stopWork).
+//
 // The delegate is held weakly: one that went away before the result arrives hears nothing.
 #pragma once
 
@@ -20,6 +26,9 @@
 
 class WebImageDecoder : public Foundation::Named<WebImageDecoder, "WebImageDecoder"> {
 public:
+    // Two decodes of the largest picture take 32 MB of pixels; posters keep two cores busy.
+    static constexpr int MaxConcurrentDecodes = 2;
+
     static std::shared_ptr<WebImageDecoder> sharedImageDecoder();
 
     WebImageDecoder();
@@ -29,8 +38,8 @@ public:
                      const std::shared_ptr<WebImageDecoderDelegate>& delegate,
                      const Foundation::Value& userInfo);
     // The bytes made into an image under the scale rule of `key` and decoded; a null image
-    // when they are not one.
-    void decodeImageData(const Foundation::Data& data, const std::string& key,
+    // when they are not one. The bytes are shared, not copied.
+    void decodeImageData(std::shared_ptr<const Foundation::Data> data, const std::string& key,
                          const std::shared_ptr<WebImageDecoderDelegate>& delegate,
                          const Foundation::Value& userInfo);
 

@@ -59,7 +59,7 @@ void WebImageDownloader::start()
                                                                         ? Foundation::DefaultRunLoopMode
                                                                         : Foundation::RunLoopCommonModes);
     m_connection->start();
-    m_imageData = Foundation::Data();
+    m_imageData = std::make_shared<Foundation::Data>();
     Foundation::NotificationCenter::defaultCenter().post(WebImageDownloadStartNotification);
 }
 
@@ -79,16 +79,40 @@ void WebImageDownloader::endConnection()
     Foundation::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
 }
 
+void WebImageDownloader::refuseBody()
+{
+    auto keepAlive = self<WebImageDownloader>();
+    if (m_connection)
+        m_connection->cancel();
+    endConnection();
+    m_imageData = std::make_shared<Foundation::Data>();
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return;
+    delegate->imageDownloaderDidFinish(*this);
+    if (!m_cancelled && delegate->implementsImageDownloaderDidFinishWithImage())
+        delegate->imageDownloaderDidFinishWithImage(*this, nullptr);
+}
+
 void WebImageDownloader::didReceiveResponse(const Foundation::URLConnectionPtr& connection,
                                             const Foundation::URLResponsePtr& response)
 {
+    const int64_t announced = response ? response->expectedContentLength() : -1;
     auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
-    if (!http || http->statusCode() < 400)
+    if (!http || http->statusCode() < 400) {
+        if (announced > int64_t(MaximumImageBytes)) {
+            refuseBody();
+            return;
+        }
+        // Room for what is announced, so the bytes are not moved again as they grow.
+        if (announced > 0)
+            m_imageData->reserve(size_t(announced));
         return;
+    }
     auto keepAlive = self<WebImageDownloader>();
     connection->cancel();
     endConnection();
-    m_imageData = Foundation::Data();
+    m_imageData = std::make_shared<Foundation::Data>();
     if (auto delegate = m_delegate.lock())
         delegate->imageDownloaderDidFailWithError(
             *this, Foundation::Error::create(Foundation::URLErrorDomain, http->statusCode()));
@@ -97,7 +121,11 @@ void WebImageDownloader::didReceiveResponse(const Foundation::URLConnectionPtr& 
 void WebImageDownloader::didReceiveData(const Foundation::URLConnectionPtr& connection,
                                         const Foundation::Data& data)
 {
-    m_imageData.append(data);
+    if (data.length() > MaximumImageBytes - m_imageData->length()) {
+        refuseBody();
+        return;
+    }
+    m_imageData->append(data);
 }
 
 void WebImageDownloader::didFinishLoading(const Foundation::URLConnectionPtr& connection)
@@ -121,7 +149,7 @@ void WebImageDownloader::didFailWithError(const Foundation::URLConnectionPtr& co
 {
     auto keepAlive = self<WebImageDownloader>();
     endConnection();
-    m_imageData = Foundation::Data();
+    m_imageData = std::make_shared<Foundation::Data>();
     if (auto delegate = m_delegate.lock())
         delegate->imageDownloaderDidFailWithError(*this, error);
 }

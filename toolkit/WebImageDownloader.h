@@ -3,7 +3,13 @@
 // when low priority, only in the default mode — ignoring locally cached data, with a 15-second
 // time-out. An answer with status 400 or above ends it as a failure whose error has the status
 // as its code. The received bytes become an image (scale rule, decoded) on the shared decoder's
-// queue before the delegate gets it back on the main thread.
+// queue before the delegate gets it back on the main thread; the bytes are handed there, and on
+// to the disk cache, as one shared buffer, never copied.
+//
+// A body is at most MaximumImageBytes: an answer whose Content-Length says more is refused at
+// once, and one that goes on past the limit is cut off there (the time-out only fires after 15
+// seconds of silence, so a server that keeps sending would never be stopped by it). A refused
+// body ends as bytes that make no image do: a finish without an image.
 //
 // Each connection posts "WebImageDownloadStartNotification" when it starts and
 // "WebImageDownloadStopNotification" when it ends in any way (finished, failed, refused by
@@ -40,6 +46,10 @@ class WebImageDownloader : public Foundation::Named<WebImageDownloader, "WebImag
 
 public:
     static constexpr double TimeoutInterval = 15;
+    // What a poster needs is well under a megabyte, and the largest picture the decoders accept
+    // (Image::MaximumDecodedPixels, 2048 x 2048) is a few megabytes in any honest encoding: 8 MB
+    // leaves room for those and bounds what one hostile answer costs.
+    static constexpr size_t MaximumImageBytes = 8 * 1024 * 1024;
 
     static std::shared_ptr<WebImageDownloader>
     downloaderWithURL(const std::optional<Foundation::URL>& url,
@@ -68,7 +78,9 @@ public:
     void setDelegate(const std::shared_ptr<WebImageDownloaderDelegate>& delegate) { m_delegate = delegate; }
     // The running connection, or null.
     const Foundation::URLConnectionPtr& connection() const { return m_connection; }
-    const Foundation::Data& imageData() const { return m_imageData; }
+    const Foundation::Data& imageData() const { return *m_imageData; }
+    // The same bytes as the buffer the decoder and the disk cache share.
+    std::shared_ptr<const Foundation::Data> sharedImageData() const { return m_imageData; }
     const Foundation::Value& userInfo() const { return m_userInfo; }
     void setUserInfo(Foundation::Value userInfo) { m_userInfo = std::move(userInfo); }
     bool lowPriority() const { return m_lowPriority; }
@@ -89,11 +101,14 @@ public:
 private:
     // The connection ends: it is let go and the stop notification posted.
     void endConnection();
+    // The body is over the limit: the connection is cancelled and the delegate told of a finish
+    // without an image.
+    void refuseBody();
 
     std::optional<Foundation::URL> m_url;
     std::weak_ptr<WebImageDownloaderDelegate> m_delegate;
     Foundation::URLConnectionPtr m_connection;
-    Foundation::Data m_imageData;
+    std::shared_ptr<Foundation::Data> m_imageData = std::make_shared<Foundation::Data>();
     Foundation::Value m_userInfo;
     bool m_lowPriority = false;
     bool m_cancelled = false;

@@ -93,8 +93,18 @@ void WebImageManager::downloadWithURL(std::string_view urlText,
                                       WebImageOptions options, WebImageSuccessBlock success,
                                       WebImageFailureBlock failure)
 {
-    downloadWithURL(Foundation::URL::fromString(urlText), delegate, options, std::move(success),
-                    std::move(failure));
+    Foundation::checkMainThread();
+    auto url = Foundation::URL::fromString(urlText);
+    if (url || !delegate) {
+        downloadWithURL(url, delegate, options, std::move(success), std::move(failure));
+        return;
+    }
+    // Text from the catalogue that makes no address (a space, letters an address cannot hold)
+    // still ends the request: a requester waiting with a spinner must hear of it.
+    auto error = Foundation::urlError(Foundation::URLErrorBadURL);
+    delegate->webImageManagerDidFailWithError(*this, error);
+    if (failure)
+        failure(error);
 }
 
 void WebImageManager::downloadWithURL(const std::optional<Foundation::URL>& url,
@@ -113,7 +123,7 @@ void WebImageManager::downloadWithURL(const std::optional<Foundation::URL>& url,
 void WebImageManager::downloadWithURL(std::string_view urlText,
                                       const std::shared_ptr<WebImageManagerDelegate>& delegate)
 {
-    downloadWithURL(Foundation::URL::fromString(urlText), delegate, 0, nullptr, nullptr);
+    downloadWithURL(urlText, delegate, 0, nullptr, nullptr);
 }
 
 void WebImageManager::downloadWithURLRetryFailed(const std::optional<Foundation::URL>& url,
@@ -255,7 +265,7 @@ void WebImageManager::finishDownload(WebImageDownloader& downloader,
     }
     forgetDownloader(downloader);
     if (image)
-        m_imageCache->storeImage(image, downloader.imageData(), key, toDisk);
+        m_imageCache->storeImage(image, downloader.sharedImageData(), key, toDisk);
     else if (!error && !retryFailed)
         m_failedURLs.insert(key);
 

@@ -11,7 +11,10 @@
 //     WebImageManager::sharedManager()->cancelForDelegate(self<WebImageManagerDelegate>());
 //
 // Addresses come from outside data: only http and https addresses are fetched, any other fails
-// at once with the URL error "unsupported URL". Bytes that make no image fail with no error
+// at once with the URL error "unsupported URL". An address given as text that makes no address
+// (empty, with a space, with letters an address cannot hold) fails at once with "bad URL",
+// through the failure method without the address and the failure block, so every request of a
+// requester ends in an image or a failure. Bytes that make no image fail with no error
 // and put the address on a failed list; later requests for it fail at once, without a
 // download, unless they ask to retry (WebImageRetryFailed). A failed connection or an HTTP
 // status of 400 or above does not: the next request downloads again.
@@ -62,7 +65,7 @@ public:
 
     WebImageManager(Key, std::shared_ptr<WebImageCache> imageCache);
 
-    // Nothing happens without an address (or with text that is none) or without a requester.
+    // Nothing happens without an address or without a requester; text that is no address fails.
     void downloadWithURL(const std::optional<Foundation::URL>& url,
                          const std::shared_ptr<WebImageManagerDelegate>& delegate, WebImageOptions options,
                          WebImageSuccessBlock success, WebImageFailureBlock failure);

@@ -1,9 +1,14 @@
 #include "toolkit/WebPages.h"
 
+#include "app/ServerModel.h"
+#include "platform/foundation/ThreadChecker.h"
+
 #include "platform/foundation/URL.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/URLCache.h"
+#include "platform/network/URLError.h"
 #include "platform/network/URLRequest.h"
+#include "platform/webkit/Loader.h"
 
 #include <optional>
 
@@ -22,6 +27,26 @@ void loadAddress(const std::shared_ptr<UIKit::WebView>& webView, const std::stri
 {
     if (webView)
         webView->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(address)));
+}
+
+void loadFailed(const UIKit::WebView& webView, const std::shared_ptr<UIKit::ActivityIndicatorView>& spinner,
+                const Foundation::ErrorPtr& error)
+{
+    Foundation::checkMainThread();
+    // Another load (the page that replaced this one, or a frame of it) is still under way: its
+    // own end stops the spinner.
+    if (webView.isLoading())
+        return;
+    if (spinner)
+        spinner->stopAnimating();
+    if (!error)
+        return;
+    const bool replaced =
+        error->domain() == Foundation::URLErrorDomain && error->code() == Foundation::URLErrorCancelled;
+    const bool notAPage = error->domain() == WebKit::WebKitErrorDomain &&
+                          error->code() == WebKit::WebKitErrorFrameLoadInterruptedByPolicyChange;
+    if (!replaced && !notAPage)
+        ServerModel::showErrorMessage();
 }
 
 } // namespace WebPages

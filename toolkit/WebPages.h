@@ -8,12 +8,20 @@
 //
 // loadAddress: a request for the address text, loaded into the web view (nothing without one).
 //
+// loadFailed: what a screen does when its web view reports a failed load. Once nothing is
+// loading any more the spinner stops, and a page that could not be had (no connection, a
+// refused certificate, a bad answer) is told to the user with the application's network-error
+// alert, the one the server requests show. A load that was only replaced or stopped (cancelled,
+// or interrupted because the answer is not a page to show) is no failure to tell.
+//
 //     void ReportProblemViewController_iPhone::viewDidLoad() { ...; WebPages::clearWebState(); ... }
 //
 // clearWebState runs on any thread (the cache and the cookie storage guard themselves); the
 // screens call both on the main thread.
 #pragma once
 
+#include "platform/foundation/Error.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/WebView.h"
 
 #include <memory>
@@ -23,5 +31,7 @@ namespace WebPages {
 
 void clearWebState();
 void loadAddress(const std::shared_ptr<UIKit::WebView>& webView, const std::string& address);
+void loadFailed(const UIKit::WebView& webView, const std::shared_ptr<UIKit::ActivityIndicatorView>& spinner,
+                const Foundation::ErrorPtr& error);
 
 } // namespace WebPages

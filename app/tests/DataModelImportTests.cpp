@@ -68,6 +68,16 @@ TEST_F(DataModelImportTest, FieldsAreConvertedAndGenreLinksOnlyGrow)
     EXPECT_EQ(handOff->tvGenres.back(), (Foundation::Array{Value("Драма"), Value("Комедия")}));
 }
 
+// The show pages list a row per season: a count past any series' length is stored at the bound,
+// as number or text, and a real count is kept.
+TEST_F(DataModelImportTest, ASeasonCountIsBoundedWhereItIsImported)
+{
+    import(R"({})", R"([{"id": 1, "seasons": 2147483647}, {"id": 2, "seasons": "1000000"},
+                        {"id": 3, "seasons": 1000}, {"id": 4, "seasons": 999}, {"id": 5, "seasons": -3}])");
+    EXPECT_EQ(rawRows("SELECT backendId, seasonsCount FROM Artwork ORDER BY backendId"),
+              (std::vector<std::string>{"1|1000", "2|1000", "3|1000", "4|999", "5|-3"}));
+}
+
 TEST_F(DataModelImportTest, AnEmptyShowListEndsTheRunAfterTheGenres)
 {
     Testing::LogCapture log;

@@ -386,6 +386,23 @@ TEST_F(DownloadModelTest, PauseKeepsTheProgressAndResumeAsksForTheRestWithRange)
     EXPECT_TRUE(fileContents(finalPath(1234)) == pattern(size));
 }
 
+TEST_F(DownloadModelTest, APauseBeforeTheFirstReportStoresWhatThePartialFileHolds)
+{
+    model = DownloadModel::create();
+    const uint64_t size = 400 * 1024;
+    // A quarter of the file is on disk from an earlier transfer; the server has not answered yet,
+    // so no progress has been reported when the user pauses.
+    writeFile(partPath(1234), pattern(size / 4));
+    const std::string url =
+        serve("/e/1234.mp4", size, [](Testing::HttpResponse& response, int) { response.stall(); });
+    ASSERT_TRUE(add(1234, url, size));
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    model->setPauseForDownload(DownloadModel::downloadKey(1, 1234));
+    EXPECT_EQ(queueRows(), std::vector<std::string>{"1234 paused"});
+    EXPECT_DOUBLE_EQ(storedProgress(1234), 0.25);
+    ASSERT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
+}
+
 TEST_F(DownloadModelTest, DroppedConnectionPausesTheRowAndResumesFromThePartialFile)
 {
     model = DownloadModel::create();

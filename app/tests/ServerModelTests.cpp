@@ -2,6 +2,7 @@
 // 200, a JSON object), the archive's date and the archive, the details requests with their
 // answer shapes, and the failure rule (connection failures silent, "ErrorMessage" only where
 // "artwork_update" is YES or absent), each handler on the thread it is promised on.
+#include "app/AlertsModel.h"
 #include "app/DeviceFamily.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
@@ -9,6 +10,7 @@
 #include "libs/http/HttpFormDataRequest.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
@@ -111,6 +113,34 @@ TEST_F(ServerModelTest, AnUnreachableSettingsServerGivesNothingSilently)
     EXPECT_FALSE(settings.response);
     EXPECT_TRUE(settings.onMainThread);
     EXPECT_TRUE(family->messageList().empty());
+}
+
+// ---- Alerts ----
+
+TEST_F(ServerModelTest, AlertsAreReadAsUTF8UnlessTheServerNamesAnotherCharset)
+{
+    const std::string text = "Внимание: новая серия";
+    struct Case {
+        std::string contentType;
+        bool cp1251;
+    };
+    const Case cases[] = {{"application/json", false},
+                          {"text/plain", false},
+                          {"", false},
+                          {"application/json; charset=windows-1251", true}};
+    int id = 0;
+    for (const Case& c : cases) {
+        // Each round's alert has a new id, so the merge takes its text instead of keeping an old one.
+        std::string body = Foundation::format("[{\"id\": %d, \"link\": \"\", \"text\": \"%@\"}]", ++id, text);
+        answer("GET", "/data/alerts.json", 200,
+               c.cp1251 ? *Foundation::encodeCharset(body, "windows-1251") : body, c.contentType);
+        model->checkUpdateForAlerts();
+        ASSERT_TRUE(runMainUntil([&] {
+            auto alerts = AlertsModel::sharedModel()->appAlerts();
+            return !alerts.empty() && alerts.front()->backendId() == id;
+        })) << c.contentType;
+        EXPECT_EQ(AlertsModel::sharedModel()->appAlerts().front()->text(), text) << c.contentType;
+    }
 }
 
 // ---- Archive date ----
@@ -317,6 +347,12 @@ TEST_F(ServerModelTest, AnswersBecomeDictionariesAndUnusableOnesAreShownOnlyWher
         {500, "{\"error\": 1}", "application/json", Value(Dictionary{{"error", 1}}), false},
         {200, cyrillic, "application/json; charset=windows-1251",
          Value(Dictionary{{"description", "Сериал"}}), false},
+        // JSON is UTF-8 unless a charset says otherwise, whatever type the server labels it with.
+        {200, "{\"description\": \"Сериал\"}", "application/json",
+         Value(Dictionary{{"description", "Сериал"}}), false},
+        {200, "{\"description\": \"Сериал\"}", "text/plain", Value(Dictionary{{"description", "Сериал"}}),
+         false},
+        {200, "{\"description\": \"Сериал\"}", "", Value(Dictionary{{"description", "Сериал"}}), false},
         {200, "<html>oops</html>", "text/html", std::nullopt, true},
         {200, "42", "application/json", std::nullopt, true},
         // An empty answer ends with nothing and nothing else, for every caller.

@@ -605,6 +605,9 @@ public:
     // may be left untouched).
     static void parseMimeType(std::string* mimeType, std::optional<uint32_t>* stringEncoding,
                               const std::optional<std::string>& contentType);
+    // "application/json" and the "+json" types, in any case: bodies that are UTF-8 when their
+    // Content-Type names no charset.
+    static bool isJSONMimeType(std::string_view mimeType);
     // The platform's encoding number for an IANA charset name, and the reverse.
     static std::optional<uint32_t> stringEncodingForCharsetName(const std::string& name);
     static std::optional<std::string> charsetNameForStringEncoding(uint32_t encoding);

@@ -212,7 +212,17 @@ void HttpRequest::parseStringEncodingFromHeaders()
     std::string mimeType;
     std::optional<uint32_t> encoding;
     parseMimeType(&mimeType, &encoding, responseHeader("Content-Type"));
+    // JSON has no charset parameter: it is UTF-8 unless the server names another, so a JSON
+    // type without one is not read in the Latin-1 default meant for undeclared text.
+    if (!encoding && isJSONMimeType(mimeType))
+        encoding = HttpUTF8StringEncoding;
     setResponseEncoding(encoding.value_or(defaultResponseEncoding()));
+}
+
+bool HttpRequest::isJSONMimeType(std::string_view mimeType)
+{
+    std::string lower = lowercase(mimeType);
+    return lower == "application/json" || hasSuffix(lower, "+json");
 }
 
 void HttpRequest::parseMimeType(std::string* mimeType, std::optional<uint32_t>* stringEncoding,

@@ -330,6 +330,16 @@ public:
     std::vector<State> states{State{}};
     // For each open transparency layer, the depth of `states` when it began.
     std::vector<size_t> layers;
+    // The open backing store: the depth of `states` and the number of open layers when it
+    // began, and once something is drawn, the depth at which its group was pushed.
+    struct Backing {
+        size_t floor = 0;
+        size_t layers = 0;
+        std::optional<size_t> pushedAt;
+        // Begins while it was open, each ignored with its end.
+        int ignoredBegins = 0;
+    };
+    std::optional<Backing> backing;
 
     State& state() { return states.back(); }
     const State& state() const { return states.back(); }
@@ -341,14 +351,54 @@ public:
     }
 
     void draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow = true);
+    // Pushes the open backing store's group at the first drawing.
+    void makeBacking();
+    // Pops the backing store's group; its content, to be placed with placeForCurrentMatrix.
+    PatternHandle popBacking(cairo_matrix_t& atPop);
 
 private:
     void drawThroughCoverage(const Source& source, const Shape& shape, cairo_operator_t op);
     void drawShadow(const Source& source, const Shape& shape, cairo_operator_t op);
 };
 
+void Context::Impl::makeBacking()
+{
+    if (!backing || backing->pushedAt)
+        return;
+    cairo_push_group(cr.get());
+    backing->pushedAt = states.size();
+}
+
+PatternHandle Context::Impl::popBacking(cairo_matrix_t& atPop)
+{
+    cairo_t* c = cr.get();
+    cairo_get_matrix(c, &atPop);
+    PatternHandle content(cairo_pop_group(c));
+    backing->pushedAt.reset();
+    return content;
+}
+
+namespace {
+
+// A group's pattern, made under the transformation `atPop`, placed for the current one.
+void placeForCurrentMatrix(cairo_t* cr, cairo_pattern_t* pattern, const cairo_matrix_t& atPop)
+{
+    cairo_matrix_t now, fromPop, toNow, placed, patternMatrix;
+    cairo_get_matrix(cr, &now);
+    fromPop = atPop;
+    if (cairo_matrix_invert(&fromPop) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_matrix_multiply(&toNow, &now, &fromPop);
+    cairo_pattern_get_matrix(pattern, &patternMatrix);
+    cairo_matrix_multiply(&placed, &toNow, &patternMatrix);
+    cairo_pattern_set_matrix(pattern, &placed);
+}
+
+} // namespace
+
 void Context::Impl::draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow)
 {
+    makeBacking();
     cairo_t* c = cr.get();
     // Images and gradients leave the current path alone; painting the shape replaces it.
     CairoPathHandle current(cairo_copy_path(c));
@@ -386,11 +436,13 @@ void Context::Impl::drawThroughCoverage(const Source& source, const Shape& shape
     }
     PatternHandle coverage(cairo_pop_group(c));
 
+    // What is there: the surface, or the layer or backing store being drawn in.
+    cairo_surface_t* destination = cairo_get_group_target(c);
     cairo_push_group(c);
     cairo_save(c);
     cairo_identity_matrix(c);
     cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(c, surface.get(), 0, 0);
+    cairo_set_source_surface(c, destination, 0, 0);
     cairo_paint(c);
     cairo_restore(c);
     cairo_set_operator(c, op);
@@ -508,12 +560,31 @@ void Context::saveGState()
 
 void Context::restoreGState()
 {
-    // Never past the start of the context or of the open transparency layer.
-    size_t floor = m_impl->layers.empty() ? 1 : m_impl->layers.back();
-    if (m_impl->states.size() <= floor)
+    Impl& d = *m_impl;
+    // Never past the start of the context, of the open transparency layer or backing store.
+    size_t floor = d.layers.empty() ? 1 : d.layers.back();
+    if (d.backing)
+        floor = std::max(floor, d.backing->floor);
+    if (d.states.size() <= floor)
         return;
-    m_impl->states.pop_back();
-    cairo_restore(m_impl->cr.get());
+    cairo_t* c = d.cr.get();
+    if (!d.backing || d.backing->pushedAt != d.states.size()) {
+        d.states.pop_back();
+        cairo_restore(c);
+        return;
+    }
+    // The backing store's group was pushed in the state this ends: it moves out to the state
+    // below with what has been drawn in it.
+    cairo_matrix_t atPop;
+    PatternHandle content = d.popBacking(atPop);
+    d.states.pop_back();
+    cairo_restore(c);
+    d.makeBacking();
+    placeForCurrentMatrix(c, content.get(), atPop);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_set_source(c, content.get());
+    cairo_paint(c);
+    cairo_set_source_rgb(c, 0, 0, 0);
 }
 
 void Context::translateCTM(Float tx, Float ty)
@@ -1010,6 +1081,7 @@ void Context::drawText(const TextLayout& layout, Point origin)
 void Context::beginTransparencyLayer()
 {
     Impl& d = *m_impl;
+    d.makeBacking();
     saveGState();
     d.layers.push_back(d.states.size());
     State& inside = d.state();
@@ -1024,7 +1096,8 @@ void Context::beginTransparencyLayer()
 void Context::endTransparencyLayer()
 {
     Impl& d = *m_impl;
-    if (d.layers.empty())
+    // A layer begun outside the open backing store ends only after it.
+    if (d.layers.empty() || (d.backing && d.layers.size() <= d.backing->layers))
         return;
     // Saves left open inside the layer close with it.
     while (d.states.size() > d.layers.back()) {
@@ -1036,6 +1109,55 @@ void Context::endTransparencyLayer()
     d.states.pop_back();
     cairo_restore(d.cr.get());
     d.draw(Source{std::nullopt, layer.get(), d.state().alpha}, Shape{}, cairoOperator(d.state().blendMode));
+}
+
+void Context::beginBackingStore()
+{
+    Impl& d = *m_impl;
+    if (d.backing) {
+        ++d.backing->ignoredBegins;
+        return;
+    }
+    saveGState();
+    d.backing = Impl::Backing{d.states.size(), d.layers.size(), std::nullopt};
+    State& inside = d.state();
+    inside.alpha = 1;
+    inside.blendMode = BlendMode::Normal;
+    inside.shadow.reset();
+    inside.clipMask.reset();
+}
+
+void Context::endBackingStore()
+{
+    Impl& d = *m_impl;
+    if (!d.backing)
+        return;
+    if (d.backing->ignoredBegins > 0) {
+        --d.backing->ignoredBegins;
+        return;
+    }
+    // Layers and saves left open inside the store close with it.
+    while (d.layers.size() > d.backing->layers)
+        endTransparencyLayer();
+    cairo_t* c = d.cr.get();
+    auto closeDownTo = [&](size_t depth) {
+        while (d.states.size() > depth) {
+            d.states.pop_back();
+            cairo_restore(c);
+        }
+    };
+    PatternHandle content;
+    cairo_matrix_t atPop;
+    if (d.backing->pushedAt) {
+        closeDownTo(*d.backing->pushedAt);
+        content = d.popBacking(atPop);
+    }
+    closeDownTo(d.backing->floor - 1);
+    d.backing.reset();
+    if (!content)
+        return;
+    placeForCurrentMatrix(c, content.get(), atPop);
+    d.draw(Source{std::nullopt, content.get(), d.state().alpha}, Shape{}, cairoOperator(d.state().blendMode));
 }
 
 // Results.

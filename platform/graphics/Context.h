@@ -184,6 +184,13 @@ public:
     // alpha 1, the normal blend mode and no shadow; an end without a begin is ignored.
     void beginTransparencyLayer();
     void endTransparencyLayer();
+    // A transparency layer made at the first drawing, as a view's backing store on the
+    // platform: clearing and every blend mode between these act only on what was drawn since
+    // the begin, never on what lies beneath, and drawing nothing costs nothing. One at a time:
+    // a begin while one is open is ignored with its end, and so is an end without a begin; a
+    // transparency layer begun before the store cannot end inside it.
+    void beginBackingStore();
+    void endBackingStore();
 
     // What has been drawn, as a new image (later drawing does not change it).
     Image bitmapImage() const;

@@ -28,11 +28,18 @@ public:
         friend bool operator==(const Pixel&, const Pixel&) = default;
     };
 
+    // PNG and JPEG bytes are refused beyond this many pixels (a picture of 2048 x 2048, 16 MB of
+    // pixels): the largest picture the application draws is a full tablet screen at scale 2
+    // (2048 x 1536, its splash background), posters and banners are far smaller (a tablet banner
+    // at scale 2 is 1392 x 682), and a picture past the bound is what a hostile header claims to
+    // make a few bytes cost gigabytes. Such bytes give no image, as undecodable ones do.
+    static constexpr int64_t MaximumDecodedPixels = 2048 * 2048;
+
     // `pixels`: width x height premultiplied 0xAARRGGBB words, rows without padding. Nothing
     // when the sizes do not match or are beyond the limits of the readers.
     static std::optional<Image> fromPixels(int width, int height, std::vector<uint32_t> pixels,
                                            bool hasAlpha);
-    // PNG or JPEG bytes, told apart by their signatures.
+    // PNG or JPEG bytes, told apart by their signatures; within MaximumDecodedPixels.
     static std::optional<Image> fromData(const Foundation::Data& data);
     static std::optional<Image> fromPNGData(const Foundation::Data& data);
     static std::optional<Image> fromJPEGData(const Foundation::Data& data);
@@ -60,6 +67,13 @@ public:
 
     // The same pixels (one image, or crops of one image at one place).
     bool sharesPixelsWith(const Image& other) const { return m_pixels == other.m_pixels; }
+    // The image is the whole of its pixels, not a crop of a larger picture: a copy drawn from it
+    // would hold the very same pixels.
+    bool isWholeBitmap() const
+    {
+        return m_x == 0 && m_y == 0 && m_width == m_storageWidth &&
+               m_pixels->size() == size_t(m_width) * size_t(m_height);
+    }
 
 private:
     Image(std::shared_ptr<const std::vector<uint32_t>> pixels, int storageWidth, int x, int y, int width,

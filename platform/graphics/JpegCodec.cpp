@@ -1,7 +1,9 @@
 // JPEG through libjpeg. Its errors arrive as a long jump back to the call, so everything a
 // decode owns lives in one heap record made before the jump point (nothing with a destructor
 // is created between the jump point and a possible jump). A stream that ends early counts as an
-// error, not as the grey-filled picture libjpeg would otherwise make of it.
+// error, not as the grey-filled picture libjpeg would otherwise make of it. The size in the
+// header is checked before libjpeg sets anything up for it, and the pixels grow row by row as
+// the scanlines decode.
 #include "platform/graphics/detail/ImageCodecs.h"
 
 #include <csetjmp>
@@ -102,7 +104,7 @@ std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length)
     d->info.progress = &d->progress;
     jpeg_mem_src(&d->info, bytes, static_cast<unsigned long>(length));
     if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK ||
-        !acceptableDimensions(d->info.image_width, d->info.image_height)) {
+        !decodableDimensions(d->info.image_width, d->info.image_height)) {
         jpeg_destroy_decompress(&d->info);
         return std::nullopt;
     }
@@ -113,13 +115,15 @@ std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length)
     const int height = int(d->info.output_height);
     d->out.width = width;
     d->out.height = height;
-    d->out.pixels.resize(size_t(width) * size_t(height));
+    // Reserved, not filled: the pages are touched only as scanlines are written into them.
+    d->out.pixels.reserve(size_t(width) * size_t(height));
     d->row.resize(size_t(width) * size_t(d->info.output_components));
     while (d->info.output_scanline < d->info.output_height) {
-        uint32_t* pixels = d->out.pixels.data() + size_t(d->info.output_scanline) * size_t(width);
         JSAMPROW rows[1] = {d->row.data()};
         if (jpeg_read_scanlines(&d->info, rows, 1) != 1)
             break;
+        d->out.pixels.resize(d->out.pixels.size() + size_t(width));
+        uint32_t* pixels = d->out.pixels.data() + d->out.pixels.size() - size_t(width);
         if (cmyk) {
             cmykToPixels(d->row.data(), pixels, width, d->info.saw_Adobe_marker);
             continue;

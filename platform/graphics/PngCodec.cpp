@@ -1,7 +1,13 @@
-// PNG through libpng: reading through its simplified interface, which reports every failure
-// (bad signature, corrupt or truncated data, CRC errors) as a return value instead of a long
-// jump; writing through its row writer, whose long jumps land in the writer alone.
+// PNG through libpng's row reader and row writer. Its failures (bad signature, corrupt or
+// truncated data, CRC errors, limits) end in a long jump back into the call, so everything a
+// call owns is made before its jump point and nothing with a destructor is created after it.
+// Reading goes row by row into a buffer that grows with the rows, so the pixels cost memory
+// only as the compressed data actually makes them.
+#include "platform/graphics/Image.h"
 #include "platform/graphics/detail/ImageCodecs.h"
+
+#include <cstring>
+#include <memory>
 
 #include <png.h>
 
@@ -13,44 +19,130 @@ bool acceptableDimensions(uint64_t width, uint64_t height)
            width * height <= (uint64_t(1) << 26);
 }
 
-std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length)
+bool decodableDimensions(uint64_t width, uint64_t height)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, length))
-        return std::nullopt;
-    if (!acceptableDimensions(image.width, image.height)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    DecodedPixels out;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    out.pixels.resize(size_t(out.width) * size_t(out.height));
-    const uint8_t* p = rgba.data();
-    for (uint32_t& pixel : out.pixels) {
-        pixel = premultipliedPixel(p[0], p[1], p[2], out.hasAlpha ? p[3] : 255);
-        p += 4;
-    }
-    return out;
+    return acceptableDimensions(width, height) && width * height <= uint64_t(Image::MaximumDecodedPixels);
 }
 
 namespace {
 
-// libpng's failures end in a long jump back into encodePNG.
-[[noreturn]] void failWrite(png_structp png, png_const_charp)
+// Ancillary chunks whose contents are compressed or large and that a picture never needs:
+// they are skipped unread, so none of them can inflate into memory either.
+constexpr png_byte kSkippedChunks[] = {'i', 'C', 'C', 'P', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                       't', 'E', 'X', 't', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0};
+// What libpng may allocate for one chunk: the skipped ones aside, no chunk a picture reads
+// (palette, transparency) comes near it.
+constexpr png_alloc_size_t kMaximumChunkBytes = 1 << 20;
+
+[[noreturn]] void failPNG(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}
+
+struct Source {
+    const uint8_t* bytes;
+    size_t length;
+    size_t offset = 0;
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->length - source->offset)
+        png_error(png, "truncated");
+    std::memcpy(out, source->bytes + source->offset, length);
+    source->offset += length;
+}
+
+struct Reading {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Source source{nullptr, 0};
+    DecodedPixels out;
+    ~Reading() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Straight RGBA bytes, as libpng leaves them in a word's place, become the premultiplied word.
+void premultiplyRow(uint32_t* row, int width, bool hasAlpha)
+{
+    for (int x = 0; x < width; ++x) {
+        uint8_t rgba[4];
+        std::memcpy(rgba, &row[x], 4);
+        row[x] = premultipliedPixel(rgba[0], rgba[1], rgba[2], hasAlpha ? rgba[3] : 255);
+    }
+}
+
+} // namespace
+
+std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length)
+{
+    if (length < 8 || png_sig_cmp(bytes, 0, 8) != 0)
+        return std::nullopt;
+    auto r = std::make_unique<Reading>();
+    r->source = Source{bytes, length};
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPNG, ignoreWarning);
+    r->info = r->png ? png_create_info_struct(r->png) : nullptr;
+    if (!r->info)
+        return std::nullopt;
+    if (setjmp(png_jmpbuf(r->png)))
+        return std::nullopt;
+    png_structp png = r->png;
+    png_infop info = r->info;
+    png_set_read_fn(png, &r->source, readBytes);
+    png_set_user_limits(png, 32767, 32767);
+    png_set_chunk_malloc_max(png, kMaximumChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!decodableDimensions(width, height))
+        return std::nullopt;
+
+    // Every kind of PNG to 8-bit RGBA.
+    const int colorType = png_get_color_type(png, info);
+    const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    r->out.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if (!r->out.hasAlpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma))
+        png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return std::nullopt;
+
+    DecodedPixels& out = r->out;
+    out.width = int(width);
+    out.height = int(height);
+    const size_t rowWords = width;
+    // Reserved, not filled: the pages are touched only as rows are written into them.
+    out.pixels.reserve(rowWords * height);
+    if (passes > 1) {
+        // An interlaced picture is filled in over several passes across the whole of it.
+        out.pixels.resize(rowWords * height);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(out.pixels.data() + y * rowWords), nullptr);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            out.pixels.resize(out.pixels.size() + rowWords);
+            png_read_row(png, reinterpret_cast<png_bytep>(out.pixels.data() + y * rowWords), nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    for (png_uint_32 y = 0; y < height; ++y)
+        premultiplyRow(out.pixels.data() + y * rowWords, out.width, out.hasAlpha);
+    return std::move(r->out);
+}
+
+namespace {
 
 void appendBytes(png_structp png, png_bytep bytes, png_size_t length)
 {
@@ -70,7 +162,7 @@ std::optional<Foundation::Data> encodePNG(const uint32_t* pixels, int width, int
     const size_t channels = hasAlpha ? 4 : 3;
     std::vector<uint8_t> row(size_t(width) * channels);
     Foundation::Data data;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failWrite, ignoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failPNG, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);

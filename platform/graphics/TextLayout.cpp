@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace CoreGraphics {
 
@@ -22,27 +23,217 @@ bool clippedLine(const TextLayout::Options& options)
     return options.width && options.maximumLines == 1 && options.lineBreakMode == LineBreakMode::Clip;
 }
 
-// The text as Pango takes it: valid UTF-8, and on a single line no paragraph breaks.
-std::string_view prepared(std::string_view text, const TextLayout::Options& options, std::string& storage)
+// No glyph of the pinned fonts advances less than a tenth of its size (the hair space); a
+// sixteenth leaves room for kerning.
+constexpr Float kNarrowestAdvance = Float(1) / 16;
+// Characters that draw nothing pass free this many in a row (as Unicode's stream-safe text
+// format bounds runs of marks); further ones count as characters that advance.
+constexpr int kFreeRun = 32;
+constexpr std::string_view kEllipsis = "\u2026";
+constexpr std::string_view kParagraphSeparator = "\u2029";
+
+// Truncation at the head or in the middle, which shows the end of a paragraph.
+bool showsParagraphEnds(const TextLayout::Options& options)
 {
+    return options.width && !clippedLine(options) &&
+           (options.lineBreakMode == LineBreakMode::TruncateHead ||
+            options.lineBreakMode == LineBreakMode::TruncateMiddle);
+}
+
+enum class Kind { Break, Free, Advancing };
+
+// How a character fills a line. Pango breaks paragraphs at CR, LF, CR LF and U+2029; on a
+// single line CR and LF are shown as spaces. Counting a character as free, or not as a break,
+// only ever keeps more of the text.
+Kind kindOf(gunichar c, bool singleLine)
+{
+    if (c == '\n' || c == '\r')
+        return singleLine ? Kind::Advancing : Kind::Break;
+    if (c == 0x2029)
+        return Kind::Break;
+    // Tabs hang past a line's end; the rest are zero-width or ignored when shaped.
+    if (c == '\t' || c == 0x2028 || c == 0xFFFC || c == 0x115F || c == 0x3164 || c == 0xFFA0 ||
+        (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0xE0000 && c <= 0xE0FFF) || g_unichar_iszerowidth(c))
+        return Kind::Free;
+    GUnicodeType type = g_unichar_type(c);
+    return type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT ? Kind::Free : Kind::Advancing;
+}
+
+// The character at `at` and its length in bytes. An invalid byte is a character of its own
+// (Pango is given U+FFFD for each), and so is a zero byte.
+std::pair<gunichar, size_t> characterAt(std::string_view text, size_t at)
+{
+    auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return {lead ? gunichar(lead) : 0xFFFD, 1};
+    gunichar c = g_utf8_get_char_validated(text.data() + at, gssize(text.size() - at));
+    if (c == gunichar(-1) || c == gunichar(-2))
+        return {0xFFFD, 1};
+    return {c, size_t(g_utf8_skip[lead])};
+}
+
+// Fills lines of `perLine` characters that advance, the most a line can hold, so a character
+// never lands on an earlier line here than it does in the real layout.
+class LineFiller {
+public:
+    LineFiller(size_t perLine, bool singleLine) : m_perLine(perLine), m_singleLine(singleLine) {}
+
+    // Takes the character at `at`; answers its length.
+    size_t take(std::string_view text, size_t at)
+    {
+        auto [c, length] = characterAt(text, at);
+        Kind kind = kindOf(c, m_singleLine);
+        if (kind == Kind::Break) {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                length = 2;
+            ++m_line;
+            m_column = 0;
+            m_freeRun = 0;
+            return length;
+        }
+        if (kind == Kind::Free && ++m_freeRun <= kFreeRun)
+            return length;
+        if (kind == Kind::Advancing)
+            m_freeRun = 0;
+        ++m_advancing;
+        if (++m_column > m_perLine) {
+            ++m_line;
+            m_column = 1;
+        }
+        return length;
+    }
+
+    size_t line() const { return m_line; }
+    size_t advancing() const { return m_advancing; }
+
+private:
+    size_t m_perLine;
+    bool m_singleLine;
+    size_t m_line = 0;
+    size_t m_column = 0;
+    size_t m_advancing = 0;
+    int m_freeRun = 0;
+};
+
+// The characters of a line `width` wide at most: what no narrower glyphs could exceed.
+size_t mostPerLine(const Font& font, const TextLayout::Options& options)
+{
+    if (!options.width)
+        return SIZE_MAX;
+    Float width = std::clamp(*options.width, Float(0), Float(INT_MAX / PANGO_SCALE));
+    return std::max<size_t>(1, size_t(width / (font.pointSize() * kNarrowestAdvance)));
+}
+
+// The part of a text a layout can show. `end`: the bytes kept from the start; `tail`: where
+// the kept end of the paragraph starts (up to `tailEnd`), when truncation shows a paragraph's
+// end; `capped`: the character limit cut the text.
+struct Visible {
+    size_t end = 0;
+    size_t tail = 0;
+    size_t tailEnd = 0;
+    bool capped = false;
+};
+
+Visible visiblePart(std::string_view text, const Font& font, const TextLayout::Options& options)
+{
+    const bool singleLine = options.maximumLines == 1;
+    const size_t perLine = mostPerLine(font, options);
+    Visible visible;
+    // A line past the last one shown, begun: everything shown lies before it.
+    const size_t lastLine = options.maximumLines > 0 ? size_t(options.maximumLines) : SIZE_MAX;
+    // The common case at a glance: a line begins at a break's byte or after `perLine` bytes
+    // at least, so a text with few bytes for that reaches no further line.
+    if (text.size() <= TextLayout::MaximumCharacters) {
+        if (lastLine == SIZE_MAX)
+            return {text.size(), text.size(), text.size(), false};
+        size_t breakBytes = size_t(std::count_if(text.begin(), text.end(), [](char c) {
+            return c == '\n' || c == '\r' || c == kParagraphSeparator[0];
+        }));
+        if (breakBytes + text.size() / perLine <= lastLine)
+            return {text.size(), text.size(), text.size(), false};
+    }
+    LineFiller filler(perLine, singleLine);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t length = filler.take(text, at);
+        if (filler.line() > lastLine)
+            break;
+        if (filler.advancing() > TextLayout::MaximumCharacters) {
+            visible.capped = true;
+            break;
+        }
+        at += length;
+    }
+    visible.end = at;
+    if (at == text.size())
+        return visible;
+    // Truncating at the head or in the middle shows the end of the cut paragraph: keep a line
+    // and a character of it, enough to overflow the width, before its end.
+    if (showsParagraphEnds(options)) {
+        size_t paragraphEnd = text.find(kParagraphSeparator, at);
+        if (!singleLine)
+            paragraphEnd = std::min(paragraphEnd, text.find_first_of("\r\n", at));
+        paragraphEnd = std::min(paragraphEnd, text.size());
+        size_t start = paragraphEnd;
+        LineFiller tail(perLine, singleLine);
+        while (start > at && tail.advancing() <= perLine) {
+            size_t previous = start - 1;
+            while (previous > at && start - previous < 4 && (text[previous] & 0xC0) == 0x80)
+                --previous;
+            if (previous + characterAt(text, previous).second != start)
+                previous = start - 1;
+            tail.take(text, previous);
+            start = previous;
+        }
+        visible.tail = start;
+        visible.tailEnd = paragraphEnd;
+        if (start == at) {
+            visible.end = paragraphEnd;
+            visible.tailEnd = visible.tail = paragraphEnd;
+        }
+    }
+    return visible;
+}
+
+// The text as Pango takes it: the part that can show, valid UTF-8, and on a single line no
+// paragraph breaks. `cut`: whether it ends in an ellipsis of ours.
+std::string_view prepared(std::string_view text, const Font& font, const TextLayout::Options& options,
+                          std::string& storage, bool& cut)
+{
+    Visible visible = visiblePart(text, font, options);
+    cut = visible.capped;
+    std::string_view shown = text.substr(0, visible.end);
     const char* end = nullptr;
-    bool valid = g_utf8_validate(text.data(), gssize(text.size()), &end);
-    bool singleLine = options.maximumLines == 1 && text.find_first_of("\r\n") != std::string_view::npos;
-    if (valid && !singleLine)
-        return text;
+    bool valid = g_utf8_validate(shown.data(), gssize(shown.size()), &end);
+    bool singleLine = options.maximumLines == 1 && shown.find_first_of("\r\n") != std::string_view::npos;
+    if (valid && !singleLine && !visible.capped && visible.tail == visible.tailEnd)
+        return shown;
     if (valid) {
-        storage.assign(text);
+        storage.assign(shown);
     } else {
-        gchar* fixed = g_utf8_make_valid(text.data(), gssize(text.size()));
+        gchar* fixed = g_utf8_make_valid(shown.data(), gssize(shown.size()));
         storage = fixed;
         g_free(fixed);
     }
-    if (singleLine)
+    if (visible.capped)
+        storage += kEllipsis;
+    if (visible.tail != visible.tailEnd) {
+        std::string_view tail = text.substr(visible.tail, visible.tailEnd - visible.tail);
+        if (g_utf8_validate(tail.data(), gssize(tail.size()), &end)) {
+            storage += tail;
+        } else {
+            gchar* fixed = g_utf8_make_valid(tail.data(), gssize(tail.size()));
+            storage += fixed;
+            g_free(fixed);
+        }
+    }
+    if (options.maximumLines == 1)
         std::replace_if(
             storage.begin(), storage.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return storage;
 }
 
+// `text` as prepared().
 void configure(PangoLayout* layout, std::string_view text, const Font& font,
                const TextLayout::Options& options)
 {
@@ -68,9 +259,7 @@ void configure(PangoLayout* layout, std::string_view text, const Font& font,
     pango_layout_set_alignment(layout, options.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                        : options.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                    : PANGO_ALIGN_LEFT);
-    std::string storage;
-    std::string_view valid = prepared(text, options, storage);
-    pango_layout_set_text(layout, valid.data(), int(valid.size()));
+    pango_layout_set_text(layout, text.data(), int(text.size()));
 }
 
 int visibleLines(PangoLayout* layout, const TextLayout::Options& options)
@@ -169,10 +358,13 @@ TextLayout::TextLayout(std::string_view text, const Font& font, const Options& o
     if (text.empty())
         return;
     m_layout = pango_layout_new(detail::pangoContext());
-    configure(m_layout, text, font, options);
+    std::string storage;
+    bool cut = false;
+    configure(m_layout, prepared(text, font, options, storage, cut), font, options);
     Box box = boxOf(m_layout, options);
     m_size = box.size;
     m_lines = box.lines;
+    m_truncated = cut || pango_layout_is_ellipsized(m_layout);
 }
 
 TextLayout::~TextLayout()
@@ -191,13 +383,21 @@ Size TextLayout::measure(std::string_view text, const Font& font, const Options&
         ~Measuring() { g_object_unref(layout); }
     };
     thread_local Measuring measuring;
-    uint64_t hash = MeasureCache::hash(text, font, options);
-    if (auto size = measuring.cache.find(hash, text, font, options))
+    std::string storage;
+    bool cut = false;
+    std::string_view shown = prepared(text, font, options, storage, cut);
+    uint64_t hash = MeasureCache::hash(shown, font, options);
+    if (auto size = measuring.cache.find(hash, shown, font, options))
         return *size;
-    configure(measuring.layout, text, font, options);
+    configure(measuring.layout, shown, font, options);
     Size size = boxOf(measuring.layout, options).size;
-    measuring.cache.store(hash, text, font, options, size);
+    measuring.cache.store(hash, shown, font, options, size);
     return size;
+}
+
+std::string_view TextLayout::laidOutText() const
+{
+    return m_layout ? std::string_view(pango_layout_get_text(m_layout)) : std::string_view();
 }
 
 namespace detail {

@@ -15,6 +15,17 @@
 // line breaks as spaces; the truncating modes wrap like word wrap and truncate the last line
 // that is allowed; in the wrapping modes and clip, a word longer than the width breaks between
 // characters. A layout belongs to the thread that made it.
+//
+// Long texts: a layout lays out only what its box can show, so a megabyte of text costs what
+// a screenful does. No glyph of the pinned fonts advances less than a tenth of the size, so a
+// line holds at most width / (size / 16) characters that advance (a sixteenth leaves room for
+// kerning); the text is cut where a line beyond the last one shown would begin, at that
+// density, so every line shown (and where an ellipsis falls) is what the whole text gives.
+// Characters that draw nothing (marks, format and control characters, tabs) count only past
+// 32 in a row. Truncation at the head or in the middle also keeps the end of the paragraph the
+// cut falls in. Whatever the box, at most MaximumCharacters characters are laid out: a text
+// cut there ends in "…" (that limit alone bounds a line without a width or a text without a
+// line limit).
 #pragma once
 
 #include "platform/graphics/Font.h"
@@ -67,6 +78,13 @@ public:
     // What size() of such a layout answers.
     static Size measure(std::string_view text, const Font& font, const Options& options);
 
+    // The most characters that advance a layout ever lays out: over eight pages of text.
+    static constexpr size_t MaximumCharacters = 16384;
+    // What is laid out (valid UTF-8): the text, or the part of a long one that can show.
+    std::string_view laidOutText() const;
+    // Whether text is left out behind an ellipsis ("…").
+    bool isTruncated() const { return m_truncated; }
+
     _PangoLayout* pangoLayout() const { return m_layout; }
 
 private:
@@ -75,6 +93,7 @@ private:
     _PangoLayout* m_layout = nullptr;
     Size m_size;
     int m_lines = 0;
+    bool m_truncated = false;
 };
 
 } // namespace CoreGraphics

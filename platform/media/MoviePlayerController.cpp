@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/media/MoviePlayerView.h"
 #include "platform/media/Mp4Header.h"
 #include "platform/media/detail/StreamHeaderReader.h"
 
@@ -67,6 +69,14 @@ void MoviePlayerController::setContentURL(std::optional<Foundation::URL> url)
     m_anchorTime = Foundation::Clock::monotonic();
     m_rate = 0;
     setState(MoviePlaybackState::Stopped);
+}
+
+std::shared_ptr<UIKit::View> MoviePlayerController::view()
+{
+    Foundation::checkMainThread();
+    if (!m_view)
+        m_view = MoviePlayerView::create(self<MoviePlayerController>());
+    return m_view;
 }
 
 void MoviePlayerController::setFullscreen(bool fullscreen, bool animated)

@@ -32,6 +32,10 @@
 #include <optional>
 #include <string>
 
+namespace UIKit {
+class View;
+}
+
 namespace MediaPlayer {
 
 class StreamHeaderReader;
@@ -101,6 +105,10 @@ public:
     // 1 while playing, the seeking rate (negative backwards) while seeking, else 0.
     double currentPlaybackRate() const { return m_rate; }
 
+    // The player's view (MoviePlayerView.h): the dark picture area under the full-screen
+    // controls, made on first use. Main thread.
+    std::shared_ptr<UIKit::View> view();
+
     // What the user or the media do. The user's Done: playback stops and the finish
     // notification says so.
     void userExited();
@@ -158,6 +166,7 @@ private:
     double m_anchorTime = 0;
     double m_rate = 0;
     std::shared_ptr<Foundation::Timer> m_endTimer;
+    std::shared_ptr<UIKit::View> m_view;
 };
 
 } // namespace MediaPlayer

@@ -1,8 +1,7 @@
 #include "platform/media/MoviePlayerViewController.h"
 
-#include "platform/runtime/Messages.h"
-#include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/View.h"
 
 namespace MediaPlayer {
 
@@ -26,15 +25,10 @@ void MoviePlayerViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(UIKit::Color::blackColor());
-    auto button = UIKit::Button::buttonWithType(UIKit::ButtonType::RoundedRect);
-    button->setFrame({8, 8, 64, 32});
-    button->setTitle("Done", UIKit::ControlStateNormal);
-    button->setAccessibilityLabel("Done");
-    button->addTarget(weakSelf<MoviePlayerViewController>(),
-                      Runtime::actionOf<MoviePlayerViewController>(
-                          [](MoviePlayerViewController& player, auto) { player.done(); }),
-                      UIKit::ControlEventTouchUpInside);
-    view()->addSubview(button);
+    auto player = m_moviePlayer->view();
+    player->setFrame(view()->bounds());
+    player->setAutoresizingMask(UIKit::ViewAutoresizingFlexibleWidth | UIKit::ViewAutoresizingFlexibleHeight);
+    view()->addSubview(player);
 }
 
 } // namespace MediaPlayer

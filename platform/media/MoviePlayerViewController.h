@@ -1,8 +1,8 @@
 // The full-screen movie player as a view controller: made with a movie's address, it owns a
-// movie player (moviePlayer) for it, which the presenting screen configures and starts. The
-// user leaves it with Done (done(), or a tap on the view's "Done" button), which stops the
-// movie with the finish notification's reason "user exited"; whoever presented it dismisses it
-// on the finish notification.
+// movie player (moviePlayer) for it, which the presenting screen configures and starts, and
+// shows the player's view with its controls. The user leaves it with Done (done(), or a tap
+// on the controls' "Done" button), which stops the movie with the finish notification's reason
+// "user exited"; whoever presented it dismisses it on the finish notification.
 // It is presented like any view controller (presentMoviePlayerViewControllerAnimated); it
 // adds the player and the rotation answer (every orientation; subclasses may narrow it).
 //
@@ -38,7 +38,7 @@ public:
     // The user's Done.
     void done();
 
-    // A black view with the "Done" button in its top left corner.
+    // A black view filled by the player's view with its controls ("Done" among them).
     void viewDidLoad() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/uikit/Application.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -23,8 +24,10 @@ Application::Application()
 
 std::shared_ptr<Application> Application::sharedApplication()
 {
-    static const auto s_application = std::make_shared<Application>();
-    return s_application;
+    // Threads still working while the process ends ask for it too: it is never destroyed.
+    static Foundation::NoDestructor<std::shared_ptr<Application>> s_application(
+        std::make_shared<Application>());
+    return *s_application;
 }
 
 void Application::post(const char* name, Foundation::Dictionary userInfo)

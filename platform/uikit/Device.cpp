@@ -1,5 +1,6 @@
 #include "platform/uikit/Device.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/system/DeviceProfile.h"
@@ -11,8 +12,9 @@ namespace UIKit {
 
 std::shared_ptr<Device> Device::currentDevice()
 {
-    static const auto s_device = std::make_shared<Device>();
-    return s_device;
+    // Threads still working while the process ends ask for it too: it is never destroyed.
+    static Foundation::NoDestructor<std::shared_ptr<Device>> s_device(std::make_shared<Device>());
+    return *s_device;
 }
 
 UserInterfaceIdiom Device::userInterfaceIdiom() const

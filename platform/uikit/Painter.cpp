@@ -133,7 +133,9 @@ void Painter::paint(Context& context, View& view)
     }
     context.saveGState();
     context.clipToRect(bounds);
+    context.beginBackingStore();
     view.drawRect(context, bounds);
+    context.endBackingStore();
     context.restoreGState();
     view.layer()->clearNeedsDisplay();
     auto subviews = view.subviews();

@@ -12,8 +12,9 @@
 //     at its alpha and casting its layer's shadow from everything drawn in it;
 //     the background colour (rounded with the layer's corner radius);
 //     with clipsToBounds (masksToBounds), a clip to the bounds (rounded) for all that follows;
-//     drawRect, with the context current for UIKit's drawing and clipped to the bounds (a
-//     view's drawing lives in a backing store of its bounds' size on the platform);
+//     drawRect, with the context current for UIKit's drawing and clipped to the bounds, into
+//     a backing store of its own (Context::beginBackingStore), as on the platform: clearing or
+//     copying there changes only the view's own drawing, never what lies beneath;
 //     the subviews;
 //     the layer's border on top, inside the bounds.
 //

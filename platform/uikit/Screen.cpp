@@ -1,5 +1,6 @@
 #include "platform/uikit/Screen.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 
@@ -7,8 +8,9 @@ namespace UIKit {
 
 std::shared_ptr<Screen> Screen::mainScreen()
 {
-    static const auto s_screen = std::make_shared<Screen>();
-    return s_screen;
+    // Threads still working while the process ends ask for it too: it is never destroyed.
+    static Foundation::NoDestructor<std::shared_ptr<Screen>> s_screen(std::make_shared<Screen>());
+    return *s_screen;
 }
 
 CoreGraphics::Rect Screen::bounds() const

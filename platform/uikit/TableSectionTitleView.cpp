@@ -53,34 +53,51 @@ Float TableSectionTitleView::groupedHeight(const std::string& title, Kind kind, 
                                 : FooterGapAbove + text + FooterGapBelow;
 }
 
+TableSectionTitleView::Rect TableSectionTitleView::captionRect() const
+{
+    Rect box = bounds();
+    auto font = titleFont(m_kind, m_grouped);
+    if (!m_grouped) {
+        Float lineHeight = std::ceil(font->lineHeight());
+        return {PlainTitleInset, box.midY() - lineHeight / 2, box.width() - 2 * PlainTitleInset, lineHeight};
+    }
+    Float width = captionWidth(box.width(), m_margin);
+    Float height = sizeWithFont(m_title, *font, {width, 1e6}).height;
+    Float top = FooterGapAbove;
+    if (m_kind == Kind::Header) {
+        // Above the gap before the group; in a header too short for both gaps, centred.
+        top = box.maxY() - HeaderGapBelow - height;
+        if (top < box.minY() + HeaderGapAbove)
+            top = box.minY() + std::max<Float>(0, std::min(HeaderGapAbove, (box.height() - height) / 2));
+    }
+    return {m_margin + CaptionInset, top, width, height};
+}
+
 void TableSectionTitleView::describe(Foundation::Dictionary& facts) const
 {
     View::describe(facts);
     facts.set("text", m_title);
+    Rect caption = captionRect();
+    facts.set("textFrame",
+              Foundation::Array{caption.minX(), caption.minY(), caption.width(), caption.height()});
 }
 
 void TableSectionTitleView::drawRect(CoreGraphics::Context& context, const Rect&)
 {
     Rect box = bounds();
+    Rect caption = captionRect();
     auto font = titleFont(m_kind, m_grouped);
     if (!m_grouped) {
         context.drawLinearGradient(CoreGraphics::Gradient({{0.56, 0.62, 0.67, 0.9}, {0.72, 0.76, 0.78, 0.9}}),
                                    {0, box.minY()}, {0, box.maxY()}, 0);
         context.setFillColor({1, 1, 1, 1});
         context.setShadowWithColor({0, 1}, 0, CoreGraphics::Color{0.27, 0.31, 0.36, 1});
-        Float lineHeight = std::ceil(font->lineHeight());
-        drawInRect(
-            m_title,
-            {PlainTitleInset, box.midY() - lineHeight / 2, box.width() - 2 * PlainTitleInset, lineHeight},
-            *font, LineBreakMode::TruncateTail);
+        drawInRect(m_title, caption, *font, LineBreakMode::TruncateTail);
         return;
     }
-    Float width = captionWidth(box.width(), m_margin);
-    Float height = sizeWithFont(m_title, *font, {width, 1e6}).height;
-    Float top = m_kind == Kind::Header ? box.maxY() - HeaderGapBelow - height : FooterGapAbove;
     context.setFillColor(CaptionColor);
     context.setShadowWithColor({0, 1}, 0, CoreGraphics::Color{1, 1, 1, 1});
-    drawInRect(m_title, {m_margin + CaptionInset, top, width, height}, *font, LineBreakMode::WordWrap,
+    drawInRect(m_title, caption, *font, LineBreakMode::WordWrap,
                m_kind == Kind::Header ? TextAlignment::Left : TextAlignment::Center);
 }
 

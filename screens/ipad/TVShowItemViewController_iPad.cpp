@@ -192,7 +192,7 @@ void TVShowItemViewController_iPad::showDetailsForTVShow(const std::shared_ptr<A
     if (!banner.empty()) {
         std::weak_ptr<ArtworkHeaderViewController> weakHeader = header;
         RemoteImage::setImageWithURL(
-            header->bannerImageView(), Foundation::URL::fromString(banner), nullptr,
+            header->bannerImageView(), banner, nullptr,
             [weakHeader](const std::shared_ptr<UIKit::Image>&) {
                 if (auto shown = weakHeader.lock(); shown && shown->activityIndicatorView())
                     shown->activityIndicatorView()->stopAnimating();
@@ -375,10 +375,18 @@ void TVShowItemViewController_iPad::seasonSelectorButtonClicked(const std::share
                                     ? episodesTableView()->convertRectToView(anchorView->frame(), view())
                                     : CoreGraphics::Rect{};
     const bool portrait = isPortraitOrientation(orientation());
-    CoreGraphics::Float x = portrait ? PortraitPopoverX : LandscapePopoverX;
     CoreGraphics::Float y =
         anchor.origin.y + anchor.height() - (portrait ? PortraitPopoverLift : LandscapePopoverLift);
     float arrowXOffset = portrait ? PortraitArrowXOffset : LandscapeArrowXOffset;
+    // The arrow points at the middle of the season button the orientation shows, wherever its
+    // title has made it end: the anchor line is placed so that its middle, moved by the
+    // background's arrow offset, falls there.
+    auto button = portrait ? m_headerDetailsVC->latestEpisodeButtonPortrait()
+                           : m_headerDetailsVC->latestEpisodeButtonLandscape();
+    CoreGraphics::Float x = portrait ? PortraitPopoverX : LandscapePopoverX;
+    if (button && button->superview())
+        x = button->convertRectToView(button->bounds(), view()).midX() - PopoverAnchorWidth / 2 -
+            arrowXOffset;
     m_yellowPopoverController->setPopoverBgImage("Popover_SeasonBg_iPad", {332, 289}, arrowXOffset);
     m_yellowPopoverController->presentPopoverFromRect({x, y, PopoverAnchorWidth, 0}, view(),
                                                       UIKit::PopoverArrowDirectionUp, true);

@@ -69,10 +69,10 @@ public:
     static constexpr CoreGraphics::Float LandscapeButtonsRight = 912;
     static constexpr CoreGraphics::Float PortraitSeasonButtonRight = 652;
     static constexpr CoreGraphics::Float ButtonPadding = 34;
-    // The season popover's anchor: x and the lift off the section header's bottom, per
-    // orientation, 310 wide, and the background's arrow offset.
-    static constexpr CoreGraphics::Float PortraitPopoverX = 346;
-    static constexpr CoreGraphics::Float LandscapePopoverX = 602;
+    // The season popover's anchor: x (when the season button cannot tell) and the lift off the
+    // section header's bottom, per orientation, 310 wide, and the background's arrow offset.
+    static constexpr CoreGraphics::Float PortraitPopoverX = 385;
+    static constexpr CoreGraphics::Float LandscapePopoverX = 640;
     static constexpr CoreGraphics::Float PortraitPopoverLift = 20;
     static constexpr CoreGraphics::Float LandscapePopoverLift = 30;
     static constexpr CoreGraphics::Float PopoverAnchorWidth = 310;

@@ -107,6 +107,11 @@ void WebViewPopupVC::webViewDidFinishLoad(UIKit::WebView&)
         spinner->stopAnimating();
 }
 
+void WebViewPopupVC::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
+{
+    WebPages::loadFailed(webView, indicatorView(), error);
+}
+
 UIKit::InterfaceOrientationMask WebViewPopupVC::supportedInterfaceOrientations() const
 {
     return UIKit::InterfaceOrientationMaskAll;

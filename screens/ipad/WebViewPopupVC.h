@@ -7,9 +7,9 @@
 //
 // When its view loads, the process's web state is wiped (WebPages::clearWebState): the shared URL
 // cache is emptied and replaced by one that keeps nothing, and every cookie is deleted. The
-// spinner turns from the start of each page load to its finish; a page that fails says
-// nothing. Its nib "WebViewPopupVC" makes this screen the web view's delegate and binds the
-// close button to cancelButtonClicked:.
+// spinner turns from the start of each page load to its end; a page that fails to load is told
+// with the application's network-error alert (WebPages::loadFailed). Its nib "WebViewPopupVC" makes this
+// screen the web view's delegate and binds the close button to cancelButtonClicked:.
 //
 // Main-thread objects.
 #pragma once
@@ -66,6 +66,8 @@ public:
 
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
+    // A page that cannot be had stops the spinner and is told with the network-error alert.
+    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
     bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
     bool shouldAutorotate() const override { return true; }

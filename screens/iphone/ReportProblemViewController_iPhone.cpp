@@ -42,3 +42,9 @@ void ReportProblemViewController_iPhone::webViewDidFinishLoad(UIKit::WebView&)
     if (auto spinner = indicatorView())
         spinner->stopAnimating();
 }
+
+void ReportProblemViewController_iPhone::webViewDidFailLoadWithError(UIKit::WebView& webView,
+                                                                     const Foundation::ErrorPtr& error)
+{
+    WebPages::loadFailed(webView, indicatorView(), error);
+}

@@ -7,8 +7,9 @@
 //     report->setWebURL(address);
 //
 // When its view loads, the process's web state is wiped (WebPages::clearWebState) before the page
-// loads. The spinner turns from the start of each load to its finish; a page that fails says
-// nothing. Its nib "ReportProblemViewController_iPhone" makes it the web view's delegate.
+// loads. The spinner turns from the start of each load to its end; a page that fails to load is
+// told with the application's network-error alert (WebPages::loadFailed). Its nib
+// "ReportProblemViewController_iPhone" makes it the web view's delegate.
 //
 // Main-thread objects.
 #pragma once
@@ -49,6 +50,8 @@ public:
 
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
+    // A page that cannot be had stops the spinner and is told with the network-error alert.
+    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
 private:
     std::string m_webURL;

@@ -17,7 +17,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/foundation/URL.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
@@ -185,7 +184,7 @@ void TVShowItemViewController_iPhone::showDetailsForTVShow(const std::shared_ptr
     if (banner && !address.empty()) {
         std::weak_ptr<UIKit::ImageView> weakBanner = banner;
         RemoteImage::setImageWithURL(
-            banner, Foundation::URL::fromString(address), nullptr,
+            banner, address, nullptr,
             [weakBanner, stopIndicator](const std::shared_ptr<UIKit::Image>& image) {
                 if (auto view = weakBanner.lock())
                     view->setImage(ImageResizer::resizeImage(image, BannerLength));

@@ -34,6 +34,8 @@ constexpr std::array<PhoneTab, TabBarController_iPhone::TabCount> kPhoneTabs = {
 
 constexpr int kNewsTab = 2;
 constexpr double kTabWidth = 80;
+// The smallest a tab's title shrinks to, of its 10 points.
+constexpr double kTabTitleMinimumScale = 0.6;
 constexpr double kRibbonAnimation = 0.5;
 
 double imageHeight(const char* name)
@@ -89,6 +91,9 @@ void TabBarController_iPhone::addCustomElements()
         UIViewFrameManipulations::offsetYBy(*label, 38);
         label->setTextAlignment(UIKit::TextAlignment::Center);
         label->setFont(UIKit::Font::fontWithName("HelveticaNeue-Bold", 10));
+        // A long title ("Моя библиотека") shrinks to fit its tab rather than losing its end.
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(kTabTitleMinimumScale);
         label->setTextColor(UIKit::Color::whiteColor());
         label->setBackgroundColor(UIKit::Color::clearColor());
         label->setText(titles[i]);

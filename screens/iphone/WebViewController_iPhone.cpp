@@ -48,3 +48,9 @@ void WebViewController_iPhone::webViewDidFinishLoad(UIKit::WebView&)
     if (auto spinner = indicatorView())
         spinner->stopAnimating();
 }
+
+void WebViewController_iPhone::webViewDidFailLoadWithError(UIKit::WebView& webView,
+                                                           const Foundation::ErrorPtr& error)
+{
+    WebPages::loadFailed(webView, indicatorView(), error);
+}

@@ -8,8 +8,9 @@
 //     page->loadWebAddress(address);
 //
 // When its view loads, the process's web state is wiped (WebPages::clearWebState). The spinner
-// turns from the start of each load to its finish; a page that fails says nothing. Its nib
-// "WebViewController_iPhone" makes it the web view's delegate.
+// turns from the start of each load to its end; a page that fails to load is told with the
+// application's network-error alert (WebPages::loadFailed). Its nib "WebViewController_iPhone" makes it the
+// web view's delegate.
 //
 // Main-thread objects.
 #pragma once
@@ -48,6 +49,8 @@ public:
 
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
+    // A page that cannot be had stops the spinner and is told with the network-error alert.
+    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
 private:
     std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;

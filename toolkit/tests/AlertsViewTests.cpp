@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,26 @@ TEST_F(AlertsViewTest, TheButtonsMarkTheAlertReadThenCloseAndOpenTheLink)
     EXPECT_EQ(screen->calls.back(), "close");
     EXPECT_EQ(screen->calls.size(), 3u);
     EXPECT_FALSE(model->firtsAvailableAlert());
+}
+
+TEST_F(AlertsViewTest, AMegabyteAlertDrawsAsItsStartDoes)
+{
+    std::string huge;
+    while (huge.size() < (1u << 20))
+        huge += "Обновлён каталог сериалов. ";
+    auto picture = [&](const std::string& text) {
+        auto view = banner(System::DeviceProfile::tablet());
+        EXPECT_TRUE(view);
+        if (!view)
+            return std::optional<Foundation::Data>();
+        view->setAlert(std::make_shared<Alert>(1, "http://127.0.0.1/news", text));
+        view->updateAlertInfoForOrientation(UIKit::InterfaceOrientationPortrait);
+        return ToolkitTest::painted(view).pngData();
+    };
+    auto whole = picture(huge);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole == picture(huge.substr(0, huge.find(' ', 4096))));
+    EXPECT_FALSE(whole == picture(" ")) << "the text is drawn";
 }
 
 TEST_F(AlertsViewTest, GalleryPicturesOfTheBannerOnBothFamilies)

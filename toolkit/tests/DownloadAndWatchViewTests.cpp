@@ -188,6 +188,35 @@ TEST_F(DownloadAndWatchViewTest, WithoutAnActiveVoiceOverOnlyTheStatusShows)
     EXPECT_EQ(status->text(), Foundation::localizedString("Sorry not avaibale now"));
 }
 
+TEST_F(DownloadAndWatchViewTest, WithNothingToChooseNoActionIsOffered)
+{
+    auto download = std::make_shared<UIKit::Button>(), watch = std::make_shared<UIKit::Button>();
+    view->downloadButton = download;
+    view->watchButton = watch;
+    auto offered = [&] { return download->alpha() > 0 || watch->alpha() > 0; };
+
+    // Every voice-over nameless: no picker, and the status says why.
+    view->buildControlsForLanguages({language(1, ""), language(2, "")}, -1, 0, {});
+    EXPECT_FALSE(offered());
+    EXPECT_FALSE(view->languagesSC());
+    EXPECT_FALSE(view->qualitiesSC());
+    EXPECT_EQ(status->alpha(), 1);
+    EXPECT_EQ(status->text(), Foundation::localizedString("Sorry not avaibale now"));
+
+    // A named voice-over whose qualities are all nameless.
+    auto ru = language(3, "RU");
+    for (const auto& quality : ru->qualities())
+        quality->setQualityName(std::nullopt);
+    view->buildControlsForLanguages({ru}, -1, 0, {});
+    EXPECT_FALSE(offered());
+    EXPECT_EQ(status->text(), Foundation::localizedString("Not available now."));
+
+    // One named file to choose: download and watch are offered again.
+    view->buildControlsForLanguages({language(4, "EN")}, -1, 0, {});
+    EXPECT_TRUE(offered());
+    EXPECT_EQ(status->alpha(), 0);
+}
+
 TEST_F(DownloadAndWatchViewTest, QualitiesShowTheirSizeUnderTheCleanedName)
 {
     auto ru = language(2, "RU");

@@ -189,6 +189,60 @@ TEST_F(PopoverGeometryTest, TheFrameAndArrowFollowTheDirectionOffsetsAndDisplayA
     }
 }
 
+// A display area away from the anchor view's origin (a screen beside the tablet's side menu
+// sees the display from x -100): the popover is moved inside the area's edges and kept whole,
+// its arrow staying at the anchor.
+TEST_F(PopoverGeometryTest, ThePopoverIsMovedWithinTheDisplayAreasEdgesWhereverTheyLie)
+{
+    struct Case {
+        const char* what;
+        APPopoverContainerViewProperties look;
+        Size content;
+        Rect anchor, display;
+        UIKit::PopoverArrowDirection direction;
+        Rect frame, arrow, bg;
+    };
+    const auto simple = APPopoverContainerViewProperties::defaultContainerViewProperties();
+    const Case cases[] = {
+        // The catalogue's sort popover upright: 332 wide, ending at the area's right edge 668,
+        // the arrow's middle at 370 + 155 + 70 = 595.
+        {"up at the right edge",
+         applicationLook(70),
+         {332, 289},
+         {370, 45, 310, 0},
+         {-100, 0, 768, 1004},
+         UIKit::PopoverArrowDirectionUp,
+         {336, 26, 332, 289},
+         {244, 19, 30, 16},
+         {0, 0, 332, 289}},
+        {"up at the left edge",
+         applicationLook(10),
+         {320, 240},
+         {60, 60, 0, 30},
+         {50, 0, 400, 1004},
+         UIKit::PopoverArrowDirectionUp,
+         {50, 71, 320, 240},
+         {11, 19, 30, 16},
+         {0, 0, 320, 240}},
+        {"left at the top edge",
+         simple,
+         {200, 100},
+         {100, 90, 40, 40},
+         {0, 100, 768, 904},
+         UIKit::PopoverArrowDirectionLeft,
+         {140, 100, 220, 112},
+         {0, 5, 12, 24},
+         {8, 0, 212, 112}},
+    };
+    for (const Case& c : cases) {
+        auto container = APPopoverContainerView::create(c.content, c.anchor, c.display, c.direction, c.look);
+        EXPECT_EQ(container->arrowDirection(), c.direction) << c.what;
+        EXPECT_EQ(container->frame(), c.frame) << c.what;
+        EXPECT_EQ(container->arrowRect(), c.arrow) << c.what;
+        EXPECT_EQ(container->bgRect(), c.bg) << c.what;
+    }
+}
+
 TEST_F(PopoverGeometryTest, TheContentSitsInsideTheMarginsAndOnlyItTakesTouches)
 {
     auto container = APPopoverContainerView::create(

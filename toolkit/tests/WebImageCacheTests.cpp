@@ -10,9 +10,13 @@
 #include "testing/TestEnvironment.h"
 #include "toolkit/ForceDecode.h"
 #include "toolkit/WebImageCache.h"
+#include "toolkit/WebImageDecoder.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace WebImageTesting;
 using Foundation::FileManager;
@@ -164,6 +168,41 @@ TEST(WebImageCacheTest, AMemoryWarningOrTheBackgroundEmptiesMemoryAndDropsQueued
         EXPECT_FALSE(cache->imageFromKey(keyOf(2)));
         EXPECT_TRUE(cache->imageFromKey(keyOf(1)));
     }
+}
+
+// A disk worker or a decoder still at work when the process tears down would meet statics being
+// destroyed: termination drops the work still waiting and waits for the work running.
+TEST(WebImageCacheTest, TerminationDropsWaitingDiskAndDecodingWorkAndWaitsForTheRunningWork)
+{
+    auto cache = WebImageCache::sharedImageCache();
+    auto decoder = WebImageDecoder::sharedImageDecoder();
+    const int running = 1 + WebImageDecoder::MaxConcurrentDecodes;
+    std::atomic<int> started = 0, finished = 0, ranAfterward = 0;
+    Gate gate;
+    auto work = [&] {
+        ++started;
+        gate.wait();
+        ++finished;
+    };
+    cache->cacheOutQueue()->addOperationWithBlock(work);
+    cache->cacheOutQueue()->addOperationWithBlock([&] { ++ranAfterward; });
+    for (int i = 0; i < WebImageDecoder::MaxConcurrentDecodes; ++i)
+        decoder->imageDecodingQueue()->addOperationWithBlock(work);
+    decoder->imageDecodingQueue()->addOperationWithBlock([&] { ++ranAfterward; });
+    ASSERT_TRUE(runMainUntil([&] { return started == running; }));
+
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gate.open();
+    });
+    UIKit::Application::sharedApplication()->terminate();
+    EXPECT_EQ(finished, running);
+    EXPECT_EQ(cache->cacheOutQueue()->operationCount(), 0u);
+    EXPECT_EQ(decoder->imageDecodingQueue()->operationCount(), 0u);
+    opener.join();
+    cache->cacheOutQueue()->waitUntilAllOperationsAreFinished();
+    decoder->imageDecodingQueue()->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ranAfterward, 0);
 }
 
 TEST(WebImageCacheTest, TerminationDeletesFilesSevenDaysOldOrOlderAndTheSizeCountsEveryFile)

@@ -155,7 +155,7 @@ TEST(WebImageManagerTest, EveryFailureReachesTheRequesterAndLeavesThePlaceholder
     });
     images.server().on("GET", "/dropped.png", [](const Testing::HttpRequest&, HttpResponse& w) { w.drop(); });
 
-    enum class Error { Status404, None, Connection, Unsupported };
+    enum class Error { Status404, None, Connection, Unsupported, BadURL };
     struct Case {
         std::string address;
         Error error;
@@ -172,6 +172,10 @@ TEST(WebImageManagerTest, EveryFailureReachesTheRequesterAndLeavesThePlaceholder
         {"file:///etc/hosts", Error::Unsupported, 0},
         {"ftp://127.0.0.1/poster.png", Error::Unsupported, 0},
         {"data:image/png;base64,iVBORw0KGgo=", Error::Unsupported, 0},
+        // Catalogue text that makes no address still ends the request.
+        {images.url("/posters/a b.png"), Error::BadURL, 0},
+        {images.url("/постеры/1.png"), Error::BadURL, 0},
+        {"", Error::BadURL, 0},
     };
     Foundation::URLProtocol::registerClass(Foundation::URLProtocol::classOf<OfferedRequests>());
     auto placeholder = imageOf(2, 2);
@@ -181,8 +185,7 @@ TEST(WebImageManagerTest, EveryFailureReachesTheRequesterAndLeavesThePlaceholder
         for (int ask = 0; ask < 2; ++ask) {
             auto view = makeView();
             Outcome outcome;
-            RemoteImage::setImageWithURL(view, Foundation::URL::fromString(c.address), placeholder,
-                                         outcome.success(), outcome.failure());
+            RemoteImage::setImageWithURL(view, c.address, placeholder, outcome.success(), outcome.failure());
             ASSERT_TRUE(runMainUntil([&] { return outcome.answers() > 0; }));
             settleMain(50ms);
             EXPECT_EQ(outcome.failures, 1);
@@ -205,6 +208,11 @@ TEST(WebImageManagerTest, EveryFailureReachesTheRequesterAndLeavesThePlaceholder
                 ASSERT_TRUE(outcome.error);
                 EXPECT_EQ(outcome.error->code(), Foundation::URLErrorUnsupportedURL);
                 break;
+            case Error::BadURL:
+                ASSERT_TRUE(outcome.error);
+                EXPECT_EQ(outcome.error->domain(), Foundation::URLErrorDomain);
+                EXPECT_EQ(outcome.error->code(), Foundation::URLErrorBadURL);
+                break;
             }
         }
         EXPECT_EQ(images.server().requestCount(), c.requestsAfterTwoAsks);
@@ -220,6 +228,15 @@ TEST(WebImageManagerTest, EveryFailureReachesTheRequesterAndLeavesThePlaceholder
     ASSERT_TRUE(runMainUntil([&] { return requester->answers() > 0; }));
     EXPECT_EQ(requester->failedURLs, std::vector<std::string>{images.url("/text.png")});
     EXPECT_EQ(images.requestsFor("/text.png"), 1u);
+
+    // A requester asking with text that makes no address hears of it too (there is no address
+    // to name in the long form).
+    auto tile = std::make_shared<RecordingRequester>();
+    WebImageManager::sharedManager()->downloadWithURL(images.url("/posters/a b.png"), tile);
+    ASSERT_EQ(tile->errors.size(), 1u);
+    ASSERT_TRUE(tile->errors[0]);
+    EXPECT_EQ(tile->errors[0]->code(), Foundation::URLErrorBadURL);
+    EXPECT_TRUE(tile->failedURLs.empty());
 }
 
 TEST(WebImageManagerTest, ANilAddressShowsThePlaceholderAndStartsNothing)

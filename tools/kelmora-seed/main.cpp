@@ -2,13 +2,14 @@
 // store "Storage.sqlite" (with its "-shm" and "-wal" companions) holding the genres and shows
 // of a small demo catalogue, written in the application's own store format as the catalogue
 // import would write them, and the genre and news documents "cats.json" and "news_tv.json"
-// of the same catalogue. The build runs it into the build tree's bundle folder.
+// of the same catalogue. The build runs it into the build tree's bundle folder. The posters are
+// stored as paths on the server ("/images/posters/<id>.png"): the application resolves them
+// against the server it is given, so a clean install connects nowhere else.
 //
 //     kelmora-seed --out DIR [--shows N] [--seed S]
 #include "app/Artwork.h"
 #include "app/CatalogueModel.h"
 #include "app/Category.h"
-#include "app/SettingsManager.h"
 #include "demo/Catalogue.h"
 #include "demo/Documents.h"
 #include "platform/coredata/ManagedObjectContext.h"
@@ -64,7 +65,7 @@ bool fail(const std::string& what, const Foundation::ErrorPtr& error = nullptr)
 }
 
 // The genres and shows as the catalogue import stores them: every show a TV show (type 1)
-// with the integer part of its rating, linked to its genres.
+// with the integer part of its rating, linked to its genres; the posters as paths.
 bool writeStore(const Demo::Catalogue& catalogue, const std::string& path)
 {
     auto coordinator = CoreData::PersistentStoreCoordinator::create(CatalogueModel::makeModel());
@@ -86,7 +87,7 @@ bool writeStore(const Demo::Catalogue& catalogue, const std::string& path)
         artwork->setBackendId(int32_t(show.id));
         artwork->setActive(show.active ? 1 : 0);
         artwork->setType(1);
-        artwork->setPoster(Demo::Documents::posterURL(SettingsManager::DefaultServerURL, show.id));
+        artwork->setPoster(Demo::Documents::posterURL("", show.id));
         artwork->setTitle(show.title);
         artwork->setRating(std::atoi(show.rating.c_str()));
         artwork->setSeasonsCount(show.seasonCount());

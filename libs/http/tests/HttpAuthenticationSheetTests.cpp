@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace HttpRequestTesting;
@@ -78,6 +79,21 @@ protected:
                         return sheet;
         return nullptr;
     }
+    // Where the table draws the header's caption (the realm), in the window.
+    static std::optional<CoreGraphics::Rect> realmCaption(HttpAuthenticationSheet& sheet)
+    {
+        for (const auto& view : sheet.tableView()->subviews()) {
+            Foundation::Dictionary facts;
+            view->describe(facts);
+            if (facts.get("text").stringValue() != "kelmora" || !facts.contains("textFrame"))
+                continue;
+            const Foundation::Array& frame = facts.get("textFrame").array();
+            return view->convertRectToView({frame[0].doubleValue(), frame[1].doubleValue(),
+                                            frame[2].doubleValue(), frame[3].doubleValue()},
+                                           nullptr);
+        }
+        return std::nullopt;
+    }
     void typeInto(const std::string& field, const std::string& text)
     {
         ASSERT_TRUE(driver.tapLabel(field).ok) << field;
@@ -128,6 +144,15 @@ TEST_F(LoginSheetTest, WhatTheUserTypesIntoTheSheetRetriesTheRequest)
         EXPECT_TRUE(sheet->passwordField()->isSecureTextEntry());
         EXPECT_EQ(sheet->usernameField()->autocapitalizationType(), UIKit::TextAutocapitalizationType::None);
         EXPECT_EQ(sheet->usernameField()->autocorrectionType(), UIKit::TextAutocorrectionType::No);
+        // The realm heads the fields whole, below the bar.
+        auto realm = realmCaption(*sheet);
+        ASSERT_TRUE(realm);
+        CoreGraphics::Rect bar =
+            sheet->navigationBar()->convertRectToView(sheet->navigationBar()->bounds(), nullptr);
+        CoreGraphics::Rect visibleTable = table->convertRectToView(table->bounds(), nullptr);
+        EXPECT_GE(realm->minY(), bar.maxY());
+        EXPECT_TRUE(visibleTable.contains(*realm));
+        EXPECT_GT(realm->height(), 17);
         snapshot(tablet ? "tablet.png" : "phone.png");
 
         typeInto("User", "user");

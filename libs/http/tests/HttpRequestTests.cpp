@@ -337,6 +337,12 @@ TEST_F(HttpRequestLifeCycleTest, ResponseStringDecodesWithTheCharsetTheAnswerNam
         {"text/html; charset=utf-8", cp1251, std::nullopt, HttpUTF8StringEncoding},
         {"text/html; charset=x-unknown", cp1251, "Ïðèâåò", HttpISOLatin1StringEncoding},
         {"text/html", cp1251, "Ïðèâåò", HttpISOLatin1StringEncoding},
+        // JSON without a charset is UTF-8; a named charset still wins.
+        {"application/json", "[\"Привет\"]", "[\"Привет\"]", HttpUTF8StringEncoding},
+        {"Application/JSON; q=1", "[\"Привет\"]", "[\"Привет\"]", HttpUTF8StringEncoding},
+        {"application/problem+json", "{}", "{}", HttpUTF8StringEncoding},
+        {"application/json; charset=windows-1251", cp1251, "Привет", HttpWindowsCP1251StringEncoding},
+        {"application/jsonp", cp1251, "Ïðèâåò", HttpISOLatin1StringEncoding},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

@@ -1,6 +1,8 @@
 // The PNG (libpng) and JPEG (libjpeg) readers and writers behind CoreGraphics::Image. Readers
 // take untrusted bytes: anything they cannot decode whole, including truncated data and
-// pictures beyond the size limit, gives nothing.
+// pictures beyond the decoding limit, gives nothing. A picture within the limit costs memory
+// only as its rows decode: the pixel rows are taken one by one, so a header that claims a large
+// picture over a few bytes of data costs no more than those bytes make.
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -21,8 +23,10 @@ struct DecodedPixels {
     bool hasAlpha = false;
 };
 
-// Pictures are refused beyond 32,767 pixels a side (Cairo's limit) or 64 megapixels in all.
+// Bitmaps are refused beyond 32,767 pixels a side (Cairo's limit) or 64 megapixels in all.
 bool acceptableDimensions(uint64_t width, uint64_t height);
+// What the readers decode: within the bitmap limits and Image::MaximumDecodedPixels.
+bool decodableDimensions(uint64_t width, uint64_t height);
 
 std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length);
 std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length);

@@ -390,3 +390,39 @@ TEST(Context, TransparencyLayersCompositeTheirDrawingAsOnePicture)
     EXPECT_TRUE(near(image.pixel(15, 5), rgba(128, 0, 0, 128)));
     EXPECT_TRUE(near(image.pixel(25, 5), rgba(128, 0, 0, 128)));
 }
+
+TEST(Context, ABackingStoreKeepsClearingToItsOwnDrawingWhateverItsCallerLeavesOpen)
+{
+    auto context = Context::create(Size{40, 10}, 2, true);
+    context->setFillColor(kWhite);
+    context->fillRect(Rect{0, 0, 40, 10});
+    context->beginTransparencyLayer(); // begun outside: cannot end inside the store
+    context->translateCTM(10, 0);
+    context->beginBackingStore();
+    context->beginBackingStore(); // ignored, with its end
+    context->saveGState();
+    context->setFillColor(kBlue);
+    context->fillRect(Rect{0, 0, 30, 10}); // the store is made inside this save...
+    context->restoreGState();              // ...and moves out with what it holds
+    context->endBackingStore();
+    context->endTransparencyLayer();
+    context->saveGState();
+    context->clipToRect(Rect{0, 0, 30, 5});
+    context->clearRect(Rect{0, 0, 10, 10});
+    context->beginTransparencyLayer();
+    context->saveGState(); // left open: both close with the store
+    context->endBackingStore();
+    context->endTransparencyLayer();
+    Image image = context->bitmapImage();
+    EXPECT_TRUE(near(image.pixel(10, 5), rgba(255, 255, 255))); // left of the store's drawing
+    EXPECT_TRUE(near(image.pixel(30, 2), rgba(255, 255, 255))); // cleared: what lay beneath
+    EXPECT_TRUE(near(image.pixel(30, 15), rgba(0, 0, 255)));    // outside the clip
+    EXPECT_TRUE(near(image.pixel(50, 5), rgba(0, 0, 255)));     // past the clear
+    // A store that draws nothing leaves the picture as it was.
+    auto untouched = Context::create(Size{4, 4}, 1, true);
+    auto before = untouched->pngData();
+    untouched->beginBackingStore();
+    untouched->saveGState();
+    untouched->endBackingStore();
+    EXPECT_TRUE(before == untouched->pngData());
+}

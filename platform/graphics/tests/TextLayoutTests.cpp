@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 using CoreGraphics::Color;
 using CoreGraphics::Context;
@@ -193,4 +196,109 @@ TEST(TextLayout, EmptyTextMeasuresNothingAndDrawsNothing)
     // Invalid UTF-8 is measured, not refused.
     EXPECT_GT(TextLayout::measure("abc\xff\xfe", kSans, {}).width,
               TextLayout::measure("abc", kSans, {}).width);
+}
+
+namespace {
+
+// About a megabyte of one paragraph of Russian words.
+std::string megabyte()
+{
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += kRussian + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(TextLayout, AMegabyteLaysOutWhatItsBoxShowsAsAShorterTextDoes)
+{
+    const std::string huge = megabyte();
+    // The same start and end (truncation at the head or middle shows the end), long enough to
+    // overflow every box below, short enough to lay out whole.
+    const size_t headEnd = huge.find(' ', 32 * 1024);
+    const std::string shorterText =
+        huge.substr(0, headEnd) + huge.substr(huge.rfind(' ', huge.size() - 32 * 1024));
+    struct Case {
+        std::optional<Float> width;
+        int maximumLines;
+        LineBreakMode mode;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {200, 1, LineBreakMode::TruncateTail, true}, {200, 3, LineBreakMode::TruncateTail, true},
+        {200, 2, LineBreakMode::TruncateHead, true}, {200, 2, LineBreakMode::TruncateMiddle, true},
+        {200, 4, LineBreakMode::WordWrap, false},    {200, 4, LineBreakMode::CharacterWrap, false},
+        {200, 1, LineBreakMode::Clip, false},        {std::nullopt, 1, LineBreakMode::TruncateTail, true},
+        {300, 0, LineBreakMode::WordWrap, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width.value_or(-1) << " " << c.maximumLines << " " << int(c.mode));
+        const TextLayout::Options options{
+            .width = c.width, .maximumLines = c.maximumLines, .lineBreakMode = c.mode};
+        TextLayout whole(huge, kSans, options);
+        TextLayout shorter(shorterText, kSans, options);
+        // Only what can show is laid out, and it is what the shorter text lays out.
+        EXPECT_LE(whole.laidOutText().size(), 4 * TextLayout::MaximumCharacters);
+        EXPECT_TRUE(whole.laidOutText() == shorter.laidOutText());
+        EXPECT_EQ(whole.isTruncated(), c.truncated);
+        EXPECT_EQ(whole.size(), shorter.size());
+        EXPECT_EQ(whole.lineCount(), shorter.lineCount());
+        EXPECT_EQ(TextLayout::measure(huge, kSans, options), whole.size());
+        if (c.maximumLines > 0) {
+            EXPECT_EQ(whole.lineCount(), c.maximumLines);
+        }
+        // Without a line limit the character limit cuts the text and says so.
+        if (c.maximumLines == 0 || !c.width) {
+            EXPECT_TRUE(whole.laidOutText().ends_with("…"));
+        }
+        Size canvas{std::min<Float>(whole.size().width + 20, 2000), whole.size().height + 10};
+        if (c.maximumLines > 0) {
+            EXPECT_TRUE(drawn(whole, canvas, Point{5, 5}).pngData() ==
+                        drawn(shorter, canvas, Point{5, 5}).pngData());
+        }
+    }
+}
+
+TEST(TextLayout, TheCutNeverChangesTheLinesShown)
+{
+    // Against the whole text laid out without a line limit and clipped to the lines shown: the
+    // cut keeps every line, at widths from one glyph to many, in the narrowest glyphs too.
+    const std::string hair = "\u200A";
+    std::string hairs;
+    for (int i = 0; i < 3000; ++i)
+        hairs += i % 7 == 6 ? std::string("и") : hair;
+    for (const std::string& text : {kRussian + " " + kRussian + " " + kRussian + " " + kRussian, hairs}) {
+        for (Float width : {9.0, 60.0, 200.0}) {
+            for (int lines : {1, 2, 5}) {
+                SCOPED_TRACE(testing::Message() << width << " " << lines << " " << text.size());
+                TextLayout all(text, kSans, {.width = width});
+                TextLayout cut(text, kSans, {.width = width, .maximumLines = lines});
+                ASSERT_GT(all.lineCount(), lines);
+                EXPECT_EQ(cut.lineCount(), lines);
+                Size canvas{width + 10, lines * kSans.lineHeight()};
+                EXPECT_TRUE(drawn(cut, canvas, Point{}).pngData() == drawn(all, canvas, Point{}).pngData());
+            }
+        }
+    }
+}
+
+TEST(TextLayout, TextsThatFitAreLaidOutWhole)
+{
+    for (int lines : {0, 1, 3}) {
+        TextLayout layout(kRussian, kSans, {.width = 2000, .maximumLines = lines});
+        EXPECT_EQ(layout.laidOutText(), kRussian);
+        EXPECT_FALSE(layout.isTruncated());
+    }
+    // Marks cost no width: a line of them is kept whole, but a megabyte of them is not.
+    std::string accents = "е";
+    for (int i = 0; i < 30; ++i)
+        accents += "\u0301";
+    TextLayout marked(accents + accents, kSans, {.width = 100, .maximumLines = 1});
+    EXPECT_EQ(marked.laidOutText(), accents + accents);
+    std::string zalgo = "е";
+    while (zalgo.size() < (1u << 20))
+        zalgo += "\u0301";
+    EXPECT_LT(TextLayout(zalgo, kSans, {.width = 100, .maximumLines = 1}).laidOutText().size(), 4096u);
 }

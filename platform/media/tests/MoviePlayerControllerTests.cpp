@@ -1,9 +1,14 @@
 #include "platform/foundation/Clock.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/media/MoviePlayerView.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/tests/MovieFixtures.h"
 #include "platform/media/tests/PlayerRecorder.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
@@ -238,4 +243,148 @@ TEST_F(MoviePlayerTest, ThePlayerControllerIsPresentedOverTheWindowsRoot)
     clock.advanceAndRun(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(player->view()->window(), nullptr);
+}
+
+namespace {
+
+// The phone's screen with a movie player presented full screen over a plain root.
+class MoviePlayerViewTest : public MoviePlayerTest {
+protected:
+    void SetUp() override
+    {
+        System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+        UIKit::Application::sharedApplication()->setStatusBarHidden(true);
+        window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+        window->setRootViewController(std::make_shared<UIKit::ViewController>());
+        window->makeKeyAndVisible();
+        controller = MoviePlayerViewController::create(Foundation::URL::fileURLWithPath(
+            MovieFixtures::writeFile("episode.mp4", MovieFixtures::movie(125))));
+        window->rootViewController()->presentMoviePlayerViewControllerAnimated(controller);
+        player = controller->moviePlayer();
+        view = std::dynamic_pointer_cast<MoviePlayerView>(player->view());
+        ASSERT_NE(view, nullptr);
+        player->setInitialPlaybackTime(60.2);
+        player->play();
+        clock.advanceAndRun(1);
+        driver.runUntilIdle();
+    }
+
+    // The screen point at `fraction` along the scrubber's track (its thumb's range).
+    CoreGraphics::Point onScrubber(double fraction) const
+    {
+        auto scrubber = view->scrubber();
+        CoreGraphics::Rect frame = scrubber->convertRectToView(scrubber->bounds(), nullptr);
+        return {frame.minX() + 9 + fraction * (frame.width() - 18), frame.midY()};
+    }
+    double scrubberValue() const
+    {
+        Foundation::Dictionary facts;
+        view->scrubber()->describe(facts);
+        return facts.get("value").doubleValue();
+    }
+
+    UIKit::TouchDriver driver;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<MoviePlayerViewController> controller;
+    std::shared_ptr<MoviePlayerController> player;
+    std::shared_ptr<MoviePlayerView> view;
+};
+
+} // namespace
+
+TEST(MoviePlayerViewTimes, ReadAsThePlatformShowsThem)
+{
+    EXPECT_EQ(MoviePlayerView::elapsedText(0), "0:00");
+    EXPECT_EQ(MoviePlayerView::elapsedText(65.9), "1:05");
+    EXPECT_EQ(MoviePlayerView::elapsedText(3729), "1:02:09");
+    EXPECT_EQ(MoviePlayerView::remainingText(60.2, 125), "-1:05");
+    EXPECT_EQ(MoviePlayerView::remainingText(125, 125), "-0:00");
+    EXPECT_EQ(MoviePlayerView::remainingText(10, 0), "--:--");
+}
+
+TEST_F(MoviePlayerViewTest, TheControlsShowTheTitleAndTheTimesAsTheMoviePlays)
+{
+    EXPECT_EQ(view->superview(), controller->view());
+    EXPECT_EQ(view->frame(), controller->view()->bounds());
+    EXPECT_EQ(view->titleLabel()->text(), "episode.mp4");
+    EXPECT_EQ(view->elapsedLabel()->text(), "1:01");
+    EXPECT_EQ(view->remainingLabel()->text(), "-1:04");
+    EXPECT_EQ(view->playPauseButton()->accessibilityLabel(), "Pause");
+    EXPECT_NEAR(scrubberValue(), 61.2 / 125, 1e-9);
+
+    // The clock moves the movie and the controls follow it.
+    clock.advanceAndRun(10);
+    EXPECT_EQ(view->elapsedLabel()->text(), "1:11");
+    EXPECT_EQ(view->remainingLabel()->text(), "-0:54");
+    EXPECT_NEAR(scrubberValue(), 71.2 / 125, 0.01);
+
+    // At the end the movie stands at its duration.
+    clock.advanceAndRun(60);
+    EXPECT_EQ(view->elapsedLabel()->text(), "2:05");
+    EXPECT_EQ(view->remainingLabel()->text(), "-0:00");
+    EXPECT_EQ(view->playPauseButton()->accessibilityLabel(), "Play");
+    EXPECT_DOUBLE_EQ(scrubberValue(), 1);
+
+    // The controls are drawn: white text on the bar along the top of the dark picture.
+    auto context = UIKit::Painter::renderScreen(window);
+    ASSERT_TRUE(context);
+    CoreGraphics::Image picture = context->bitmapImage();
+    int white = 0;
+    CoreGraphics::Rect elapsed =
+        view->elapsedLabel()->convertRectToView(view->elapsedLabel()->bounds(), nullptr);
+    for (int y = int(elapsed.minY()); y < int(elapsed.maxY()); ++y)
+        for (int x = int(elapsed.minX()); x < int(elapsed.maxX()); ++x)
+            white += picture.pixel(x * 2, y * 2).red > 200;
+    EXPECT_GT(white, 5);
+}
+
+TEST_F(MoviePlayerViewTest, PlayPauseTogglesAndTheScrubberSeeksWhereTheFingerIs)
+{
+    PlayerRecorder recorder(player);
+    auto tapped = driver.tapLabel("Pause");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Paused);
+    EXPECT_EQ(view->playPauseButton()->accessibilityLabel(), "Play");
+    double paused = player->currentPlaybackTime();
+    clock.advanceAndRun(5);
+    EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), paused);
+
+    // A tap on the track seeks there; the state stays.
+    tapped = driver.tapPoint(onScrubber(0.25));
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.25 * 125, 0.01);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Paused);
+    EXPECT_EQ(view->elapsedLabel()->text(), "0:31");
+
+    tapped = driver.tapLabel("Play");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
+    EXPECT_EQ(view->playPauseButton()->accessibilityLabel(), "Pause");
+
+    // A drag seeks as the finger goes, and past the ends stops at them.
+    driver.touchDown(onScrubber(0.1));
+    driver.touchMove(onScrubber(0.5));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.5 * 125, 0.01);
+    EXPECT_NEAR(scrubberValue(), 0.5, 1e-6);
+    driver.touchMove(onScrubber(0.8));
+    driver.touchUp(onScrubber(0.8));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.8 * 125, 0.01);
+    driver.touchDown(onScrubber(0.9));
+    driver.touchUp(onScrubber(1.5));
+    EXPECT_NEAR(player->currentPlaybackTime(), 125, 0.01);
+
+    // Done leaves, as the user's Done does.
+    player->setCurrentPlaybackTime(30);
+    tapped = driver.tapLabel("Done");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    run();
+    EXPECT_EQ(recorder.events.back(), "finish 2");
+}
+
+TEST_F(MoviePlayerViewTest, APlayerWithoutControlsShowsOnlyThePicture)
+{
+    player->setControlStyle(MovieControlStyle::None);
+    view->refresh();
+    EXPECT_FALSE(driver.tapLabel("Done").ok);
+    EXPECT_FALSE(driver.tapLabel("Pause").ok);
 }

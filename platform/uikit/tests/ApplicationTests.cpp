@@ -4,12 +4,15 @@
 #include "platform/uikit/Screen.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/runtime/Class.h"
 #include "platform/system/DeviceProfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,38 @@ struct RecordingApplicationDelegate : ApplicationDelegate {
     void applicationWillEnterForeground(Application& a) override { note(a, "willEnterForeground"); }
     void applicationWillTerminate(Application& a) override { note(a, "willTerminate"); }
 };
+
+// The three platform singletons as seen from an exit handler.
+struct WatchedSingletons {
+    std::weak_ptr<Application> application;
+    std::weak_ptr<Screen> screen;
+    std::weak_ptr<Device> device;
+};
+
+WatchedSingletons& watchedSingletons()
+{
+    static Foundation::NoDestructor<WatchedSingletons> s_watched;
+    return *s_watched;
+}
+
+// Registered before the singletons are made, it runs after the statics made later are destroyed:
+// the exit code tells which of them were gone by then.
+void checkSingletonsAtExit()
+{
+    const WatchedSingletons& watched = watchedSingletons();
+    std::_Exit((watched.application.expired() ? 1 : 0) | (watched.screen.expired() ? 2 : 0) |
+               (watched.device.expired() ? 4 : 0));
+}
+
+[[noreturn]] void exitWithSingletonsWatched()
+{
+    watchedSingletons();
+    std::atexit(checkSingletonsAtExit);
+    watchedSingletons().application = Application::sharedApplication();
+    watchedSingletons().screen = Screen::mainScreen();
+    watchedSingletons().device = Device::currentDevice();
+    std::exit(0);
+}
 
 } // namespace
 
@@ -187,4 +222,13 @@ TEST(Application, ApplicationMainRunsTheLoopUntilTermination)
     EXPECT_EQ(applicationMain(1, argv, {}, "TestQuittingDelegate"), 0);
     EXPECT_EQ(QuittingDelegate::launches, 1);
     EXPECT_TRUE(Application::sharedApplication()->hasTerminated());
+}
+
+// Workers still decoding while the process ends ask for the screen (the image scale rule does),
+// so the singletons outlive the destruction of statics. A fresh process makes them after its
+// exit handler is registered, as a first use during a run does.
+TEST(ApplicationDeathTest, TheApplicationTheScreenAndTheDeviceOutliveTheStaticsAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithSingletonsWatched(), testing::ExitedWithCode(0), "");
 }

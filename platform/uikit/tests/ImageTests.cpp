@@ -1,10 +1,13 @@
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/system/DeviceProfile.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using CoreGraphics::BlendMode;
 using CoreGraphics::Rect;
@@ -208,6 +211,24 @@ TEST(Image, DataAndFilesMakeImagesOrNothing)
     ASSERT_TRUE(jpeg);
     EXPECT_TRUE(Image::imageWithData(*jpeg));
     EXPECT_FALSE(UIKit::ImagePNGRepresentation(nullptr));
+}
+
+// The decoders refuse pictures past a bound; every picture drawn for the application and its
+// SDKs (the largest is the tablet's splash background at scale 2, 1536 x 2048) is within it.
+TEST(Image, EveryDrawnPictureOfTheApplicationDecodes)
+{
+    auto splash = Foundation::Bundle::mainBundle()->pathForResource("Splash_Background_iPad@2x", "png");
+    ASSERT_TRUE(splash);
+    // The art folder: the bundle's pictures and those of the SDKs and the demo beside them.
+    auto art = std::filesystem::path(*splash).parent_path().parent_path();
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(art)) {
+        if (entry.path().extension() != ".png")
+            continue;
+        ++count;
+        EXPECT_TRUE(Image::imageWithContentsOfFile(entry.path().string())) << entry.path();
+    }
+    EXPECT_GT(count, 100u);
 }
 
 TEST(Image, ImageContextsStackAndTakeTheScreenScale)

@@ -1,8 +1,11 @@
 #include "platform/uikit/Label.h"
 
+#include "platform/uikit/GraphicsContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,5 +107,72 @@ TEST(Label, AdjustingTheFontShrinksItToFitButNotBelowTheMinimum)
         EXPECT_LT(font->pointSize(), 20) << c.name;
         EXPECT_LE(sizeWithFont(c.text, *font).width, width) << c.name;
         EXPECT_GT(sizeWithFont(c.text, *font->fontWithSize(font->pointSize() + 1)).width, width) << c.name;
+    }
+}
+
+TEST(Label, AShrinkingLabelDrawsItsWholeTextWhereAPlainOneTruncatesIt)
+{
+    const std::string title = "Моя библиотека";
+    auto label = std::make_shared<Label>(Rect{0, 0, 80, 12});
+    label->setFont(Font::fontWithName("HelveticaNeue-Bold", 10));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setText(title);
+    auto picture = [&](const std::function<void()>& draw) {
+        auto context = CoreGraphics::Context::create({80, 12}, 2);
+        GraphicsPushContext(context);
+        context->setFillColor({0, 0, 0, 1});
+        draw();
+        GraphicsPopContext();
+        return context->pngData();
+    };
+    auto truncated = picture([&] { label->drawTextInRect(label->bounds()); });
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    auto font = label->fontForWidth(80);
+    ASSERT_LT(font->pointSize(), 10);
+    auto shrunk = picture([&] { label->drawTextInRect(label->bounds()); });
+    // The whole title at the shrunk size, centred as the label centres it.
+    Size size = sizeWithFont(title, *font);
+    ASSERT_LE(size.width, 80);
+    auto whole = picture([&] {
+        drawInRect(title, {0, (12 - size.height) / 2, 80, size.height}, *font, LineBreakMode::WordWrap,
+                   TextAlignment::Center);
+    });
+    EXPECT_TRUE(shrunk == whole);
+    EXPECT_FALSE(truncated == whole);
+}
+
+TEST(Label, AMegabyteTitleDrawsAndMeasuresAsItsVisibleStartDoes)
+{
+    std::string huge;
+    while (huge.size() < (1u << 20))
+        huge += kLong + " ";
+    const std::string start = huge.substr(0, huge.find(' ', 8192));
+    auto picture = [](Label& label) {
+        auto context = CoreGraphics::Context::create(label.bounds().size, 1);
+        GraphicsPushContext(context);
+        label.drawRect(*context, label.bounds());
+        GraphicsPopContext();
+        return context->pngData();
+    };
+    // A title on one line, truncated at its tail, and a text of any number of lines, which
+    // its height bounds.
+    for (int lines : {1, 0}) {
+        SCOPED_TRACE(lines);
+        auto big = labelWith(huge);
+        auto small = labelWith(start);
+        for (const auto& label : {big, small}) {
+            label->setFrame({0, 0, 200, lines ? 30.0 : 300.0});
+            label->setNumberOfLines(lines);
+        }
+        EXPECT_TRUE(picture(*big) == picture(*small));
+        EXPECT_EQ(big->textRectForBounds(big->bounds(), lines),
+                  small->textRectForBounds(small->bounds(), lines));
+        EXPECT_EQ(sizeWithFont(huge, *big->font(), Size{200, 300}),
+                  sizeWithFont(start, *big->font(), Size{200, 300}));
+        CoreGraphics::TextLayout shown(
+            huge, big->font()->cgFont(),
+            {.width = 200, .maximumLines = 1, .lineBreakMode = LineBreakMode::TruncateTail});
+        EXPECT_TRUE(shown.isTruncated());
     }
 }

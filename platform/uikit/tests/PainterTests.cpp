@@ -86,6 +86,36 @@ struct Drawing : Foundation::Named<Drawing, "PainterTestDrawing", View> {
     }
 };
 
+// Fills itself blue (inside a save, so its backing store moves out when the save ends), then
+// clears a band, copies half-transparent red into another and fills green through an image
+// mask in a third, as a segmented control clears its bottom row.
+struct Punching : Foundation::Named<Punching, "PainterTestPunching", View> {
+    using Named::Named;
+    void drawRect(CoreGraphics::Context& context, const Rect&) override
+    {
+        context.saveGState();
+        context.setFillColor({0, 0, 1, 1});
+        context.fillRect(bounds());
+        context.restoreGState();
+        context.clearRect({0, 10, 60, 10});
+        context.saveGState();
+        context.setBlendMode(CoreGraphics::BlendMode::Copy);
+        context.setFillColor({1, 0, 0, 0.5});
+        context.fillRect({0, 30, 60, 10});
+        context.restoreGState();
+        context.saveGState();
+        // The left half of the mask lets the fill through.
+        std::vector<uint32_t> mask(20 * 10, 0xff000000u);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                mask[size_t(y * 20 + x)] = 0xffffffffu;
+        context.clipToMask({0, 50, 60, 10}, *Bitmap::fromPixels(20, 10, mask, false));
+        context.setFillColor({0, 1, 0, 1});
+        context.fillRect({0, 50, 60, 10});
+        context.restoreGState();
+    }
+};
+
 } // namespace
 
 TEST_F(PainterTest, PaintsTheLooksOfEachViewInSubviewOrder)
@@ -168,6 +198,27 @@ TEST_F(PainterTest, PaintsTheLooksOfEachViewInSubviewOrder)
             expectPixel(image, int(point.x), int(point.y), pixel, c.name);
         root->removeFromSuperview();
     }
+}
+
+TEST_F(PainterTest, ClearingInDrawRectReachesOnlyTheViewsOwnDrawing)
+{
+    // Over a white superview: a view without a background and one with a red one.
+    auto superview = addView(window, {0, 0, 200, 160}, Color::whiteColor());
+    auto plain = std::make_shared<Punching>(Rect{20, 40, 60, 70});
+    plain->setBackgroundColor(Color::clearColor());
+    superview->addSubview(plain);
+    auto backed = std::make_shared<Punching>(Rect{110, 40, 60, 70});
+    backed->setBackgroundColor(Color::redColor());
+    superview->addSubview(backed);
+    Bitmap image = render();
+    expectPixel(image, 50, 45, kBlue, "its own fill");
+    expectPixel(image, 50, 55, kWhite, "the cleared band shows the superview");
+    expectPixel(image, 140, 55, kRed, "the cleared band shows the view's own background");
+    expectPixel(image, 50, 75, Pixel{255, 128, 128, 255}, "the copied red lies over the superview", 3);
+    expectPixel(image, 140, 75, Pixel{255, 0, 0, 255}, "the copied red lies over the background", 3);
+    expectPixel(image, 25, 95, kGreen, "the masked fill where the mask lets it through");
+    expectPixel(image, 75, 95, kBlue, "the view's fill where the mask holds it back");
+    expectPixel(image, 50, 105, kBlue, "below the bands");
 }
 
 TEST_F(PainterTest, DrawRectDrawsInBoundsSpaceClippedToBoundsAndClearsTheMark)

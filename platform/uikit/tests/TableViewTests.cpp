@@ -78,6 +78,11 @@ public:
             return std::nullopt;
         return heights.at(size_t(path.section)).at(size_t(path.row));
     }
+    std::optional<Float> heightForHeaderInSection(TableView&, int section) override
+    {
+        auto it = headerHeights.find(section);
+        return it == headerHeights.end() ? std::nullopt : std::optional<Float>(it->second);
+    }
     std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath& path) override
     {
         events.push_back("will select " + name(path));
@@ -96,6 +101,7 @@ public:
     std::vector<std::vector<Float>> heights;
     std::map<int, std::string> headers;
     std::map<int, std::string> footers;
+    std::map<int, Float> headerHeights;
     std::function<std::optional<IndexPath>(const IndexPath&)> redirect;
     std::vector<std::shared_ptr<CountingCell>> made;
     int dequeued = 0;
@@ -391,6 +397,31 @@ TEST(TableView, GroupedSectionsShowTheirTitlesAboveAndBelowInsetRows)
     EXPECT_EQ(cell->frame().width(), 320);
     EXPECT_EQ(cell->contentView()->frame().minX(), 10) << "grouped rows are inset from the sides";
     EXPECT_EQ(cell->contentView()->frame().width(), 300);
+}
+
+TEST(TableView, AGroupedCaptionStaysWithinAHeaderShorterThanItWithItsGaps)
+{
+    // The delegate's heights: a phone's login sheet (30), a tablet's (54), and the table's own.
+    TableScreen s({1, 1, 1}, TableViewStyle::Grouped);
+    s.rows->headers = {{0, "kelmora"}, {1, "kelmora"}, {2, "kelmora"}};
+    s.rows->headerHeights = {{0, 30}, {1, 54}};
+    s.table->reloadData();
+    s.layout();
+    std::map<CoreGraphics::Float, Rect> captions;
+    for (const auto& view : s.titleViews())
+        captions[view->frame().height()] = view->captionRect();
+    ASSERT_EQ(captions.size(), 3u);
+    for (const auto& [height, caption] : captions) {
+        SCOPED_TRACE(height);
+        EXPECT_GT(caption.height(), 17);
+        EXPECT_GE(caption.minY(), 0) << "the caption starts inside its header";
+        EXPECT_LE(caption.maxY(), height);
+    }
+    EXPECT_NEAR(captions.at(30).midY(), 15, 1e-9) << "centred when the gaps do not fit";
+    EXPECT_NEAR(captions.at(54).maxY(), 54 - 15, 1e-9) << "the gap before the group kept";
+    captions.erase(30);
+    captions.erase(54);
+    EXPECT_NEAR(captions.begin()->second.minY(), 10, 1e-9) << "the table's own height holds both gaps";
 }
 
 TEST(TableView, PlainSectionHeadersStayAtTheTopWhileTheirRowsPass)

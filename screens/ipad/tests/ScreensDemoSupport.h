@@ -22,6 +22,8 @@
 #include "platform/network/URLCache.h"
 #include "platform/network/URLRequest.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/WebView.h"
@@ -31,6 +33,9 @@
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
+#include "testing/HttpServer.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TlsCredentials.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ScreensDemoTesting {
@@ -197,6 +203,53 @@ inline void leaveEarlierWebState(const std::string& address)
         *Foundation::URLRequest::requestWithURL(url)));
     ASSERT_GT(Foundation::URLCache::sharedURLCache()->currentDiskUsage(), 0u);
     ASSERT_EQ(Foundation::HTTPCookieStorage::sharedHTTPCookieStorage().cookies().size(), 1u);
+}
+
+// Pages that cannot be had: an address on 127.0.0.1 where nothing listens any more, and a
+// server whose certificate nobody trusts (the TLS handshake is refused).
+class UnreachablePages {
+public:
+    UnreachablePages()
+        : m_untrusted(Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("untrusted"))
+                          .untrustedServerTls())
+    {
+        Testing::HttpServer closed;
+        EXPECT_TRUE(closed.start());
+        m_closedURL = closed.url("/report");
+        closed.stop();
+        EXPECT_TRUE(m_untrusted.start());
+        m_untrusted.on("GET", "/report", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("<html><head><title>Untrusted</title></head></html>", "text/html");
+        });
+    }
+    // (what it is, its address)
+    std::vector<std::pair<std::string, std::string>> addresses() const
+    {
+        return {{"closed port", m_closedURL}, {"untrusted certificate", m_untrusted.url("/report")}};
+    }
+
+private:
+    std::string m_closedURL;
+    Testing::HttpServer m_untrusted;
+};
+
+// Whether a screen's failed page was shown as one: within 10 seconds the application's
+// network-error alert is up (once) and the screen's spinner has stopped. The alert is closed.
+inline bool failureShown(const std::shared_ptr<UIKit::ActivityIndicatorView>& spinner)
+{
+    Foundation::RunLoop::main().runUntil([] { return !UIKit::AlertView::visibleAlerts().empty(); },
+                                         std::chrono::seconds(10));
+    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    auto alerts = UIKit::AlertView::visibleAlerts();
+    for (const auto& alert : alerts)
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    EXPECT_EQ(alerts.size(), 1u) << "one alert";
+    EXPECT_FALSE(spinner->isAnimating()) << "the spinner stopped";
+    if (alerts.size() != 1 || spinner->isAnimating())
+        return false;
+    EXPECT_EQ(alerts.front()->message(),
+              Foundation::Bundle::mainBundle()->localizedString("ErrorMessage", "", ""));
+    return true;
 }
 
 // Nothing of the earlier web state is left anywhere in the process: the shared cache keeps

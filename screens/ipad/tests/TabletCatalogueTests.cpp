@@ -5,12 +5,17 @@
 #include "screens/ipad/tests/TabletFamilyTestSupport.h"
 
 #include "app/AlertsModel.h"
+#include "app/AppDelegate.h"
+#include "app/SettingsManager.h"
 #include "app/TVShowFilterModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/TreeDump.h"
+#include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
 #include "toolkit/APPopoverContainerView.h"
+#include "toolkit/ArtworkView.h"
+#include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +129,16 @@ TEST_F(TabletCatalogueTest, AMemoryWarningKeepsTheTabRoots)
 
 namespace {
 
+std::shared_ptr<UIKit::View> findLabelled(const std::shared_ptr<UIKit::View>& view, const std::string& label)
+{
+    if (view->accessibilityLabel() == label)
+        return view;
+    for (const auto& subview : view->subviews())
+        if (auto found = findLabelled(subview, label))
+            return found;
+    return nullptr;
+}
+
 std::shared_ptr<APPopoverContainerView> findPopoverContainer(const std::shared_ptr<UIKit::View>& view)
 {
     if (auto container = std::dynamic_pointer_cast<APPopoverContainerView>(view))
@@ -160,12 +175,82 @@ TEST_F(TabletCatalogueTest, TheFilterPopoversPointAtTheirAnchorInBothOrientation
             auto arrow = container->convertRectToView(container->arrowRect(), catalogue()->view());
             EXPECT_EQ(arrow.origin.y, 45);
             EXPECT_EQ(arrow.midX(), anchor.x + 310 / 2 + list.arrowOffset);
+            EXPECT_EQ(container->bgRect().size, (CoreGraphics::Size{332, 289})) << "whole";
+            // The arrow's tip stands over the button that opened the popover, and over no other.
+            for (List other : {List{"sort filter", 70}, List{"genre filter", 115}}) {
+                auto button = findLabelled(catalogue()->view(), other.button);
+                ASSERT_NE(button, nullptr);
+                auto frame = button->convertRectToView(button->bounds(), catalogue()->view());
+                bool under = frame.minX() <= arrow.midX() && arrow.midX() <= frame.maxX();
+                EXPECT_EQ(under, other.button == list.button) << other.button;
+            }
 
             ASSERT_TRUE(driver.tapPoint({5, 1000}).ok) << "a tap beside the popover closes it";
             driver.wait(0.5);
             ASSERT_EQ(findPopoverContainer(window), nullptr);
         }
     }
+}
+
+// What the shown poster tiles of a dumped tree show: (tiles still loading, tiles showing the
+// stand-in, tiles in all).
+struct TileStates {
+    size_t loading = 0, standIn = 0, shown = 0;
+};
+void collectTileStates(const Foundation::Dictionary& entry, TileStates& states, bool inTile = false)
+{
+    if (entry["hidden"].boolValue())
+        return;
+    const bool tile = entry["class"].stringValue() == "ArtworkView";
+    if (tile)
+        ++states.shown;
+    if (inTile && entry["animating"].boolValue())
+        ++states.loading;
+    if (inTile && entry["image"].stringValue() == ArtworkView::StandInPoster)
+        ++states.standIn;
+    if (const Foundation::Value* subviews = entry.find("subviews"))
+        for (const Foundation::Value& subview : subviews->array())
+            collectTileStates(subview.dictionary(), states, inTile || tile);
+}
+
+// A clean install against the server the user gave (a loopback one here): the bundle's seed
+// catalogue shows at once, and its posters are asked of that server and of no other address.
+TEST(TabletSeedCatalogueTest, TheSeedPostersComeFromTheGivenServerAndNowhereElse)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
+    Screens_iPad::registerClasses();
+    Testing::HttpServer server;
+    server.onPrefix("GET", "/images/posters/", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(WebImageTesting::pngBytes(4, 4), "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(SettingsManager::setFixedServerURL(server.origin()));
+    ASSERT_TRUE(AppDelegate::sharedDelegate()->exportDataBaseIfNeeded()) << "the seed is installed";
+    auto tablet = std::make_shared<DeviceFamily_iPad>();
+    auto window = FamilyTesting::launch(tablet);
+    ASSERT_NE(window, nullptr);
+
+    TileStates states;
+    Foundation::RunLoop::main().runUntil(
+        [&] {
+            window->layoutIfNeeded();
+            states = {};
+            collectTileStates(UIKit::TreeDump::describeView(*window), states);
+            return states.shown > 0 && states.loading == 0;
+        },
+        std::chrono::seconds(10));
+    EXPECT_GE(states.shown, 8u);
+    EXPECT_EQ(states.loading, 0u);
+    EXPECT_EQ(states.standIn, 0u) << "every poster came from the given server";
+    EXPECT_GE(server.requestCount(), states.shown);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.target.rfind("/images/posters/", 0), 0u) << request.target;
+
+    DeviceFamily::setCurrent(nullptr);
+    window.reset();
+    tablet.reset();
+    DataStack::cleanUp();
 }
 
 } // namespace

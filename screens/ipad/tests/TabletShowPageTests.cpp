@@ -28,6 +28,8 @@
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/APPopoverContainerView.h"
+#include "toolkit/ActivityIndicatorView.h"
 #include "toolkit/ShadeActivityView.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
@@ -253,6 +255,11 @@ TEST(SeasonPopoverContentTest, ListsTheSeasonsNewestFirstThenTheZeroSeason)
         SeasonPopoverContentVC list(c.count, Value(2), c.zeroSeason);
         EXPECT_EQ(list.seasonNumbers(), c.rows) << c.count << (c.zeroSeason ? " with zero season" : "");
     }
+    // A count stored before the import bounded it lists the bound's seasons.
+    SeasonPopoverContentVC list(1000000, Value(2), true);
+    ASSERT_EQ(list.seasonNumbers().size(), size_t(Artwork::MaxSeasonsCount) + 1);
+    EXPECT_EQ(list.seasonNumbers().front(), Artwork::MaxSeasonsCount);
+    EXPECT_EQ(list.seasonNumbers().back(), 0);
 }
 
 TEST_F(TabletShowPageTest, ASeasonChosenInThePopoverIsShownFetchedAndRemembered)
@@ -527,11 +534,48 @@ TEST_F(TabletShowPageTest, ADemoShowsPageLooksRightInBothOrientations)
         EXPECT_TRUE(png->writeToFile(folder + "/" + std::string(name) + ".png", true));
         page->seasonSelectorButtonClicked(nullptr);
         ASSERT_TRUE(waitForSeasonPopover(page));
+        // Whole, inside the page, its arrow at the middle of the season button shown.
+        const auto& popover = page->yellowPopoverController()->view();
+        auto button = orientation == UIKit::DeviceOrientationPortrait
+                          ? page->headerDetailsVC()->latestEpisodeButtonPortrait()
+                          : page->headerDetailsVC()->latestEpisodeButtonLandscape();
+        EXPECT_EQ(popover->bgRect().size, SeasonPopoverContentVC::SeasonContentSize) << name;
+        EXPECT_LE(popover->convertRectToView(popover->bounds(), page->view()).maxX(),
+                  page->view()->bounds().maxX())
+            << name;
+        EXPECT_NEAR(popover->convertRectToView(popover->arrowRect(), page->view()).midX(),
+                    button->convertRectToView(button->bounds(), page->view()).midX(), 0.5)
+            << name;
         png = UIKit::Painter::screenPNG(window);
         ASSERT_TRUE(png);
         EXPECT_TRUE(png->writeToFile(folder + "/" + std::string(name) + "-seasons.png", true));
     }
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+
+// A banner address that makes no address (a space, Cyrillic letters) ends as a failed download
+// does: the stand-in banner, the spinner stopped.
+TEST_F(TabletShowPageTest, ABannerAddressThatIsNoAddressShowsTheStandInBannerAndStopsTheSpinner)
+{
+    const std::string banners[] = {"http://127.0.0.1:9/banners/1 2.png", "http://127.0.0.1:9/баннеры/1.png"};
+    auto show = addShow(1, "Альфа", 1);
+    show->setBannerURL(banners[0]);
+    showTablet();
+    std::string answer = detailsAnswer(1, 1);
+    answer.replace(answer.find("\"banner\": \"\""), 12, "\"banner\": \"" + banners[0] + "\"");
+    details.answer(1, 1, answer);
+    auto page = open(show);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUnlocked(page));
+    const auto& header = page->headerDetailsVC();
+    for (const std::string& banner : banners) {
+        SCOPED_TRACE(banner);
+        show->setBannerURL(banner);
+        page->showDetailsForTVShow(show);
+        EXPECT_TRUE(runMainUntil([&] { return !header->activityIndicatorView()->isAnimating(); }));
+        EXPECT_EQ(header->bannerImageView()->image(), UIKit::Image::imageNamed("BannerNoImg"));
+    }
 }
 
 } // namespace

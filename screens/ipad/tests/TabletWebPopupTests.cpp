@@ -106,4 +106,14 @@ TEST_F(TabletWebPopupTest, ASecondPopupReplacesTheFirstAndTheCloseButtonFadesItA
     EXPECT_EQ(WebViewPopupVC::currentPopup(), nullptr);
 }
 
+TEST_F(TabletWebPopupTest, APageThatCannotBeHadStopsTheSpinnerAndShowsTheNetworkError)
+{
+    ScreensDemoTesting::UnreachablePages pages;
+    for (const auto& [what, address] : pages.addresses()) {
+        SCOPED_TRACE(what);
+        auto popup = WebViewPopupVC::showWithTitle("Сообщить о проблеме", address);
+        EXPECT_TRUE(ScreensDemoTesting::failureShown(popup->indicatorView()));
+    }
+}
+
 } // namespace

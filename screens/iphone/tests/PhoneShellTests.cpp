@@ -157,6 +157,21 @@ TEST_F(PhoneShellTest, LaunchesIntoTheTabControllerWithItsOwnBarAtTheBottomOfThe
     EXPECT_EQ(markedTabs(), std::vector<int>{0});
 }
 
+TEST_F(PhoneShellTest, EveryTabTitleShrinksToReadWholeInItsTab)
+{
+    for (int i = 0; i < TabBarController_iPhone::TabCount; ++i) {
+        auto label = tabLabel(i);
+        SCOPED_TRACE(label->text());
+        EXPECT_TRUE(label->adjustsFontSizeToFitWidth());
+        auto font = label->fontForWidth(label->bounds().width());
+        EXPECT_LE(UIKit::sizeWithFont(label->text(), *font).width, label->bounds().width());
+        EXPECT_GE(font->pointSize(), 6);
+    }
+    // "Моя библиотека" is wider than its tab at 10 points.
+    EXPECT_LT(tabLabel(1)->fontForWidth(80)->pointSize(), 10);
+    EXPECT_EQ(tabLabel(0)->fontForWidth(80)->pointSize(), 10);
+}
+
 TEST_F(PhoneShellTest, TheButtonsSwitchTabsWithTheirAppearanceCallbacksAndTheShownTabGoesBack)
 {
     tapTab(3);

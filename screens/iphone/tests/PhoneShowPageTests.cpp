@@ -36,6 +36,7 @@
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/ActivityIndicatorView.h"
 #include "toolkit/EpisodeCell.h"
 #include "toolkit/EpisodeView.h"
 #include "toolkit/SeasonSelectorButton.h"
@@ -311,6 +312,10 @@ TEST_F(PhoneShowPageTest, ThePickerListsTheSeasonsNewestFirstAndRemembersTheWhee
         EXPECT_EQ(picker->seasonNumbers(), c.seasons) << c.count;
         EXPECT_EQ(picker->pickerViewTitleForRow(*picker, 0, 0), "Сезон " + std::to_string(c.seasons[0]));
     }
+    // A count stored before the import bounded it lists the bound's seasons.
+    auto bounded = SeasonsPickerView_iPhone::create({0, 0, 320, 216}, 1000000, 0, false, {});
+    ASSERT_EQ(bounded->seasonNumbers().size(), size_t(Artwork::MaxSeasonsCount));
+    EXPECT_EQ(bounded->pickerViewTitleForRow(*bounded, 0, 0), "Сезон 1000");
 
     addShow(1, "Альфа", 2, true);
     details.answer("2", episodesAnswer(2, "Вторая"));
@@ -551,6 +556,31 @@ TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
     EXPECT_TRUE(png->writeToFile(folder + "/show-description-phone.png", true));
     std::printf("snapshots in %s\n", folder.c_str());
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+
+// A banner address that makes no address (a space, Cyrillic letters) ends as a failed download
+// does: the stand-in banner, the spinner stopped.
+TEST_F(PhoneShowPageTest, ABannerAddressThatIsNoAddressShowsTheStandInBannerAndStopsTheSpinner)
+{
+    const std::string banners[] = {"http://127.0.0.1:9/banners/1 2.png", "http://127.0.0.1:9/баннеры/1.png"};
+    auto show = addShow(1, "Альфа", 1);
+    show->setBannerURL(banners[0]);
+    std::string answer = episodesAnswer(1, "Серия");
+    answer.replace(answer.find("\"banner\":\"\""), 11, "\"banner\":\"" + banners[0] + "\"");
+    details.answer("1", answer);
+    launch();
+    auto page = openFromCatalogue("Альфа");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitForRequests(1));
+    ASSERT_TRUE(loaded(*page));
+    for (const std::string& banner : banners) {
+        SCOPED_TRACE(banner);
+        show->setBannerURL(banner);
+        page->showDetailsForTVShow(show);
+        EXPECT_TRUE(runMainUntil([&] { return !page->indicatorView()->isAnimating(); }));
+        EXPECT_EQ(page->bannerImageView()->image(), UIKit::Image::imageNamed("BannerNoImg"));
+    }
 }
 
 } // namespace

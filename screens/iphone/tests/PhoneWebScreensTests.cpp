@@ -159,4 +159,26 @@ TEST_F(PhoneWebScreensTest, TheWebPageTakesTheBannersHeightWhenTheAdsAreRemovedA
     }
 }
 
+TEST_F(PhoneWebScreensTest, APageThatCannotBeHadStopsTheSpinnerAndShowsTheNetworkError)
+{
+    ScreensDemoTesting::UnreachablePages pages;
+    auto catalogueTab =
+        std::dynamic_pointer_cast<UIKit::NavigationController>(tabs->viewControllers().front());
+    for (const auto& [what, failing] : pages.addresses()) {
+        SCOPED_TRACE(what);
+        address = failing;
+        auto report = presentReport();
+        EXPECT_TRUE(ScreensDemoTesting::failureShown(report->indicatorView())) << "the problem report";
+        tabs->dismissViewControllerAnimated(false);
+        driver.runUntilIdle();
+
+        auto page = std::make_shared<WebViewController_iPhone>();
+        catalogueTab->pushViewController(page, false);
+        page->loadWebAddress(failing);
+        EXPECT_TRUE(ScreensDemoTesting::failureShown(page->indicatorView())) << "the web page";
+        catalogueTab->popViewControllerAnimated(false);
+        driver.runUntilIdle();
+    }
+}
+
 } // namespace

@@ -1,0 +1,53 @@
+#include "testing/MemoryPeak.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace Testing {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in megabytes; -1 when it is not there.
+double statusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return -1;
+}
+
+} // namespace
+
+MemoryPeak::MemoryPeak()
+{
+    // "5" resets the peak resident size to the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_startMb = statusMb("VmRSS:");
+    double peak = statusMb("VmHWM:");
+    // Within a megabyte: pages may have been touched between the two reads.
+    m_available = m_startMb >= 0 && peak >= 0 && peak <= m_startMb + 1;
+}
+
+double MemoryPeak::growthMb() const
+{
+    return statusMb("VmHWM:") - m_startMb;
+}
+
+double MemoryPeak::allocatorAllowanceMb()
+{
+    return kAddressSanitizer ? 256 + 64 : 0;
+}
+
+} // namespace Testing
