@@ -81,7 +81,12 @@ void collectScrollViewsToTop(const std::shared_ptr<View>& view,
 
 ScrollView::ScrollView() : ScrollView(Rect{}) {}
 
-ScrollView::ScrollView(const Rect& frame) : Named(frame) {}
+ScrollView::ScrollView(const Rect& frame) : Named(frame)
+{
+    // The content shows only within the view, as on the platform: rows scrolled above a
+    // table are not painted over what lies above it.
+    setClipsToBounds(true);
+}
 
 ScrollView::~ScrollView()
 {

@@ -1,6 +1,7 @@
 #include "ShellOptions.h"
 
 #include "DemoServerAddress.h"
+#include "ShellScript.h"
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
@@ -63,12 +64,16 @@ const char* ShellOptions::usageLine()
 
 std::string ShellOptions::usage()
 {
-    return std::string(usageLine()) + Foundation::format(R"(
+    return std::string(usageLine()) +
+           Foundation::format(R"(
 Runs the Kelmora application headless: it launches on the app home, talks to the built-in demo
 server (or the server --server names) and runs its main loop until interrupted, for --for
-seconds, or through one of its jobs (--until-catalogue, --tour).
+seconds, or through one of its jobs (--until-catalogue, --tour). Each message box the
+application shows is written as "kelmora: alert TITLE: MESSAGE".
 
-  --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora
+  --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora;
+                        made when missing; a home that cannot be written, or that another
+                        kelmora runs on, is refused (exit status 1)
   --server URL          the application's server, an http:// or https:// address; without it
                         the built-in demo server runs on 127.0.0.1 with its video site
   --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
@@ -85,9 +90,18 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
   --script FILE         after the launch, drives the application one action a line, then ends
-                        (unless --for or --window keeps it running):
-                          tap LABEL | tap #TAG/TAG/... | tap @X,Y   a tap on the view with the
-                                                accessibility label, the tag path, or the point
+                        (unless --for or --window keeps it running); a TARGET is @X,Y (a
+                        screen point), #TAG/TAG/... (a tag path) or a TEXT: the frontmost
+                        visible view with that accessibility label, else the one showing it
+                        as its title (a button's, a label's), else one whose text holds it
+                          tap TARGET            a tap on the target
+                          swipe up|down|left|right [TARGET]
+                                                a finger flicks that way from the target (the
+                                                screen's middle without one) across half the
+                                                screen; "swipe up" brings up what lies below
+                          scroll up|down|left|right POINTS [TARGET]
+                                                moves the scroll view under the target that
+                                                way by POINTS points of its content, at once
                           type TEXT             types into the first responder (\n: return)
                           alert BUTTON          presses the button of the alert shown
                           rotate portrait|upside-down|landscape-left|landscape-right
@@ -96,8 +110,11 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                           expect TEXT           fails the run unless a visible view shows TEXT
                           await TEXT            runs until a visible view shows TEXT (at most
                                                 a minute, else the run fails)
-                        blank lines and lines starting with # are skipped; the run fails at the
-                        first action that fails, naming its line
+                        visible: on the screen, neither hidden nor transparent, and not behind
+                        the launch splash or another window; blank lines and lines starting
+                        with # are skipped; a line is at most %d bytes; the run fails at
+                        the first action that fails, naming its line (its first %d
+                        characters)
   --snapshot DIR        writes a picture (PNG) and a view-tree dump (JSON) of the screen into
                         DIR: final.png and final.json at the end, and one pair per snapshot
                         action (with --tour: one pair per step instead); without --for,
@@ -112,9 +129,9 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
 
 Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong command line.
 )",
-                                                         int(DemoServerAddress::DefaultPort),
-                                                         PlayVideoModel::ProgressInterval,
-                                                         TourJob::Options{}.watchSeconds);
+                              int(DemoServerAddress::DefaultPort), PlayVideoModel::ProgressInterval,
+                              TourJob::Options{}.watchSeconds, int(ShellScript::MaxLineBytes),
+                              int(ShellScript::QuotedCharacters));
 }
 
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)

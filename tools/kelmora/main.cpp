@@ -1,11 +1,14 @@
-// The application shell: reads the command line (ShellOptions), sets up the app sandbox, the
-// device profile and the bundle, starts the built-in demo server in-process at the home's address
-// (DemoServerAddress; unless --server names another server), then launches the application
-// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS,
-// until the headless job (--until-catalogue) ends, through a script of actions (--script), in a
-// desktop window until it is closed (--window), or until interrupted, with pictures and dumps
-// of the screen (--snapshot), in place of the family's root with a test screen of the catalogue
-// grid (--screen grid); --tour instead walks the main road step by step (TourJob). See README.
+// The application shell: reads the command line (ShellOptions), checks the script and the
+// snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
+// process), sets up the device profile and the bundle, starts the built-in demo server
+// in-process at the home's address (DemoServerAddress; unless --server names another server),
+// then launches the application (UIApplication with the application's delegate) and runs its
+// main loop, for --for SECONDS, until the headless job (--until-catalogue) ends, through a
+// script of actions (--script), in a desktop window until it is closed (--window), or until
+// interrupted, with pictures and dumps of the screen (--snapshot), in place of the family's
+// root with a test screen of the catalogue grid (--screen grid); --tour instead walks the main
+// road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
+#include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "GridScreen.h"
@@ -43,10 +46,16 @@
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ToolkitParts.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +116,31 @@ int selfCheck()
         RunLoop::main().runUntil([&] { return timerFired && mainQueueRan; }, std::chrono::seconds(5));
     check(loopOk, "main loop, timers and queues", failures);
     return failures;
+}
+
+// Why the snapshot folder cannot be written (nothing when it can): it is a folder that can be
+// written, or the nearest folder that exists on its way can be written to make it.
+std::optional<std::string> snapshotFolderProblem(const std::string& folder)
+{
+    std::filesystem::path at = std::filesystem::absolute(folder).lexically_normal();
+    if (at.has_relative_path() && !at.has_filename())
+        at = at.parent_path();
+    for (;;) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return at.string() +
+                       (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
+            if (::access(at.c_str(), W_OK | X_OK) != 0)
+                return "cannot write in " + at.string() + " (" + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return "cannot reach " + at.string() + " (" + std::strerror(errno) + ")";
+        if (!at.has_relative_path())
+            return "no folder on its way exists";
+        at = at.parent_path();
+    }
 }
 
 std::atomic<bool> s_interrupted{false};
@@ -341,15 +375,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 2;
     }
-    Sandbox::setHomeDirectory(*home);
-    if (options.selfCheck) {
-        int failures = selfCheck();
-        std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
-                    Sandbox::homeDirectory().c_str(), System::DeviceProfile::current().machine.c_str());
-        if (failures || !runs)
-            return failures ? 1 : 0;
-    }
-
+    // What the run reads and writes besides the home is checked before the home is touched.
     std::optional<ShellScript> script;
     if (!options.script.empty()) {
         script = ShellScript::load(options.script, &error);
@@ -357,6 +383,25 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kelmora: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (!options.snapshotDir.empty()) {
+        if (auto problem = snapshotFolderProblem(options.snapshotDir)) {
+            std::fprintf(stderr, "kelmora: --snapshot \"%s\": %s\n", options.snapshotDir.c_str(),
+                         problem->c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<AppHome> appHome = AppHome::open(*home, &error);
+    if (!appHome) {
+        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.selfCheck) {
+        int failures = selfCheck();
+        std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
+                    Sandbox::homeDirectory().c_str(), System::DeviceProfile::current().machine.c_str());
+        if (failures || !runs)
+            return failures ? 1 : 0;
     }
 
     // The toolkit's classes the application finds by name (the launch splash among them).
