@@ -1,6 +1,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/webkit/Document.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -68,8 +69,8 @@ PageSettings smallLimits()
 {
     PageSettings settings;
     settings.userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26";
-    settings.limits.seconds = 0.3;
-    settings.limits.memoryBytes = 32u << 20;
+    settings.limits.script.seconds = 0.3;
+    settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
 
@@ -337,6 +338,8 @@ namespace {
 void loadAndSettle(Page& page, std::string_view html)
 {
     page.load(html, PageURL);
+    // A large document is parsed on a worker thread first.
+    Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
     Testing::ManualClock::runMainPending();
 }
 
