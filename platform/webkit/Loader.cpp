@@ -270,8 +270,10 @@ std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion c
     std::string scheme = schemeOf(request);
     if (scheme == "data") {
         LoadedResource decoded = decodeDataURL(request->url()->absoluteString());
-        if (!decoded.error && decoded.body.size() > limits.bodyBytes)
-            decoded = LoadedResource{tooLargeError(limits.bodyBytes, loader->m_url)};
+        if (!decoded.error && decoded.body.size() > limits.bodyBytes) {
+            decoded = {};
+            decoded.error = tooLargeError(limits.bodyBytes, loader->m_url);
+        }
         loader->answerLocally(std::move(decoded));
     } else if (scheme == "about") {
         LoadedResource blank;
