@@ -403,11 +403,12 @@ struct DemoServer::Impl {
                 HtmlType);
         });
         postWithoutBody(server, "/_demo/bump", [this](const auto&, auto& r) { serveBump(r); });
-        server.Post("/_demo/report_problem", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard<std::mutex> lock(mutex);
-            reportPage = request.body;
-            response.status = 204;
-        });
+        server.Post("/_demo/report_problem",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        reportPage = request.body;
+                        response.status = 204;
+                    });
     }
 
     void shutdown()

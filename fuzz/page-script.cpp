@@ -48,14 +48,16 @@ std::string literal(std::string_view text)
     return out + "'";
 }
 
-const char* const Tags[] = {"div", "p", "span", "a", "form", "input", "textarea", "button", "label", "iframe",
-                            "img", "script", "ul", "li", "table", "tr", "td", "b", "select", "option"};
-const char* const Events[] = {"click", "load", "DOMContentLoaded", "touchstart", "touchend", "submit",
-                              "resize", "orientationchange", "custom"};
-const char* const Attributes[] = {"id", "class", "href", "src", "style", "name", "value", "type", "onclick",
-                                  "onload", "action", "method", "target", "checked", "disabled"};
-const char* const Selectors[] = {"div", "*", "#n3", ".c", "p > span", "a[href]", "form input", "li:first-child",
-                                 "body *", "iframe"};
+const char* const Tags[] = {"div",    "p",     "span",   "a",   "form",   "input", "textarea",
+                            "button", "label", "iframe", "img", "script", "ul",    "li",
+                            "table",  "tr",    "td",     "b",   "select", "option"};
+const char* const Events[] = {"click",  "load",   "DOMContentLoaded",  "touchstart", "touchend",
+                              "submit", "resize", "orientationchange", "custom"};
+const char* const Attributes[] = {"id",     "class",  "href",   "src",     "style",
+                                  "name",   "value",  "type",   "onclick", "onload",
+                                  "action", "method", "target", "checked", "disabled"};
+const char* const Selectors[] = {
+    "div", "*", "#n3", ".c", "p > span", "a[href]", "form input", "li:first-child", "body *", "iframe"};
 
 // Writes script statements; every one is wrapped so that a failing one lets the next run.
 class ScriptWriter {
@@ -106,7 +108,8 @@ private:
         case 6:
             return node() + ".removeAttribute('" + one(Attributes) + "');";
         case 7:
-            return node() + ".style.display = " + text(8) + "; " + node() + ".style.width = '" + number() + "px';";
+            return node() + ".style.display = " + text(8) + "; " + node() + ".style.width = '" + number() +
+                   "px';";
         case 8:
             return "keep(document.querySelector" + std::string(m_input.ConsumeBool() ? "All" : "") + "('" +
                    one(Selectors) + "'));";
@@ -116,16 +119,16 @@ private:
         case 10:
             return "setTimeout(" + function(depth) + ", " + number() + ");";
         case 11:
-            return "var t = setInterval(" + function(depth) + ", " + number() + "); if (" +
-                   number() + " > 1000) clearInterval(t);";
+            return "var t = setInterval(" + function(depth) + ", " + number() + "); if (" + number() +
+                   " > 1000) clearInterval(t);";
         case 12:
             return "clearTimeout(" + number() + "); clearInterval(" + number() + ");";
         case 13:
             return node() + ".addEventListener('" + one(Events) + "', " + function(depth) + ", " +
                    (m_input.ConsumeBool() ? "true" : "false") + ");";
         case 14:
-            return node() + ".dispatchEvent(new Event('" + one(Events) + "', {bubbles: " +
-                   (m_input.ConsumeBool() ? "true" : "false") + ", cancelable: true}));";
+            return node() + ".dispatchEvent(new Event('" + one(Events) +
+                   "', {bubbles: " + (m_input.ConsumeBool() ? "true" : "false") + ", cancelable: true}));";
         case 15:
             return node() + ".click();";
         case 16:
@@ -141,8 +144,8 @@ private:
         case 21:
             return "window.open(" + navigationTarget() + ");";
         case 22:
-            return "var f = document.createElement('iframe'); f.src = " + navigationTarget() +
-                   "; keep(" + node() + ".appendChild(f));";
+            return "var f = document.createElement('iframe'); f.src = " + navigationTarget() + "; keep(" +
+                   node() + ".appendChild(f));";
         case 23:
             return node() + ".setAttribute('href', " + navigationTarget() + "); " + node() +
                    ".setAttribute('target', '_blank');";
@@ -150,8 +153,8 @@ private:
             return "for (var i = 0; i < " + number() + "; ++i) keep(document.createTextNode(new Array(" +
                    number() + ").join('x')));";
         case 25:
-            return "var s = document.createElement('script'); s.textContent = " + rawScript() + "; " + node() +
-                   ".appendChild(s);";
+            return "var s = document.createElement('script'); s.textContent = " + rawScript() + "; " +
+                   node() + ".appendChild(s);";
         case 26:
             return "var o = " + node() + ".outerHTML + " + node() + ".innerHTML; var w = " + node() +
                    ".offsetWidth;";
@@ -242,13 +245,15 @@ std::string page(FuzzedDataProvider& input)
         switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0: {
             ScriptWriter child(input, true);
-            html += "<iframe src=\"data:text/html,<script>" + Foundation::percentEscape(child.script(4), "-._~") +
-                    "</script>\"></iframe>";
+            html += "<iframe src=\"data:text/html,<script>" +
+                    Foundation::percentEscape(child.script(4), "-._~") + "</script>\"></iframe>";
             break;
         }
         case 1:
-            html += "<form id=n" + std::to_string(i) + " action=\"data:text/html,sent\"><input name=a value=b>"
-                    "<input type=submit id=s" + std::to_string(i) + "></form>";
+            html += "<form id=n" + std::to_string(i) +
+                    " action=\"data:text/html,sent\"><input name=a value=b>"
+                    "<input type=submit id=s" +
+                    std::to_string(i) + "></form>";
             break;
         case 2:
             html += "<div id=n" + std::to_string(i) + " class=c onclick=\"this.textContent += 'x'\">" +
@@ -285,7 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string html = page(input);
     Host host;
     auto frame = std::make_shared<WebKit::WebFrame>(host);
-    frame->loadDocument(html, "text/html", "utf-8", Foundation::URL::fromString("http://127.0.0.1/fuzz.html"));
+    frame->loadDocument(html, "text/html", "utf-8",
+                        Foundation::URL::fromString("http://127.0.0.1/fuzz.html"));
     runFor(40);
     for (int taps = input.ConsumeIntegralInRange(0, 4); taps > 0; --taps) {
         WebKit::Page* shown = frame->page();

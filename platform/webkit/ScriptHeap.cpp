@@ -223,8 +223,11 @@ bool ScriptHeap::pastDeadline()
 
 void ScriptHeap::checkStep(duk_context* context)
 {
-    if (m_inScript && pastDeadline())
-        duk_error(context, DUK_ERR_RANGE_ERROR, "execution timeout");
+    if (!m_inScript || !pastDeadline())
+        return;
+    // The script may catch this error: its very next instruction fails again.
+    kelmora_script_interrupt_soon(context);
+    duk_error(context, DUK_ERR_RANGE_ERROR, "execution timeout");
 }
 
 void ScriptHeap::checkAfterNative(duk_context* context)

@@ -211,8 +211,15 @@ void ScriptBindings::installTimers()
             double seconds = milliseconds / 1000;
             if (repeats)
                 seconds = std::max(seconds, MinimumInterval);
-            // The entry: the function (or code text) and the arguments after the delay.
             duk_idx_t count = duk_get_top(c);
+            int id = m_nextTimer++;
+            if (!m_host.startTimer(id, seconds, repeats)) {
+                duk_push_int(c, 0); // no timer: clearing it does nothing
+                return duk_ret_t(1);
+            }
+            m_timerRepeats[id] = repeats;
+            // The entry: the function (or code text) and the arguments after the delay. A timer
+            // whose entry could not be made (out of memory) fails when it runs.
             duk_idx_t entry = duk_push_array(c);
             duk_dup(c, 0);
             if (!duk_is_callable(c, -1))
@@ -222,15 +229,9 @@ void ScriptBindings::installTimers()
                 duk_dup(c, i);
                 duk_put_prop_index(c, entry, duk_uarridx_t(i - 1));
             }
-            int id = m_nextTimer++;
-            if (!m_host.startTimer(id, seconds, repeats)) {
-                duk_push_int(c, 0); // no timer: clearing it does nothing
-                return duk_ret_t(1);
-            }
             duk_push_heapptr(c, m_timerFunctions);
             duk_dup(c, entry);
             duk_put_prop_index(c, -2, duk_uarridx_t(id));
-            m_timerRepeats[id] = repeats;
             duk_push_int(c, id);
             return duk_ret_t(1);
         });

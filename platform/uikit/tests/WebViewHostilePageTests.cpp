@@ -7,8 +7,9 @@
 //   - once the page has reached its outcome (loaded, failed, stopped), the heartbeat keeps at
 //     least 90 % of its beats over the next three seconds, although the page may go on running;
 //   - the peak memory growth stays within the page's memory budget (64 MB) plus 48 MB for
-//     the rest of the load (network buffers, the parser's transient memory, layout), that
-//     margin raised in the sanitizer build by what it keeps of freed memory and its red zones;
+//     the rest of the load (network buffers, the parser's transient memory, layout); in the
+//     sanitizer build the margin is 384 MB, since it keeps up to 256 MB of freed memory
+//     (its quarantine) and puts red zones around every allocation;
 //   - the outcome: refused, stopped, failed with the platform's error, or loaded.
 // The web view runs with the page host's limits but the load time limit, 3 s instead of 60 s so
 // the slow pages fail within the test's time.
@@ -55,7 +56,7 @@ constexpr bool HostileUnderSanitizer = false;
 constexpr auto Heartbeat = 50ms;
 constexpr auto Watch = 3s;
 const double StallMargin = HostileUnderSanitizer ? 2.0 : 1.0;
-constexpr size_t MemoryMargin = HostileUnderSanitizer ? (320u << 20) : (48u << 20);
+constexpr size_t MemoryMargin = HostileUnderSanitizer ? (384u << 20) : (48u << 20);
 
 size_t statusBytes(const char* field)
 {
@@ -169,9 +170,12 @@ const HostileRow HostileRows[] = {
     {"DomGrowthWithLargeTexts",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
-              scriptPage("dom", "var text = new Array(10241).join('x'); for (;;) { try { var d = "
-                                "document.createElement('div'); d.textContent = text + Math.random(); "
-                                "document.body.appendChild(d); } catch (e) {} }"));
+              scriptPage(
+                  "dom",
+                  "var text = new Array(10241).join('x'); function grow() { setTimeout(grow, 0);"
+                  "for (var i = 0; i < 250; ++i) { try { var d = document.createElement('div');"
+                  "d.textContent = text + Math.random(); document.body.appendChild(d); } catch (e) {} } }"
+                  "grow();"));
      },
      Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
     {"HundredMegabytePage",

@@ -492,9 +492,9 @@ TEST_F(PageTest, APageBodyRendersAsATemplateWithTheEmbeddedEngine)
 TEST_F(PageTest, TimersBeyondTheLiveLimitAreNotMadeAndTheConsoleSaysSoOnce)
 {
     buildByScript();
-    EXPECT_EQ(run("var ran = 0, refused = 0; for (var i = 0; i < 5000; ++i) "
+    EXPECT_EQ(run("var ran = 0, refused = 0; for (var i = 0; i < 2000; ++i) "
                   "if (!setTimeout(function () { ran++; }, 0)) refused++; clearTimeout(0); refused"),
-              "4000");
+              "1000");
     clock.advanceAndRun(0.1);
     EXPECT_EQ(run("ran"), "1000");
     EXPECT_EQ(std::count_if(
@@ -550,7 +550,9 @@ TEST_F(PageTest, TheDomCountsAgainstThePagesMemoryBudget)
          {"document.body.appendChild(document.createElement('div')).textContent = text + i",
           "keep.push(document.createTextNode(text + i))"}) {
         FakeClient otherClient;
-        Page other(otherClient, smallLimits());
+        PageSettings settings = smallLimits();
+        settings.limits.script.seconds = 30; // the budget runs out first
+        Page other(otherClient, settings);
         other.load("<body></body>", PageURL);
         auto outcome = other.evaluate(std::string("var text = new Array(10241).join('x'), keep = [];"
                                                   "for (var i = 0;; ++i) { try { ") +

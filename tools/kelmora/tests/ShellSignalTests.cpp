@@ -78,8 +78,10 @@ std::string postToLoopback(uint16_t port, const std::string& path, const std::st
             ::close(fd);
         return "no connection";
     }
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/html\r\n"
-                          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::string request = "POST " + path +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/html\r\n"
+                          "Content-Length: " +
+                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     for (size_t sent = 0; sent < request.size();) {
         ssize_t n = ::write(fd, request.data() + sent, request.size() - sent);
         if (n <= 0)
@@ -118,7 +120,8 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     uint16_t port = signalTestFreePort();
     std::string portText = std::to_string(port);
 
-    std::vector<std::string> arguments = {KELMORA_SHELL, "--home", home, "--port", portText, "--script", script};
+    std::vector<std::string> arguments = {KELMORA_SHELL, "--home",   home,  "--port",
+                                          portText,      "--script", script};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -126,8 +129,10 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -143,14 +148,16 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
         return true;
     };
 
-    bool shown = waitForText(folder + "/out", "kelmora: demo server on", 60s) &&
-                 postToLoopback(port, "/_demo/report_problem", DoublingChainPage) == "HTTP/1.1 204 No Content" &&
-                 waitForText(folder + "/err", "Page console log: chain started", 90s) &&
-                 waitForText(folder + "/err", "Timer not made", 30s);
+    bool shown =
+        waitForText(folder + "/out", "kelmora: demo server on", 60s) &&
+        postToLoopback(port, "/_demo/report_problem", DoublingChainPage) == "HTTP/1.1 204 No Content" &&
+        waitForText(folder + "/err", "Page console log: chain started", 90s) &&
+        waitForText(folder + "/err", "Timer not made", 30s);
     if (!shown) {
         ::kill(pid, SIGKILL);
         reap(10s);
-        FAIL() << "the page was not shown\n" << signalTestFile(folder + "/out") << signalTestFile(folder + "/err");
+        FAIL() << "the page was not shown\n"
+               << signalTestFile(folder + "/out") << signalTestFile(folder + "/err");
     }
     std::this_thread::sleep_for(1s); // the chain at its fullest
 
@@ -162,8 +169,8 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
         ::kill(pid, SIGKILL);
         reap(10s);
     }
-    EXPECT_TRUE(ended) << "still running " << std::chrono::duration<double>(took).count() << " s after signal "
-                       << signal << "\n"
+    EXPECT_TRUE(ended) << "still running " << std::chrono::duration<double>(took).count()
+                       << " s after signal " << signal << "\n"
                        << signalTestFile(folder + "/err").substr(0, 4000);
 }
 
