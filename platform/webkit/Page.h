@@ -57,7 +57,9 @@ inline constexpr size_t MaxLiveTimers = 1000;
 inline constexpr std::chrono::milliseconds ScriptTimePerTurn{20};
 // A document (or a resource a page fetches) larger than this is refused, its load failing
 // with an error that names the limit. Creatives and the problem report are kilobytes; a
-// megabyte of HTML parses in about a tenth of a second.
+// megabyte of dense markup makes some hundred thousand nodes, about what the memory budget
+// holds with room for script (such a document is parsed on a worker thread and built in
+// slices, so it never holds the run loop for long).
 inline constexpr size_t MaxDocumentBytes = 1u << 20;
 // A load (of a frame's document or a page's resource) that has not finished this long after
 // it began fails with the platform's time-out error, however slowly the server keeps it

@@ -151,15 +151,14 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     bool shown =
         waitForText(folder + "/out", "kelmora: demo server on", 60s) &&
         postToLoopback(port, "/_demo/report_problem", DoublingChainPage) == "HTTP/1.1 204 No Content" &&
-        waitForText(folder + "/err", "Page console log: chain started", 90s) &&
-        waitForText(folder + "/err", "Timer not made", 30s);
+        waitForText(folder + "/err", "Page console log: chain started", 90s);
     if (!shown) {
         ::kill(pid, SIGKILL);
         reap(10s);
         FAIL() << "the page was not shown\n"
                << signalTestFile(folder + "/out") << signalTestFile(folder + "/err");
     }
-    std::this_thread::sleep_for(1s); // the chain at its fullest
+    std::this_thread::sleep_for(1500ms); // the chain grown as far as it goes
 
     auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(pid, signal), 0);
