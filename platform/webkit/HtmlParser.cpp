@@ -7,7 +7,10 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -15,10 +18,12 @@ namespace WebKit {
 
 namespace {
 
-// Gumbo's memory for one parse: every block is linked into a list, so a parse cut off halfway
-// (gumbo cannot fail an allocation) is left by a jump back to where it began, and everything
-// it had allocated is freed from the list. Only gumbo's C frames lie between the allocator and
-// the jump's target, so nothing with a destructor is skipped.
+// Gumbo's memory for one parse, kept by the parse itself: a parse cut off halfway (gumbo
+// cannot fail an allocation) is left by a jump back to where it began, and everything gumbo had
+// allocated is freed at once. Only gumbo's C frames lie between the allocator and the jump's
+// target, so nothing with a destructor is skipped. Gumbo makes a great many small blocks: they
+// come from chunks, one free list per size, which is cheaper than the general allocator; larger
+// ones are the allocator's, linked so that they can all be found.
 class ParseArena {
 public:
     explicit ParseArena(HtmlParser::Limits limits) : m_limits(std::move(limits)) {}
@@ -32,17 +37,10 @@ public:
         bool stop = (++self.m_allocations % 1024 == 0 && self.m_limits.stop && self.m_limits.stop());
         if (stop || size > self.m_limits.memoryBytes - std::min(self.m_used, self.m_limits.memoryBytes))
             std::longjmp(self.m_escape, 1);
-        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-        if (!block)
-            std::longjmp(self.m_escape, 1);
-        block->size = size;
-        block->previous = nullptr;
-        block->next = self.m_blocks;
-        if (self.m_blocks)
-            self.m_blocks->previous = block;
-        self.m_blocks = block;
         self.m_used += size;
-        return block + 1;
+        Header* header = size <= LargestSmall ? self.takeSmall(size) : self.takeLarge(size);
+        header->size = size;
+        return header + 1;
     }
 
     static void release(void* arena, void* pointer)
@@ -50,31 +48,94 @@ public:
         if (!pointer)
             return;
         auto& self = *static_cast<ParseArena*>(arena);
-        Block* block = static_cast<Block*>(pointer) - 1;
-        (block->previous ? block->previous->next : self.m_blocks) = block->next;
-        if (block->next)
-            block->next->previous = block->previous;
-        self.m_used -= block->size;
-        std::free(block);
+        Header* header = static_cast<Header*>(pointer) - 1;
+        self.m_used -= header->size;
+        if (header->size <= LargestSmall) {
+            // The freed block heads its size's list (the link lives where the data was).
+            auto& list = self.m_free[classOf(header->size)];
+            *static_cast<Header**>(pointer) = list;
+            list = header;
+            return;
+        }
+        auto* large = reinterpret_cast<Large*>(header) - 1;
+        (large->previous ? large->previous->next : self.m_large) = large->next;
+        if (large->next)
+            large->next->previous = large->previous;
+        std::free(large);
     }
 
     void releaseAll()
     {
-        while (m_blocks)
-            release(this, m_blocks + 1);
+        for (void* chunk : m_chunks)
+            std::free(chunk);
+        m_chunks.clear();
+        while (m_large) {
+            Large* next = m_large->next;
+            std::free(m_large);
+            m_large = next;
+        }
+        m_free.fill(nullptr);
+        m_cursor = m_end = nullptr;
+        m_used = 0;
     }
 
     std::jmp_buf& escape() { return m_escape; }
 
 private:
-    struct alignas(alignof(std::max_align_t)) Block {
-        Block* previous;
-        Block* next;
+    // Every block has its size in front, keeping what follows aligned for any type.
+    struct alignas(alignof(std::max_align_t)) Header {
         size_t size;
     };
+    struct alignas(alignof(std::max_align_t)) Large {
+        Large* previous;
+        Large* next;
+    };
+    static constexpr size_t Step = sizeof(Header);
+    static constexpr size_t LargestSmall = 512;
+    static constexpr size_t ChunkBytes = 64u << 10;
+
+    // A freed block holds its list's link: every block has room for one.
+    static size_t classOf(size_t size) { return std::max<size_t>(1, (size + Step - 1) / Step); }
+
+    Header* takeSmall(size_t size)
+    {
+        size_t kind = classOf(size);
+        if (Header* reused = m_free[kind]) {
+            m_free[kind] = *reinterpret_cast<Header**>(reused + 1);
+            return reused;
+        }
+        size_t bytes = Step + kind * Step;
+        if (size_t(m_end - m_cursor) < bytes) {
+            m_cursor = static_cast<char*>(std::malloc(ChunkBytes));
+            if (!m_cursor)
+                std::longjmp(m_escape, 1);
+            m_chunks.push_back(m_cursor);
+            m_end = m_cursor + ChunkBytes;
+        }
+        auto* header = reinterpret_cast<Header*>(m_cursor);
+        m_cursor += bytes;
+        return header;
+    }
+
+    Header* takeLarge(size_t size)
+    {
+        auto* large = static_cast<Large*>(std::malloc(sizeof(Large) + sizeof(Header) + size));
+        if (!large)
+            std::longjmp(m_escape, 1);
+        large->previous = nullptr;
+        large->next = m_large;
+        if (m_large)
+            m_large->previous = large;
+        m_large = large;
+        return reinterpret_cast<Header*>(large + 1);
+    }
 
     HtmlParser::Limits m_limits;
-    Block* m_blocks = nullptr;
+    std::array<Header*, LargestSmall / Step + 1> m_free{};
+    std::vector<void*> m_chunks;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    Large* m_large = nullptr;
     size_t m_used = 0;
     unsigned m_allocations = 0;
     std::jmp_buf m_escape;

@@ -34,8 +34,10 @@ namespace {
 constexpr int MaxWrites = 1000;
 
 // A document larger than this is parsed on a worker thread while the run loop goes on; a
-// smaller one parses in a few milliseconds, at once (its first scripts run inside load()).
-constexpr size_t ParseElsewhereAbove = 64u << 10;
+// smaller one parses at once (its first scripts run inside load()): ordinary markup of this
+// size takes about ten milliseconds, the densest well under a tenth of a second, less than
+// the hop to a worker and back costs a page of ordinary size.
+constexpr size_t ParseElsewhereAbove = 256u << 10;
 
 bool isElement(const Node& node, std::string_view tag)
 {
@@ -300,8 +302,9 @@ void Page::Impl::pump()
 // rest goes on a later turn.
 bool Page::Impl::feed(size_t floor, size_t keep)
 {
-    while (m_parsing && !m_waiting && m_stream.size() >= std::max<size_t>(floor, 1)) {
-        if (floor == 0 && slicePassed())
+    for (unsigned fed = 0; m_parsing && !m_waiting && m_stream.size() >= std::max<size_t>(floor, 1); ++fed) {
+        // The clock is read every few nodes; a script among them reads it itself.
+        if (floor == 0 && fed % 16 == 0 && slicePassed())
             return true;
         Frame& frame = m_stream.back();
         if (m_stream.size() == floor && frame.pending.size() <= keep)

@@ -312,10 +312,12 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
         ASSERT_TRUE(recorder->error);
         EXPECT_EQ(recorder->error->code(), row.errorCode);
     }
-    if (*row.logLine)
+    if (*row.logLine) {
         EXPECT_TRUE(log.contains(row.logLine)) << row.logLine;
-    if (*row.titleAfter)
+    }
+    if (*row.titleAfter) {
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.titleAfter);
+    }
     std::printf("%s: outcome %s, longest stall %.3f s, heartbeats kept %zu of %.0f, memory growth %.1f MB\n",
                 row.name, outcomeName(outcome), longest, kept, expected, double(growth) / (1 << 20));
 }

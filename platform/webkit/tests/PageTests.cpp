@@ -633,7 +633,7 @@ TEST(PageLoadingTest, ALargeDocumentIsParsedAsideAndBuiltInSlices)
 {
     std::string html = "<html><body><script>var order = [];</script>";
     for (int i = 0; i < 20; ++i)
-        html += "<p>" + std::string(4000, 'x') +
+        html += "<p>" + std::string(16000, 'x') +
                 "</p><script>var end = Date.now() + 5; while (Date.now() < end) "
                 "{} order.push(" +
                 std::to_string(i) + ");</script>";
