@@ -17,7 +17,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Properties.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
@@ -26,6 +25,7 @@
 #include "platform/uikit/Window.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/EpisodeSection_iPhone.h"
+#include "screens/iphone/FullDescriptionViewController_iPhone.h"
 #include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/SeasonsPickerView_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
@@ -356,12 +356,9 @@ void TVShowItemViewController_iPhone::moreDescriptionButtonClicked(const std::sh
 {
     if (!m_viewedShow)
         return;
-    auto screen =
-        std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(FullDescriptionClassName));
-    if (!screen)
-        return;
-    Runtime::setValueForKey(*screen, "artworkTitle", Foundation::Value(m_viewedShow->title()));
-    Runtime::setValueForKey(*screen, "artworkDescription", Foundation::Value(m_viewedShow->descr()));
+    auto screen = std::make_shared<FullDescriptionViewController_iPhone>();
+    screen->setArtworkTitle(m_viewedShow->title());
+    screen->setArtworkDescription(m_viewedShow->descr());
     if (auto navigation = navigationController())
         navigation->pushViewController(screen, true);
 }
