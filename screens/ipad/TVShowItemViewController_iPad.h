@@ -55,7 +55,6 @@ public:
     static constexpr int SeasonPopoverIdentifier = 999;
     // The top bar's back button, titled in code.
     static constexpr int BackButtonTag = 7001;
-    static constexpr double ConfirmationDuration = 1.5;
     static constexpr double EmptyResultLabelOffset = 550;
     static constexpr CoreGraphics::Float SectionHeaderHeight = 15;
     // The header's banner per orientation. Upright the page is 668 points wide and the banner
@@ -77,7 +76,6 @@ public:
     static constexpr CoreGraphics::Float PopoverAnchorWidth = 310;
     static constexpr float PortraitArrowXOffset = 75;
     static constexpr float LandscapeArrowXOffset = 10;
-    static constexpr const char* ReportProblemPath = "api/kelmora/report_problem/?type=%@&id=%@&version=%@";
 
     // init: the header controller is made now; the view comes from the class's nib.
     TVShowItemViewController_iPad();
@@ -166,7 +164,8 @@ private:
     // After a stored answer: unlocked, the header filled again and the grid reloaded.
     void restoreAfterDetails();
     void saveShow() const;
-    void showConfirmation(const std::string& text);
+    // Where the favourite confirmation shows: over the family's root container.
+    std::shared_ptr<UIKit::View> confirmationHost();
     void reloadGrid();
 
     bool m_memmoryWarningOccuared = false;

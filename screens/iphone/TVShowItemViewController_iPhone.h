@@ -63,8 +63,6 @@ public:
     static constexpr CoreGraphics::Float MoreButtonGap = 34;
     static constexpr CoreGraphics::Float TitleGap = 4;
     static constexpr float BannerLength = 320;
-    static constexpr double AlertDuration = 1.5;
-    static constexpr const char* FullDescriptionClassName = "FullDescriptionViewController_iPhone";
 
     TVShowItemViewController_iPhone();
     ~TVShowItemViewController_iPhone() override;
@@ -142,9 +140,6 @@ public:
     void reportProblemButtonClicked();
     void leftBarButtonClicked();
     void hideAlert();
-
-    // The problem-report address for the show (type always "tv").
-    static std::string reportProblemAddress(const Artwork& show);
 
     int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
