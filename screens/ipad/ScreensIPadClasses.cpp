@@ -68,8 +68,7 @@ void registerNewsAndWebPages()
     using Popup = WebViewPopupVC;
     Runtime::registerClass<Popup>();
     Runtime::registerWeakOutlet("titleLabel", &Popup::setTitleLabel);
-    Runtime::registerWeakOutlet("indicatorView", &Popup::setIndicatorView);
-    Runtime::registerWeakOutlet("mainWebView", &Popup::setMainWebView);
+    WebPageScreen::registerOutlets<Popup>();
     Runtime::registerWeakOutlet("vignetteImageView", &Popup::setVignetteImageView);
     Runtime::registerAction(
         Popup::staticClassName(), "cancelButtonClicked:",

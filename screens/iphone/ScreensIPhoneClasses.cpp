@@ -77,8 +77,7 @@ void registerNews()
 template <class Screen> void registerWebPageScreen()
 {
     Runtime::registerClass<Screen>();
-    Runtime::registerWeakOutlet("indicatorView", &Screen::setIndicatorView);
-    Runtime::registerWeakOutlet("mainWebView", &Screen::setMainWebView);
+    WebPageScreen::registerOutlets<Screen>();
     Runtime::registerAction(
         Screen::staticClassName(), "leftBarButtonClicked",
         Runtime::actionOf<Screen>(
