@@ -800,6 +800,8 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     while (readFile(first.folder + "/out").find("kelmora: demo server on") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_THAT(readFile(first.folder + "/out"), HasSubstr("kelmora: demo server on"))
+        << "the first shell did not start within a minute";
 
     ShellRun second = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(second.status, 1) << second.out << second.err;
