@@ -140,6 +140,7 @@ struct DemoServer::Impl {
     std::mutex publishing; // one change of the data at a time
     mutable std::mutex mutex;
     int revision = 0;
+    std::string reportPage; // what "/_demo/report_problem" set; empty: the generated page
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -315,6 +316,11 @@ struct DemoServer::Impl {
 
     void serveReportPage(const httplib::Request& request, httplib::Response& response)
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!reportPage.empty())
+                return response.set_content(reportPage, HtmlType);
+        }
         std::string id = request.get_param_value("id");
         const Catalogue::Show* show = request.get_param_value("type") == "tv"
                                           ? findShow(Foundation::exactIntegerValue(id).value_or(-1))
@@ -397,6 +403,12 @@ struct DemoServer::Impl {
                 HtmlType);
         });
         postWithoutBody(server, "/_demo/bump", [this](const auto&, auto& r) { serveBump(r); });
+        server.Post("/_demo/report_problem",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        reportPage = request.body;
+                        response.status = 204;
+                    });
     }
 
     void shutdown()

@@ -18,8 +18,10 @@
 // one's. An archive's "Last-Modified" follows the catalogue alone, never the ports, so a server
 // started again on the same seed and show count announces the archive a client already has.
 // POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives get a
-// newer "Last-Modified" and one more news entry. The generated archives, the CA and the
-// certificates are written into the data folder.
+// newer "Last-Modified" and one more news entry. POST "/_demo/report_problem" with a page makes
+// the problem-report address answer that page from then on (an empty body: the generated page
+// again), so a test can show the application any page there. The generated archives, the CA
+// and the certificates are written into the data folder.
 #pragma once
 
 #include "demo/Catalogue.h"

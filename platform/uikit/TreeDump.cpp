@@ -7,8 +7,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/uikit/detail/JSONValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,46 +129,6 @@ private:
     std::vector<size_t> m_covers; // the indices of the opaque ones, in order
 };
 
-nlohmann::ordered_json toJSON(const Value& value)
-{
-    switch (value.type()) {
-    case Value::Type::Null:
-        return nullptr;
-    case Value::Type::Bool:
-        return value.boolValue();
-    case Value::Type::Integer:
-        if (value.isUnsignedInteger())
-            return value.unsignedLongLongValue();
-        return value.longLongValue();
-    case Value::Type::Real:
-    case Value::Type::Decimal: {
-        double v = value.doubleValue();
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
-            return int64_t(v);
-        return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
-    }
-    case Value::Type::String:
-        return value.string();
-    case Value::Type::Array: {
-        auto array = nlohmann::ordered_json::array();
-        for (const auto& element : value.array())
-            array.push_back(toJSON(element));
-        return array;
-    }
-    case Value::Type::Dictionary: {
-        auto object = nlohmann::ordered_json::object();
-        for (const auto& [key, element] : value.dictionary())
-            object[key] = toJSON(element);
-        return object;
-    }
-    case Value::Type::Data:
-    case Value::Type::Date:
-    case Value::Type::Object:
-        return value.description();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Dictionary TreeDump::facts(const View& view)
@@ -255,7 +214,7 @@ Dictionary TreeDump::dump(const std::shared_ptr<Window>& window)
 
 std::string TreeDump::json(const Value& value)
 {
-    return toJSON(value).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return detail::jsonFromValue(value).dump(2, ' ', false, detail::Json::error_handler_t::replace) + "\n";
 }
 
 std::optional<Rect> TreeDump::visibleRect(const View& view)

@@ -221,6 +221,7 @@ WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
     settings.screen = screen->bounds().size;
     settings.devicePixelRatio = screen->scale();
     settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
+    settings.limits = m_pageLimits;
     return settings;
 }
 

@@ -58,7 +58,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Foundation;
@@ -145,9 +148,35 @@ std::optional<std::string> snapshotFolderProblem(const std::string& folder)
 
 std::atomic<bool> s_interrupted{false};
 
-void interrupted(int)
+// How long the shell may take to end on its own after SIGINT or SIGTERM.
+constexpr long kSignalGraceNanoseconds = 700'000'000;
+
+// SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
+// (this runs before any other thread is made) and taken by a thread of their own, which sets
+// the flag the jobs and loops look at and wakes the main run loop. Should the shell not have
+// ended after the grace period (the main thread busy where the flag cannot reach it, a script
+// waiting), or should a second signal come, that thread ends the process itself.
+void watchSignals()
 {
-    s_interrupted = true;
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, loop = RunLoop::main().shared()] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) != 0) {
+        }
+        s_interrupted = true;
+        loop->wakeUp();
+        timespec grace{0, kSignalGraceNanoseconds};
+        while (sigtimedwait(&signals, nullptr, &grace) < 0 && errno == EINTR) {
+        }
+        static const char ended[] = "kelmora: ended by a signal\n";
+        ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);
+        (void)written;
+        std::_Exit(128 + signal);
+    }).detach();
 }
 
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
@@ -339,6 +368,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
 int main(int argc, char** argv)
 {
     Foundation::useSharedHeap();
+    watchSignals();
     std::string error;
     std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
     if (!parsed) {
@@ -406,8 +436,6 @@ int main(int argc, char** argv)
 
     // The toolkit's classes the application finds by name (the launch splash among them).
     Toolkit::registerClasses();
-    std::signal(SIGINT, interrupted);
-    std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
     std::string demoDataDir;
     bool serving = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
