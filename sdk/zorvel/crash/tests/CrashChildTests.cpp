@@ -83,11 +83,13 @@ extern "C" __attribute__((noinline)) void child_abort()
 {
     std::abort();
 }
-extern "C" __attribute__((noinline, no_sanitize("address", "undefined"))) int
-child_overflow(volatile int depth)
+extern "C" __attribute__((noinline, no_sanitize("address", "undefined"))) int child_overflow(int depth)
 {
     volatile char pad[256];
     pad[0] = char(depth);
+    // Never true: it only keeps the compiler from seeing a recursion without end.
+    if (pad[0] == 1 && depth < 0)
+        return 0;
     return child_overflow(depth + 1) + pad[0];
 }
 extern "C" __attribute__((noinline)) void child_fault_on_second_thread()
