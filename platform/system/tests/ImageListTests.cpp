@@ -106,11 +106,11 @@ TEST(ImageListTest, TheBuildIdIsTheOneInTheFile)
     ListFixture f;
     image_list_update(&f.list);
     const elf_image& exe = image_list_next(&f.list, nullptr)->image;
-    ASSERT_EQ(exe.uuid_len, 20u) << "the toolchain writes a 20-byte GNU build id";
+    ASSERT_GE(exe.uuid_len, 8u) << "the linker writes a GNU build id (8 bytes from lld, 20 from ld)";
     std::ifstream in(exePath(), std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string note("GNU", 4);
-    note.append(reinterpret_cast<const char*>(exe.uuid), 20);
+    note.append(reinterpret_cast<const char*>(exe.uuid), exe.uuid_len);
     EXPECT_NE(file.find(note), std::string::npos);
 }
 

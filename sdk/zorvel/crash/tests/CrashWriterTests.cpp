@@ -218,7 +218,7 @@ TEST(CrashWriterTest, LiveReportOfTheCallingThread)
     ::readlink("/proc/self/exe", path, sizeof path - 1);
     EXPECT_STREQ(exe->name, path);
     EXPECT_TRUE(exe->has_uuid);
-    EXPECT_EQ(exe->uuid.len, 20u);
+    EXPECT_GE(exe->uuid.len, 8u) << "the linker's GNU build id";
     ASSERT_TRUE(exe->code_type);
     EXPECT_EQ(exe->code_type->subtype, 3u);
 }
@@ -347,7 +347,10 @@ TEST(CrashWriterTest, UncaughtExceptionKeepsItsNameReasonAndFullReturnAddresses)
     ASSERT_EQ(exception->n_frames, stack.size());
     for (size_t i = 0; i < stack.size(); ++i)
         EXPECT_EQ(exception->frames[i]->pc, uint64_t(stack[i])) << "addresses above 4 GiB are kept whole";
-    // The frames that made the exception are named.
-    EXPECT_NE(symbolOf(exception->frames[0]).find("Exception"), std::string::npos);
+    // The frames that made the exception are named (a sanitizer may put its own frame first).
+    bool named = false;
+    for (size_t i = 0; i < 3 && i < exception->n_frames; ++i)
+        named = named || symbolOf(exception->frames[i]).find("Exception") != std::string::npos;
+    EXPECT_TRUE(named);
     EXPECT_DEATH(zvcrash_log_writer_set_exception(&f.writer, *raised), "");
 }

@@ -261,7 +261,8 @@ TEST(ZorvelCrashReportTextFormatterTest, GoldenText)
         "Binary Images:\n"
         "          0x400000 -           0x40ffff +kelmora x86_64  <000102030405060708090a0b0c0d0e0f> "
         "/opt/kelmora/bin/kelmora\n"
-        "    0x7f0000000000 -     0x7f0000000000  libc.so.6 ???  <???> /lib/x86_64-linux-gnu/libc.so.6\n";
+        "    0x7f0000000000 -     0x7f0000000000  libc.so.6 ???  <??"
+        "?> /lib/x86_64-linux-gnu/libc.so.6\n";
     EXPECT_EQ(ZorvelCrashReportTextFormatter::stringValueForCrashReport(*report, 0), expected);
     ZorvelCrashReportTextFormatter formatter;
     auto data = formatter.formatReport(*report, nullptr);
@@ -284,7 +285,9 @@ TEST(ZorvelCrashReportTextFormatterTest, MissingFactsShowAsQuestionMarks)
     EXPECT_NE(text.find("Hardware Model:      ???\n"), std::string::npos);
     EXPECT_NE(text.find("Process:         ??? [???]\nPath:            ???\n"), std::string::npos);
     EXPECT_NE(text.find("Parent Process:  ??? [???]\n"), std::string::npos);
-    EXPECT_NE(text.find("OS Version:      Linux 6.1.0 (???)\n"), std::string::npos);
+    EXPECT_NE(text.find("OS Version:      Linux 6.1.0 (??"
+                        "?)\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("Crashed Thread:"), std::string::npos) << "no crashed thread, no line";
     EXPECT_EQ(text.find("Thread State"), std::string::npos);
     EXPECT_NE(text.find("Application Specific Information:\n"), std::string::npos);
