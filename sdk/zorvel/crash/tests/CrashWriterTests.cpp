@@ -1,4 +1,6 @@
 #include "sdk/zorvel/crash/CrashWriter.h"
+#include "sdk/zorvel/crash/ZorvelCrashReport.h"
+#include "sdk/zorvel/crash/ZorvelCrashReportTextFormatter.h"
 #include "sdk/zorvel/crash/crash_report.pb-c.h"
 
 #include "platform/foundation/Exception.h"
@@ -353,4 +355,28 @@ TEST(CrashWriterTest, UncaughtExceptionKeepsItsNameReasonAndFullReturnAddresses)
         named = named || symbolOf(exception->frames[i]).find("Exception") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_DEATH(zvcrash_log_writer_set_exception(&f.writer, *raised), "");
+}
+
+// What the writer produces reads back through the report model and renders as text.
+TEST(CrashWriterTest, LiveReportDecodesIntoTheModelAndRendersAsText)
+{
+    WriterFixture f;
+    s_fixture = &f;
+    async_file file;
+    f.open(&file);
+    ASSERT_EQ(writer_test_report_here(&file), 0);
+    ASSERT_TRUE(async_file_close(&file));
+    auto decoded = decodeFile(f.path);
+    Foundation::ErrorPtr error;
+    auto report = ZorvelCrashReport::initWithData(Foundation::Data(decoded->bytes), &error);
+    ASSERT_TRUE(report) << (error ? error->localizedDescription() : "");
+    EXPECT_EQ(report->signalInfo()->name(), "SIGTRAP");
+    std::string text = ZorvelCrashReportTextFormatter::stringValueForCrashReport(*report, 0);
+    EXPECT_NE(text.find("Code Type:       X86-64\n"), std::string::npos);
+    EXPECT_NE(text.find("OS Version:      Linux "), std::string::npos);
+    EXPECT_NE(text.find("Thread 0 Crashed:\n0   sdk_zorvel_crash_tests"), std::string::npos) << text;
+    EXPECT_NE(text.find(" writer_test_report_here + "), std::string::npos);
+    EXPECT_NE(text.find("Thread 0 crashed with X86-64 Thread State:\n   rax: 0x"), std::string::npos);
+    EXPECT_NE(text.find(" +sdk_zorvel_crash_tests x86_64  <"), std::string::npos)
+        << "the executable is marked";
 }
