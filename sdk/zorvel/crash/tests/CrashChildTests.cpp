@@ -3,6 +3,8 @@
 #include "sdk/zorvel/crash/CrashWriter.h"
 #include "sdk/zorvel/crash/crash_report.pb-c.h"
 
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/UncaughtExceptionHandler.h"
 #include "platform/system/CrashProcessFacts.h"
 #include "platform/system/CrashThreads.h"
 #include "testing/TestEnvironment.h"
@@ -100,6 +102,18 @@ extern "C" __attribute__((noinline)) void child_stack_overflow()
 {
     child_overflow(0);
 }
+extern "C" __attribute__((noinline)) void child_raise_exception()
+{
+    Foundation::Exception::raise("NSInvalidArgumentException", "no such show");
+}
+extern "C" __attribute__((noinline)) void child_uncaught_exception()
+{
+    // The handler records the exception; the abort that follows writes the report.
+    Foundation::setUncaughtExceptionHandler([](const Foundation::Exception& exception) {
+        zvcrash_log_writer_set_exception(&s_childWriter, exception);
+    });
+    std::thread([] { child_raise_exception(); }).join();
+}
 
 struct Case {
     const char* what;
@@ -127,6 +141,7 @@ TEST(CrashChildTest, EachWayToDieLeavesADecodableReportNamingTheFault)
         {"fault on a second thread", child_fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
          "child_null_dereference"},
         {"stack overflow", child_stack_overflow, SIGSEGV, "SIGSEGV", nullptr, "child_overflow"},
+        {"uncaught exception", child_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
     };
     std::string dir = Testing::TestEnvironment::makeTempDir("children");
     for (const auto& c : cases) {
@@ -174,6 +189,19 @@ TEST(CrashChildTest, EachWayToDieLeavesADecodableReportNamingTheFault)
             }
         }
         EXPECT_EQ(crashedCount, 1);
+        if (c.crash == child_uncaught_exception) {
+            ASSERT_NE(report->exception, nullptr);
+            EXPECT_STREQ(report->exception->name, "NSInvalidArgumentException");
+            EXPECT_STREQ(report->exception->reason, "no such show");
+            bool raiser = false;
+            for (size_t i = 0; i < report->exception->n_frames; ++i)
+                raiser = raiser ||
+                         (report->exception->frames[i]->symbol &&
+                          std::string(report->exception->frames[i]->symbol->name) == "child_raise_exception");
+            EXPECT_TRUE(raiser) << "the exception's frames name where it was raised";
+        } else {
+            EXPECT_EQ(report->exception, nullptr);
+        }
         zvcrash__crash_report__free_unpacked(report, nullptr);
     }
 }
