@@ -2,6 +2,12 @@
 // at [rbp] and the return address at [rbp + 8]), over a thread's saved registers. The first step
 // gives the context's own instruction pointer; each later step reads one frame record through
 // async_read_memory, so a damaged chain ends the walk instead of faulting. Async-signal-safe.
+//
+// The C library keeps no frame pointers and may use rbp for anything, so a thread stopped inside
+// it can hold an rbp that leads nowhere. Given a code check, the walk accepts only records whose
+// return address is code, and when the first record read through rbp is not one, it looks for the
+// nearest record on the stack above rsp instead (a saved frame pointer just above it, beside a
+// return address) and follows the chain from there.
 #pragma once
 
 #include "platform/system/MachineContext.h"
@@ -20,6 +26,9 @@ enum frame_result : int {
     FRAME_EBADREG = 7,
 };
 
+// Whether an address lies in code of a loaded image (the writer asks its image list).
+using frame_code_check = bool (*)(uint64_t address, void* context);
+
 struct frame_cursor {
     bool first_frame;
     // The registers being walked: the caller's, or the embedded copy.
@@ -29,6 +38,8 @@ struct frame_cursor {
     uint64_t frame_pointer;
     uint64_t return_address;
     crash_machine_context embedded;
+    frame_code_check is_code;
+    void* is_code_context;
 };
 
 // "No error", "Unknown error", "No frames are available", "Corrupted frame", "Operation not
@@ -37,6 +48,8 @@ struct frame_cursor {
 const char* frame_strerror(int code);
 
 int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context);
+// Makes the walk check return addresses (and search the stack when rbp leads nowhere).
+void frame_cursor_set_code_check(frame_cursor* cursor, frame_code_check check, void* context);
 // Over the registers a parked thread saved (System::suspendThreads); 6 when it did not park.
 int frame_cursor_thread_init(frame_cursor* cursor, pid_t thread);
 // 0, 2 at the normal end of the chain (a frame pointer of 0), 3 for a record that cannot be read

@@ -112,10 +112,22 @@ size_t packFrame(async_file* file, uint32_t field, uint64_t pc, image_list* imag
 
 // Walks a thread's stack, handing each pc to `visit` until it answers false; at most
 // CrashMaxFrames.
-template <class Visit> void walkFrames(const crash_machine_context* context, const Visit& visit)
+// Whether an address lies in the code of a listed image.
+bool isCode(uint64_t address, void* context)
+{
+    auto* images = static_cast<image_list*>(context);
+    image_list_set_reading(images, true);
+    bool code = image_list_image_for_address(images, address) != nullptr;
+    image_list_set_reading(images, false);
+    return code;
+}
+
+template <class Visit>
+void walkFrames(const crash_machine_context* context, image_list* images, const Visit& visit)
 {
     frame_cursor cursor;
     frame_cursor_init(&cursor, context);
+    frame_cursor_set_code_check(&cursor, isCode, images);
     for (size_t count = 0; count < CrashMaxFrames && frame_cursor_next(&cursor) == FRAME_ESUCCESS; ++count) {
         uint64_t pc = 0;
         if (frame_cursor_get_reg(&cursor, CRASH_REG_RIP, &pc) != FRAME_ESUCCESS || !visit(pc))
@@ -144,7 +156,7 @@ size_t packThreadBody(async_file* file, uint32_t number, bool crashed, const cra
     if (crashed)
         size += packRegisters(file, context);
     size_t written = 0;
-    walkFrames(context, [&](uint64_t pc) {
+    walkFrames(context, images, [&](uint64_t pc) {
         if (written == maxFrames)
             return false;
         size += packFrame(file, 2, pc, images);
@@ -163,7 +175,7 @@ long planFrames(size_t fixedBody, size_t budget, const crash_machine_context* co
     size_t body = fixedBody;
     long frames = 0;
     if (context != nullptr)
-        walkFrames(context, [&](uint64_t pc) {
+        walkFrames(context, images, [&](uint64_t pc) {
             size_t frame = packFrame(nullptr, 2, pc, images);
             if (messageFieldSize(body + frame) > budget)
                 return false;

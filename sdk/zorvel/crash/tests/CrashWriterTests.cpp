@@ -380,3 +380,54 @@ TEST(CrashWriterTest, LiveReportDecodesIntoTheModelAndRendersAsText)
     EXPECT_NE(text.find(" +sdk_zorvel_crash_tests x86_64  <"), std::string::npos)
         << "the executable is marked";
 }
+
+namespace {
+extern "C" __attribute__((noinline)) void writer_test_sleeper(std::atomic<bool>* stop)
+{
+    while (!stop->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    asm volatile("");
+}
+} // namespace
+
+// A thread parked inside the C library (which keeps no frame pointers) is still walked back
+// into the code that called it.
+TEST(CrashWriterTest, AThreadBlockedInTheCLibraryIsWalkedBackIntoItsCallers)
+{
+    WriterFixture f;
+    std::atomic<bool> stop{false};
+    std::atomic<pid_t> tid{0};
+    std::thread sleeper([&] {
+        tid = currentThreadId();
+        writer_test_sleeper(&stop);
+        // Not a tail call: this frame stays on the stack under the sleeper's.
+        asm volatile("");
+    });
+    while (tid.load() == 0)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    async_file file;
+    f.open(&file);
+    siginfo_t info = liveSignal(nullptr);
+    ASSERT_EQ(crash_writer_write_report(&f.writer, tid, &f.images, &file, &info, nullptr), 0);
+    ASSERT_TRUE(async_file_close(&file));
+    stop = true;
+    sleeper.join();
+
+    auto decoded = decodeFile(f.path);
+    ASSERT_NE(decoded->report, nullptr);
+    auto* thread = decoded->crashed();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_GE(thread->n_frames, 2u);
+    char exe[4096] = {};
+    ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    bool reachesTestCode = false;
+    for (size_t i = 1; i < thread->n_frames; ++i)
+        for (size_t j = 0; j < decoded->report->n_binary_images; ++j) {
+            auto* image = decoded->report->binary_images[j];
+            if (std::string(image->name) == exe && thread->frames[i]->pc >= image->base_address &&
+                thread->frames[i]->pc < image->base_address + image->size)
+                reachesTestCode = true;
+        }
+    EXPECT_TRUE(reachesTestCode);
+}
