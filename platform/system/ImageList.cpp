@@ -6,6 +6,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -276,6 +277,9 @@ void image_list_remove(image_list* list, uintptr_t header_address)
 
 void image_list_update(image_list* list)
 {
+    // One update at a time: an update walks the list to compare it with the loader's.
+    static std::mutex s_updating;
+    std::lock_guard updating(s_updating);
     struct Loaded {
         uintptr_t header;
         intptr_t slide;

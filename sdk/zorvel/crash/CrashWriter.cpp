@@ -30,7 +30,8 @@ enum ReportField : uint32_t {
 constexpr uint32_t OperatingSystemLinux = 4;
 constexpr uint32_t ArchitectureX86_64 = 1;
 constexpr uint32_t TypeEncodingMach = 1;
-// How long other threads get to park before the report goes on without their registers.
+// How long other threads get to park, unless the writer says otherwise: short enough that a
+// report never outlives a watchdog.
 constexpr int ParkingTimeoutMilliseconds = 250;
 
 // Each section writer answers the bytes its fields take, and writes them when given a file.
@@ -303,6 +304,7 @@ int crash_writer_init(crash_writer* writer, const char* identifier, const char* 
     writer->processor_count = uint32_t(System::sysctlInt("hw.physicalcpu_max").value_or(0));
     writer->logical_processor_count = uint32_t(System::sysctlInt("hw.logicalcpu_max").value_or(0));
     writer->native = true;
+    writer->parking_timeout_ms = ParkingTimeoutMilliseconds;
     System::installThreadParking();
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return CRASH_ESUCCESS;
@@ -337,7 +339,7 @@ int crash_writer_write_report(crash_writer* writer, pid_t crashedThread, image_l
 {
     pid_t threads[System::CrashMaxThreads];
     size_t threadCount = System::listThreads(threads, System::CrashMaxThreads);
-    bool suspended = System::suspendThreads(threads, threadCount, ParkingTimeoutMilliseconds);
+    bool suspended = System::suspendThreads(threads, threadCount, writer->parking_timeout_ms);
     pid_t self = System::currentThreadId();
 
     async_file_write(file, "zvcrash", 7);
@@ -386,7 +388,7 @@ int crash_writer_write_report(crash_writer* writer, pid_t crashedThread, image_l
         const crash_machine_context* registers = nullptr;
         if (thread == self)
             registers = context;
-        else if (System::parkedThreadContext(thread, &parked))
+        else if (suspended && System::parkedThreadContext(thread, &parked))
             registers = &parked;
         size_t fixed = packThreadBody(nullptr, number, crashed, registers, 0, images);
         long frames = planFrames(fixed, budget(), registers, images);

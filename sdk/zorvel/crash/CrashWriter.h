@@ -42,6 +42,8 @@ struct crash_writer {
     char version[128];
     System::CrashProcessFacts process;
     bool native;
+    // How long other threads get to park before the report goes on without their registers.
+    int parking_timeout_ms;
     struct {
         bool has_exception;
         char* name;

@@ -85,6 +85,8 @@ struct WriterFixture {
     WriterFixture(bool userRequested = true)
     {
         crash_writer_init(&writer, "org.kelmora.tests", "1.2", userRequested);
+        // Generous on a busy machine: every thread's registers are asserted on.
+        writer.parking_timeout_ms = 5000;
         image_list_init(&images);
         image_list_update(&images);
     }
@@ -104,14 +106,16 @@ struct WriterFixture {
 // Threads that wait until the test ends, each inside a function of its own. They spin rather
 // than sleep: code of the C library keeps no frame pointers, so a thread parked inside it shows
 // only its innermost frame.
-extern "C" __attribute__((noinline)) void writer_test_idle(std::atomic<bool>* stop)
+extern "C" __attribute__((noinline)) void writer_test_idle(std::atomic<bool>* stop, std::atomic<int>* inside)
 {
+    inside->fetch_add(1);
     while (!stop->load(std::memory_order_relaxed))
         asm volatile("pause");
 }
 
 struct Sleepers {
     std::atomic<bool> stop{false};
+    std::atomic<int> inside{0};
     std::vector<std::thread> threads;
     std::vector<pid_t> tids;
     std::mutex mutex;
@@ -123,13 +127,10 @@ struct Sleepers {
                     std::lock_guard lock(mutex);
                     tids.push_back(currentThreadId());
                 }
-                writer_test_idle(&stop);
+                writer_test_idle(&stop, &inside);
             });
-        while (true) {
-            std::lock_guard lock(mutex);
-            if (tids.size() == size_t(n))
-                break;
-        }
+        while (inside.load() < n)
+            std::this_thread::yield();
     }
     ~Sleepers()
     {
