@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <execinfo.h>
 #include <thread>
 
 namespace {
@@ -54,10 +55,15 @@ TEST(ExceptionTest, KeepsTheReturnAddressesOfWhereItWasRaised)
         uncaught_test_raise();
         FAIL();
     } catch (const Foundation::Exception& exception) {
-        auto start = reinterpret_cast<uintptr_t>(&uncaught_test_raise);
-        bool inRaiser = false;
-        for (uintptr_t address : exception.callStackReturnAddresses())
-            inRaiser = inRaiser || (address > start && address < start + 256);
-        EXPECT_TRUE(inRaiser) << "the raising function is on the call stack";
+        // The callers of this test body are the same for the exception and for a stack taken
+        // here: the exception's stack ends with them. (The two innermost entries are skipped: a
+        // sanitizer's backtrace puts a frame of its own first.)
+        void* here[128];
+        int count = ::backtrace(here, 128);
+        const auto& raised = exception.callStackReturnAddresses();
+        ASSERT_GE(count, 3);
+        ASSERT_GT(raised.size(), size_t(count - 1));
+        for (int i = 2; i < count; ++i)
+            EXPECT_EQ(raised[raised.size() - size_t(count - i)], reinterpret_cast<uintptr_t>(here[i])) << i;
     }
 }
