@@ -1,6 +1,7 @@
 #include "sdk/zorvel/crash/ZorvelCrashMachExceptionServer.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/system/CrashThreads.h"
 #include "sdk/zorvel/crash/CrashFieldPack.h"
 
@@ -9,10 +10,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -233,20 +236,30 @@ bool ZorvelCrashMachExceptionServer::deregisterHandlerAndReturnError(Foundation:
     char stop = 'S';
     bool sent = async_writen(server->pipe[1], &stop, 1) == 1;
     int sendError = errno;
-    if (sent)
-        ::pthread_join(server->server, nullptr);
-    else
-        ::pthread_detach(server->server);
-    // A handler that read the context before it went away finishes with it first.
+    if (!sent) {
+        // The server thread then ends on the end of its pipe instead.
+        ::close(server->pipe[1]);
+        server->pipe[1] = -1;
+    }
     ServerContext* expected = server;
     s_active.compare_exchange_strong(expected, nullptr);
-    while (server->busy.load() && server->answer.load() == 0)
-        ::sched_yield();
+    ::pthread_join(server->server, nullptr);
     closeContext(server);
-    if (sent)
-        m_serverContext.reset();
-    else
-        m_serverContext.release(); // the detached thread may still read it
+    if (server->busy.load()) {
+        // A handler took an exception: one that came after the server stopped is forwarded, and
+        // the context stays for the rest of the process, since that handler may still read the
+        // earlier handlers from it.
+        if (server->answer.load() == 0) {
+            server->answer.store(2);
+            ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&server->answer), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                      nullptr, 0);
+        }
+        static Foundation::NoDestructor<std::vector<std::unique_ptr<ServerContext>>> s_retired;
+        static std::mutex s_retiredMutex;
+        std::lock_guard lock(s_retiredMutex);
+        s_retired->push_back(std::move(m_serverContext));
+    }
+    m_serverContext.reset();
     if (!sent) {
         crash_populate_posix_error(error, sendError,
                                    "Failed to send termination message to background thread");
