@@ -1,4 +1,4 @@
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
@@ -6,10 +6,10 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
-#include "platform/uikit/detail/WebViewDocumentView.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
+#include "platform/webview/detail/WebViewDocumentView.h"
 
 #include <algorithm>
 

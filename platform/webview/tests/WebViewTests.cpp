@@ -1,4 +1,4 @@
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"

@@ -23,8 +23,8 @@
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/View.h"
-#include "platform/uikit/WebViewDelegate.h"
 #include "platform/webkit/FrameHost.h"
+#include "platform/webview/WebViewDelegate.h"
 
 #include <memory>
 #include <optional>
@@ -102,9 +102,9 @@ public:
 
     // The main frame (its page, history and child frames).
     WebKit::WebFrame& mainFrame() const { return *m_mainFrame; }
-    // Where the first link whose text holds `text` lies, in this view's coordinates (the touch
-    // driver taps it).
-    std::optional<Rect> rectOfLink(std::string_view text) const;
+    // Where the first link whose text holds `text` lies on the page, in this view's coordinates
+    // (the touch driver taps it).
+    std::optional<Rect> rectOfLink(std::string_view text) const override;
     // Where an element of the page shown lies, in this view's coordinates; none when it takes
     // no room.
     std::optional<Rect> rectOfElement(const WebKit::Element& element) const;
