@@ -48,20 +48,6 @@ Shown shownAs(const std::string& mimeType)
     return Shown::Nothing;
 }
 
-std::string attributeText(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 WebFrame::WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent)
@@ -401,7 +387,8 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
     std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
     beginPage();
     if (shown == Shown::Image)
-        fillPage("<html><body style=\"margin:0\"><img src=\"" + attributeText(url) + "\"></body></html>",
+        fillPage("<html><body style=\"margin:0\"><img src=\"" + Foundation::escapingHTML(url) +
+                     "\"></body></html>",
                  false, url);
     else
         fillPage(resource.text(), shown == Shown::Text, url);
