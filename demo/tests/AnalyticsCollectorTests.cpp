@@ -102,7 +102,8 @@ TEST(AnalyticsEnvelopeReaderTest, RefusesMalformedEnvelopesNamingWhy)
     };
     std::string trailing = good;
     trailing.insert(good.size() - 4, "\x00", 1);
-    std::string longText = Golden::bytes("00 1A 00 00 0000000000000000 0000 0002 0073 0000000000000000 01 00");
+    std::string longText =
+        Golden::bytes("00 1A 00 00 0000000000000000 0000 0002 0073 0000000000000000 01 00");
     longText += std::string(256, 'a');
 
     struct Case {
@@ -111,13 +112,21 @@ TEST(AnalyticsEnvelopeReaderTest, RefusesMalformedEnvelopesNamingWhy)
         const char* reason;
     } cases[] = {
         {"empty", "", "has no checksum"},
-        {"flipped byte", [&] { std::string b = good; b[20] ^= 1; return b; }(), "does not match"},
+        {"flipped byte",
+         [&] {
+             std::string b = good;
+             b[20] ^= 1;
+             return b;
+         }(),
+         "does not match"},
         {"other format", patched(1, 0x1B), "format version 27 is not 26"},
         {"unknown identifier kind", patched(39, 0x05), "identifier kind 5 is unknown"},
         {"flag neither 0 nor 1", patched(73, 0x02), "push token present: flag 2"},
         {"bytes after the records", withChecksum(trailing), "1 bytes follow the last session record"},
-        {"cut short", withChecksum(good.substr(0, 20) + "0000"), "sent at: 8 bytes wanted, 6 left at offset 18"},
-        {"text over 255 units", withChecksum(longText + "0000"), "API key: text longer than 255 UTF-16 units"},
+        {"cut short", withChecksum(good.substr(0, 20) + "0000"),
+         "sent at: 8 bytes wanted, 6 left at offset 18"},
+        {"text over 255 units", withChecksum(longText + "0000"),
+         "API key: text longer than 255 UTF-16 units"},
     };
     for (const Case& c : cases) {
         Demo::Analytics::ReadResult result = readEnvelope(c.body);

@@ -23,7 +23,8 @@ std::string describe(const Envelope& envelope, size_t bodySize)
         line += "; " + std::to_string(session.errors.size()) + " error(s)";
         for (const ErrorEntry& error : session.errors)
             if (error.type == 3)
-                line += ", crash report " + std::to_string(error.report ? error.report->size() : 0) + " bytes";
+                line +=
+                    ", crash report " + std::to_string(error.report ? error.report->size() : 0) + " bytes";
         line += "]";
     }
     return line + ", checksum good";

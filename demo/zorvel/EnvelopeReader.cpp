@@ -260,9 +260,9 @@ ReadResult readEnvelope(std::string_view bytes)
     for (uint16_t i = 0; i < sessions && in.ok(); ++i)
         envelope.sessions.push_back(readSession(in));
     if (in.ok() && in.offset() != body.size())
-        in.fail(in.offset() < body.size() ? std::to_string(body.size() - in.offset()) +
-                                                " bytes follow the last session record"
-                                          : std::string("the last session record runs into the checksum"),
+        in.fail(in.offset() < body.size()
+                    ? std::to_string(body.size() - in.offset()) + " bytes follow the last session record"
+                    : std::string("the last session record runs into the checksum"),
                 in.offset());
     envelope.checksum = uint32_t(in.int32("checksum"));
     if (!in.ok())

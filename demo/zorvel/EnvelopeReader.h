@@ -61,8 +61,8 @@ struct SessionRecord {
 };
 
 struct Identifier {
-    uint16_t kind = 0;  // 7 advertising, 6 vendor (texts); 2 and 4 hardware-based (bytes)
-    std::string value;  // the text, or the raw bytes
+    uint16_t kind = 0; // 7 advertising, 6 vendor (texts); 2 and 4 hardware-based (bytes)
+    std::string value; // the text, or the raw bytes
 };
 
 struct Envelope {

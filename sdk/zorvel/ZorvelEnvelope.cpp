@@ -32,8 +32,8 @@ Foundation::Data build(const ZorvelEnvelopeFacts& facts, const std::vector<Found
     P::appendString(facts.appVersion, out);
 
     uint16_t identifiers = uint16_t(facts.advertisingIdentifier.has_value()) +
-                           uint16_t(facts.vendorIdentifier.has_value()) + uint16_t(facts.macBasedUID.has_value()) +
-                           uint16_t(facts.macUID.has_value());
+                           uint16_t(facts.vendorIdentifier.has_value()) +
+                           uint16_t(facts.macBasedUID.has_value()) + uint16_t(facts.macUID.has_value());
     P::appendUshort(identifiers, out);
     if (facts.advertisingIdentifier) {
         P::appendUshort(AdvertisingIdentifierKind, out);

@@ -22,11 +22,9 @@ std::optional<Foundation::Date> optionalDate(const Value& value)
 } // namespace
 
 ZorvelEvent::ZorvelEvent(std::string name, bool timed, Foundation::Dictionary parameters)
-    : m_name(std::move(name))
-    , m_started(Foundation::Date::now())
-    , m_timed(timed)
-    , m_parameters(std::move(parameters))
-    , m_eventLogId(ZorvelAutoIncrement::instance().nextCountFor(ZorvelAutoIncrement::EventKind))
+    : m_name(std::move(name)), m_started(Foundation::Date::now()), m_timed(timed),
+      m_parameters(std::move(parameters)),
+      m_eventLogId(ZorvelAutoIncrement::instance().nextCountFor(ZorvelAutoIncrement::EventKind))
 {
 }
 
@@ -92,7 +90,8 @@ int32_t ZorvelEvent::duration() const
     return static_cast<int32_t>(ZorvelProtocolData::timeIntervalFrom(m_started, m_ended));
 }
 
-Foundation::Data ZorvelEvent::dataRelativeToSessionStart(const std::optional<Foundation::Date>& sessionStart) const
+Foundation::Data
+ZorvelEvent::dataRelativeToSessionStart(const std::optional<Foundation::Date>& sessionStart) const
 {
     Foundation::Data data;
     ZorvelProtocolData::appendUshort(uint16_t(m_eventLogId), data);
