@@ -18,6 +18,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "sdk/zorvel/IZorvelSession.h"
+#include "sdk/zorvel/ZorvelSession.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-
-class ZorvelSession;
 
 class ZorvelImpl : public Foundation::Named<ZorvelImpl, "ZorvelImpl">, public IZorvelSession {
 public:
@@ -45,6 +44,10 @@ public:
     // Sets the key and the start time now, then queues: archive the live session, create the
     // new one with the key and the start time (none for a nil key).
     void setupForApiKey(const std::optional<std::string>& apiKey);
+    // What sessions read from the agent around them: an immutable snapshot made on the caller's
+    // thread, handed to the sessions on the queue (to the live one too, in order).
+    void setEnvironment(std::shared_ptr<const ZorvelSession::Environment> environment);
+    std::shared_ptr<const ZorvelSession::Environment> environment() const;
     void discardCurrentSession();
     void resetStartDate();
     // Queues a block on the session queue (after everything asked before it).
@@ -112,4 +115,5 @@ private:
     std::optional<std::string> m_apiKey;
     std::optional<Foundation::Date> m_startTime;
     std::shared_ptr<ZorvelSession> m_session;
+    std::shared_ptr<const ZorvelSession::Environment> m_environment;
 };
