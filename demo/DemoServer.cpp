@@ -12,6 +12,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/network/HostTable.h"
 
 #include <httplib.h>
 
@@ -136,6 +137,7 @@ struct DemoServer::Impl {
     DataSet stat{"data_stat.zip", nullptr, nullptr};
     std::string settings;
     std::string alerts;
+    std::vector<std::string> mappedNames; // in the host table while the server runs
 
     std::mutex publishing; // one change of the data at a time
     mutable std::mutex mutex;
@@ -415,6 +417,9 @@ struct DemoServer::Impl {
 
     void shutdown()
     {
+        for (const std::string& name : mappedNames)
+            CFNetwork::HostTable::remove(name);
+        mappedNames.clear();
         if (plain)
             plain->stop();
         if (secure)
@@ -459,7 +464,12 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
-    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure);
+    for (const std::string& name : options.hostNames)
+        if (name.empty() ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=
+                std::string::npos)
+            return fail("\"" + name + "\" is no host name");
+    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure, options.hostNames);
     if (!certificates)
         return fail(failure);
 
@@ -523,6 +533,15 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (!(d.plain->is_running() && d.secure->is_running()))
         return fail("the listeners did not start");
+    try {
+        for (const std::string& name : options.hostNames) {
+            d.mappedNames.push_back(name);
+            CFNetwork::HostTable::add(name, 80, {Host, d.port});
+            CFNetwork::HostTable::add(name, 443, {Host, d.tlsPort});
+        }
+    } catch (const Foundation::Exception& e) {
+        return fail(e.reason());
+    }
     d.running = true;
     return d.addresses;
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Demo {
 
@@ -47,6 +48,10 @@ public:
         bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
         // When set, the files of one voice-over have this size (Catalogue::largeFileVoiceOver).
         uint64_t largeFileSize = 0;
+        // Host names the server answers for while it runs: the host table (HostTable.h) sends
+        // each name's port 80 to the plain listener and its port 443 to the TLS one, whose
+        // certificate names them too. A name that is no host name fails the start.
+        std::vector<std::string> hostNames = {};
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"

@@ -2,6 +2,7 @@
 
 #include "DemoServerAddress.h"
 #include "ShellScript.h"
+#include "TestScreens.h"
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
@@ -52,6 +53,15 @@ const Flag kFlags[] = {
     {"--window", &ShellOptions::window},
 };
 
+// The test screens for --help, one indented line each: "  NAME  SUMMARY".
+std::string testScreenList()
+{
+    std::string list;
+    for (const TestScreen& screen : TestScreen::all())
+        list += Foundation::format("                          %-10s %s\n", screen.name, screen.summary);
+    return list;
+}
+
 } // namespace
 
 const char* ShellOptions::usageLine()
@@ -59,7 +69,7 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--screen grid] [--self-check]\n";
+           "[--window] [--screen NAME] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -121,9 +131,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         --script or --window the run ends once the launch has settled
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
-  --screen grid         after the launch, shows a test screen of the catalogue grid (the
-                        catalogue's shows as rows of posters) in place of the family's shell
-  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
+  --screen NAME         after the launch, shows a test screen in place of the family's shell:
+%s  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
 
@@ -131,7 +140,7 @@ Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong
 )",
                               int(DemoServerAddress::DefaultPort), PlayVideoModel::ProgressInterval,
                               TourJob::Options{}.watchSeconds, int(ShellScript::MaxLineBytes),
-                              int(ShellScript::QuotedCharacters));
+                              int(ShellScript::QuotedCharacters), testScreenList().c_str());
 }
 
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)
@@ -169,8 +178,8 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                                                       : "the snapshot folder's name is empty"));
             (a == "--script" ? o.script : o.snapshotDir) = v;
         } else if (a == "--screen") {
-            if (v != "grid")
-                return wrong(given + "the only test screen is grid");
+            if (!TestScreen::named(v))
+                return wrong(given + "no such test screen; the test screens are " + TestScreen::names());
             o.screen = v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))

@@ -6,17 +6,17 @@
 // main loop, for --for SECONDS, until the headless job (--until-catalogue) ends, through a
 // script of actions (--script), in a desktop window until it is closed (--window), or until
 // interrupted, with pictures and dumps of the screen (--snapshot), in place of the family's
-// root with a test screen of the catalogue grid (--screen grid); --tour instead walks the main
+// root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the main
 // road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
 #include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
-#include "GridScreen.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
 #include "ShellWindow.h"
+#include "TestScreens.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
@@ -306,8 +306,8 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     application->launch();
     UIKit::TouchDriver driver;
     driver.runUntilIdle();
-    if (options.screen == "grid" && !GridScreen::showInKeyWindow())
-        return "kelmora: no window to show the grid in";
+    if (const TestScreen* screen = TestScreen::named(options.screen); screen && !screen->show())
+        return "kelmora: no window to show the test screen " + options.screen + " in";
     driver.runUntilIdle();
 
     // A steady turn of the loop, so the job and the interrupt flag are looked at even when

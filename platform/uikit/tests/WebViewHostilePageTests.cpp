@@ -11,8 +11,8 @@
 //     sanitizer build the margin is 384 MB, since it keeps up to 256 MB of freed memory
 //     (its quarantine) and puts red zones around every allocation;
 //   - the outcome: refused, stopped, failed with the platform's error, or loaded.
-// The web view runs with the page host's limits but the load time limit, 3 s instead of 60 s so
-// the slow pages fail within the test's time.
+// The web view runs with the page host's limits but the load time limit: 3 s instead of 60 s
+// for the slow pages, so that they fail within the test's time.
 #include "platform/uikit/WebView.h"
 
 #include "platform/foundation/Clock.h"
@@ -66,6 +66,17 @@ size_t statusBytes(const char* field)
         if (line.rfind(field, 0) == 0)
             return size_t(std::atoll(line.c_str() + std::strlen(field))) * 1024;
     return 0;
+}
+
+// How long this thread has waited for a processor so far (the kernel's run-queue delay), so
+// that beats lost while a busy machine ran other work are not charged to the page.
+std::chrono::duration<double> waitedForAProcessor()
+{
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    unsigned long long ran = 0, waited = 0;
+    if (!(schedstat >> ran >> waited))
+        return {};
+    return std::chrono::nanoseconds(waited);
 }
 
 enum class Outcome { Loaded, Refused, Stopped, Failed };
@@ -255,7 +266,9 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
     WebKit::PageLimits limits;
-    limits.loadTime = 3s;
+    // The slow rows fail at 3 s; the others get time enough to reach their own outcome on a
+    // busy machine.
+    limits.loadTime = row.errorCode == Foundation::URLErrorTimedOut ? 3s : 30s;
     web->setPageLimits(limits);
 
     // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
@@ -284,9 +297,11 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     // What the page scheduled last (a refused navigation, a write) runs on the next turns.
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     auto settledAt = Clock::now();
+    auto waitedBefore = waitedForAProcessor();
     size_t beatsBefore = beats.size();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
     auto ended = Clock::now();
+    auto waited = waitedForAProcessor() - waitedBefore;
     heartbeat->invalidate();
     beats.push_back(ended);
 
@@ -294,7 +309,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     for (size_t i = 1; i < beats.size(); ++i)
         longest = std::max(longest, std::chrono::duration<double>(beats[i] - beats[i - 1]).count());
     size_t kept = beats.size() - 1 - beatsBefore; // the watch's beats, not its closing mark
-    double expected = std::chrono::duration<double>(ended - settledAt) / Heartbeat;
+    double expected = (std::chrono::duration<double>(ended - settledAt) - waited) / Heartbeat;
     size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
 
     SCOPED_TRACE(row.name);

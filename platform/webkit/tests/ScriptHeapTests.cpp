@@ -99,7 +99,7 @@ TEST(ScriptHeap, TheMemoryCapStopsTheScriptNotTheProcess)
     std::vector<bool> stops;
     heap.setStopHandler([&](bool memory) { stops.push_back(memory); });
     auto outcome = heap.run("(function () { var keep = []; for (;;) { try { "
-                            "keep.push(new Array(1000).join('x') + keep.length); } catch (e) {} } })()");
+                            "keep.push('x'.repeat(1000) + keep.length); } catch (e) {} } })()");
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_TRUE(outcome.outOfMemory);

@@ -5,6 +5,7 @@
 // program itself, each launch a process of its own.
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
+#include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
 #include "demo/Catalogue.h"
@@ -74,7 +75,6 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--tour", "--until-catalogue"}, "--tour and --until-catalogue", "choose one"},
         {{"--server", "http://127.0.0.1:1", "--port", "5"}, "--port", "does not run with --server"},
         {{"--snapshot", ""}, "--snapshot \"\"", "empty"},
-        {{"--screen", "catalogue"}, "--screen \"catalogue\"", "the only test screen is grid"},
         {{"--tour", "--screen", "grid"}, "--screen", "not in the job of --tour"},
         {{"--until-catalogue", "--window"}, "--script and --window", "not the job of --until-catalogue"},
         {{"--tour", "--script", "s.txt"}, "--script and --window", "not the job of --tour"},
@@ -85,6 +85,28 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         EXPECT_FALSE(ShellOptions::parse(c.arguments, &error)) << c.arguments[0];
         EXPECT_THAT(error, HasSubstr(c.named));
         EXPECT_THAT(error, HasSubstr(c.reason));
+    }
+}
+
+TEST(ShellOptionsTest, TestScreensAreTheTablesRowsAndAnUnknownNameFailsWithTheirList)
+{
+    std::string usage = ShellOptions::usage();
+    for (const TestScreen& screen : TestScreen::all()) {
+        auto options = ShellOptions::parse({"--screen", screen.name}, nullptr);
+        ASSERT_TRUE(options) << screen.name;
+        EXPECT_EQ(options->screen, screen.name);
+        EXPECT_EQ(TestScreen::named(screen.name), &screen);
+        EXPECT_THAT(usage, HasSubstr(std::string(screen.name) + " ")) << "--help lists " << screen.name;
+        EXPECT_THAT(usage, HasSubstr(screen.summary));
+    }
+    // Case and surrounding spaces matter: a name is a row's name exactly.
+    for (const char* unknown : {"catalogue", "Grid", "grid ", ""}) {
+        std::string error;
+        EXPECT_FALSE(ShellOptions::parse({"--screen", unknown}, &error)) << unknown;
+        EXPECT_THAT(error, HasSubstr("--screen \"" + std::string(unknown) + "\": no such test screen"));
+        for (const TestScreen& screen : TestScreen::all())
+            EXPECT_THAT(error, HasSubstr(screen.name));
+        EXPECT_EQ(TestScreen::named(unknown), nullptr);
     }
 }
 
@@ -800,6 +822,8 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     while (readFile(first.folder + "/out").find("kelmora: demo server on") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_THAT(readFile(first.folder + "/out"), HasSubstr("kelmora: demo server on"))
+        << "the first shell did not start within a minute";
 
     ShellRun second = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(second.status, 1) << second.out << second.err;
