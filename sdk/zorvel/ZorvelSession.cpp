@@ -8,10 +8,12 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TimeZone.h"
+#include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
 #include "sdk/zorvel/ZorvelProtocolData.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
+#include "sdk/zorvel/detail/ArchivedDate.h"
 
 #include <atomic>
 #include <cmath>
@@ -45,13 +47,6 @@ Value dateValue(const std::optional<Date>& date)
     return date ? Value(*date) : Value();
 }
 
-std::optional<Date> optionalDate(const Value& value)
-{
-    if (!value.isDate())
-        return std::nullopt;
-    return value.date();
-}
-
 std::optional<std::string> optionalText(const Value& value)
 {
     if (const std::string* text = value.asString())
@@ -62,14 +57,6 @@ std::optional<std::string> optionalText(const Value& value)
 int32_t keyHash(const std::string& apiKey)
 {
     return int32_t(ZorvelUtil::fileNameHash(apiKey));
-}
-
-// The API key is a secret of the application: log lines show only its first characters.
-std::string redacted(const std::string& apiKey)
-{
-    if (apiKey.size() <= 8)
-        return "****";
-    return apiKey.substr(0, 4) + "****";
 }
 
 // Writes a root value with the keyed archiver and excludes the file from backup.
@@ -260,7 +247,7 @@ ZorvelSession::sessionWithApiKey(const std::string& apiKey, std::optional<Date> 
     session->resetSessionData();
     ZorvelUtil::debugLog("ZorvelSession: Initialized session from scratch with startTime[%@]",
                          dateValue(session->m_startTime));
-    ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", redacted(apiKey));
+    ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", Zorvel::redactedKey(apiKey));
     return session;
 }
 
@@ -320,9 +307,9 @@ std::shared_ptr<ZorvelSession> ZorvelSession::sessionWithCoder(Foundation::Keyed
     auto session = std::shared_ptr<ZorvelSession>(new ZorvelSession(Restored{}));
     ZorvelSession& s = *session;
     s.m_serializationVersion = SerializationVersion;
-    s.m_startTime = optionalDate(coder.decodeObjectForKey("startTime"));
-    s.m_endTime = optionalDate(coder.decodeObjectForKey("endTime"));
-    s.m_pauseTime = optionalDate(coder.decodeObjectForKey("pauseTime"));
+    s.m_startTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("startTime"));
+    s.m_endTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("endTime"));
+    s.m_pauseTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("pauseTime"));
     s.m_totalPauseIntervalMillis = coder.decodeInt64ForKey("pauseIntervalMillis");
     Value counts = coder.decodeObjectForKey("eventCounts");
     if (counts.isDictionary())
@@ -357,7 +344,7 @@ std::shared_ptr<ZorvelSession> ZorvelSession::sessionWithCoder(Foundation::Keyed
     s.m_pageViewCount = coder.decodeInt32ForKey("pageViewCount");
     s.m_locale = optionalText(coder.decodeObjectForKey("locale")).value_or("");
     s.m_timeZone = optionalText(coder.decodeObjectForKey("timeZone")).value_or("");
-    s.m_age = optionalDate(coder.decodeObjectForKey("age"));
+    s.m_age = ZorvelArchive::optionalDate(coder.decodeObjectForKey("age"));
     s.m_gender = coder.decodeInt32ForKey("gender");
     s.m_pushToken = optionalText(coder.decodeObjectForKey("pushToken"));
     return session;
