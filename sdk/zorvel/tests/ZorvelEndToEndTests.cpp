@@ -36,9 +36,9 @@ namespace {
 
 using Demo::Analytics::Envelope;
 
-constexpr const char* kKey = "ABCDEFGHIJ0123456789";
-constexpr double Noon = 1357041600.0; // 2013-01-01 12:00:00 UTC
-constexpr int64_t NoonMs = 1357041600000;
+constexpr const char* ApiKey = "ABCDEFGHIJ0123456789";
+constexpr double StartNoon = 1357041600.0; // 2013-01-01 12:00:00 UTC
+constexpr int64_t StartNoonMs = 1357041600000;
 
 // The demo server, its analytics collector, and the agent pointed at it.
 class DemoCollector {
@@ -71,7 +71,7 @@ private:
     std::optional<Demo::DemoServer::Addresses> m_addresses;
 };
 
-void post(const char* notification)
+void postNotification(const char* notification)
 {
     Foundation::NotificationCenter::defaultCenter().post(notification);
 }
@@ -101,32 +101,33 @@ class ZorvelEndToEndTest : public ::testing::TestWithParam<Family> {};
 TEST_P(ZorvelEndToEndTest, StartSendsTheEnvelopeAndAPauseSendsTheSessionWithItsEventEndedThere)
 {
     System::DeviceProfile::setCurrent(GetParam().profile());
-    Testing::ManualClock clock(Noon);
+    Testing::ManualClock clock(StartNoon);
     DemoCollector demo;
     Testing::LogCapture log;
 
     Zorvel::setAppVersion("1.0");
-    Zorvel::startSession(kKey);
+    Zorvel::startSession(ApiKey);
     clock.advance(1);
     Zorvel::logEvent("ios_version", Foundation::Dictionary{{"version", "6.1"}}, true);
+    drainSessionQueue(); // the event takes its time when the queue records it
     ASSERT_TRUE(demo.waitForEnvelopes(1));
     Envelope start = demo.envelopes()[0];
     EXPECT_EQ(start.formatVersion, 26);
     EXPECT_EQ(start.agentVersion, 115);
     EXPECT_EQ(start.deviceFamily, GetParam().code);
-    EXPECT_EQ(start.apiKey, kKey);
+    EXPECT_EQ(start.apiKey, ApiKey);
     EXPECT_EQ(start.appVersion, "1.0");
-    EXPECT_EQ(start.sessionStart, NoonMs);
+    EXPECT_EQ(start.sessionStart, StartNoonMs);
     EXPECT_TRUE(start.sessions.empty()) << "nothing was saved before the first start";
 
     clock.advance(3);
-    post(UIKit::ApplicationWillResignActiveNotification);
+    postNotification(UIKit::ApplicationWillResignActiveNotification);
     ASSERT_TRUE(demo.waitForEnvelopes(2));
     Envelope paused = demo.envelopes()[1];
     EXPECT_EQ(paused.deviceFamily, GetParam().code);
     ASSERT_EQ(paused.sessions.size(), 1u);
     const Demo::Analytics::SessionRecord& record = paused.sessions[0];
-    EXPECT_EQ(record.start, NoonMs);
+    EXPECT_EQ(record.start, StartNoonMs);
     EXPECT_EQ(record.length, 4000);
     ASSERT_EQ(record.events.size(), 1u);
     const Demo::Analytics::Event& event = record.events[0];
@@ -148,22 +149,22 @@ INSTANTIATE_TEST_SUITE_P(Families, ZorvelEndToEndTest,
 
 TEST(ZorvelLifeCycleTest, AReturnWithinTenSecondsKeepsTheSessionAndALaterOneStartsANewOne)
 {
-    Testing::ManualClock clock(Noon);
+    Testing::ManualClock clock(StartNoon);
     DemoCollector demo;
-    Zorvel::startSession(kKey);
+    Zorvel::startSession(ApiKey);
     Zorvel::logEvent("a");
     ASSERT_TRUE(demo.waitForEnvelopes(1));
 
-    post(UIKit::ApplicationWillResignActiveNotification);
+    postNotification(UIKit::ApplicationWillResignActiveNotification);
     ASSERT_TRUE(demo.waitForEnvelopes(2));
     clock.advance(10.0); // 10,000 ms: the same session goes on
-    post(UIKit::ApplicationDidBecomeActiveNotification);
+    postNotification(UIKit::ApplicationDidBecomeActiveNotification);
     Zorvel::logEvent("b");
-    post(UIKit::ApplicationWillResignActiveNotification);
+    postNotification(UIKit::ApplicationWillResignActiveNotification);
     ASSERT_TRUE(demo.waitForEnvelopes(3));
     ASSERT_EQ(demo.envelopes()[2].sessions.size(), 1u);
     Demo::Analytics::SessionRecord kept = demo.envelopes()[2].sessions[0];
-    EXPECT_EQ(kept.start, NoonMs);
+    EXPECT_EQ(kept.start, StartNoonMs);
     EXPECT_EQ(kept.pauseTotal, 10000);
     EXPECT_EQ(eventNames(kept), (std::vector<std::string>{"a#1", "b#2"}));
 
@@ -171,16 +172,16 @@ TEST(ZorvelLifeCycleTest, AReturnWithinTenSecondsKeepsTheSessionAndALaterOneStar
     // of exactly 10.001 s reads back as 10,000 ms, so the return comes a tenth of a millisecond
     // later.)
     clock.advance(10.0011);
-    post(UIKit::ApplicationDidBecomeActiveNotification);
+    postNotification(UIKit::ApplicationDidBecomeActiveNotification);
     ASSERT_TRUE(demo.waitForEnvelopes(4));
     Envelope next = demo.envelopes()[3];
-    EXPECT_EQ(next.sessionStart, NoonMs + 20001) << "a new session's start report";
+    EXPECT_EQ(next.sessionStart, StartNoonMs + 20001) << "a new session's start report";
     EXPECT_TRUE(next.sessions.empty()) << "the old session was sent with its last pause";
     Zorvel::logEvent("c");
-    post(UIKit::ApplicationWillResignActiveNotification);
+    postNotification(UIKit::ApplicationWillResignActiveNotification);
     ASSERT_TRUE(demo.waitForEnvelopes(5));
     ASSERT_EQ(demo.envelopes()[4].sessions.size(), 1u);
-    EXPECT_EQ(demo.envelopes()[4].sessions[0].start, NoonMs + 20001);
+    EXPECT_EQ(demo.envelopes()[4].sessions[0].start, StartNoonMs + 20001);
     EXPECT_EQ(eventNames(demo.envelopes()[4].sessions[0]), (std::vector<std::string>{"c#1"}));
 }
 
@@ -207,11 +208,11 @@ private:
 
 TEST(ZorvelLifeCycleTest, NumberingRestartsForTheNewSessionEvenWhileTheQueueIsBehind)
 {
-    Testing::ManualClock clock(Noon);
+    Testing::ManualClock clock(StartNoon);
     DemoCollector demo;
-    Zorvel::startSession(kKey);
+    Zorvel::startSession(ApiKey);
     Zorvel::logEvent("a");
-    post(UIKit::ApplicationWillResignActiveNotification);
+    postNotification(UIKit::ApplicationWillResignActiveNotification);
     clock.advance(60);
 
     // The queue is still busy when the user comes back: the events logged before the return
@@ -220,7 +221,7 @@ TEST(ZorvelLifeCycleTest, NumberingRestartsForTheNewSessionEvenWhileTheQueueIsBe
     QueueGate gate;
     Zorvel::logEvent("late");
     Zorvel::logEvent("later");
-    post(UIKit::ApplicationDidBecomeActiveNotification);
+    postNotification(UIKit::ApplicationDidBecomeActiveNotification);
     Zorvel::logEvent("first");
     Zorvel::logEvent("second");
     gate.open();
@@ -247,7 +248,7 @@ constexpr const char* KilledLaunchServer = "ZORVEL_TEST_KILLED_LAUNCH_SERVER";
     ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
     Zorvel::setServerURL(serverURL);
     Zorvel::setAppVersion("1.0");
-    Zorvel::startSession(kKey);
+    Zorvel::startSession(ApiKey);
     Zorvel::logEvent("ios_version", Foundation::Dictionary{{"version", "6.1"}}, true);
     Zorvel::logError("e1", "first", Foundation::Error::withDescription("Test", 1, "one"));
     Zorvel::logError("e2", "second", Foundation::Error::withDescription("Test", 2, "two"));
@@ -291,7 +292,7 @@ TEST(ZorvelRestartTest, AKilledLaunchIsCarriedByTheNextStartWithThePendingCrashR
     DemoCollector demo;
     ASSERT_EQ(runKilledLaunchInChild(demo.url()), SIGKILL);
     ASSERT_TRUE(Foundation::FileManager::defaultManager().fileExistsAtPath(
-        ZorvelSession::currentSessionFilePath(kKey)))
+        ZorvelSession::currentSessionFilePath(ApiKey)))
         << "the killed launch left its live session";
 
     // A crash report waits from the killed run.
@@ -301,7 +302,7 @@ TEST(ZorvelRestartTest, AKilledLaunchIsCarriedByTheNextStartWithThePendingCrashR
     ASSERT_TRUE(Foundation::Data::fromString(report).writeToFile(reporter->crashReportPath(), true));
 
     Zorvel::setAppVersion("1.0");
-    Zorvel::startSession(kKey);
+    Zorvel::startSession(ApiKey);
     // The killed launch's own start report may come too (resent from its stored block).
     std::optional<Envelope> carrying;
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
