@@ -18,6 +18,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -53,20 +54,22 @@ AgentState& agentState()
 }
 
 // The current facade: nothing until the first session setup (a message to it is then a no-op).
+// The facade lives for the process (ZorvelImpl::instance keeps it), so every recording call
+// reads it with one atomic load instead of taking the setup lock.
 std::mutex s_facadeMutex;
-std::shared_ptr<ZorvelImpl> s_facade;
+std::atomic<ZorvelImpl*> s_facade{nullptr};
 
-std::shared_ptr<ZorvelImpl> facade()
+ZorvelImpl* facade()
 {
-    std::lock_guard lock(s_facadeMutex);
-    return s_facade;
+    return s_facade.load(std::memory_order_acquire);
 }
 
 void setupCurrentSessionWithKey(const std::optional<std::string>& apiKey)
 {
     std::lock_guard lock(s_facadeMutex);
-    s_facade = ZorvelImpl::instance();
-    s_facade->setupForApiKey(apiKey);
+    std::shared_ptr<ZorvelImpl> impl = ZorvelImpl::instance();
+    s_facade.store(impl.get(), std::memory_order_release);
+    impl->setupForApiKey(apiKey);
 }
 
 // What the sessions read from the agent, as it stands now.

@@ -492,12 +492,16 @@ void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dicti
 
 void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dictionary& parameters, bool timed)
 {
-    ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@]", name,
-                         Value(parameters));
+    // The debug lines' arguments copy the parameters: made only when the lines are written.
+    const bool debug = ZorvelUtil::isDebugLogEnabled();
+    if (debug)
+        ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@]", name,
+                             Value(parameters));
     if (name.empty() || parameters.size() > MaxEventParameters) {
         m_eventLogComplete = false;
-        ZorvelUtil::debugLog("ZorvelSession: Event eventName[%@] with parameters[%@] not recorded", name,
-                             Value(parameters));
+        if (debug)
+            ZorvelUtil::debugLog("ZorvelSession: Event eventName[%@] with parameters[%@] not recorded", name,
+                                 Value(parameters));
         return;
     }
     Value* count = m_eventCounts.find(name);
@@ -514,8 +518,9 @@ void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dicti
     } else {
         m_eventLogComplete = false;
     }
-    ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@] complete", name,
-                         Value(parameters));
+    if (debug)
+        ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@] complete",
+                             name, Value(parameters));
 }
 
 void ZorvelSession::endTimedEvent(const std::string& name, const Foundation::Dictionary& parameters)
