@@ -19,7 +19,9 @@
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -89,6 +91,21 @@ void handToSessions()
 {
     if (auto impl = facade())
         impl->setEnvironment(environmentSnapshot());
+}
+
+// How long the termination observer gives the session queue to save the ended session.
+constexpr std::chrono::seconds TerminationGrace{2};
+
+// Waits, at most `limit`, until the session queue has run what was queued before. The process
+// ends right after the termination notification: without the wait the queue would still be
+// saving the ended session (or handing its report over) while the process tears down its
+// statics, and a session cut off there is reported again as killed at the next launch.
+void waitForSessionQueue(std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    ZorvelImpl::instance()->enqueue([done] { done->set_value(); });
+    finished.wait_for(limit);
 }
 
 // One launch-option value as text; nothing for kinds that have no text form here.
@@ -190,9 +207,11 @@ void Zorvel::startSession(const std::string& apiKey)
         agentState().apiKey = key;
         ZorvelUtil::debugLog("Zorvel: Trim white space and use apiKey[%@]", redactedKey(key));
         auto& center = Foundation::NotificationCenter::defaultCenter();
-        agentState().observers.push_back(
-            center.addObserver(UIKit::ApplicationWillTerminateNotification, {},
-                               [](const Foundation::Notification&) { endSession(); }));
+        agentState().observers.push_back(center.addObserver(UIKit::ApplicationWillTerminateNotification, {},
+                                                            [](const Foundation::Notification&) {
+                                                                endSession();
+                                                                waitForSessionQueue(TerminationGrace);
+                                                            }));
         agentState().observers.push_back(
             center.addObserver(UIKit::ApplicationWillResignActiveNotification, {},
                                [](const Foundation::Notification&) { pauseSession(); }));

@@ -28,6 +28,7 @@
 #include <future>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -183,6 +184,20 @@ TEST(ZorvelLifeCycleTest, AReturnWithinTenSecondsKeepsTheSessionAndALaterOneStar
     ASSERT_EQ(demo.envelopes()[4].sessions.size(), 1u);
     EXPECT_EQ(demo.envelopes()[4].sessions[0].start, StartNoonMs + 20001);
     EXPECT_EQ(eventNames(demo.envelopes()[4].sessions[0]), (std::vector<std::string>{"c#1"}));
+}
+
+TEST(ZorvelLifeCycleTest, TerminationWaitsForTheQueueToSaveTheEndedSession)
+{
+    DemoCollector demo;
+    Zorvel::startSession(ApiKey);
+    Zorvel::logEvent("a");
+    // The queue is still busy when the application terminates; the process ends right after
+    // the notification, so the session must be saved by the time it returns.
+    ZorvelImpl::instance()->enqueue([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    postNotification(UIKit::ApplicationWillTerminateNotification);
+    EXPECT_FALSE(Foundation::FileManager::defaultManager().fileExistsAtPath(
+        ZorvelSession::currentSessionFilePath(ApiKey)));
+    EXPECT_EQ(ZorvelSession::savedSessions(ApiKey).size(), 1u);
 }
 
 // Holds the session queue until opened (or destroyed), so a test can line work up behind it.
