@@ -99,6 +99,12 @@ std::optional<double> DrovaneAgentInternal::harvestTimerPeriod() const
     return m_harvestTimer->timeInterval();
 }
 
+std::shared_ptr<Foundation::Thread> DrovaneAgentInternal::harvestThread() const
+{
+    std::lock_guard lock(m_dataLock);
+    return m_harvestThread;
+}
+
 size_t DrovaneAgentInternal::liveHarvestTimerCount()
 {
     std::lock_guard lock(agentProcessState().mutex);

@@ -392,7 +392,11 @@ void DrovaneAgentInternal::destroyAgent()
         m_enabled = false;
         m_observers.clear();
     }
+    // The next start in test mode reads the bundle afresh (a test may have changed it).
     std::lock_guard lock(agentProcessState().mutex);
+    agentProcessState().displayName.reset();
+    agentProcessState().shortVersion.reset();
+    agentProcessState().bundleIdentifier.reset();
     if (agentProcessState().instance.get() == this)
         agentProcessState().instance.reset();
 }

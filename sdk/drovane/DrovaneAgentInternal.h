@@ -150,6 +150,7 @@ public:
     // timers are valid now (tests: there is never more than one).
     std::optional<double> harvestTimerPeriod() const;
     static size_t liveHarvestTimerCount();
+    std::shared_ptr<Foundation::Thread> harvestThread() const;
 
 private:
     struct HarvestOutcome;
