@@ -33,27 +33,33 @@ void Collector::registerRoutes(httplib::Server& server, bool overTLS)
                         response.set_content(answer.body, "application/json");
                     });
     }
-    server.Post("/_demo/drovane/status", [this](const httplib::Request& request, httplib::Response& response) {
-        std::string text = Foundation::trim(request.body);
-        if (text.empty()) {
-            setDataAnswer(200);
+    server.Post(
+        "/_demo/drovane/status", [this](const httplib::Request& request, httplib::Response& response) {
+            std::string text = Foundation::trim(request.body);
+            if (text.empty()) {
+                setDataAnswer(200);
+                response.status = 204;
+                return;
+            }
+            size_t space = text.find(' ');
+            std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
+            if (!status || *status < 100 || *status > 599) {
+                response.status = 400;
+                return;
+            }
+            setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
             response.status = 204;
-            return;
-        }
-        size_t space = text.find(' ');
-        std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
-        if (!status || *status < 100 || *status > 599) {
-            response.status = 400;
-            return;
-        }
-        setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
-        response.status = 204;
-    });
+        });
 }
 
 Collector::Answer Collector::receive(const Request& request)
 {
-    ReadResult read = readDocument(request.body, request.contentEncoding);
+    // The listener's HTTP layer inflates a "deflate" body itself when it can: a body that no
+    // longer starts as a zlib stream (0x78) arrives decoded.
+    std::string_view encoding = request.contentEncoding;
+    if (encoding == "deflate" && (request.body.empty() || uint8_t(request.body[0]) != 0x78))
+        encoding = "identity";
+    ReadResult read = readDocument(request.body, encoding);
     std::string error = read.error;
     std::optional<ConnectDocument> connect;
     std::optional<DataDocument> data;
@@ -69,9 +75,9 @@ Collector::Answer Collector::receive(const Request& request)
         if (!connect && !data) {
             ++m_refused;
             answer.status = 400;
-            answer.logLine = "drovane: refused " + std::string(request.connect ? "connect" : "data") + " document of " +
-                             std::to_string(request.body.size()) + " bytes" + tlsSuffix(request.overTLS) + ": " +
-                             error;
+            answer.logLine = "drovane: refused " + std::string(request.connect ? "connect" : "data") +
+                             " document of " + std::to_string(request.body.size()) + " bytes" +
+                             tlsSuffix(request.overTLS) + ": " + error;
         } else {
             m_documents.push_back(Received{.connect = request.connect,
                                            .overTLS = request.overTLS,
@@ -89,8 +95,9 @@ Collector::Answer Collector::receive(const Request& request)
                               CrossProcessId + "\",\"server_timestamp\":1700000000,\"data_report_period\":" +
                               std::to_string(ReportPeriod) + ",\"collect_network_errors\":true}";
                 answer.logLine = "drovane: connect" + tlsSuffix(request.overTLS) + " from " +
-                                 connect->application[0].stringValue() + " " + connect->application[1].stringValue() +
-                                 " (" + connect->application[2].stringValue() + ") on " +
+                                 connect->application[0].stringValue() + " " +
+                                 connect->application[1].stringValue() + " (" +
+                                 connect->application[2].stringValue() + ") on " +
                                  connect->device[2].stringValue() + " " + connect->device[1].stringValue() +
                                  ", agent " + connect->device[4].stringValue();
             } else {
@@ -98,8 +105,8 @@ Collector::Answer Collector::receive(const Request& request)
                 answer.body = m_dataBody;
                 answer.logLine = "drovane: data" + tlsSuffix(request.overTLS) + ", " +
                                  std::to_string(request.body.size()) + " bytes (" +
-                                 (request.contentEncoding.empty() ? "identity" : request.contentEncoding) + "): " +
-                                 std::to_string(data->transactions.size()) + " transaction(s), " +
+                                 (request.contentEncoding.empty() ? "identity" : request.contentEncoding) +
+                                 "): " + std::to_string(data->transactions.size()) + " transaction(s), " +
                                  std::to_string(data->errors.size()) + " error(s), " +
                                  std::to_string(data->measurements.size()) + " measurement(s); answered " +
                                  std::to_string(answer.status);
@@ -133,13 +140,15 @@ std::vector<Received> Collector::documents() const
 size_t Collector::connectCount() const
 {
     std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return r.connect; }));
+    return size_t(
+        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return r.connect; }));
 }
 
 size_t Collector::dataCount() const
 {
     std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return !r.connect; }));
+    return size_t(
+        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return !r.connect; }));
 }
 
 size_t Collector::refusedCount() const

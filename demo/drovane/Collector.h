@@ -29,8 +29,8 @@ namespace Demo::Performance {
 struct Received {
     bool connect = false;
     bool overTLS = false;
-    std::string licenseKey;      // "X-App-License-Key"
-    std::string contentEncoding; // "Content-Encoding"
+    std::string licenseKey;                 // "X-App-License-Key"
+    std::string contentEncoding;            // "Content-Encoding"
     std::optional<std::string> connectTime; // "X-Drovane-Connect-Time"
     size_t bodySize = 0;
     Foundation::Value json;

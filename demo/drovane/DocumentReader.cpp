@@ -6,7 +6,8 @@
 
 namespace Demo::Performance {
 
-std::optional<std::string> decodeBody(std::string_view body, std::string_view contentEncoding, std::string* error)
+std::optional<std::string> decodeBody(std::string_view body, std::string_view contentEncoding,
+                                      std::string* error)
 {
     if (contentEncoding.empty() || contentEncoding == "identity")
         return std::string(body);
@@ -100,8 +101,9 @@ std::optional<DataDocument> dataDocument(const Foundation::Value& json, std::str
         return std::nullopt;
     }
     const Foundation::Array& elements = json.array();
-    if (elements[0].isNull() || !elements[1].isArray() || elements[1].count() != 10 || !elements[2].isNumber() ||
-        !elements[3].isArray() || !elements[4].isDictionary() || !elements[5].isArray()) {
+    if (elements[0].isNull() || !elements[1].isArray() || elements[1].count() != 10 ||
+        !elements[2].isNumber() || !elements[3].isArray() || !elements[4].isDictionary() ||
+        !elements[5].isArray()) {
         *error = "a data document is token, device facts, duration, transactions, measurements, errors";
         return std::nullopt;
     }
@@ -115,7 +117,7 @@ std::optional<DataDocument> dataDocument(const Foundation::Value& json, std::str
             *error = "an error has seven elements";
             return std::nullopt;
         }
-    return DataDocument{elements[0],           elements[1].array(),      elements[2].doubleValue(),
+    return DataDocument{elements[0],         elements[1].array(),      elements[2].doubleValue(),
                         elements[3].array(), elements[4].dictionary(), elements[5].array()};
 }
 

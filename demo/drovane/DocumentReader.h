@@ -36,7 +36,8 @@ struct ReadResult {
 inline constexpr size_t MaximumInflatedSize = 8 * 1024 * 1024;
 
 // Decodes the body: nothing for an unknown encoding or a broken or oversized deflate stream.
-std::optional<std::string> decodeBody(std::string_view body, std::string_view contentEncoding, std::string* error);
+std::optional<std::string> decodeBody(std::string_view body, std::string_view contentEncoding,
+                                      std::string* error);
 ReadResult readDocument(std::string_view body, std::string_view contentEncoding);
 std::optional<ConnectDocument> connectDocument(const Foundation::Value& json, std::string* error);
 std::optional<DataDocument> dataDocument(const Foundation::Value& json, std::string* error);

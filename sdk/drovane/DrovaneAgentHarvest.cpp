@@ -67,13 +67,14 @@ void DrovaneAgentInternal::rescheduleHarvestTimerAndWait(uint64_t generation)
 {
     {
         std::lock_guard lock(m_dataLock);
+        // A newer restart came first, or the agent was shut down: this thread ends at once and
+        // leaves the newer thread's timer alone.
+        if (generation != m_harvestGeneration || !m_enabled)
+            return;
         if (m_harvestTimer) {
             m_harvestTimer->invalidate();
             m_harvestTimer.reset();
         }
-        // A newer restart came first, or the agent was shut down: this thread ends at once.
-        if (generation != m_harvestGeneration || !m_enabled)
-            return;
         double period = m_harvestInterval.floatValue();
         if (period < 10 || period > 3600)
             period = 60;

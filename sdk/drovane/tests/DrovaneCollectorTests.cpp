@@ -1,8 +1,8 @@
 #include "sdk/drovane/tests/DrovaneTestSupport.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Thread.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Thread.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
@@ -64,10 +64,12 @@ TEST_F(DrovaneCollectorTest, ConnectsOverTlsWithTwoElementsAndTenDeviceFactsAndS
     EXPECT_EQ(device.at(5).string().size(), 36u);
     EXPECT_EQ(device.at(8).string(), "Apple");
 
-    EXPECT_EQ(agent->crossProcessId(), std::optional<std::string>(Demo::Performance::Collector::CrossProcessId));
+    EXPECT_EQ(agent->crossProcessId(),
+              std::optional<std::string>(Demo::Performance::Collector::CrossProcessId));
     auto defaults = Foundation::UserDefaults::standardUserDefaults();
     EXPECT_EQ(defaults->objectForKey("DrovaneApplicationToken").string(), Token);
-    EXPECT_EQ(defaults->objectForKey("DrovaneCrossProcessId").string(), Demo::Performance::Collector::CrossProcessId);
+    EXPECT_EQ(defaults->objectForKey("DrovaneCrossProcessId").string(),
+              Demo::Performance::Collector::CrossProcessId);
     EXPECT_EQ(defaults->objectForKey("DrovaneHarvestInterval").intValue(), 10);
     EXPECT_TRUE(defaults->objectForKey("DrovaneApplicationIdentifier").isString());
     // The answer's defaults, not the start-up ones: limits it leaves out have no value.
@@ -143,7 +145,8 @@ TEST_F(DrovaneCollectorTest, DocumentsOverFiveHundredTwelveBytesGoOutDeflated)
         Foundation::Data sent = *request->httpBody();
         EXPECT_EQ(encoding == "deflate" ? inflate(sent) : sent, body);
         EXPECT_EQ(*request->valueForHTTPHeaderField("Content-Type"), "application/json");
-        EXPECT_FALSE(request->valueForHTTPHeaderField("X-Drovane-Connect-Time")) << "a timestamp of 0 sends none";
+        EXPECT_FALSE(request->valueForHTTPHeaderField("X-Drovane-Connect-Time"))
+            << "a timestamp of 0 sends none";
     }
     // A real harvest of 20 transactions is over the threshold: the collector inflates it.
     for (int i = 0; i < 20; ++i)
@@ -158,10 +161,10 @@ struct AnswerRow {
     int status;
     std::string body;
     bool background;
-    size_t dataDocuments;   // sent by the harvest, the retry included
-    size_t extraConnects;   // the retry connects afresh
-    bool putBack;           // the transaction waits for the next harvest
-    bool cleared;           // the connection is gone afterwards
+    size_t dataDocuments; // sent by the harvest, the retry included
+    size_t extraConnects; // the retry connects afresh
+    bool putBack;         // the transaction waits for the next harvest
+    bool cleared;         // the connection is gone afterwards
     bool disabled;
 };
 
@@ -179,7 +182,8 @@ TEST_F(DrovaneCollectorTest, EveryCollectorAnswerIsHandledAsItsRowSays)
         {503, "", false, 1, 0, true, false, false},
     };
     for (const AnswerRow& row : rows) {
-        SCOPED_TRACE(Foundation::format("status %d body '%@' background %d", row.status, row.body, int(row.background)));
+        SCOPED_TRACE(Foundation::format("status %d body '%@' background %d", row.status, row.body,
+                                        int(row.background)));
         collector().setDataAnswer(200);
         auto agent = start();
         agent->clearServerState();
@@ -212,7 +216,8 @@ TEST_F(DrovaneCollectorTest, EveryCollectorAnswerIsHandledAsItsRowSays)
         if (row.status == 503) {
             collector().setDataAnswer(200);
             agent->harvestSync(false, true);
-            EXPECT_EQ(collector().documents().back().json.at(3).count(), 1u) << "the data put back goes out next";
+            EXPECT_EQ(collector().documents().back().json.at(3).count(), 1u)
+                << "the data put back goes out next";
         }
         if (auto live = DrovaneAgentInternal::sharedInstance())
             live->destroyAgent();

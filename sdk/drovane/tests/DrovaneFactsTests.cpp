@@ -53,7 +53,8 @@ TEST(DrovaneTimerDeathTest, ElapsedTimeOfAStartAfterItsEndStopsTheProcess)
 TEST(DrovaneFactsTest, VersionsAndNormalisedURLs)
 {
     EXPECT_EQ(DrovaneInternalUtils::agentVersion(), "1.376");
-    EXPECT_EQ(DrovaneInternalUtils::versionFromMarker("@(#)PROGRAM:DrovaneAgent  PROJECT:DrovaneAgent-\n"), "0");
+    EXPECT_EQ(DrovaneInternalUtils::versionFromMarker("@(#)PROGRAM:DrovaneAgent  PROJECT:DrovaneAgent-\n"),
+              "0");
     EXPECT_EQ(DVNonARCMethods::majorVersionOf("6.1.3"), 6);
     EXPECT_EQ(DVNonARCMethods::minorVersionOf("6.1.3"), 1);
     EXPECT_EQ(DVNonARCMethods::majorVersionOf("7"), 0);
@@ -64,7 +65,8 @@ TEST(DrovaneFactsTest, VersionsAndNormalisedURLs)
         {"http:/host/list.json?page=2", "http://host/list.json"},
     };
     for (auto [in, out] : urls)
-        EXPECT_EQ(DrovaneInternalUtils::normalizedStringFromString(std::string(in)), std::optional<std::string>(out));
+        EXPECT_EQ(DrovaneInternalUtils::normalizedStringFromString(std::string(in)),
+                  std::optional<std::string>(out));
     EXPECT_FALSE(DrovaneInternalUtils::normalizedStringFromString(std::nullopt));
 }
 
@@ -151,9 +153,10 @@ TEST_F(DrovaneIdentifierTest, AModelChangeGivesANewIdentifierButKeepsAnOptOut)
 TEST_F(DrovaneIdentifierTest, WithEverySlotTakenANewOwnerTakesTheEarliestOne)
 {
     for (int i = 0; i < DVDomainUDID::SlotCount; ++i) {
-        Foundation::Dictionary slot{{"SUUIDTimeStampKey", Foundation::Date(1600000000.0 + (i == 17 ? 0 : 100 + i))},
-                                    {"SUUIDOwnerKey", Foundation::Data::fromString("owner" + std::to_string(i))},
-                                    {"SUUIDSchemaVersionKey", 1}};
+        Foundation::Dictionary slot{
+            {"SUUIDTimeStampKey", Foundation::Date(1600000000.0 + (i == 17 ? 0 : 100 + i))},
+            {"SUUIDOwnerKey", Foundation::Data::fromString("owner" + std::to_string(i))},
+            {"SUUIDSchemaVersionKey", 1}};
         DVDomainUDID::writeSlot(i, slot);
         ASSERT_TRUE(DVDomainUDID::readSlot(i));
     }
@@ -176,7 +179,8 @@ TEST(DrovaneLoggerTest, LevelMasksDecideWhatIsWritten)
     EXPECT_FALSE(written(8));
     EXPECT_TRUE(written(1));
     EXPECT_TRUE(written(2));
-    EXPECT_EQ(log.lines()[0], "DrovaneAgent(1.376," + log.lines()[0].substr(18, log.lines()[0].find(')') - 18) +
+    EXPECT_EQ(log.lines()[0], "DrovaneAgent(1.376," +
+                                  log.lines()[0].substr(19, log.lines()[0].find(')') - 19) +
                                   "):\tUnit:7\t-[Unit method]\n\tmessage 2");
     DVLogger::setLogLevels(4);
     EXPECT_TRUE(written(1) && written(2) && written(4));
@@ -203,8 +207,8 @@ TEST(DrovaneLoggerTest, TheLogFileHoldsRecordsSeparatedByCommas)
     EXPECT_EQ(read().front(), '{');
     DVLogger::log(2, "Unit", 2, "m", "second");
     std::string both = read();
-    auto parsed = Foundation::JSONSerialization::JSONObjectWithData(Foundation::Data::fromString("[" + both + "]"),
-                                                                   0, nullptr);
+    auto parsed = Foundation::JSONSerialization::JSONObjectWithData(
+        Foundation::Data::fromString("[" + both + "]"), 0, nullptr);
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->count(), 2u);
     EXPECT_EQ((*parsed).at(1)["message"].string(), "second");
@@ -234,7 +238,8 @@ TEST(DrovaneJSONTest, WithoutTheSerialisationTheAgentGetsItsOwnError)
 TEST(DrovaneRecordsTest, StatisticsExportAsCountsOrTimings)
 {
     DVStats timed = DVStats::statsWithCallTime(12.5f);
-    EXPECT_EQ(timed.asObject(), Value(Foundation::Dictionary{{"count", 1}, {"total", 12.5}, {"min", 12.5}, {"max", 12.5}}));
+    EXPECT_EQ(timed.asObject(),
+              Value(Foundation::Dictionary{{"count", 1}, {"total", 12.5}, {"min", 12.5}, {"max", 12.5}}));
     EXPECT_EQ(DVStats::statsWithCount(3).asObject(), Value(3));
     DVStats five = DVStats::statsWithCallTime(5), twenty = DVStats::statsWithCallTime(20);
     five.aggregate(&twenty);
@@ -246,20 +251,24 @@ TEST(DrovaneRecordsTest, StatisticsExportAsCountsOrTimings)
     support.addHarvestWithCallTime(3, 200u);
     support.addConnectWithCallTime(4, 200u);
     support.addHarvestWithCallTime(-1, 500u);
-    EXPECT_EQ(support.asDictionary()["Supportability/MobileAgent/Collector/ResponseStatusCodes/200"], Value(2));
-    EXPECT_FALSE(support.asDictionary().contains("Supportability/MobileAgent/Collector/ResponseStatusCodes/500"));
+    EXPECT_EQ(support.asDictionary()["Supportability/MobileAgent/Collector/ResponseStatusCodes/200"],
+              Value(2));
+    EXPECT_FALSE(
+        support.asDictionary().contains("Supportability/MobileAgent/Collector/ResponseStatusCodes/500"));
 }
 
 TEST(DrovaneRecordsTest, ByteCountsPastFourGibibytesSurviveIntoTheDocument)
 {
     Runtime::registerFoundationClasses();
     auto url = *Foundation::URL::fromString("http://h.example/big.mp4");
-    auto record = DVTransactionData::create(&url, "wifi", 1.5f, 200, 0, 5000000000ull, 4294967296ull + 7, std::nullopt);
+    auto record =
+        DVTransactionData::create(&url, "wifi", 1.5f, 200, 0, 5000000000ull, 4294967296ull + 7, std::nullopt);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->objectAtIndex(5).unsignedLongLongValue(), 5000000000ull);
     auto json = DVJSON::dataWithJSONObject(Foundation::Array{record->asValue()}, 0, nullptr);
     ASSERT_TRUE(json);
-    EXPECT_EQ(json->toString(), "[[\"http://h.example/big.mp4\",\"wifi\",1.5,200,0,5000000000,4294967303,null]]");
+    EXPECT_EQ(json->toString(),
+              "[[\"http://h.example/big.mp4\",\"wifi\",1.5,200,0,5000000000,4294967303,null]]");
 }
 
 TEST(DrovaneRecordsTest, ErrorDigestsFollowURLStatusAndTraceOnly)
@@ -279,7 +288,8 @@ TEST(DrovaneRecordsTest, ErrorDigestsFollowURLStatusAndTraceOnly)
                              Foundation::Dictionary{{"a", 1}}, std::string("app")),
          true},
         {DVErrorData::create(&url, 500, std::nullopt, std::nullopt, std::nullopt, std::nullopt), false},
-        {DVErrorData::create(&url, 404, std::nullopt, std::string("frame"), std::nullopt, std::nullopt), false},
+        {DVErrorData::create(&url, 404, std::nullopt, std::string("frame"), std::nullopt, std::nullopt),
+         false},
         {DVErrorData::create(&other, 404, std::nullopt, std::nullopt, std::nullopt, std::nullopt), false},
     };
     for (const Row& row : rows)

@@ -21,8 +21,8 @@ bool noticeOne(DrovaneAgentInternal& agent, const std::string& url, int status, 
     DVTimer own;
     own.stopTimer();
     auto address = Foundation::URL::fromString(url);
-    return agent.noticeResponseDataForUrl(&*address, std::nullopt, timer ? *timer : own, status, errorCode, 10, 20,
-                                          Foundation::Data::fromString(body), std::nullopt);
+    return agent.noticeResponseDataForUrl(&*address, std::nullopt, timer ? *timer : own, status, errorCode,
+                                          10, 20, Foundation::Data::fromString(body), std::nullopt);
 }
 
 class DrovaneIntakeTest : public CollectorFixture {};
@@ -30,6 +30,10 @@ class DrovaneIntakeTest : public CollectorFixture {};
 TEST_F(DrovaneIntakeTest, ErrorRecordsStartAtFourHundredAndMergeByDigest)
 {
     auto agent = start();
+    agent->setState({{"data_token", 1},
+                     {"cross_process_id", "x"},
+                     {"collect_network_errors", true},
+                     {"error_limit", 10}});
     struct Row {
         std::string url;
         int status;
@@ -51,7 +55,8 @@ TEST_F(DrovaneIntakeTest, ErrorRecordsStartAtFourHundredAndMergeByDigest)
         ASSERT_EQ(errors.size(), row.errors);
         for (const auto& error : errors) {
             bool same = error->objectAtIndex(1).intValue() == row.status &&
-                        error->objectAtIndex(0).string() == *DrovaneInternalUtils::normalizedStringFromString(row.url);
+                        error->objectAtIndex(0).string() ==
+                            *DrovaneInternalUtils::normalizedStringFromString(row.url);
             if (same)
                 EXPECT_EQ(error->objectAtIndex(2).unsignedIntValue(), row.lastCount);
         }
@@ -105,6 +110,8 @@ TEST_F(DrovaneIntakeTest, StackTracesAreRateLimitedPerKindOfThreadAndTheLongerOn
 {
     Testing::ManualClock clock;
     auto agent = start();
+    agent->shutdown(); // no timer harvest while the clock jumps
+    agent->setState({{"data_token", 1}, {"cross_process_id", "x"}, {"stack_trace_limit", 100}});
     agent->setCaptureNetworkStackTraces(true);
     ASSERT_TRUE(Foundation::Thread::isMainThread());
     EXPECT_FALSE(agent->getStackTrace().empty());
@@ -138,7 +145,8 @@ TEST_F(DrovaneIntakeTest, HarvestPeriodsOutsideTenToThreeThousandSixHundredSecon
     const std::pair<int, double> rows[] = {{5, 60}, {3601, 60}, {10, 10}, {3600, 3600}, {45, 45}};
     for (auto [period, expected] : rows) {
         SCOPED_TRACE(period);
-        Foundation::Dictionary answer{{"data_token", 1}, {"cross_process_id", "x"}, {"data_report_period", period}};
+        Foundation::Dictionary answer{
+            {"data_token", 1}, {"cross_process_id", "x"}, {"data_report_period", period}};
         ASSERT_TRUE(agent->setState(answer));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (agent->harvestTimerPeriod() != std::optional<double>(expected) &&
@@ -152,6 +160,7 @@ TEST_F(DrovaneIntakeTest, TheAgeLimitDropsOldTransactionsEvenBelowTheCountLimit)
 {
     Testing::ManualClock clock(1700000000.0);
     auto agent = start();
+    agent->shutdown(); // no timer harvest while the clock jumps
     noticeOne(*agent, "http://h.example/old", 200);
     noticeOne(*agent, "http://h.example/old2", 200);
     clock.advance(601);
@@ -165,7 +174,9 @@ TEST_F(DrovaneIntakeTest, TheAgeLimitDropsOldTransactionsEvenBelowTheCountLimit)
     noticeOne(*agent, "http://h.example/a", 200);
     clock.advance(5000);
     noticeOne(*agent, "http://h.example/b", 200);
-    agent->setState({{"data_token", 1}, {"cross_process_id", "x"}, {"report_max_transaction_count", 0},
+    agent->setState({{"data_token", 1},
+                     {"cross_process_id", "x"},
+                     {"report_max_transaction_count", 0},
                      {"report_max_transaction_age", -1}});
     EXPECT_EQ(agent->filteredTransactionData().size(), 2u);
 }
