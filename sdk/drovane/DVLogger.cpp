@@ -218,7 +218,8 @@ std::optional<std::string> DVLogger::logFilePath()
                                               "log.json");
 }
 
-void DVLog(uint32_t level, std::string_view method, const std::string& message, std::source_location where)
+void DVLog(uint32_t level, std::string_view method, const std::string& message, const char* file,
+           uint32_t line)
 {
-    DVLogger::log(level, sourceUnitName(where.file_name()), where.line(), method, message);
+    DVLogger::log(level, sourceUnitName(file), line, method, message);
 }

@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +63,6 @@ private:
 };
 
 // Logs through the logger with the caller's source unit and line.
+// (The default arguments are the compiler's own: the caller's file and line.)
 void DVLog(uint32_t level, std::string_view method, const std::string& message,
-           std::source_location where = std::source_location::current());
+           const char* file = __builtin_FILE(), uint32_t line = __builtin_LINE());
