@@ -1,11 +1,13 @@
-// A programming error as the platform raises it: a name, a reason and a user-info
-// dictionary. Only misuse raises; failures of outside input travel as errors.
+// A programming error as the platform raises it: a name, a reason, a user-info dictionary and
+// the call stack it was raised from. Only misuse raises; failures of outside input travel as errors.
 #pragma once
 
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace Foundation {
 
@@ -26,6 +28,9 @@ public:
     const std::string& name() const { return m_name; }
     const std::string& reason() const { return m_reason; }
     const Dictionary& userInfo() const { return m_userInfo; }
+    // The return addresses of the call stack where the exception was made, innermost first (a
+    // crash report of an uncaught exception lists them).
+    const std::vector<uintptr_t>& callStackReturnAddresses() const { return m_callStack; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
@@ -33,6 +38,7 @@ private:
     std::string m_reason;
     Dictionary m_userInfo;
     std::string m_what;
+    std::vector<uintptr_t> m_callStack;
 };
 
 } // namespace Foundation

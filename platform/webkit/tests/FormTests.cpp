@@ -1,5 +1,6 @@
 // Forms in a page: controls laid out and painted as inline boxes, taps working them (radio
 // groups, checkboxes, labels, focus and typing), and what a submitted form sends.
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/webkit/Document.h"
@@ -56,7 +57,12 @@ constexpr const char* ReportForm = R"(<body>
 
 class FormPageTest : public ::testing::Test {
 protected:
-    FormPageTest() { page.load(ReportForm, FormPageURL); }
+    // The page builds its document in slices of the loop's turns; the tests start on the whole.
+    FormPageTest()
+    {
+        page.load(ReportForm, FormPageURL);
+        Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(30));
+    }
 
     Element& byId(const char* id)
     {

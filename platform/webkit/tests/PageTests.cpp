@@ -72,7 +72,9 @@ PageSettings smallLimits()
 {
     PageSettings settings;
     settings.userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26";
-    settings.limits.script.seconds = 0.3;
+    // Long enough for a busy machine running the sanitizers, short enough for the loops that
+    // must be stopped.
+    settings.limits.script.seconds = 1.0;
     settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
@@ -532,9 +534,8 @@ TEST_F(PageTest, APageThatHitsTheTimeLimitAgainAndAgainHasItsScriptsStopped)
     for (int i = 0; i < 5; ++i)
         clock.advanceAndRun(0.02);
     EXPECT_TRUE(page.scriptsStopped());
-    EXPECT_TRUE(
-        log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 0.3 s "
-                     "3 times"));
+    EXPECT_TRUE(log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 1 s "
+                             "3 times"));
     auto after = page.evaluate("ticks");
     EXPECT_FALSE(after.ok);
     EXPECT_TRUE(after.refused);

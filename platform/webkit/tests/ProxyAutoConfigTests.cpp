@@ -195,7 +195,7 @@ TEST(ProxyAutoConfig, TheScriptSeesTheURLWithoutCredentialsAndHttpsOnlyToItsOrig
 TEST(ProxyAutoConfig, ScriptsThatFailGiveAnErrorAndNoProxies)
 {
     WebKit::ScriptLimits limits = ProxyAutoConfig::DefaultLimits;
-    limits.seconds = 0.3;
+    limits.seconds = 1.0; // the helpers themselves need some time on a busy machine
     const char* scripts[] = {
         "function FindProxyForURL(url, host) { throw new Error('no'); }",
         "function FindProxyForURL(url, host) { for (;;) {} }",

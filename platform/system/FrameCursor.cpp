@@ -1,0 +1,129 @@
+#include "platform/system/FrameCursor.h"
+
+#include "platform/system/AsyncSafe.h"
+#include "platform/system/CrashThreads.h"
+
+const char* frame_strerror(int code)
+{
+    switch (code) {
+    case FRAME_ESUCCESS:
+        return "No error";
+    case FRAME_EUNKNOWN:
+        return "Unknown error";
+    case FRAME_ENOFRAME:
+        return "No frames are available";
+    case FRAME_EBADFRAME:
+        return "Corrupted frame";
+    case FRAME_ENOTSUP:
+        return "Operation not supported";
+    case FRAME_EINVAL:
+        return "Invalid argument";
+    case FRAME_EINTERNAL:
+        return "Internal error";
+    case FRAME_EBADREG:
+        return "Invalid register";
+    }
+    return "Unhandled error code";
+}
+
+int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context)
+{
+    cursor->first_frame = true;
+    cursor->context = context;
+    cursor->frame_pointer = 0;
+    cursor->return_address = 0;
+    cursor->is_code = nullptr;
+    cursor->is_code_context = nullptr;
+    return FRAME_ESUCCESS;
+}
+
+void frame_cursor_set_code_check(frame_cursor* cursor, frame_code_check check, void* context)
+{
+    cursor->is_code = check;
+    cursor->is_code_context = context;
+}
+
+int frame_cursor_thread_init(frame_cursor* cursor, pid_t thread)
+{
+    if (!System::parkedThreadContext(thread, &cursor->embedded))
+        return FRAME_EINTERNAL;
+    return frame_cursor_init(cursor, &cursor->embedded);
+}
+
+namespace {
+
+// How far above its own record a caller's frame may lie, and how much of the stack above rsp is
+// searched for a first record.
+constexpr uint64_t MaximumFrameSize = 1 << 20;
+constexpr uint64_t SearchedStack = 16 * 1024;
+
+// The record at `at`: it must be readable, climb the stack by a plausible step, and (with a code
+// check) hold a return address into code. A saved frame pointer of 0 ends the chain.
+int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
+{
+    if (at == 0)
+        return FRAME_ENOFRAME;
+    if (at % 8 != 0 || async_read_memory(at, record, 2 * sizeof(uint64_t)) != 0)
+        return FRAME_EBADFRAME;
+    if (record[0] == 0)
+        return FRAME_ENOFRAME;
+    // The stack grows downwards: each caller's frame lies above its callee's.
+    if (record[0] <= at || record[0] - at > MaximumFrameSize)
+        return FRAME_EBADFRAME;
+    if (cursor->is_code != nullptr && !cursor->is_code(record[1], cursor->is_code_context))
+        return FRAME_EBADFRAME;
+    return FRAME_ESUCCESS;
+}
+
+} // namespace
+
+int frame_cursor_next(frame_cursor* cursor)
+{
+    if (cursor->first_frame) {
+        cursor->first_frame = false;
+        return FRAME_ESUCCESS;
+    }
+    uint64_t record[2];
+    if (cursor->frame_pointer != 0) {
+        int result = readRecord(cursor, cursor->frame_pointer, record);
+        if (result != FRAME_ESUCCESS)
+            return result;
+    } else {
+        uint64_t rbp = cursor->context->regs[CRASH_REG_RBP];
+        uint64_t rsp = cursor->context->regs[CRASH_REG_RSP];
+        int result = readRecord(cursor, rbp, record);
+        bool plausible = cursor->is_code == nullptr || (rbp >= rsp && rbp - rsp <= MaximumFrameSize);
+        if (result == FRAME_ENOFRAME && plausible)
+            return result;
+        if (result != FRAME_ESUCCESS || !plausible) {
+            if (cursor->is_code == nullptr)
+                return result;
+            // rbp leads nowhere: the nearest record above the stack pointer instead.
+            result = FRAME_ENOFRAME;
+            for (uint64_t at = (rsp + 7) & ~uint64_t(7); at < rsp + SearchedStack; at += 8)
+                if (readRecord(cursor, at, record) == FRAME_ESUCCESS) {
+                    result = FRAME_ESUCCESS;
+                    break;
+                }
+            if (result != FRAME_ESUCCESS)
+                return result;
+        }
+    }
+    cursor->frame_pointer = record[0];
+    cursor->return_address = record[1];
+    return FRAME_ESUCCESS;
+}
+
+int frame_cursor_get_reg(const frame_cursor* cursor, int regnum, uint64_t* value)
+{
+    if (cursor->frame_pointer != 0) {
+        if (regnum != CRASH_REG_RIP)
+            return FRAME_ENOTSUP;
+        *value = cursor->return_address;
+        return FRAME_ESUCCESS;
+    }
+    if (regnum < 0 || regnum >= CRASH_REG_COUNT)
+        return FRAME_ENOTSUP;
+    *value = cursor->context->regs[regnum];
+    return FRAME_ESUCCESS;
+}
