@@ -118,11 +118,45 @@ size_t DrovaneAgentInternal::liveHarvestTimerCount()
 
 void DrovaneAgentInternal::harvest()
 {
+    if (m_terminating)
+        return;
+    {
+        std::lock_guard lock(m_harvestsMutex);
+        ++m_harvestsUnderWay;
+    }
     std::weak_ptr<DrovaneAgentInternal> weak = weakSelf<DrovaneAgentInternal>();
     Dispatch::Queue::global().async([weak] {
-        if (auto agent = weak.lock())
+        auto agent = weak.lock();
+        if (!agent)
+            return;
+        if (!agent->m_terminating)
             agent->harvestSync(false, true);
+        std::lock_guard lock(agent->m_harvestsMutex);
+        if (--agent->m_harvestsUnderWay == 0)
+            agent->m_harvestsEnded.notify_all();
     });
+}
+
+void DrovaneAgentInternal::applicationWillTerminate()
+{
+    m_terminating = true;
+    std::shared_ptr<Foundation::Thread> thread;
+    {
+        std::lock_guard lock(m_dataLock);
+        ++m_harvestGeneration;
+        thread = m_harvestThread;
+        if (thread && thread->isExecuting())
+            thread->cancel();
+        if (m_harvestTimer) {
+            m_harvestTimer->invalidate();
+            m_harvestTimer.reset();
+        }
+    }
+    if (thread)
+        if (auto loop = thread->runLoop())
+            loop->wakeUp();
+    std::unique_lock lock(m_harvestsMutex);
+    m_harvestsEnded.wait_for(lock, std::chrono::seconds(2), [this] { return m_harvestsUnderWay == 0; });
 }
 
 DrovaneAgentInternal::TransactionList DrovaneAgentInternal::filteredTransactionData()

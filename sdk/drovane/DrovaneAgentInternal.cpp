@@ -184,6 +184,11 @@ void DrovaneAgentInternal::installObservers()
                                                  if (auto agent = weak.lock())
                                                      agent->applicationDidEnterBackground();
                                              }));
+    m_observers.push_back(center.addObserver(UIKit::ApplicationWillTerminateNotification, {},
+                                             [weak](const Foundation::Notification&) {
+                                                 if (auto agent = weak.lock())
+                                                     agent->applicationWillTerminate();
+                                             }));
     m_observers.push_back(center.addObserver(UIKit::ApplicationDidBecomeActiveNotification, {},
                                              [weak](const Foundation::Notification&) {
                                                  if (auto agent = weak.lock())

@@ -29,6 +29,8 @@
 #include "sdk/drovane/DrovaneConnectInfo.h"
 #include "sdk/drovane/DrovaneInternalUtils.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -80,6 +82,10 @@ public:
     void deinitializeInstrumentation();
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
+    // The process is ending: no harvest starts any more, the harvest timer stops, and the call
+    // waits (two seconds at most) for a harvest that is under way, so that it does not run on
+    // into what the process's exit tears down.
+    void applicationWillTerminate();
     void setDeviceLocation(const CoreLocation::Location& location);
     bool isConnected() const;
     double appBackgroundedTimeInMillis() const;
@@ -162,6 +168,10 @@ private:
                             const Foundation::Data& answer, uint32_t level, int status = 0);
 
     mutable std::recursive_mutex m_dataLock;
+    std::atomic<bool> m_terminating{false};
+    std::mutex m_harvestsMutex;
+    std::condition_variable m_harvestsEnded;
+    int m_harvestsUnderWay = 0;
     TransactionList m_transactionDataList;
     ErrorList m_errorDataList;
     DVSupportability m_supportability;

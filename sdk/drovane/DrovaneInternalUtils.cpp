@@ -78,19 +78,21 @@ std::string DrovaneInternalUtils::versionFromMarker(std::string_view marker)
 
 std::string DrovaneInternalUtils::agentVersion()
 {
-    static const std::string s_version = versionFromMarker(AgentVersionMarker);
-    return s_version;
+    // Never destroyed: the harvest thread may still read it while the process exits.
+    static const Foundation::NoDestructor<std::string> s_version(versionFromMarker(AgentVersionMarker));
+    return *s_version;
 }
 
 std::string DrovaneInternalUtils::deviceId()
 {
-    static const std::string s_identifier = [] {
+    // Never destroyed: the harvest thread may still read it while the process exits.
+    static const Foundation::NoDestructor<std::string> s_identifier([] {
         Foundation::Value name =
             Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleDisplayName");
         std::string domain = Foundation::format("com.drovane.app.%@", name);
         return DVDomainUDID::UDIDForDomain(domain, identifierKey());
-    }();
-    return s_identifier;
+    }());
+    return *s_identifier;
 }
 
 std::string DrovaneInternalUtils::carrierName()

@@ -310,3 +310,25 @@ TEST_F(DrovaneCollectorTest, RestartingTheHarvestTimerFromTwoThreadsLeavesOneTim
 }
 
 } // namespace
+
+// At the application's termination a harvest under way ends before the notification returns
+// (the process's exit must not tear down what it reads), one not yet begun is dropped, the
+// harvest timer and its thread stop, and no harvest starts any more.
+TEST_F(DrovaneCollectorTest, TerminationWaitsForTheHarvestUnderWayAndStartsNoOther)
+{
+    auto agent = start();
+    ASSERT_TRUE(collector().waitForConnects(1, Wait));
+    ASSERT_TRUE(waitUntil([&] { return agent->harvestTimerPeriod().has_value(); }));
+    auto thread = agent->harvestThread();
+    notice(*agent, "http://h.example/list.json?page=2");
+    agent->harvest();
+    Foundation::NotificationCenter::defaultCenter().post(UIKit::ApplicationWillTerminateNotification);
+    const size_t atReturn = collector().dataCount();
+    EXPECT_FALSE(agent->harvestTimerPeriod());
+    EXPECT_TRUE(waitUntil([&] { return thread->isFinished(); }));
+
+    notice(*agent, "http://h.example/list.json?page=3");
+    agent->harvest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(collector().dataCount(), atReturn) << "no harvest went on or began after the return";
+}

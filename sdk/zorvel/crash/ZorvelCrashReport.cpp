@@ -15,22 +15,18 @@ struct MessageDeleter {
     void operator()(Message* message) const { zvcrash__crash_report__free_unpacked(message, nullptr); }
 };
 
-// The decoder's errors: a description (localised through the main bundle when asked) with no
-// underlying error.
+// The decoder's errors: a description with no underlying error. The descriptions stay in
+// English: the application's string tables carry none of the agent's texts, so a lookup in
+// them would answer the same words.
 void crash_report_error(Foundation::ErrorPtr* error, int64_t code, const std::string& description)
 {
     crash_populate_error(error, code, description);
 }
 
-std::string localized(const char* key)
-{
-    return Foundation::localizedString(key);
-}
-
 // A failed extraction: code 2 with its localised description.
 template <class T> std::shared_ptr<T> missing(Foundation::ErrorPtr* error, const char* description)
 {
-    crash_report_error(error, CrashReporterErrorCrashReportInvalid, localized(description));
+    crash_report_error(error, CrashReporterErrorCrashReportInvalid, description);
     return nullptr;
 }
 
@@ -247,26 +243,25 @@ std::shared_ptr<ZorvelCrashReport> ZorvelCrashReport::initWithData(const Foundat
 {
     if (data.length() <= 8) {
         crash_report_error(error, CrashReporterErrorCrashReportInvalid,
-                           localized("Could not decode truncated crash log"));
+                           "Could not decode truncated crash log");
         return nullptr;
     }
     if (std::memcmp(data.bytes(), "zvcrash", 7) != 0) {
         crash_report_error(error, CrashReporterErrorCrashReportInvalid,
-                           localized("Could not decode invalid crash log header"));
+                           "Could not decode invalid crash log header");
         return nullptr;
     }
     if (data.bytes()[7] != 1) {
-        crash_report_error(
-            error, CrashReporterErrorCrashReportInvalid,
-            Foundation::format(localized("Could not decode unsupported crash report version: %d"),
-                               int(data.bytes()[7])));
+        crash_report_error(error, CrashReporterErrorCrashReportInvalid,
+                           Foundation::format("Could not decode unsupported crash report version: %d",
+                                              int(data.bytes()[7])));
         return nullptr;
     }
     std::unique_ptr<Message, MessageDeleter> message(
         zvcrash__crash_report__unpack(nullptr, data.length() - 8, data.bytes() + 8));
     if (!message) {
         crash_report_error(error, CrashReporterErrorCrashReportInvalid,
-                           localized("An unknown error occured decoding the crash report"));
+                           "An unknown error occured decoding the crash report");
         return nullptr;
     }
     auto report = std::make_shared<ZorvelCrashReport>();
