@@ -9,6 +9,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TimeZone.h"
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
+#include "sdk/zorvel/ZorvelHTTPResponse.h"
 #include "sdk/zorvel/ZorvelProtocolData.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
@@ -674,9 +675,11 @@ void ZorvelSession::sendSessionsToServerIncludingCurrentSession(bool includeCurr
         if (std::optional<Data> record = data())
             sessions.push_back(Value(std::move(*record)));
     std::shared_ptr<const Environment> environment = m_environment;
-    // A saved response stands in for the upload; the saved records stay for a real one.
-    if (environment && environment->savedResponseURL)
+    // A saved response stands in for the upload (a debugging aid); the saved records stay.
+    if (environment && environment->savedResponseURL) {
+        ZorvelHTTPResponse::readFromURL(*environment->savedResponseURL);
         return;
+    }
     // With nowhere to send to, the records stay saved rather than being lost.
     if (!environment || !environment->sendSessionsData)
         return;
