@@ -12,7 +12,7 @@ using Foundation::Value;
 
 namespace {
 
-std::optional<Foundation::Date> optionalDate(const Value& value)
+std::optional<Foundation::Date> archivedDate(const Value& value)
 {
     if (!value.isDate())
         return std::nullopt;
@@ -32,9 +32,9 @@ std::shared_ptr<ZorvelEvent> ZorvelEvent::eventWithCoder(Foundation::KeyedUnarch
 {
     auto event = std::shared_ptr<ZorvelEvent>(new ZorvelEvent(Restored{}));
     event->m_name = ZorvelEnvelope::descriptionText(coder.decodeObjectForKey("name"));
-    if (std::optional<Foundation::Date> started = optionalDate(coder.decodeObjectForKey("started")))
+    if (std::optional<Foundation::Date> started = archivedDate(coder.decodeObjectForKey("started")))
         event->m_started = *started;
-    event->m_ended = optionalDate(coder.decodeObjectForKey("ended"));
+    event->m_ended = archivedDate(coder.decodeObjectForKey("ended"));
     event->m_timed = coder.decodeBoolForKey("timed");
     Value parameters = coder.decodeObjectForKey("parameters");
     if (parameters.isDictionary())
