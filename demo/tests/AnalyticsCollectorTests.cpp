@@ -187,4 +187,19 @@ TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTol
         EXPECT_EQ(line.find("KEY"), std::string::npos) << line;
 }
 
+TEST(AnalyticsCollectorTest, KeepsOnlyTheLatestThousandEnvelopes)
+{
+    Testing::LogCapture quiet;
+    Demo::Analytics::Collector collector;
+    const std::string empty = Golden::bytes(Golden::EmptyEnvelope);
+    collector.receive(Golden::twoRecordEnvelope());
+    for (size_t i = 0; i < Demo::Analytics::Collector::MaxKept; ++i)
+        collector.receive(empty);
+    EXPECT_EQ(collector.readCount(), 1001u);
+    EXPECT_TRUE(collector.waitForEnvelopes(1001, std::chrono::milliseconds(0)));
+    ASSERT_EQ(collector.envelopes().size(), 1000u);
+    EXPECT_TRUE(collector.envelopes().front().sessions.empty()) << "the oldest went first";
+    EXPECT_EQ(collector.bodies().size(), 1000u);
+}
+
 } // namespace

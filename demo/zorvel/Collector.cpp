@@ -53,10 +53,15 @@ Collector::Answer Collector::receive(std::string_view body)
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
+        if (m_bodies.size() == MaxKept)
+            m_bodies.erase(m_bodies.begin());
         m_bodies.emplace_back(body);
         if (result.envelope) {
             answer.logLine = describe(*result.envelope, body.size());
+            if (m_envelopes.size() == MaxKept)
+                m_envelopes.erase(m_envelopes.begin());
             m_envelopes.push_back(std::move(*result.envelope));
+            ++m_read;
             answer.status = m_status;
         } else {
             answer.logLine =
@@ -88,6 +93,12 @@ std::vector<std::string> Collector::bodies() const
     return m_bodies;
 }
 
+size_t Collector::readCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_read;
+}
+
 size_t Collector::refusedCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -97,7 +108,7 @@ size_t Collector::refusedCount() const
 bool Collector::waitForEnvelopes(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_envelopes.size() >= count; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_read >= count; });
 }
 
 } // namespace Demo::Analytics
