@@ -256,11 +256,7 @@ ZorvelSession::sessionWithApiKey(const std::string& apiKey, std::optional<Date> 
         Value bundleVersion = Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
         version = bundleVersion.isString() ? bundleVersion.string() : std::string();
     }
-    auto session = std::make_shared<ZorvelSession>(apiKey, version, startTime);
-    session->m_environment = std::move(environment);
-    session->resetSessionData();
-    ZorvelUtil::debugLog("ZorvelSession: Initialized session from scratch with startTime[%@]",
-                         dateValue(session->m_startTime));
+    auto session = initWithAPIKey(apiKey, version, startTime, std::move(environment));
     ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", redacted(apiKey));
     return session;
 }
@@ -378,6 +374,18 @@ ZorvelSession::ZorvelSession(std::string apiKey, std::string appVersion, std::op
       m_eventLoggingEnabled(true), m_sessionReportsOnCloseEnabled(true),
       m_sessionReportsOnPauseEnabled(false), m_crashReportingEnabled(false)
 {
+}
+
+std::shared_ptr<ZorvelSession> ZorvelSession::initWithAPIKey(std::string apiKey, std::string appVersion,
+                                                             std::optional<Date> startDate,
+                                                             std::shared_ptr<const Environment> environment)
+{
+    auto session = std::make_shared<ZorvelSession>(std::move(apiKey), std::move(appVersion), startDate);
+    session->m_environment = std::move(environment);
+    session->resetSessionData();
+    ZorvelUtil::debugLog("ZorvelSession: Initialized session from scratch with startTime[%@]",
+                         dateValue(session->m_startTime));
+    return session;
 }
 
 void ZorvelSession::setEnvironment(std::shared_ptr<const Environment> environment)
