@@ -142,9 +142,10 @@ void callIfSet(const Function& function, Arguments&&... arguments)
 AppDelegate::Agents AppDelegate::Agents::sdk()
 {
     return {.startPerformanceAgent = DrovaneAgent::startWithApplicationToken,
-            .setAnalyticsAppVersion = Zorvel::setAppVersion,
-            .startAnalyticsSession = Zorvel::startSession,
-            .logAnalyticsEvent = Zorvel::logEvent};
+            .setAnalyticsAppVersion = [](const std::string& version) { Zorvel::setAppVersion(version); },
+            .startAnalyticsSession = [](const std::string& apiKey) { Zorvel::startSession(apiKey); },
+            .logAnalyticsEvent = [](const std::string& name, const Foundation::Dictionary& parameters,
+                                    bool timed) { Zorvel::logEvent(name, parameters, timed); }};
 }
 
 AppDelegate::AppDelegate(Agents agents) : m_agents(std::move(agents)) {}

@@ -144,6 +144,8 @@ struct DemoServer::Impl {
     int revision = 0;
     std::string reportPage; // what "/_demo/report_problem" set; empty: the generated page
 
+    Analytics::Collector zorvel;
+
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
     std::thread plainThread;
@@ -522,6 +524,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.configure(*d.plain);
     d.route(*d.plain);
     d.configure(*d.secure);
+    d.zorvel.registerRoutes(*d.plain);
+    d.zorvel.registerRoutes(*d.secure);
     d.plainThread = std::thread([server = d.plain.get()] { server->listen_after_bind(); });
     d.secureThread = std::thread([server = d.secure.get()] { server->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -600,6 +604,11 @@ int DemoServer::bumpCatalogue()
         Foundation::log("demo: cannot publish a new revision: %s", error);
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     return m_impl->revision;
+}
+
+Analytics::Collector& DemoServer::zorvelCollector()
+{
+    return m_impl->zorvel;
 }
 
 } // namespace Demo

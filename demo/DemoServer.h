@@ -21,10 +21,12 @@
 // newer "Last-Modified" and one more news entry. POST "/_demo/report_problem" with a page makes
 // the problem-report address answer that page from then on (an empty body: the generated page
 // again), so a test can show the application any page there. The generated archives, the CA
-// and the certificates are written into the data folder.
+// and the certificates are written into the data folder. Both listeners carry the analytics
+// collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report.
 #pragma once
 
 #include "demo/Catalogue.h"
+#include "demo/zorvel/Collector.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,6 +86,9 @@ public:
 
     // Marks the data as changed: answers the new revision (0 at start).
     int bumpCatalogue();
+
+    // The analytics collector ("/aas.do" on both listeners) and what it received.
+    Analytics::Collector& zorvelCollector();
 
 private:
     struct Impl;

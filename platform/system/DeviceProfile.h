@@ -43,6 +43,12 @@ struct DeviceProfile {
     int cpuType = 12;                // ARM
     int cpuSubtype = 9;              // ARMv7
     std::string identifierForVendor; // a UUID text, stable for the profile
+    // Background tasks are offered (every device the application supports has them; a test
+    // turns them off to see the code paths of older hardware).
+    bool multitaskingSupported = true;
+    // The advertising identifier the device's ad-support framework would answer; without one
+    // that framework is absent (AdSupport::IdentifierManager, looked up by name).
+    std::optional<std::string> advertisingIdentifier;
 
     bool isPad() const { return idiom == Idiom::Pad; }
 

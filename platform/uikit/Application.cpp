@@ -233,7 +233,7 @@ bool Application::openURL(const Foundation::URL& url)
 
 BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler)
 {
-    Foundation::checkMainThread();
+    std::lock_guard lock(m_backgroundMutex);
     BackgroundTaskIdentifier identifier = m_nextBackgroundTask++;
     m_backgroundTasks.emplace(identifier, std::move(handler));
     return identifier;
@@ -241,17 +241,34 @@ BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(s
 
 void Application::endBackgroundTask(BackgroundTaskIdentifier identifier)
 {
-    Foundation::checkMainThread();
+    std::lock_guard lock(m_backgroundMutex);
     m_backgroundTasks.erase(identifier);
+}
+
+size_t Application::backgroundTaskCount() const
+{
+    std::lock_guard lock(m_backgroundMutex);
+    return m_backgroundTasks.size();
 }
 
 void Application::expireBackgroundTasks()
 {
     Foundation::checkMainThread();
-    auto tasks = m_backgroundTasks;
-    for (auto& [identifier, handler] : tasks)
-        if (handler && m_backgroundTasks.count(identifier))
+    std::map<BackgroundTaskIdentifier, std::function<void()>> tasks;
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        tasks = m_backgroundTasks;
+    }
+    for (auto& [identifier, handler] : tasks) {
+        bool running;
+        {
+            std::lock_guard lock(m_backgroundMutex);
+            running = m_backgroundTasks.count(identifier) > 0;
+        }
+        // The handler may end its own task (or others): called without the lock.
+        if (handler && running)
             handler();
+    }
 }
 
 } // namespace UIKit

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace UIKit {
@@ -116,9 +117,11 @@ public:
     const std::vector<Foundation::URL>& openedURLs() const { return m_openedURLs; }
 
     // Background tasks: identifiers from 1 on (BackgroundTaskInvalid is never given out).
+    // Begun and ended from any thread, as on the platform (SDKs keep their uploads alive from
+    // their own queues); ending a task that already ended does nothing.
     BackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(std::function<void()> handler);
     void endBackgroundTask(BackgroundTaskIdentifier identifier);
-    size_t backgroundTaskCount() const { return m_backgroundTasks.size(); }
+    size_t backgroundTaskCount() const;
     // Background time ran out: every running task's expiration handler is called.
     void expireBackgroundTasks();
 
@@ -149,6 +152,7 @@ private:
     bool m_idleTimerDisabled = false;
     bool m_networkActivityIndicatorVisible = false;
     std::vector<Foundation::URL> m_openedURLs;
+    mutable std::mutex m_backgroundMutex;
     std::map<BackgroundTaskIdentifier, std::function<void()>> m_backgroundTasks;
     BackgroundTaskIdentifier m_nextBackgroundTask = 1;
 };

@@ -47,6 +47,19 @@ std::string Device::systemVersion() const
     return System::DeviceProfile::current().systemVersion;
 }
 
+bool Device::isMultitaskingSupported() const
+{
+    return System::DeviceProfile::current().multitaskingSupported;
+}
+
+std::optional<std::string> Device::identifierForVendor() const
+{
+    std::string identifier = System::DeviceProfile::current().identifierForVendor;
+    if (identifier.empty())
+        return std::nullopt;
+    return identifier;
+}
+
 int Device::systemMajorVersion() const
 {
     return std::atoi(systemVersion().c_str());

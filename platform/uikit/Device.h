@@ -9,6 +9,7 @@
 #include "platform/uikit/Orientation.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace UIKit {
@@ -30,7 +31,10 @@ public:
     std::string systemVersion() const;
     // The major number of systemVersion ("6.1" gives 6).
     int systemMajorVersion() const;
-    bool isMultitaskingSupported() const { return true; }
+    // From the profile: whether background tasks are offered.
+    bool isMultitaskingSupported() const;
+    // The profile's vendor identifier; nothing when it has none.
+    std::optional<std::string> identifierForVendor() const;
 
     // The profile's launch orientation until the device is turned.
     DeviceOrientation orientation() const;

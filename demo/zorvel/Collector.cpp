@@ -1,0 +1,114 @@
+#include "demo/zorvel/Collector.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+
+#include <httplib.h>
+
+namespace Demo::Analytics {
+
+std::string describe(const Envelope& envelope, size_t bodySize)
+{
+    std::string line = "zorvel: envelope " + std::to_string(bodySize) + " bytes, format " +
+                       std::to_string(envelope.formatVersion) + ", agent " +
+                       std::to_string(envelope.agentVersion) + ", device family " +
+                       std::to_string(envelope.deviceFamily) + ", app " + envelope.appVersion + ": " +
+                       std::to_string(envelope.sessions.size()) + " session record(s)";
+    for (const SessionRecord& session : envelope.sessions) {
+        line += " [" + std::to_string(session.events.size()) + " event(s)";
+        for (size_t i = 0; i < session.events.size() && i < 5; ++i)
+            line += (i ? ", " : " ") + session.events[i].name;
+        if (session.events.size() > 5)
+            line += ", ...";
+        line += "; " + std::to_string(session.errors.size()) + " error(s)";
+        for (const ErrorEntry& error : session.errors)
+            if (error.type == 3)
+                line +=
+                    ", crash report " + std::to_string(error.report ? error.report->size() : 0) + " bytes";
+        line += "]";
+    }
+    return line + ", checksum good";
+}
+
+void Collector::registerRoutes(httplib::Server& server)
+{
+    server.Post("/aas.do", [this](const httplib::Request& request, httplib::Response& response) {
+        Answer answer = receive(request.body);
+        response.status = answer.status;
+    });
+    server.Post("/_demo/zorvel/status", [this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<int64_t> status = Foundation::exactIntegerValue(Foundation::trim(request.body));
+        if (!request.body.empty() && (!status || *status < 100 || *status > 599)) {
+            response.status = 400;
+            return;
+        }
+        setAnswerStatus(status ? int(*status) : 200);
+        response.status = 204;
+    });
+}
+
+Collector::Answer Collector::receive(std::string_view body)
+{
+    ReadResult result = readEnvelope(body);
+    Answer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bodies.size() == MaxKept)
+            m_bodies.erase(m_bodies.begin());
+        m_bodies.emplace_back(body);
+        if (result.envelope) {
+            answer.logLine = describe(*result.envelope, body.size());
+            if (m_envelopes.size() == MaxKept)
+                m_envelopes.erase(m_envelopes.begin());
+            m_envelopes.push_back(std::move(*result.envelope));
+            ++m_read;
+            answer.status = m_status;
+        } else {
+            answer.logLine =
+                "zorvel: refused envelope of " + std::to_string(body.size()) + " bytes: " + result.error;
+            ++m_refused;
+            answer.status = m_status == 200 ? 400 : m_status;
+        }
+    }
+    m_changed.notify_all();
+    Foundation::log("%s", answer.logLine);
+    return answer;
+}
+
+void Collector::setAnswerStatus(int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_status = status;
+}
+
+std::vector<Envelope> Collector::envelopes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_envelopes;
+}
+
+std::vector<std::string> Collector::bodies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bodies;
+}
+
+size_t Collector::readCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_read;
+}
+
+size_t Collector::refusedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+bool Collector::waitForEnvelopes(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_read >= count; });
+}
+
+} // namespace Demo::Analytics
