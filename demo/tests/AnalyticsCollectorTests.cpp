@@ -178,9 +178,10 @@ TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTol
     EXPECT_EQ(collector.envelopes()[1].sessions.size(), 2u);
     EXPECT_EQ(collector.refusedCount(), 1u);
     EXPECT_EQ(collector.bodies().size(), 4u);
-    EXPECT_TRUE(log.contains("zorvel: envelope 449 bytes, format 26, agent 115, device family 2, app 1.0: 2 "
-                             "session record(s) [1 event(s) ab; 3 error(s), crash report 4 bytes] [0 "
-                             "event(s); 1 error(s), crash report 1 bytes], checksum good"));
+    EXPECT_TRUE(
+        log.contains("zorvel: envelope 449 bytes, format 26, agent 115, device family 2, app 1.0: 2 "
+                     "session record(s) [1 event(s) ab; 3 error(s), crash report 4 bytes: undecodable] [0 "
+                     "event(s); 1 error(s), crash report 1 bytes: undecodable], checksum good"));
     EXPECT_TRUE(log.contains("zorvel: refused envelope of 7 bytes: format version 26465 is not 26"));
     // The API key is a secret: no line shows it.
     for (const std::string& line : log.lines())

@@ -2,10 +2,25 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "sdk/zorvel/crash/ZorvelCrashReport.h"
 
 #include <httplib.h>
 
 namespace Demo::Analytics {
+
+std::string describeCrashReport(std::string_view bytes)
+{
+    auto report = ZorvelCrashReport::initWithData(Foundation::Data(bytes.data(), bytes.size()), nullptr);
+    if (!report)
+        return "undecodable";
+    std::string text = report->signalInfo()->name() + " " + report->signalInfo()->code() + " in ";
+    std::string top = "???";
+    for (const auto& thread : report->threads())
+        if (thread->crashed() && !thread->stackFrames().empty() &&
+            thread->stackFrames().front()->symbolInfo())
+            top = thread->stackFrames().front()->symbolInfo()->symbolName();
+    return text + top;
+}
 
 std::string describe(const Envelope& envelope, size_t bodySize)
 {
@@ -23,8 +38,8 @@ std::string describe(const Envelope& envelope, size_t bodySize)
         line += "; " + std::to_string(session.errors.size()) + " error(s)";
         for (const ErrorEntry& error : session.errors)
             if (error.type == 3)
-                line +=
-                    ", crash report " + std::to_string(error.report ? error.report->size() : 0) + " bytes";
+                line += ", crash report " + std::to_string(error.report ? error.report->size() : 0) +
+                        " bytes: " + describeCrashReport(error.report.value_or(std::string()));
         line += "]";
     }
     return line + ", checksum good";

@@ -1,7 +1,8 @@
 // The demo server's analytics collector: POST "/aas.do" on the plain and the TLS listener.
 // Each body is read with the demo's own envelope reader (checksum included); what was read is
 // kept for tests, and every envelope gives one log line ("zorvel: envelope ..." with its
-// session records, events and errors, or "zorvel: refused envelope ..." with the reason). The
+// session records, events and errors, each crash entry decoded with its signal and the function
+// the crashed thread stopped in, or "zorvel: refused envelope ..." with the reason). The
 // collector answers 200, or 400 for a body it refuses; POST "/_demo/zorvel/status" with a
 // status number as its body makes every later answer that status (an empty body: back to 200).
 // It keeps the latest 1000 envelopes and bodies, so a server left running stays bounded.
@@ -60,6 +61,10 @@ private:
     size_t m_refused = 0;
     int m_status = 200;
 };
+
+// A crash entry's bytes decoded: "<signal> <code> in <function of the crashed thread's first
+// frame>" ("???" when it has no symbol), or "undecodable".
+std::string describeCrashReport(std::string_view bytes);
 
 // The one log line of a read envelope.
 std::string describe(const Envelope& envelope, size_t bodySize);
