@@ -76,7 +76,7 @@ namespace {
 
 using Foundation::Data;
 
-struct Case {
+struct DeathCase {
     const char* what;
     void (*crash)();
     int signal;
@@ -87,7 +87,7 @@ struct Case {
     const char* topSymbol;
 };
 
-bool framesName(const ZorvelCrashReportStackFrames& frames, const std::string& name)
+bool exceptionFramesName(const ZorvelCrashReportStackFrames& frames, const std::string& name)
 {
     for (const auto& frame : frames)
         if (frame->symbolInfo() && frame->symbolInfo()->symbolName() == name)
@@ -97,7 +97,7 @@ bool framesName(const ZorvelCrashReportStackFrames& frames, const std::string& n
 
 TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheCollectorsLog)
 {
-    const Case cases[] = {
+    const DeathCase cases[] = {
         {"null dereference", agent_child_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
          "agent_child_null_dereference"},
         {"abort", agent_child_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
@@ -120,7 +120,7 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
     environment->appVersion = "4.2";
     environment->sendSessionsData = [&](Data body) { uploads.push_back(std::move(body)); };
 
-    for (const Case& c : cases) {
+    for (const DeathCase& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case has a key of its own, so its sessions are its own.
         std::string key = "KEY" + std::to_string(&c - cases);
@@ -174,7 +174,8 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
             EXPECT_EQ(report->exceptionInfo()->exceptionName(), "NSInvalidArgumentException");
             EXPECT_EQ(report->exceptionInfo()->exceptionReason(), "no such show");
             ASSERT_TRUE(report->exceptionInfo()->stackFrames());
-            EXPECT_TRUE(framesName(*report->exceptionInfo()->stackFrames(), "agent_child_raise_exception"));
+            EXPECT_TRUE(
+                exceptionFramesName(*report->exceptionInfo()->stackFrames(), "agent_child_raise_exception"));
         } else {
             EXPECT_FALSE(report->hasExceptionInfo());
         }

@@ -75,21 +75,21 @@ TEST(ZorvelCrashReporterTest, PendingReportIsHandedOverUnchangedAndStaysUntilPur
 // Enabling, live reports and crashing children
 
 // A report file read back with protobuf-c; null when it does not decode.
-struct Decoded {
+struct StoredReport {
     Zvcrash__CrashReport* report = nullptr;
-    explicit Decoded(const Data& bytes)
+    explicit StoredReport(const Data& bytes)
     {
         if (bytes.length() > 8 && std::string(bytes.view().substr(0, 8)) == std::string("zvcrash\x01", 8))
             report = zvcrash__crash_report__unpack(nullptr, bytes.length() - 8,
                                                    reinterpret_cast<const uint8_t*>(bytes.view().data()) + 8);
     }
-    ~Decoded()
+    ~StoredReport()
     {
         if (report)
             zvcrash__crash_report__free_unpacked(report, nullptr);
     }
-    Decoded(const Decoded&) = delete;
-    Decoded& operator=(const Decoded&) = delete;
+    StoredReport(const StoredReport&) = delete;
+    StoredReport& operator=(const StoredReport&) = delete;
 
     std::vector<const Zvcrash__CrashReport__Thread*> crashedThreads() const
     {
@@ -101,7 +101,7 @@ struct Decoded {
     }
 };
 
-bool namesFunction(const Zvcrash__CrashReport__Thread* thread, const char* name)
+bool threadNamesFunction(const Zvcrash__CrashReport__Thread* thread, const char* name)
 {
     for (size_t i = 0; i < thread->n_frames; ++i)
         if (thread->frames[i]->symbol && std::string(thread->frames[i]->symbol->name) == name)
@@ -122,12 +122,11 @@ std::vector<std::string> liveReportLeftovers()
 } // namespace
 
 // Outside the anonymous namespace and unmangled, so the reports name them as written here.
-extern "C" __attribute__((noinline)) std::optional<Data> ask_for_live_report(Foundation::ErrorPtr* error)
+extern "C" __attribute__((noinline)) void ask_for_live_report(std::optional<Data>* report,
+                                                              Foundation::ErrorPtr* error)
 {
-    std::optional<Data> report =
-        ZorvelCrashReporter::sharedReporter()->generateLiveReportAndReturnError(error);
+    *report = ZorvelCrashReporter::sharedReporter()->generateLiveReportAndReturnError(error);
     asm volatile("" ::: "memory"); // no tail call: this frame stays on the stack
-    return report;
 }
 
 // Spins in its own code, so the registers it parks with lie in this function.
@@ -149,9 +148,10 @@ TEST(ZorvelCrashReporterTest, LiveReportOfTheCallingThreadIsATraceTrapTheCallerA
 {
     ZorvelCrashReporter::initWithApplicationIdentifier("org.kelmora.live", "3.1");
     Foundation::ErrorPtr error;
-    std::optional<Data> bytes = ask_for_live_report(&error);
+    std::optional<Data> bytes;
+    ask_for_live_report(&bytes, &error);
     ASSERT_TRUE(bytes) << (error ? error->description() : "");
-    Decoded decoded(*bytes);
+    StoredReport decoded(*bytes);
     ASSERT_TRUE(decoded.report);
     const Zvcrash__CrashReport* report = decoded.report;
     EXPECT_STREQ(report->signal->name, "SIGTRAP");
@@ -193,13 +193,13 @@ TEST(ZorvelCrashReporterTest, LiveReportOfAnotherThreadListsEveryThreadButTheCal
     worker.join();
 
     ASSERT_TRUE(bytes);
-    Decoded decoded(*bytes);
+    StoredReport decoded(*bytes);
     ASSERT_TRUE(decoded.report);
     ASSERT_EQ(before, after) << "the process's threads changed during the report";
     EXPECT_EQ(decoded.report->n_threads, before - 1);
     auto crashed = decoded.crashedThreads();
     ASSERT_EQ(crashed.size(), 1u);
-    EXPECT_TRUE(namesFunction(crashed[0], "live_report_worker"));
+    EXPECT_TRUE(threadNamesFunction(crashed[0], "live_report_worker"));
     EXPECT_EQ(crashed[0]->n_registers, 21u) << "the worker parked and gave its registers";
     EXPECT_TRUE(decoded.report->report_info->user_requested);
     EXPECT_TRUE(liveReportLeftovers().empty());
@@ -295,7 +295,7 @@ TEST(ZorvelCrashReporterTest, SharedObjectsAreMadeOnceWhenThreadsRaceForThem)
 
 // Crashing children. Each forks, enables the shared reporter the parent made and dies in
 // `crash`; the parent answers how it died.
-int crashChild(const std::function<void()>& prepare, void (*crash)())
+int crashReporterChild(const std::function<void()>& prepare, void (*crash)())
 {
     pid_t child = fork();
     if (child == 0) {
@@ -335,7 +335,7 @@ TEST(ZorvelCrashReporterTest, ACrashReplacesTheStoredReportWholeOrNotAtAll)
     ASSERT_TRUE(good.writeToFile(reporter->crashReportPath(), true));
 
     // Writing stops after 100 bytes (a full disk, a second fault): the good report stays.
-    int died = crashChild(
+    int died = crashReporterChild(
         [] {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit small{100, 100};
@@ -352,10 +352,10 @@ TEST(ZorvelCrashReporterTest, ACrashReplacesTheStoredReportWholeOrNotAtAll)
     static std::string s_path = reporter->crashReportPath();
     ASSERT_TRUE(Foundation::FileManager::defaultManager().removeItemAtPath(s_path, nullptr));
     reporter->setCrashCallbacks({.version = 0, .context = s_path.data(), .handleSignal = markReportInPlace});
-    EXPECT_EQ(crashChild([] {}, reporter_child_fault), SIGSEGV);
+    EXPECT_EQ(crashReporterChild([] {}, reporter_child_fault), SIGSEGV);
     std::optional<Data> stored = reporter->loadPendingCrashReportData();
     ASSERT_TRUE(stored);
-    Decoded decoded(*stored);
+    StoredReport decoded(*stored);
     ASSERT_TRUE(decoded.report);
     EXPECT_STREQ(decoded.report->signal->name, "SIGSEGV");
     EXPECT_FALSE(decoded.report->report_info->user_requested);
@@ -370,29 +370,29 @@ TEST(ZorvelCrashReporterTest, ThreadsCrashingTogetherLeaveOneReportOfOneOfThem)
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         reporter->purgePendingCrashReport();
-        int died = crashChild([] {},
-                              [] {
-                                  constexpr int Threads = 4;
-                                  std::atomic<int> ready{0};
-                                  std::vector<std::thread> threads;
-                                  for (int i = 0; i < Threads; ++i)
-                                      threads.emplace_back([&] {
-                                          ++ready;
-                                          while (ready.load() < Threads)
-                                              ;
-                                          reporter_child_fault();
+        int died = crashReporterChild([] {},
+                                      [] {
+                                          constexpr int Threads = 4;
+                                          std::atomic<int> ready{0};
+                                          std::vector<std::thread> threads;
+                                          for (int i = 0; i < Threads; ++i)
+                                              threads.emplace_back([&] {
+                                                  ++ready;
+                                                  while (ready.load() < Threads)
+                                                      ;
+                                                  reporter_child_fault();
+                                              });
+                                          for (auto& thread : threads)
+                                              thread.join();
                                       });
-                                  for (auto& thread : threads)
-                                      thread.join();
-                              });
         EXPECT_EQ(died, SIGSEGV);
         std::optional<Data> stored = reporter->loadPendingCrashReportData();
         ASSERT_TRUE(stored) << "no report";
-        Decoded decoded(*stored);
+        StoredReport decoded(*stored);
         ASSERT_TRUE(decoded.report) << "the report does not decode";
         auto crashed = decoded.crashedThreads();
         ASSERT_EQ(crashed.size(), 1u);
-        EXPECT_TRUE(namesFunction(crashed[0], "reporter_child_fault"));
+        EXPECT_TRUE(threadNamesFunction(crashed[0], "reporter_child_fault"));
     }
 }
 
