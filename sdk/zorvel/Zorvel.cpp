@@ -18,14 +18,17 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 namespace {
 
 // Class-level state. The started flag is guarded by the start lock; the rest is written on the
 // main thread. What the session queue reads reaches it only as immutable snapshots.
-struct State {
+struct AgentState {
     std::mutex startMutex;
     bool started = false;
     std::string apiKey;
@@ -46,36 +49,38 @@ struct State {
     Zorvel::CrashReporterEnabler enabler;
 };
 
-State& state()
+AgentState& agentState()
 {
-    static Foundation::NoDestructor<State> s_state;
+    static Foundation::NoDestructor<AgentState> s_state;
     return *s_state;
 }
 
 // The current facade: nothing until the first session setup (a message to it is then a no-op).
+// The facade lives for the process (ZorvelImpl::instance keeps it), so every recording call
+// reads it with one atomic load instead of taking the setup lock.
 std::mutex s_facadeMutex;
-std::shared_ptr<ZorvelImpl> s_facade;
+std::atomic<ZorvelImpl*> s_facade{nullptr};
 
-std::shared_ptr<ZorvelImpl> facade()
+ZorvelImpl* facade()
 {
-    std::lock_guard lock(s_facadeMutex);
-    return s_facade;
+    return s_facade.load(std::memory_order_acquire);
 }
 
 void setupCurrentSessionWithKey(const std::optional<std::string>& apiKey)
 {
     std::lock_guard lock(s_facadeMutex);
-    s_facade = ZorvelImpl::instance();
-    s_facade->setupForApiKey(apiKey);
+    std::shared_ptr<ZorvelImpl> impl = ZorvelImpl::instance();
+    s_facade.store(impl.get(), std::memory_order_release);
+    impl->setupForApiKey(apiKey);
 }
 
 // What the sessions read from the agent, as it stands now.
 std::shared_ptr<const ZorvelSession::Environment> environmentSnapshot()
 {
     auto environment = std::make_shared<ZorvelSession::Environment>();
-    environment->appVersion = state().appVersion;
-    environment->launchOptions = state().launchOptions.value_or(Foundation::Dictionary());
-    environment->savedResponseURL = state().savedResponseURL;
+    environment->appVersion = agentState().appVersion;
+    environment->launchOptions = agentState().launchOptions.value_or(Foundation::Dictionary());
+    environment->savedResponseURL = agentState().savedResponseURL;
     environment->sendSessionsData = [](Foundation::Data report) {
         ZorvelDataSender::instance()->sendSessionsData(report);
     };
@@ -86,6 +91,21 @@ void handToSessions()
 {
     if (auto impl = facade())
         impl->setEnvironment(environmentSnapshot());
+}
+
+// How long the termination observer gives the session queue to save the ended session.
+constexpr std::chrono::seconds TerminationGrace{2};
+
+// Waits, at most `limit`, until the session queue has run what was queued before. The process
+// ends right after the termination notification: without the wait the queue would still be
+// saving the ended session (or handing its report over) while the process tears down its
+// statics, and a session cut off there is reported again as killed at the next launch.
+void waitForSessionQueue(std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    ZorvelImpl::instance()->enqueue([done] { done->set_value(); });
+    finished.wait_for(limit);
 }
 
 // One launch-option value as text; nothing for kinds that have no text form here.
@@ -145,32 +165,32 @@ std::string Zorvel::redactedKey(const std::string& apiKey)
 
 void Zorvel::setCrashReporterEnabler(CrashReporterEnabler enabler)
 {
-    state().enabler = std::move(enabler);
+    agentState().enabler = std::move(enabler);
 }
 
 void Zorvel::startSession(const std::string& apiKey)
 {
     {
-        std::lock_guard lock(state().startMutex);
-        if (state().started) {
+        std::lock_guard lock(agentState().startMutex);
+        if (agentState().started) {
             Foundation::log(
                 "Zorvel: startSession has been called already. It should only be called once. Returning.");
             return;
         }
-        state().started = true;
+        agentState().started = true;
     }
     ZorvelUtil::debugLog("Zorvel: startSession called for the first time");
     ZorvelUtil::debugLog("Zorvel: Start session called with apiKey[%@]", redactedKey(apiKey));
     Foundation::log("Zorvel: Starting session on Agent Version [%@] ", std::string(AgentVersion));
     // Enabling the crash reporter may raise (a second enable, an unusable bundle): guarded too.
     ZorvelUtil::guard([] {
-        if (!state().crashReportingEnabled)
+        if (!agentState().crashReportingEnabled)
             return;
         Foundation::log("Zorvel: crash reporting enabled");
         Foundation::ErrorPtr error;
         bool enabled = false;
-        if (state().enabler) {
-            enabled = state().enabler(&error);
+        if (agentState().enabler) {
+            enabled = agentState().enabler(&error);
         } else {
             ZorvelCrashReporter::sharedReporter();
             error = Foundation::Error::withDescription(ZorvelCrashReporter::ErrorDomain, 0,
@@ -184,16 +204,18 @@ void Zorvel::startSession(const std::string& apiKey)
         for (char c : apiKey)
             if (c != ' ')
                 key += c;
-        state().apiKey = key;
+        agentState().apiKey = key;
         ZorvelUtil::debugLog("Zorvel: Trim white space and use apiKey[%@]", redactedKey(key));
         auto& center = Foundation::NotificationCenter::defaultCenter();
-        state().observers.push_back(
-            center.addObserver(UIKit::ApplicationWillTerminateNotification, {},
-                               [](const Foundation::Notification&) { endSession(); }));
-        state().observers.push_back(
+        agentState().observers.push_back(center.addObserver(UIKit::ApplicationWillTerminateNotification, {},
+                                                            [](const Foundation::Notification&) {
+                                                                endSession();
+                                                                waitForSessionQueue(TerminationGrace);
+                                                            }));
+        agentState().observers.push_back(
             center.addObserver(UIKit::ApplicationWillResignActiveNotification, {},
                                [](const Foundation::Notification&) { pauseSession(); }));
-        state().observers.push_back(
+        agentState().observers.push_back(
             center.addObserver(UIKit::ApplicationDidBecomeActiveNotification, {},
                                [](const Foundation::Notification&) { resumeSession(); }));
         ZorvelNetworkUtil::initNetworkReachability();
@@ -215,16 +237,17 @@ void Zorvel::createAndSendSession()
     ZorvelUtil::guard([] {
         // The snapshot goes to the facade before the setup block that creates the session.
         ZorvelImpl::instance()->setEnvironment(environmentSnapshot());
-        setupCurrentSessionWithKey(state().apiKey.empty() ? std::nullopt : std::optional(state().apiKey));
-        setSessionReportsOnCloseEnabled(state().sessionReportsOnCloseEnabled);
-        setSessionReportsOnPauseEnabled(state().sessionReportsOnPauseEnabled);
-        setEventLoggingEnabled(state().eventLoggingEnabled);
-        setCrashReportingEnabled(state().crashReportingEnabled);
-        setAge(state().age);
-        if (state().userID)
-            setUserID(*state().userID);
-        if (state().gender)
-            setGender(*state().gender);
+        setupCurrentSessionWithKey(agentState().apiKey.empty() ? std::nullopt
+                                                               : std::optional(agentState().apiKey));
+        setSessionReportsOnCloseEnabled(agentState().sessionReportsOnCloseEnabled);
+        setSessionReportsOnPauseEnabled(agentState().sessionReportsOnPauseEnabled);
+        setEventLoggingEnabled(agentState().eventLoggingEnabled);
+        setCrashReportingEnabled(agentState().crashReportingEnabled);
+        setAge(agentState().age);
+        if (agentState().userID)
+            setUserID(*agentState().userID);
+        if (agentState().gender)
+            setGender(*agentState().gender);
         if (auto impl = facade())
             impl->sendSessionsToServerForCreateSession();
     });
@@ -237,23 +260,23 @@ void Zorvel::setAppVersion(const std::string& version)
             Foundation::log("Zorvel: Please call setAppVersion before startSession.");
             return;
         }
-        state().appVersion = version;
+        agentState().appVersion = version;
         ZorvelUtil::debugLog("Zorvel: setAppVersion[%@]", version);
     });
 }
 
 std::optional<std::string> Zorvel::appVersion()
 {
-    return state().appVersion;
+    return agentState().appVersion;
 }
 
 void Zorvel::setLaunchOptions(const Foundation::Value& launchOptions)
 {
     if (launchOptions.isNull())
         return;
-    if (!state().launchOptions)
-        state().launchOptions = Foundation::Dictionary();
-    Foundation::Dictionary& options = *state().launchOptions;
+    if (!agentState().launchOptions)
+        agentState().launchOptions = Foundation::Dictionary();
+    Foundation::Dictionary& options = *agentState().launchOptions;
     size_t count = options.size();
     ZorvelUtil::debugLog("ZorvelSession: Setting launchOptions [%@], count %d ", Foundation::Value(options),
                          int(count));
@@ -291,7 +314,7 @@ void Zorvel::setLaunchOptions(const Foundation::Value& launchOptions)
 
 Foundation::Dictionary Zorvel::launchOptions()
 {
-    return state().launchOptions.value_or(Foundation::Dictionary());
+    return agentState().launchOptions.value_or(Foundation::Dictionary());
 }
 
 std::string Zorvel::getZorvelAgentVersion()
@@ -311,7 +334,7 @@ void Zorvel::setShowErrorInLogEnabled(bool enabled)
 
 void Zorvel::setSessionContinueSeconds(int32_t seconds)
 {
-    state().sessionContinueSeconds = seconds;
+    agentState().sessionContinueSeconds = seconds;
 }
 
 void Zorvel::setMaxSessionsSaved(int32_t count)
@@ -322,7 +345,7 @@ void Zorvel::setMaxSessionsSaved(int32_t count)
 void Zorvel::setSessionReportsOnCloseEnabled(bool enabled)
 {
     ZorvelUtil::guard([&] {
-        state().sessionReportsOnCloseEnabled = enabled;
+        agentState().sessionReportsOnCloseEnabled = enabled;
         if (auto impl = facade())
             impl->setSessionReportsOnCloseEnabled(enabled);
     });
@@ -331,7 +354,7 @@ void Zorvel::setSessionReportsOnCloseEnabled(bool enabled)
 void Zorvel::setSessionReportsOnPauseEnabled(bool enabled)
 {
     ZorvelUtil::guard([&] {
-        state().sessionReportsOnPauseEnabled = enabled;
+        agentState().sessionReportsOnPauseEnabled = enabled;
         if (auto impl = facade())
             impl->setSessionReportsOnPauseEnabled(enabled);
     });
@@ -340,7 +363,7 @@ void Zorvel::setSessionReportsOnPauseEnabled(bool enabled)
 void Zorvel::setEventLoggingEnabled(bool enabled)
 {
     ZorvelUtil::guard([&] {
-        state().eventLoggingEnabled = enabled;
+        agentState().eventLoggingEnabled = enabled;
         if (auto impl = facade())
             impl->setEventLoggingEnabled(enabled);
     });
@@ -348,7 +371,7 @@ void Zorvel::setEventLoggingEnabled(bool enabled)
 
 void Zorvel::setCrashReportingEnabled(bool enabled)
 {
-    state().crashReportingEnabled = enabled;
+    agentState().crashReportingEnabled = enabled;
     if (auto impl = facade())
         impl->setCrashReportingEnabled(enabled);
 }
@@ -356,7 +379,7 @@ void Zorvel::setCrashReportingEnabled(bool enabled)
 void Zorvel::setAge(int32_t years)
 {
     ZorvelUtil::guard([&] {
-        state().age = years;
+        agentState().age = years;
         if (auto impl = facade())
             impl->setAgeInYears(years);
     });
@@ -368,7 +391,7 @@ void Zorvel::setUserID(const std::string& userID)
         if (auto impl = facade())
             impl->setUserID(userID);
         ZorvelUtil::debugLog("Zorvel: setUserID[%@]", userID);
-        state().userID = userID;
+        agentState().userID = userID;
     });
 }
 
@@ -378,7 +401,7 @@ void Zorvel::setGender(const std::string& gender)
         if (auto impl = facade())
             impl->setGenderAsString(gender);
         ZorvelUtil::debugLog("Zorvel: setGender[%@]", gender);
-        state().gender = gender;
+        agentState().gender = gender;
     });
 }
 
@@ -390,7 +413,7 @@ void Zorvel::setPushToken(const std::optional<Foundation::Data>& deviceToken)
     if (auto impl = facade())
         impl->setPushToken(text);
     ZorvelUtil::debugLog("Zorvel: setPushToken[%@]", text);
-    state().pushToken = text;
+    agentState().pushToken = text;
 }
 
 void Zorvel::setLatitude(double latitude, double longitude, float horizontalAccuracy, float verticalAccuracy)
@@ -467,7 +490,7 @@ void Zorvel::logAllPageViews(const std::shared_ptr<UIKit::ViewController>& contr
 void Zorvel::pauseSession()
 {
     ZorvelUtil::guard([] {
-        state().pauseDate = Foundation::Date::now();
+        agentState().pauseDate = Foundation::Date::now();
         if (auto impl = facade())
             impl->pauseSession();
     });
@@ -476,8 +499,8 @@ void Zorvel::pauseSession()
 void Zorvel::resumeSession()
 {
     ZorvelUtil::guard([] {
-        int64_t away = ZorvelProtocolData::timeIntervalFrom(state().pauseDate, Foundation::Date::now());
-        if (away > int64_t(state().sessionContinueSeconds) * 1000) {
+        int64_t away = ZorvelProtocolData::timeIntervalFrom(agentState().pauseDate, Foundation::Date::now());
+        if (away > int64_t(agentState().sessionContinueSeconds) * 1000) {
             createAndSendSession();
             // Numbering starts at 1 again for the new session: the reset is queued right after
             // the new session's blocks, on the queue that numbers events.
@@ -509,12 +532,12 @@ void Zorvel::setSecureTransportEnabled(bool enabled)
 void Zorvel::setSavedResponseURL(const std::optional<std::string>& url)
 {
     ZorvelUtil::guard([&] {
-        state().savedResponseURL = url;
+        agentState().savedResponseURL = url;
         handToSessions();
     });
 }
 
 std::optional<std::string> Zorvel::savedResponseURL()
 {
-    return state().savedResponseURL;
+    return agentState().savedResponseURL;
 }

@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Shared {
+struct SenderShared {
     std::mutex mutex;
     std::shared_ptr<ZorvelDataSender> sender;
 };
 
-Shared& shared()
+SenderShared& sharedSender()
 {
-    static Foundation::NoDestructor<Shared> s_shared;
+    static Foundation::NoDestructor<SenderShared> s_shared;
     return *s_shared;
 }
 
@@ -30,21 +30,21 @@ Shared& shared()
 
 std::shared_ptr<ZorvelDataSender> ZorvelDataSender::instance()
 {
-    std::lock_guard lock(shared().mutex);
-    if (!shared().sender) {
+    std::lock_guard lock(sharedSender().mutex);
+    if (!sharedSender().sender) {
         auto queue = Dispatch::Queue::current();
         bool onQueue = queue != nullptr;
         if (!queue)
             queue = ZorvelImpl::instance()->queue();
         auto sender = std::make_shared<ZorvelDataSender>(queue);
-        shared().sender = sender;
+        sharedSender().sender = sender;
         // The set-up's file work belongs on the uploader's queue.
         if (onQueue)
             sender->setup();
         else
             queue->async([sender] { sender->setup(); });
     }
-    return shared().sender;
+    return sharedSender().sender;
 }
 
 std::optional<std::string> ZorvelDataSender::dataKey()

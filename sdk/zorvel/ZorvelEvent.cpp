@@ -5,21 +5,11 @@
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
 #include "sdk/zorvel/ZorvelEnvelope.h"
 #include "sdk/zorvel/ZorvelProtocolData.h"
+#include "sdk/zorvel/detail/ArchivedDate.h"
 
 #include <mutex>
 
 using Foundation::Value;
-
-namespace {
-
-std::optional<Foundation::Date> archivedDate(const Value& value)
-{
-    if (!value.isDate())
-        return std::nullopt;
-    return value.date();
-}
-
-} // namespace
 
 ZorvelEvent::ZorvelEvent(std::string name, bool timed, Foundation::Dictionary parameters)
     : m_name(std::move(name)), m_started(Foundation::Date::now()), m_timed(timed),
@@ -32,9 +22,10 @@ std::shared_ptr<ZorvelEvent> ZorvelEvent::eventWithCoder(Foundation::KeyedUnarch
 {
     auto event = std::shared_ptr<ZorvelEvent>(new ZorvelEvent(Restored{}));
     event->m_name = ZorvelEnvelope::descriptionText(coder.decodeObjectForKey("name"));
-    if (std::optional<Foundation::Date> started = archivedDate(coder.decodeObjectForKey("started")))
+    if (std::optional<Foundation::Date> started =
+            ZorvelArchive::optionalDate(coder.decodeObjectForKey("started")))
         event->m_started = *started;
-    event->m_ended = archivedDate(coder.decodeObjectForKey("ended"));
+    event->m_ended = ZorvelArchive::optionalDate(coder.decodeObjectForKey("ended"));
     event->m_timed = coder.decodeBoolForKey("timed");
     Value parameters = coder.decodeObjectForKey("parameters");
     if (parameters.isDictionary())

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Shared {
+struct FileCacheShared {
     std::mutex mutex;
     std::shared_ptr<ZorvelFileCache> cache;
 };
 
-Shared& shared()
+FileCacheShared& sharedFileCache()
 {
-    static Foundation::NoDestructor<Shared> s_shared;
+    static Foundation::NoDestructor<FileCacheShared> s_shared;
     return *s_shared;
 }
 
@@ -26,16 +26,16 @@ Shared& shared()
 std::shared_ptr<ZorvelFileCache> ZorvelFileCache::createInstanceWithApiKey(const std::string& apiKey,
                                                                            const std::string& agentVersion)
 {
-    std::lock_guard lock(shared().mutex);
-    if (!shared().cache)
-        shared().cache = std::make_shared<ZorvelFileCache>(apiKey, agentVersion);
-    return shared().cache;
+    std::lock_guard lock(sharedFileCache().mutex);
+    if (!sharedFileCache().cache)
+        sharedFileCache().cache = std::make_shared<ZorvelFileCache>(apiKey, agentVersion);
+    return sharedFileCache().cache;
 }
 
 std::shared_ptr<ZorvelFileCache> ZorvelFileCache::instance()
 {
-    std::lock_guard lock(shared().mutex);
-    return shared().cache;
+    std::lock_guard lock(sharedFileCache().mutex);
+    return sharedFileCache().cache;
 }
 
 ZorvelFileCache::ZorvelFileCache(std::string apiKey, std::string agentVersion)

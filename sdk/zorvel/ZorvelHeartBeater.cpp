@@ -9,14 +9,14 @@
 
 namespace {
 
-struct Shared {
+struct HeartBeaterShared {
     std::mutex mutex;
     std::shared_ptr<ZorvelHeartBeater> beater;
 };
 
-Shared& shared()
+HeartBeaterShared& sharedHeartBeater()
 {
-    static Foundation::NoDestructor<Shared> s_shared;
+    static Foundation::NoDestructor<HeartBeaterShared> s_shared;
     return *s_shared;
 }
 
@@ -24,18 +24,18 @@ Shared& shared()
 
 std::shared_ptr<ZorvelHeartBeater> ZorvelHeartBeater::createAndStartInstance(double interval)
 {
-    std::lock_guard lock(shared().mutex);
-    if (!shared().beater) {
-        shared().beater = std::make_shared<ZorvelHeartBeater>();
-        shared().beater->start(interval);
+    std::lock_guard lock(sharedHeartBeater().mutex);
+    if (!sharedHeartBeater().beater) {
+        sharedHeartBeater().beater = std::make_shared<ZorvelHeartBeater>();
+        sharedHeartBeater().beater->start(interval);
     }
-    return shared().beater;
+    return sharedHeartBeater().beater;
 }
 
 std::shared_ptr<ZorvelHeartBeater> ZorvelHeartBeater::instance()
 {
-    std::lock_guard lock(shared().mutex);
-    return shared().beater;
+    std::lock_guard lock(sharedHeartBeater().mutex);
+    return sharedHeartBeater().beater;
 }
 
 ZorvelHeartBeater::~ZorvelHeartBeater()

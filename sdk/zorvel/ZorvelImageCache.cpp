@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Shared {
+struct ImageCacheShared {
     std::mutex mutex;
     std::shared_ptr<ZorvelImageCache> cache;
 };
 
-Shared& shared()
+ImageCacheShared& sharedImageCache()
 {
-    static Foundation::NoDestructor<Shared> s_shared;
+    static Foundation::NoDestructor<ImageCacheShared> s_shared;
     return *s_shared;
 }
 
@@ -61,24 +61,24 @@ void ZorvelImageCache::registerClasses()
 std::shared_ptr<ZorvelImageCache>
 ZorvelImageCache::createInstanceWithFileCache(std::shared_ptr<ZorvelFileCache> fileCache)
 {
-    std::lock_guard lock(shared().mutex);
-    if (!shared().cache)
-        shared().cache = makeCache(fileCache);
-    return shared().cache;
+    std::lock_guard lock(sharedImageCache().mutex);
+    if (!sharedImageCache().cache)
+        sharedImageCache().cache = makeCache(fileCache);
+    return sharedImageCache().cache;
 }
 
 std::shared_ptr<ZorvelImageCache>
 ZorvelImageCache::recreateInstanceWithFileCache(std::shared_ptr<ZorvelFileCache> fileCache)
 {
-    std::lock_guard lock(shared().mutex);
-    shared().cache = makeCache(fileCache);
-    return shared().cache;
+    std::lock_guard lock(sharedImageCache().mutex);
+    sharedImageCache().cache = makeCache(fileCache);
+    return sharedImageCache().cache;
 }
 
 std::shared_ptr<ZorvelImageCache> ZorvelImageCache::instance()
 {
-    std::lock_guard lock(shared().mutex);
-    return shared().cache;
+    std::lock_guard lock(sharedImageCache().mutex);
+    return sharedImageCache().cache;
 }
 
 ZorvelImageCache::ZorvelImageCache(std::shared_ptr<ZorvelFileCache> fileCache)

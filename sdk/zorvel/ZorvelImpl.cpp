@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Shared {
+struct FacadeShared {
     std::mutex mutex;
     std::shared_ptr<ZorvelImpl> facade;
 };
 
-Shared& shared()
+FacadeShared& sharedFacade()
 {
-    static Foundation::NoDestructor<Shared> s_shared;
+    static Foundation::NoDestructor<FacadeShared> s_shared;
     return *s_shared;
 }
 
@@ -25,10 +25,10 @@ Shared& shared()
 
 std::shared_ptr<ZorvelImpl> ZorvelImpl::instance()
 {
-    std::lock_guard lock(shared().mutex);
-    if (!shared().facade)
-        shared().facade = std::make_shared<ZorvelImpl>();
-    return shared().facade;
+    std::lock_guard lock(sharedFacade().mutex);
+    if (!sharedFacade().facade)
+        sharedFacade().facade = std::make_shared<ZorvelImpl>();
+    return sharedFacade().facade;
 }
 
 ZorvelImpl::ZorvelImpl() : m_queue(Dispatch::Queue::createSerial(QueueLabel))

@@ -19,6 +19,7 @@
 #include "platform/foundation/Value.h"
 #include "sdk/zorvel/IZorvelSession.h"
 #include "sdk/zorvel/ZorvelSession.h"
+#include "sdk/zorvel/ZorvelUtil.h"
 
 #include <cstdint>
 #include <functional>
@@ -106,8 +107,16 @@ public:
 private:
     // Runs `read` with the session on the queue (at once when already on it).
     template <class T> T readSession(T none, const std::function<T(ZorvelSession&)>& read);
-    // Queues `work` with the live session, keeping the facade alive until it has run.
-    void withSession(std::function<void(ZorvelSession&)> work);
+    // Queues `work` with the live session. The closure goes onto the queue as it is, so a
+    // recording call costs its caller one block beside the copies of its arguments, and it holds
+    // no reference to the facade: instance() keeps the facade for the life of the process.
+    template <class Work> void withSession(Work work)
+    {
+        m_queue->async([this, work = std::move(work)]() mutable {
+            if (std::shared_ptr<ZorvelSession> session = m_session)
+                ZorvelUtil::guard([&] { work(*session); });
+        });
+    }
 
     const std::shared_ptr<Dispatch::Queue> m_queue;
     bool m_backgroundSupported = false;

@@ -40,14 +40,6 @@ void ZorvelImpl::setupForApiKey(const std::optional<std::string>& apiKey)
     });
 }
 
-void ZorvelImpl::withSession(std::function<void(ZorvelSession&)> work)
-{
-    enqueue([this, work = std::move(work)] {
-        if (auto session = m_session)
-            ZorvelUtil::guard([&] { work(*session); });
-    });
-}
-
 void ZorvelImpl::setLatitude(double latitude, double longitude, float horizontalAccuracy,
                              float verticalAccuracy)
 {

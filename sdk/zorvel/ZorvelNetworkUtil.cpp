@@ -10,7 +10,7 @@
 
 namespace {
 
-struct State {
+struct NetworkState {
     // Guards the status and the settings; the change notification is posted while it is held,
     // and its observers may read the status again (the same thread), hence recursive.
     std::recursive_mutex mutex;
@@ -26,9 +26,9 @@ struct State {
     Foundation::NotificationCenter::Observer observer;
 };
 
-State& state()
+NetworkState& networkState()
 {
-    static Foundation::NoDestructor<State> s_state;
+    static Foundation::NoDestructor<NetworkState> s_state;
     return *s_state;
 }
 
@@ -40,38 +40,38 @@ std::atomic<bool> s_notReachable{false};
 
 std::string ZorvelNetworkUtil::collectorHost()
 {
-    std::lock_guard lock(state().mutex);
-    return state().collectorHost;
+    std::lock_guard lock(networkState().mutex);
+    return networkState().collectorHost;
 }
 
 void ZorvelNetworkUtil::setCollectorHost(std::string host)
 {
-    std::lock_guard lock(state().mutex);
-    state().collectorHost = std::move(host);
+    std::lock_guard lock(networkState().mutex);
+    networkState().collectorHost = std::move(host);
 }
 
 std::string ZorvelNetworkUtil::adServerHost()
 {
-    std::lock_guard lock(state().mutex);
-    return state().adServerHost;
+    std::lock_guard lock(networkState().mutex);
+    return networkState().adServerHost;
 }
 
 void ZorvelNetworkUtil::setAdServerHost(std::string host)
 {
-    std::lock_guard lock(state().mutex);
-    state().adServerHost = std::move(host);
+    std::lock_guard lock(networkState().mutex);
+    networkState().adServerHost = std::move(host);
 }
 
 std::string ZorvelNetworkUtil::adLogHost()
 {
-    std::lock_guard lock(state().mutex);
-    return state().adLogHost;
+    std::lock_guard lock(networkState().mutex);
+    return networkState().adLogHost;
 }
 
 void ZorvelNetworkUtil::setAdLogHost(std::string host)
 {
-    std::lock_guard lock(state().mutex);
-    state().adLogHost = std::move(host);
+    std::lock_guard lock(networkState().mutex);
+    networkState().adLogHost = std::move(host);
 }
 
 void ZorvelNetworkUtil::applyRawStatus(int rawStatus)
@@ -90,26 +90,27 @@ void ZorvelNetworkUtil::applyRawStatus(int rawStatus)
 
 void ZorvelNetworkUtil::initNetworkReachability()
 {
-    std::lock_guard lock(state().mutex);
-    if (state().started)
+    std::lock_guard lock(networkState().mutex);
+    if (networkState().started)
         return;
-    state().observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+    networkState().observer = Foundation::NotificationCenter::defaultCenter().addObserver(
         ZorvelReachabilityChangedNotification, {},
         [](const Foundation::Notification& n) { updateNetworkStatus(n); });
-    state().hostReachability = ZorvelReachability::zorvelReachabilityWithHostName(state().adServerHost);
-    if (state().hostReachability)
-        state().hostReachability->zorvelStartNotifier();
+    networkState().hostReachability =
+        ZorvelReachability::zorvelReachabilityWithHostName(networkState().adServerHost);
+    if (networkState().hostReachability)
+        networkState().hostReachability->zorvelStartNotifier();
     int raw = 0;
     if (auto internet = ZorvelReachability::zorvelReachabilityForInternetConnection())
         raw = internet->zorvelCurrentReachabilityStatus();
     ZorvelUtil::debugLog("initial network status [%d] ========= ", raw);
     applyRawStatus(raw);
-    state().started = true;
+    networkState().started = true;
 }
 
 void ZorvelNetworkUtil::updateNetworkStatus(const Foundation::Notification& notification)
 {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(networkState().mutex);
     auto reachability = notification.object.objectAs<ZorvelReachability>();
     int raw = reachability ? reachability->zorvelCurrentReachabilityStatus() : 0;
     ZorvelUtil::debugLog("updated network status [%d] ======== ", raw);
@@ -129,75 +130,76 @@ int32_t ZorvelNetworkUtil::networkStatus()
 
 std::string ZorvelNetworkUtil::serverURL()
 {
-    std::lock_guard lock(state().mutex);
-    if (!state().serverURL)
-        state().serverURL = "http://" + state().collectorHost + "/aas.do";
-    return *state().serverURL;
+    std::lock_guard lock(networkState().mutex);
+    if (!networkState().serverURL)
+        networkState().serverURL = "http://" + networkState().collectorHost + "/aas.do";
+    return *networkState().serverURL;
 }
 
 void ZorvelNetworkUtil::setServerURL(std::string url)
 {
     ZorvelUtil::guard([&] {
-        std::lock_guard lock(state().mutex);
-        state().serverURL = std::move(url);
+        std::lock_guard lock(networkState().mutex);
+        networkState().serverURL = std::move(url);
     });
 }
 
 void ZorvelNetworkUtil::setSecureTransportEnabled(bool enabled)
 {
     ZorvelUtil::guard([&] {
-        std::lock_guard lock(state().mutex);
-        state().serverURL = (enabled ? "https://" : "http://") + state().collectorHost + "/aas.do";
+        std::lock_guard lock(networkState().mutex);
+        networkState().serverURL =
+            (enabled ? "https://" : "http://") + networkState().collectorHost + "/aas.do";
     });
 }
 
 std::string ZorvelNetworkUtil::adServerUrl()
 {
-    std::lock_guard lock(state().mutex);
-    if (!state().adServerURL)
-        state().adServerURL = "http://" + state().adServerHost + "/v5/getAds.do";
-    return *state().adServerURL;
+    std::lock_guard lock(networkState().mutex);
+    if (!networkState().adServerURL)
+        networkState().adServerURL = "http://" + networkState().adServerHost + "/v5/getAds.do";
+    return *networkState().adServerURL;
 }
 
 void ZorvelNetworkUtil::setAdServerUrl(std::string url)
 {
     ZorvelUtil::guard([&] {
-        std::lock_guard lock(state().mutex);
-        if (state().adServerURL != url)
-            state().adServerURL = std::move(url);
+        std::lock_guard lock(networkState().mutex);
+        if (networkState().adServerURL != url)
+            networkState().adServerURL = std::move(url);
     });
 }
 
 std::string ZorvelNetworkUtil::adLogServerUrl()
 {
-    std::lock_guard lock(state().mutex);
-    if (!state().adLogServerURL)
-        state().adLogServerURL = "http://" + state().adLogHost + "/postAdLog.do";
-    return *state().adLogServerURL;
+    std::lock_guard lock(networkState().mutex);
+    if (!networkState().adLogServerURL)
+        networkState().adLogServerURL = "http://" + networkState().adLogHost + "/postAdLog.do";
+    return *networkState().adLogServerURL;
 }
 
 void ZorvelNetworkUtil::setAdLogServerUrl(std::string url)
 {
     ZorvelUtil::guard([&] {
-        std::lock_guard lock(state().mutex);
-        if (state().adLogServerURL != url)
-            state().adLogServerURL = std::move(url);
+        std::lock_guard lock(networkState().mutex);
+        if (networkState().adLogServerURL != url)
+            networkState().adLogServerURL = std::move(url);
     });
 }
 
 std::string ZorvelNetworkUtil::hollinServerUrl()
 {
-    std::lock_guard lock(state().mutex);
-    if (!state().hollinServerURL)
-        state().hollinServerURL = std::string("https://") + DefaultHollinHost + "/";
-    return *state().hollinServerURL;
+    std::lock_guard lock(networkState().mutex);
+    if (!networkState().hollinServerURL)
+        networkState().hollinServerURL = std::string("https://") + DefaultHollinHost + "/";
+    return *networkState().hollinServerURL;
 }
 
 void ZorvelNetworkUtil::setHollinServerUrl(std::string url)
 {
     ZorvelUtil::guard([&] {
-        std::lock_guard lock(state().mutex);
-        if (state().hollinServerURL != url)
-            state().hollinServerURL = std::move(url);
+        std::lock_guard lock(networkState().mutex);
+        if (networkState().hollinServerURL != url)
+            networkState().hollinServerURL = std::move(url);
     });
 }

@@ -8,11 +8,13 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TimeZone.h"
+#include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
 #include "sdk/zorvel/ZorvelHTTPResponse.h"
 #include "sdk/zorvel/ZorvelProtocolData.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
+#include "sdk/zorvel/detail/ArchivedDate.h"
 
 #include <atomic>
 #include <cmath>
@@ -46,13 +48,6 @@ Value dateValue(const std::optional<Date>& date)
     return date ? Value(*date) : Value();
 }
 
-std::optional<Date> optionalDate(const Value& value)
-{
-    if (!value.isDate())
-        return std::nullopt;
-    return value.date();
-}
-
 std::optional<std::string> optionalText(const Value& value)
 {
     if (const std::string* text = value.asString())
@@ -63,14 +58,6 @@ std::optional<std::string> optionalText(const Value& value)
 int32_t keyHash(const std::string& apiKey)
 {
     return int32_t(ZorvelUtil::fileNameHash(apiKey));
-}
-
-// The API key is a secret of the application: log lines show only its first characters.
-std::string redacted(const std::string& apiKey)
-{
-    if (apiKey.size() <= 8)
-        return "****";
-    return apiKey.substr(0, 4) + "****";
 }
 
 // Writes a root value with the keyed archiver and excludes the file from backup.
@@ -257,7 +244,7 @@ ZorvelSession::sessionWithApiKey(const std::string& apiKey, std::optional<Date> 
         version = bundleVersion.isString() ? bundleVersion.string() : std::string();
     }
     auto session = initWithAPIKey(apiKey, version, startTime, std::move(environment));
-    ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", redacted(apiKey));
+    ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", Zorvel::redactedKey(apiKey));
     return session;
 }
 
@@ -317,9 +304,9 @@ std::shared_ptr<ZorvelSession> ZorvelSession::sessionWithCoder(Foundation::Keyed
     auto session = std::shared_ptr<ZorvelSession>(new ZorvelSession(Restored{}));
     ZorvelSession& s = *session;
     s.m_serializationVersion = SerializationVersion;
-    s.m_startTime = optionalDate(coder.decodeObjectForKey("startTime"));
-    s.m_endTime = optionalDate(coder.decodeObjectForKey("endTime"));
-    s.m_pauseTime = optionalDate(coder.decodeObjectForKey("pauseTime"));
+    s.m_startTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("startTime"));
+    s.m_endTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("endTime"));
+    s.m_pauseTime = ZorvelArchive::optionalDate(coder.decodeObjectForKey("pauseTime"));
     s.m_totalPauseIntervalMillis = coder.decodeInt64ForKey("pauseIntervalMillis");
     Value counts = coder.decodeObjectForKey("eventCounts");
     if (counts.isDictionary())
@@ -354,7 +341,7 @@ std::shared_ptr<ZorvelSession> ZorvelSession::sessionWithCoder(Foundation::Keyed
     s.m_pageViewCount = coder.decodeInt32ForKey("pageViewCount");
     s.m_locale = optionalText(coder.decodeObjectForKey("locale")).value_or("");
     s.m_timeZone = optionalText(coder.decodeObjectForKey("timeZone")).value_or("");
-    s.m_age = optionalDate(coder.decodeObjectForKey("age"));
+    s.m_age = ZorvelArchive::optionalDate(coder.decodeObjectForKey("age"));
     s.m_gender = coder.decodeInt32ForKey("gender");
     s.m_pushToken = optionalText(coder.decodeObjectForKey("pushToken"));
     return session;
@@ -514,12 +501,16 @@ void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dicti
 
 void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dictionary& parameters, bool timed)
 {
-    ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@]", name,
-                         Value(parameters));
+    // The debug lines' arguments copy the parameters: made only when the lines are written.
+    const bool debug = ZorvelUtil::isDebugLogEnabled();
+    if (debug)
+        ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@]", name,
+                             Value(parameters));
     if (name.empty() || parameters.size() > MaxEventParameters) {
         m_eventLogComplete = false;
-        ZorvelUtil::debugLog("ZorvelSession: Event eventName[%@] with parameters[%@] not recorded", name,
-                             Value(parameters));
+        if (debug)
+            ZorvelUtil::debugLog("ZorvelSession: Event eventName[%@] with parameters[%@] not recorded", name,
+                                 Value(parameters));
         return;
     }
     Value* count = m_eventCounts.find(name);
@@ -536,8 +527,9 @@ void ZorvelSession::recordEvent(const std::string& name, const Foundation::Dicti
     } else {
         m_eventLogComplete = false;
     }
-    ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@] complete", name,
-                         Value(parameters));
+    if (debug)
+        ZorvelUtil::debugLog("ZorvelSession: Recording event eventName[%@] with parameters[%@] complete",
+                             name, Value(parameters));
 }
 
 void ZorvelSession::endTimedEvent(const std::string& name, const Foundation::Dictionary& parameters)

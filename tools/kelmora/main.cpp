@@ -37,12 +37,15 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/services/IdentifierManager.h"
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "sdk/zorvel/Zorvel.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ToolkitParts.h"
 
@@ -225,6 +228,11 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
                 demo.videoSiteHost().c_str());
     std::fflush(stdout);
     SettingsManager::setFixedServerURL(addresses->baseURL);
+    // The analytics agent reports to the demo's collector and watches the loopback host, so
+    // nothing asks DNS for the vendor's public names.
+    ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
+    ZorvelNetworkUtil::setCollectorHost(addresses->baseURL.substr(addresses->baseURL.find("://") + 3));
+    Zorvel::setServerURL(addresses->baseURL + "/aas.do");
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
     Helper::setVideoSiteHost(demo.videoSiteHost());
     return true;
@@ -385,6 +393,8 @@ int main(int argc, char** argv)
     ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()
                                                                  : System::DeviceProfile::tablet());
+    // The ad-support framework is there when the profile carries an advertising identifier.
+    AdSupport::IdentifierManager::registerClasses();
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
     const char* bundle = std::getenv("KELMORA_BUNDLE");
     if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))

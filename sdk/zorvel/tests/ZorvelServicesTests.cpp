@@ -2,11 +2,13 @@
 #include "sdk/zorvel/ZorvelHeartBeater.h"
 #include "sdk/zorvel/ZorvelImageCache.h"
 #include "sdk/zorvel/ZorvelReachability.h"
+#include "sdk/zorvel/ZorvelSharedData.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,29 @@ TEST(ZorvelImageCacheTest, EvictsTheLeastRecentlyUsedWhenFull)
     EXPECT_NE(again, cache);
     EXPECT_EQ(again->storedIds().size(), 2u);
     EXPECT_EQ(again->get("1").string(), "image1");
+}
+
+TEST(ZorvelSharedDataTest, KeepsTheIdentityUserIdInTheDefaultsAndRemovesItForNothingOrEmpty)
+{
+    auto shared = ZorvelSharedData::instance();
+    EXPECT_EQ(shared, ZorvelSharedData::instance());
+    EXPECT_TRUE(shared->storedHollinUserID().isNull());
+    struct Case {
+        std::optional<std::string> given;
+        std::optional<std::string> stored;
+    } cases[] = {{"u-42", "u-42"}, {"", std::nullopt}, {"u-43", "u-43"}, {std::nullopt, std::nullopt}};
+    for (const Case& c : cases) {
+        shared->storeHollinUserID(c.given);
+        // Read from the store through a new defaults object, as the ad library will.
+        Foundation::UserDefaults::resetStandardUserDefaults();
+        Foundation::Value stored =
+            Foundation::UserDefaults::standardUserDefaults()->objectForKey("com.zorvel.hollinuser");
+        if (c.stored)
+            EXPECT_EQ(stored.string(), *c.stored) << c.given.value_or("(nothing)");
+        else
+            EXPECT_TRUE(stored.isNull()) << c.given.value_or("(nothing)");
+        EXPECT_EQ(shared->storedHollinUserID(), stored);
+    }
 }
 
 } // namespace

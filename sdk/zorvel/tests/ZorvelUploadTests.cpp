@@ -206,9 +206,11 @@ TEST_F(ZorvelUploadTest, StoredBlocksGoAgainAfterARestartAndOldKeysArePurged)
 
     onQueue([] { ZorvelDataSender::instance(); });
     ASSERT_TRUE(waitFor([&] { return collector.requestCount() == 2 && runningTasks() == 0; }));
-    auto requests = collector.requests();
-    EXPECT_EQ(requests[0].body, "first");
-    EXPECT_EQ(requests[1].body, "second");
+    // Both go out at once, so they may arrive in either order; the old key's block never goes.
+    std::multiset<std::string> bodies;
+    for (const auto& request : collector.requests())
+        bodies.insert(request.body);
+    EXPECT_EQ(bodies, (std::multiset<std::string>{"first", "second"}));
     for (const auto& file : files)
         EXPECT_FALSE(fileExists(file)) << file;
     auto reread = ZorvelDataSenderIndex::instantiatedIndex();

@@ -591,7 +591,7 @@ TEST(ShellProgramTest, AFreshLaunchShowsTheSplashThenHandsTheBlackWindowOver)
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         std::string shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/splash.txt";
-        ASSERT_TRUE(Foundation::Data::fromString("wait 0.5\nsnapshot splash\nwait 3\nsnapshot handed\n")
+        ASSERT_TRUE(Foundation::Data::fromString("snapshot splash\nwait 3.5\nsnapshot handed\n")
                         .writeToFile(script, true));
         ShellRun run = runShell(
             {"--home", home, "--port", "0", "--device", device, "--script", script, "--snapshot", shots});
