@@ -4,15 +4,23 @@
 // the demo collector, which names the signal and the function the crashed thread stopped in.
 #include "sdk/zorvel/ZorvelSession.h"
 
+#include "demo/DemoServer.h"
 #include "demo/zorvel/Collector.h"
 #include "demo/zorvel/EnvelopeReader.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
+#include "sdk/zorvel/ZorvelImpl.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReport.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +210,52 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
             " " + report->signalInfo()->code() + " in " + (top ? top->symbolName() : std::string("???"));
         EXPECT_TRUE(log.contains(expected)) << expected;
     }
+}
+
+TEST(ZorvelCrashReportingTest, WithCrashReportingOnTheStartEnablesTheReporterAndErrorsCarryLiveReports)
+{
+    Demo::DemoServer server;
+    Demo::DemoServer::Options options;
+    options.shows = 1;
+    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+    std::string failure;
+    std::optional<Demo::DemoServer::Addresses> addresses = server.start(options, &failure);
+    ASSERT_TRUE(addresses) << failure;
+    ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
+    Zorvel::setServerURL(addresses->baseURL + "/aas.do");
+    auto envelopes = [&](size_t count) {
+        Foundation::RunLoop::main().runUntil(
+            [&] { return server.zorvelCollector().envelopes().size() >= count; }, std::chrono::seconds(20));
+        return server.zorvelCollector().envelopes();
+    };
+
+    Testing::LogCapture log;
+    Zorvel::setCrashReportingEnabled(true);
+    Zorvel::startSession("ABCDEFGHIJ0123456789");
+    EXPECT_TRUE(log.contains("Zorvel: crash reporting enabled"));
+    EXPECT_FALSE(log.contains("Zorvel: Failed to initialize crash reporter"));
+    EXPECT_TRUE(ZorvelCrashReporter::sharedReporter()->isEnabled());
+    ASSERT_EQ(envelopes(1).size(), 1u);
+
+    Zorvel::logError("load", "no catalogue", Foundation::Error::withDescription("Kelmora", 4, "offline"));
+    ZorvelImpl::instance()->queue()->sync([] {});
+    Foundation::NotificationCenter::defaultCenter().post(UIKit::ApplicationWillResignActiveNotification);
+    std::vector<Demo::Analytics::Envelope> got = envelopes(2);
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got[1].sessions.size(), 1u);
+    ASSERT_EQ(got[1].sessions[0].errors.size(), 1u);
+    const Demo::Analytics::ErrorEntry& error = got[1].sessions[0].errors[0];
+    EXPECT_EQ(error.errorId, "load");
+    ASSERT_TRUE(error.report);
+    Foundation::ErrorPtr decodeError;
+    auto report = ZorvelCrashReport::initWithData(Data::fromString(*error.report), &decodeError);
+    ASSERT_TRUE(report) << decodeError->description();
+    EXPECT_EQ(report->signalInfo()->name(), "SIGTRAP");
+    EXPECT_EQ(report->signalInfo()->code(), "TRAP_TRACE");
+    int crashed = 0;
+    for (const auto& thread : report->threads())
+        crashed += thread->crashed();
+    EXPECT_EQ(crashed, 1);
 }
 
 } // namespace
