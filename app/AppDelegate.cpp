@@ -141,7 +141,8 @@ void callIfSet(const Function& function, Arguments&&... arguments)
 
 AppDelegate::Agents AppDelegate::Agents::sdk()
 {
-    return {.startPerformanceAgent = DrovaneAgent::startWithApplicationToken,
+    return {.startPerformanceAgent =
+                [](const std::string& token) { DrovaneAgent::startWithApplicationToken(token); },
             .setAnalyticsAppVersion = [](const std::string& version) { Zorvel::setAppVersion(version); },
             .startAnalyticsSession = [](const std::string& apiKey) { Zorvel::startSession(apiKey); },
             .logAnalyticsEvent = [](const std::string& name, const Foundation::Dictionary& parameters,

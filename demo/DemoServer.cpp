@@ -145,6 +145,7 @@ struct DemoServer::Impl {
     std::string reportPage; // what "/_demo/report_problem" set; empty: the generated page
 
     Analytics::Collector zorvel;
+    Performance::Collector drovane;
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -526,6 +527,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.configure(*d.secure);
     d.zorvel.registerRoutes(*d.plain);
     d.zorvel.registerRoutes(*d.secure);
+    d.drovane.registerRoutes(*d.plain, false);
+    d.drovane.registerRoutes(*d.secure, true);
     d.plainThread = std::thread([server = d.plain.get()] { server->listen_after_bind(); });
     d.secureThread = std::thread([server = d.secure.get()] { server->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -609,6 +612,11 @@ int DemoServer::bumpCatalogue()
 Analytics::Collector& DemoServer::zorvelCollector()
 {
     return m_impl->zorvel;
+}
+
+Performance::Collector& DemoServer::drovaneCollector()
+{
+    return m_impl->drovane;
 }
 
 } // namespace Demo

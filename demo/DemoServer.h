@@ -22,10 +22,12 @@
 // the problem-report address answer that page from then on (an empty body: the generated page
 // again), so a test can show the application any page there. The generated archives, the CA
 // and the certificates are written into the data folder. Both listeners carry the analytics
-// collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report.
+// collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report, and the
+// performance collector (demo/drovane).
 #pragma once
 
 #include "demo/Catalogue.h"
+#include "demo/drovane/Collector.h"
 #include "demo/zorvel/Collector.h"
 
 #include <cstdint>
@@ -89,6 +91,8 @@ public:
 
     // The analytics collector ("/aas.do" on both listeners) and what it received.
     Analytics::Collector& zorvelCollector();
+    // The performance collector ("/mobile/v1/connect" and "/mobile/v1/data" on both listeners).
+    Performance::Collector& drovaneCollector();
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/webview/WebViewClasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ void expectNibError(const Foundation::ErrorPtr& error)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_registered = (UIKit::registerClasses(), true);
+    static const bool s_registered = (UIKit::registerWebViewClasses(), true);
     (void)s_registered;
     Foundation::ErrorPtr error;
     auto nib = UIKit::Nib::nibWithData(Foundation::Data(data, size), "fuzz", &error);

@@ -215,7 +215,7 @@ private:
 class Host final : public WebKit::FrameHost {
 public:
     bool frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLRequestPtr& request,
-                              WebKit::NavigationType) override
+                              WebKit::NavigationType, const WebKit::NavigationStarter&) override
     {
         if (!m_topOffered)
             return m_topOffered = true;

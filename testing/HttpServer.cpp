@@ -368,4 +368,14 @@ void HttpServer::dispatch(const HttpRequest& request, HttpResponse& response) co
     }
 }
 
+uint16_t HttpServer::closedPort()
+{
+    HttpServer server;
+    if (!server.start())
+        return 0;
+    uint16_t port = server.port();
+    server.stop();
+    return port;
+}
+
 } // namespace Testing

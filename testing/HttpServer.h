@@ -74,6 +74,8 @@ public:
     void stop();
     bool isRunning() const { return m_listenFd >= 0; }
     uint16_t port() const { return m_port; }
+    // A port on 127.0.0.1 nobody listens on now: one a server had and gave back.
+    static uint16_t closedPort();
     bool isTls() const { return m_tls.has_value(); }
     // "http://127.0.0.1:<port>" (https for TLS); host may be "localhost" for name checks.
     std::string origin(const std::string& host = "127.0.0.1") const;

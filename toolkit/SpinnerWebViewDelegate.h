@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/uikit/ActivityIndicatorView.h"
-#include "platform/uikit/WebViewDelegate.h"
+#include "platform/webview/WebViewDelegate.h"
 
 #include <memory>
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "platform/webview/WebViewClasses.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
@@ -89,6 +90,7 @@ void registerClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         UIKit::registerClasses();
+        UIKit::registerWebViewClasses();
         UIKit::registerNibClass<UIProgressViewEx>();
         UIKit::registerNibClass<UITableViewWithNoDataHandler>();
         UIKit::registerNibClass<UITableViewWithEmptyNews>();

@@ -12,7 +12,7 @@
 
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/View.h"
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 #include "toolkit/SpinnerWebViewDelegate.h"
 
 #include <memory>

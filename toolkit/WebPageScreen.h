@@ -14,7 +14,7 @@
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ViewController.h"
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 #include "toolkit/SpinnerWebViewDelegate.h"
 
 #include <memory>

@@ -27,7 +27,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/uikit/ActivityIndicatorView.h"
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include <cstdint>
 #include <memory>

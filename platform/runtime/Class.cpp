@@ -131,6 +131,14 @@ std::shared_ptr<const Class> classNamed(std::string_view name)
     });
 }
 
+void unregisterClass(std::string_view name)
+{
+    ClassTable::write([&](ClassRecords& records) {
+        if (auto it = records.find(name); it != records.end())
+            it->second.cls = nullptr;
+    });
+}
+
 std::vector<std::shared_ptr<const Class>> classList()
 {
     return ClassTable::read([](const ClassRecords& records) {

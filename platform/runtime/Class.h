@@ -86,6 +86,9 @@ private:
 // superclass need not be registered yet.
 std::shared_ptr<const Class> registerClass(ClassDescription description);
 std::shared_ptr<const Class> classNamed(std::string_view name);
+// Makes the name unknown again (its property and method tables stay), so code that looks the
+// class up by name finds it absent, as on a device without that framework. Tests use it.
+void unregisterClass(std::string_view name);
 // Every registered class, ordered by name.
 std::vector<std::shared_ptr<const Class>> classList();
 std::vector<std::shared_ptr<const Class>> classesWithTag(std::string_view tag);

@@ -29,19 +29,14 @@ std::vector<double> numbers(const Foundation::Value& value, size_t count, std::s
     return result;
 }
 
+// "#RRGGBB" or "#RRGGBBAA".
 std::optional<Color> hexColor(std::string_view text)
 {
-    if (text.size() != 7 && text.size() != 9)
+    auto rgba =
+        text.size() == 7 || text.size() == 9 ? CoreGraphics::colorFromHex(text.substr(1)) : std::nullopt;
+    if (!rgba)
         return std::nullopt;
-    double components[4] = {0, 0, 0, 1};
-    for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
-        int high = Foundation::hexDigitValue(text[i]);
-        int low = Foundation::hexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        components[c] = (high * 16 + low) / 255.0;
-    }
-    return Color::colorWithRed(components[0], components[1], components[2], components[3]);
+    return Color::colorWithRed(rgba->red, rgba->green, rgba->blue, rgba->alpha);
 }
 
 } // namespace

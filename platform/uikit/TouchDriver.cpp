@@ -13,7 +13,6 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TreeDump.h"
-#include "platform/uikit/WebView.h"
 #include "platform/uikit/Window.h"
 
 #include <algorithm>
@@ -219,17 +218,16 @@ Result TouchDriver::tapText(std::string_view text)
 Result TouchDriver::tapLink(std::string_view text)
 {
     for (const auto& view : TreeDump::visibleViews(nullptr)) {
-        auto web = std::dynamic_pointer_cast<WebView>(view);
-        auto link = web ? web->rectOfLink(text) : std::nullopt;
+        auto link = view->rectOfLink(text);
         if (!link)
             continue;
-        Rect shown = link->intersection(web->bounds());
+        Rect shown = link->intersection(view->bounds());
         if (shown.isEmpty())
-            return failure("the link \"" + std::string(text) + "\" is scrolled out of " + nameOf(*web));
+            return failure("the link \"" + std::string(text) + "\" is scrolled out of " + nameOf(*view));
         Point point =
-            web->window()->convertPointToWindow(web->convertPointToView(shown.center(), nullptr), nullptr);
+            view->window()->convertPointToWindow(view->convertPointToView(shown.center(), nullptr), nullptr);
         Result tapped = tapPoint(point);
-        if (tapped.ok && (!tapped.view || !tapped.view->isDescendantOfView(web)))
+        if (tapped.ok && (!tapped.view || !tapped.view->isDescendantOfView(view)))
             return {false,
                     "the touch on the link \"" + std::string(text) + "\" went to " +
                         (tapped.view ? nameOf(*tapped.view) : std::string("no view")),

@@ -56,8 +56,8 @@ public:
     // A point on the screen, in points.
     Result tapPoint(CoreGraphics::Point point);
     Result tapView(const std::shared_ptr<View>& view);
-    // The first link whose text holds `text` on the page of a visible web view (WebView), front
-    // to back.
+    // The first link whose text holds `text` on a visible view that shows links (a web view's
+    // page: View::rectOfLink), front to back.
     Result tapLink(std::string_view text);
 
     // Each character goes to the first responder's insertText (KeyInput), "\n" as the return

@@ -22,7 +22,6 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "platform/uikit/detail/ScrollingClasses.h"
-#include "platform/uikit/detail/WebViewClasses.h"
 
 #include <mutex>
 
@@ -66,7 +65,6 @@ void registerClasses()
         registerControlNibClasses();
         detail::registerScrollingClasses();
         registerInputClasses();
-        detail::registerWebViewClasses();
     });
 }
 

@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CoreGraphics {
@@ -218,6 +219,10 @@ public:
     // How the touch driver and the dump name the view; empty: none.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    // Where the first link whose text holds `text` lies among what this view shows, in its own
+    // coordinates; nothing for a view that shows no links (a web view answers for its page).
+    // The touch driver's tapLink asks every visible view.
+    virtual std::optional<Rect> rectOfLink(std::string_view text) const { return std::nullopt; }
 
     // The controller whose view this is, else the superview.
     std::shared_ptr<Responder> nextResponder() const override;

@@ -3,7 +3,9 @@
 // dropped); a reload or a location.replace changes nothing here, and going back or forward
 // only moves the current place once the page there has loaded again. Each item keeps what
 // its page is loaded again from: the request, or the document the application gave and the
-// address it stood at. At most `Capacity` items are kept (the oldest go first).
+// address it stood at, and whether the application asked for it (a page that a link or a script
+// went to is not the application's own, WebFrame::isStartedByOwnMainPage). At most `Capacity` items are kept
+// (the oldest go first).
 #pragma once
 
 #include "platform/network/URLRequest.h"
@@ -22,6 +24,7 @@ public:
         std::optional<std::string> document;
         std::string mimeType;
         std::string textEncodingName;
+        bool byApplication = false;
     };
 
     static constexpr size_t Capacity = 100;

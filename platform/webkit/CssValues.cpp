@@ -35,19 +35,6 @@ std::optional<Color> namedColor(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<Color> hexColor(std::string_view digits)
-{
-    if (digits.size() != 3 && digits.size() != 6)
-        return std::nullopt;
-    int values[6];
-    for (size_t i = 0; i < digits.size(); ++i)
-        if ((values[i] = Foundation::hexDigitValue(digits[i])) < 0)
-            return std::nullopt;
-    if (digits.size() == 3)
-        return byteColor(values[0] * 17, values[1] * 17, values[2] * 17);
-    return byteColor(values[0] * 16 + values[1], values[2] * 16 + values[3], values[4] * 16 + values[5]);
-}
-
 // "rgb(255, 0, 0)", "rgba(0,0,0,0.5)", components as numbers or percentages.
 std::optional<Color> functionalColor(std::string_view text)
 {
@@ -88,8 +75,11 @@ std::optional<Color> parseCssColor(std::string_view text)
     std::string value = Foundation::asciiLowercase(Foundation::trim(text));
     if (value.ends_with("!important"))
         value = Foundation::trim(value.substr(0, value.size() - 10));
-    if (value.starts_with("#"))
-        return hexColor(std::string_view(value).substr(1));
+    if (value.starts_with("#")) {
+        // "#RGB" and "#RRGGBB".
+        std::string_view digits = std::string_view(value).substr(1);
+        return digits.size() == 8 ? std::nullopt : CoreGraphics::colorFromHex(digits);
+    }
     if (auto color = functionalColor(value))
         return color;
     return namedColor(value);

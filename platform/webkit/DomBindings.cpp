@@ -153,84 +153,70 @@ void ScriptBindings::installNode()
             thisNode(c).setTextContent(duk_is_null_or_undefined(c, 0) ? "" : stringArgument(c, 0));
             return duk_ret_t(0);
         });
-    method(
-        -1, "appendChild",
-        [this](duk_context* c) {
-            Node& child = requireNode(c, 0);
-            thisNode(c).appendChild(child.shared_from_this());
-            duk_dup(c, 0);
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "insertBefore",
-        [this](duk_context* c) {
-            Node& child = requireNode(c, 0);
-            Node* reference = duk_is_null_or_undefined(c, 1) ? nullptr : &requireNode(c, 1);
-            thisNode(c).insertBefore(child.shared_from_this(), reference);
-            duk_dup(c, 0);
-            return duk_ret_t(1);
-        },
-        2);
-    method(
-        -1, "removeChild",
-        [this](duk_context* c) {
-            thisNode(c).removeChild(requireNode(c, 0));
-            duk_dup(c, 0);
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "replaceChild",
-        [this](duk_context* c) {
-            Node& child = requireNode(c, 0);
-            thisNode(c).replaceChild(child.shared_from_this(), requireNode(c, 1));
-            duk_dup(c, 1);
-            return duk_ret_t(1);
-        },
-        2);
-    method(
-        -1, "hasChildNodes",
-        [this](duk_context* c) {
-            duk_push_boolean(c, !thisNode(c).children().empty());
-            return duk_ret_t(1);
-        },
-        0);
-    method(
-        -1, "contains",
-        [this](duk_context* c) {
-            duk_push_boolean(c, thisNode(c).contains(nodeAt(0)));
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "getElementsByTagName",
-        [this](duk_context* c) {
-            Node& root = thisNode(c);
-            auto found = m_host.document().elementsByTagName(stringArgument(c, 0), &root);
-            pushNodeList(std::vector<Node*>(found.begin(), found.end()));
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "getElementsByClassName",
-        [this](duk_context* c) {
-            Node& root = thisNode(c);
-            auto wanted = classNames(stringArgument(c, 0));
-            std::vector<Node*> found;
-            root.forEachInclusive([&](Node& node) {
-                if (&node == &root || !node.isElement() || wanted.empty())
-                    return true;
-                auto& element = static_cast<Element&>(node);
-                if (std::all_of(wanted.begin(), wanted.end(),
-                                [&](const std::string& name) { return element.hasClass(name); }))
-                    found.push_back(&node);
-                return true;
-            });
-            pushNodeList(found);
-            return duk_ret_t(1);
-        },
-        1);
+    methods({
+        {"appendChild", 1,
+         [this](duk_context* c) {
+             Node& child = requireNode(c, 0);
+             thisNode(c).appendChild(child.shared_from_this());
+             duk_dup(c, 0);
+             return duk_ret_t(1);
+         }},
+        {"insertBefore", 2,
+         [this](duk_context* c) {
+             Node& child = requireNode(c, 0);
+             Node* reference = duk_is_null_or_undefined(c, 1) ? nullptr : &requireNode(c, 1);
+             thisNode(c).insertBefore(child.shared_from_this(), reference);
+             duk_dup(c, 0);
+             return duk_ret_t(1);
+         }},
+        {"removeChild", 1,
+         [this](duk_context* c) {
+             thisNode(c).removeChild(requireNode(c, 0));
+             duk_dup(c, 0);
+             return duk_ret_t(1);
+         }},
+        {"replaceChild", 2,
+         [this](duk_context* c) {
+             Node& child = requireNode(c, 0);
+             thisNode(c).replaceChild(child.shared_from_this(), requireNode(c, 1));
+             duk_dup(c, 1);
+             return duk_ret_t(1);
+         }},
+        {"hasChildNodes", 0,
+         [this](duk_context* c) {
+             duk_push_boolean(c, !thisNode(c).children().empty());
+             return duk_ret_t(1);
+         }},
+        {"contains", 1,
+         [this](duk_context* c) {
+             duk_push_boolean(c, thisNode(c).contains(nodeAt(0)));
+             return duk_ret_t(1);
+         }},
+        {"getElementsByTagName", 1,
+         [this](duk_context* c) {
+             Node& root = thisNode(c);
+             auto found = m_host.document().elementsByTagName(stringArgument(c, 0), &root);
+             pushNodeList(std::vector<Node*>(found.begin(), found.end()));
+             return duk_ret_t(1);
+         }},
+        {"getElementsByClassName", 1,
+         [this](duk_context* c) {
+             Node& root = thisNode(c);
+             auto wanted = classNames(stringArgument(c, 0));
+             std::vector<Node*> found;
+             root.forEachInclusive([&](Node& node) {
+                 if (&node == &root || !node.isElement() || wanted.empty())
+                     return true;
+                 auto& element = static_cast<Element&>(node);
+                 if (std::all_of(wanted.begin(), wanted.end(),
+                                 [&](const std::string& name) { return element.hasClass(name); }))
+                     found.push_back(&node);
+                 return true;
+             });
+             pushNodeList(found);
+             return duk_ret_t(1);
+         }},
+    });
     for (bool all : {false, true}) {
         method(
             -1, all ? "querySelectorAll" : "querySelector",
@@ -342,49 +328,41 @@ void ScriptBindings::installElement()
             return duk_ret_t(1);
         });
     }
-    method(
-        -1, "getAttribute",
-        [this](duk_context* c) {
-            auto value = thisElement(c).attribute(stringArgument(c, 0));
-            if (value)
-                pushString(c, *value);
-            else
-                duk_push_null(c);
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "setAttribute",
-        [this](duk_context* c) {
-            std::string name = stringArgument(c, 0);
-            thisElement(c).setAttribute(name, stringArgument(c, 1));
-            return duk_ret_t(0);
-        },
-        2);
-    method(
-        -1, "removeAttribute",
-        [this](duk_context* c) {
-            thisElement(c).removeAttribute(stringArgument(c, 0));
-            return duk_ret_t(0);
-        },
-        1);
-    method(
-        -1, "hasAttribute",
-        [this](duk_context* c) {
-            duk_push_boolean(c, thisElement(c).hasAttribute(stringArgument(c, 0)));
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "click",
-        [this](duk_context* c) {
-            Element& element = thisElement(c);
-            auto keep = element.shared_from_this();
-            if (fire(&element, "click", true, true))
-                m_host.activate(element, NavigationType::Other);
-            return duk_ret_t(0);
-        },
-        0);
+    methods({
+        {"getAttribute", 1,
+         [this](duk_context* c) {
+             auto value = thisElement(c).attribute(stringArgument(c, 0));
+             if (value)
+                 pushString(c, *value);
+             else
+                 duk_push_null(c);
+             return duk_ret_t(1);
+         }},
+        {"setAttribute", 2,
+         [this](duk_context* c) {
+             std::string name = stringArgument(c, 0);
+             thisElement(c).setAttribute(name, stringArgument(c, 1));
+             return duk_ret_t(0);
+         }},
+        {"removeAttribute", 1,
+         [this](duk_context* c) {
+             thisElement(c).removeAttribute(stringArgument(c, 0));
+             return duk_ret_t(0);
+         }},
+        {"hasAttribute", 1,
+         [this](duk_context* c) {
+             duk_push_boolean(c, thisElement(c).hasAttribute(stringArgument(c, 0)));
+             return duk_ret_t(1);
+         }},
+        {"click", 0,
+         [this](duk_context* c) {
+             Element& element = thisElement(c);
+             auto keep = element.shared_from_this();
+             if (fire(&element, "click", true, true))
+                 m_host.activate(element, NavigationType::Other);
+             return duk_ret_t(0);
+         }},
+    });
     // form.submit(): the form goes as a submit button would send it, without a submit event.
     method(
         -1, "submit",
@@ -452,23 +430,21 @@ void ScriptBindings::installDocument()
         duk_push_global_object(c);
         return duk_ret_t(1);
     });
-    method(
-        -1, "getElementById",
-        [this](duk_context* c) {
-            pushNode(m_host.document().elementById(stringArgument(c, 0)));
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "createElement",
-        [this](duk_context* c) {
-            std::string tag = stringArgument(c, 0);
-            if (tag.empty() || tag.find_first_of(" \t\r\n\f<>/=\"'") != std::string::npos)
-                throw DomError("InvalidCharacterError", "The tag name is not a valid name");
-            pushNode(m_host.document().createElement(tag).get());
-            return duk_ret_t(1);
-        },
-        1);
+    methods({
+        {"getElementById", 1,
+         [this](duk_context* c) {
+             pushNode(m_host.document().elementById(stringArgument(c, 0)));
+             return duk_ret_t(1);
+         }},
+        {"createElement", 1,
+         [this](duk_context* c) {
+             std::string tag = stringArgument(c, 0);
+             if (tag.empty() || tag.find_first_of(" \t\r\n\f<>/=\"'") != std::string::npos)
+                 throw DomError("InvalidCharacterError", "The tag name is not a valid name");
+             pushNode(m_host.document().createElement(tag).get());
+             return duk_ret_t(1);
+         }},
+    });
     for (bool comment : {false, true}) {
         method(
             -1, comment ? "createComment" : "createTextNode",
@@ -518,85 +494,79 @@ void ScriptBindings::installStyle()
     duk_push_heap_stash(c);
     duk_push_bare_object(c);
     m_styleHandler = duk_get_heapptr(c, -1);
-    method(
-        -1, "get",
-        [owner](duk_context* c) {
-            duk_dup(c, 1);
-            if (!duk_is_string(c, 1) || duk_has_prop(c, 0)) {
-                duk_dup(c, 1);
-                duk_get_prop(c, 0);
-                return duk_ret_t(1);
-            }
-            std::string key = stringArgument(c, 1);
-            Element& element = owner(c, 0);
-            pushString(c, key == "cssText" ? cssText(element) : element.styleValue(cssName(key)));
-            return duk_ret_t(1);
-        },
-        3);
-    method(
-        -1, "set",
-        [owner](duk_context* c) {
-            if (!duk_is_string(c, 1)) {
-                duk_dup(c, 1);
-                duk_dup(c, 2);
-                duk_put_prop(c, 0);
-                duk_push_true(c);
-                return duk_ret_t(1);
-            }
-            std::string key = stringArgument(c, 1);
-            std::string value = duk_is_null_or_undefined(c, 2) ? std::string() : stringArgument(c, 2);
-            Element& element = owner(c, 0);
-            if (key == "cssText")
-                element.setAttribute("style", value);
-            else
-                element.setStyleValue(cssName(key), value);
-            duk_push_true(c);
-            return duk_ret_t(1);
-        },
-        4);
+    methods({
+        {"get", 3,
+         [owner](duk_context* c) {
+             duk_dup(c, 1);
+             if (!duk_is_string(c, 1) || duk_has_prop(c, 0)) {
+                 duk_dup(c, 1);
+                 duk_get_prop(c, 0);
+                 return duk_ret_t(1);
+             }
+             std::string key = stringArgument(c, 1);
+             Element& element = owner(c, 0);
+             pushString(c, key == "cssText" ? cssText(element) : element.styleValue(cssName(key)));
+             return duk_ret_t(1);
+         }},
+        {"set", 4,
+         [owner](duk_context* c) {
+             if (!duk_is_string(c, 1)) {
+                 duk_dup(c, 1);
+                 duk_dup(c, 2);
+                 duk_put_prop(c, 0);
+                 duk_push_true(c);
+                 return duk_ret_t(1);
+             }
+             std::string key = stringArgument(c, 1);
+             std::string value = duk_is_null_or_undefined(c, 2) ? std::string() : stringArgument(c, 2);
+             Element& element = owner(c, 0);
+             if (key == "cssText")
+                 element.setAttribute("style", value);
+             else
+                 element.setStyleValue(cssName(key), value);
+             duk_push_true(c);
+             return duk_ret_t(1);
+         }},
+    });
     duk_put_prop_string(c, -2, "styleHandler");
 
     duk_push_bare_object(c);
-    void* methods = duk_get_heapptr(c, -1);
+    void* styleMethods = duk_get_heapptr(c, -1);
     auto ofThis = [owner](duk_context* c) -> Element& {
         duk_push_this(c);
         Element& element = owner(c, -1);
         duk_pop(c);
         return element;
     };
-    method(
-        -1, "setProperty",
-        [ofThis](duk_context* c) {
-            std::string name = stringArgument(c, 0);
-            ofThis(c).setStyleValue(name, stringArgument(c, 1));
-            return duk_ret_t(0);
-        },
-        2);
-    method(
-        -1, "getPropertyValue",
-        [ofThis](duk_context* c) {
-            pushString(c, ofThis(c).styleValue(stringArgument(c, 0)));
-            return duk_ret_t(1);
-        },
-        1);
-    method(
-        -1, "removeProperty",
-        [ofThis](duk_context* c) {
-            ofThis(c).setStyleValue(stringArgument(c, 0), "");
-            return duk_ret_t(0);
-        },
-        1);
+    methods({
+        {"setProperty", 2,
+         [ofThis](duk_context* c) {
+             std::string name = stringArgument(c, 0);
+             ofThis(c).setStyleValue(name, stringArgument(c, 1));
+             return duk_ret_t(0);
+         }},
+        {"getPropertyValue", 1,
+         [ofThis](duk_context* c) {
+             pushString(c, ofThis(c).styleValue(stringArgument(c, 0)));
+             return duk_ret_t(1);
+         }},
+        {"removeProperty", 1,
+         [ofThis](duk_context* c) {
+             ofThis(c).setStyleValue(stringArgument(c, 0), "");
+             return duk_ret_t(0);
+         }},
+    });
     duk_put_prop_string(c, -2, "styleMethods");
     duk_pop(c);
 
     duk_push_heapptr(c, m_elementProto);
-    accessor(-1, "style", [this, methods](duk_context* c) {
+    accessor(-1, "style", [this, styleMethods](duk_context* c) {
         thisElement(c);
         duk_push_this(c);
         if (!duk_get_prop_string(c, -1, StyleKey)) {
             duk_pop(c);
             duk_push_bare_object(c);
-            duk_push_heapptr(c, methods);
+            duk_push_heapptr(c, styleMethods);
             duk_set_prototype(c, -2);
             duk_dup(c, -2);
             duk_put_prop_string(c, -2, OwnerKey);

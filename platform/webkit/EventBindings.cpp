@@ -102,42 +102,36 @@ void ScriptBindings::installEvents()
 {
     duk_context* c = m_context;
     duk_push_heapptr(c, m_eventProto);
-    method(
-        -1, "initEvent",
-        [](duk_context* c) {
-            std::string type = stringArgument(c, 0);
-            bool bubbles = duk_to_boolean(c, 1), cancelable = duk_to_boolean(c, 2);
-            duk_push_this(c);
-            initialise(c, -1, type, bubbles, cancelable);
-            return duk_ret_t(0);
-        },
-        3);
-    method(
-        -1, "preventDefault",
-        [](duk_context* c) {
-            duk_push_this(c);
-            if (flag(c, -1, "cancelable"))
-                setFlag(c, -1, "defaultPrevented", true);
-            return duk_ret_t(0);
-        },
-        0);
-    method(
-        -1, "stopPropagation",
-        [](duk_context* c) {
-            duk_push_this(c);
-            setFlag(c, -1, StopKey, true);
-            return duk_ret_t(0);
-        },
-        0);
-    method(
-        -1, "stopImmediatePropagation",
-        [](duk_context* c) {
-            duk_push_this(c);
-            setFlag(c, -1, StopKey, true);
-            setFlag(c, -1, StopNowKey, true);
-            return duk_ret_t(0);
-        },
-        0);
+    methods({
+        {"initEvent", 3,
+         [](duk_context* c) {
+             std::string type = stringArgument(c, 0);
+             bool bubbles = duk_to_boolean(c, 1), cancelable = duk_to_boolean(c, 2);
+             duk_push_this(c);
+             initialise(c, -1, type, bubbles, cancelable);
+             return duk_ret_t(0);
+         }},
+        {"preventDefault", 0,
+         [](duk_context* c) {
+             duk_push_this(c);
+             if (flag(c, -1, "cancelable"))
+                 setFlag(c, -1, "defaultPrevented", true);
+             return duk_ret_t(0);
+         }},
+        {"stopPropagation", 0,
+         [](duk_context* c) {
+             duk_push_this(c);
+             setFlag(c, -1, StopKey, true);
+             return duk_ret_t(0);
+         }},
+        {"stopImmediatePropagation", 0,
+         [](duk_context* c) {
+             duk_push_this(c);
+             setFlag(c, -1, StopKey, true);
+             setFlag(c, -1, StopNowKey, true);
+             return duk_ret_t(0);
+         }},
+    });
 
     // new Event(type, {bubbles, cancelable})
     duk_push_global_object(c);

@@ -9,18 +9,30 @@
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/Page.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace WebKit {
 
 class WebFrame;
+
+// Who started a navigation the host is asked about: the page that asked for it (a link, a
+// script, a form, an iframe it made), as the frame it is shown in and which of that frame's
+// pages it is; no frame when the application asked (a load, a reload,
+// going back or forward) or a server redirected. WebFrame::isStartedByOwnMainPage reads it.
+struct NavigationStarter {
+    std::weak_ptr<const WebFrame> frame;
+    uint64_t page = 0;
+};
 
 class FrameHost {
 public:
     virtual ~FrameHost() = default;
 
-    // Asked before every navigation that would change what a frame shows; false leaves the
-    // frame as it is.
+    // Asked before every navigation that would change what a frame shows (and for every
+    // iframe a page asks for, even one gone before it loads); false leaves the frame as it is.
     virtual bool frameShouldStartLoad(WebFrame& frame, const Foundation::URLRequestPtr& request,
-                                      NavigationType type)
+                                      NavigationType type, const NavigationStarter& starter)
     {
         return true;
     }

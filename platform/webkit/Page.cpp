@@ -13,7 +13,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
-#include "platform/webkit/detail/FormControls.h"
+#include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageTimers.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -85,7 +85,9 @@ public:
                            return m_heap->timeLimitHits() != hits;
                        },
                        [this](int id) { m_bindings->forgetTimer(id); },
-                       [this](std::string_view level, std::string_view text) { console(level, text); }})
+                       [this](std::string_view level, std::string_view text) { console(level, text); }}),
+          m_input(*this, *m_bindings,
+                  [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); })
     {
         m_heap->countAlso(m_document->nodeBytes());
         m_heap->setStopHandler([this](bool memory) { scriptStopped(memory); });
@@ -109,11 +111,11 @@ public:
     bool scriptsStopped() const { return m_scriptsStopped; }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
-    void tap(Element& target);
-    Element* focusedElement() const;
-    void blur() { m_focused.reset(); }
-    void insertText(std::string_view text);
-    void deleteBackward();
+    void tap(Element& target) { m_input.tap(target); }
+    Element* focusedElement() const { return m_input.focusedElement(); }
+    void blur() { m_input.blur(); }
+    void insertText(std::string_view text) { m_input.insertText(text); }
+    void deleteBackward() { m_input.deleteBackward(); }
     void setOrientation(int degrees);
     void setViewport(CoreGraphics::Size viewport);
 
@@ -122,7 +124,7 @@ public:
     const PageSettings& settings() const override { return m_settings; }
     std::optional<std::string> resolve(std::string_view url) const override;
     void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) override;
-    void activate(Element& target, NavigationType type) override;
+    void activate(Element& target, NavigationType type) override { m_input.activate(target, type); }
     void console(std::string_view level, std::string_view text) override;
     bool write(std::string_view markup) override;
     Element* currentScript() const override { return m_running.empty() ? nullptr : m_running.back(); }
@@ -138,7 +140,7 @@ public:
     }
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
-    void submitForm(Element& form) override { submit(form, nullptr); }
+    void submitForm(Element& form) override { m_input.submit(form, nullptr); }
     std::string cookies() override;
     void setCookie(std::string_view line) override;
 
@@ -191,7 +193,6 @@ private:
         };
     }
     void changed();
-    void submit(Element& form, Element* submitter);
 
     Page& m_page;
     PageClient& m_client;
@@ -226,7 +227,8 @@ private:
     std::unordered_set<std::string> m_imageRequests;
     std::optional<Layout> m_layout;
     bool m_displayAsked = false;
-    std::weak_ptr<Node> m_focused;
+    // Taps, the focused field, typed keys and form submission.
+    detail::PageInput m_input;
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
@@ -705,132 +707,10 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
     m_client.pageRequestsNavigation(m_page, *resolved, type, replace, newWindow);
 }
 
-void Page::Impl::activate(Element& target, NavigationType type)
-{
-    using detail::FormControl;
-    for (Node* node = &target; node; node = node->parent()) {
-        if (!node->isElement())
-            continue;
-        auto& element = static_cast<Element&>(*node);
-        if ((element.hasTag("a") || element.hasTag("area")) && element.hasAttribute("href")) {
-            bool newWindow = Foundation::lowercase(element.attribute("target").value_or("")) == "_blank";
-            navigate(*element.attribute("href"), type, false, newWindow);
-            return;
-        }
-        FormControl control = detail::formControlOf(element);
-        if (element.hasAttribute("disabled") && control != FormControl::None)
-            return;
-        if (control == FormControl::Radio) {
-            detail::checkRadio(element);
-            return;
-        }
-        if (control == FormControl::Checkbox) {
-            detail::toggleCheckbox(element);
-            return;
-        }
-        if (detail::takesText(control)) {
-            m_focused = element.shared_from_this();
-            return;
-        }
-        if (detail::submitsForm(element)) {
-            if (Element* form = detail::formOf(element))
-                submit(*form, &element);
-            return;
-        }
-        if (control == FormControl::Button)
-            return;
-        if (element.hasTag("label")) {
-            // The label's control gets a click of its own, whose default action is the control's.
-            Element* labeled = detail::labeledControl(element);
-            if (labeled && !labeled->contains(&target) && m_bindings->fire(labeled, "click", true, true))
-                activate(*labeled, type);
-            return;
-        }
-    }
-}
-
-void Page::Impl::submit(Element& form, Element* submitter)
-{
-    // An empty or missing action sends the form to the document's own address.
-    std::string action = Foundation::trim(form.attribute("action").value_or(""));
-    auto resolved = resolve(action.empty() ? m_document->url() : action);
-    if (!resolved) {
-        Foundation::log("Page: no form submission to an unusable address: %s", action);
-        return;
-    }
-    FormSubmission submission;
-    std::string data = detail::encodeFormData(form, submitter);
-    if (Foundation::asciiLowercase(Foundation::trim(form.attribute("method").value_or(""))) == "post") {
-        submission.url = *resolved;
-        submission.method = "POST";
-        submission.body = std::move(data);
-        submission.contentType = "application/x-www-form-urlencoded";
-    } else {
-        // A GET submission carries the fields as the query, in place of the action's own.
-        std::string url = resolved->substr(0, resolved->find('#'));
-        submission.url = url.substr(0, url.find('?')) + "?" + data;
-    }
-    m_client.pageSubmitsForm(m_page, submission);
-}
-
-Element* Page::Impl::focusedElement() const
-{
-    auto node = m_focused.lock();
-    if (!node || !node->isElement() || !m_document->isConnected(*node))
-        return nullptr;
-    auto* element = static_cast<Element*>(node.get());
-    return detail::takesText(detail::formControlOf(*element)) && !element->hasAttribute("disabled") ? element
-                                                                                                    : nullptr;
-}
-
-void Page::Impl::insertText(std::string_view text)
-{
-    Element* field = focusedElement();
-    if (!field || field->hasAttribute("readonly"))
-        return;
-    std::string typed(text);
-    if (detail::formControlOf(*field) != detail::FormControl::TextArea)
-        std::erase_if(typed, [](char c) { return c == '\n' || c == '\r'; });
-    if (!typed.empty())
-        detail::setControlValue(*field, detail::controlValue(*field) + typed);
-}
-
-void Page::Impl::deleteBackward()
-{
-    Element* field = focusedElement();
-    if (!field || field->hasAttribute("readonly"))
-        return;
-    std::string value = detail::controlValue(*field);
-    if (value.empty())
-        return;
-    size_t end = value.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
-        --end;
-    value.erase(end);
-    detail::setControlValue(*field, std::move(value));
-}
-
 void Page::Impl::console(std::string_view level, std::string_view text)
 {
     Foundation::log("Page console %s: %s", std::string(level), std::string(text));
     m_client.pageConsoleMessage(m_page, level, text);
-}
-
-void Page::Impl::tap(Element& target)
-{
-    Foundation::checkMainThread();
-    auto keep = target.shared_from_this();
-    auto frame = m_document->isConnected(target) ? layout().frameOf(target) : std::nullopt;
-    CoreGraphics::Point at =
-        frame ? CoreGraphics::Point{frame->midX(), frame->midY()} : CoreGraphics::Point{};
-    // A touch whose start or end a listener prevented makes no click.
-    bool touched = m_bindings->fire(&target, "touchstart", true, true, &at);
-    touched = m_bindings->fire(&target, "touchend", true, true, &at) && touched;
-    // The field typed into loses its focus to whatever the finger touched; a tap on a field,
-    // or a label of one, gives it back.
-    m_focused.reset();
-    if (touched && m_bindings->fire(&target, "click", true, true, &at))
-        activate(target, NavigationType::LinkClicked);
 }
 
 void Page::Impl::setOrientation(int degrees)

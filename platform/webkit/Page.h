@@ -15,6 +15,18 @@
 // again and again, or that spends its memory budget, has all its scripts and timers stopped
 // for good (as browsers stop an unresponsive script; the page stays as it is and is logged).
 // The frame that loads documents bounds their size and the time their loads may take.
+//
+// Talking to a page from native code (every script bridge follows these three rules):
+//   - Text goes into script only as a literal made by scriptLiteral() (ScriptLiteral.h), never
+//     pasted between quotes: an apostrophe, a backslash, a line break, U+2028 or "</script" in
+//     the text would otherwise end the literal, break the script or close its element.
+//   - What must succeed is evaluated with evaluateScript (the web view's, the frame's, or
+//     Page::evaluate here), whose outcome tells an error from an empty answer; the platform's
+//     stringByEvaluatingJavaScriptFromString answers "" for both, so a failed call vanishes.
+//   - A page's commands arrive as navigations the web view's delegate is offered (a custom
+//     scheme in location or in an iframe's src). The bridge acts on one only when the web
+//     view's own main page sent it (WebView::isStartedByOwnMainPage): not a child frame's page
+//     (another party's content), nor a page that the view was navigated to since.
 #pragma once
 
 #include "platform/graphics/Geometry.h"

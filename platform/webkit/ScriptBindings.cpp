@@ -99,6 +99,12 @@ void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Nati
     m_heap.defineFunction(object, name, guarded(std::move(native)), argumentCount);
 }
 
+void ScriptBindings::methods(std::initializer_list<Method> table)
+{
+    for (const Method& entry : table)
+        method(-1, entry.name, entry.native, entry.argumentCount);
+}
+
 void ScriptBindings::accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
                               ScriptHeap::Native setter)
 {

@@ -48,20 +48,6 @@ Shown shownAs(const std::string& mimeType)
     return Shown::Nothing;
 }
 
-std::string attributeText(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 WebFrame::WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent)
@@ -156,13 +142,28 @@ Page& WebFrame::pageForScript()
     return *m_page;
 }
 
-std::string WebFrame::evaluate(std::string_view source)
+ScriptOutcome WebFrame::evaluateScript(std::string_view source)
 {
     Foundation::checkMainThread();
-    if (!m_host)
-        return {};
-    auto outcome = pageForScript().evaluate(source);
+    if (!m_host) {
+        ScriptOutcome refused;
+        refused.refused = true;
+        refused.error = "the frame has no page: its web view is gone";
+        return refused;
+    }
+    return pageForScript().evaluate(source);
+}
+
+std::string WebFrame::evaluate(std::string_view source)
+{
+    auto outcome = evaluateScript(source);
     return outcome.ok ? outcome.value : std::string();
+}
+
+bool WebFrame::isStartedByOwnMainPage(const NavigationStarter& starter) const
+{
+    return isMainFrame() && starter.frame.lock().get() == this && m_page &&
+           starter.page == m_pageGeneration && m_committed.byApplication;
 }
 
 // The application's loads.
@@ -174,6 +175,7 @@ void WebFrame::loadRequest(const URLRequestPtr& request)
         return;
     Navigation navigation;
     navigation.source.request = prepared(request);
+    navigation.source.byApplication = true;
     navigate(std::move(navigation));
 }
 
@@ -187,7 +189,7 @@ void WebFrame::loadDocument(std::string document, std::string mimeType, std::str
         baseURL = Foundation::URL::fromString("about:blank");
     Navigation navigation;
     navigation.source = {prepared(Foundation::URLRequest::requestWithURL(baseURL)), std::move(document),
-                         Foundation::lowercase(mimeType), std::move(textEncodingName)};
+                         Foundation::lowercase(mimeType), std::move(textEncodingName), true};
     navigate(std::move(navigation));
 }
 
@@ -271,7 +273,8 @@ void WebFrame::navigate(Navigation navigation)
         fail(webKitError(WebKitErrorCannotShowURL, url), navigation.parentToken);
         return;
     }
-    if (navigation.askHost && !m_host->frameShouldStartLoad(*this, request, navigation.type)) {
+    if (navigation.askHost &&
+        !m_host->frameShouldStartLoad(*this, request, navigation.type, navigation.starter)) {
         settleParent(navigation.parentToken);
         return;
     }
@@ -348,7 +351,7 @@ bool WebFrame::redirected(uint64_t generation, const URLRequestPtr& request)
     if (generation != m_loadGeneration || !m_host)
         return false;
     auto keep = self<WebFrame>();
-    bool allowed = m_host->frameShouldStartLoad(*this, request, NavigationType::Other);
+    bool allowed = m_host->frameShouldStartLoad(*this, request, NavigationType::Other, {});
     if (allowed && generation == m_loadGeneration && m_provisional)
         m_provisional->source.request = request;
     return allowed;
@@ -384,7 +387,8 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
     std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
     beginPage();
     if (shown == Shown::Image)
-        fillPage("<html><body style=\"margin:0\"><img src=\"" + attributeText(url) + "\"></body></html>",
+        fillPage("<html><body style=\"margin:0\"><img src=\"" + Foundation::escapingHTML(url) +
+                     "\"></body></html>",
                  false, url);
     else
         fillPage(resource.text(), shown == Shown::Text, url);
@@ -508,7 +512,7 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
         return;
     bool mayReadFiles = pageCameFromFile();
     Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, target, type,
-                                   replace, newWindow, mayReadFiles] {
+                                   replace, newWindow, mayReadFiles, starter = pageStarter()] {
         auto frame = weak.lock();
         if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host)
             return;
@@ -544,6 +548,7 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
         navigation.history = replace ? HistoryChange::Replace : HistoryChange::Add;
         navigation.fromPage = true;
         navigation.mayReadFiles = mayReadFiles;
+        navigation.starter = starter;
         to->navigate(std::move(navigation));
     });
 }
@@ -587,13 +592,14 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
         navigation.fromPage = true;
         navigation.mayReadFiles = pageCameFromFile();
         navigation.parentToken = token;
+        navigation.starter = pageStarter();
         childFor(node)->navigate(std::move(navigation));
         return;
     }
     // A frame taken out again at once (how pages send their host a message) is offered all
     // the same, and never loaded.
     if (request && !(isFileURL(request) && !pageCameFromFile()))
-        m_host->frameShouldStartLoad(*this, request, NavigationType::Other);
+        m_host->frameShouldStartLoad(*this, request, NavigationType::Other, pageStarter());
     if (token)
         childSettled(*token);
 }

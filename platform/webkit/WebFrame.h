@@ -35,6 +35,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/BackForwardList.h"
+#include "platform/webkit/FrameHost.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/Page.h"
 
@@ -46,7 +47,6 @@
 
 namespace WebKit {
 
-class FrameHost;
 class Node;
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
@@ -80,9 +80,18 @@ public:
     // none, as a new web view has an empty document to run scripts in.
     Page* page() const { return m_page.get(); }
     Page& pageForScript();
-    // Runs `source` in the page, synchronously: the result's string form, "" for undefined,
-    // null and errors.
+    // Runs `source` in the page, synchronously: the outcome tells a failure (an error thrown, a
+    // syntax error, a limit, no page for a detached frame) from an empty answer.
+    ScriptOutcome evaluateScript(std::string_view source);
+    // The same as the platform answers it: the result's string form, "" for undefined, null and
+    // errors.
     std::string evaluate(std::string_view source);
+
+    // Whether the navigation `starter` started came from this main frame's own page: the page
+    // shown now, which the application loaded (loadRequest or loadDocument, or a reload or a
+    // history move back to such a page), not a page a link, a script or a redirect of it went
+    // to; and not from a child frame's page. A script bridge's one check of its sender.
+    bool isStartedByOwnMainPage(const NavigationStarter& starter) const;
 
     // PageClient.
     void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
@@ -105,6 +114,7 @@ private:
         int historyOffset = 0; // back/forward: the place it moves to once committed
         bool askHost = true;
         bool fromPage = false;
+        NavigationStarter starter;
         bool mayReadFiles = true; // false when a page not loaded from a file started it
         // The parent's load waits for this one (the parent's load generation then).
         std::optional<uint64_t> parentToken;
@@ -116,6 +126,8 @@ private:
 
     std::shared_ptr<WebFrame> root();
     bool isCurrent(const Page& page) const { return m_page.get() == &page; }
+    // The page shown now, as the starter of what it asks for.
+    NavigationStarter pageStarter() { return {weakSelf<WebFrame>(), m_pageGeneration}; }
     bool pageCameFromFile() const;
     // The size and time bounds of this frame's loads, from the host's page settings.
     Loader::Limits loadLimits() const;

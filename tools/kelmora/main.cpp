@@ -37,6 +37,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/runtime/FoundationClasses.h"
 #include "platform/services/IdentifierManager.h"
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
@@ -44,6 +45,8 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "sdk/drovane/DrovaneAgent.h"
+#include "sdk/drovane/DrovaneInternalUtils.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "toolkit/ToolkitClasses.h"
@@ -233,6 +236,10 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
     ZorvelNetworkUtil::setCollectorHost(addresses->baseURL.substr(addresses->baseURL.find("://") + 3));
     Zorvel::setServerURL(addresses->baseURL + "/aas.do");
+    // The performance agent connects to the demo's collector over TLS, and its carrier check
+    // asks about the loopback host.
+    DrovaneAgent::setDefaultCollectorHost(demo.videoSiteHost());
+    DrovaneInternalUtils::setCarrierCheckHost("127.0.0.1");
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
     Helper::setVideoSiteHost(demo.videoSiteHost());
     return true;
@@ -395,6 +402,8 @@ int main(int argc, char** argv)
                                                                  : System::DeviceProfile::tablet());
     // The ad-support framework is there when the profile carries an advertising identifier.
     AdSupport::IdentifierManager::registerClasses();
+    // The platform's JSON serialisation is found by name (the performance agent looks for it).
+    Runtime::registerFoundationClasses();
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
     const char* bundle = std::getenv("KELMORA_BUNDLE");
     if ((!bundle || !*bundle) && FileManager::defaultManager().fileExistsAtPath(KELMORA_BUNDLE_DIR))

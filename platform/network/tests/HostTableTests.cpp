@@ -35,16 +35,6 @@ std::shared_ptr<Testing::RecordingConnectionDelegate> load(const std::string& ur
     return delegate;
 }
 
-// A port nothing listens on: one a listener had and gave back.
-uint16_t closedPort()
-{
-    Testing::HttpServer gone;
-    EXPECT_TRUE(gone.start());
-    uint16_t port = gone.port();
-    gone.stop();
-    return port;
-}
-
 class HostTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,7 +52,7 @@ TEST_F(HostTableTest, ARequestToATableNameReachesTheLocalServerUnderItsName)
     const uint16_t port = server.port();
     HostTable::add("peer.invalid", {"127.0.0.1", port});
     HostTable::add("same-port.invalid", {"127.0.0.1", 0});
-    HostTable::add("two.invalid", {"127.0.0.1", closedPort()});
+    HostTable::add("two.invalid", {"127.0.0.1", Testing::HttpServer::closedPort()});
     HostTable::add("two.invalid", 8080, {"127.0.0.1", port});
     struct Case {
         std::string url;

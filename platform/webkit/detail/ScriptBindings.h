@@ -11,6 +11,7 @@
 #include "platform/webkit/ScriptHeap.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,13 @@ public:
     // exceptions named as the DOM names them.
     void method(duk_idx_t object, const char* name, ScriptHeap::Native native,
                 duk_idx_t argumentCount = DUK_VARARGS);
+    // A table of methods, defined in order on the object on top of the stack.
+    struct Method {
+        const char* name;
+        duk_idx_t argumentCount;
+        ScriptHeap::Native native;
+    };
+    void methods(std::initializer_list<Method> table);
     void accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
                   ScriptHeap::Native setter = {});
     // The node `this` stands for; a TypeError for anything else.

@@ -5,6 +5,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/ScriptLiteral.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -654,4 +655,40 @@ TEST(PageLoadingTest, ALargeDocumentIsParsedAsideAndBuiltInSlices)
     probe->invalidate();
     EXPECT_EQ(page.evaluate("order.join()").value, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19");
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int length) { return length > 0 && length < 20; }));
+}
+
+TEST_F(PageTest, TextPutInAsAScriptLiteralReadsBackTheSameInScriptAndInAScriptElement)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"quotes", "\"двойные\" и 'одинарные'"},
+        {"backslashes", "C:\\путь\\n \\u0041 \\"},
+        {"line breaks and tabs", "a\nb\r\nc\td"},
+        {"other control characters", "\x01\x08\x0b\x0c\x1b\x1f\x7f"s},
+        {"a NUL", "до\0после"s},
+        {"line and paragraph separators", "a\u2028b\u2029c"},
+        {"the end of a script element", "</script><script>window.broken = 1;</script>"},
+        {"a comment opening", "<!--<script>"},
+        {"letters", "Серия ½ №"},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string literal = scriptLiteral(c.text);
+        auto outcome = page.evaluate(literal);
+        EXPECT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.value, c.text);
+
+        Page inPage{client, smallLimits()};
+        inPage.load("<script>var given = " + literal + ";</script><p id=\"after\"></p>", PageURL);
+        EXPECT_EQ(inPage.evaluate("given").value, c.text);
+        EXPECT_EQ(
+            inPage.evaluate("typeof window.broken + document.getElementsByTagName('script').length").value,
+            "undefined1");
+    }
+    // Bytes that are not UTF-8 read back as U+FFFD.
+    EXPECT_EQ(page.evaluate(scriptLiteral("a\xff")).value, "a\uFFFD");
 }

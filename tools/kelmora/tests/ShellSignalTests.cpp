@@ -55,16 +55,6 @@ std::string signalTestFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A port on 127.0.0.1 nobody listens on now.
-uint16_t signalTestFreePort()
-{
-    Testing::HttpServer server;
-    EXPECT_TRUE(server.start());
-    uint16_t port = server.port();
-    server.stop();
-    return port;
-}
-
 // POSTs `body` to the path on 127.0.0.1:port; the answer's status line.
 std::string postToLoopback(uint16_t port, const std::string& path, const std::string& body)
 {
@@ -117,7 +107,7 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     // The tablet's first show tile once the catalogue is up, then its problem-report button.
     std::string script = folder + "/report.txt";
     std::ofstream(script) << "wait 6\ntap @185,250\nwait 3\ntap report a problem\nwait 300\n";
-    uint16_t port = signalTestFreePort();
+    uint16_t port = Testing::HttpServer::closedPort();
     std::string portText = std::to_string(port);
 
     std::vector<std::string> arguments = {KELMORA_SHELL, "--home",   home,  "--port",

@@ -305,16 +305,6 @@ std::vector<std::string> environmentWithout(const std::vector<std::string>& name
     return kept;
 }
 
-// A port on 127.0.0.1 nobody listens on (a loopback server's, stopped).
-uint16_t refusedPort()
-{
-    Testing::HttpServer server;
-    EXPECT_TRUE(server.start());
-    uint16_t port = server.port();
-    server.stop();
-    return port;
-}
-
 // Holds a port on 127.0.0.1 as another program would.
 class PortHolder {
 public:
@@ -421,7 +411,7 @@ TEST(ShellProgramTest, TheHomeIsKelmoraHomeElseDotKelmoraInTheUsersHome)
 
 TEST(ShellProgramTest, AJobEndsAsSoonAsTheSettingsServerRefusesTheConnection)
 {
-    std::string server = "http://127.0.0.1:" + std::to_string(refusedPort());
+    std::string server = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
     struct Case {
         const char* job;
         const char* lastLine; // how the last line of the error output begins
@@ -803,7 +793,7 @@ TEST(ShellProgramTest, AHeadlessRunWritesEveryAlertItShows)
         preferences + "/" + (*info)["CFBundleIdentifier"].stringValue() + ".plist", true));
 
     // The server cannot be reached, which the screen does not say; the alert it shows is written.
-    const std::string server = "http://127.0.0.1:" + std::to_string(refusedPort());
+    const std::string server = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
     ShellRun run = runShell({"--home", home, "--server", server, "--for", "3"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string line =

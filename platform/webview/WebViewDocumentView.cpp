@@ -1,16 +1,16 @@
-#include "platform/uikit/detail/WebViewDocumentView.h"
+#include "platform/webview/detail/WebViewDocumentView.h"
 
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Context.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/KeyboardWindow.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/Touch.h"
-#include "platform/uikit/WebView.h"
-#include "platform/uikit/detail/TextEditing.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebView.h"
 
 #include <algorithm>
 
@@ -63,8 +63,15 @@ bool WebViewDocumentView::canBecomeFirstResponder() const
 
 bool WebViewDocumentView::becomeFirstResponder()
 {
-    return detail::beginEditing(
-        *this, [] { return true; }, [this] { return Named::becomeFirstResponder(); });
+    // As a text input begins editing (with no delegate to ask): in a window, while a field of
+    // the page has the focus, keeping the keyboard up when it takes over from another input.
+    Foundation::checkMainThread();
+    if (isFirstResponder())
+        return true;
+    if (!canBecomeFirstResponder() || !window())
+        return false;
+    KeyboardWindow::Handover handover;
+    return Named::becomeFirstResponder();
 }
 
 void WebViewDocumentView::didBecomeFirstResponder()

@@ -1,4 +1,4 @@
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
@@ -6,12 +6,13 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
-#include "platform/uikit/detail/WebViewDocumentView.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
+#include "platform/webview/detail/WebViewDocumentView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace UIKit {
 
@@ -164,14 +165,30 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
     return m_mainFrame->evaluate(script);
 }
 
+WebKit::ScriptOutcome WebView::evaluateScript(std::string_view script)
+{
+    return m_mainFrame->evaluateScript(script);
+}
+
+bool WebView::isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const
+{
+    return m_offered && request && m_offered->request == request && m_offered->byOwnMainPage;
+}
+
 // What the frames tell the view.
 
 bool WebView::frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLRequestPtr& request,
-                                   WebKit::NavigationType type)
+                                   WebKit::NavigationType type, const WebKit::NavigationStarter& starter)
 {
     auto keep = weakSelf<WebView>().lock();
     auto delegate = m_delegate.lock();
-    return !delegate || delegate->webViewShouldStartLoadWithRequest(*this, request, type);
+    if (!delegate)
+        return true;
+    // The delegate may load something else from inside its answer: each offer keeps its own.
+    auto outer = std::exchange(m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter)});
+    bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, type);
+    m_offered = std::move(outer);
+    return allowed;
 }
 
 void WebView::frameDidStartLoad(WebKit::WebFrame&)

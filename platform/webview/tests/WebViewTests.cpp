@@ -1,4 +1,4 @@
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,12 +46,15 @@ struct Recorder : WebViewDelegate {
     std::vector<Foundation::URLRequestPtr> offered;
     std::vector<Foundation::ErrorPtr> errors;
     std::function<bool(const std::string& url)> allow = [](const std::string&) { return true; };
+    // For each address offered, in order: whether the view's own main page started it.
+    std::map<std::string, std::vector<bool>> byOwnMainPage;
 
-    bool webViewShouldStartLoadWithRequest(WebView&, const Foundation::URLRequestPtr& request,
+    bool webViewShouldStartLoadWithRequest(WebView& webView, const Foundation::URLRequestPtr& request,
                                            WebViewNavigationType type) override
     {
         std::string url = request->url()->absoluteString();
         offered.push_back(request);
+        byOwnMainPage[url].push_back(webView.isStartedByOwnMainPage(request));
         events.push_back("offer " + url + " " + std::to_string(int(type)));
         return allow(url);
     }
@@ -186,15 +190,67 @@ TEST_F(WebViewTest, EvaluationAnswersInThePageOfTheMainFrame)
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title + typeof document.body"), "object");
     open(server.url("/page"));
 
+    // The platform's call answers "" for errors too; evaluateScript tells them apart.
     struct Case {
         const char* script;
         const char* answer;
+        const char* error;
     } cases[] = {
-        {"document.title", "Заголовок"}, {"greet('мир')", "Привет, мир"}, {"undefined", ""}, {"null", ""},
-        {"throw new Error('нет')", ""},  {"nosuchfunction()", ""},        {"1 +", ""},
+        {"document.title", "Заголовок", nullptr},
+        {"greet('мир')", "Привет, мир", nullptr},
+        {"undefined", "", nullptr},
+        {"null", "", nullptr},
+        {"''", "", nullptr},
+        {"throw new Error('нет')", "", "Error: нет"},
+        {"nosuchfunction()", "", "ReferenceError"},
+        {"1 +", "", "SyntaxError"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.script), c.answer) << c.script;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.script), c.answer);
+        auto outcome = web->evaluateScript(c.script);
+        EXPECT_EQ(outcome.ok, c.error == nullptr);
+        EXPECT_EQ(outcome.value, c.answer);
+        if (c.error) {
+            EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+        }
+    }
+}
+
+TEST_F(WebViewTest, OnlyTheViewsOwnMainPageIsTakenAsTheSenderOfACommand)
+{
+    // The page the application loads sends a command by its location and one by an iframe; its
+    // child frame (someone else's content) sends one; the page it then goes to sends one.
+    page("/creative", "<body><iframe src=\"/child\"></iframe><script>"
+                      "location.href = 'bridge://page';"
+                      "var f = document.createElement('iframe'); f.src = 'bridge://frame';"
+                      "document.body.appendChild(f);</script></body>");
+    page("/child", "<script>location.href = 'bridge://child';</script>");
+    page("/landing", "<script>location.href = 'bridge://landing';</script>");
+    recorder->allow = [](const std::string& url) { return !url.starts_with("bridge:"); };
+    auto& verdicts = recorder->byOwnMainPage;
+    auto offered = [&](const char* url, size_t times) { return verdicts[url].size() == times; };
+
+    open(server.url("/creative"));
+    waitFor([&] {
+        return offered("bridge://page", 1) && offered("bridge://frame", 1) && offered("bridge://child", 1);
+    });
+    EXPECT_EQ(verdicts["bridge://page"], std::vector<bool>{true});
+    EXPECT_EQ(verdicts["bridge://frame"], std::vector<bool>{true});
+    EXPECT_EQ(verdicts["bridge://child"], std::vector<bool>{false});
+    // The application's own load is no page's command, and outside the offer nothing is.
+    EXPECT_EQ(verdicts[server.url("/creative")], std::vector<bool>{false});
+    EXPECT_FALSE(web->isStartedByOwnMainPage(recorder->offered.back()));
+
+    web->stringByEvaluatingJavaScriptFromString("location.href = '/landing'");
+    waitFor([&] { return offered("bridge://landing", 1); });
+    EXPECT_EQ(verdicts["bridge://landing"], std::vector<bool>{false});
+
+    // Back on the page the application loaded, its commands count again.
+    web->goBack();
+    waitFor([&] { return offered("bridge://page", 2) && offered("bridge://child", 2); });
+    EXPECT_EQ(verdicts["bridge://page"], (std::vector<bool>{true, true}));
+    EXPECT_EQ(verdicts["bridge://child"], (std::vector<bool>{false, false}));
 }
 
 TEST_F(WebViewTest, PagesAndTheirRequestsCarryTheWebUserAgent)

@@ -13,7 +13,7 @@
 //   - the outcome: refused, stopped, failed with the platform's error, or loaded.
 // The web view runs with the page host's limits but the load time limit: 3 s instead of 60 s
 // for the slow pages, so that they fail within the test's time.
-#include "platform/uikit/WebView.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

@@ -23,8 +23,8 @@
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/View.h"
-#include "platform/uikit/WebViewDelegate.h"
 #include "platform/webkit/FrameHost.h"
+#include "platform/webview/WebViewDelegate.h"
 
 #include <memory>
 #include <optional>
@@ -76,6 +76,15 @@ public:
     // Runs `script` in the main frame's page now: the result's string form, "" for undefined,
     // null and errors.
     std::string stringByEvaluatingJavaScriptFromString(std::string_view script);
+    // The same evaluation, telling a failure (outcome.ok false: a thrown error or a syntax
+    // error in outcome.error, or a limit that stopped it) from an empty answer. Bridges use it.
+    WebKit::ScriptOutcome evaluateScript(std::string_view script);
+    // Whether `request`, which this view is offering its delegate now (asked from inside
+    // webViewShouldStartLoadWithRequest), was started by the view's own main page: the page
+    // the application loaded into it and still shown, not a child frame's page nor a page that
+    // a link, a script or a redirect went to (WebKit::WebFrame::isStartedByOwnMainPage). A
+    // script bridge takes a command only when it is. False outside the delegate's call.
+    bool isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const;
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
@@ -102,9 +111,9 @@ public:
 
     // The main frame (its page, history and child frames).
     WebKit::WebFrame& mainFrame() const { return *m_mainFrame; }
-    // Where the first link whose text holds `text` lies, in this view's coordinates (the touch
-    // driver taps it).
-    std::optional<Rect> rectOfLink(std::string_view text) const;
+    // Where the first link whose text holds `text` lies on the page, in this view's coordinates
+    // (the touch driver taps it).
+    std::optional<Rect> rectOfLink(std::string_view text) const override;
     // Where an element of the page shown lies, in this view's coordinates; none when it takes
     // no room.
     std::optional<Rect> rectOfElement(const WebKit::Element& element) const;
@@ -121,7 +130,7 @@ public:
 private:
     // FrameHost: the delegate's four calls, and the page's settings from the view.
     bool frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::URLRequestPtr& request,
-                              WebKit::NavigationType type) override;
+                              WebKit::NavigationType type, const WebKit::NavigationStarter& starter) override;
     void frameDidStartLoad(WebKit::WebFrame& frame) override;
     void frameDidFinishLoad(WebKit::WebFrame& frame) override;
     void frameDidFailLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error) override;
@@ -135,6 +144,12 @@ private:
     void pageChanged();
 
     std::weak_ptr<WebViewDelegate> m_delegate;
+    // The request being offered to the delegate now, and whether the own main page started it.
+    struct Offered {
+        Foundation::URLRequestPtr request;
+        bool byOwnMainPage = false;
+    };
+    std::optional<Offered> m_offered;
     std::shared_ptr<WebKit::WebFrame> m_mainFrame;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<detail::WebViewDocumentView> m_documentView;

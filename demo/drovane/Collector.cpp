@@ -1,0 +1,179 @@
+#include "demo/drovane/Collector.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+
+#include <httplib.h>
+
+namespace Demo::Performance {
+
+namespace {
+
+std::string tlsSuffix(bool overTLS)
+{
+    return overTLS ? " over TLS" : "";
+}
+
+} // namespace
+
+void Collector::registerRoutes(httplib::Server& server, bool overTLS)
+{
+    for (bool connect : {true, false}) {
+        server.Post(connect ? "/mobile/v1/connect" : "/mobile/v1/data",
+                    [this, connect, overTLS](const httplib::Request& request, httplib::Response& response) {
+                        Request received{.connect = connect,
+                                         .overTLS = overTLS,
+                                         .body = request.body,
+                                         .contentEncoding = request.get_header_value("Content-Encoding"),
+                                         .licenseKey = request.get_header_value("X-App-License-Key")};
+                        if (request.has_header("X-Drovane-Connect-Time"))
+                            received.connectTime = request.get_header_value("X-Drovane-Connect-Time");
+                        Answer answer = receive(received);
+                        response.status = answer.status;
+                        response.set_content(answer.body, "application/json");
+                    });
+    }
+    server.Post(
+        "/_demo/drovane/status", [this](const httplib::Request& request, httplib::Response& response) {
+            std::string text = Foundation::trim(request.body);
+            if (text.empty()) {
+                setDataAnswer(200);
+                response.status = 204;
+                return;
+            }
+            size_t space = text.find(' ');
+            std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
+            if (!status || *status < 100 || *status > 599) {
+                response.status = 400;
+                return;
+            }
+            setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
+            response.status = 204;
+        });
+}
+
+Collector::Answer Collector::receive(const Request& request)
+{
+    // The listener's HTTP layer inflates a "deflate" body itself when it can: a body that no
+    // longer starts as a zlib stream (0x78) arrives decoded.
+    std::string_view encoding = request.contentEncoding;
+    if (encoding == "deflate" && (request.body.empty() || uint8_t(request.body[0]) != 0x78))
+        encoding = "identity";
+    ReadResult read = readDocument(request.body, encoding);
+    std::string error = read.error;
+    std::optional<ConnectDocument> connect;
+    std::optional<DataDocument> data;
+    if (read.json) {
+        if (request.connect)
+            connect = connectDocument(*read.json, &error);
+        else
+            data = dataDocument(*read.json, &error);
+    }
+    Answer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!connect && !data) {
+            ++m_refused;
+            answer.status = 400;
+            answer.logLine = "drovane: refused " + std::string(request.connect ? "connect" : "data") +
+                             " document of " + std::to_string(request.body.size()) + " bytes" +
+                             tlsSuffix(request.overTLS) + ": " + error;
+        } else {
+            m_documents.push_back(Received{.connect = request.connect,
+                                           .overTLS = request.overTLS,
+                                           .licenseKey = request.licenseKey,
+                                           .contentEncoding = request.contentEncoding,
+                                           .connectTime = request.connectTime,
+                                           .bodySize = request.body.size(),
+                                           .json = *read.json});
+            if (connect && m_connectStatus != 200) {
+                answer.status = m_connectStatus;
+                answer.logLine = "drovane: connect" + tlsSuffix(request.overTLS) + " answered " +
+                                 std::to_string(m_connectStatus);
+            } else if (connect) {
+                answer.body = std::string("{\"data_token\":") + DataToken + ",\"cross_process_id\":\"" +
+                              CrossProcessId + "\",\"server_timestamp\":1700000000,\"data_report_period\":" +
+                              std::to_string(ReportPeriod) + ",\"collect_network_errors\":true}";
+                answer.logLine = "drovane: connect" + tlsSuffix(request.overTLS) + " from " +
+                                 connect->application[0].stringValue() + " " +
+                                 connect->application[1].stringValue() + " (" +
+                                 connect->application[2].stringValue() + ") on " +
+                                 connect->device[2].stringValue() + " " + connect->device[1].stringValue() +
+                                 ", agent " + connect->device[4].stringValue();
+            } else {
+                answer.status = m_dataStatus;
+                answer.body = m_dataBody;
+                answer.logLine = "drovane: data" + tlsSuffix(request.overTLS) + ", " +
+                                 std::to_string(request.body.size()) + " bytes (" +
+                                 (request.contentEncoding.empty() ? "identity" : request.contentEncoding) +
+                                 "): " + std::to_string(data->transactions.size()) + " transaction(s), " +
+                                 std::to_string(data->errors.size()) + " error(s), " +
+                                 std::to_string(data->measurements.size()) + " measurement(s); answered " +
+                                 std::to_string(answer.status);
+            }
+        }
+    }
+    m_changed.notify_all();
+    Foundation::log("%s", answer.logLine);
+    return answer;
+}
+
+void Collector::setConnectStatus(int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectStatus = status;
+}
+
+void Collector::setDataAnswer(int status, std::string body)
+{
+    std::lock_guard lock(m_mutex);
+    m_dataStatus = status;
+    m_dataBody = std::move(body);
+}
+
+std::vector<Received> Collector::documents() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_documents;
+}
+
+size_t Collector::connectCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return size_t(
+        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return r.connect; }));
+}
+
+size_t Collector::dataCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return size_t(
+        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return !r.connect; }));
+}
+
+size_t Collector::refusedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+bool Collector::waitFor(bool connect, size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return size_t(std::count_if(m_documents.begin(), m_documents.end(),
+                                    [&](const Received& r) { return r.connect == connect; })) >= count;
+    });
+}
+
+bool Collector::waitForConnects(size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitFor(true, count, timeout);
+}
+
+bool Collector::waitForData(size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitFor(false, count, timeout);
+}
+
+} // namespace Demo::Performance

@@ -1,0 +1,86 @@
+// The demo server's performance collector: POST "/mobile/v1/connect" and "/mobile/v1/data" on
+// the plain and the TLS listener. Each body is inflated and parsed with the demo's own reader
+// and kept for tests with its headers; every document gives one log line ("drovane: connect
+// ..." or "drovane: data ...", with "over TLS" on the TLS listener, or "drovane: refused ..."
+// with the reason). A connect is answered with a data token, a cross-process id and a report
+// period of 10 seconds. POST "/_demo/drovane/status" with "STATUS [BODY]" makes every later
+// data answer that status and body ("403 DISABLE_DROVANE"; an empty request body: 200 again).
+//
+//     server.drovaneCollector().waitForData(1, std::chrono::seconds(5));
+#pragma once
+
+#include "demo/drovane/DocumentReader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace Demo::Performance {
+
+struct Received {
+    bool connect = false;
+    bool overTLS = false;
+    std::string licenseKey;                 // "X-App-License-Key"
+    std::string contentEncoding;            // "Content-Encoding"
+    std::optional<std::string> connectTime; // "X-Drovane-Connect-Time"
+    size_t bodySize = 0;
+    Foundation::Value json;
+};
+
+class Collector {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string logLine;
+    };
+    struct Request {
+        bool connect = false;
+        bool overTLS = false;
+        std::string body;
+        std::string contentEncoding;
+        std::string licenseKey;
+        std::optional<std::string> connectTime;
+    };
+
+    static constexpr const char* DataToken = "[4242,7]";
+    static constexpr const char* CrossProcessId = "VgMDUF5aGwIFUFhUAQ==";
+    static constexpr int ReportPeriod = 10;
+
+    void registerRoutes(httplib::Server& server, bool overTLS);
+
+    Answer receive(const Request& request);
+    // Every later data answer: this status and body (200 and "" is the normal answer).
+    void setDataAnswer(int status, std::string body = {});
+    // Every later connect answer is this status without a body (200: the normal answer).
+    void setConnectStatus(int status);
+
+    std::vector<Received> documents() const;
+    size_t connectCount() const;
+    size_t dataCount() const;
+    size_t refusedCount() const;
+    bool waitForConnects(size_t count, std::chrono::milliseconds timeout) const;
+    bool waitForData(size_t count, std::chrono::milliseconds timeout) const;
+
+private:
+    bool waitFor(bool connect, size_t count, std::chrono::milliseconds timeout) const;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<Received> m_documents;
+    size_t m_refused = 0;
+    int m_dataStatus = 200;
+    int m_connectStatus = 200;
+    std::string m_dataBody;
+};
+
+} // namespace Demo::Performance

@@ -1,0 +1,20 @@
+// What the kernel says about this process: the processor time its threads used (user and
+// system, as getrusage gives it) and its resident memory (from /proc/self/statm). The agents
+// that report the process's load read them in place of the phone kernel's task information.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace System {
+
+struct CpuTimes {
+    double user = 0;   // seconds
+    double system = 0; // seconds
+};
+
+// Nothing when the kernel does not answer.
+std::optional<CpuTimes> processCpuTimes();
+std::optional<uint64_t> residentSizeBytes();
+
+} // namespace System

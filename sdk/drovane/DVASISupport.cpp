@@ -1,0 +1,5 @@
+#include "sdk/drovane/DVASISupport.h"
+
+void DVASISupport::instrumentHttp() {}
+
+void DVASISupport::deinstrumentHttp() {}

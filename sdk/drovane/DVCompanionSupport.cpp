@@ -1,0 +1,5 @@
+#include "sdk/drovane/DVCompanionSupport.h"
+
+void DVCompanionSupport::instrumentCompanion() {}
+
+void DVCompanionSupport::deinstrumentCompanion() {}

@@ -1,0 +1,225 @@
+#include "sdk/drovane/DVLogger.h"
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
+#include "sdk/drovane/DVJSON.h"
+#include "sdk/drovane/DrovaneInternalUtils.h"
+
+#include <shared_mutex>
+
+namespace {
+
+struct LoggerSecrets {
+    std::shared_mutex mutex;
+    std::vector<std::string> texts;
+};
+
+LoggerSecrets& loggerSecrets()
+{
+    static Foundation::NoDestructor<LoggerSecrets> s_secrets;
+    return *s_secrets;
+}
+
+std::string sourceUnitName(std::string_view path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    size_t dot = path.find('.');
+    return std::string(path.substr(0, dot));
+}
+
+} // namespace
+
+DVLogger& DVLogger::logger()
+{
+    static Foundation::NoDestructor<DVLogger> s_logger;
+    return *s_logger;
+}
+
+DVLogger::~DVLogger()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_logFile)
+        std::fclose(m_logFile);
+}
+
+void DVLogger::addSecret(const std::string& secret)
+{
+    if (secret.size() < 8)
+        return;
+    std::unique_lock lock(loggerSecrets().mutex);
+    for (const std::string& text : loggerSecrets().texts)
+        if (text == secret)
+            return;
+    loggerSecrets().texts.push_back(secret);
+}
+
+std::string DVLogger::redact(std::string text)
+{
+    std::shared_lock lock(loggerSecrets().mutex);
+    for (const std::string& secret : loggerSecrets().texts)
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+            text.replace(at, secret.size(), RedactedText);
+            at += std::char_traits<char>::length(RedactedText);
+        }
+    return text;
+}
+
+void DVLogger::log(uint32_t level, std::string_view file, uint32_t lineNumber, std::string_view method,
+                   const std::string& message)
+{
+    if ((level & logger().logLevels()) == 0)
+        return;
+    Foundation::Dictionary record{{"level", Foundation::Value::unsignedNumber(level, 'I')},
+                                  {"file", std::string(file)},
+                                  {"lineNumber", Foundation::Value::unsignedNumber(lineNumber, 'I')},
+                                  {"method", redact(std::string(method))},
+                                  {"timestamp", Foundation::Date::now().description()},
+                                  {"message", redact(message)}};
+    logger().addLogMessage(record);
+}
+
+uint32_t DVLogger::logLevels() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logLevels;
+}
+
+uint32_t DVLogger::logTargets() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logTargets;
+}
+
+void DVLogger::addLogMessage(const Foundation::Dictionary& record)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_logTargets & TargetConsole)
+        Foundation::log("DrovaneAgent(%@,%p):\t%@:%@\t%@\n\t%@", DrovaneInternalUtils::agentVersion(),
+                        static_cast<const void*>(Foundation::Thread::current().get()), record["file"],
+                        record["lineNumber"], record["method"], record["message"]);
+    if ((m_logTargets & TargetFile) && m_logFile) {
+        auto json = DVJSON::dataWithJSONObject(record, 1, nullptr);
+        if (json) {
+            if (std::ftell(m_logFile) != 0)
+                std::fputc(',', m_logFile);
+            std::fwrite(json->bytes(), 1, json->length(), m_logFile);
+            std::fflush(m_logFile);
+        }
+    }
+}
+
+void DVLogger::setLevels(uint32_t levels)
+{
+    std::lock_guard lock(m_mutex);
+    switch (levels) {
+    case 1:
+        m_logLevels = 1;
+        break;
+    case 2:
+        m_logLevels = 3;
+        break;
+    case 4:
+        m_logLevels = 7;
+        break;
+    case 8:
+        m_logLevels = 15;
+        break;
+    default:
+        m_logLevels = levels;
+    }
+}
+
+void DVLogger::setTargets(uint32_t targets)
+{
+    std::string failure;
+    {
+        std::lock_guard lock(m_mutex);
+        m_logTargets = targets;
+        if ((targets & TargetFile) && !m_logFile) {
+            auto path = logFilePath();
+            if (!path) {
+                m_logTargets &= ~TargetFile;
+            } else {
+                auto& files = Foundation::FileManager::defaultManager();
+                std::string folder = Foundation::deletingLastPathComponent(*path);
+                Foundation::ErrorPtr error;
+                if (!files.createDirectoryAtPath(folder, true, &error))
+                    failure = Foundation::format("Cannot create log file directory '%@': %@", folder,
+                                                 error ? error->description() : std::string());
+                else if (!files.fileExistsAtPath(*path) && !files.createFileAtPath(*path, {}))
+                    failure = Foundation::format("Cannot create log file '%@'", *path);
+                else if (!(m_logFile = std::fopen(path->c_str(), "r+b")) ||
+                         std::fseek(m_logFile, 0, SEEK_END) != 0)
+                    failure = Foundation::format("Cannot write log file '%@'", *path);
+                if (!failure.empty()) {
+                    if (m_logFile)
+                        std::fclose(m_logFile);
+                    m_logFile = nullptr;
+                    m_logTargets &= ~TargetFile;
+                }
+            }
+        } else if (!(targets & TargetFile) && m_logFile) {
+            std::fclose(m_logFile);
+            m_logFile = nullptr;
+        }
+    }
+    if (failure.empty())
+        return;
+    if (logTargets() != 0 && logLevels() != 0)
+        log(1, "DVLogger", __LINE__, "-[DVLogger setLogTargets:]", failure);
+    else
+        Foundation::log("DrovaneAgent: %@", failure);
+}
+
+void DVLogger::clear()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_logFile)
+        return;
+    std::fclose(m_logFile);
+    m_logFile = nullptr;
+    auto path = logFilePath();
+    if (path && !Foundation::FileManager::defaultManager().removeItemAtPath(*path))
+        Foundation::log("DrovaneAgent: Unable to truncate log file at '%@'", *path);
+    setTargets(m_logTargets);
+}
+
+void DVLogger::setLogLevels(uint32_t levels)
+{
+    logger().setLevels(levels);
+}
+
+void DVLogger::setLogTargets(uint32_t targets)
+{
+    logger().setTargets(targets);
+}
+
+void DVLogger::clearLog()
+{
+    logger().clear();
+}
+
+std::optional<std::string> DVLogger::logFilePath()
+{
+    std::string documents = Foundation::Sandbox::documentsDirectory();
+    if (documents.empty()) {
+        Foundation::log("DrovaneAgent: No NSDocumentDirectory found, file logging will not be available.");
+        return std::nullopt;
+    }
+    return Foundation::appendingPathComponent(Foundation::appendingPathComponent(documents, "drovane"),
+                                              "log.json");
+}
+
+void DVLog(uint32_t level, std::string_view method, const std::string& message, const char* file,
+           uint32_t line)
+{
+    DVLogger::log(level, sourceUnitName(file), line, method, message);
+}

@@ -1,0 +1,5 @@
+#include "sdk/drovane/DVNSURLSupport.h"
+
+void DVNSURLSupport::instrumentNSURLConnection() {}
+
+void DVNSURLSupport::deinstrumentNSURLConnection() {}

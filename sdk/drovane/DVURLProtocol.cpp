@@ -1,0 +1,5 @@
+#include "sdk/drovane/DVURLProtocol.h"
+
+void DVURLProtocol::registerWithURLLoading() {}
+
+void DVURLProtocol::unregisterFromURLLoading() {}

@@ -1,0 +1,179 @@
+// The intake: every request the instrumentation saw becomes a transaction record (within the
+// per-harvest limit) and, for an HTTP error while error collection is on, an error record that
+// merges with earlier ones of the same digest. Stack traces, when switched on, are captured at
+// a limited rate and travel with the request's URL.
+#include "sdk/drovane/DrovaneAgentInternal.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Thread.h"
+#include "sdk/drovane/DVLogger.h"
+
+#include <cstdlib>
+#include <execinfo.h>
+
+namespace {
+
+std::vector<std::string> callStackLines()
+{
+    void* frames[256];
+    int count = backtrace(frames, 256);
+    std::vector<std::string> lines;
+    if (char** symbols = backtrace_symbols(frames, count)) {
+        for (int i = 0; i < count; ++i)
+            lines.emplace_back(symbols[i]);
+        std::free(symbols);
+    }
+    return lines;
+}
+
+} // namespace
+
+bool DrovaneAgentInternal::noticeResponseDataForUrl(
+    const Foundation::URL* url, const std::optional<std::string>& appData, const DVTimer& timer,
+    int32_t statusCode, int32_t errorCode, uint64_t bytesSent, uint64_t bytesReceived,
+    const std::optional<Foundation::Data>& responseBody, const std::optional<Foundation::Dictionary>& params)
+{
+    constexpr const char* Method =
+        "-[DrovaneAgentInternal noticeResponseDataForUrl:appData:andTimer:statusCode:"
+        "errorCode:bytesSent:bytesReceived:responseBody:params:]";
+    try {
+        std::string carrier = DrovaneInternalUtils::carrierName();
+        auto transaction = DVTransactionData::create(url, carrier, timer.timeElapsedInSeconds(), statusCode,
+                                                     errorCode, bytesSent, bytesReceived, appData);
+        if (!transaction) {
+            DVLog(1, Method, "Error in noticeResponseDataForUrl: missing or empty URL");
+            return false;
+        }
+        if (errorCode != 0) {
+            bool backgrounded;
+            {
+                std::lock_guard lock(m_dataLock);
+                backgrounded = m_appLastBackgrounded != 0;
+            }
+            if (backgrounded) {
+                double difference = timer.startTimeInMillis() - appBackgroundedTimeInMillis();
+                if (difference < 0) {
+                    DVLog(4, Method,
+                          Foundation::format("Failed connection started %.3f milliseconds before "
+                                             "applicationDidEnterBackground, ignoring. %@",
+                                             difference, url->absoluteString()));
+                    return false;
+                }
+            }
+        }
+        std::lock_guard lock(m_dataLock);
+        if (errorCode != 0)
+            ++m_lifetimeErrorCount;
+        else
+            ++m_lifetimeRequestCount;
+        int64_t limit = m_harvestTransactionCount.integerValue();
+        if (int64_t(m_transactionDataList.size()) >= limit) {
+            DVLog(2, Method,
+                  Foundation::format("HTTP transaction count buffer limit of %d reached", int(limit)));
+            m_supportability.addDroppedTransactions(1);
+        } else {
+            m_transactionDataList.push_back(transaction);
+        }
+        if (m_collectNetworkErrors && statusCode >= 400) {
+            auto error = DVErrorData::create(url, uint32_t(statusCode), responseBody,
+                                             getStackTraceForURL(*url), params, appData);
+            if (error)
+                addError(error);
+        }
+        return true;
+    } catch (const std::exception& exception) {
+        DVLog(1, Method, Foundation::format("Error in noticeResponseDataForUrl: %@", exception.what()));
+        return false;
+    }
+}
+
+void DrovaneAgentInternal::addError(const std::shared_ptr<DVErrorData>& error)
+{
+    if (!error)
+        return;
+    std::lock_guard lock(m_dataLock);
+    const Foundation::Data& digest = error->hash();
+    if (!m_errorDataList.empty()) {
+        for (const auto& listed : m_errorDataList)
+            if (listed->hash() == digest) {
+                listed->incrementCount();
+                return;
+            }
+        uint64_t limit = uint64_t(m_errorLimit.integerValue());
+        if (uint64_t(m_errorDataList.size()) >= limit) {
+            DVLog(
+                2, "-[DrovaneAgentInternal addError:]",
+                Foundation::format("HTTP error data limit of %d reached", int(m_errorLimit.integerValue())));
+            m_supportability.addDroppedErrors(1);
+            return;
+        }
+    }
+    m_errorDataList.push_back(error);
+}
+
+std::string DrovaneAgentInternal::getStackTrace()
+{
+    bool onMain = Foundation::Thread::isMainThread();
+    uint64_t limit;
+    std::vector<std::string> blacklist;
+    {
+        std::lock_guard lock(m_dataLock);
+        if (!m_captureNetworkStackTraces)
+            return "";
+        uint64_t& last = onMain ? m_lastUIThreadStackCapture : m_lastNonUIThreadStackCapture;
+        uint64_t gap = onMain ? 500 : 20;
+        uint64_t now = DV_machAbsoluteTime();
+        if (last != 0) {
+            uint64_t distance = now > last ? now - last : last - now;
+            if (DV_machTimeToNanoseconds(distance) / 1000000 < gap)
+                return "";
+        }
+        last = now;
+        limit = uint64_t(m_stackTraceLimit.integerValue());
+        blacklist = m_stackTraceBlacklist;
+    }
+    std::vector<std::string> lines = callStackLines();
+    limit = std::min<uint64_t>(limit, lines.size());
+    std::vector<std::string> kept;
+    for (size_t i = 1; i < lines.size() && kept.size() < limit; ++i) {
+        bool skip = false;
+        for (const std::string& text : blacklist)
+            if (lines[i].find(text) != std::string::npos) {
+                skip = true;
+                break;
+            }
+        if (!skip)
+            kept.push_back(lines[i]);
+    }
+    if (kept.empty()) {
+        DVLog(8, "-[DrovaneAgentInternal getStackTrace]", "All backtrace frames have been filtered.");
+        return "";
+    }
+    std::string trace;
+    for (size_t i = 0; i < kept.size(); ++i)
+        trace += (i ? "\n" : "") + kept[i];
+    return trace;
+}
+
+void DrovaneAgentInternal::captureStackTraceForURL(const Foundation::URL& url)
+{
+    std::string trace = getStackTrace();
+    if (trace.empty())
+        return;
+    std::lock_guard lock(m_dataLock);
+    auto [it, inserted] = m_stackTraces.try_emplace(url.absoluteString(), trace);
+    if (!inserted && trace.size() > it->second.size())
+        it->second = trace;
+}
+
+std::string DrovaneAgentInternal::getStackTraceForURL(const Foundation::URL& url)
+{
+    std::lock_guard lock(m_dataLock);
+    auto it = m_stackTraces.find(url.absoluteString());
+    if (it == m_stackTraces.end())
+        return "";
+    std::string trace = std::move(it->second);
+    m_stackTraces.erase(it);
+    return trace;
+}

@@ -1,0 +1,203 @@
+// The performance agent's one engine. Started once per process (DrovaneAgent), it restores
+// the connection and settings it stored at its last connect (or connects afresh when the
+// application, the system, the agent or the token changed), observes the application's life
+// cycle, runs a harvest timer on a thread of its own, takes every measured request from the
+// instrumentation (the intake), and sends what it gathered to its collector as one data
+// document per harvest. Its lists, counters, settings and the harvest timer are guarded by one
+// re-entrant lock (dataLock).
+//
+// The collector may switch an agent version off for good ("DISABLE_DROVANE"); that version then
+// starts disabled until revokePermanentDisable.
+//
+// Test hooks: engageTestMode (connects run on the calling thread, starts may repeat),
+// setApplicationName, destroyAgent, clearServerState.
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dictionary.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+#include "platform/network/MutableURLRequest.h"
+#include "sdk/drovane/DVErrorData.h"
+#include "sdk/drovane/DVSupportability.h"
+#include "sdk/drovane/DVTimer.h"
+#include "sdk/drovane/DVTransactionData.h"
+#include "sdk/drovane/DrovaneConnectInfo.h"
+#include "sdk/drovane/DrovaneInternalUtils.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Foundation {
+class Thread;
+}
+namespace CoreLocation {
+class Location;
+}
+
+class DrovaneAgentInternal : public Foundation::Named<DrovaneAgentInternal, "DrovaneAgentInternal"> {
+public:
+    using TransactionList = std::vector<std::shared_ptr<DVTransactionData>>;
+    using ErrorList = std::vector<std::shared_ptr<DVErrorData>>;
+
+    static constexpr int ProtocolVersion = 1;
+    static constexpr size_t CompressionThreshold = 512;
+
+    // Start, once per process (in test mode at every call); nothing on system 4 or older.
+    static void startWithApplicationToken(const std::string& token, const std::string& collectorHost,
+                                          bool withSSL);
+    static std::shared_ptr<DrovaneAgentInternal> sharedInstance();
+    static void engageTestMode();
+    static bool isTestMode();
+    static void setApplicationName(const std::optional<std::string>& name,
+                                   const std::optional<std::string>& version,
+                                   const std::optional<std::string>& bundleId);
+    static void revokePermanentDisable();
+
+    // Made by the start; `initialize` runs the rest of the initialisation once the object is shared.
+    DrovaneAgentInternal(const std::string& collectorHost, const std::string& token, bool withSSL);
+    ~DrovaneAgentInternal() override;
+    void initialize();
+
+    // Stored state and life cycle.
+    bool restoreState();
+    void clearState();
+    bool isDisabled() const;
+    void permanentlyDisable();
+    bool shutdown();
+    void resetMetrics();
+    std::recursive_mutex& dataLock() const { return m_dataLock; }
+    void initializeInstrumentation();
+    void deinitializeInstrumentation();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void setDeviceLocation(const CoreLocation::Location& location);
+    bool isConnected() const;
+    double appBackgroundedTimeInMillis() const;
+    void destroyAgent();
+    void clearServerState();
+
+    // Collector exchanges.
+    std::string getFullCollectorAddress(const std::string& host) const;
+    std::string collectorHostName() const;
+    std::shared_ptr<Foundation::MutableURLRequest>
+    prepareJSONRequestForUrl(const std::string& address, const Foundation::Data& postData,
+                             const Foundation::Value& serverTimestamp) const;
+    std::optional<Foundation::Array> applicationInfo();
+    Foundation::Array immutableDeviceInfo() const;
+    Foundation::Array deviceInfo() const;
+    std::optional<std::string> applicationDeviceIdentityAsString();
+    void connect();
+    std::optional<DrovaneConnectInfo> connectSync();
+    std::optional<DrovaneConnectInfo> setState(const Foundation::Dictionary& state);
+
+    // Harvest.
+    void startHarvestTimer();
+    void harvest();
+    // The data document it built, or nothing when it stopped before building one.
+    std::optional<Foundation::Value> harvestSync(bool background, bool retry);
+    TransactionList filteredTransactionData();
+    ErrorList filteredHttpErrorData();
+    Foundation::Dictionary getMachineMeasurements(const DVCpuTime& cpuTime, double duration);
+
+    // Intake.
+    bool noticeResponseDataForUrl(const Foundation::URL* url, const std::optional<std::string>& appData,
+                                  const DVTimer& timer, int32_t statusCode, int32_t errorCode,
+                                  uint64_t bytesSent, uint64_t bytesReceived,
+                                  const std::optional<Foundation::Data>& responseBody,
+                                  const std::optional<Foundation::Dictionary>& params);
+    void addError(const std::shared_ptr<DVErrorData>& error);
+    std::string getStackTrace();
+    void captureStackTraceForURL(const Foundation::URL& url);
+    std::string getStackTraceForURL(const Foundation::URL& url);
+
+    // Readers.
+    bool enabled() const;
+    std::string collectorAddress() const;
+    std::optional<std::string> crossProcessId() const;
+    uint32_t lifetimeRequestCount() const;
+    uint32_t lifetimeErrorCount() const;
+    Foundation::Value dataToken() const;
+    Foundation::Value serverTimestamp() const;
+    Foundation::Value harvestInterval() const;
+    Foundation::Value harvestTransactionCount() const;
+    Foundation::Value harvestTransactionAge() const;
+    Foundation::Value errorLimit() const;
+    Foundation::Value responseBodyLimit() const;
+    Foundation::Value stackTraceLimit() const;
+    std::string appToken() const { return m_appToken; }
+    bool collectNetworkErrors() const;
+    std::optional<std::string> locatedCountry() const;
+    std::optional<std::string> locatedRegion() const;
+    bool captureNetworkStackTraces() const;
+    void setCaptureNetworkStackTraces(bool capture);
+    TransactionList transactionData() const;
+    ErrorList errorData() const;
+    Foundation::Dictionary supportabilityMetrics() const { return m_supportability.asDictionary(); }
+    DVSupportability& supportability() { return m_supportability; }
+    double lastDataSendTimestamp() const;
+    DVCpuTime lastCpuTime() const;
+    // The period the live harvest timer fires at, or nothing without one; how many harvest
+    // timers are valid now (tests: there is never more than one).
+    std::optional<double> harvestTimerPeriod() const;
+    static size_t liveHarvestTimerCount();
+    std::shared_ptr<Foundation::Thread> harvestThread() const;
+
+private:
+    struct HarvestOutcome;
+    void installObservers();
+    void rescheduleHarvestTimerAndWait(uint64_t generation);
+    void putBack(const TransactionList& transactions, const ErrorList& errors);
+    void logExchangeFailure(const char* format, const Foundation::MutableURLRequest& request,
+                            const Foundation::Data& body, const Foundation::Value& response,
+                            const Foundation::Data& answer, uint32_t level, int status = 0);
+
+    mutable std::recursive_mutex m_dataLock;
+    TransactionList m_transactionDataList;
+    ErrorList m_errorDataList;
+    DVSupportability m_supportability;
+    std::vector<std::string> m_stackTraceBlacklist;
+    std::optional<std::string> m_locatedCountry;
+    std::optional<std::string> m_locatedRegion;
+    std::shared_ptr<Foundation::Timer> m_harvestTimer;
+    std::shared_ptr<Foundation::Thread> m_harvestThread;
+    uint64_t m_harvestGeneration = 0;
+    double m_lastDataSendTimestamp;
+    Foundation::Date m_appSessionStartDate;
+    uint64_t m_appLastBackgrounded = 0;
+    uint64_t m_lastUIThreadStackCapture = 0;
+    uint64_t m_lastNonUIThreadStackCapture = 0;
+    DVCpuTime m_lastCpuTime;
+    bool m_useSSL;
+    bool m_isConnecting = false;
+    bool m_isHarvesting = false;
+    bool m_enabled = false;
+    std::string m_collectorAddress;
+    std::optional<std::string> m_crossProcessId;
+    std::string m_appToken;
+    Foundation::Value m_dataToken;
+    Foundation::Value m_serverTimestamp = 0;
+    Foundation::Value m_harvestInterval = 60;
+    Foundation::Value m_harvestTransactionCount = 30;
+    Foundation::Value m_harvestTransactionAge = 600;
+    bool m_collectNetworkErrors = true;
+    Foundation::Value m_errorLimit = 10;
+    Foundation::Value m_responseBodyLimit = 1024;
+    Foundation::Value m_stackTraceLimit = 100;
+    bool m_captureNetworkStackTraces = false;
+    uint32_t m_lifetimeRequestCount = 0;
+    uint32_t m_lifetimeErrorCount = 0;
+    // Stack traces travel with their request's URL, keyed by its text.
+    std::map<std::string, std::string> m_stackTraces;
+    std::vector<Foundation::NotificationCenter::Observer> m_observers;
+    bool m_applicationInfoFailed = false;
+};

@@ -1,0 +1,312 @@
+#include "sdk/drovane/tests/DrovaneTestSupport.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Thread.h"
+#include "platform/network/NetworkReachability.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
+#include "sdk/drovane/DVLogger.h"
+#include "testing/LogCapture.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace DrovaneTesting;
+using Foundation::Value;
+
+namespace {
+
+constexpr auto Wait = std::chrono::seconds(10);
+
+void notice(DrovaneAgentInternal& agent, const std::string& url, int status = 200, int errorCode = 0)
+{
+    DVTimer timer;
+    timer.stopTimer();
+    auto address = Foundation::URL::fromString(url);
+    ASSERT_TRUE(agent.noticeResponseDataForUrl(&*address, std::nullopt, timer, status, errorCode, 100, 200,
+                                               std::nullopt, std::nullopt));
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + Wait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class DrovaneCollectorTest : public CollectorFixture {};
+
+TEST_F(DrovaneCollectorTest, ConnectsOverTlsWithTwoElementsAndTenDeviceFactsAndStoresTheIdentity)
+{
+    auto agent = start();
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(collector().waitForConnects(1, Wait));
+    Demo::Performance::Received connect = collector().documents().at(0);
+    EXPECT_TRUE(connect.overTLS);
+    EXPECT_EQ(connect.licenseKey, Token);
+    EXPECT_FALSE(connect.connectTime);
+    ASSERT_EQ(connect.json.count(), 2u);
+    EXPECT_EQ(connect.json.at(0), Value(Foundation::Array{"Kelmora", "2.5", "ru.kelmora.Test"}));
+    const Value& device = connect.json.at(1);
+    ASSERT_EQ(device.count(), 10u);
+    EXPECT_EQ(device.at(0).string(), "iOS");
+    EXPECT_EQ(device.at(3).string(), "iOSAgent");
+    EXPECT_EQ(device.at(4).string(), "1.376");
+    EXPECT_EQ(device.at(5).string().size(), 36u);
+    EXPECT_EQ(device.at(8).string(), "Apple");
+
+    EXPECT_EQ(agent->crossProcessId(),
+              std::optional<std::string>(Demo::Performance::Collector::CrossProcessId));
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->objectForKey("DrovaneApplicationToken").string(), Token);
+    EXPECT_EQ(defaults->objectForKey("DrovaneCrossProcessId").string(),
+              Demo::Performance::Collector::CrossProcessId);
+    EXPECT_EQ(defaults->objectForKey("DrovaneHarvestInterval").intValue(), 10);
+    EXPECT_TRUE(defaults->objectForKey("DrovaneApplicationIdentifier").isString());
+    // The answer's defaults, not the start-up ones: limits it leaves out have no value.
+    EXPECT_TRUE(agent->errorLimit().isNull());
+    EXPECT_TRUE(agent->collectNetworkErrors());
+    EXPECT_TRUE(waitUntil([&] { return agent->harvestTimerPeriod() == std::optional<double>(10); }));
+}
+
+TEST_F(DrovaneCollectorTest, RestartWithTheSameIdentityMakesNoConnectAndAnotherVersionConnectsAgain)
+{
+    start()->destroyAgent();
+    ASSERT_EQ(collector().connectCount(), 1u);
+
+    auto again = start();
+    EXPECT_EQ(collector().connectCount(), 1u);
+    EXPECT_TRUE(again->isConnected());
+    again->destroyAgent();
+
+    start("BB0123456789abcdef0123456789abcdef01234567")->destroyAgent();
+    EXPECT_EQ(collector().connectCount(), 2u) << "another token connects afresh";
+
+    useBundle("Kelmora", "2.6");
+    start("BB0123456789abcdef0123456789abcdef01234567");
+    EXPECT_EQ(collector().connectCount(), 3u) << "another application version connects afresh";
+}
+
+TEST_F(DrovaneCollectorTest, DataDocumentsCarryTransactionsMeasurementsAndSupportability)
+{
+    auto agent = start();
+    notice(*agent, "http://h.example/list.json?page=2");
+    auto document = agent->harvestSync(false, true);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(collector().waitForData(1, Wait));
+    Demo::Performance::Received data = collector().documents().back();
+    EXPECT_FALSE(data.connect);
+    EXPECT_EQ(data.connectTime, std::optional<std::string>("1700000000"));
+    EXPECT_EQ(data.json.at(0), Value(Foundation::Array{4242, 7}));
+    ASSERT_EQ(data.json.at(3).count(), 1u);
+    EXPECT_EQ(data.json.at(3).at(0).at(0).string(), "http://h.example/list.json");
+    EXPECT_EQ(data.json.at(3).at(0).at(1).string(), "wifi");
+    const Value& measurements = data.json.at(4);
+    for (const char* name : {"Memory/Used", "CPU/User/Utilization", "CPU/System/Utilization",
+                             "CPU/Total/Utilization", "Supportability/MobileAgent/Collector/Connect",
+                             "Supportability/MobileAgent/Collector/ResponseStatusCodes/200"})
+        EXPECT_TRUE(measurements.dictionary().contains(name)) << name;
+    EXPECT_FALSE(measurements.dictionary().contains("Session/Duration"));
+    EXPECT_GT(measurements["Memory/Used"].doubleValue(), 1.0);
+    EXPECT_TRUE(agent->transactionData().empty());
+    // The answer to this exchange is what the next harvest reports.
+    auto metrics = agent->supportabilityMetrics();
+    EXPECT_TRUE(metrics.contains("Supportability/MobileAgent/Collector/Harvest"));
+    EXPECT_FALSE(metrics.contains("Supportability/MobileAgent/Collector/Connect"));
+}
+
+Foundation::Data inflate(const Foundation::Data& packed)
+{
+    std::vector<uint8_t> out(1 << 16);
+    uLongf length = out.size();
+    EXPECT_EQ(uncompress(out.data(), &length, packed.bytes(), uLong(packed.length())), Z_OK);
+    out.resize(length);
+    return Foundation::Data(std::move(out));
+}
+
+TEST_F(DrovaneCollectorTest, DocumentsOverFiveHundredTwelveBytesGoOutDeflated)
+{
+    auto agent = start();
+    for (size_t size : {size_t(512), size_t(513)}) {
+        Foundation::Data body = Foundation::Data::fromString(std::string(size, 'x'));
+        auto request = agent->prepareJSONRequestForUrl("https://c.example/mobile/v1/data", body, 0);
+        ASSERT_TRUE(request);
+        std::string encoding = *request->valueForHTTPHeaderField("Content-Encoding");
+        EXPECT_EQ(encoding, size == 512 ? "identity" : "deflate");
+        Foundation::Data sent = *request->httpBody();
+        EXPECT_EQ(encoding == "deflate" ? inflate(sent) : sent, body);
+        EXPECT_EQ(*request->valueForHTTPHeaderField("Content-Type"), "application/json");
+        EXPECT_FALSE(request->valueForHTTPHeaderField("X-Drovane-Connect-Time"))
+            << "a timestamp of 0 sends none";
+    }
+    // A real harvest of 20 transactions is over the threshold: the collector inflates it.
+    for (int i = 0; i < 20; ++i)
+        notice(*agent, "http://h.example/item/" + std::to_string(i));
+    agent->harvestSync(false, true);
+    ASSERT_TRUE(collector().waitForData(1, Wait));
+    EXPECT_EQ(collector().documents().back().contentEncoding, "deflate");
+    EXPECT_EQ(collector().documents().back().json.at(3).count(), 20u);
+}
+
+struct AnswerRow {
+    int status;
+    std::string body;
+    bool background;
+    size_t dataDocuments; // sent by the harvest, the retry included
+    size_t extraConnects; // the retry connects afresh
+    bool putBack;         // the transaction waits for the next harvest
+    bool cleared;         // the connection is gone afterwards
+    bool disabled;
+};
+
+TEST_F(DrovaneCollectorTest, EveryCollectorAnswerIsHandledAsItsRowSays)
+{
+    const AnswerRow rows[] = {
+        {200, "", false, 1, 0, false, false, false},
+        {401, "", false, 2, 1, true, true, false},
+        {450, "", false, 2, 1, true, true, false},
+        {401, "", true, 1, 0, true, true, false},
+        {403, " DISABLE_DROVANE\n", false, 1, 0, false, false, true},
+        {403, "disable_drovane", false, 1, 0, true, false, false},
+        {413, "", false, 2, 1, false, true, false},
+        {415, "", false, 2, 1, false, true, false},
+        {503, "", false, 1, 0, true, false, false},
+    };
+    for (const AnswerRow& row : rows) {
+        SCOPED_TRACE(Foundation::format("status %d body '%@' background %d", row.status, row.body,
+                                        int(row.background)));
+        collector().setDataAnswer(200);
+        auto agent = start();
+        agent->clearServerState();
+        agent->connectSync();
+        notice(*agent, "http://h.example/row");
+        collector().setDataAnswer(row.status, row.body);
+        size_t connects = collector().connectCount();
+        size_t data = collector().dataCount();
+        double sentBefore = agent->lastDataSendTimestamp();
+        agent->harvestSync(row.background, true);
+        EXPECT_EQ(collector().dataCount() - data, row.dataDocuments);
+        EXPECT_EQ(collector().connectCount() - connects, row.extraConnects);
+        EXPECT_EQ(agent->transactionData().size(), row.putBack ? 1u : 0u);
+        EXPECT_EQ(agent->isConnected(), !row.cleared);
+        EXPECT_EQ(agent->isDisabled(), row.disabled);
+        EXPECT_EQ(agent->enabled(), !row.disabled);
+        EXPECT_EQ(agent->lastDataSendTimestamp() != sentBefore || row.status != 200, true);
+        if (row.disabled) {
+            EXPECT_FALSE(agent->harvestTimerPeriod());
+            agent->destroyAgent();
+            Testing::LogCapture log;
+            DVLogger::setLogLevels(4);
+            start()->destroyAgent();
+            EXPECT_TRUE(log.contains("Agent disabled"));
+            EXPECT_TRUE(log.contains("The Drovane Agent is disabled"));
+            DVLogger::setLogLevels(2);
+            DrovaneAgentInternal::revokePermanentDisable();
+            EXPECT_TRUE(start()->enabled());
+        }
+        if (row.status == 503) {
+            collector().setDataAnswer(200);
+            agent->harvestSync(false, true);
+            EXPECT_EQ(collector().documents().back().json.at(3).count(), 1u)
+                << "the data put back goes out next";
+        }
+        if (auto live = DrovaneAgentInternal::sharedInstance())
+            live->destroyAgent();
+    }
+}
+
+TEST_F(DrovaneCollectorTest, ADeliveredHarvestMovesTheSendTimeAndTheCpuBaseline)
+{
+    auto agent = start();
+    double sentBefore = agent->lastDataSendTimestamp();
+    // Some processor time, so the baseline has somewhere to move.
+    volatile double sink = 0;
+    for (int i = 0; i < 3000000; ++i)
+        sink = sink + i * 0.5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    agent->harvestSync(false, true);
+    EXPECT_GT(agent->lastDataSendTimestamp(), sentBefore);
+    EXPECT_GT(agent->lastCpuTime().utime + agent->lastCpuTime().stime, 0.0);
+}
+
+TEST_F(DrovaneCollectorTest, TheBackgroundHarvestAddsTheSessionDurationAndEndsItsTask)
+{
+    auto agent = start();
+    notice(*agent, "http://h.example/bg");
+    auto application = UIKit::Application::sharedApplication();
+    agent->applicationDidEnterBackground();
+    ASSERT_TRUE(collector().waitForData(1, Wait));
+    EXPECT_TRUE(collector().documents().back().json.at(4).dictionary().contains("Session/Duration"));
+    EXPECT_TRUE(waitUntil([&] { return application->backgroundTaskCount() == 0; }));
+}
+
+TEST_F(DrovaneCollectorTest, WithoutMultitaskingEnteringTheBackgroundClearsTheData)
+{
+    auto profile = System::DeviceProfile::current();
+    profile.multitaskingSupported = false;
+    System::DeviceProfile::setCurrent(profile);
+    auto agent = start();
+    notice(*agent, "http://h.example/gone");
+    agent->applicationDidEnterBackground();
+    EXPECT_TRUE(agent->transactionData().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(collector().dataCount(), 0u);
+}
+
+TEST_F(DrovaneCollectorTest, NoLogLineAndNoLogFileHoldsTheApplicationToken)
+{
+    DVLogger::setLogLevels(15);
+    DVLogger::setLogTargets(DVLogger::TargetConsole | DVLogger::TargetFile);
+    Testing::LogCapture log;
+    collector().setConnectStatus(500);
+    auto agent = start();
+    collector().setConnectStatus(200);
+    agent->connectSync();
+    collector().setDataAnswer(401);
+    notice(*agent, "http://h.example/secret");
+    agent->harvestSync(false, true);
+
+    bool sawHeaders = false;
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(Token), std::string::npos) << line;
+        sawHeaders = sawHeaders || line.find("X-App-License-Key") != std::string::npos;
+    }
+    EXPECT_TRUE(sawHeaders) << "the failed connect logs its request headers";
+    std::ifstream file(*DVLogger::logFilePath());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("X-App-License-Key"), std::string::npos);
+    EXPECT_EQ(text.str().find(Token), std::string::npos);
+}
+
+TEST_F(DrovaneCollectorTest, RestartingTheHarvestTimerFromTwoThreadsLeavesOneTimerAndEndsThePreviousThreads)
+{
+    auto agent = start();
+    std::vector<std::shared_ptr<Foundation::Thread>> threads;
+    for (int round = 0; round < 20; ++round) {
+        std::thread other([&] { agent->startHarvestTimer(); });
+        agent->startHarvestTimer();
+        other.join();
+        threads.push_back(agent->harvestThread());
+    }
+    auto last = agent->harvestThread();
+    EXPECT_TRUE(waitUntil([&] { return agent->harvestTimerPeriod().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& thread : threads)
+            if (thread != last && !thread->isFinished())
+                return false;
+        return true;
+    })) << "every previous harvest thread ends its loop";
+    EXPECT_EQ(DrovaneAgentInternal::liveHarvestTimerCount(), 1u);
+}
+
+} // namespace
