@@ -1,6 +1,8 @@
-// A live crash report of a process with 20 other threads (--threads=N) and its loaded images:
-// every thread parked and walked, every frame named, the images listed, the file written
-// through the 64 KiB-limited buffered file and then decoded into the report model. The baseline
+// A live crash report of a process with 20 other threads (--threads=N) and its loaded images,
+// asked of the crash reporter as the analytics agent asks for one: the writer prepared, the
+// image list brought up to date, every thread parked and walked, every frame named, the images
+// listed, the temporary file written through the 64 KiB-limited buffered file, read back and
+// deleted, and the bytes then decoded into the report model. The baseline
 // writes the same number of bytes to a file with plain write(2) calls of 256 bytes. The figure
 // that matters is ours on its own: a report must take far less than a second, so it never
 // outlives a watchdog. Median of 7 runs (--runs=N). Prints:
@@ -8,16 +10,15 @@
 #include "bench/common/BenchSupport.h"
 
 #include "platform/foundation/Data.h"
-#include "sdk/zorvel/crash/CrashWriter.h"
+#include "platform/foundation/Sandbox.h"
 #include "sdk/zorvel/crash/ZorvelCrashReport.h"
+#include "sdk/zorvel/crash/ZorvelCrashReporter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     auto folder = Bench::scratchFolder("zvcrash");
     if (!folder)
         return 1;
-    std::string path = *folder + "/live_report.zvcrash";
+    Foundation::Sandbox::setHomeDirectory(*folder + "/home");
     std::string plainPath = *folder + "/plain";
 
     std::atomic<bool> stop{false};
@@ -54,31 +55,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < threadCount; ++i)
         threads.emplace_back([&stop, i] { busy(&stop, 5 + i % 10); });
 
-    crash_writer writer{};
-    crash_writer_init(&writer, "org.kelmora.bench", "1.0", true);
-    image_list images;
-    image_list_init(&images);
-    image_list_update(&images);
+    auto reporter = ZorvelCrashReporter::initWithApplicationIdentifier("org.kelmora.bench", "1.0");
 
     uint64_t reportBytes = 0;
     double ours = Bench::medianOf(runs, [&] {
         auto start = Bench::SteadyClock::now();
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-        async_file file;
-        async_file_init(&file, fd, CrashReportFileLimit);
-        siginfo_t info{};
-        info.si_signo = SIGTRAP;
-        info.si_code = TRAP_TRACE;
-        crash_writer_write_current_thread(&writer, &images, &file, &info);
-        async_file_close(&file);
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        reportBytes = bytes.size();
-        auto report = ZorvelCrashReport::initWithData(Foundation::Data(std::move(bytes)), nullptr);
+        std::optional<Foundation::Data> bytes = reporter->generateLiveReport();
+        auto report = bytes ? ZorvelCrashReport::initWithData(*bytes, nullptr) : nullptr;
         if (!report) {
-            std::fprintf(stderr, "the report did not decode\n");
+            std::fprintf(stderr, "the live report failed or did not decode\n");
             std::exit(1);
         }
+        reportBytes = bytes->length();
         return Bench::seconds(start) * 1000;
     });
 
@@ -96,8 +84,6 @@ int main(int argc, char** argv)
     stop = true;
     for (auto& thread : threads)
         thread.join();
-    crash_writer_free(&writer);
-    image_list_free(&images);
     Bench::report({.name = "zvcrash_live_report",
                    .ours = ours,
                    .baselineName = "plain_write",

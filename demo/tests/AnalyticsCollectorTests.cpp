@@ -178,13 +178,29 @@ TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTol
     EXPECT_EQ(collector.envelopes()[1].sessions.size(), 2u);
     EXPECT_EQ(collector.refusedCount(), 1u);
     EXPECT_EQ(collector.bodies().size(), 4u);
-    EXPECT_TRUE(log.contains("zorvel: envelope 449 bytes, format 26, agent 115, device family 2, app 1.0: 2 "
-                             "session record(s) [1 event(s) ab; 3 error(s), crash report 4 bytes] [0 "
-                             "event(s); 1 error(s), crash report 1 bytes], checksum good"));
+    EXPECT_TRUE(
+        log.contains("zorvel: envelope 449 bytes, format 26, agent 115, device family 2, app 1.0: 2 "
+                     "session record(s) [1 event(s) ab; 3 error(s), crash report 4 bytes: undecodable] [0 "
+                     "event(s); 1 error(s), crash report 1 bytes: undecodable], checksum good"));
     EXPECT_TRUE(log.contains("zorvel: refused envelope of 7 bytes: format version 26465 is not 26"));
     // The API key is a secret: no line shows it.
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("KEY"), std::string::npos) << line;
+}
+
+TEST(AnalyticsCollectorTest, KeepsOnlyTheLatestThousandEnvelopes)
+{
+    Testing::LogCapture quiet;
+    Demo::Analytics::Collector collector;
+    const std::string empty = Golden::bytes(Golden::EmptyEnvelope);
+    collector.receive(Golden::twoRecordEnvelope());
+    for (size_t i = 0; i < Demo::Analytics::Collector::MaxKept; ++i)
+        collector.receive(empty);
+    EXPECT_EQ(collector.readCount(), 1001u);
+    EXPECT_TRUE(collector.waitForEnvelopes(1001, std::chrono::milliseconds(0)));
+    ASSERT_EQ(collector.envelopes().size(), 1000u);
+    EXPECT_TRUE(collector.envelopes().front().sessions.empty()) << "the oldest went first";
+    EXPECT_EQ(collector.bodies().size(), 1000u);
 }
 
 } // namespace

@@ -2,10 +2,25 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "sdk/zorvel/crash/ZorvelCrashReport.h"
 
 #include <httplib.h>
 
 namespace Demo::Analytics {
+
+std::string describeCrashReport(std::string_view bytes)
+{
+    auto report = ZorvelCrashReport::initWithData(Foundation::Data(bytes.data(), bytes.size()), nullptr);
+    if (!report)
+        return "undecodable";
+    std::string text = report->signalInfo()->name() + " " + report->signalInfo()->code() + " in ";
+    std::string top = "???";
+    for (const auto& thread : report->threads())
+        if (thread->crashed() && !thread->stackFrames().empty() &&
+            thread->stackFrames().front()->symbolInfo())
+            top = thread->stackFrames().front()->symbolInfo()->symbolName();
+    return text + top;
+}
 
 std::string describe(const Envelope& envelope, size_t bodySize)
 {
@@ -23,8 +38,8 @@ std::string describe(const Envelope& envelope, size_t bodySize)
         line += "; " + std::to_string(session.errors.size()) + " error(s)";
         for (const ErrorEntry& error : session.errors)
             if (error.type == 3)
-                line +=
-                    ", crash report " + std::to_string(error.report ? error.report->size() : 0) + " bytes";
+                line += ", crash report " + std::to_string(error.report ? error.report->size() : 0) +
+                        " bytes: " + describeCrashReport(error.report.value_or(std::string()));
         line += "]";
     }
     return line + ", checksum good";
@@ -53,10 +68,15 @@ Collector::Answer Collector::receive(std::string_view body)
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
+        if (m_bodies.size() == MaxKept)
+            m_bodies.erase(m_bodies.begin());
         m_bodies.emplace_back(body);
         if (result.envelope) {
             answer.logLine = describe(*result.envelope, body.size());
+            if (m_envelopes.size() == MaxKept)
+                m_envelopes.erase(m_envelopes.begin());
             m_envelopes.push_back(std::move(*result.envelope));
+            ++m_read;
             answer.status = m_status;
         } else {
             answer.logLine =
@@ -88,6 +108,12 @@ std::vector<std::string> Collector::bodies() const
     return m_bodies;
 }
 
+size_t Collector::readCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_read;
+}
+
 size_t Collector::refusedCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -97,7 +123,7 @@ size_t Collector::refusedCount() const
 bool Collector::waitForEnvelopes(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_envelopes.size() >= count; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_read >= count; });
 }
 
 } // namespace Demo::Analytics

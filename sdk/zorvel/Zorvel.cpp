@@ -149,6 +149,22 @@ void parsePropertyList(const Foundation::Value& list, Foundation::Dictionary& in
     }
 }
 
+// With crash reporting on, a report of the calling thread goes with each logged error; empty
+// bytes otherwise, or when the report cannot be made.
+Foundation::Data liveReport()
+{
+    if (!agentState().crashReportingEnabled)
+        return Foundation::Data();
+    Foundation::ErrorPtr error;
+    std::optional<Foundation::Data> report =
+        ZorvelCrashReporter::sharedReporter()->generateLiveReportAndReturnError(&error);
+    if (!report) {
+        ZorvelUtil::debugLog("ZorvelSession: Failed to generate crash report: %@", error);
+        return Foundation::Data();
+    }
+    return std::move(*report);
+}
+
 Foundation::Value listOf(const Foundation::Value& value)
 {
     return Foundation::Value(Foundation::Array{value});
@@ -189,13 +205,10 @@ void Zorvel::startSession(const std::string& apiKey)
         Foundation::log("Zorvel: crash reporting enabled");
         Foundation::ErrorPtr error;
         bool enabled = false;
-        if (agentState().enabler) {
+        if (agentState().enabler)
             enabled = agentState().enabler(&error);
-        } else {
-            ZorvelCrashReporter::sharedReporter();
-            error = Foundation::Error::withDescription(ZorvelCrashReporter::ErrorDomain, 0,
-                                                       "live crash reports are not available");
-        }
+        else
+            enabled = ZorvelCrashReporter::sharedReporter()->enableCrashReporterAndReturnError(&error);
         if (!enabled)
             Foundation::log("Zorvel: Failed to initialize crash reporter: %@", error);
     });
@@ -458,10 +471,10 @@ void Zorvel::endTimedEvent(const std::string& eventName, const Foundation::Dicti
 void Zorvel::logError(const std::string& errorId, const std::string& message,
                       const std::optional<Foundation::Exception>& exception)
 {
-    // Live reports come with the crash reporter's live side: the report stays empty.
     ZorvelUtil::guard([&] {
+        Foundation::Data report = liveReport();
         if (auto impl = facade())
-            impl->recordError(errorId, message, exception, Foundation::Data());
+            impl->recordError(errorId, message, exception, report);
     });
 }
 
@@ -469,8 +482,9 @@ void Zorvel::logError(const std::string& errorId, const std::string& message,
                       const Foundation::ErrorPtr& error)
 {
     ZorvelUtil::guard([&] {
+        Foundation::Data report = liveReport();
         if (auto impl = facade())
-            impl->recordError(errorId, message, error, Foundation::Data());
+            impl->recordError(errorId, message, error, report);
     });
 }
 

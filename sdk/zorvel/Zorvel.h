@@ -82,8 +82,9 @@ public:
     static bool sendUsageInfo() { return true; }
     static bool udidEnabled() { return true; }
 
-    // How the crash reporter is enabled at start (a seam: enabling comes with the crash
-    // reporter's live side). Answers whether it worked, with the error when not; may raise.
+    // Replaces how the crash reporter is enabled at start (by default the shared reporter's
+    // enableCrashReporterAndReturnError). Answers whether it worked, with the error when not;
+    // may raise.
     using CrashReporterEnabler = std::function<bool(Foundation::ErrorPtr* error)>;
     static void setCrashReporterEnabler(CrashReporterEnabler enabler);
     // The API key as debug lines show it: its first four characters, the rest masked.

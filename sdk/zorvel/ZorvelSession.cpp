@@ -10,6 +10,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelAutoIncrement.h"
+#include "sdk/zorvel/ZorvelHTTPResponse.h"
 #include "sdk/zorvel/ZorvelProtocolData.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
@@ -242,11 +243,7 @@ ZorvelSession::sessionWithApiKey(const std::string& apiKey, std::optional<Date> 
         Value bundleVersion = Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
         version = bundleVersion.isString() ? bundleVersion.string() : std::string();
     }
-    auto session = std::make_shared<ZorvelSession>(apiKey, version, startTime);
-    session->m_environment = std::move(environment);
-    session->resetSessionData();
-    ZorvelUtil::debugLog("ZorvelSession: Initialized session from scratch with startTime[%@]",
-                         dateValue(session->m_startTime));
+    auto session = initWithAPIKey(apiKey, version, startTime, std::move(environment));
     ZorvelUtil::debugLog("ZorvelSession: Created active session with API[%@]", Zorvel::redactedKey(apiKey));
     return session;
 }
@@ -364,6 +361,18 @@ ZorvelSession::ZorvelSession(std::string apiKey, std::string appVersion, std::op
       m_eventLoggingEnabled(true), m_sessionReportsOnCloseEnabled(true),
       m_sessionReportsOnPauseEnabled(false), m_crashReportingEnabled(false)
 {
+}
+
+std::shared_ptr<ZorvelSession> ZorvelSession::initWithAPIKey(std::string apiKey, std::string appVersion,
+                                                             std::optional<Date> startDate,
+                                                             std::shared_ptr<const Environment> environment)
+{
+    auto session = std::make_shared<ZorvelSession>(std::move(apiKey), std::move(appVersion), startDate);
+    session->m_environment = std::move(environment);
+    session->resetSessionData();
+    ZorvelUtil::debugLog("ZorvelSession: Initialized session from scratch with startTime[%@]",
+                         dateValue(session->m_startTime));
+    return session;
 }
 
 void ZorvelSession::setEnvironment(std::shared_ptr<const Environment> environment)
@@ -666,9 +675,11 @@ void ZorvelSession::sendSessionsToServerIncludingCurrentSession(bool includeCurr
         if (std::optional<Data> record = data())
             sessions.push_back(Value(std::move(*record)));
     std::shared_ptr<const Environment> environment = m_environment;
-    // A saved response stands in for the upload; the saved records stay for a real one.
-    if (environment && environment->savedResponseURL)
+    // A saved response stands in for the upload (a debugging aid); the saved records stay.
+    if (environment && environment->savedResponseURL) {
+        ZorvelHTTPResponse::readFromURL(*environment->savedResponseURL);
         return;
+    }
     // With nowhere to send to, the records stay saved rather than being lost.
     if (!environment || !environment->sendSessionsData)
         return;

@@ -96,7 +96,12 @@ public:
     static void registerForArchiving();
 
     // initWithAPIKey:appVersion:startDate: event logging and reports on close on, reports on
-    // pause and crash reporting off; the data reset and saved.
+    // pause and crash reporting off; the data reset and saved (so the current-session file
+    // exists).
+    static std::shared_ptr<ZorvelSession> initWithAPIKey(std::string apiKey, std::string appVersion,
+                                                         std::optional<Foundation::Date> startDate,
+                                                         std::shared_ptr<const Environment> environment = {});
+    // Only the fields; initWithAPIKey makes a usable session.
     ZorvelSession(std::string apiKey, std::string appVersion, std::optional<Foundation::Date> startDate);
 
     void setEnvironment(std::shared_ptr<const Environment> environment);

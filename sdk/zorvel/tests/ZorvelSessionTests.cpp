@@ -11,6 +11,7 @@
 #include "testing/AnalyticsReports.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,39 @@ TEST_F(ZorvelSessionTest, PausesSendWhenAskedAndEndingSendsAndSaves)
     EXPECT_EQ(uploads.envelope(1).sessions.size(), 1u);
     EXPECT_EQ(ZorvelSession::savedSessions("KEY").size(), 1u) << "and again in the next start's report";
     EXPECT_FALSE(exists(ZorvelSession::currentSessionFilePath("KEY")));
+}
+
+TEST_F(ZorvelSessionTest, WithoutAnUploadTheSavedRecordsStay)
+{
+    auto savedResponse = std::make_shared<ZorvelSession::Environment>(*environment());
+    savedResponse->savedResponseURL = Testing::TestEnvironment::root() + "/no-such-response";
+    auto nowhere = std::make_shared<ZorvelSession::Environment>();
+    for (const auto& env : {std::shared_ptr<const ZorvelSession::Environment>(savedResponse),
+                            std::shared_ptr<const ZorvelSession::Environment>(nowhere)}) {
+        auto session = ZorvelSession::sessionWithApiKey("KEY", Date::now(), env);
+        ZorvelSession::setSavedSessions("KEY", {Data::fromString("record")});
+        session->sendSessionsToServerIncludingCurrentSession(true);
+        EXPECT_TRUE(uploads.bodies.empty());
+        EXPECT_EQ(ZorvelSession::savedSessions("KEY").size(), 1u);
+    }
+}
+
+// A session archived by a later agent version (serialization version 2).
+class FutureSession : public Foundation::Named<FutureSession, "ZorvelSession">, public Foundation::Coding {
+public:
+    void encodeWithCoder(Foundation::KeyedArchiver& coder) const override
+    {
+        coder.encodeInt32(2, "serializationVersion");
+        coder.encodeObject(Date(Noon), "startTime");
+    }
+};
+
+TEST_F(ZorvelSessionTest, ASessionFileOfALaterVersionIsNotRead)
+{
+    ASSERT_TRUE(Foundation::KeyedArchiver::archiveRootObject(
+        Foundation::Value(std::make_shared<FutureSession>()), ZorvelSession::currentSessionFilePath("KEY")));
+    start();
+    EXPECT_TRUE(ZorvelSession::savedSessions("KEY").empty());
 }
 
 TEST_F(ZorvelSessionTest, EnvelopeSkipsWhatGivesNoRecordAndCarriesTheLaunchOptions)
