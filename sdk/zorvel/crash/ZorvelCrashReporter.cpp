@@ -357,7 +357,8 @@ __attribute__((noinline)) std::optional<Foundation::Data> ZorvelCrashReporter::g
 __attribute__((noinline)) std::optional<Foundation::Data>
 ZorvelCrashReporter::liveReport(pid_t thread, uintptr_t caller, Foundation::ErrorPtr* error)
 {
-    std::shared_ptr<Foundation::Bundle> bundle = Foundation::Bundle::mainBundle();
+    // The error texts stay in English: the application's string tables carry none of the
+    // agent's texts.
     std::string path = Foundation::FileManager::temporaryDirectory();
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -366,7 +367,7 @@ ZorvelCrashReporter::liveReport(pid_t thread, uintptr_t caller, Foundation::Erro
     if (fd < 0) {
         int code = errno;
         if (error)
-            *error = operatingSystemError(bundle->localizedString("Failed to create temporary path"),
+            *error = operatingSystemError(std::string("Failed to create temporary path"),
                                           Foundation::posixError(code));
         return std::nullopt;
     }
@@ -393,8 +394,8 @@ ZorvelCrashReporter::liveReport(pid_t thread, uintptr_t caller, Foundation::Erro
     std::optional<Foundation::Data> bytes = Foundation::Data::contentsOfFile(path);
     if (!bytes) {
         if (error)
-            *error = reporterError(
-                Unknown, bundle->localizedString("Unable to open live crash report for reading"), nullptr);
+            *error =
+                reporterError(Unknown, std::string("Unable to open live crash report for reading"), nullptr);
         return std::nullopt;
     }
     if (::unlink(path.c_str()) != 0)
