@@ -5,6 +5,7 @@
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/network/NetworkReachability.h"
@@ -120,10 +121,18 @@ TEST(ZorvelHttpTaskTest, SavedResponseReadsBack)
 {
     ZorvelHTTPResponse response(Foundation::Data::fromString("body"), 201,
                                 Foundation::Dictionary{{"Content-Type", "text/plain"}}, nullptr);
+    // The file is named by the second it was saved in, which may end while it is saved.
+    const auto before = int32_t(Foundation::Clock::now());
     ASSERT_TRUE(response.saveToDisk());
-    std::string path = ZorvelHTTPResponse::filePath(int32_t(Foundation::Clock::now()));
+    const auto after = int32_t(Foundation::Clock::now());
+    std::string path;
+    for (int32_t second = before; second <= after && path.empty(); ++second)
+        if (Foundation::FileManager::defaultManager().fileExistsAtPath(ZorvelHTTPResponse::filePath(second)))
+            path = ZorvelHTTPResponse::filePath(second);
+    ASSERT_FALSE(path.empty());
     auto read = ZorvelHTTPResponse::readFromURL(Foundation::URL::fileURLWithPath(path).absoluteString());
     EXPECT_EQ(read->statusCode(), 201);
+    ASSERT_TRUE(read->body());
     EXPECT_EQ(read->body()->toString(), "body");
     EXPECT_EQ((*read->headers())["content-type"].string(), "text/plain");
     EXPECT_EQ(ZorvelHTTPResponse::readFromURL(path + ".missing")->statusCode(), 0);
