@@ -81,7 +81,10 @@ void collectScrollViewsToTop(const std::shared_ptr<View>& view,
 
 ScrollView::ScrollView() : ScrollView(Rect{}) {}
 
-ScrollView::ScrollView(const Rect& frame) : Named(frame) {}
+ScrollView::ScrollView(const Rect& frame) : Named(frame)
+{
+    requireCreate();
+}
 
 ScrollView::~ScrollView()
 {
@@ -89,11 +92,9 @@ ScrollView::~ScrollView()
         m_motionTimer->invalidate();
 }
 
-void ScrollView::willMoveToSuperview(const std::shared_ptr<View>& newSuperview)
+void ScrollView::didCreate()
 {
-    Named::willMoveToSuperview(newSuperview);
-    if (m_pan || !newSuperview)
-        return;
+    Named::didCreate();
     m_pan = std::make_shared<detail::ScrollViewPanRecognizer>();
     addGestureRecognizer(m_pan);
 }

@@ -335,6 +335,7 @@ void View::layoutIfNeeded()
     auto self = this->self<View>();
     m_descendantNeedsLayout = false;
     if (m_needsLayout) {
+        checkCreated();
         m_needsLayout = false;
         m_inLayoutSubviews = true;
         layoutSubviews();

@@ -21,6 +21,8 @@ public:
     // The phone's show page, found by class name; while none is registered a tap opens nothing.
     static constexpr const char* PhoneShowPageClassName = "TVShowItemViewController_iPhone";
 
+    using Named::Named;
+
     std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
     std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
                                                  const UIKit::IndexPath& indexPath) override;

@@ -26,6 +26,8 @@ public:
     // The phone's show page, found by class name; while none is registered a tap opens nothing.
     static constexpr const char* PhoneShowPageClassName = "TVShowItemViewController_iPhone";
 
+    using Named::Named;
+
     // Also stores the number of big rows in bigItemsCellsCount.
     int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
     std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
