@@ -13,6 +13,13 @@
 // changed marks itself (setNeedsDisplay) and is never drawn on the spot. Hit testing finds the
 // deepest view under a point that takes touches.
 //
+// Hit testing's contract. hitTest(point, event) answers; it does not act. Probes (the touch
+// driver finding a window or a scroll view, the tour looking for what covers a view) pass no
+// event; only delivery (Window::sendEvent, for a touch that begins) passes the touches event.
+// Nothing changes state in a hit test (no flags, no marks, no moves, no re-entering a
+// superview's hit test to look below oneself) except a view whose class says so in its header,
+// and such a view acts only when the event is given.
+//
 // View animations apply their final values at once and keep only their timing: completions
 // and did-stop callbacks run on the clock after delay + duration, in order, and a zero-length
 // animation completes on a later turn of the main run loop, never inside the call.
@@ -198,7 +205,8 @@ public:
     // Events. hitTest answers the deepest view under the point (in this view's coordinates)
     // that takes touches: not hidden, alpha 0.01 or more, user interaction on, the point
     // inside it (so a subview outside its superview's bounds is never hit); later subviews
-    // first. Nothing when this view itself does not qualify.
+    // first. Nothing when this view itself does not qualify. `event` is null for a probe and
+    // the touches event only when a touch is being delivered (see the contract above).
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
