@@ -26,8 +26,6 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
@@ -43,10 +41,6 @@
 using Foundation::FileManager;
 
 namespace {
-
-// The toolkit's launch splash, which the application reaches by name only (the toolkit stands
-// on the application core).
-constexpr const char* kSplashClassName = "SplashViewController";
 
 // The seed store's three files: the bundle resource (name and type) and the installed name.
 struct SeedFile {
@@ -195,9 +189,9 @@ bool AppDelegate::application(const Foundation::Dictionary&)
 
     m_window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
     m_window->setBackgroundColor(UIKit::Color::blackColor());
-    m_splashVC = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(kSplashClassName));
+    m_splashVC = LaunchSplash::make();
     if (m_splashVC)
-        Runtime::perform(*m_splashVC, "setDelegate:", {Foundation::Value(self<AppDelegate>())});
+        m_splashVC->setDelegate(std::weak_ptr<SplashDelegate>(self<AppDelegate>()));
 
     m_family = DeviceFamily::make(isPad() ? DeviceFamily::Kind::Tablet : DeviceFamily::Kind::Phone);
     DeviceFamily::setCurrent(m_family);
@@ -211,7 +205,7 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     m_window->makeKeyAndVisible();
     if (m_splashVC) {
         m_window->addSubview(m_splashVC->view());
-        Runtime::perform(*m_splashVC, "startSplashScreen");
+        m_splashVC->startSplashScreen();
     }
     return true;
 }

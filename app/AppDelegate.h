@@ -16,17 +16,16 @@
 //     delegate->applicationWillTerminate();
 //
 // The launch makes the black key window and lays the splash over it: the toolkit's splash
-// controller, made by its class name ("SplashViewController") when the toolkit has registered
-// it, with this delegate as its splash delegate; the window's root is the device family's root
-// controller. The rest of the user interface is the device family's (headless until the
-// families register a maker);
-// the parts built on their own (filters, news, downloads, rating prompt, clean-up) are reached
-// through AppParts and CatalogueHandOff, whose models' own implementations the launch installs
-// unless others were installed first. Main thread only, except sharedDelegate and the accessors
-// that say otherwise.
+// controller (LaunchSplash, made by the maker the toolkit installs), with this delegate as its
+// splash delegate; the window's root is the device family's root controller. The rest of the user interface
+// is the device family's (headless until the families register a maker); the parts built on their own
+// (filters, news, downloads, rating prompt, clean-up) are reached through AppParts and CatalogueHandOff,
+// whose models' own implementations the launch installs unless others were installed first. Main thread only,
+// except sharedDelegate and the accessors that say otherwise.
 #pragma once
 
 #include "app/DeviceFamily.h"
+#include "app/LaunchSplash.h"
 #include "app/SplashDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
@@ -110,8 +109,8 @@ public:
     // The application's window: screen-sized, black, key and visible once launched.
     std::shared_ptr<UIKit::Window> window() const { return m_window; }
     // The launch splash (kept after it hid itself, so later rotations still reach it); none
-    // when the toolkit has not registered its class.
-    std::shared_ptr<UIKit::ViewController> splashVC() const { return m_splashVC; }
+    // when the toolkit has not installed its maker.
+    std::shared_ptr<LaunchSplash> splashVC() const { return m_splashVC; }
     // The device family's interface; headless until the launch made the window.
     std::shared_ptr<DeviceFamily> family() const { return m_family; }
 
@@ -123,7 +122,7 @@ private:
     std::shared_ptr<DataModel> m_dataModel;
     std::shared_ptr<DeviceFamily> m_family = std::make_shared<DeviceFamily>();
     std::shared_ptr<UIKit::Window> m_window;
-    std::shared_ptr<UIKit::ViewController> m_splashVC;
+    std::shared_ptr<LaunchSplash> m_splashVC;
     mutable std::mutex m_mutex;
     std::shared_ptr<SettingsManager> m_settingsManager;
 };

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+class Artwork;
+
 namespace UIKit {
 class ViewController;
 }
@@ -70,8 +72,10 @@ public:
     virtual void updateProgress(float progress) {}
     // Takes the banner slot away (the tablet hides it, the phone removes its view tagged 911).
     virtual void removeAdSlot() {}
-    // The first screen of the first tab: its view made fully opaque, and asked to show the
-    // first unread server alert.
+    // The first screen of the first tab, the catalogue: its view made fully opaque, asked to
+    // show the first unread server alert, and (the first tab back at its root) asked to open a
+    // show's page.
     virtual void revealCatalogueScreen() {}
     virtual void showCurrentServerAlert() {}
+    virtual void showArtworkInCatalogue(const std::shared_ptr<Artwork>& show) {}
 };

@@ -40,7 +40,8 @@ bool addExtension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 // Without an issuer the certificate signs itself (the CA). Null when OpenSSL fails.
-CertPtr issue(const char* commonName, EVP_PKEY* key, long lifetime, X509* issuerCert, EVP_PKEY* issuerKey)
+CertPtr issue(const char* commonName, EVP_PKEY* key, long lifetime, X509* issuerCert, EVP_PKEY* issuerKey,
+              const std::string& altNames = {})
 {
     CertPtr cert(X509_new(), X509_free);
     if (!cert || !key)
@@ -66,7 +67,7 @@ CertPtr issue(const char* commonName, EVP_PKEY* key, long lifetime, X509* issuer
              addExtension(cert.get(), issuer, NID_basic_constraints, "critical,CA:FALSE") &&
              addExtension(cert.get(), issuer, NID_key_usage, "critical,digitalSignature") &&
              addExtension(cert.get(), issuer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), issuer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+             addExtension(cert.get(), issuer, NID_subject_alt_name, altNames.c_str());
     } else {
         ok = ok && addExtension(cert.get(), issuer, NID_basic_constraints, "critical,CA:TRUE") &&
              addExtension(cert.get(), issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -125,7 +126,8 @@ bool usableAuthority(X509* cert, EVP_PKEY* key)
 
 } // namespace
 
-std::optional<Certificates> Certificates::prepare(const std::string& folder, std::string* error)
+std::optional<Certificates> Certificates::prepare(const std::string& folder, std::string* error,
+                                                  const std::vector<std::string>& hostNames)
 {
     Certificates c;
     c.caFile = folder + "/ca.pem";
@@ -148,7 +150,10 @@ std::optional<Certificates> Certificates::prepare(const std::string& folder, std
             return fail("could not write the certificate authority into " + folder);
     }
     KeyPtr serverKey = newKey();
-    CertPtr server = issue("localhost", serverKey.get(), ServerLifetime, ca.get(), caKey.get());
+    std::string altNames = "DNS:localhost,IP:127.0.0.1";
+    for (const std::string& name : hostNames)
+        altNames += ",DNS:" + name;
+    CertPtr server = issue("localhost", serverKey.get(), ServerLifetime, ca.get(), caKey.get(), altNames);
     if (!server)
         return fail("could not make the server certificate");
     if (!writeKey(c.keyFile, serverKey.get()) || !writeCertificate(c.certFile, server.get()))

@@ -12,6 +12,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/network/HostTable.h"
 
 #include <httplib.h>
 
@@ -136,10 +137,12 @@ struct DemoServer::Impl {
     DataSet stat{"data_stat.zip", nullptr, nullptr};
     std::string settings;
     std::string alerts;
+    std::vector<std::string> mappedNames; // in the host table while the server runs
 
     std::mutex publishing; // one change of the data at a time
     mutable std::mutex mutex;
     int revision = 0;
+    std::string reportPage; // what "/_demo/report_problem" set; empty: the generated page
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -315,6 +318,11 @@ struct DemoServer::Impl {
 
     void serveReportPage(const httplib::Request& request, httplib::Response& response)
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!reportPage.empty())
+                return response.set_content(reportPage, HtmlType);
+        }
         std::string id = request.get_param_value("id");
         const Catalogue::Show* show = request.get_param_value("type") == "tv"
                                           ? findShow(Foundation::exactIntegerValue(id).value_or(-1))
@@ -397,10 +405,19 @@ struct DemoServer::Impl {
                 HtmlType);
         });
         postWithoutBody(server, "/_demo/bump", [this](const auto&, auto& r) { serveBump(r); });
+        server.Post("/_demo/report_problem",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        reportPage = request.body;
+                        response.status = 204;
+                    });
     }
 
     void shutdown()
     {
+        for (const std::string& name : mappedNames)
+            CFNetwork::HostTable::remove(name);
+        mappedNames.clear();
         if (plain)
             plain->stop();
         if (secure)
@@ -445,7 +462,12 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
-    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure);
+    for (const std::string& name : options.hostNames)
+        if (name.empty() ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=
+                std::string::npos)
+            return fail("\"" + name + "\" is no host name");
+    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure, options.hostNames);
     if (!certificates)
         return fail(failure);
 
@@ -507,6 +529,15 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (!(d.plain->is_running() && d.secure->is_running()))
         return fail("the listeners did not start");
+    try {
+        for (const std::string& name : options.hostNames) {
+            d.mappedNames.push_back(name);
+            CFNetwork::HostTable::add(name, 80, {Host, d.port});
+            CFNetwork::HostTable::add(name, 443, {Host, d.tlsPort});
+        }
+    } catch (const Foundation::Exception& e) {
+        return fail(e.reason());
+    }
     d.running = true;
     return d.addresses;
 }

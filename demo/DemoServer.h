@@ -18,8 +18,10 @@
 // one's. An archive's "Last-Modified" follows the catalogue alone, never the ports, so a server
 // started again on the same seed and show count announces the archive a client already has.
 // POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives get a
-// newer "Last-Modified" and one more news entry. The generated archives, the CA and the
-// certificates are written into the data folder.
+// newer "Last-Modified" and one more news entry. POST "/_demo/report_problem" with a page makes
+// the problem-report address answer that page from then on (an empty body: the generated page
+// again), so a test can show the application any page there. The generated archives, the CA
+// and the certificates are written into the data folder.
 #pragma once
 
 #include "demo/Catalogue.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Demo {
 
@@ -43,6 +46,10 @@ public:
         bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
         // When set, the files of one voice-over have this size (Catalogue::largeFileVoiceOver).
         uint64_t largeFileSize = 0;
+        // Host names the server answers for while it runs: the host table (HostTable.h) sends
+        // each name's port 80 to the plain listener and its port 443 to the TLS one, whose
+        // certificate names them too. A name that is no host name fails the start.
+        std::vector<std::string> hostNames = {};
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"

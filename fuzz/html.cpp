@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                              "textarea", "select", "svg",   "x-y"};
     auto context = document.createElement(size ? s_contexts[data[0] % std::size(s_contexts)] : "div");
     auto fragment = HtmlParser::parseFragment(html, *context);
-    if (!Foundation::isValidUTF8(HtmlSerializer::innerHTML(*fragment)))
+    if (fragment && !Foundation::isValidUTF8(HtmlSerializer::innerHTML(*fragment)))
         Fuzz::fail("fragment markup that is not UTF-8");
 
     try {

@@ -4,8 +4,7 @@
 #include "libs/datastack/JCFetchedResultsController.h"
 #include "platform/coredata/FetchedResultsController.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
+#include "toolkit/ShowPage.h"
 #include "toolkit/detail/GridRows.h"
 
 CommonSection::CommonSection(std::weak_ptr<UIKit::TableView> tableView,
@@ -80,23 +79,21 @@ bool CommonSection::isPortrait() const
 }
 
 void CommonSection::openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode,
-                                 std::string_view pageClassName)
+                                 DeviceFamily::Kind family)
 {
     Foundation::checkMainThread();
     if (!artwork)
         return;
-    auto page = std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(pageClassName));
-    if (!page)
-        return;
+    auto page = ShowPage::make(family);
     if (favMode)
-        Runtime::perform(*page, "setFavMode:", {true});
+        page->setFavMode(true);
     page->view()->setAlpha(1);
     std::optional<int32_t> season = artwork->seasonNumberToView();
-    Runtime::perform(*page, "setViewedSeason:", {season ? Foundation::Value(*season) : Foundation::Value()});
+    page->setViewedSeason(season ? Foundation::Value(*season) : Foundation::Value());
     if (auto navigation = navController())
         navigation->pushViewController(page, true);
-    Runtime::perform(*page, "showDetailsForTVShow:", {Foundation::Value(artwork)});
-    Runtime::perform(*page, "updateTVshowInfo");
+    page->showDetailsForTVShow(artwork);
+    page->updateTVshowInfo();
 }
 
 std::shared_ptr<ArtworkCell> CommonSection::posterRowCell(UIKit::TableView& tableView,

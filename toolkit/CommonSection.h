@@ -13,6 +13,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "app/DeviceFamily.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
@@ -26,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -98,12 +98,6 @@ public:
                                                                 const UIKit::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
 
-    // The show page a tapped show opens: the class the screens register under this name, a
-    // view controller that answers "setFavMode:" (a boolean), "setViewedSeason:" (a number or
-    // null), "showDetailsForTVShow:" (the Artwork) and "updateTVshowInfo" by selector. While
-    // no such class is registered a tap opens nothing.
-    static constexpr const char* ShowPageClassName = "TVShowItemViewController_iPad";
-
 protected:
     // What the show grids do once made: the section becomes its table's data source and
     // delegate, and answers a fetched controller over the shows that it watches.
@@ -121,12 +115,12 @@ protected:
 
     // The screen last saw a portrait orientation (no screen: landscape).
     bool isPortrait() const;
-    // Opens the show page for the show on the navigation controller, in this order: made,
-    // favourites mode (only when asked), its view loaded at full alpha, the season to view,
-    // pushed with animation, the show's details shown, then refreshed. The phone's sections
-    // name their own show page class.
+    // Opens a new show page of the family for the show on the navigation controller, in this
+    // order: made, favourites mode (only when asked), its view loaded at full alpha, the season
+    // to view, pushed with animation, the show's details shown, then refreshed. The toolkit's
+    // grids open the tablet's page; the phone's sections name their family.
     void openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode,
-                      std::string_view pageClassName = ShowPageClassName);
+                      DeviceFamily::Kind family = DeviceFamily::Kind::Tablet);
 
     // The show grids (catalogue and favourites): 4 posters a row in portrait, 5 in landscape,
     // rows 278 points high, row cells from the layout named for the orientation, which hands

@@ -1,7 +1,7 @@
 #include "toolkit/detail/CountBadgeView.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -46,7 +46,7 @@ void CountBadgeView::buildForPhone(bool clearImageBackground)
 void CountBadgeView::scheduleStoredCountCheck()
 {
     std::weak_ptr<CountBadgeView> weak = weakSelf<CountBadgeView>();
-    Foundation::RunLoop::main().performAfterDelay(this, 0, [weak] {
+    Dispatch::Queue::main().after(0, [weak] {
         if (auto badge = weak.lock())
             badge->checkStoredCount();
     });

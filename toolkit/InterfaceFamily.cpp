@@ -1,10 +1,11 @@
 #include "toolkit/InterfaceFamily.h"
 
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Messages.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
+#include "toolkit/CatalogueScreen.h"
 
 void InterfaceFamily::showAlertWithMessage(const std::string& message, const std::string& cancelButtonTitle)
 {
@@ -14,28 +15,54 @@ void InterfaceFamily::showAlertWithMessage(const std::string& message, const std
     alert->show();
 }
 
-std::shared_ptr<UIKit::ViewController>
-InterfaceFamily::firstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs)
+std::shared_ptr<UIKit::NavigationController> InterfaceFamily::catalogueTab() const
 {
+    auto tabs = this->tabs();
     if (!tabs || tabs->viewControllers().empty())
         return nullptr;
     auto catalogue = std::dynamic_pointer_cast<UIKit::NavigationController>(tabs->viewControllers().front());
     if (!catalogue || catalogue->viewControllers().empty())
         return nullptr;
-    return catalogue->viewControllers().front();
+    return catalogue;
 }
 
-void InterfaceFamily::revealFirstTabRoot(const std::shared_ptr<UIKit::TabBarController>& tabs)
+std::shared_ptr<CatalogueScreen> InterfaceFamily::catalogueScreen() const
 {
-    if (auto root = firstTabRoot(tabs))
-        root->view()->setAlpha(1);
+    auto tab = catalogueTab();
+    if (!tab)
+        return nullptr;
+    auto root = tab->viewControllers().front();
+    root->view();
+    auto catalogue = std::dynamic_pointer_cast<CatalogueScreen>(root);
+    if (!catalogue)
+        Foundation::Exception::raise(Foundation::InternalInconsistencyException,
+                                     "The first tab's root screen (" + std::string(root->className()) +
+                                         ") is not a catalogue screen");
+    return catalogue;
 }
 
-void InterfaceFamily::showCurrentServerAlertOnFirstTabRoot(
-    const std::shared_ptr<UIKit::TabBarController>& tabs)
+void InterfaceFamily::revealCatalogueScreen()
 {
-    if (auto root = firstTabRoot(tabs)) {
-        root->view();
-        Runtime::perform(*root, "showCurrentServerAlert");
-    }
+    Foundation::checkMainThread();
+    if (auto tab = catalogueTab())
+        tab->viewControllers().front()->view()->setAlpha(1);
+}
+
+void InterfaceFamily::showCurrentServerAlert()
+{
+    Foundation::checkMainThread();
+    if (auto catalogue = catalogueScreen())
+        catalogue->showCurrentServerAlert();
+}
+
+void InterfaceFamily::showArtworkInCatalogue(const std::shared_ptr<Artwork>& show)
+{
+    Foundation::checkMainThread();
+    auto tab = catalogueTab();
+    if (!tab)
+        return;
+    tab->popToRootViewControllerAnimated(false);
+    auto catalogue = catalogueScreen();
+    tab->viewControllers().front()->view()->setAlpha(1);
+    catalogue->showArtwork(show);
 }

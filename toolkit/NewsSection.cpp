@@ -5,38 +5,8 @@
 #include "app/NewsModel.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Messages.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/NavigationController.h"
-#include "platform/uikit/TabBarController.h"
-#include "platform/uikit/Window.h"
 #include "toolkit/detail/GridRows.h"
 #include "toolkit/detail/TilePicture.h"
-
-#include <deque>
-
-namespace {
-
-// The first tab bar controller whose view is in the key window, nearest the window first. The
-// views are searched, not the child controllers: the tablet's root container shows its tab
-// controller's view without making the tab controller its child.
-std::shared_ptr<UIKit::TabBarController> tabBarControllerOfKeyWindow()
-{
-    std::deque<std::shared_ptr<UIKit::View>> waiting;
-    if (auto window = UIKit::Application::sharedApplication()->keyWindow())
-        waiting.push_back(window);
-    while (!waiting.empty()) {
-        auto view = waiting.front();
-        waiting.pop_front();
-        if (auto tabs = std::dynamic_pointer_cast<UIKit::TabBarController>(view->nextResponder()))
-            return tabs;
-        for (const auto& subview : view->subviews())
-            waiting.push_back(subview);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 NewsSection::NewsSection(const std::shared_ptr<UIKit::TableView>& tableView,
                          const std::shared_ptr<ViewControllerExtended>& parent, int32_t type)
@@ -159,16 +129,6 @@ void NewsSection::openShowOfNews(const Foundation::Value& news, bool tablet)
     auto family = DeviceFamily::current();
     if (tablet)
         family->selectMenuWithIndex(0);
-    auto tabs = tabBarControllerOfKeyWindow();
-    auto catalogue =
-        tabs && !tabs->viewControllers().empty()
-            ? std::dynamic_pointer_cast<UIKit::NavigationController>(tabs->viewControllers().front())
-            : nullptr;
-    if (catalogue && !catalogue->viewControllers().empty()) {
-        catalogue->popToRootViewControllerAnimated(false);
-        auto root = catalogue->viewControllers().front();
-        root->view()->setAlpha(1);
-        Runtime::perform(*root, "showArtwork:", {Foundation::Value(show)});
-    }
+    family->showArtworkInCatalogue(show);
     family->selectTabWithIndex(0);
 }

@@ -9,11 +9,10 @@
 //     m_section = NewsSection::create(tableView, self<ViewControllerExtended>(), NewsTypeTV);
 //
 // Opening a show: the first TV show whose backendId is the item's "id" (an item of another
-// type, or whose show has gone, opens nothing); the tablet's side menu and tab controller
-// select the catalogue (through the device family), the first tab's navigation controller (of
-// the first tab controller whose view is in the key window) goes back to its root without
-// animation, and that screen, made fully opaque, is sent "showArtwork:" with the show by
-// selector. Main-thread objects.
+// type, or whose show has gone, opens nothing); through the device family, the tablet's side
+// menu marks the catalogue, the catalogue tab goes back to its root without animation and its
+// catalogue screen, made fully opaque, opens the show's page (showArtworkInCatalogue), and
+// the catalogue tab is selected. Main-thread objects.
 #pragma once
 
 #include "app/NewsModelDelegate.h"

@@ -1,9 +1,8 @@
 #include "toolkit/SplashViewController.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
@@ -47,29 +46,8 @@ double logoTurn(UIKit::InterfaceOrientation orientation)
 
 void SplashViewController::registerClass()
 {
-    Runtime::registerClass<SplashViewController>({.factory = Runtime::factoryOf<SplashViewController>()});
-    const auto name = staticClassName();
-    Runtime::registerMethod(name, "setDelegate:",
-                            Runtime::methodOf<SplashViewController>(
-                                [](SplashViewController& splash, const Foundation::Array& arguments) {
-                                    std::shared_ptr<SplashDelegate> delegate;
-                                    if (!arguments.empty())
-                                        delegate =
-                                            std::dynamic_pointer_cast<SplashDelegate>(arguments[0].object());
-                                    splash.setDelegate(delegate);
-                                }));
-    Runtime::registerMethod(
-        name, "startSplashScreen",
-        Runtime::methodOf<SplashViewController>(
-            [](SplashViewController& splash, const Foundation::Array&) { splash.startSplashScreen(); }));
-    Runtime::registerMethod(name, "convertSplashToOrientation:withDuration:",
-                            Runtime::methodOf<SplashViewController>(
-                                [](SplashViewController& splash, const Foundation::Array& arguments) {
-                                    if (arguments.size() == 2)
-                                        splash.convertSplashToOrientation(
-                                            UIKit::InterfaceOrientation(arguments[0].intValue()),
-                                            arguments[1].doubleValue());
-                                }));
+    Runtime::registerClass<SplashViewController>();
+    LaunchSplash::setMaker([] { return std::make_shared<SplashViewController>(); });
 }
 
 void SplashViewController::loadView()
@@ -147,7 +125,7 @@ void SplashViewController::animationDone(const std::string& animationID, bool, c
     if (animationID != AppearAnimation)
         return;
     std::weak_ptr<SplashViewController> weak = weakSelf<SplashViewController>();
-    Foundation::RunLoop::main().performAfterDelay(this, HoldDelay, [weak] {
+    Dispatch::Queue::main().after(HoldDelay, [weak] {
         if (auto splash = weak.lock())
             splash->runActions();
     });
@@ -175,7 +153,7 @@ void SplashViewController::removeSplash()
     view->setAlpha(0);
     UIKit::View::commitAnimations();
     std::weak_ptr<SplashViewController> weak = weakSelf<SplashViewController>();
-    Foundation::RunLoop::main().performAfterDelay(this, HideDelay, [weak] {
+    Dispatch::Queue::main().after(HideDelay, [weak] {
         if (auto splash = weak.lock())
             splash->hideSplash();
     });

@@ -10,22 +10,21 @@
 //     window->addSubview(splash->view());
 //     splash->startSplashScreen();
 //
-// The timeline runs on the clock through the main run loop (animation ends and delayed
-// performs), so a manual clock drives it. The application makes it by class name
-// ("SplashViewController") and reaches it through the run time's methods "setDelegate:",
-// "startSplashScreen" and "convertSplashToOrientation:withDuration:". Main thread only.
+// The timeline runs on the clock through the main run loop (animation ends and the main
+// queue's delayed blocks), so a manual clock drives it. The application core reaches it as
+// its LaunchSplash, whose maker registerClass installs. Main thread only.
 #pragma once
 
+#include "app/LaunchSplash.h"
 #include "app/SplashDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/ViewController.h"
 
 #include <memory>
 #include <string>
 
 class SplashViewController
-    : public Foundation::Named<SplashViewController, "SplashViewController", UIKit::ViewController> {
+    : public Foundation::Named<SplashViewController, "SplashViewController", LaunchSplash> {
 public:
     static constexpr const char* AppearAnimation = "splashAppear";
     static constexpr double AppearDuration = 1.0;
@@ -34,7 +33,7 @@ public:
     static constexpr double FadeDuration = 1.0;
     static constexpr double HideDelay = 1.2;
 
-    // Registers the class with its factory and the methods the application sends by name.
+    // Registers the class and installs it as the application's launch splash.
     static void registerClass();
 
     // A plain view with the main screen's bounds that resizes its subviews.
@@ -46,10 +45,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
 
     // Starts the timeline; called once, right after the view was put over the window.
-    void startSplashScreen();
+    void startSplashScreen() override;
     // Turns the logo on the tablet (quarter turn for orientations 3 and 5, three quarters for
     // 4, half for 2, none otherwise) over `duration` seconds; nothing on the phone.
-    void convertSplashToOrientation(UIKit::InterfaceOrientation orientation, double duration);
+    void convertSplashToOrientation(UIKit::InterfaceOrientation orientation, double duration) override;
     // Did-stop of the old-style animations: the end of "splashAppear" schedules runActions.
     void animationDone(const std::string& animationID, bool finished, const Foundation::Value& context);
     // The later steps of the timeline.
@@ -58,7 +57,7 @@ public:
     void hideSplash();
 
     std::shared_ptr<SplashDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<SplashDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<SplashDelegate> delegate) override { m_delegate = std::move(delegate); }
 
     const std::shared_ptr<UIKit::ImageView>& bgView() const { return m_bgView; }
     const std::shared_ptr<UIKit::ImageView>& topLogoImageView() const { return m_topLogoImageView; }

@@ -66,15 +66,3 @@ void TrailerView::loadTrailerWithUrl(const std::string& url)
     if (address)
         webView->loadRequest(Foundation::URLRequest::requestWithURL(*address));
 }
-
-void TrailerView::webViewDidStartLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicator())
-        spinner->startAnimating();
-}
-
-void TrailerView::webViewDidFinishLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicator())
-        spinner->stopAnimating();
-}

@@ -1,9 +1,9 @@
 // A web view that plays a trailer from the public video site, with a spinner while the page
-// loads. Given the address of the trailer's watch page, it embeds the player: on systems
-// before 6 as an HTML page of its own with the address as the embed element's source, from 6 on
-// as the site's embed page for the video identifier the address ends with. The address comes
-// from outside data, so only http and https addresses are used, and the address is escaped
-// wherever it goes (an attribute value, a path segment).
+// loads (SpinnerWebViewDelegate). Given the address of the trailer's watch page, it embeds the player: on
+// systems before 6 as an HTML page of its own with the address as the embed element's source, from 6 on as
+// the site's embed page for the video identifier the address ends with. The address comes from outside data,
+// so only http and https addresses are used, and the address is escaped wherever it goes (an attribute value,
+// a path segment).
 //
 //     trailer->loadTrailerWithUrl("https://www.youtube.com/watch?v=abc123");
 //
@@ -13,14 +13,14 @@
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/WebView.h"
-#include "platform/uikit/WebViewDelegate.h"
+#include "toolkit/SpinnerWebViewDelegate.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 class TrailerView : public Foundation::Named<TrailerView, "TrailerView", UIKit::View>,
-                    public UIKit::WebViewDelegate {
+                    public SpinnerWebViewDelegate {
 public:
     // The video site's watch-page prefix (up to the "v=" query key) and its embed page.
     static constexpr std::string_view watchPagePrefix = "https://www.youtube.com/watch?v=";
@@ -47,8 +47,10 @@ public:
     // The embed page of the video the watch-page address names (systems 6 and later).
     static std::string embedPageAddress(std::string_view url);
 
-    void webViewDidStartLoad(UIKit::WebView& webView) override;
-    void webViewDidFinishLoad(UIKit::WebView& webView) override;
+protected:
+    std::shared_ptr<UIKit::ActivityIndicatorView> loadSpinner() const override { return indicator(); }
+    // A trailer that cannot be had is passed over: its spinner keeps turning.
+    bool tellsFailedLoads() const override { return false; }
 
 private:
     std::weak_ptr<UIKit::WebView> m_trailerWebView;

@@ -1,8 +1,10 @@
 #include "toolkit/WebPages.h"
 
 #include "app/ServerModel.h"
+#include "app/SettingsManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
-
 #include "platform/foundation/URL.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/URLCache.h"
@@ -27,6 +29,14 @@ void loadAddress(const std::shared_ptr<UIKit::WebView>& webView, const std::stri
 {
     if (webView)
         webView->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(address)));
+}
+
+std::string reportProblemAddress(std::string_view type, int32_t showId)
+{
+    return Foundation::format(
+        "%@/api/kelmora/report_problem/?type=%@&id=%d&version=%@", SettingsManager::fixedServerURL(),
+        std::string(type), showId,
+        Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion"));
 }
 
 void loadFailed(const UIKit::WebView& webView, const std::shared_ptr<UIKit::ActivityIndicatorView>& spinner,

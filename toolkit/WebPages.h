@@ -8,6 +8,11 @@
 //
 // loadAddress: a request for the address text, loaded into the web view (nothing without one).
 //
+// reportProblemAddress: the problem-report page of a show on the maker's fixed server (both show
+// pages open it): "<fixed server>/api/kelmora/report_problem/?type=<type>&id=<id>&version=<the
+// bundle's CFBundleVersion>"; the tablet names the show's type ("tv" or "movie"), the phone
+// always "tv".
+//
 // loadFailed: what a screen does when its web view reports a failed load. Once nothing is
 // loading any more the spinner stops, and a page that could not be had (no connection, a
 // refused certificate, a bad answer) is told to the user with the application's network-error
@@ -24,13 +29,16 @@
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/WebView.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace WebPages {
 
 void clearWebState();
 void loadAddress(const std::shared_ptr<UIKit::WebView>& webView, const std::string& address);
+std::string reportProblemAddress(std::string_view type, int32_t showId);
 void loadFailed(const UIKit::WebView& webView, const std::shared_ptr<UIKit::ActivityIndicatorView>& spinner,
                 const Foundation::ErrorPtr& error);
 

@@ -22,8 +22,6 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
@@ -72,27 +70,25 @@ struct LoggingFamily : DeviceFamily {
     std::shared_ptr<UIKit::ViewController> root;
 };
 
-// Stands in for the toolkit's splash under its class name: records what the launch sends it
-// by name, and where its view is when it is started.
-struct LaunchSplashStandIn
-    : Foundation::Named<LaunchSplashStandIn, "SplashViewController", UIKit::ViewController> {
-    static void registerClass()
+// Stands in for the toolkit's splash: records what the launch tells it, and where its view is
+// when it is started.
+struct LaunchSplashStandIn : Foundation::Named<LaunchSplashStandIn, "LaunchSplashStandIn", LaunchSplash> {
+    static void install()
     {
-        Runtime::registerClass<LaunchSplashStandIn>({.factory = Runtime::factoryOf<LaunchSplashStandIn>()});
-        Runtime::registerMethod(staticClassName(), "setDelegate:",
-                                Runtime::methodOf<LaunchSplashStandIn>(
-                                    [](LaunchSplashStandIn& splash, const Foundation::Array& arguments) {
-                                        splash.delegate = arguments.at(0).objectAs<AppDelegate>();
-                                    }));
-        Runtime::registerMethod(
-            staticClassName(), "startSplashScreen",
-            Runtime::methodOf<LaunchSplashStandIn>([](LaunchSplashStandIn& splash, const Foundation::Array&) {
-                auto window = UIKit::Application::sharedApplication()->keyWindow();
-                splash.startedOnTopOfKeyWindow =
-                    window && !window->subviews().empty() && window->subviews().back() == splash.view();
-                ++splash.starts;
-            }));
+        LaunchSplash::setMaker([] { return std::make_shared<LaunchSplashStandIn>(); });
     }
+    void setDelegate(std::weak_ptr<SplashDelegate> told) override
+    {
+        delegate = std::dynamic_pointer_cast<AppDelegate>(told.lock());
+    }
+    void startSplashScreen() override
+    {
+        auto window = UIKit::Application::sharedApplication()->keyWindow();
+        startedOnTopOfKeyWindow =
+            window && !window->subviews().empty() && window->subviews().back() == view();
+        ++starts;
+    }
+    void convertSplashToOrientation(UIKit::InterfaceOrientation, double) override {}
 
     std::shared_ptr<AppDelegate> delegate;
     bool startedOnTopOfKeyWindow = false;
@@ -329,7 +325,7 @@ TEST_F(AppDelegateTest, TheBlackKeyWindowShowsTheFamilysRootUnderTheStartedSplas
     EXPECT_EQ(UIKit::TreeDump::describeView(*window)["backgroundColor"].stringValue(),
               "UIDeviceRGBColorSpace 0 0 0 1");
 
-    LaunchSplashStandIn::registerClass();
+    LaunchSplashStandIn::install();
     launch();
     auto splash = std::dynamic_pointer_cast<LaunchSplashStandIn>(delegate->splashVC());
     ASSERT_TRUE(splash);

@@ -109,6 +109,42 @@ double medianOf(int runs, const std::function<double()>& run)
     return median(std::move(values));
 }
 
+std::pair<double, double> Comparison::ratioSpread() const
+{
+    if (ours.empty() || ours.size() != baseline.size())
+        throw std::invalid_argument("the spread of no pairs of runs");
+    double lowest = ours[0] / baseline[0], highest = lowest;
+    for (size_t i = 1; i < ours.size(); ++i) {
+        double ratio = ours[i] / baseline[i];
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
+    }
+    return {lowest, highest};
+}
+
+Comparison compare(int runs, const std::function<double()>& ours, const std::function<double()>& baseline,
+                   double shortRun)
+{
+    if (runs < 1)
+        throw std::invalid_argument("a comparison needs at least one round");
+    Comparison c;
+    auto timed = [](const std::function<double()>& run, std::vector<double>& into) {
+        auto start = SteadyClock::now();
+        into.push_back(run());
+        return seconds(start);
+    };
+    for (int round = 0; round < runs; ++round) {
+        // One statement each: the order of a function's arguments is unspecified.
+        const bool oursFirst = round % 2 == 0;
+        double first = oursFirst ? timed(ours, c.ours) : timed(baseline, c.baseline);
+        double second = oursFirst ? timed(baseline, c.baseline) : timed(ours, c.ours);
+        double longest = std::max(first, second);
+        if (round == 0 && longest < shortRun)
+            runs = std::max(runs, MinShortRuns);
+    }
+    return c;
+}
+
 namespace {
 
 // Four significant digits in plain decimal notation (no exponent, no trailing zeros), so the
@@ -142,6 +178,9 @@ std::string line(const Result& result)
         out += " peak_rss_mb=" + number(*result.peakRssMb);
     for (const auto& [name, value] : result.extras)
         out += " " + name + "=" + number(value);
+    if (result.ratioSpread)
+        out += " ratio_min=" + number(result.ratioSpread->first) +
+               " ratio_max=" + number(result.ratioSpread->second);
     return out;
 }
 
@@ -149,6 +188,14 @@ void report(const Result& result)
 {
     std::printf("%s\n", line(result).c_str());
     std::fflush(stdout);
+}
+
+void report(Result result, const Comparison& comparison)
+{
+    result.ours = comparison.oursMedian();
+    result.baseline = comparison.baselineMedian();
+    result.ratioSpread = comparison.ratioSpread();
+    report(result);
 }
 
 double peakRssMb()

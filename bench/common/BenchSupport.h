@@ -1,17 +1,26 @@
 // What every benchmark shares: its command line (--name=value options, --runs=N among them),
-// its statistic (the median of N >= 3 runs), the one result line a script collects, and the
-// small measurements around them (time since a start, the process's memory, a scratch folder,
-// a program run to the end).
+// its statistic (ours and the baseline run alternately, run by run, and the median of each
+// side over N >= 3 runs, at least 7 when a run is shorter than a second), the one result line
+// a script collects with the spread of the ratio, and the small measurements around them (time
+// since a start, the process's memory, a scratch folder, a program run to the end).
+//
+// On a shared machine a figure drifts with whatever else runs; running the two sides in
+// alternation puts each disturbance on both, and the spread (the lowest and the highest ratio
+// of a single pair of runs) says how far a figure can be trusted.
 //
 //     Bench::Arguments arguments(argc, argv);
 //     int runs = arguments.runs(3);
 //     int64_t megabytes = arguments.integer("mb", 200, 8, "size of the file in MB");
 //     arguments.check(); // refuses anything else, with the usage
 //     ...
-//     Bench::report({.name = "road_download", .ours = ..., .baselineName = "curl", .baseline = ...,
-//                    .unit = "MB/s", .peakRssMb = peak});
+//     Bench::Comparison c = Bench::compare(runs, [&] { return mb / oursSeconds(); },
+//                                                [&] { return mb / curlSeconds(); });
+//     Bench::report({.name = "road_download", .baselineName = "curl", .unit = "MB/s", .peakRssMb = peak},
+//                   c);
 // prints
 //     BENCH road_download ours=<value> curl=<value> ratio=<ours/baseline> unit=MB/s peak_rss_mb=<n>
+//           ratio_min=<lowest ratio of a pair> ratio_max=<highest>
+// (on one line).
 #pragma once
 
 #include <chrono>
@@ -56,6 +65,30 @@ double median(std::vector<double> values);
 // Runs `run` `runs` times; the median of what it answered.
 double medianOf(int runs, const std::function<double()>& run);
 
+// The runs below this long are "short": a comparison of short runs takes at least
+// MinShortRuns pairs, whatever --runs says.
+inline constexpr double ShortRunSeconds = 1.0;
+inline constexpr int MinShortRuns = 7;
+
+// Ours and the baseline measured pair by pair: element i of each side came from the same
+// round.
+struct Comparison {
+    std::vector<double> ours;
+    std::vector<double> baseline;
+
+    double oursMedian() const { return median(ours); }
+    double baselineMedian() const { return median(baseline); }
+    // The lowest and the highest ours[i] / baseline[i].
+    std::pair<double, double> ratioSpread() const;
+};
+
+// Runs ours and the baseline alternately, `runs` rounds of one run each (the side that goes
+// first alternates too, so neither always follows the other); when a run of the first round
+// takes less than `shortRun` seconds, at least MinShortRuns rounds. Each function answers its
+// run's figure (a time, a rate, ...). `runs` below 1 is refused.
+Comparison compare(int runs, const std::function<double()>& ours, const std::function<double()>& baseline,
+                   double shortRun = ShortRunSeconds);
+
 // One comparison: ours and the baseline measured in the same run, in the same unit.
 struct Result {
     std::string name = {};
@@ -66,12 +99,19 @@ struct Result {
     std::optional<double> peakRssMb = {};
     // Further figures appended as name=value (another side's memory, say).
     std::vector<std::pair<std::string, double>> extras = {};
+    // The lowest and highest ratio of one pair of runs (Comparison::ratioSpread), when the
+    // sides were run in pairs.
+    std::optional<std::pair<double, double>> ratioSpread = {};
 };
 
 // BENCH <name> ours=<v> <baseline>=<v> ratio=<ours/baseline> unit=<unit> [peak_rss_mb=<n>] [extras]
+//       [ratio_min=<v> ratio_max=<v>]
+// (one line; the spread comes last, so the fields before it keep their places).
 std::string line(const Result& result);
 // Prints the line on standard output.
 void report(const Result& result);
+// The same with ours, the baseline and the spread from the comparison.
+void report(Result result, const Comparison& comparison);
 
 using SteadyClock = std::chrono::steady_clock;
 

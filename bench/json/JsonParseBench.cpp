@@ -1,9 +1,10 @@
 // Parses one generated catalogue document (10,000 shows, about 5 MB) into a full tree with
 // our JSON parser and with RapidJSON (DOM), nlohmann::json and simdjson (DOM), and prints one
-// BENCH line per reference parser, each the median of at least 15 parses (--runs=N) and at
-// least one second. Each parser runs in a process of its own (this program, started again with
-// --parser=NAME), so that each peak memory figure is that parser's own: the document plus the
-// tree it builds.
+// BENCH line per reference parser. A run is the median of at least 15 parses (--runs=N) and at
+// least one second in a process of its own (this program, started again with --parser=NAME), so
+// that each peak memory figure is that parser's own: the document plus the tree it builds. Ours
+// and each reference parser take turns for 3 runs each (--rounds=N); the line gives the medians
+// of the runs and the lowest and highest ratio of one pair (ratio_min, ratio_max).
 #include "bench/common/BenchSupport.h"
 #include "bench/json/CatalogueDocument.h"
 
@@ -19,8 +20,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,31 +152,40 @@ int main(int argc, char** argv)
 {
     Arguments arguments(argc, argv);
     kRuns = arguments.runs(kRuns);
+    const int rounds = int(arguments.integer(
+        "rounds", 3, 1,
+        "runs of ours and each reference parser, taking turns (each run in its own process)"));
     std::string parser =
         arguments.text("parser", "", "measure this parser alone (the program runs itself so)");
     arguments.check();
     if (!parser.empty())
         return runParser(parser);
 
-    std::map<std::string, Measured> results;
-    for (const char* name : {"ours", "rapidjson", "nlohmann", "simdjson"}) {
-        if (!measureInChild(name, results[name])) {
-            std::fprintf(stderr, "json_parse: the %s run failed\n", name);
-            return 1;
-        }
-    }
-    const Measured& ours = results["ours"];
-    std::printf("json_parse: catalogue of %zu shows, %.2f MB, parsed into full trees\n", kShowCount,
-                double(ours.bytes) / 1e6);
+    // Each pair of parsers takes turns, child by child, so that a busy moment of the machine
+    // falls on both sides of a pair alike.
+    auto measured = [](const char* name, Measured& into) {
+        return [name, &into] {
+            if (!measureInChild(name, into)) {
+                std::fprintf(stderr, "json_parse: the %s run failed\n", name);
+                std::exit(1);
+            }
+            return into.mbPerSecond;
+        };
+    };
+    bool first = true;
     for (const char* name : {"rapidjson", "nlohmann", "simdjson"}) {
-        const Measured& other = results[name];
+        Measured ours, other;
+        Comparison comparison = compare(rounds, measured("ours", ours), measured(name, other));
+        if (first)
+            std::printf("json_parse: catalogue of %zu shows, %.2f MB, parsed into full trees\n", kShowCount,
+                        double(ours.bytes) / 1e6);
+        first = false;
         report({.name = "json_parse",
-                .ours = ours.mbPerSecond,
                 .baselineName = name,
-                .baseline = other.mbPerSecond,
                 .unit = "MB/s",
                 .peakRssMb = ours.peakMb,
-                .extras = {{std::string(name) + "_peak_rss_mb", other.peakMb}}});
+                .extras = {{std::string(name) + "_peak_rss_mb", other.peakMb}}},
+               comparison);
     }
     return 0;
 }

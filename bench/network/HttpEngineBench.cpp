@@ -1,7 +1,7 @@
 // Downloads a large body (1024 MB; --mb=N) from a loopback server through the HTTP engine and,
 // in the same run, with the curl command-line tool to /dev/null, and compares throughput, the
-// median of 3 runs each (--runs=N). Peak memory is reported after a small and after the large
-// download: it must not grow with the body.
+// median of 3 runs each (--runs=N), the two taking turns. Peak memory is reported after a small and after the
+// large download: it must not grow with the body.
 #include "bench/common/BenchSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -99,19 +99,12 @@ int main(int argc, char** argv)
 
     engineSeconds(small, 64ull << 20);
     double peakSmall = peakRssMb();
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < runs; ++i) {
-        ours.push_back(engineSeconds(large, size));
-        theirs.push_back(curlSeconds(large));
-    }
-    double peakLarge = peakRssMb();
     double mb = double(size) / (1024.0 * 1024.0);
-    report({.name = "http_engine_download",
-            .ours = mb / median(ours),
-            .baselineName = "curl",
-            .baseline = mb / median(theirs),
-            .unit = "MB/s",
-            .peakRssMb = peakLarge});
+    Comparison download = compare(
+        runs, [&] { return mb / engineSeconds(large, size); }, [&] { return mb / curlSeconds(large); });
+    double peakLarge = peakRssMb();
+    report({.name = "http_engine_download", .baselineName = "curl", .unit = "MB/s", .peakRssMb = peakLarge},
+           download);
     report({.name = "http_engine_memory",
             .ours = peakLarge,
             .baselineName = "small_body",

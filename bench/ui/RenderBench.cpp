@@ -7,6 +7,7 @@
 // are the median of 5 runs (--runs=N) of the time for one screen, in milliseconds, each run
 // rendering --frames=N screens (10 by default). Prints
 //   BENCH ui_render_grid ours=<ms> cairo=<ms> ratio=<ours/cairo> unit=ms ours_draw_ms=<ms> cairo_draw_ms=<ms>
+//         ratio_min=<r> ratio_max=<r>  (the sides take turns; runs under a second: at least 7)
 // where the last two are the drawing alone, without the PNG encoding.
 #include "bench/common/BenchSupport.h"
 
@@ -260,33 +261,23 @@ int main(int argc, char** argv)
     renderOurs(true);
     renderRaw(true);
 
-    std::vector<double> ours, baseline, oursDraw, baselineDraw;
-    auto timed = [&](const auto& render, bool encode, std::vector<double>& into) {
-        auto start = Bench::SteadyClock::now();
-        size_t sink = 0;
-        for (int i = 0; i < frames; ++i)
-            sink += render(encode);
-        into.push_back(Bench::seconds(start) * 1e3 / frames);
-        return sink;
+    auto timed = [&](const auto& render, bool encode) {
+        return [&, encode] {
+            auto start = Bench::SteadyClock::now();
+            size_t sink = 0;
+            for (int i = 0; i < frames; ++i)
+                sink += render(encode);
+            if (sink == 0)
+                std::fprintf(stderr, "ui_render_grid: nothing was drawn\n");
+            return Bench::seconds(start) * 1e3 / frames;
+        };
     };
-    for (int run = 0; run < runs; ++run) {
-        // Each side goes first every other run.
-        if (run % 2 == 0) {
-            timed(renderOurs, true, ours);
-            timed(renderRaw, true, baseline);
-        } else {
-            timed(renderRaw, true, baseline);
-            timed(renderOurs, true, ours);
-        }
-        timed(renderOurs, false, oursDraw);
-        timed(renderRaw, false, baselineDraw);
-    }
+    Bench::Comparison whole = Bench::compare(runs, timed(renderOurs, true), timed(renderRaw, true));
+    Bench::Comparison draw = Bench::compare(runs, timed(renderOurs, false), timed(renderRaw, false));
     Bench::report({.name = "ui_render_grid",
-                   .ours = Bench::median(ours),
                    .baselineName = "cairo",
-                   .baseline = Bench::median(baseline),
                    .unit = "ms",
-                   .extras = {{"ours_draw_ms", Bench::median(oursDraw)},
-                              {"cairo_draw_ms", Bench::median(baselineDraw)}}});
+                   .extras = {{"ours_draw_ms", draw.oursMedian()}, {"cairo_draw_ms", draw.baselineMedian()}}},
+                  whole);
     return 0;
 }

@@ -9,6 +9,7 @@
 // cells the table made (a screenful, whatever the rows) and how much the resident size grew from the first
 // screen to the last. Prints
 //   BENCH ui_table_scroll ours=<ms/row> manual_rows=<ms/row> ratio=<ours/manual> unit=ms/row
+//         ratio_min=<r> ratio_max=<r>  (the sides take turns; runs under a second: at least 7)
 //         peak_rss_mb=<n> cells_made=<n> rss_growth_mb=<n>
 #include "bench/common/BenchSupport.h"
 
@@ -115,23 +116,14 @@ int main(int argc, char** argv)
 
     int made = 0;
     double growthMb = 0;
-    std::vector<double> oursMs, handMs;
-    for (int run = 0; run < runs; ++run) {
-        // Each side goes first every other run.
-        if (run % 2 == 0) {
-            oursMs.push_back(scrollTable(rows, made, growthMb) / rows);
-            handMs.push_back(scrollByHand(rows) / rows);
-        } else {
-            handMs.push_back(scrollByHand(rows) / rows);
-            oursMs.push_back(scrollTable(rows, made, growthMb) / rows);
-        }
-    }
+    Bench::Comparison comparison = Bench::compare(
+        runs, [&] { return scrollTable(rows, made, growthMb) / rows; },
+        [&] { return scrollByHand(rows) / rows; });
     Bench::report({.name = "ui_table_scroll",
-                   .ours = Bench::median(oursMs),
                    .baselineName = "manual_rows",
-                   .baseline = Bench::median(handMs),
                    .unit = "ms/row",
                    .peakRssMb = Bench::peakRssMb(),
-                   .extras = {{"cells_made", made}, {"rss_growth_mb", growthMb}}});
+                   .extras = {{"cells_made", made}, {"rss_growth_mb", growthMb}}},
+                  comparison);
     return 0;
 }

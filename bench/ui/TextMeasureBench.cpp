@@ -7,6 +7,7 @@
 // before, so no cache answers from an earlier run, and both sides must answer the same sizes.
 // Figures are the median of 5 runs (--runs=N) in milliseconds for all the texts. Prints
 //   BENCH ui_text_measure ours=<ms> pango=<ms> ratio=<ours/pango> unit=ms
+//         ratio_min=<r> ratio_max=<r>  (the sides take turns; runs under a second: at least 7)
 #include "bench/common/BenchSupport.h"
 
 #include "platform/uikit/Font.h"
@@ -135,39 +136,37 @@ int main(int argc, char** argv)
         UIKit::sizeWithFont(label.text, *font, {label.width, 9999});
         raw.measure(label);
     }
-    std::vector<double> oursMs, rawMs;
-    for (int run = 0; run < runs; ++run) {
-        std::vector<Label> texts = labels(count, run);
-        double sumOurs = 0, sumRaw = 0;
-        auto measureOurs = [&] {
+    // A new set of texts each round, the same for both sides, whose sums must agree: the side
+    // that goes first in a round makes them.
+    int calls = 0;
+    std::vector<Label> texts;
+    double sumOurs = 0, sumRaw = 0;
+    auto newRound = [&] {
+        if (calls++ % 2 != 0)
+            return;
+        if (calls > 1 && sumOurs != sumRaw)
+            std::fprintf(stderr, "ui_text_measure: the sides disagree (%g against %g)\n", sumOurs, sumRaw);
+        texts = labels(count, calls / 2);
+        sumOurs = sumRaw = 0;
+    };
+    Bench::Comparison comparison = Bench::compare(
+        runs,
+        [&] {
+            newRound();
             auto start = Bench::SteadyClock::now();
             for (const Label& label : texts)
                 sumOurs += UIKit::sizeWithFont(label.text, *font, {label.width, 9999}).height;
-            oursMs.push_back(Bench::seconds(start) * 1e3);
-        };
-        auto measureRaw = [&] {
+            return Bench::seconds(start) * 1e3;
+        },
+        [&] {
+            newRound();
             auto start = Bench::SteadyClock::now();
             for (const Label& label : texts)
                 sumRaw += raw.measure(label).second;
-            rawMs.push_back(Bench::seconds(start) * 1e3);
-        };
-        // Each side goes first every other run.
-        if (run % 2 == 0) {
-            measureOurs();
-            measureRaw();
-        } else {
-            measureRaw();
-            measureOurs();
-        }
-        if (sumOurs != sumRaw)
-            std::fprintf(stderr, "ui_text_measure: the sides disagree (%g against %g)\n", sumOurs, sumRaw);
-    }
-    double ours = Bench::median(oursMs);
-    double baseline = Bench::median(rawMs);
-    Bench::report({.name = "ui_text_measure",
-                   .ours = ours,
-                   .baselineName = "pango",
-                   .baseline = baseline,
-                   .unit = "ms"});
+            return Bench::seconds(start) * 1e3;
+        });
+    if (sumOurs != sumRaw)
+        std::fprintf(stderr, "ui_text_measure: the sides disagree (%g against %g)\n", sumOurs, sumRaw);
+    Bench::report({.name = "ui_text_measure", .baselineName = "pango", .unit = "ms"}, comparison);
     return 0;
 }

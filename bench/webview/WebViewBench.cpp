@@ -5,9 +5,10 @@
 // the same work the cheapest way with the two libraries directly: gumbo parses the page, a
 // walk of gumbo's tree finds the scripts, a bare Duktape heap runs them, then evaluates each
 // small script and takes its string form. Both sides must answer the same sums. Figures are
-// the median of 5 runs (--runs=N) in milliseconds for the load and the evaluations together.
-// Prints
+// the median of 5 runs (--runs=N; at least 7 when a run is under a second), the sides taking
+// turns, in milliseconds for the load and the evaluations together. Prints
 //   BENCH webview_load_eval ours=<ms> duktape_gumbo=<ms> ratio=<ours/baseline> unit=ms
+//         ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -148,23 +149,25 @@ int main(int argc, char** argv)
     runOurs(html, 50, warmOurs);
     runBaseline(html, 50, warmBaseline);
 
-    std::vector<double> oursMs, baselineMs;
-    for (int run = 0; run < runs; ++run) {
-        double sumOurs = 0, sumBaseline = 0;
-        if (run % 2 == 0) {
-            oursMs.push_back(runOurs(html, evals, sumOurs));
-            baselineMs.push_back(runBaseline(html, evals, sumBaseline));
-        } else {
-            baselineMs.push_back(runBaseline(html, evals, sumBaseline));
-            oursMs.push_back(runOurs(html, evals, sumOurs));
-        }
-        if (sumOurs != sumBaseline)
-            std::fprintf(stderr, "webview: the sides disagree (%g against %g)\n", sumOurs, sumBaseline);
-    }
-    Bench::report({.name = "webview_load_eval",
-                   .ours = Bench::median(oursMs),
-                   .baselineName = "duktape_gumbo",
-                   .baseline = Bench::median(baselineMs),
-                   .unit = "ms"});
+    // Both sides evaluate the same scripts: their sums must agree run by run.
+    std::vector<double> sumsOurs, sumsBaseline;
+    Bench::Comparison comparison = Bench::compare(
+        runs,
+        [&] {
+            double sum = 0;
+            double ms = runOurs(html, evals, sum);
+            sumsOurs.push_back(sum);
+            return ms;
+        },
+        [&] {
+            double sum = 0;
+            double ms = runBaseline(html, evals, sum);
+            sumsBaseline.push_back(sum);
+            return ms;
+        });
+    if (sumsOurs != sumsBaseline)
+        std::fprintf(stderr, "webview: the sides disagree (%g against %g)\n", sumsOurs.back(),
+                     sumsBaseline.back());
+    Bench::report({.name = "webview_load_eval", .baselineName = "duktape_gumbo", .unit = "ms"}, comparison);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/HTTPURLResponse.h"
+#include "platform/network/HostTable.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
@@ -537,3 +538,29 @@ TEST_F(DemoServerTest, EachRequestIsLoggedOnOneLine)
 }
 
 } // namespace
+
+// A peer's host name reaches the server while it runs: plain http on the plain listener, https
+// on the TLS one under a certificate that names it; nothing answers for it once stopped.
+TEST(DemoServerOptionsTest, HostNamesReachTheListenersWhileTheServerRuns)
+{
+    DemoServer server;
+    DemoServer::Options options;
+    options.shows = 3;
+    options.hostNames = {"peer.invalid"};
+    options.dataDir = TestEnvironment::makeTempDir("demo");
+    std::optional<DemoServer::Addresses> addresses = server.start(options);
+    ASSERT_TRUE(addresses);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    EXPECT_EQ(fetch("http://peer.invalid/data/init.json").status, 200);
+    const Catalogue& catalogue = server.catalogue();
+    const Catalogue::Place place = *catalogue.voiceOver(catalogue.parameters().firstVoiceOverId);
+    EXPECT_EQ(fetch(Demo::VideoSite::embedURL("https://peer.invalid", place)).status, 200);
+    server.stop();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    EXPECT_FALSE(CFNetwork::HostTable::contains("peer.invalid"));
+
+    options.hostNames = {"a,DNS:b.invalid"};
+    std::string error;
+    EXPECT_FALSE(server.start(options, &error));
+    EXPECT_NE(error.find("no host name"), std::string::npos) << error;
+}

@@ -41,6 +41,11 @@ public:
     // concurrent queue it runs on the calling thread. A sync onto the queue the caller is
     // already running on would never return: that raises instead.
     virtual void sync(const std::function<void()>& block) = 0;
+    // Runs the block on this queue once `seconds` have passed on the clock. On the main queue
+    // this is the delayed road of the interface (a confirmation that goes after a moment, the
+    // splash's timeline): it comes due in the common modes, so also while a finger tracks a
+    // scroll. RunLoop::performAfterDelay is the platform's own delayed perform, kept for work
+    // that is cancelled by target or confined to chosen modes.
     virtual void after(double seconds, std::function<void()> block);
     // Blocks queued while suspended wait until the matching resume (the main queue and the
     // global queues cannot be suspended: nothing happens).

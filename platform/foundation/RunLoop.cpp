@@ -84,7 +84,7 @@ ThreadLoopHolder::~ThreadLoopHolder()
 
 void RunLoop::markDead()
 {
-    std::vector<TimerEntry> timers;
+    std::map<TimerKey, TimerEntry> timers;
     std::vector<SourceEntry> sources;
     std::deque<BlockEntry> blocks;
     {
@@ -92,6 +92,7 @@ void RunLoop::markDead()
         std::lock_guard blockLock(m_blockLock);
         m_dead = true;
         timers.swap(m_timers);
+        m_timerKeys.clear();
         sources.swap(m_sources);
         blocks.swap(m_blocks);
     }
@@ -142,11 +143,13 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, std::string_view mod
         std::lock_guard lock(m_mutex);
         if (m_dead)
             return;
-        auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](auto& e) { return e.timer == timer; });
-        if (it == m_timers.end())
-            m_timers.push_back({timer, {std::string(mode)}});
-        else
-            it->modes.insert(std::string(mode));
+        if (auto known = m_timerKeys.find(timer.get()); known != m_timerKeys.end()) {
+            m_timers.at(known->second).modes.insert(std::string(mode));
+        } else {
+            TimerKey key{timer->fireMonotonic(), m_timersAdded++};
+            m_timers.emplace(key, TimerEntry{timer, {std::string(mode)}});
+            m_timerKeys.emplace(timer.get(), key);
+        }
     }
     timer->attach(self<RunLoop>());
     // The timer may have been invalidated meanwhile; it then removes itself from its loops,
@@ -158,29 +161,61 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, std::string_view mod
 
 void RunLoop::removeTimer(const std::shared_ptr<Timer>& timer, std::string_view mode)
 {
+    std::shared_ptr<Timer> keep; // released outside the lock
     std::lock_guard lock(m_mutex);
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if (it->timer == timer) {
-            it->modes.erase(std::string(mode));
-            if (it->modes.empty())
-                m_timers.erase(it);
-            return;
-        }
+    auto known = m_timerKeys.find(timer.get());
+    if (known == m_timerKeys.end())
+        return;
+    auto it = m_timers.find(known->second);
+    it->second.modes.erase(std::string(mode));
+    if (it->second.modes.empty()) {
+        keep = std::move(it->second.timer);
+        m_timers.erase(it);
+        m_timerKeys.erase(known);
     }
+    // keep is destroyed after the lock guard (declared first)
 }
 
 void RunLoop::removeTimerEverywhere(const Timer* timer)
 {
     std::shared_ptr<Timer> keep; // released outside the lock
     std::lock_guard lock(m_mutex);
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if (it->timer.get() == timer) {
-            keep = std::move(it->timer);
-            m_timers.erase(it);
-            break;
+    auto known = m_timerKeys.find(timer);
+    if (known == m_timerKeys.end())
+        return;
+    auto it = m_timers.find(known->second);
+    keep = std::move(it->second.timer);
+    m_timers.erase(it);
+    m_timerKeys.erase(known);
+    // keep is destroyed after the lock guard (declared first)
+}
+
+void RunLoop::timerMoved(const Timer* timer, bool wake)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto known = m_timerKeys.find(timer);
+        if (known == m_timerKeys.end())
+            return;
+        double fire = timer->fireMonotonic();
+        if (fire != known->second.first) {
+            auto node = m_timers.extract(known->second);
+            // The order of adding stays: ties keep firing in the order the timers were added.
+            node.key().first = fire;
+            known->second = node.key();
+            m_timers.insert(std::move(node));
         }
     }
-    // keep is destroyed after the lock guard (declared first)
+    if (wake)
+        wakeUp();
+}
+
+const RunLoop::TimerEntry* RunLoop::firstTimerInModeLocked(std::string_view mode) const
+{
+    for (const auto& [key, e] : m_timers)
+        if (inMode(e.modes, mode) && e.timer->isValid())
+            return &e;
+    return nullptr;
 }
 
 void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, std::string_view mode)
@@ -268,7 +303,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target)
     std::vector<std::shared_ptr<Timer>> cancel;
     {
         std::lock_guard lock(m_mutex);
-        for (auto& e : m_timers)
+        for (auto& [key, e] : m_timers)
             if (e.timer->target() == target && target)
                 cancel.push_back(e.timer);
     }
@@ -288,9 +323,8 @@ void RunLoop::wakeUp()
 
 bool RunLoop::hasWorkInModeLocked(std::string_view mode) const
 {
-    for (const auto& e : m_timers)
-        if (inMode(e.modes, mode) && e.timer->isValid())
-            return true;
+    if (firstTimerInModeLocked(mode))
+        return true;
     for (const auto& e : m_sources)
         if (inMode(e.modes, mode) && e.source->isValid())
             return true;
@@ -310,20 +344,10 @@ bool RunLoop::hasWorkInMode(std::string_view mode) const
 bool RunLoop::nextTimerFireDate(std::string_view mode, Date& out) const
 {
     std::lock_guard lock(m_mutex);
-    bool any = false;
-    double best = 0;
-    for (const auto& e : m_timers) {
-        if (!inMode(e.modes, mode) || !e.timer->isValid())
-            continue;
-        double f = e.timer->fireMonotonic();
-        if (!any || f < best) {
-            best = f;
-            any = true;
-        }
-    }
-    if (any)
-        out = Date(Clock::now() + (best - Clock::monotonic()));
-    return any;
+    const TimerEntry* first = firstTimerInModeLocked(mode);
+    if (first)
+        out = Date(Clock::now() + (first->timer->fireMonotonic() - Clock::monotonic()));
+    return first != nullptr;
 }
 
 std::string RunLoop::currentMode() const
@@ -338,12 +362,14 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     // Awake: wakeUp() need not write until this pass is about to sleep (see step 4).
     m_wakePending.store(true);
 
-    // 1. Timers that are due, earliest first.
+    // 1. Timers that are due, earliest first (the store's order), as they were when the pass began.
     double now = Clock::monotonic();
     std::vector<std::shared_ptr<Timer>> due;
     {
         std::lock_guard lock(m_mutex);
-        for (auto& e : m_timers) {
+        for (auto& [key, e] : m_timers) {
+            if (key.first > now)
+                break;
             if (!inMode(e.modes, mode))
                 continue;
             std::lock_guard tlock(e.timer->m_mutex);
@@ -351,8 +377,6 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
                 due.push_back(e.timer);
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](auto& a, auto& b) { return a->fireMonotonic() < b->fireMonotonic(); });
     for (auto& t : due) {
         Timer::Callback cb;
         double scheduledFire;
@@ -367,6 +391,7 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
         if (cb)
             cb(*t);
         bool invalidateNow = false;
+        bool moved = false;
         Timer::Callback dropped;
         {
             std::lock_guard tlock(t->m_mutex);
@@ -383,10 +408,13 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
                     next = scheduledFire +
                            t->m_interval * (std::floor((after - scheduledFire) / t->m_interval) + 1);
                 t->m_fireMono = next;
+                moved = true;
             }
         }
         if (invalidateNow)
             t->invalidate();
+        else if (moved)
+            timerMoved(t.get(), false); // this pass looks at the timers again before it sleeps
     }
 
     // 2. Performed blocks, one at a time (a block may run the loop nested and wait for a
@@ -440,11 +468,8 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
         bool pendingWork = false;
         {
             std::lock_guard lock(m_mutex);
-            for (auto& e : m_timers) {
-                if (!inMode(e.modes, mode) || !e.timer->isValid())
-                    continue;
-                until = std::min(until, e.timer->fireMonotonic());
-            }
+            if (const TimerEntry* first = firstTimerInModeLocked(mode))
+                until = std::min(until, first->timer->fireMonotonic());
             {
                 std::lock_guard blockLock(m_blockLock);
                 for (auto& b : m_blocks)

@@ -18,12 +18,15 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Foundation {
@@ -118,6 +121,10 @@ private:
         std::shared_ptr<Timer> timer;
         ModeSet modes;
     };
+    // Timers are kept in order of their fire date on the monotonic line, then of their adding
+    // (ties fire in the order added), so a turn finds the due ones at the front and a timer is
+    // added, moved or removed in logarithmic time however many a loop holds.
+    using TimerKey = std::pair<double, uint64_t>;
     struct SourceEntry {
         std::shared_ptr<RunLoopSource> source;
         ModeSet modes;
@@ -139,6 +146,11 @@ private:
     bool runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait);
     void checkThread(const CallSite& where) const;
     void removeTimerEverywhere(const Timer* timer);
+    // The timer's fire date changed: it takes its new place in the order (and, with `wake`,
+    // the loop looks again when its next fire is).
+    void timerMoved(const Timer* timer, bool wake = true);
+    // The first timer in fire-date order that is valid and scheduled in the mode, or null.
+    const TimerEntry* firstTimerInModeLocked(std::string_view mode) const;
     void markDead();
 
     const bool m_isMain;
@@ -175,7 +187,9 @@ private:
     };
     mutable BlockLock m_blockLock;
     ModeSet m_commonModes;
-    std::vector<TimerEntry> m_timers;
+    std::map<TimerKey, TimerEntry> m_timers;
+    std::unordered_map<const Timer*, TimerKey> m_timerKeys;
+    uint64_t m_timersAdded = 0;
     std::vector<SourceEntry> m_sources;
     std::deque<BlockEntry> m_blocks;
     std::vector<std::string> m_modeStack;

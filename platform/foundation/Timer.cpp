@@ -90,7 +90,7 @@ void Timer::setFireDate(Date date)
     }
     for (auto& w : loops)
         if (auto loop = w.lock())
-            loop->wakeUp();
+            loop->timerMoved(this);
 }
 
 Value Timer::userInfo() const

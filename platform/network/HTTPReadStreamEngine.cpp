@@ -2,6 +2,7 @@
 
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPAuthentication.h"
+#include "platform/network/HostTable.h"
 #include "platform/network/NetworkError.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/detail/CertificateStores.h"
@@ -103,10 +104,23 @@ void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properti
     }
 }
 
-void HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& properties, bool https)
+namespace {
+
+// "HOST:PORT" as curl takes it, an IPv6 address in brackets.
+std::string hostAndPort(std::string host, int port)
+{
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        host = "[" + host + "]";
+    return host + ":" + std::to_string(port);
+}
+
+} // namespace
+
+bool HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& properties, bool https)
 {
     // Only the proxy the caller set is used; the environment's proxy variables are not
-    // consulted here (callers ask the proxy settings for them).
+    // consulted here (callers ask the proxy settings for them). A proxy named in the host
+    // table is reached at the table's endpoint.
     std::string proxy;
     const Value& socks = properties[StreamPropertySOCKSProxy];
     const Value& http = properties[StreamPropertyHTTPProxy];
@@ -115,9 +129,10 @@ void HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& proper
         int port = dict[portKey].intValue();
         if (host.empty() || dict[hostKey].isNull() || port <= 0)
             return {};
-        if (host.find(':') != std::string::npos && host.front() != '[')
-            host = "[" + host + "]";
-        return host + ":" + std::to_string(port);
+        if (port <= 0xFFFF)
+            if (std::optional<HostTable::Endpoint> endpoint = HostTable::lookup(host, uint16_t(port)))
+                return hostAndPort(endpoint->address, endpoint->port);
+        return hostAndPort(host, port);
     };
     if (socks.isDictionary()) {
         std::string hp = hostPort(socks, StreamPropertySOCKSProxyHost, StreamPropertySOCKSProxyPort);
@@ -132,6 +147,23 @@ void HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& proper
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    return !proxy.empty();
+}
+
+void HTTPReadStream::Engine::configureHostTable(const Foundation::URL& target, bool https)
+{
+    std::optional<std::string> host = target.host();
+    std::optional<int> port = target.port();
+    if (!host || (port && (*port <= 0 || *port > 0xFFFF)))
+        return;
+    std::optional<HostTable::Endpoint> endpoint =
+        HostTable::lookup(*host, uint16_t(port.value_or(https ? 443 : 80)));
+    if (!endpoint)
+        return;
+    // The handle only ever talks to this one URL, so the entry matches any host and port. The
+    // URL, the Host header and the TLS server name stay the host's; no lookup is made for it.
+    connectTo = curl_slist_append(nullptr, ("::" + hostAndPort(endpoint->address, endpoint->port)).c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
 }
 
 ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
@@ -213,7 +245,9 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     configureTLS(properties);
-    configureProxy(properties, scheme == "https");
+    // Through a proxy the proxy connects to the host; otherwise the host table comes first.
+    if (!configureProxy(properties, scheme == "https"))
+        configureHostTable(*target, scheme == "https");
 
     if (properties[StreamPropertyHTTPAttemptPersistentConnection].boolValue()) {
         share = detail::SharedConnections::forKey(connectionKey(properties));
@@ -410,6 +444,8 @@ void HTTPReadStream::Engine::finishTransfer()
         curl_slist_free_all(headers);
         headers = nullptr;
     }
+    curl_slist_free_all(connectTo);
+    connectTo = nullptr;
     if (timerSource) {
         timerSource->invalidate();
         removeSourceEverywhere(timerSource);
@@ -473,6 +509,8 @@ void HTTPReadStream::Engine::shutdown()
     if (headers)
         curl_slist_free_all(headers);
     headers = nullptr;
+    curl_slist_free_all(connectTo);
+    connectTo = nullptr;
     for (auto& [fd, source] : sockets) {
         source->invalidate();
         removeSourceEverywhere(source);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/String.h"
+#include "platform/network/HostTable.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -334,7 +335,8 @@ std::shared_ptr<NetworkReachability> NetworkReachability::createWithAddress(in_a
 
 bool NetworkReachability::needsLookup() const
 {
-    return !m_target.address && !isLoopbackName(m_target.hostName) && !numericAddress(m_target.hostName);
+    return !m_target.address && !isLoopbackName(m_target.hostName) && !numericAddress(m_target.hostName) &&
+           !CFNetwork::HostTable::contains(m_target.hostName);
 }
 
 Flags NetworkReachability::machineFlags() const
@@ -345,6 +347,11 @@ Flags NetworkReachability::machineFlags() const
         return LocalFlags;
     if (std::optional<sockaddr_storage> numeric = numericAddress(m_target.hostName))
         return addressFlags(reinterpret_cast<const sockaddr*>(&*numeric), upInterfaces());
+    // A name in the host table is its (loopback) endpoint, never looked up.
+    if (std::optional<CFNetwork::HostTable::Endpoint> endpoint =
+            CFNetwork::HostTable::lookup(m_target.hostName, 0))
+        if (std::optional<sockaddr_storage> numeric = numericAddress(endpoint->address))
+            return addressFlags(reinterpret_cast<const sockaddr*>(&*numeric), upInterfaces());
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

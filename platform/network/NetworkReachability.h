@@ -6,11 +6,11 @@
 // first flags are reported then; other targets report changes only.
 //
 // The answer comes from this machine: a loopback name or address is always reachable (and
-// local); any other target is reachable when it resolves (numeric addresses and loopback
-// names need no lookup) and a network interface other than loopback is up; an address on
-// the subnet of an interface is direct, one of the machine's own is local too. Interface
-// changes reported by the kernel are noticed while anything is scheduled. Cellular
-// ("WWAN") never comes from the machine.
+// local, as is a name in the host table, HostTable.h); any other target is reachable when it
+// resolves (numeric addresses, loopback names and table names need no lookup) and a network
+// interface other than loopback is up; an address on the subnet of an interface is direct,
+// one of the machine's own is local too. Interface changes reported by the kernel are noticed
+// while anything is scheduled. Cellular ("WWAN") never comes from the machine.
 //
 // setOverride makes every reference of the process answer the given flags instead (for
 // example none, to simulate being offline, or Reachable | IsWWAN), and tells each

@@ -43,6 +43,8 @@ const char* descriptionForCode(int code)
         return "cannot parse response";
     case URLErrorRequestBodyStreamExhausted:
         return "request body stream exhausted";
+    case URLErrorDataLengthExceedsMaximum:
+        return "resource exceeds maximum size";
     case URLErrorSecureConnectionFailed:
         return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case URLErrorServerCertificateUntrusted:

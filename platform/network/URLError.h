@@ -37,6 +37,7 @@ enum URLErrorCode : int {
     URLErrorCannotParseResponse = -1017,
     URLErrorCallIsActive = -1019,
     URLErrorRequestBodyStreamExhausted = -1021,
+    URLErrorDataLengthExceedsMaximum = -1103,
     URLErrorSecureConnectionFailed = -1200,
     URLErrorServerCertificateUntrusted = -1202,
     URLErrorClientCertificateRejected = -1205,

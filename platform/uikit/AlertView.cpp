@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Hook.h"
 #include "platform/uikit/AlertOverlayWindow.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Touch.h"
@@ -110,6 +111,21 @@ private:
 
 } // namespace
 
+// The class's own implementation behind its hook point.
+struct AlertViewHookPoints {
+    static void show(Foundation::Object& alert) { static_cast<AlertView&>(alert).present(); }
+};
+
+namespace {
+
+// Defined eagerly, so that a host finds the point before the first alert; never destroyed, as
+// an alert may still be shown while static objects are torn down.
+Foundation::NoDestructor<std::shared_ptr<Runtime::Hook<void(Foundation::Object&)>>>
+    s_alertShowHook(Runtime::defineHook<void(Foundation::Object&)>(AlertView::staticClassName(), "show",
+                                                                   &AlertViewHookPoints::show));
+
+} // namespace
+
 AlertView::AlertView() = default;
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -188,6 +204,11 @@ int AlertView::firstOtherButtonIndex() const
 // Showing and dismissing.
 
 void AlertView::show()
+{
+    (*s_alertShowHook)->call(*this);
+}
+
+void AlertView::present()
 {
     Foundation::checkMainThread();
     if (m_visible)

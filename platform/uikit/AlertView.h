@@ -17,6 +17,10 @@
 // animated, at once otherwise; as on the platform, it does not tell
 // alertViewClickedButtonAtIndex. An alert is visible from show until it is gone.
 //
+// show runs through the runtime hook point "show" of "UIAlertView" (Runtime::Hook, taking the
+// alert as its object), so that a host can watch every alert put up, whoever shows it: the
+// shell writes each one's title and message to its output.
+//
 // Every alert shown and not yet gone is kept, in the order shown, by a process-wide list
 // (visibleAlerts), which also keeps it alive while it is up, as the platform does. Only the
 // newest one is on screen: an older one waits, hidden, until those shown after it are gone.
@@ -89,6 +93,7 @@ public:
     void describe(Foundation::Dictionary& facts) const override;
 
 private:
+    friend struct AlertViewHookPoints;
     struct Layout {
         Rect title;
         Rect message;
@@ -101,6 +106,8 @@ private:
     Layout layoutFor(CoreGraphics::Float width, CoreGraphics::Float maximumHeight) const;
     void contentChanged();
     void finishDismissal(int buttonIndex);
+    // What show does, behind its hook point.
+    void present();
 
     std::string m_title;
     std::string m_message;

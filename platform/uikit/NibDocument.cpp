@@ -1,8 +1,7 @@
 #include "platform/uikit/detail/NibDocument.h"
 
 #include "platform/uikit/Nib.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/uikit/detail/JSONValues.h"
 
 #include <map>
 #include <optional>
@@ -10,8 +9,6 @@
 namespace UIKit::detail {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Deeper files are refused before they are read whole: the reader and the loader recurse.
 constexpr int MaxDepth = 64;
@@ -26,36 +23,6 @@ struct ParseFailure {
 [[noreturn]] void malformed(std::string path, std::string message)
 {
     throw ParseFailure{std::move(path), std::move(message)};
-}
-
-Foundation::Value toValue(const Json& json)
-{
-    switch (json.type()) {
-    case Json::value_t::boolean:
-        return json.get<bool>();
-    case Json::value_t::number_integer:
-        return json.get<int64_t>();
-    case Json::value_t::number_unsigned:
-        return Foundation::Value::unsignedNumber(json.get<uint64_t>());
-    case Json::value_t::number_float:
-        return json.get<double>();
-    case Json::value_t::string:
-        return json.get<std::string>();
-    case Json::value_t::array: {
-        Foundation::Array items;
-        for (const Json& item : json)
-            items.push_back(toValue(item));
-        return items;
-    }
-    case Json::value_t::object: {
-        Foundation::Dictionary entries;
-        for (const auto& [key, item] : json.items())
-            entries.set(key, toValue(item));
-        return entries;
-    }
-    default:
-        return {};
-    }
 }
 
 std::string text(const Json& json, const std::string& path)
@@ -138,7 +105,7 @@ private:
             } else if (key == "actions") {
                 object.actions = parseActions(value, keyPath);
             } else {
-                object.properties.emplace_back(key, toValue(value));
+                object.properties.emplace_back(key, valueFromJSON(value));
             }
         }
         m_document.objects[index] = std::move(object);

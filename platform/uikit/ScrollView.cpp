@@ -84,6 +84,9 @@ ScrollView::ScrollView() : ScrollView(Rect{}) {}
 ScrollView::ScrollView(const Rect& frame) : Named(frame)
 {
     requireCreate();
+    // The content shows only within the view, as on the platform: rows scrolled above a
+    // table are not painted over what lies above it.
+    setClipsToBounds(true);
 }
 
 ScrollView::~ScrollView()

@@ -136,23 +136,31 @@ void TouchDriver::touchUp(Point point)
 
 bool TouchDriver::scrollWheel(Point point, CoreGraphics::Float dy)
 {
+    return scrollWheel(point, Point{0, dy});
+}
+
+bool TouchDriver::scrollWheel(Point point, Point delta)
+{
     Foundation::checkMainThread();
     auto target = windowAt(point);
-    if (!target || dy == 0)
+    if (!target || (delta.x == 0 && delta.y == 0))
         return false;
     for (auto view = target->first->hitTest(target->second, nullptr); view; view = view->superview()) {
         auto scroller = std::dynamic_pointer_cast<ScrollView>(view);
         if (!scroller || !scroller->isScrollEnabled())
             continue;
         const EdgeInsets& inset = scroller->contentInset();
-        const CoreGraphics::Float top = -inset.top;
-        const CoreGraphics::Float bottom =
-            std::max(top, scroller->contentSize().height + inset.bottom - scroller->bounds().height());
-        Point offset = scroller->contentOffset();
-        const CoreGraphics::Float y = std::clamp(offset.y + dy, top, bottom);
-        if (y == offset.y)
+        const Point least{-inset.left, -inset.top};
+        const Point most{
+            std::max(least.x, scroller->contentSize().width + inset.right - scroller->bounds().width()),
+            std::max(least.y, scroller->contentSize().height + inset.bottom - scroller->bounds().height())};
+        const Point offset = scroller->contentOffset();
+        // Only the axes the wheel turns move; the other stays where it is.
+        const Point moved{delta.x ? std::clamp(offset.x + delta.x, least.x, most.x) : offset.x,
+                          delta.y ? std::clamp(offset.y + delta.y, least.y, most.y) : offset.y};
+        if (moved == offset)
             continue;
-        scroller->setContentOffset({offset.x, y});
+        scroller->setContentOffset(moved);
         runUntilIdle();
         return true;
     }
@@ -231,12 +239,17 @@ Result TouchDriver::tapLink(std::string_view text)
     return failure("no visible web view shows a link \"" + std::string(text) + "\"");
 }
 
-Result TouchDriver::tapTagPath(std::string_view path)
+std::shared_ptr<View> TouchDriver::viewWithTagPath(std::string_view path, std::string* why)
 {
+    auto wrong = [&](std::string reason) -> std::shared_ptr<View> {
+        if (why)
+            *why = std::move(reason);
+        return nullptr;
+    };
     std::vector<int> tags;
     for (const auto& piece : Foundation::componentsSeparatedByString(path, "/")) {
         if (piece.empty() || piece.find_first_not_of("-0123456789") != std::string::npos)
-            return failure("\"" + std::string(path) + "\" is no tag path (tags separated by /)");
+            return wrong("\"" + std::string(path) + "\" is no tag path (tags separated by /)");
         tags.push_back(Foundation::intValue(piece));
     }
     auto windows = Painter::shownWindows(nullptr);
@@ -255,9 +268,16 @@ Result TouchDriver::tapTagPath(std::string_view path)
             below = "#" + std::to_string(tag);
         }
         if (at)
-            return tapView(at);
+            return at;
     }
-    return failure(missing.empty() ? "no window is shown" : missing);
+    return wrong(missing.empty() ? "no window is shown" : missing);
+}
+
+Result TouchDriver::tapTagPath(std::string_view path)
+{
+    std::string why;
+    auto view = viewWithTagPath(path, &why);
+    return view ? tapView(view) : failure(why);
 }
 
 // Keys.

@@ -50,6 +50,9 @@ public:
     Result tapText(std::string_view text);
     // "3/12/1": the view tagged 3 below a window, the one tagged 12 below it, then 1.
     Result tapTagPath(std::string_view path);
+    // The view of such a path in the windows shown, front to back; nothing (and why) when
+    // no window holds one.
+    static std::shared_ptr<View> viewWithTagPath(std::string_view path, std::string* why);
     // A point on the screen, in points.
     Result tapPoint(CoreGraphics::Point point);
     Result tapView(const std::shared_ptr<View>& view);
@@ -82,6 +85,8 @@ public:
     // that can still move that way by `dy` points (positive: further down the content), within
     // its content and insets, at once and without a fling. False when none moved.
     bool scrollWheel(CoreGraphics::Point point, CoreGraphics::Float dy);
+    // The same along both axes (positive x: further right in the content).
+    bool scrollWheel(CoreGraphics::Point point, CoreGraphics::Point delta);
 
 private:
     // The frontmost window that takes a touch at the screen point, and the point in it.

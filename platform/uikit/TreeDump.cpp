@@ -7,8 +7,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/uikit/detail/JSONValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,64 +73,61 @@ std::string pathOf(const View& view)
     return path;
 }
 
-// Every view of the subtree that can be seen, back to front.
-void collectVisible(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<View>>& out)
-{
-    if (view->isHidden() || view->alpha() <= 0)
-        return;
-    if (TreeDump::visibleRect(*view))
-        out.push_back(view);
-    for (const auto& subview : view->subviews())
-        collectVisible(subview, out);
-}
+// The views of the windows whose visible part lies on the screen, in paint order (back to
+// front), with what is needed to tell which of them are hidden behind others: a view is out of
+// sight when something painted after it, outside its own subtree (a later sibling's subtree, a
+// view over the splash, a later window), is fully opaque and holds its whole visible part.
+// Translucent covers (a dimmed screen behind an alert) and covers of only a part leave it seen.
+class Sightings {
+public:
+    explicit Sightings(const std::vector<std::shared_ptr<Window>>& windows)
+    {
+        for (const auto& window : windows)
+            collect(window, *window, 1);
+        for (size_t i = 0; i < m_seen.size(); ++i)
+            if (m_seen[i].opaque)
+                m_covers.push_back(i);
+    }
 
-std::vector<std::shared_ptr<View>> visibleIn(const std::vector<std::shared_ptr<Window>>& windows)
-{
-    std::vector<std::shared_ptr<View>> views;
-    for (const auto& window : windows)
-        collectVisible(window, views);
-    return views;
-}
+    size_t size() const { return m_seen.size(); }
+    const std::shared_ptr<View>& view(size_t i) const { return m_seen[i].view; }
+    bool isCovered(size_t i) const
+    {
+        const Seen& seen = m_seen[i];
+        auto first = std::lower_bound(m_covers.begin(), m_covers.end(), seen.subtreeEnd);
+        return std::any_of(first, m_covers.end(),
+                           [&](size_t cover) { return m_seen[cover].onScreen.contains(seen.onScreen); });
+    }
 
-nlohmann::ordered_json toJSON(const Value& value)
-{
-    switch (value.type()) {
-    case Value::Type::Null:
-        return nullptr;
-    case Value::Type::Bool:
-        return value.boolValue();
-    case Value::Type::Integer:
-        if (value.isUnsignedInteger())
-            return value.unsignedLongLongValue();
-        return value.longLongValue();
-    case Value::Type::Real:
-    case Value::Type::Decimal: {
-        double v = value.doubleValue();
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
-            return int64_t(v);
-        return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+private:
+    struct Seen {
+        std::shared_ptr<View> view;
+        Rect onScreen;
+        size_t subtreeEnd = 0; // the index after the last view of its subtree
+        bool opaque = false;
+    };
+
+    void collect(const std::shared_ptr<View>& view, const Window& window, double alphaAbove)
+    {
+        if (view->isHidden() || view->alpha() <= 0)
+            return;
+        double alpha = alphaAbove * view->alpha();
+        std::optional<Rect> visible = TreeDump::visibleRect(*view);
+        size_t at = m_seen.size();
+        if (visible) {
+            const auto& background = view->backgroundColor();
+            m_seen.push_back({view, window.convertRectToWindow(*visible, nullptr), 0,
+                              alpha >= 1 && background && background->alpha() >= 1});
+        }
+        for (const auto& subview : view->subviews())
+            collect(subview, window, alpha);
+        if (visible)
+            m_seen[at].subtreeEnd = m_seen.size();
     }
-    case Value::Type::String:
-        return value.string();
-    case Value::Type::Array: {
-        auto array = nlohmann::ordered_json::array();
-        for (const auto& element : value.array())
-            array.push_back(toJSON(element));
-        return array;
-    }
-    case Value::Type::Dictionary: {
-        auto object = nlohmann::ordered_json::object();
-        for (const auto& [key, element] : value.dictionary())
-            object[key] = toJSON(element);
-        return object;
-    }
-    case Value::Type::Data:
-    case Value::Type::Date:
-    case Value::Type::Object:
-        return value.description();
-    }
-    return nullptr;
-}
+
+    std::vector<Seen> m_seen;
+    std::vector<size_t> m_covers; // the indices of the opaque ones, in order
+};
 
 } // namespace
 
@@ -205,8 +201,9 @@ Dictionary TreeDump::dump(const std::shared_ptr<Window>& window)
     }
     dump.set("windows", std::move(windowEntries));
     Array alerts;
-    for (const auto& view : visibleIn(windows)) {
-        Dictionary said = facts(*view);
+    Sightings sightings(windows);
+    for (size_t i = 0; i < sightings.size(); ++i) {
+        Dictionary said = facts(*sightings.view(i));
         if (const Value* alert = said.find("alert"))
             alerts.push_back(*alert);
     }
@@ -217,7 +214,7 @@ Dictionary TreeDump::dump(const std::shared_ptr<Window>& window)
 
 std::string TreeDump::json(const Value& value)
 {
-    return toJSON(value).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return detail::jsonFromValue(value).dump(2, ' ', false, detail::Json::error_handler_t::replace) + "\n";
 }
 
 std::optional<Rect> TreeDump::visibleRect(const View& view)
@@ -238,10 +235,15 @@ std::optional<Rect> TreeDump::visibleRect(const View& view)
             return std::nullopt;
         at = up.get();
     }
-    // Only what is in a window is on the screen.
-    if (dynamic_cast<const Window*>(at) == nullptr || visible.isEmpty())
+    // Only what is in a window is on the screen, and only the part of it on the screen.
+    const auto* window = dynamic_cast<const Window*>(at);
+    if (!window || visible.isEmpty())
         return std::nullopt;
-    return visible;
+    Rect inScreen = window->convertRectToWindow(visible, nullptr);
+    Rect onScreen = inScreen.intersection(Screen::mainScreen()->bounds());
+    if (onScreen.isEmpty())
+        return std::nullopt;
+    return onScreen == inScreen ? visible : window->convertRectFromWindow(onScreen, nullptr);
 }
 
 std::vector<std::shared_ptr<View>> TreeDump::visibleViews(const std::shared_ptr<Window>& window)
@@ -249,20 +251,27 @@ std::vector<std::shared_ptr<View>> TreeDump::visibleViews(const std::shared_ptr<
     auto windows = Painter::shownWindows(window);
     for (const auto& shown : windows)
         shown->layoutIfPending();
-    auto views = visibleIn(windows);
-    std::reverse(views.begin(), views.end());
+    Sightings sightings(windows);
+    std::vector<std::shared_ptr<View>> views;
+    for (size_t i = sightings.size(); i-- > 0;)
+        if (!sightings.isCovered(i))
+            views.push_back(sightings.view(i));
     return views;
 }
 
 std::vector<std::shared_ptr<View>> TreeDump::viewsShowingText(const std::shared_ptr<Window>& window,
                                                               std::string_view text)
 {
+    auto windows = Painter::shownWindows(window);
+    for (const auto& shown : windows)
+        shown->layoutIfPending();
+    Sightings sightings(windows);
     std::vector<std::shared_ptr<View>> found;
-    for (const auto& view : visibleViews(window)) {
-        Dictionary said = facts(*view);
+    for (size_t i = sightings.size(); i-- > 0;) {
+        Dictionary said = facts(*sightings.view(i));
         if (const std::string* shown = said["text"].asString();
-            shown && shown->find(text) != std::string::npos)
-            found.push_back(view);
+            shown && shown->find(text) != std::string::npos && !sightings.isCovered(i))
+            found.push_back(sightings.view(i));
     }
     return found;
 }

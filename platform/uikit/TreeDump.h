@@ -47,10 +47,13 @@ public:
     static std::string json(const Foundation::Value& value);
 
     // The part of the view a person can see, in its window's coordinates: nothing when it or
-    // an ancestor is hidden or fully transparent, or when its clipping ancestors and its
-    // window leave none of it.
+    // an ancestor is hidden or fully transparent, or when its clipping ancestors, its window
+    // and the screen leave none of it.
     static std::optional<CoreGraphics::Rect> visibleRect(const View& view);
-    // The views a person can see in the windows a picture of `window` shows, front to back.
+    // The views a person can see in the windows a picture of `window` shows, front to back:
+    // those with a visible part that nothing painted later (outside their own subtree: a view
+    // in front such as the launch splash, a later window) hides whole behind an opaque
+    // background.
     static std::vector<std::shared_ptr<View>> visibleViews(const std::shared_ptr<Window>& window);
     // Those of them whose "text" holds `text`.
     static std::vector<std::shared_ptr<View>> viewsShowingText(const std::shared_ptr<Window>& window,

@@ -46,7 +46,7 @@ WebView::WebView(const Rect& frame) : Named(frame)
     m_allowsInlineMediaPlayback = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
     m_orientationObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
         ApplicationDidChangeStatusBarOrientationNotification, {}, [this](const Foundation::Notification&) {
-            if (auto page = m_mainFrame->page())
+            if (auto page = m_mainFrame ? m_mainFrame->page() : nullptr)
                 page->setOrientation(degreesOf(Application::sharedApplication()->statusBarOrientation()));
         });
     setNeedsLayout();
@@ -209,6 +209,7 @@ WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
     settings.screen = screen->bounds().size;
     settings.devicePixelRatio = screen->scale();
     settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
+    settings.limits = m_pageLimits;
     return settings;
 }
 

@@ -99,6 +99,12 @@ public:
     // What the pages and their requests carry: the user default "UserAgent" when set.
     static std::string userAgent();
 
+    // The bounds every page of this view lives within (the page host's defaults, see
+    // WebKit::PageLimits); a host that shows pages of its own may set tighter ones, for the pages
+    // and loads that start afterwards.
+    const WebKit::PageLimits& pageLimits() const { return m_pageLimits; }
+    void setPageLimits(const WebKit::PageLimits& limits) { m_pageLimits = limits; }
+
     // The main frame (its page, history and child frames).
     WebKit::WebFrame& mainFrame() const { return *m_mainFrame; }
     // Where the first link whose text holds `text` lies, in this view's coordinates (the touch
@@ -141,6 +147,7 @@ private:
     std::shared_ptr<detail::WebViewDocumentView> m_documentView;
     Foundation::NotificationCenter::Observer m_orientationObserver;
     Size m_viewport;
+    WebKit::PageLimits m_pageLimits;
     DataDetectorTypes m_dataDetectorTypes = DataDetectorTypePhoneNumber;
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;

@@ -54,6 +54,8 @@ public:
     DocumentObserver* observer() const { return m_observer; }
     // Whether `node` hangs from this document's tree now.
     bool isConnected(const Node& node) const;
+    // The bytes that the nodes made for this document take now (see Node), read where it lies.
+    const size_t* nodeBytes() const { return byteTotal().get(); }
 
 private:
     std::string m_url;

@@ -318,6 +318,8 @@ void ScriptBindings::installElement()
             Element& element = thisElement(c);
             std::string markup = duk_is_null_or_undefined(c, 0) ? std::string() : stringArgument(c, 0);
             auto fragment = m_host.parseFragment(element, markup);
+            if (!fragment)
+                throw DomError("RangeError", "The markup needs more than the parser may take");
             element.removeAllChildren();
             element.appendChild(fragment);
             return duk_ret_t(0);
@@ -383,6 +385,19 @@ void ScriptBindings::installElement()
             return duk_ret_t(0);
         },
         0);
+    // form.submit(): the form goes as a submit button would send it, without a submit event.
+    method(
+        -1, "submit",
+        [this](duk_context* c) {
+            Element& form = thisElement(c);
+            if (!form.hasTag("form"))
+                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "submit is not a function"),
+                       duk_ret_t(0);
+            auto keep = form.shared_from_this();
+            m_host.submitForm(form);
+            return duk_ret_t(0);
+        },
+        0);
     duk_pop(c);
 }
 
@@ -423,6 +438,16 @@ void ScriptBindings::installDocument()
         duk_push_string(c, readyStateName(m_host.document().readyState()));
         return duk_ret_t(1);
     });
+    accessor(
+        -1, "cookie",
+        [this](duk_context* c) {
+            pushString(c, m_host.cookies());
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            m_host.setCookie(stringArgument(c, 0));
+            return duk_ret_t(0);
+        });
     accessor(-1, "defaultView", [](duk_context* c) {
         duk_push_global_object(c);
         return duk_ret_t(1);

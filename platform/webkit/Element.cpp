@@ -30,6 +30,21 @@ std::string_view trimmed(std::string_view text)
 Element::Element(Document* document, std::string tagName)
     : Node(Type::Element, document), m_tagName(lowered(tagName))
 {
+    recount();
+}
+
+void Element::recount()
+{
+    // The object with its shared-pointer block and allocator header, the parent's pointer to it,
+    // the tag, and each attribute and style declaration (the pair, and what its texts hold).
+    constexpr size_t ElementBytes = sizeof(Element) + 48;
+    size_t bytes = ElementBytes + heapBytes(m_tagName);
+    for (const Attributes* list : {&m_attributes, &m_style}) {
+        bytes += list->capacity() * sizeof(Attributes::value_type);
+        for (const auto& [name, value] : *list)
+            bytes += heapBytes(name) + heapBytes(value);
+    }
+    countBytes(bytes);
 }
 
 std::string Element::nodeName() const
@@ -60,6 +75,7 @@ void Element::setAttribute(std::string_view name, std::string value)
         it->second = std::move(value);
     else
         m_attributes.emplace_back(key, std::move(value));
+    recount();
     if (document() && document()->observer() && document()->isConnected(*this))
         document()->observer()->attributeChanged(*this, key);
 }
@@ -74,6 +90,7 @@ void Element::removeAttribute(std::string_view name)
     m_attributes.erase(it);
     if (key == "style")
         m_style.clear();
+    recount();
     if (document() && document()->observer() && document()->isConnected(*this))
         document()->observer()->attributeChanged(*this, key);
 }
@@ -117,6 +134,7 @@ void Element::setStyleValue(std::string_view property, std::string value)
     } else {
         m_style.emplace_back(std::move(key), std::move(value));
     }
+    recount();
     if (document() && document()->observer() && document()->isConnected(*this))
         document()->observer()->attributeChanged(*this, "style");
 }

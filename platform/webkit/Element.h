@@ -37,6 +37,8 @@ public:
 
 private:
     void parseStyleAttribute(std::string_view text);
+    // The element's bytes after a change of its attributes or style.
+    void recount();
 
     std::string m_tagName;
     Attributes m_attributes;

@@ -7,16 +7,156 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace WebKit {
 
 namespace {
 
+// Gumbo's memory for one parse, kept by the parse itself: a parse cut off halfway (gumbo
+// cannot fail an allocation) is left by a jump back to where it began, and everything gumbo had
+// allocated is freed at once. Only gumbo's C frames lie between the allocator and the jump's
+// target, so nothing with a destructor is skipped. Gumbo makes a great many small blocks: they
+// come from chunks, one free list per size, which is cheaper than the general allocator; larger
+// ones are the allocator's, linked so that they can all be found.
+class ParseArena {
+public:
+    explicit ParseArena(HtmlParser::Limits limits) : m_limits(std::move(limits)) {}
+    ~ParseArena() { releaseAll(); }
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+
+    static void* allocate(void* arena, size_t size)
+    {
+        auto& self = *static_cast<ParseArena*>(arena);
+        bool stop = (++self.m_allocations % 1024 == 0 && self.m_limits.stop && self.m_limits.stop());
+        if (stop || size > self.m_limits.memoryBytes - std::min(self.m_used, self.m_limits.memoryBytes))
+            std::longjmp(self.m_escape, 1);
+        self.m_used += size;
+        Header* header = size <= LargestSmall ? self.takeSmall(size) : self.takeLarge(size);
+        header->size = size;
+        return header + 1;
+    }
+
+    static void release(void* arena, void* pointer)
+    {
+        if (!pointer)
+            return;
+        auto& self = *static_cast<ParseArena*>(arena);
+        Header* header = static_cast<Header*>(pointer) - 1;
+        self.m_used -= header->size;
+        if (header->size <= LargestSmall) {
+            // The freed block heads its size's list (the link lives where the data was).
+            auto& list = self.m_free[classOf(header->size)];
+            *static_cast<Header**>(pointer) = list;
+            list = header;
+            return;
+        }
+        auto* large = reinterpret_cast<Large*>(header) - 1;
+        (large->previous ? large->previous->next : self.m_large) = large->next;
+        if (large->next)
+            large->next->previous = large->previous;
+        std::free(large);
+    }
+
+    void releaseAll()
+    {
+        for (void* chunk : m_chunks)
+            std::free(chunk);
+        m_chunks.clear();
+        while (m_large) {
+            Large* next = m_large->next;
+            std::free(m_large);
+            m_large = next;
+        }
+        m_free.fill(nullptr);
+        m_cursor = m_end = nullptr;
+        m_used = 0;
+    }
+
+    std::jmp_buf& escape() { return m_escape; }
+
+private:
+    // Every block has its size in front, keeping what follows aligned for any type.
+    struct alignas(alignof(std::max_align_t)) Header {
+        size_t size;
+    };
+    struct alignas(alignof(std::max_align_t)) Large {
+        Large* previous;
+        Large* next;
+    };
+    static constexpr size_t Step = sizeof(Header);
+    static constexpr size_t LargestSmall = 512;
+    static constexpr size_t ChunkBytes = 64u << 10;
+
+    // A freed block holds its list's link: every block has room for one.
+    static size_t classOf(size_t size) { return std::max<size_t>(1, (size + Step - 1) / Step); }
+
+    Header* takeSmall(size_t size)
+    {
+        size_t kind = classOf(size);
+        if (Header* reused = m_free[kind]) {
+            m_free[kind] = *reinterpret_cast<Header**>(reused + 1);
+            return reused;
+        }
+        size_t bytes = Step + kind * Step;
+        if (size_t(m_end - m_cursor) < bytes) {
+            m_cursor = static_cast<char*>(std::malloc(ChunkBytes));
+            if (!m_cursor)
+                std::longjmp(m_escape, 1);
+            m_chunks.push_back(m_cursor);
+            m_end = m_cursor + ChunkBytes;
+        }
+        auto* header = reinterpret_cast<Header*>(m_cursor);
+        m_cursor += bytes;
+        return header;
+    }
+
+    Header* takeLarge(size_t size)
+    {
+        auto* large = static_cast<Large*>(std::malloc(sizeof(Large) + sizeof(Header) + size));
+        if (!large)
+            std::longjmp(m_escape, 1);
+        large->previous = nullptr;
+        large->next = m_large;
+        if (m_large)
+            m_large->previous = large;
+        m_large = large;
+        return reinterpret_cast<Header*>(large + 1);
+    }
+
+    HtmlParser::Limits m_limits;
+    std::array<Header*, LargestSmall / Step + 1> m_free{};
+    std::vector<void*> m_chunks;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    Large* m_large = nullptr;
+    size_t m_used = 0;
+    unsigned m_allocations = 0;
+    std::jmp_buf m_escape;
+};
+
+// Gumbo's parse in the arena; null when it was cut off (the arena then holds nothing). No
+// object with a destructor lives in this frame, so the jump back into it skips none.
+GumboOutput* parseInArena(const GumboOptions* options, ParseArena* arena, std::string_view html)
+{
+    if (setjmp(arena->escape()) != 0) {
+        arena->releaseAll();
+        return nullptr;
+    }
+    return gumbo_parse_with_options(options, html.data(), html.size());
+}
+
 // A gumbo parse of `html` (after the nesting bound), freed with the object.
 class GumboParse {
 public:
-    GumboParse(std::string_view html, GumboTag fragmentContext)
+    GumboParse(std::string_view html, GumboTag fragmentContext, const HtmlParser::Limits& limits)
+        : m_arena(limits)
     {
         if (auto limited = detail::limitHtmlNesting(html)) {
             m_limited = std::move(*limited);
@@ -27,18 +167,27 @@ public:
         // cost time and memory with the square of its depth for errors nobody reads.
         m_options.max_errors = 0;
         m_options.fragment_context = fragmentContext;
-        m_output = gumbo_parse_with_options(&m_options, html.data(), html.size());
+        m_options.allocator = &ParseArena::allocate;
+        m_options.deallocator = &ParseArena::release;
+        m_options.userdata = &m_arena;
+        m_output = parseInArena(&m_options, &m_arena, html);
     }
-    ~GumboParse() { gumbo_destroy_output(&m_options, m_output); }
+    ~GumboParse()
+    {
+        if (m_output)
+            gumbo_destroy_output(&m_options, m_output);
+    }
     GumboParse(const GumboParse&) = delete;
     GumboParse& operator=(const GumboParse&) = delete;
 
-    const GumboOutput& output() const { return *m_output; }
+    // Null when the parse was cut off.
+    const GumboOutput* output() const { return m_output; }
 
 private:
+    ParseArena m_arena;
     std::string m_limited; // the text gumbo's nodes point into, when it is not the caller's
     GumboOptions m_options;
-    GumboOutput* m_output;
+    GumboOutput* m_output = nullptr;
 };
 
 // Lower case, as the document keeps tags; unknown tags (custom and foreign elements) by the
@@ -56,6 +205,42 @@ std::string tagName(const GumboElement& element)
     std::string tag = Foundation::asciiLowercase(std::string_view(name.data, name.length));
     tag = Foundation::replaceOccurrences(tag, std::string_view("\0", 1), "\uFFFD");
     return Foundation::isValidUTF8(tag) ? tag : Foundation::fromUTF16(Foundation::toUTF16(tag));
+}
+
+// Our node for gumbo's, without its children: null for an element the tree builder made
+// without a name (its children stand in its place) and for the document.
+std::shared_ptr<Node> makeNode(const GumboNode& node, Document& document)
+{
+    switch (node.type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& source = node.v.element;
+        std::string name = tagName(source);
+        if (name.empty())
+            return nullptr;
+        auto element = document.createElement(name);
+        for (unsigned i = 0; i < source.attributes.length; ++i) {
+            const auto& attribute = *static_cast<const GumboAttribute*>(source.attributes.data[i]);
+            element->setAttribute(attribute.name, attribute.value);
+        }
+        return element;
+    }
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_WHITESPACE:
+        return document.createTextNode(node.v.text.text);
+    case GUMBO_NODE_COMMENT:
+        return document.createComment(node.v.text.text);
+    case GUMBO_NODE_DOCUMENT:
+        break;
+    }
+    return nullptr;
+}
+
+const GumboVector* childrenOf(const GumboNode& node)
+{
+    return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE ? &node.v.element.children
+                                                                               : nullptr;
 }
 
 // Builds our nodes for gumbo's `children` under `parent`, with a stack of its own: the tree
@@ -77,60 +262,80 @@ void appendConverted(const GumboVector& children, Node& parent, Document& docume
         }
         const auto& node = *static_cast<const GumboNode*>(level.children->data[level.index++]);
         Node* into = level.parent;
-        switch (node.type) {
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE: {
-            const GumboElement& source = node.v.element;
-            std::string name = tagName(source);
-            if (name.empty()) {
-                stack.push_back({&source.children, 0, into});
-                break;
-            }
-            auto element = document.createElement(name);
-            for (unsigned i = 0; i < source.attributes.length; ++i) {
-                const auto& attribute = *static_cast<const GumboAttribute*>(source.attributes.data[i]);
-                element->setAttribute(attribute.name, attribute.value);
-            }
-            into->appendChild(element);
-            if (source.children.length > 0)
-                stack.push_back({&source.children, 0, element.get()});
-            break;
-        }
-        case GUMBO_NODE_TEXT:
-        case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE:
-            into->appendChild(document.createTextNode(node.v.text.text));
-            break;
-        case GUMBO_NODE_COMMENT:
-            into->appendChild(document.createComment(node.v.text.text));
-            break;
-        case GUMBO_NODE_DOCUMENT:
-            break;
-        }
+        auto made = makeNode(node, document);
+        if (made)
+            into->appendChild(made);
+        const GumboVector* inside = childrenOf(node);
+        if (inside && inside->length > 0)
+            stack.push_back({inside, 0, made ? made.get() : into});
     }
 }
 
 } // namespace
 
-void HtmlParser::parseDocument(std::string_view html, Document& document)
+struct ParsedPage::Tree {
+    Tree(std::string_view html, const ParseLimits& limits) : parse(html, GUMBO_TAG_LAST, limits) {}
+    GumboParse parse;
+};
+
+ParsedPage::ParsedPage(std::string html, const ParseLimits& limits) : m_html(std::move(html))
 {
-    GumboParse parse(html, GUMBO_TAG_LAST);
+    m_tree = std::make_unique<Tree>(m_html, limits);
+    m_whole = m_tree->parse.output() != nullptr;
+    if (!m_whole)
+        m_tree = std::make_unique<Tree>("", ParseLimits{});
+}
+
+ParsedPage::~ParsedPage() = default;
+
+std::vector<ParsedPage::Place> ParsedPage::topLevel() const
+{
+    const GumboVector& children = m_tree->parse.output()->document->v.document.children;
+    return std::vector<Place>(children.data, children.data + children.length);
+}
+
+std::shared_ptr<Node> ParsedPage::build(Place place, Document& document, std::vector<Place>& inside) const
+{
+    const auto& node = *static_cast<const GumboNode*>(place);
+    inside.clear();
+    auto made = makeNode(node, document);
+    const GumboVector* children = childrenOf(node);
+    if (!children)
+        return made;
+    if (made && made->isElement() && static_cast<Element&>(*made).hasTag("script")) {
+        appendConverted(*children, *made, document); // a script comes with its text
+        return made;
+    }
+    inside.assign(children->data, children->data + children->length);
+    return made;
+}
+
+bool HtmlParser::parseDocument(std::string_view html, Document& document, const Limits& limits)
+{
+    auto parse = std::make_unique<GumboParse>(html, GUMBO_TAG_LAST, limits);
+    bool whole = parse->output() != nullptr;
+    if (!whole)
+        parse = std::make_unique<GumboParse>("", GUMBO_TAG_LAST, Limits{});
     document.removeAllChildren();
     // The nodes are built apart and then inserted whole, so the document's observer hears of
     // each top-level node (comments, the html element) once.
     auto built = std::make_shared<DocumentFragment>(&document);
-    appendConverted(parse.output().document->v.document.children, *built, document);
+    appendConverted(parse->output()->document->v.document.children, *built, document);
     document.appendChild(built);
+    return whole;
 }
 
-std::shared_ptr<DocumentFragment> HtmlParser::parseFragment(std::string_view html, const Element& context)
+std::shared_ptr<DocumentFragment> HtmlParser::parseFragment(std::string_view html, const Element& context,
+                                                            const Limits& limits)
 {
     Document& document = *context.document();
-    auto fragment = std::make_shared<DocumentFragment>(&document);
     GumboTag tag = gumbo_tagn_enum(context.tagName().data(), unsigned(context.tagName().size()));
     // An element the parser has no rules for holds markup as a <div> does.
-    GumboParse parse(html, tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_DIV : tag);
-    const GumboNode* root = parse.output().root;
+    GumboParse parse(html, tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_DIV : tag, limits);
+    if (!parse.output())
+        return nullptr;
+    auto fragment = std::make_shared<DocumentFragment>(&document);
+    const GumboNode* root = parse.output()->root;
     if (root && root->type == GUMBO_NODE_ELEMENT)
         appendConverted(root->v.element.children, *fragment, document);
     return fragment;

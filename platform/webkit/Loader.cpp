@@ -2,11 +2,17 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLError.h"
+
+#include <filesystem>
 
 namespace WebKit {
 
@@ -93,10 +99,15 @@ std::string mimeTypeForExtension(const std::string& extension)
     return "application/octet-stream";
 }
 
-LoadedResource readFile(const Foundation::URL& url)
+LoadedResource readFile(const Foundation::URL& url, size_t limitBytes)
 {
     LoadedResource resource;
     resource.url = url.absoluteString();
+    std::error_code error;
+    if (auto size = std::filesystem::file_size(url.path(), error); !error && size > limitBytes) {
+        resource.error = tooLargeError(limitBytes, resource.url);
+        return resource;
+    }
     auto data = Foundation::Data::contentsOfFile(url.path());
     if (!data) {
         resource.error = Foundation::urlError(kURLErrorFileDoesNotExist, url);
@@ -119,6 +130,19 @@ Foundation::ErrorPtr webKitError(int code, const std::string& failingURL)
     info.set(Foundation::URLErrorFailingURLErrorKey, failingURL);
     info.set(Foundation::URLErrorFailingURLStringErrorKey, failingURL);
     return Foundation::Error::create(WebKitErrorDomain, code, std::move(info));
+}
+
+Foundation::ErrorPtr tooLargeError(size_t limitBytes, const std::string& failingURL)
+{
+    std::string limit = limitBytes >= (1u << 20) && limitBytes % (1u << 20) == 0
+                            ? Foundation::format("%zu MB", limitBytes >> 20)
+                            : Foundation::format("%zu bytes", limitBytes);
+    Foundation::Dictionary info{{Foundation::LocalizedDescriptionKey,
+                                 "The document is larger than the web view's limit of " + limit}};
+    info.set(Foundation::URLErrorFailingURLErrorKey, failingURL);
+    info.set(Foundation::URLErrorFailingURLStringErrorKey, failingURL);
+    return Foundation::Error::create(Foundation::URLErrorDomain, Foundation::URLErrorDataLengthExceedsMaximum,
+                                     std::move(info));
 }
 
 std::string LoadedResource::text() const
@@ -155,7 +179,7 @@ public:
         return nullptr;
     }
 
-    void didReceiveResponse(const Foundation::URLConnectionPtr&,
+    void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
                             const Foundation::URLResponsePtr& response) override
     {
         m_resource = {};
@@ -165,9 +189,17 @@ public:
         m_resource.textEncodingName = response->textEncodingName().value_or("");
         if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response))
             m_resource.statusCode = http->statusCode();
+        if (response->expectedContentLength() > 0 && uint64_t(response->expectedContentLength()) > limit())
+            refuseTooLarge(connection);
     }
-    void didReceiveData(const Foundation::URLConnectionPtr&, const Foundation::Data& data) override
+    void didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data) override
     {
+        if (m_refused)
+            return;
+        if (data.view().size() > limit() - std::min(limit(), m_resource.body.size())) {
+            refuseTooLarge(connection);
+            return;
+        }
         m_resource.body.append(data.view());
     }
     void didFinishLoading(const Foundation::URLConnectionPtr&) override
@@ -184,8 +216,30 @@ public:
     }
 
 private:
+    size_t limit() const
+    {
+        auto loader = m_loader.lock();
+        return loader ? loader->m_limits.bodyBytes : 0;
+    }
+    // Nothing more is read: the load fails naming the limit.
+    void refuseTooLarge(const Foundation::URLConnectionPtr& connection)
+    {
+        m_refused = true;
+        auto loader = m_loader.lock();
+        std::string url = m_resource.url;
+        connection->cancel();
+        if (!loader)
+            return;
+        Foundation::log("Loader: %s is larger than the limit of %zu bytes; refused", url,
+                        loader->m_limits.bodyBytes);
+        LoadedResource refused;
+        refused.error = tooLargeError(loader->m_limits.bodyBytes, url.empty() ? loader->m_url : url);
+        loader->finish(std::move(refused));
+    }
+
     std::weak_ptr<Loader> m_loader;
     LoadedResource m_resource;
+    bool m_refused = false;
 };
 
 bool Loader::canLoad(const URLRequestPtr& request)
@@ -201,28 +255,59 @@ Loader::~Loader()
 {
     if (m_connection)
         m_connection->cancel();
+    if (m_deadline)
+        m_deadline->invalidate();
 }
 
 std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion,
-                                      RedirectPolicy redirectPolicy)
+                                      RedirectPolicy redirectPolicy, Limits limits)
 {
     Foundation::checkMainThread();
     auto loader = std::make_shared<Loader>(Key{}, std::move(completion));
     loader->m_redirectPolicy = std::move(redirectPolicy);
+    loader->m_limits = limits;
+    loader->m_url = request && request->url() ? request->url()->absoluteString() : std::string();
     std::string scheme = schemeOf(request);
     if (scheme == "data") {
-        loader->answerLocally(decodeDataURL(request->url()->absoluteString()));
+        LoadedResource decoded = decodeDataURL(request->url()->absoluteString());
+        if (!decoded.error && decoded.body.size() > limits.bodyBytes) {
+            decoded = {};
+            decoded.error = tooLargeError(limits.bodyBytes, loader->m_url);
+        }
+        loader->answerLocally(std::move(decoded));
     } else if (scheme == "about") {
         LoadedResource blank;
         blank.url = request->url()->absoluteString();
         blank.mimeType = "text/html";
         loader->answerLocally(std::move(blank));
     } else if (scheme == "file") {
-        loader->answerLocally(readFile(*request->url()));
+        loader->answerLocally(readFile(*request->url(), limits.bodyBytes));
     } else {
         loader->startConnection(request);
+        loader->startDeadline();
     }
     return loader;
+}
+
+void Loader::startDeadline()
+{
+    if (!m_connection || m_limits.time.count() <= 0)
+        return;
+    double seconds = std::chrono::duration<double>(m_limits.time).count();
+    m_deadline = Foundation::Timer::create(seconds, false, [weak = weakSelf<Loader>()](Foundation::Timer&) {
+        auto loader = weak.lock();
+        if (!loader || !loader->m_completion)
+            return;
+        Foundation::log("Loader: %s did not finish within %g s; it timed out", loader->m_url,
+                        std::chrono::duration<double>(loader->m_limits.time).count());
+        if (auto connection = std::exchange(loader->m_connection, nullptr))
+            connection->cancel();
+        LoadedResource timedOut;
+        timedOut.error =
+            Foundation::urlError(Foundation::URLErrorTimedOut, Foundation::URL::fromString(loader->m_url));
+        loader->finish(std::move(timedOut));
+    });
+    Foundation::RunLoop::main().addTimer(m_deadline, Foundation::RunLoopCommonModes);
 }
 
 void Loader::startConnection(const URLRequestPtr& request)
@@ -250,6 +335,8 @@ void Loader::answerLocally(LoadedResource resource)
 void Loader::finish(LoadedResource resource)
 {
     m_connection.reset();
+    if (auto deadline = std::exchange(m_deadline, nullptr))
+        deadline->invalidate();
     if (auto completion = std::move(m_completion)) {
         m_completion = nullptr;
         completion(std::move(resource));
@@ -260,6 +347,8 @@ void Loader::cancel()
 {
     m_completion = nullptr;
     m_redirectPolicy = nullptr;
+    if (auto deadline = std::exchange(m_deadline, nullptr))
+        deadline->invalidate();
     if (auto connection = std::move(m_connection))
         connection->cancel();
 }

@@ -7,6 +7,12 @@
 // A redirect the server answers may be put to a policy first: refused, the load ends with the
 // platform's "frame load interrupted" (102), as a web view's refused redirect does.
 //
+// Every load is bounded (Limits, the page host's document size and load time by default): a
+// body larger than the size limit is refused as soon as its length is announced or reached
+// (nothing more is read) and the load fails with "resource exceeds maximum size" (-1103)
+// naming the limit; a load that has not finished within the time limit, however slowly the
+// server keeps it alive, fails with the platform's time-out error (-1001).
+//
 //     auto loader = WebKit::Loader::start(request, [](WebKit::LoadedResource r) { ... });
 //
 // Main thread only.
@@ -16,14 +22,18 @@
 #include "platform/foundation/Object.h"
 #include "platform/network/URLRequest.h"
 #include "platform/network/URLResponse.h"
+#include "platform/webkit/Page.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace Foundation {
+class Timer;
 class URLConnection;
-}
+} // namespace Foundation
 
 namespace WebKit {
 
@@ -49,17 +59,27 @@ struct LoadedResource {
     std::string text() const;
 };
 
+// The bounds of one load: the body's size and the time from start to finish.
+struct LoadLimits {
+    size_t bodyBytes = MaxDocumentBytes;
+    std::chrono::milliseconds time = LoadTimeLimit;
+};
+
+// The error of a body past the size limit, naming it.
+Foundation::ErrorPtr tooLargeError(size_t limitBytes, const std::string& failingURL);
+
 class Loader : public Foundation::Object {
 public:
     using Completion = std::function<void(LoadedResource)>;
     // May the load follow the server to this request?
     using RedirectPolicy = std::function<bool(const Foundation::URLRequestPtr& request)>;
+    using Limits = LoadLimits;
 
     // Whether the page host can load the request at all (a scheme it answers itself, or one
     // some URL protocol takes).
     static bool canLoad(const Foundation::URLRequestPtr& request);
     static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion,
-                                         RedirectPolicy redirectPolicy = {});
+                                         RedirectPolicy redirectPolicy = {}, Limits limits = {});
 
     ~Loader();
     Loader(const Loader&) = delete;
@@ -78,12 +98,16 @@ public:
 
 private:
     void startConnection(const Foundation::URLRequestPtr& request);
+    void startDeadline();
     void answerLocally(LoadedResource resource);
     void finish(LoadedResource resource);
 
     Completion m_completion;
     RedirectPolicy m_redirectPolicy;
+    Limits m_limits;
+    std::string m_url;
     std::shared_ptr<Foundation::URLConnection> m_connection;
+    std::shared_ptr<Foundation::Timer> m_deadline;
 };
 
 } // namespace WebKit

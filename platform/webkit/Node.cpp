@@ -8,10 +8,30 @@
 
 namespace WebKit {
 
-Node::Node(Type type, Document* document) : m_type(type), m_document(document) {}
+Node::Node(Type type, Document* document)
+    : m_type(type), m_document(document),
+      // A document starts the total its nodes share (it is not made yet when this runs for it).
+      m_byteTotal(!document                              ? nullptr
+                  : static_cast<Node*>(document) == this ? std::make_shared<size_t>(0)
+                                                         : document->m_byteTotal)
+{
+}
+
+void Node::countBytes(size_t bytes)
+{
+    if (m_byteTotal)
+        *m_byteTotal = *m_byteTotal - m_bytes + bytes;
+    m_bytes = bytes;
+}
+
+size_t Node::heapBytes(const std::string& text)
+{
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
 
 Node::~Node()
 {
+    countBytes(0);
     // Children that die with this node give their own children up first, so a deep tree is
     // taken down in a loop instead of one destructor call per level of nesting.
     std::vector<std::shared_ptr<Node>> dying = std::move(m_children);

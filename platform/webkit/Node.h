@@ -4,6 +4,10 @@
 // rules (a node moves from its old parent; a node cannot go inside itself; a fragment's
 // children move in its place) and tell the document's observer, so the page can run an
 // inserted script, load an inserted frame or lay out again.
+//
+// Every node counts the memory it takes (itself, its tag, attributes and text, about as the
+// allocator hands it out) into a total its document keeps for all the nodes made for it,
+// connected or not, from birth to death: a page holds its DOM to its memory budget with it.
 #pragma once
 
 #include <memory>
@@ -98,6 +102,12 @@ public:
 
 protected:
     Node(Type type, Document* document);
+    // This node's share of its document's total is now `bytes`.
+    void countBytes(size_t bytes);
+    // What a string holds outside its own object (nothing for a short one).
+    static size_t heapBytes(const std::string& text);
+    // The document's total: nodes share it, so it outlives the document for nodes that do.
+    const std::shared_ptr<size_t>& byteTotal() const { return m_byteTotal; }
 
 private:
     void checkInsertion(const Node& child, const Node* reference) const;
@@ -107,6 +117,8 @@ private:
     Document* m_document;
     Node* m_parent = nullptr;
     std::vector<std::shared_ptr<Node>> m_children;
+    std::shared_ptr<size_t> m_byteTotal;
+    size_t m_bytes = 0;
 };
 
 } // namespace WebKit

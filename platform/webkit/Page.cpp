@@ -2,22 +2,25 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
+#include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/FormControls.h"
 #include "platform/webkit/detail/PageMarkup.h"
+#include "platform/webkit/detail/PageTimers.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,9 +33,28 @@ namespace {
 // scripts again without end is cut off here.
 constexpr int MaxWrites = 1000;
 
+// A document larger than this is parsed on a worker thread while the run loop goes on; a
+// smaller one parses at once (its first scripts run inside load()): ordinary markup of this
+// size takes about ten milliseconds, the densest well under a tenth of a second, less than
+// the hop to a worker and back costs a page of ordinary size.
+constexpr size_t ParseElsewhereAbove = 256u << 10;
+
 bool isElement(const Node& node, std::string_view tag)
 {
     return node.isElement() && static_cast<const Element&>(node).hasTag(tag);
+}
+
+// The URL document.cookie reads and writes for: http and https documents only (others have
+// no cookies of their own).
+std::optional<Foundation::URL> cookieURL(const std::string& documentURL)
+{
+    auto url = Foundation::URL::fromString(documentURL);
+    if (!url || !url->host() || url->host()->empty())
+        return std::nullopt;
+    std::string scheme = Foundation::lowercase(url->scheme().value_or(""));
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    return url;
 }
 
 // Only classic scripts run: no type, or a JavaScript one.
@@ -52,15 +74,28 @@ class Page::Impl final : public ScriptHost, public DocumentObserver {
 public:
     Impl(Page& page, PageClient& client, PageSettings settings)
         : m_page(page), m_client(client), m_settings(std::move(settings)),
-          m_document(std::make_shared<Document>()), m_heap(std::make_unique<ScriptHeap>(m_settings.limits)),
-          m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this))
+          m_document(std::make_shared<Document>()),
+          m_heap(std::make_unique<ScriptHeap>(m_settings.limits.script)),
+          m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this)),
+          m_timers(m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn,
+                   PageTimers::Client{
+                       [this](int id) {
+                           int hits = m_heap->timeLimitHits();
+                           m_bindings->runTimer(id);
+                           return m_heap->timeLimitHits() != hits;
+                       },
+                       [this](int id) { m_bindings->forgetTimer(id); },
+                       [this](std::string_view level, std::string_view text) { console(level, text); }})
     {
+        m_heap->countAlso(m_document->nodeBytes());
+        m_heap->setStopHandler([this](bool memory) { scriptStopped(memory); });
         m_document->setObserver(this);
     }
 
     ~Impl() override
     {
         stop();
+        m_heap->setStopHandler(nullptr);
         m_document->setObserver(nullptr);
         // The heap's finalizers release nodes through the bindings: the heap goes first, then
         // the bindings, then the document.
@@ -71,6 +106,7 @@ public:
     void load(std::string_view html, const std::string& url);
     void stop();
     bool isLoading() const { return m_loading; }
+    bool scriptsStopped() const { return m_scriptsStopped; }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void tap(Element& target);
@@ -100,8 +136,11 @@ public:
     {
         return layout().frameOf(element);
     }
-    void startTimer(int id, double seconds, bool repeats) override;
-    void cancelTimer(int id) override;
+    bool startTimer(int id, double seconds, bool repeats) override;
+    void cancelTimer(int id) override { m_timers.cancel(id); }
+    void submitForm(Element& form) override { submit(form, nullptr); }
+    std::string cookies() override;
+    void setCookie(std::string_view line) override;
 
     // DocumentObserver
     void nodeInserted(Node& node) override;
@@ -112,18 +151,30 @@ public:
 private:
     // The parser's place: nodes of the parsed document (or of document.write markup) still to
     // be put into the tree under `parent`, in order.
+    // A node still to be put in: one already made (what document.write parsed), or a place in
+    // the parsed page whose node is made when its turn comes.
+    struct Pending {
+        std::shared_ptr<Node> node;
+        ParsedPage::Place place = nullptr;
+    };
     struct Frame {
         std::shared_ptr<Node> parent;
-        std::deque<std::shared_ptr<Node>> pending;
+        std::deque<Pending> pending;
     };
 
+    void begin(std::shared_ptr<const ParsedPage> parsed);
     void pump();
+    bool slicePassed() const { return std::chrono::steady_clock::now() >= m_sliceEnds; }
     void finishParsing();
     void checkLoaded();
     void startParserScript(Element& script);
     void prepareInsertedScript(Element& script);
     void runScript(Element& script, std::string_view source, const std::string& name, bool byParser);
-    void feed(size_t floor, size_t keep);
+    bool feed(size_t floor, size_t keep);
+    HtmlParser::Limits scriptParseLimits();
+    // A limit stopped an entry into script: the memory budget, or the time limit once too
+    // often, stops every script and timer of the page.
+    void scriptStopped(bool memory);
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
@@ -140,7 +191,7 @@ private:
         };
     }
     void changed();
-    void submit(Element& form, Element& submitter);
+    void submit(Element& form, Element* submitter);
 
     Page& m_page;
     PageClient& m_client;
@@ -148,6 +199,8 @@ private:
     std::shared_ptr<Document> m_document;
     std::unique_ptr<ScriptHeap> m_heap;
     std::unique_ptr<ScriptBindings> m_bindings;
+    PageTimers m_timers;
+    bool m_scriptsStopped = false;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     unsigned m_generation = 0;
 
@@ -155,18 +208,20 @@ private:
     bool m_loading = false;
     bool m_parsing = false;
     bool m_pumping = false;
+    bool m_pumpPosted = false;
+    std::chrono::steady_clock::time_point m_sliceEnds;
     bool m_waiting = false; // the parser waits for a script's source
     bool m_insertingParsed = false;
     bool m_contentLoaded = false;
     bool m_loadPosted = false;
     int m_pendingLoads = 0;
     std::vector<Frame> m_stream;
+    std::shared_ptr<const ParsedPage> m_parsed;
     std::vector<Element*> m_running;   // scripts running now, innermost last
     Element* m_parserScript = nullptr; // of them, the innermost the parser ran (writes follow it)
     int m_writes = 0;
     std::unordered_map<const Node*, std::weak_ptr<Node>> m_started;
 
-    std::unordered_map<int, std::shared_ptr<Foundation::Timer>> m_timers;
     std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_images;
     std::unordered_set<std::string> m_imageRequests;
     std::optional<Layout> m_layout;
@@ -177,7 +232,8 @@ private:
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
 // streaming parser would put them, so a script sees only what comes before it, its
 // document.write lands right after it, and a script with a src holds everything after it
-// until its source is in.
+// until its source is in. The nodes go in slices of the page's script time per turn: a large
+// page (or one whose scripts take their time) lets the run loop do other work in between.
 void Page::Impl::load(std::string_view html, const std::string& url)
 {
     Foundation::checkMainThread();
@@ -186,13 +242,33 @@ void Page::Impl::load(std::string_view html, const std::string& url)
     m_loadStarted = m_loading = m_parsing = true;
     m_document->setURL(url);
     m_document->setReadyState(Document::ReadyState::Loading);
-    m_document->setObserver(nullptr);
-    parseDocument(*m_document, html);
+    if (html.size() <= ParseElsewhereAbove) {
+        begin(std::make_shared<const ParsedPage>(std::string(html)));
+        return;
+    }
+    m_waiting = true;
+    Dispatch::Queue::global().async(
+        [html = std::string(html), parsed = later([this](std::shared_ptr<const ParsedPage> page) {
+                                       m_waiting = false;
+                                       begin(std::move(page));
+                                   })]() mutable {
+            auto page = std::make_shared<const ParsedPage>(std::move(html));
+            Dispatch::Queue::main().async(
+                [parsed = std::move(parsed), page = std::move(page)]() mutable { parsed(std::move(page)); });
+        });
+}
+
+void Page::Impl::begin(std::shared_ptr<const ParsedPage> parsed)
+{
+    if (!parsed->isWhole()) {
+        Foundation::log("Page %s: the document needs more than the parser's %zu MB; it is shown empty",
+                        m_document->url(), MaximumParserMemory >> 20);
+        console("error", "The document is too large to parse");
+    }
+    m_parsed = std::move(parsed);
     Frame top{m_document, {}};
-    for (const auto& child : m_document->children())
-        top.pending.push_back(child);
-    m_document->removeAllChildren();
-    m_document->setObserver(this);
+    for (ParsedPage::Place place : m_parsed->topLevel())
+        top.pending.push_back(Pending{nullptr, place});
     m_stream.push_back(std::move(top));
     pump();
 }
@@ -202,18 +278,34 @@ void Page::Impl::pump()
     if (m_pumping)
         return;
     m_pumping = true;
-    feed(0, 0);
+    m_sliceEnds = std::chrono::steady_clock::now() + m_settings.limits.scriptTimePerTurn;
+    bool yielded = feed(0, 0);
     m_pumping = false;
+    if (yielded) {
+        if (!m_pumpPosted) {
+            m_pumpPosted = true;
+            post([this] {
+                m_pumpPosted = false;
+                pump();
+            });
+        }
+        return;
+    }
     if (m_parsing && !m_waiting && m_stream.empty())
         finishParsing();
 }
 
 // Puts parsed nodes into the tree until the parser must wait for a script's source. The
 // frames up to `floor` stay, and the one at `floor` keeps its last `keep` nodes: a
-// document.write feeds what it wrote and no more.
-void Page::Impl::feed(size_t floor, size_t keep)
+// document.write feeds what it wrote and no more, all of it at once (its script reads it
+// next). The outermost feed stops when its slice of time has passed and answers true: the
+// rest goes on a later turn.
+bool Page::Impl::feed(size_t floor, size_t keep)
 {
-    while (m_parsing && !m_waiting && m_stream.size() >= std::max<size_t>(floor, 1)) {
+    for (unsigned fed = 0; m_parsing && !m_waiting && m_stream.size() >= std::max<size_t>(floor, 1); ++fed) {
+        // The clock is read every few nodes; a script among them reads it itself.
+        if (floor == 0 && fed % 16 == 0 && slicePassed())
+            return true;
         Frame& frame = m_stream.back();
         if (m_stream.size() == floor && frame.pending.size() <= keep)
             break;
@@ -221,15 +313,26 @@ void Page::Impl::feed(size_t floor, size_t keep)
             m_stream.pop_back();
             continue;
         }
-        std::shared_ptr<Node> node = std::move(frame.pending.front());
+        Pending next = std::move(frame.pending.front());
         frame.pending.pop_front();
-        std::shared_ptr<Node> parent = frame.parent;
-        std::deque<std::shared_ptr<Node>> children;
-        bool script = isElement(*node, "script");
-        if (!script) {
-            children.assign(node->children().begin(), node->children().end());
+        std::shared_ptr<Node> node = std::move(next.node);
+        std::deque<Pending> children;
+        if (!node) {
+            std::vector<ParsedPage::Place> inside;
+            node = m_parsed->build(next.place, *m_document, inside);
+            for (ParsedPage::Place place : inside)
+                children.push_back(Pending{nullptr, place});
+            if (!node) { // no node of its own: what it holds takes its place
+                frame.pending.insert(frame.pending.begin(), children.begin(), children.end());
+                continue;
+            }
+        } else if (!isElement(*node, "script")) {
+            for (const auto& child : node->children())
+                children.push_back(Pending{child});
             node->removeAllChildren();
         }
+        std::shared_ptr<Node> parent = frame.parent;
+        bool script = isElement(*node, "script");
         m_insertingParsed = true;
         parent->appendChild(node);
         m_insertingParsed = false;
@@ -238,11 +341,13 @@ void Page::Impl::feed(size_t floor, size_t keep)
         else if (!children.empty())
             m_stream.push_back(Frame{node, std::move(children)});
     }
+    return false;
 }
 
 void Page::Impl::finishParsing()
 {
     m_parsing = false;
+    m_parsed.reset();
     m_document->setReadyState(Document::ReadyState::Interactive);
     post([this] {
         m_contentLoaded = true;
@@ -349,7 +454,11 @@ bool Page::Impl::write(std::string_view markup)
     }
     Node* parent = m_parserScript->parent() ? m_parserScript->parent() : m_document.get();
     Element* context = parent->isElement() ? static_cast<Element*>(parent) : m_document->body();
-    auto fragment = parseFragmentMarkup(*m_document, context, markup);
+    auto fragment = parseFragmentMarkup(*m_document, context, markup, scriptParseLimits());
+    if (!fragment) {
+        console("error", "document.write: the markup needs more than the parser may take");
+        return false;
+    }
     auto written = fragment->children();
     fragment->removeAllChildren();
     if (m_stream.empty() || m_stream.back().parent.get() != parent)
@@ -357,14 +466,26 @@ bool Page::Impl::write(std::string_view markup)
     size_t floor = m_stream.size();
     auto& pending = m_stream.back().pending;
     size_t keep = pending.size();
-    pending.insert(pending.begin(), written.begin(), written.end());
+    std::vector<Pending> nodes;
+    for (auto& node : written)
+        nodes.push_back(Pending{std::move(node)});
+    pending.insert(pending.begin(), nodes.begin(), nodes.end());
     feed(floor, keep);
     return true;
 }
 
+HtmlParser::Limits Page::Impl::scriptParseLimits()
+{
+    HtmlParser::Limits limits;
+    limits.stop = [this] { return m_heap->pastDeadline(); };
+    return limits;
+}
+
 std::shared_ptr<DocumentFragment> Page::Impl::parseFragment(Element& context, std::string_view markup)
 {
-    auto fragment = parseFragmentMarkup(*m_document, &context, markup);
+    auto fragment = parseFragmentMarkup(*m_document, &context, markup, scriptParseLimits());
+    if (!fragment)
+        return nullptr;
     // Scripts that arrive as markup (innerHTML) never run.
     fragment->forEachInclusive([this](Node& node) {
         if (isElement(node, "script"))
@@ -486,32 +607,76 @@ const Layout& Page::Impl::layout()
 void Page::Impl::stop()
 {
     ++m_generation;
-    for (auto& [id, timer] : m_timers)
-        timer->invalidate();
-    m_timers.clear();
+    m_timers.cancelAll();
     m_bindings->forgetTimers();
     m_stream.clear();
-    m_parsing = m_waiting = m_loading = false;
+    m_parsed.reset();
+    m_parsing = m_waiting = m_loading = m_pumpPosted = false;
     m_pendingLoads = 0;
 }
 
-void Page::Impl::startTimer(int id, double seconds, bool repeats)
+bool Page::Impl::startTimer(int id, double seconds, bool repeats)
 {
-    auto timer = Foundation::Timer::create(seconds, repeats, later([this, id, repeats](Foundation::Timer&) {
-                                               m_bindings->runTimer(id);
-                                               if (!repeats)
-                                                   m_timers.erase(id);
-                                           }));
-    m_timers[id] = timer;
-    Foundation::RunLoop::main().addTimer(timer);
+    return !m_scriptsStopped && m_timers.start(id, seconds, repeats);
 }
 
-void Page::Impl::cancelTimer(int id)
+void Page::Impl::scriptStopped(bool memory)
 {
-    if (auto it = m_timers.find(id); it != m_timers.end()) {
-        it->second->invalidate();
-        m_timers.erase(it);
+    if (m_scriptsStopped)
+        return;
+    std::string reason;
+    if (memory)
+        reason = Foundation::format("it spent its memory budget of %zu MB",
+                                    m_settings.limits.script.memoryBytes >> 20);
+    else if (m_heap->timeLimitHits() >= m_settings.limits.timeLimitHits)
+        reason = Foundation::format("its scripts ran past the time limit of %g s %d times",
+                                    m_settings.limits.script.seconds, m_heap->timeLimitHits());
+    else
+        return;
+    // Nothing of the page's script runs again; what it built stays, and loading goes on.
+    m_scriptsStopped = true;
+    m_heap->disable();
+    m_timers.cancelAll();
+    Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
+    console("error", "The page's scripts and timers are stopped: " + reason);
+}
+
+std::string Page::Impl::cookies()
+{
+    auto url = cookieURL(m_document->url());
+    if (!url)
+        return {};
+    std::string text;
+    for (const auto& cookie : Foundation::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url)) {
+        if (cookie->isHTTPOnly())
+            continue; // the server's alone
+        text += (text.empty() ? "" : "; ") + cookie->name() + "=" + cookie->value();
     }
+    return text;
+}
+
+void Page::Impl::setCookie(std::string_view line)
+{
+    auto url = cookieURL(m_document->url());
+    if (!url)
+        return;
+    // Read as the one cookie of a Set-Cookie field from the document's address: a Domain the
+    // host is not inside is refused there.
+    Foundation::Dictionary fields{{"Set-Cookie", std::string(line)}};
+    auto parsed = Foundation::HTTPCookie::cookiesWithResponseHeaderFields(fields, *url);
+    if (parsed.empty())
+        return;
+    const auto& cookie = parsed.front();
+    bool secureDocument = Foundation::lowercase(url->scheme().value_or("")) == "https";
+    if (cookie->isHTTPOnly() || (cookie->isSecure() && !secureDocument))
+        return;
+    auto& storage = Foundation::HTTPCookieStorage::sharedHTTPCookieStorage();
+    for (const auto& stored : storage.cookies())
+        if (stored->isHTTPOnly() && stored->isSameCookie(*cookie))
+            return; // script may not replace what the server keeps from it
+    auto top = m_client.pageMainDocumentURL(m_page);
+    storage.setCookies({cookie}, *url,
+                       top ? Foundation::URL::fromString(*top) : std::optional<Foundation::URL>(url));
 }
 
 std::optional<std::string> Page::Impl::resolve(std::string_view url) const
@@ -569,7 +734,7 @@ void Page::Impl::activate(Element& target, NavigationType type)
         }
         if (detail::submitsForm(element)) {
             if (Element* form = detail::formOf(element))
-                submit(*form, element);
+                submit(*form, &element);
             return;
         }
         if (control == FormControl::Button)
@@ -584,7 +749,7 @@ void Page::Impl::activate(Element& target, NavigationType type)
     }
 }
 
-void Page::Impl::submit(Element& form, Element& submitter)
+void Page::Impl::submit(Element& form, Element* submitter)
 {
     // An empty or missing action sends the form to the document's own address.
     std::string action = Foundation::trim(form.attribute("action").value_or(""));
@@ -594,7 +759,7 @@ void Page::Impl::submit(Element& form, Element& submitter)
         return;
     }
     FormSubmission submission;
-    std::string data = detail::encodeFormData(form, &submitter);
+    std::string data = detail::encodeFormData(form, submitter);
     if (Foundation::asciiLowercase(Foundation::trim(form.attribute("method").value_or(""))) == "post") {
         submission.url = *resolved;
         submission.method = "POST";
@@ -702,6 +867,11 @@ void Page::stop()
 bool Page::isLoading() const
 {
     return m_impl->isLoading();
+}
+
+bool Page::scriptsStopped() const
+{
+    return m_impl->scriptsStopped();
 }
 
 Document& Page::document()

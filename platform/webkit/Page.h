@@ -6,11 +6,22 @@
 // console, ...) and nothing else of the process; everything that leaves the page — a
 // navigation it starts, a frame it loads, a resource it fetches — goes to the client,
 // which decides. A page belongs to the main thread.
+//
+// A page is written by strangers, so it lives within bounds (PageLimits, the constants below
+// with the reason for each): its script heap and its DOM together have one memory budget;
+// every entry into its script has a time limit; it has a bound on live timers and on the
+// script time its timers take per turn of the main run loop, so whatever else is due gets its
+// turn; a timer whose run hits the time limit is cancelled, and a page whose scripts hit it
+// again and again, or that spends its memory budget, has all its scripts and timers stopped
+// for good (as browsers stop an unresponsive script; the page stays as it is and is logged).
+// The frame that loads documents bounds their size and the time their loads may take.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
 #include "platform/webkit/ScriptHeap.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +34,46 @@ class Document;
 class Element;
 class Layout;
 class Page;
+
+// What a page may take. The memory budget counts the script heap and the DOM's nodes and
+// texts together: 64 MB is ten times what a rich-media creative or the problem report takes,
+// and a page that spends it is stopped at once instead of collecting its heap again and again.
+inline constexpr size_t PageMemoryBudget = 64u << 20;
+// Each entry into a page's script (a script element, a timer, an event listener, an
+// evaluation) stops after 2 s: long enough for any honest start-up work on a slow phone,
+// short enough that a runaway loop freezes the application only briefly.
+inline constexpr double ScriptTimeLimit = 2.0;
+// A page whose scripts hit the time limit this often has all its scripts and timers stopped:
+// one hit may be a slow device, three are a page that will not stop (6 s lost at most).
+inline constexpr int TimeLimitHitsBeforeStop = 3;
+// Live timers (scheduled timeouts and intervals) a page may have; beyond it a new one is not
+// made and the console says so. Creatives use a few dozen; a thousand keeps a timer storm's
+// bookkeeping and turns small.
+inline constexpr size_t MaxLiveTimers = 1000;
+// Script time a page's due timers may take in one turn of the main run loop; the rest wait
+// for the next turn, so touches, drawing and other pages get theirs in between. About one
+// frame; a single timer's run may still take up to the time limit. The parser yields after
+// as long.
+inline constexpr std::chrono::milliseconds ScriptTimePerTurn{20};
+// A document (or a resource a page fetches) larger than this is refused, its load failing
+// with an error that names the limit. Creatives and the problem report are kilobytes; a
+// megabyte of dense markup makes some hundred thousand nodes, about what the memory budget
+// holds with room for script (such a document is parsed on a worker thread and built in
+// slices, so it never holds the run loop for long).
+inline constexpr size_t MaxDocumentBytes = 1u << 20;
+// A load (of a frame's document or a page's resource) that has not finished this long after
+// it began fails with the platform's time-out error, however slowly the server keeps it
+// alive: the platform's own request time-out.
+inline constexpr std::chrono::seconds LoadTimeLimit{60};
+
+struct PageLimits {
+    ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
+    int timeLimitHits = TimeLimitHitsBeforeStop;
+    size_t liveTimers = MaxLiveTimers;
+    std::chrono::milliseconds scriptTimePerTurn = ScriptTimePerTurn;
+    size_t documentBytes = MaxDocumentBytes;
+    std::chrono::milliseconds loadTime = LoadTimeLimit;
+};
 
 // The platform's navigation types, by their numbers.
 enum class NavigationType {
@@ -50,7 +101,7 @@ struct PageSettings {
     CoreGraphics::Size screen{320, 480};   // screen.width / screen.height
     double devicePixelRatio = 1;
     int orientation = 0; // window.orientation: 0, 90, -90 or 180
-    ScriptLimits limits;
+    PageLimits limits;
 };
 
 // What a page asks of its host (the frame it is loaded in). Calls come on the main thread,
@@ -83,6 +134,9 @@ public:
     virtual void pageNeedsDisplay(Page& page) {}
     // console.log and friends ("log", "info", "warn", "error", "debug").
     virtual void pageConsoleMessage(Page& page, std::string_view level, std::string_view text) {}
+    // The address of the top document, for the cookie policy of document.cookie (the page's
+    // own when it is the top one).
+    virtual std::optional<std::string> pageMainDocumentURL(Page& page) { return std::nullopt; }
 };
 
 class Page {
@@ -97,6 +151,9 @@ public:
     // Stops loading and every timer and pending fetch; the page stays as it is.
     void stop();
     bool isLoading() const;
+    // Whether the page's scripts were stopped for good (time limit hit too often, memory
+    // budget spent).
+    bool scriptsStopped() const;
 
     Document& document();
     const PageSettings& settings() const;

@@ -8,18 +8,14 @@
 
 namespace WebKit {
 
-void parseDocument(Document& document, std::string_view html)
-{
-    HtmlParser::parseDocument(html, document);
-}
-
 std::shared_ptr<DocumentFragment> parseFragmentMarkup(Document& document, Element* context,
-                                                      std::string_view markup)
+                                                      std::string_view markup,
+                                                      const HtmlParser::Limits& limits)
 {
     if (context)
-        return HtmlParser::parseFragment(markup, *context);
+        return HtmlParser::parseFragment(markup, *context, limits);
     auto body = document.createElement("body");
-    return HtmlParser::parseFragment(markup, *body);
+    return HtmlParser::parseFragment(markup, *body, limits);
 }
 
 std::string serializeMarkup(const Node& node, bool outer)

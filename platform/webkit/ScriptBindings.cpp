@@ -245,6 +245,7 @@ bool ScriptBindings::protect(const std::function<void()>& work)
         (*static_cast<const std::function<void()>*>(data))();
         return 0;
     };
+    ScriptHeap::NativeWork native(m_heap);
     bool ok =
         duk_safe_call(m_context, run, const_cast<std::function<void()>*>(&work), 0, 1) == DUK_EXEC_SUCCESS;
     if (!ok)
@@ -262,10 +263,12 @@ void ScriptBindings::releaseWrapper(const Node* node, void* object)
 
 void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)
 {
-    if (outcome.ok)
+    if (outcome.ok || outcome.refused)
         return;
     std::string text(where);
-    text += outcome.stopped ? ": stopped, it ran out of time" : ": " + outcome.error;
+    text += outcome.outOfMemory ? ": stopped, the page's memory budget is spent"
+            : outcome.stopped   ? ": stopped, it ran out of time"
+                                : ": " + outcome.error;
     m_host.console("error", text);
 }
 

@@ -14,6 +14,10 @@ namespace {
 // Every block carries its size in front, so the cap can count what realloc and free return.
 constexpr size_t HeaderBytes = alignof(std::max_align_t);
 
+// How many built-in steps (property reads and writes, regular expression steps) pass between
+// two looks at the clock: a look costs about as much as a few hundred steps.
+constexpr int StepsPerCheck = 4096;
+
 size_t& sizeOf(void* block)
 {
     return *static_cast<size_t*>(block);
@@ -32,17 +36,28 @@ void fatal(void*, const char* message)
     std::abort();
 }
 
+ScriptHeap* heapOf(duk_context* context)
+{
+    duk_memory_functions functions{};
+    duk_get_memory_functions(context, &functions);
+    return static_cast<ScriptHeap*>(functions.udata);
+}
+
 duk_ret_t callNative(duk_context* context)
 {
     duk_push_current_function(context);
     duk_get_prop_string(context, -1, DUK_HIDDEN_SYMBOL("native"));
     auto* native = static_cast<ScriptHeap::Native*>(duk_get_pointer(context, -1));
     duk_pop_2(context);
+    duk_ret_t result = 0;
     try {
-        return (*native)(context);
+        result = (*native)(context);
     } catch (const std::exception& error) {
         return duk_error(context, DUK_ERR_ERROR, "%s", error.what());
     }
+    if (ScriptHeap* heap = heapOf(context))
+        heap->checkAfterNative(context);
+    return result;
 }
 
 } // namespace
@@ -60,8 +75,21 @@ ScriptHeap::~ScriptHeap()
     duk_destroy_heap(m_context);
 }
 
+std::optional<ScriptOutcome> ScriptHeap::refuse(duk_idx_t pushed)
+{
+    if (!m_disabled)
+        return std::nullopt;
+    duk_pop_n(m_context, pushed);
+    ScriptOutcome outcome;
+    outcome.stopped = outcome.refused = true;
+    outcome.error = "Scripts are stopped";
+    return outcome;
+}
+
 ScriptOutcome ScriptHeap::run(std::string_view source, std::string_view fileName)
 {
+    if (auto refused = refuse(0))
+        return *refused;
     Entry entry(*this);
     duk_push_lstring(m_context, fileName.data(), fileName.size());
     bool ok = duk_pcompile_lstring_filename(m_context, 0, source.data(), source.size()) == 0 &&
@@ -71,6 +99,8 @@ ScriptOutcome ScriptHeap::run(std::string_view source, std::string_view fileName
 
 ScriptOutcome ScriptHeap::evaluate(std::string_view source, std::string_view fileName)
 {
+    if (auto refused = refuse(0))
+        return *refused;
     Entry entry(*this);
     duk_push_lstring(m_context, fileName.data(), fileName.size());
     bool ok = duk_pcompile_lstring_filename(m_context, DUK_COMPILE_EVAL, source.data(), source.size()) == 0 &&
@@ -80,6 +110,8 @@ ScriptOutcome ScriptHeap::evaluate(std::string_view source, std::string_view fil
 
 ScriptOutcome ScriptHeap::call(duk_idx_t argumentCount, bool withThis)
 {
+    if (auto refused = refuse(argumentCount + (withThis ? 2 : 1)))
+        return *refused;
     Entry entry(*this);
     bool ok =
         (withThis ? duk_pcall_method(m_context, argumentCount) : duk_pcall(m_context, argumentCount)) == 0;
@@ -89,8 +121,9 @@ ScriptOutcome ScriptHeap::call(duk_idx_t argumentCount, bool withThis)
 ScriptOutcome ScriptHeap::finish(bool ok)
 {
     ScriptOutcome outcome;
-    outcome.stopped = m_stopped;
-    outcome.ok = ok && !m_stopped;
+    outcome.stopped = m_stopped || m_spent;
+    outcome.outOfMemory = m_spent;
+    outcome.ok = ok && !outcome.stopped;
     (ok ? outcome.value : outcome.error) = stringOf(m_context, -1);
     duk_pop(m_context);
     return outcome;
@@ -124,24 +157,62 @@ std::string ScriptHeap::stringOf(duk_context* context, duk_idx_t index)
     return result;
 }
 
-ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap)
+ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_inScript)
 {
+    m_heap.m_inScript = true;
     if (m_heap.m_depth++ == 0) {
-        m_heap.m_stopped = false;
+        m_heap.m_stopped = m_heap.m_spent = false;
         m_heap.m_deadline = steadyNanoseconds() + static_cast<int64_t>(m_heap.m_limits.seconds * 1e9);
     }
 }
 
 ScriptHeap::Entry::~Entry()
 {
-    if (--m_heap.m_depth == 0)
-        m_heap.m_deadline = 0;
+    m_heap.m_inScript = m_wasInScript;
+    if (--m_heap.m_depth > 0)
+        return;
+    m_heap.m_deadline = 0;
+    if (!m_heap.m_stopped && !m_heap.m_spent)
+        return;
+    bool memory = m_heap.m_spent;
+    if (!memory)
+        ++m_heap.m_timeLimitHits;
+    if (m_heap.m_stopHandler)
+        m_heap.m_stopHandler(memory);
+}
+
+bool ScriptHeap::overBudget() const
+{
+    size_t external = m_external ? *m_external : 0;
+    return m_bytes > m_limits.memoryBytes || external > m_limits.memoryBytes - m_bytes;
+}
+
+void ScriptHeap::spend()
+{
+    if (m_spent || m_depth == 0)
+        return;
+    m_spent = true;
+    kelmora_script_interrupt_soon(m_context);
+    Foundation::log("Script stopped: it spent its memory cap of %zu MB", m_limits.memoryBytes >> 20);
+}
+
+bool ScriptHeap::mayAllocate(size_t more)
+{
+    size_t used = m_bytes + (m_external ? *m_external : 0);
+    size_t cap = m_limits.memoryBytes;
+    if (used <= cap && more <= cap - used)
+        return true;
+    spend();
+    size_t withReserve = cap + cap / 8;
+    return used <= withReserve && more <= withReserve - used;
 }
 
 bool ScriptHeap::pastDeadline()
 {
     if (m_deadline == 0)
         return false;
+    if (m_spent)
+        return true;
     if (m_stopped || steadyNanoseconds() > m_deadline) {
         if (!m_stopped)
             Foundation::log("Script stopped: it ran longer than %g s", m_limits.seconds);
@@ -150,10 +221,29 @@ bool ScriptHeap::pastDeadline()
     return m_stopped;
 }
 
+void ScriptHeap::checkStep(duk_context* context)
+{
+    if (!m_inScript || !pastDeadline())
+        return;
+    // The script may catch this error: its very next instruction fails again.
+    kelmora_script_interrupt_soon(context);
+    duk_error(context, DUK_ERR_RANGE_ERROR, "execution timeout");
+}
+
+void ScriptHeap::checkAfterNative(duk_context* context)
+{
+    if (!m_inScript || m_depth == 0)
+        return;
+    if (!m_spent && overBudget())
+        spend();
+    if (m_spent)
+        duk_error(context, DUK_ERR_RANGE_ERROR, "out of memory: the memory cap is spent");
+}
+
 void* ScriptHeap::allocate(void* heap, size_t size)
 {
     auto* self = static_cast<ScriptHeap*>(heap);
-    if (size > self->m_limits.memoryBytes - std::min(self->m_bytes, self->m_limits.memoryBytes))
+    if (!self->mayAllocate(size))
         return nullptr;
     void* block = std::malloc(HeaderBytes + size);
     if (!block)
@@ -174,8 +264,7 @@ void* ScriptHeap::reallocate(void* heap, void* pointer, size_t size)
         release(heap, pointer);
         return nullptr;
     }
-    if (size > old &&
-        size - old > self->m_limits.memoryBytes - std::min(self->m_bytes, self->m_limits.memoryBytes))
+    if (size > old && !self->mayAllocate(size - old))
         return nullptr;
     void* grown = std::realloc(block, HeaderBytes + size);
     if (!grown)
@@ -206,4 +295,13 @@ extern "C" int kelmora_script_timed_out(void* udata)
 extern "C" double kelmora_script_now_ms(void)
 {
     return Foundation::Clock::now() * 1000.0;
+}
+
+thread_local int kelmora_script_steps_left = WebKit::StepsPerCheck;
+
+extern "C" void kelmora_script_step_check(void* udata, void* context)
+{
+    kelmora_script_steps_left = WebKit::StepsPerCheck;
+    if (udata)
+        static_cast<WebKit::ScriptHeap*>(udata)->checkStep(static_cast<duk_context*>(context));
 }

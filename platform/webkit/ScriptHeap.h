@@ -1,9 +1,14 @@
-// A script heap: one Duktape heap with a memory cap (its own allocator refuses to grow past
-// it, which the engine reports as a RangeError) and a time limit for every entry into script
-// from native code (a runaway loop is stopped with an error no script can swallow, since the
-// check keeps failing until control is back in native code). Engine errors are C++
-// exceptions, so native functions are ordinary C++ and may throw; their message becomes the
-// script's Error. A heap belongs to the thread that made it.
+// A script heap: one Duktape heap with a memory cap and a time limit for every entry into
+// script from native code. A script that runs past the time limit, or that spends the memory
+// cap, is stopped with an error no script can swallow (the check keeps failing until control
+// is back in native code); the time is checked in script and inside the engine's built-ins
+// (property reads and writes, regular expressions). Memory that the heap's owner keeps for
+// the script outside the heap (a page's DOM) can count against the same cap. Spending the cap
+// does not make every allocation fail at once: a reserve of an eighth more lets the stopped
+// script unwind, so the engine does not collect the full heap again and again for
+// allocations that cannot succeed; past the reserve allocations fail (a RangeError). Engine
+// errors are C++ exceptions, so native functions are ordinary C++ and may throw; their
+// message becomes the script's Error. A heap belongs to the thread that made it.
 #pragma once
 
 #include "duktape.h"
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +32,9 @@ struct ScriptLimits {
 // undefined and null); on failure `error` holds the thrown value's string form.
 struct ScriptOutcome {
     bool ok = false;
-    bool stopped = false; // the time limit ran out
+    bool stopped = false;     // a limit stopped it (or scripts are disabled)
+    bool outOfMemory = false; // of them, the memory cap
+    bool refused = false;     // nothing ran: scripts are disabled
     std::string value;
     std::string error;
 };
@@ -41,6 +49,18 @@ public:
     duk_context* context() const { return m_context; }
     const ScriptLimits& limits() const { return m_limits; }
     size_t bytesInUse() const { return m_bytes; }
+    // Bytes kept outside the heap for its script (read at every check) count against the cap.
+    void countAlso(const size_t* externalBytes) { m_external = externalBytes; }
+    // The heap and what counts with it have spent the cap.
+    bool overBudget() const;
+    // Called when an outermost entry into script ended because a limit stopped it; `memory`
+    // tells the cap from the time limit. It must not destroy the heap.
+    void setStopHandler(std::function<void(bool memory)> handler) { m_stopHandler = std::move(handler); }
+    // How many outermost entries the time limit stopped so far.
+    int timeLimitHits() const { return m_timeLimitHits; }
+    // From now on nothing runs: every entry answers at once as stopped.
+    void disable() { m_disabled = true; }
+    bool isDisabled() const { return m_disabled; }
 
     // Runs `source` as global program code (declarations become globals).
     ScriptOutcome run(std::string_view source, std::string_view fileName = "script");
@@ -74,23 +94,57 @@ public:
 
     private:
         ScriptHeap& m_heap;
+        bool m_wasInScript;
+    };
+    // Marks native work on the heap that must not be cut off halfway (bookkeeping that reads
+    // and writes the heap's objects): the built-ins' step checks do not stop it; scripts it
+    // runs are entries of their own.
+    class NativeWork {
+    public:
+        explicit NativeWork(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_inScript)
+        {
+            heap.m_inScript = false;
+        }
+        ~NativeWork() { m_heap.m_inScript = m_wasInScript; }
+        NativeWork(const NativeWork&) = delete;
+        NativeWork& operator=(const NativeWork&) = delete;
+
+    private:
+        ScriptHeap& m_heap;
+        bool m_wasInScript;
     };
 
     // Engine hooks (called from the engine through the adjusted configuration).
     bool pastDeadline();
+    // Inside a built-in, every few thousand steps: throws the engine's RangeError when the
+    // running script is to stop.
+    void checkStep(duk_context* context);
+    // After every native function: a native that spent the cap (DOM nodes) stops the script.
+    void checkAfterNative(duk_context* context);
     static void* allocate(void* heap, size_t size);
     static void* reallocate(void* heap, void* pointer, size_t size);
     static void release(void* heap, void* pointer);
 
 private:
     ScriptOutcome finish(bool ok);
+    // An entry that cannot run (scripts disabled): what was pushed for it is popped and the
+    // outcome says stopped.
+    std::optional<ScriptOutcome> refuse(duk_idx_t pushed);
+    bool mayAllocate(size_t more);
+    void spend();
 
     ScriptLimits m_limits;
     duk_context* m_context = nullptr;
     size_t m_bytes = 0;
+    const size_t* m_external = nullptr;
     int m_depth = 0;
     int64_t m_deadline = 0; // steady-clock nanoseconds; 0 while no script runs
     bool m_stopped = false;
+    bool m_spent = false; // the memory cap stopped the running script
+    bool m_inScript = false;
+    bool m_disabled = false;
+    int m_timeLimitHits = 0;
+    std::function<void(bool)> m_stopHandler;
     std::deque<Native> m_natives;
 };
 

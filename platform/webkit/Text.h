@@ -17,6 +17,8 @@ public:
     void setTextContent(std::string_view text) override { setData(std::string(text)); }
 
 private:
+    void recount();
+
     std::string m_data;
 };
 

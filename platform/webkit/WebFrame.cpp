@@ -106,6 +106,12 @@ URLRequestPtr WebFrame::request() const
                                                           : m_committed.request;
 }
 
+Loader::Limits WebFrame::loadLimits() const
+{
+    PageLimits limits = m_host ? m_host->pageSettings(*this).limits : PageLimits{};
+    return {limits.documentBytes, limits.loadTime};
+}
+
 bool WebFrame::pageCameFromFile() const
 {
     if (!m_page)
@@ -333,7 +339,8 @@ void WebFrame::navigate(Navigation navigation)
         [weak = weakSelf<WebFrame>(), generation](const URLRequestPtr& request) {
             auto frame = weak.lock();
             return frame && frame->redirected(generation, request);
-        });
+        },
+        loadLimits());
 }
 
 bool WebFrame::redirected(uint64_t generation, const URLRequestPtr& request)
@@ -508,7 +515,14 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
         auto to = newWindow ? frame->root() : frame;
         const std::string& url = target.url;
         if (Foundation::lowercase(url.substr(0, 11)) == "javascript:") {
-            // Runs in the page instead of going anywhere, as the platform does.
+            // Runs in the page of the frame that navigates itself, as the platform does; a page
+            // never reaches another page's script this way (a new window, which here would be
+            // the top frame, or another frame).
+            if (newWindow || to != frame) {
+                Foundation::log("Refused to run a javascript: address in another page than its own: %s",
+                                url.substr(0, 80));
+                return;
+            }
             if (to->m_page)
                 to->m_page->evaluate(
                     Foundation::removingPercentEscapes(url.substr(11)).value_or(url.substr(11)));
@@ -602,17 +616,20 @@ void WebFrame::pageFetches(Page& page, const std::string& url,
         return;
     }
     auto loader = std::make_shared<std::weak_ptr<Loader>>();
-    auto started = Loader::start(request, [weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration,
-                                           done, loader](LoadedResource resource) {
-        auto frame = weak.lock();
-        if (!frame || pageGeneration != frame->m_pageGeneration)
-            return;
-        std::erase(frame->m_fetches, loader->lock());
-        if (resource.error || resource.statusCode >= 400)
-            done(std::nullopt);
-        else
-            done(resource.mimeType.starts_with("image/") ? std::move(resource.body) : resource.text());
-    });
+    auto started = Loader::start(
+        request,
+        [weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration, done,
+         loader](LoadedResource resource) {
+            auto frame = weak.lock();
+            if (!frame || pageGeneration != frame->m_pageGeneration)
+                return;
+            std::erase(frame->m_fetches, loader->lock());
+            if (resource.error || resource.statusCode >= 400)
+                done(std::nullopt);
+            else
+                done(resource.mimeType.starts_with("image/") ? std::move(resource.body) : resource.text());
+        },
+        {}, loadLimits());
     *loader = started;
     m_fetches.push_back(started);
 }
@@ -629,6 +646,14 @@ void WebFrame::pageDidFinishLoad(Page& page)
         frame->m_pageLoaded = true;
         frame->checkComplete();
     });
+}
+
+std::optional<std::string> WebFrame::pageMainDocumentURL(Page& page)
+{
+    auto top = root();
+    if (!isCurrent(page) || !top->m_page)
+        return std::nullopt;
+    return top->m_page->document().url();
 }
 
 void WebFrame::pageNeedsDisplay(Page& page)

@@ -21,10 +21,11 @@
 //
 // What a page asks for from inside its script is carried out on a later turn of the main run
 // loop, in the order asked, never inside the script: a navigation (for a link, type 0; a
-// "javascript:" URL runs in the page instead), an iframe's load (offered as type 5; refused,
-// it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops navigations
-// a page scheduled but not the frame loads it asked for, which the platform would already
-// have offered.
+// "javascript:" URL runs in the page instead, only ever in the page of the frame that navigates
+// itself: asked for a new window or another frame, it is refused), an iframe's load (offered as type 5;
+// refused, it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops
+// navigations a page scheduled but not the frame loads it asked for, which the platform would already have
+// offered.
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
@@ -37,6 +38,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/BackForwardList.h"
+#include "platform/webkit/Loader.h"
 #include "platform/webkit/Page.h"
 
 #include <cstddef>
@@ -49,9 +51,7 @@
 namespace WebKit {
 
 class FrameHost;
-class Loader;
 class Node;
-struct LoadedResource;
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
@@ -94,6 +94,7 @@ public:
                      std::function<void(std::optional<std::string> body)> done) override;
     void pageDidFinishLoad(Page& page) override;
     void pageNeedsDisplay(Page& page) override;
+    std::optional<std::string> pageMainDocumentURL(Page& page) override;
 
 private:
     // The frame leaves its host (it is going away, or its parent dropped it): everything stops
@@ -121,6 +122,8 @@ private:
     std::shared_ptr<WebFrame> root();
     bool isCurrent(const Page& page) const { return m_page.get() == &page; }
     bool pageCameFromFile() const;
+    // The size and time bounds of this frame's loads, from the host's page settings.
+    Loader::Limits loadLimits() const;
     // `url` as a request of this frame (user agent, main document); null for a URL no request
     // can carry.
     Foundation::URLRequestPtr requestFor(const std::string& url) const;

@@ -211,8 +211,15 @@ void ScriptBindings::installTimers()
             double seconds = milliseconds / 1000;
             if (repeats)
                 seconds = std::max(seconds, MinimumInterval);
-            // The entry: the function (or code text) and the arguments after the delay.
             duk_idx_t count = duk_get_top(c);
+            int id = m_nextTimer++;
+            if (!m_host.startTimer(id, seconds, repeats)) {
+                duk_push_int(c, 0); // no timer: clearing it does nothing
+                return duk_ret_t(1);
+            }
+            m_timerRepeats[id] = repeats;
+            // The entry: the function (or code text) and the arguments after the delay. A timer
+            // whose entry could not be made (out of memory) fails when it runs.
             duk_idx_t entry = duk_push_array(c);
             duk_dup(c, 0);
             if (!duk_is_callable(c, -1))
@@ -222,12 +229,9 @@ void ScriptBindings::installTimers()
                 duk_dup(c, i);
                 duk_put_prop_index(c, entry, duk_uarridx_t(i - 1));
             }
-            int id = m_nextTimer++;
             duk_push_heapptr(c, m_timerFunctions);
             duk_dup(c, entry);
             duk_put_prop_index(c, -2, duk_uarridx_t(id));
-            m_timerRepeats[id] = repeats;
-            m_host.startTimer(id, seconds, repeats);
             duk_push_int(c, id);
             return duk_ret_t(1);
         });
@@ -237,11 +241,10 @@ void ScriptBindings::installTimers()
             -1, name,
             [this](duk_context* c) {
                 int id = duk_to_int(c, 0);
-                if (!m_timerRepeats.erase(id))
+                if (!m_timerRepeats.count(id))
                     return duk_ret_t(0);
                 m_host.cancelTimer(id);
-                duk_push_heapptr(c, m_timerFunctions);
-                duk_del_prop_index(c, -1, duk_uarridx_t(id));
+                forgetTimer(id);
                 return duk_ret_t(0);
             },
             1);
@@ -281,6 +284,17 @@ void ScriptBindings::runTimerFunction(int id, bool repeats)
         duk_get_prop_index(c, entry, i);
     reportFailure(m_heap.call(arguments, true), "Timer");
     duk_pop_2(c);
+}
+
+void ScriptBindings::forgetTimer(int id)
+{
+    if (!m_timerRepeats.erase(id))
+        return;
+    protect([&] {
+        duk_push_heapptr(m_context, m_timerFunctions);
+        duk_del_prop_index(m_context, -1, duk_uarridx_t(id));
+        duk_pop(m_context);
+    });
 }
 
 void ScriptBindings::forgetTimers()

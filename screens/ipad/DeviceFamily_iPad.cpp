@@ -105,12 +105,7 @@ void DeviceFamily_iPad::removeAdSlot()
         slot->setHidden(true);
 }
 
-void DeviceFamily_iPad::revealCatalogueScreen()
+std::shared_ptr<UIKit::TabBarController> DeviceFamily_iPad::tabs() const
 {
-    revealFirstTabRoot(m_tabBarController);
-}
-
-void DeviceFamily_iPad::showCurrentServerAlert()
-{
-    showCurrentServerAlertOnFirstTabRoot(m_tabBarController);
+    return m_tabBarController;
 }

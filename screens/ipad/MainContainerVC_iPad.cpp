@@ -9,7 +9,6 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
-#include "toolkit/SplashViewController.h"
 #include "toolkit/TabTitles.h"
 #include "toolkit/UIColorVelk.h"
 #include "toolkit/UIViewFrameManipulations.h"
@@ -109,8 +108,7 @@ void MainContainerVC_iPad::willRotateToInterfaceOrientation(UIKit::InterfaceOrie
 {
     if (auto tabs = tabBarController_iPad())
         tabs->willRotateToInterfaceOrientation(orientation, duration);
-    if (auto splash =
-            std::dynamic_pointer_cast<SplashViewController>(AppDelegate::sharedDelegate()->splashVC()))
+    if (auto splash = AppDelegate::sharedDelegate()->splashVC())
         splash->convertSplashToOrientation(orientation, duration);
 }
 

@@ -18,13 +18,13 @@
 #include "screens/ipad/WebViewPopupVC.h"
 #include "screens/ipad/YearPopoverContentVC.h"
 
-#include "app/Artwork.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/NibRegistration.h"
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/QueueBadgeView.h"
+#include "toolkit/ShowPage.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/UpdateDBView.h"
 
@@ -34,7 +34,7 @@ namespace Screens_iPad {
 
 namespace {
 
-// The catalogue's nib outlets and actions, and the popover lists' callbacks by selector.
+// The catalogue's nib outlets and actions.
 void registerCatalogue()
 {
     using Screen = TVshowsViewController_iPad;
@@ -57,15 +57,6 @@ void registerCatalogue()
         Runtime::actionOf<Screen>([](Screen& screen, std::shared_ptr<Foundation::Object> sender) {
             screen.genreFilterButtonClicked(sender);
         }));
-    Runtime::registerMethod(Screen::staticClassName(), "showCurrentServerAlert",
-                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
-                                screen.showCurrentServerAlert();
-                            }));
-    // A news tile opens its show through the catalogue.
-    Runtime::registerMethod(Screen::staticClassName(), "showArtwork:",
-                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array& arguments) {
-                                screen.showArtwork(arguments.at(0).objectAs<Artwork>());
-                            }));
 }
 
 // The news screen and the web page popup: their nib outlets and the popup's close action.
@@ -77,8 +68,7 @@ void registerNewsAndWebPages()
     using Popup = WebViewPopupVC;
     Runtime::registerClass<Popup>();
     Runtime::registerWeakOutlet("titleLabel", &Popup::setTitleLabel);
-    Runtime::registerWeakOutlet("indicatorView", &Popup::setIndicatorView);
-    Runtime::registerWeakOutlet("mainWebView", &Popup::setMainWebView);
+    WebPageScreen::registerOutlets<Popup>();
     Runtime::registerWeakOutlet("vignetteImageView", &Popup::setVignetteImageView);
     Runtime::registerAction(
         Popup::staticClassName(), "cancelButtonClicked:",
@@ -131,12 +121,12 @@ void registerLibrary()
     Runtime::registerWeakOutlet("fileCell_Landscape", &FilesViewController_iPad::setFileCell_Landscape);
 }
 
-// The show page: made by name by the grid sections, which hand it its favourites mode, season,
-// show and refresh by selector; its nib's outlets and actions.
+// The show page: the page the toolkit's grid sections open, and its nib's outlets and actions.
 void registerShowPage()
 {
     using Page = TVShowItemViewController_iPad;
-    Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
+    Runtime::registerClass<Page>();
+    ShowPage::setMaker(DeviceFamily::Kind::Tablet, [] { return std::make_shared<Page>(); });
     Runtime::registerClass<SeasonPopoverContentVC>();
     Runtime::registerWeakOutlet("reportButton", &Page::setReportButton);
     Runtime::registerWeakOutlet("navigationView", &Page::setNavigationView);
@@ -153,19 +143,6 @@ void registerShowPage()
     action("libararyButtonClicked:", &Page::libararyButtonClicked);
     action("reportAProblemButtonClicked:", &Page::reportAProblemButtonClicked);
     action("latestEpisodeButtonClicked:", &Page::latestEpisodeButtonClicked);
-    auto method = [](const char* selector, auto body) {
-        Runtime::registerMethod(Page::staticClassName(), selector, Runtime::methodOf<Page>(body));
-    };
-    method("setFavMode:", [](Page& page, const Foundation::Array& arguments) {
-        page.setFavMode(!arguments.empty() && arguments.front().boolValue());
-    });
-    method("setViewedSeason:", [](Page& page, const Foundation::Array& arguments) {
-        page.setViewedSeason(arguments.empty() ? Foundation::Value() : arguments.front());
-    });
-    method("showDetailsForTVShow:", [](Page& page, const Foundation::Array& arguments) {
-        page.showDetailsForTVShow(arguments.empty() ? nullptr : arguments.front().objectAs<Artwork>());
-    });
-    method("updateTVshowInfo", [](Page& page, const Foundation::Array&) { page.updateTVshowInfo(); });
 }
 
 } // namespace

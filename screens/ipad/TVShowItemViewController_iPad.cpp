@@ -5,13 +5,10 @@
 #include "app/DataModel.h"
 #include "app/DeviceFamily.h"
 #include "app/ServerModel.h"
-#include "app/SettingsManager.h"
 #include "app/UpdateCacheModel.h"
 #include "libs/datastack/DataStackSaves.h"
 #include "libs/datastack/DataStackThreading.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -22,10 +19,12 @@
 #include "platform/uikit/StringDrawing.h"
 #include "screens/ipad/SeasonPopoverContentVC.h"
 #include "screens/ipad/WebViewPopupVC.h"
+#include "toolkit/FavouriteShows.h"
 #include "toolkit/RemoteImage.h"
 #include "toolkit/ShadeBezelActivityView.h"
 #include "toolkit/ShowPageLists.h"
 #include "toolkit/UIColorVelk.h"
+#include "toolkit/WebPages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,40 +464,26 @@ void TVShowItemViewController_iPad::libararyButtonClicked(const std::shared_ptr<
 
 void TVShowItemViewController_iPad::watchLaterButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
-    if (!m_viewedShow)
-        return;
-    m_viewedShow->setFavoriteDate(Foundation::Date::now());
-    m_viewedShow->setInFavorite(true);
-    m_viewedShow->setIsWatchLater(true);
-    saveShow();
-    showConfirmation(Foundation::localizedString("Added to fav"));
+    if (m_viewedShow)
+        FavouriteShows::setFavourite(*m_viewedShow, true, confirmationHost());
 }
 
 void TVShowItemViewController_iPad::removeFromFavButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
     if (!m_viewedShow)
         return;
-    m_viewedShow->setIsWatchLater(false);
-    m_viewedShow->setInFavorite(false);
-    saveShow();
-    showConfirmation(Foundation::localizedString("Removed from fav"));
+    FavouriteShows::setFavourite(*m_viewedShow, false, confirmationHost());
     if (m_favMode)
         if (auto navigation = navigationController())
             navigation->popViewControllerAnimated(true);
 }
 
-void TVShowItemViewController_iPad::showConfirmation(const std::string& text)
+std::shared_ptr<UIKit::View> TVShowItemViewController_iPad::confirmationHost()
 {
-    std::shared_ptr<UIKit::View> over;
     if (auto family = DeviceFamily::current())
         if (auto container = family->rootViewController())
-            over = container->view();
-    ShadeBezelActivityView::activityNonIndicatorViewForView(over ? over : view(), text);
-    std::weak_ptr<TVShowItemViewController_iPad> weakPage = self<TVShowItemViewController_iPad>();
-    Dispatch::Queue::main().after(ConfirmationDuration, [weakPage] {
-        if (auto page = weakPage.lock())
-            page->hideAlert();
-    });
+            return container->view();
+    return view();
 }
 
 void TVShowItemViewController_iPad::hideAlert()
@@ -510,12 +495,9 @@ void TVShowItemViewController_iPad::reportAProblemButtonClicked(const std::share
 {
     if (!m_viewedShow)
         return;
-    std::string path =
-        Foundation::format(ReportProblemPath, m_viewedShow->type() != 0 ? "tv" : "movie",
-                           Foundation::format("%d", m_viewedShow->backendId()),
-                           Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion"));
-    std::string address = SettingsManager::fixedServerURL() + "/" + path;
-    WebViewPopupVC::showWithTitle(Foundation::localizedString("Report a problem"), address);
+    WebViewPopupVC::showWithTitle(Foundation::localizedString("Report a problem"),
+                                  WebPages::reportProblemAddress(m_viewedShow->type() != 0 ? "tv" : "movie",
+                                                                 m_viewedShow->backendId()));
 }
 
 void TVShowItemViewController_iPad::saveShow() const

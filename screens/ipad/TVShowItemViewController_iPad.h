@@ -1,5 +1,6 @@
 // The tablet page of one TV show, pushed on the catalogue's or the library's navigation
-// controller by the grid sections (by class name): the show's banner, title, genres and
+// controller by the grid sections (the tablet's ShowPage, installed when the screens register
+// their classes): the show's banner, title, genres and
 // description in the header (ArtworkHeaderViewController) over a grid of the chosen season's
 // episodes (EpisodeSection), a top bar with the back, library and "Report a problem" buttons,
 // and the season buttons that open the season list in a popover (SeasonPopoverContentVC).
@@ -19,9 +20,8 @@
 //     page->showDetailsForTVShow(show);
 //     page->updateTVshowInfo();
 //
-// The problem report opens in the web page popup found by class name ("WebViewPopupVC"), made by
-// its factory and sent "showWithTitle:andUrl:" with the title and the address text; while no such
-// class is registered the button opens nothing.
+// The problem report opens in the web page popup (WebViewPopupVC::showWithTitle) with the
+// title and the address text.
 //
 // Main-thread objects.
 #pragma once
@@ -36,8 +36,8 @@
 #include "toolkit/ArtworkHeaderViewController.h"
 #include "toolkit/CommonYellowButton.h"
 #include "toolkit/EpisodeSection.h"
+#include "toolkit/ShowPage.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/ViewControllerExtended.h"
 
 #include <memory>
 #include <string>
@@ -46,8 +46,7 @@ class Artwork;
 class ShadeActivityView;
 
 class TVShowItemViewController_iPad
-    : public Foundation::Named<TVShowItemViewController_iPad, "TVShowItemViewController_iPad",
-                               ViewControllerExtended>,
+    : public Foundation::Named<TVShowItemViewController_iPad, "TVShowItemViewController_iPad", ShowPage>,
       public DataModelTVShowDelegate,
       public SeasonPopoverDelegate,
       public UIKit::TableViewDataSource,
@@ -56,7 +55,6 @@ public:
     static constexpr int SeasonPopoverIdentifier = 999;
     // The top bar's back button, titled in code.
     static constexpr int BackButtonTag = 7001;
-    static constexpr double ConfirmationDuration = 1.5;
     static constexpr double EmptyResultLabelOffset = 550;
     static constexpr CoreGraphics::Float SectionHeaderHeight = 15;
     // The header's banner per orientation. Upright the page is 668 points wide and the banner
@@ -78,7 +76,6 @@ public:
     static constexpr CoreGraphics::Float PopoverAnchorWidth = 310;
     static constexpr float PortraitArrowXOffset = 75;
     static constexpr float LandscapeArrowXOffset = 10;
-    static constexpr const char* ReportProblemPath = "api/kelmora/report_problem/?type=%@&id=%@&version=%@";
 
     // init: the header controller is made now; the view comes from the class's nib.
     TVShowItemViewController_iPad();
@@ -86,9 +83,9 @@ public:
     ~TVShowItemViewController_iPad() override;
 
     bool favMode() const { return m_favMode; }
-    void setFavMode(bool favMode) { m_favMode = favMode; }
+    void setFavMode(bool favMode) override { m_favMode = favMode; }
     const Foundation::Value& viewedSeason() const { return m_viewedSeason; }
-    void setViewedSeason(const Foundation::Value& season) { m_viewedSeason = season; }
+    void setViewedSeason(const Foundation::Value& season) override { m_viewedSeason = season; }
     const std::shared_ptr<Artwork>& viewedShow() const { return m_viewedShow; }
     const std::shared_ptr<ArtworkHeaderViewController>& headerDetailsVC() const { return m_headerDetailsVC; }
     const std::shared_ptr<EpisodeSection>& episodesSection() const { return m_episodesSection; }
@@ -120,9 +117,9 @@ public:
     void willRotateToInterfaceOrientation(UIKit::InterfaceOrientation orientation, double duration) override;
 
     // Makes the show the page's show and fills the header; nothing for no show.
-    void showDetailsForTVShow(const std::shared_ptr<Artwork>& show);
+    void showDetailsForTVShow(const std::shared_ptr<Artwork>& show) override;
     // Asks the server for the season's details unless its cache record is younger than an hour.
-    void updateTVshowInfo();
+    void updateTVshowInfo() override;
     // The same for the latest season; a fresh season opens its newest episode at once.
     void updateTVshowInfoForLatestEpisode();
     // Shows viewedSeason (1 when none): season button titles, a new episode section, reload.
@@ -167,7 +164,8 @@ private:
     // After a stored answer: unlocked, the header filled again and the grid reloaded.
     void restoreAfterDetails();
     void saveShow() const;
-    void showConfirmation(const std::string& text);
+    // Where the favourite confirmation shows: over the family's root container.
+    std::shared_ptr<UIKit::View> confirmationHost();
     void reloadGrid();
 
     bool m_memmoryWarningOccuared = false;

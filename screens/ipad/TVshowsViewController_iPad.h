@@ -5,15 +5,15 @@
 // section's fetch; a poster opens the show page on tab 0's navigation controller.
 //
 // Made once at launch with its nib "TVshowsViewController_iPad" (class, outlets and actions in
-// Screens_iPad::registerClasses) and kept for the whole run:
+// Screens_iPad::registerClasses) and kept for the whole run; the device family reaches it as
+// the first tab's CatalogueScreen:
 //     auto catalogue = std::make_shared<TVshowsViewController_iPad>();
 //     catalogue->showCurrentServerAlert();        // after the alerts model fetched alerts
 //     catalogue->showArtwork(show);               // from a news tile
 //
-// The sort and genre buttons open their list in a yellow popover anchored below the buttons
-// (x 370 in portrait, 627 in landscape); the list controllers are found by class name
-// ("SortPopoverContentVC", "GenrePopoverContentVC") and told their data set, choice and this
-// screen as delegate by selector; while no such class is registered a button opens nothing.
+// The sort and genre buttons open their list (SortPopoverContentVC, GenrePopoverContentVC) with
+// this screen as delegate in a yellow popover anchored below the buttons (x 370 in portrait, 627
+// in landscape).
 //
 // Main-thread objects.
 #pragma once
@@ -29,6 +29,7 @@
 #include "toolkit/APPopoverController.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/AlertsViewDelegate.h"
+#include "toolkit/CatalogueScreen.h"
 #include "toolkit/TVShowSection.h"
 #include "toolkit/ViewControllerExtended.h"
 
@@ -44,7 +45,8 @@ class TVshowsViewController_iPad
       public AlertsViewDelegate,
       public UIKit::TextFieldDelegate,
       public SortPopoverDelegate,
-      public GenrePopoverDelegate {
+      public GenrePopoverDelegate,
+      public CatalogueScreen {
 public:
     // Where the banner rests while shown: right below the header.
     static constexpr double BannerShownY = 88;
@@ -92,11 +94,11 @@ public:
     void didReceiveMemoryWarning() override;
 
     // Opens the show page of the show.
-    void showArtwork(const std::shared_ptr<Artwork>& artwork);
+    void showArtwork(const std::shared_ptr<Artwork>& artwork) override;
     // Brings the banner in line with the alerts model's first unread alert: the same alert is
     // slid in, another one replaces it by a slide-out and a slide-in, none slides a shown
     // banner out.
-    void showCurrentServerAlert();
+    void showCurrentServerAlert() override;
     void showAlertView(bool show, bool animated);
     void showLoadingView(bool show);
     void updateFilterLabels();

@@ -20,12 +20,6 @@ std::shared_ptr<WebViewPopupVC>& webPopupUp()
 
 } // namespace
 
-WebViewPopupVC::~WebViewPopupVC()
-{
-    if (auto web = mainWebView())
-        web->setDelegate({});
-}
-
 std::shared_ptr<WebViewPopupVC> WebViewPopupVC::showWithTitle(const std::string& title,
                                                               const std::string& url)
 {
@@ -93,23 +87,6 @@ void WebViewPopupVC::loadWebAddress(const std::string& url)
 void WebViewPopupVC::cancelButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
     hidePopup(true);
-}
-
-void WebViewPopupVC::webViewDidStartLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->startAnimating();
-}
-
-void WebViewPopupVC::webViewDidFinishLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->stopAnimating();
-}
-
-void WebViewPopupVC::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
-{
-    WebPages::loadFailed(webView, indicatorView(), error);
 }
 
 UIKit::InterfaceOrientationMask WebViewPopupVC::supportedInterfaceOrientations() const

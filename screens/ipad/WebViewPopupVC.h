@@ -7,29 +7,23 @@
 //
 // When its view loads, the process's web state is wiped (WebPages::clearWebState): the shared URL
 // cache is emptied and replaced by one that keeps nothing, and every cookie is deleted. The
-// spinner turns from the start of each page load to its end; a page that fails to load is told
-// with the application's network-error alert (WebPages::loadFailed). Its nib "WebViewPopupVC" makes this
-// screen the web view's delegate and binds the close button to cancelButtonClicked:.
+// spinner follows the page loads and a page that fails to load is told with the application's
+// network-error alert (WebPageScreen). Its nib "WebViewPopupVC" makes this screen the
+// web view's delegate and binds the close button to cancelButtonClicked:.
 //
 // Main-thread objects.
 #pragma once
 
-#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/ViewController.h"
-#include "platform/uikit/WebView.h"
-#include "platform/uikit/WebViewDelegate.h"
+#include "toolkit/WebPageScreen.h"
 
 #include <memory>
 #include <string>
 
-class WebViewPopupVC : public Foundation::Named<WebViewPopupVC, "WebViewPopupVC", UIKit::ViewController>,
-                       public UIKit::WebViewDelegate {
+class WebViewPopupVC : public Foundation::Named<WebViewPopupVC, "WebViewPopupVC", WebPageScreen> {
 public:
     static constexpr double FadeDuration = 0.3;
-
-    ~WebViewPopupVC() override;
 
     // Hides the popup that is up at once, lays a new one over the root container's view, sized
     // to its bounds, titles it, loads the address and fades it in over 0.3 s.
@@ -41,13 +35,6 @@ public:
 
     std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
     void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::ActivityIndicatorView> view)
-    {
-        m_indicatorView = std::move(view);
-    }
-    std::shared_ptr<UIKit::WebView> mainWebView() const { return m_mainWebView.lock(); }
-    void setMainWebView(std::weak_ptr<UIKit::WebView> view) { m_mainWebView = std::move(view); }
     std::shared_ptr<UIKit::ImageView> vignetteImageView() const { return m_vignetteImageView.lock(); }
     void setVignetteImageView(std::weak_ptr<UIKit::ImageView> view) { m_vignetteImageView = std::move(view); }
 
@@ -64,11 +51,6 @@ public:
     // The close button: hidePopup animated.
     void cancelButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
 
-    void webViewDidStartLoad(UIKit::WebView& webView) override;
-    void webViewDidFinishLoad(UIKit::WebView& webView) override;
-    // A page that cannot be had stops the spinner and is told with the network-error alert.
-    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
-
     bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
     bool shouldAutorotate() const override { return true; }
     UIKit::InterfaceOrientationMask supportedInterfaceOrientations() const override;
@@ -77,7 +59,5 @@ private:
     void close();
 
     std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;
-    std::weak_ptr<UIKit::WebView> m_mainWebView;
     std::weak_ptr<UIKit::ImageView> m_vignetteImageView;
 };

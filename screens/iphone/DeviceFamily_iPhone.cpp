@@ -81,12 +81,7 @@ void DeviceFamily_iPhone::removeAdSlot()
         banner->removeFromSuperview();
 }
 
-void DeviceFamily_iPhone::revealCatalogueScreen()
+std::shared_ptr<UIKit::TabBarController> DeviceFamily_iPhone::tabs() const
 {
-    revealFirstTabRoot(m_tabBarController);
-}
-
-void DeviceFamily_iPhone::showCurrentServerAlert()
-{
-    showCurrentServerAlertOnFirstTabRoot(m_tabBarController);
+    return m_tabBarController;
 }

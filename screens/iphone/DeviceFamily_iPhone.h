@@ -40,8 +40,7 @@ public:
     void resetUpdateProgressBar() override;
     void updateProgress(float progress) override;
     void removeAdSlot() override;
-    void revealCatalogueScreen() override;
-    void showCurrentServerAlert() override;
+    std::shared_ptr<UIKit::TabBarController> tabs() const override;
 
 private:
     std::shared_ptr<TabBarController_iPhone> m_tabBarController;

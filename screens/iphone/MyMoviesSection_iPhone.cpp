@@ -41,5 +41,5 @@ MyMoviesSection_iPhone::cellForRowAtIndexPath(UIKit::TableView& tableView, const
 
 void MyMoviesSection_iPhone::artworkSelected(const std::shared_ptr<Artwork>& artwork, int32_t)
 {
-    openShowPage(artwork, true, PhoneShowPageClassName);
+    openShowPage(artwork, true, DeviceFamily::Kind::Phone);
 }

@@ -18,8 +18,6 @@ public:
     static constexpr float RowHeight = 156;
     static constexpr const char* ReuseIdentifier = "MyArtworkCell";
     static constexpr const char* Layout = "MyMoviesCell_iPhone";
-    // The phone's show page, found by class name; while none is registered a tap opens nothing.
-    static constexpr const char* PhoneShowPageClassName = "TVShowItemViewController_iPhone";
 
     using Named::Named;
 

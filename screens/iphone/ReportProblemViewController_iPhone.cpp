@@ -5,12 +5,6 @@
 #include "toolkit/UIViewControllerAppearance.h"
 #include "toolkit/WebPages.h"
 
-ReportProblemViewController_iPhone::~ReportProblemViewController_iPhone()
-{
-    if (auto web = mainWebView())
-        web->setDelegate({});
-}
-
 void ReportProblemViewController_iPhone::viewDidLoad()
 {
     UIKit::ViewController::viewDidLoad();
@@ -29,22 +23,4 @@ void ReportProblemViewController_iPhone::loadWebProblemAddress(const std::string
 void ReportProblemViewController_iPhone::leftBarButtonClicked()
 {
     dismissViewControllerAnimated(true, [] {});
-}
-
-void ReportProblemViewController_iPhone::webViewDidStartLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->startAnimating();
-}
-
-void ReportProblemViewController_iPhone::webViewDidFinishLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->stopAnimating();
-}
-
-void ReportProblemViewController_iPhone::webViewDidFailLoadWithError(UIKit::WebView& webView,
-                                                                     const Foundation::ErrorPtr& error)
-{
-    WebPages::loadFailed(webView, indicatorView(), error);
 }

@@ -49,10 +49,6 @@ void registerCatalogue()
     Runtime::registerMethod(
         Screen::staticClassName(), "refreshFilter",
         Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) { screen.refreshFilter(); }));
-    Runtime::registerMethod(Screen::staticClassName(), "showCurrentServerAlert",
-                            Runtime::methodOf<Screen>([](Screen& screen, const Foundation::Array&) {
-                                screen.showCurrentServerAlert();
-                            }));
 }
 
 // The news screen's outlets (its row layout's among them) and filter actions.
@@ -81,8 +77,7 @@ void registerNews()
 template <class Screen> void registerWebPageScreen()
 {
     Runtime::registerClass<Screen>();
-    Runtime::registerWeakOutlet("indicatorView", &Screen::setIndicatorView);
-    Runtime::registerWeakOutlet("mainWebView", &Screen::setMainWebView);
+    WebPageScreen::registerOutlets<Screen>();
     Runtime::registerAction(
         Screen::staticClassName(), "leftBarButtonClicked",
         Runtime::actionOf<Screen>(

@@ -1,6 +1,5 @@
 #include "screens/iphone/detail/ShowPageIPhoneClasses.h"
 
-#include "app/Artwork.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
@@ -26,30 +25,10 @@ void registerPageAction(std::string_view name, void (*send)(Page&, const Sender&
         Runtime::actionOf<Page>([send](Page& page, Sender sender) { send(page, sender); }));
 }
 
-// The opening calls the grid sections make by selector.
-void registerOpeningMethods()
-{
-    Runtime::registerMethod(Page::staticClassName(), "setFavMode:",
-                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
-                                page.setFavMode(!arguments.empty() && arguments[0].boolValue());
-                            }));
-    Runtime::registerMethod(Page::staticClassName(), "setViewedSeason:",
-                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
-                                page.setViewedSeason(arguments.empty() ? Foundation::Value() : arguments[0]);
-                            }));
-    Runtime::registerMethod(Page::staticClassName(), "showDetailsForTVShow:",
-                            Runtime::methodOf<Page>([](Page& page, const Foundation::Array& arguments) {
-                                if (!arguments.empty())
-                                    page.showDetailsForTVShow(arguments[0].objectAs<Artwork>());
-                            }));
-    Runtime::registerMethod(
-        Page::staticClassName(), "updateTVshowInfo",
-        Runtime::methodOf<Page>([](Page& page, const Foundation::Array&) { page.updateTVshowInfo(); }));
-}
-
 void registerPage()
 {
-    Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
+    Runtime::registerClass<Page>();
+    ShowPage::setMaker(DeviceFamily::Kind::Phone, [] { return std::make_shared<Page>(); });
     Runtime::registerWeakOutlet("moreButton", &Page::setMoreButton);
     Runtime::registerWeakOutlet("showTableView", &Page::setShowTableView);
     Runtime::registerWeakOutlet("headerView", &Page::setHeaderView);
@@ -74,26 +53,13 @@ void registerPage()
     registerPageAction("leftBarButtonClicked",
                        [](Page& page, const Sender&) { page.leftBarButtonClicked(); });
     registerPageAction("hideAlert", [](Page& page, const Sender&) { page.hideAlert(); });
-    registerOpeningMethods();
 }
 
 void registerFullDescription()
 {
     using Screen = FullDescriptionViewController_iPhone;
-    Runtime::registerClass<Screen>({.factory = Runtime::factoryOf<Screen>()});
+    Runtime::registerClass<Screen>();
     Runtime::registerWeakOutlet("textView", &Screen::setTextView);
-    Runtime::registerProperty(
-        Screen::staticClassName(), "artworkTitle",
-        Runtime::getterOf<Screen>([](const Screen& screen) { return screen.artworkTitle(); }),
-        Runtime::setterOf<Screen>([](Screen& screen, const Foundation::Value& value) {
-            screen.setArtworkTitle(value.stringValue());
-        }));
-    Runtime::registerProperty(
-        Screen::staticClassName(), "artworkDescription",
-        Runtime::getterOf<Screen>([](const Screen& screen) { return screen.artworkDescription(); }),
-        Runtime::setterOf<Screen>([](Screen& screen, const Foundation::Value& value) {
-            screen.setArtworkDescription(value.stringValue());
-        }));
     Runtime::registerAction(
         Screen::staticClassName(), "leftBarButtonClicked",
         Runtime::actionOf<Screen>([](Screen& screen, Sender) { screen.leftBarButtonClicked(); }));

@@ -17,7 +17,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/runtime/Properties.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
@@ -26,11 +25,13 @@
 #include "platform/uikit/Window.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/EpisodeSection_iPhone.h"
+#include "screens/iphone/FullDescriptionViewController_iPhone.h"
 #include "screens/iphone/ReportProblemViewController_iPhone.h"
 #include "screens/iphone/SeasonsPickerView_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 #include "screens/iphone/UINavigationController_iPhone.h"
 #include "toolkit/ActivityIndicatorView.h"
+#include "toolkit/FavouriteShows.h"
 #include "toolkit/ImageResizer.h"
 #include "toolkit/RemoteImage.h"
 #include "toolkit/SeasonSelectorButton.h"
@@ -38,6 +39,7 @@
 #include "toolkit/ShowPageLists.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 #include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/WebPages.h"
 
 #include <algorithm>
 
@@ -356,12 +358,9 @@ void TVShowItemViewController_iPhone::moreDescriptionButtonClicked(const std::sh
 {
     if (!m_viewedShow)
         return;
-    auto screen =
-        std::dynamic_pointer_cast<UIKit::ViewController>(Runtime::instantiate(FullDescriptionClassName));
-    if (!screen)
-        return;
-    Runtime::setValueForKey(*screen, "artworkTitle", Foundation::Value(m_viewedShow->title()));
-    Runtime::setValueForKey(*screen, "artworkDescription", Foundation::Value(m_viewedShow->descr()));
+    auto screen = std::make_shared<FullDescriptionViewController_iPhone>();
+    screen->setArtworkTitle(m_viewedShow->title());
+    screen->setArtworkDescription(m_viewedShow->descr());
     if (auto navigation = navigationController())
         navigation->pushViewController(screen, true);
 }
@@ -380,35 +379,14 @@ void TVShowItemViewController_iPhone::changeFavorite(bool favorite)
 {
     if (!m_viewedShow)
         return;
-    if (favorite)
-        m_viewedShow->setFavoriteDate(Foundation::Date::now());
-    m_viewedShow->setInFavorite(favorite);
-    m_viewedShow->setIsWatchLater(favorite);
-    saveShowToStore();
-
     std::shared_ptr<UIKit::View> window = AppDelegate::sharedDelegate()->window();
-    if (!window)
-        window = view()->window();
-    ShadeBezelActivityView::activityNonIndicatorViewForView(
-        window, favorite ? localizedString("Added to fav") : localizedString("Removed from fav"));
-    std::weak_ptr<TVShowItemViewController_iPhone> weakSelf = self<TVShowItemViewController_iPhone>();
-    Foundation::RunLoop::main().performAfterDelay(this, AlertDuration, [weakSelf] {
-        if (auto page = weakSelf.lock())
-            page->hideAlert();
-    });
+    FavouriteShows::setFavourite(*m_viewedShow, favorite, window ? window : view()->window());
     refreshNavigationButtons();
 }
 
 void TVShowItemViewController_iPhone::hideAlert()
 {
     ShadeBezelActivityView::removeViewAnimated(true);
-}
-
-std::string TVShowItemViewController_iPhone::reportProblemAddress(const Artwork& show)
-{
-    return Foundation::format(
-        "%@/api/kelmora/report_problem/?type=%@&id=%d&version=%@", SettingsManager::fixedServerURL(), "tv",
-        show.backendId(), Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion"));
 }
 
 void TVShowItemViewController_iPhone::reportProblemButtonClicked()
@@ -419,7 +397,7 @@ void TVShowItemViewController_iPhone::reportProblemButtonClicked()
     if (!family || !family->tabBarController_iPhone())
         return;
     auto report = std::make_shared<ReportProblemViewController_iPhone>();
-    report->setWebURL(reportProblemAddress(*m_viewedShow));
+    report->setWebURL(WebPages::reportProblemAddress("tv", m_viewedShow->backendId()));
     auto navigation =
         UIKit::NavigationController::withRootViewController<UINavigationController_iPhone>(report);
     family->tabBarController_iPhone()->presentViewController(navigation, true);

@@ -1,5 +1,6 @@
 // The phone page of one TV show, pushed on the catalogue's or the library's navigation
-// controller by the grid sections (found by class name): a header with the show's banner, title
+// controller by the grid sections (the phone's ShowPage, installed when the screens register
+// their classes): a header with the show's banner, title
 // and genres, the season button and the button that opens the full description, the
 // favourite and problem-report icons in the navigation bar, and the chosen season's episodes
 // two a row (EpisodeSection_iPhone). The season is chosen on a wheel (SeasonsPickerView_iPhone)
@@ -32,7 +33,7 @@
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TableViewDelegate.h"
 #include "platform/uikit/TextField.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/ShowPage.h"
 
 #include <memory>
 #include <optional>
@@ -50,8 +51,7 @@ class OperationQueue;
 }
 
 class TVShowItemViewController_iPhone
-    : public Foundation::Named<TVShowItemViewController_iPhone, "TVShowItemViewController_iPhone",
-                               ViewControllerExtended>,
+    : public Foundation::Named<TVShowItemViewController_iPhone, "TVShowItemViewController_iPhone", ShowPage>,
       public DataModelTVShowDelegate,
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
@@ -63,16 +63,14 @@ public:
     static constexpr CoreGraphics::Float MoreButtonGap = 34;
     static constexpr CoreGraphics::Float TitleGap = 4;
     static constexpr float BannerLength = 320;
-    static constexpr double AlertDuration = 1.5;
-    static constexpr const char* FullDescriptionClassName = "FullDescriptionViewController_iPhone";
 
     TVShowItemViewController_iPhone();
     ~TVShowItemViewController_iPhone() override;
 
     bool favMode() const { return m_favMode; }
-    void setFavMode(bool favMode) { m_favMode = favMode; }
+    void setFavMode(bool favMode) override { m_favMode = favMode; }
     const Foundation::Value& viewedSeason() const { return m_viewedSeason; }
-    void setViewedSeason(Foundation::Value season) { m_viewedSeason = std::move(season); }
+    void setViewedSeason(const Foundation::Value& season) override { m_viewedSeason = season; }
     const std::shared_ptr<Artwork>& viewedShow() const { return m_viewedShow; }
     const std::shared_ptr<EpisodeSection_iPhone>& episodesSection() const { return m_episodesSection; }
     const std::shared_ptr<SeasonsPickerView_iPhone>& selectionPickerView() const
@@ -119,12 +117,12 @@ public:
     void didReceiveMemoryWarning() override;
 
     // Nothing for no show; otherwise makes it the page's show and fills the header.
-    void showDetailsForTVShow(const std::shared_ptr<Artwork>& show);
+    void showDetailsForTVShow(const std::shared_ptr<Artwork>& show) override;
     // Shows viewedSeason (1 when none): a new episode section, the season button's title and
     // the header's layout.
     void updateViewedSeason();
     // Asks for the season's details unless they are less than an hour old.
-    void updateTVshowInfo();
+    void updateTVshowInfo() override;
     // The favourite and report icons; in favourites mode a show that stopped being a favourite
     // pops to the root.
     void refreshNavigationButtons();
@@ -142,9 +140,6 @@ public:
     void reportProblemButtonClicked();
     void leftBarButtonClicked();
     void hideAlert();
-
-    // The problem-report address for the show (type always "tv").
-    static std::string reportProblemAddress(const Artwork& show);
 
     int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,

@@ -67,5 +67,5 @@ TVShowSection_IPhone::cellForRowAtIndexPath(UIKit::TableView& tableView, const U
 
 void TVShowSection_IPhone::showDetailsForArtwork(const std::shared_ptr<Artwork>& artwork)
 {
-    openShowPage(artwork, false, PhoneShowPageClassName);
+    openShowPage(artwork, false, DeviceFamily::Kind::Phone);
 }

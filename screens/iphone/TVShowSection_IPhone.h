@@ -23,8 +23,6 @@ public:
     static constexpr const char* SmallReuseIdentifier = "ArtworkCell";
     static constexpr const char* BigLayout = "BigArtworkCell_iPhone";
     static constexpr const char* SmallLayout = "ArtworkCell_iPhone";
-    // The phone's show page, found by class name; while none is registered a tap opens nothing.
-    static constexpr const char* PhoneShowPageClassName = "TVShowItemViewController_iPhone";
 
     using Named::Named;
 

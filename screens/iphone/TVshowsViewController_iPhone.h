@@ -4,13 +4,14 @@
 // button, the server-alert banner that slides down to the top of the screen's view (y 0) and a
 // loading overlay for the first catalogue import.
 //
-// Made once at launch and kept for the whole run:
+// Made once at launch and kept for the whole run; the device family reaches it as the first
+// tab's CatalogueScreen:
 //     auto catalogue = std::make_shared<TVshowsViewController_iPhone>();
 //     catalogue->showCurrentServerAlert();        // after the alerts model fetched alerts
+//     catalogue->showArtwork(show);               // from a news row
 //
-// The filter screen is found by class name ("FilteViewController_Iphone") and set up by
-// selector ("initForArtworkType:" 1, "setFilterOwner:" this screen); while no such class is
-// registered the right button opens nothing.
+// The right button pushes the filter screen (FilteViewController_Iphone) for the TV shows with
+// this screen as its owner.
 //
 // Main-thread objects.
 #pragma once
@@ -20,6 +21,7 @@
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
 #include "toolkit/AlertsViewDelegate.h"
+#include "toolkit/CatalogueScreen.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ class TVshowsViewController_iPhone
     : public Foundation::Named<TVshowsViewController_iPhone, "TVshowsViewController_iPhone",
                                CommonTableVC_iPhone>,
       public AlertsViewDelegate,
-      public UIKit::TextFieldDelegate {
+      public UIKit::TextFieldDelegate,
+      public CatalogueScreen {
 public:
     static constexpr double BannerShownY = 0;
     static constexpr double BannerWidth = 320;
@@ -47,8 +50,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     // Opens the show page of the show.
-    void showArtwork(const std::shared_ptr<Artwork>& artwork);
-    void showCurrentServerAlert();
+    void showArtwork(const std::shared_ptr<Artwork>& artwork) override;
+    void showCurrentServerAlert() override;
     void showAlertView(bool show, bool animated);
     void leftBarButtonClicked();
     void rightBarButtonClicked();

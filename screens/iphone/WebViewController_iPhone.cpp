@@ -7,12 +7,6 @@
 #include "toolkit/UIViewFrameManipulations.h"
 #include "toolkit/WebPages.h"
 
-WebViewController_iPhone::~WebViewController_iPhone()
-{
-    if (auto web = mainWebView())
-        web->setDelegate({});
-}
-
 void WebViewController_iPhone::viewDidLoad()
 {
     UIKit::ViewController::viewDidLoad();
@@ -35,22 +29,4 @@ void WebViewController_iPhone::leftBarButtonClicked()
     dismissViewControllerAnimated(true);
     if (auto navigation = navigationController())
         navigation->popViewControllerAnimated(true);
-}
-
-void WebViewController_iPhone::webViewDidStartLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->startAnimating();
-}
-
-void WebViewController_iPhone::webViewDidFinishLoad(UIKit::WebView&)
-{
-    if (auto spinner = indicatorView())
-        spinner->stopAnimating();
-}
-
-void WebViewController_iPhone::webViewDidFailLoadWithError(UIKit::WebView& webView,
-                                                           const Foundation::ErrorPtr& error)
-{
-    WebPages::loadFailed(webView, indicatorView(), error);
 }

@@ -8,37 +8,22 @@
 //     page->loadWebAddress(address);
 //
 // When its view loads, the process's web state is wiped (WebPages::clearWebState). The spinner
-// turns from the start of each load to its end; a page that fails to load is told with the
-// application's network-error alert (WebPages::loadFailed). Its nib "WebViewController_iPhone" makes it the
-// web view's delegate.
+// follows the loads and a page that fails to load is told with the application's network-error
+// alert (WebPageScreen). Its nib "WebViewController_iPhone" makes it the web view's delegate.
 //
 // Main-thread objects.
 #pragma once
 
-#include "platform/uikit/ActivityIndicatorView.h"
-#include "platform/uikit/ViewController.h"
-#include "platform/uikit/WebView.h"
-#include "platform/uikit/WebViewDelegate.h"
+#include "toolkit/WebPageScreen.h"
 
 #include <memory>
 #include <string>
 
 class WebViewController_iPhone
-    : public Foundation::Named<WebViewController_iPhone, "WebViewController_iPhone", UIKit::ViewController>,
-      public UIKit::WebViewDelegate {
+    : public Foundation::Named<WebViewController_iPhone, "WebViewController_iPhone", WebPageScreen> {
 public:
     // What the web view grows by when the ads are removed: the banner's height.
     static constexpr float AdsFreeGrowth = 49;
-
-    ~WebViewController_iPhone() override;
-
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::ActivityIndicatorView> view)
-    {
-        m_indicatorView = std::move(view);
-    }
-    std::shared_ptr<UIKit::WebView> mainWebView() const { return m_mainWebView.lock(); }
-    void setMainWebView(std::weak_ptr<UIKit::WebView> view) { m_mainWebView = std::move(view); }
 
     void viewDidLoad() override;
     // Loads the address into the web view (loading the view first).
@@ -47,12 +32,5 @@ public:
     // animated.
     void leftBarButtonClicked();
 
-    void webViewDidStartLoad(UIKit::WebView& webView) override;
-    void webViewDidFinishLoad(UIKit::WebView& webView) override;
-    // A page that cannot be had stops the spinner and is told with the network-error alert.
-    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
-
 private:
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;
-    std::weak_ptr<UIKit::WebView> m_mainWebView;
 };

@@ -8,14 +8,14 @@
 
 #include "app/TVShowFilterModel.h"
 #include "libs/datastack/DataStack.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
+#include "platform/foundation/Exception.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TouchDriver.h"
 #include "toolkit/EpisodePopupPresenter.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 #include "toolkit/tests/GridTestSupport.h"
+#include "toolkit/tests/ShowPageTestSupport.h"
 #include "toolkit/tests/ToolkitTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
@@ -31,41 +31,11 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-// The tablet show page as the screens will register it: it records what it is told.
-std::vector<std::string> s_showPageLog;
-
-struct FakeShowPage
-    : Foundation::Named<FakeShowPage, "TVShowItemViewController_iPad", UIKit::ViewController> {
-    // A plain view: the real page's nib names outlets this stand-in does not have.
-    void loadView() override { setView(std::make_shared<UIKit::View>()); }
-    void viewDidLoad() override
-    {
-        ViewController::viewDidLoad();
-        s_showPageLog.push_back("view loaded");
-    }
-};
+using ShowPageTesting::showPageLog;
 
 void registerShowPage()
 {
-    Runtime::registerClass<FakeShowPage>({.factory = Runtime::factoryOf<FakeShowPage>()});
-    auto log = [](std::string selector) {
-        Runtime::registerMethod(FakeShowPage::staticClassName(), selector,
-                                Runtime::methodOf<FakeShowPage>(
-                                    [selector](FakeShowPage& page, const Foundation::Array& arguments) {
-                                        std::string entry = selector;
-                                        for (const Foundation::Value& argument : arguments) {
-                                            auto show = argument.objectAs<Artwork>();
-                                            entry += " " + (show ? show->title() : argument.description());
-                                        }
-                                        if (selector == "showDetailsForTVShow:")
-                                            entry +=
-                                                page.navigationController() ? " (pushed)" : " (not pushed)";
-                                        s_showPageLog.push_back(entry);
-                                    }));
-    };
-    for (const char* selector :
-         {"setFavMode:", "setViewedSeason:", "showDetailsForTVShow:", "updateTVshowInfo"})
-        log(selector);
+    ShowPageTesting::installShowPage(DeviceFamily::Kind::Tablet);
 }
 
 struct RecordingEpisodePopup : EpisodePopupPresenter {
@@ -242,7 +212,7 @@ TEST_F(SectionTest, TheEmptyLibrarySaysSoAndItsFavouritesOpenInFavouritesMode)
     UIKit::TouchDriver().tapView(std::dynamic_pointer_cast<ArtworkCell>(table->visibleCells().front())
                                      ->firstArtworkView()
                                      ->posterImageView());
-    EXPECT_EQ(s_showPageLog,
+    EXPECT_EQ(showPageLog(),
               (std::vector<std::string>{"setFavMode: 1", "view loaded", "setViewedSeason: 3",
                                         "showDetailsForTVShow: Шоу 5 (pushed)", "updateTVshowInfo"}));
 }
@@ -258,16 +228,18 @@ TEST_F(SectionTest, ATappedPosterOpensTheShowPageOnTheNavigationController)
     auto cell = std::dynamic_pointer_cast<ArtworkCell>(table->visibleCells().front());
     ASSERT_TRUE(cell);
 
-    UIKit::TouchDriver().tapView(cell->secondArtworkView()); // before the screens register a page
+    // Before the screens install their page, a tapped show is a program built wrong.
+    EXPECT_THROW(section->showDetailsForArtwork(shows[0]), Foundation::Exception);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
     registerShowPage();
     UIKit::TouchDriver().tapView(cell->secondArtworkView()->titleLabel());
-    EXPECT_EQ(s_showPageLog,
+    EXPECT_EQ(showPageLog(),
               (std::vector<std::string>{"view loaded", "setViewedSeason: <null>",
                                         "showDetailsForTVShow: Шоу 1 (pushed)", "updateTVshowInfo"}))
         << "no favourites mode; a show never opened has no season to view";
-    EXPECT_EQ(navigation->viewControllers().back()->className(), CommonSection::ShowPageClassName);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ShowPageTesting::RecordingShowPage>(navigation->viewControllers().back()));
 }
 
 TEST_F(SectionTest, TheEpisodeGridHoldsThreeEpisodesARowInPortraitNewestFirst)

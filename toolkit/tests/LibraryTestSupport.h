@@ -1,7 +1,7 @@
 // For the library screens' tests of both families: a store with favourite shows and downloaded
 // episode files (their voice-overs marked downloaded, their files on disk in the Artworks folder
-// as MP4 headers of a duration), the removal notifications as they arrive, a stand-in show page
-// registered under the name the favourites open, and PNG snapshots of the screen.
+// as MP4 headers of a duration), the removal notifications as they arrive, and PNG snapshots
+// of the screen.
 #pragma once
 
 #include "app/Artwork.h"
@@ -13,12 +13,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/tests/ShowPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,42 +29,13 @@
 
 namespace LibraryTesting {
 
-// What the show page stand-in was told, in order: "setFavMode: true", "showDetailsForTVShow: <title>".
-inline std::vector<std::string>& showPageLog()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-// A stand-in for the show page registered under `Name`: it records its favourites mode and show.
-template <Foundation::ClassName Name>
-struct LibraryShowPage : Foundation::Named<LibraryShowPage<Name>, Name, UIKit::ViewController> {
-    // The real page's nib is not this stand-in's.
-    void loadView() override { UIKit::ViewController::setView(std::make_shared<UIKit::View>()); }
-    static void registerUnderName()
-    {
-        using Page = LibraryShowPage<Name>;
-        Runtime::registerClass<Page>({.factory = Runtime::factoryOf<Page>()});
-        for (std::string selector : {"setFavMode:", "showDetailsForTVShow:"})
-            Runtime::registerMethod(
-                Page::staticClassName(), selector,
-                Runtime::methodOf<Page>([selector](Page&, const Foundation::Array& arguments) {
-                    auto show = arguments.empty() ? nullptr : arguments[0].objectAs<Artwork>();
-                    showPageLog().push_back(selector + " " +
-                                            (show                ? show->title()
-                                             : arguments.empty() ? std::string()
-                                                                 : arguments[0].description()));
-                }));
-    }
-};
-
 class LibraryScreensTest : public StoreTesting::DefaultStoreTest {
 protected:
     void SetUp() override
     {
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
         DefaultStoreTest::SetUp();
-        showPageLog().clear();
+        ShowPageTesting::showPageLog().clear();
         for (const char* name : {kSuccessfulEpisodeRemoveNotification, kSuccessfulRemoveNotification})
             m_observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
                 name, {}, [this, name](const Foundation::Notification& notification) {

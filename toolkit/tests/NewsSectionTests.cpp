@@ -4,14 +4,15 @@
 #include "toolkit/NewsSection.h"
 
 #include "app/NewsModel.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
+#include "platform/foundation/Exception.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TouchDriver.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/CatalogueScreen.h"
+#include "toolkit/InterfaceFamily.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
@@ -27,16 +28,30 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-// The catalogue screen as the screens will register it: it records the shows it is asked for.
-std::vector<std::string> s_shownArtworks;
-
+// The catalogue screen as the screens make it: it records the shows it is asked to open.
 struct FakeCatalogueScreen
-    : Foundation::Named<FakeCatalogueScreen, "NewsTestCatalogueScreen", UIKit::ViewController> {};
+    : Foundation::Named<FakeCatalogueScreen, "NewsTestCatalogueScreen", UIKit::ViewController>,
+      CatalogueScreen {
+    void showCurrentServerAlert() override { shown.push_back("alert"); }
+    void showArtwork(const std::shared_ptr<Artwork>& artwork) override { shown.push_back(artwork->title()); }
+    std::vector<std::string> shown;
+};
 
-// Records what the news section asks of the device family.
-struct NewsTabsFamily : StoreTesting::BadgeFamily {
+// A family whose first tab holds `catalogueRoot` under a pushed page; it records what the news
+// section asks of it.
+struct NewsTabsFamily : InterfaceFamily {
+    explicit NewsTabsFamily(std::shared_ptr<UIKit::ViewController> catalogueRoot)
+    {
+        catalogue->pushViewController(std::move(catalogueRoot), false);
+        catalogue->pushViewController(std::make_shared<UIKit::ViewController>(), false);
+        tabBar->setViewControllers({catalogue, std::make_shared<UIKit::ViewController>()});
+    }
+    std::shared_ptr<UIKit::TabBarController> tabs() const override { return tabBar; }
     void selectMenuWithIndex(int index) override { calls.push_back("menu " + std::to_string(index)); }
     void selectTabWithIndex(int index) override { calls.push_back("tab " + std::to_string(index)); }
+
+    std::shared_ptr<UIKit::NavigationController> catalogue = std::make_shared<UIKit::NavigationController>();
+    std::shared_ptr<UIKit::TabBarController> tabBar = std::make_shared<UIKit::TabBarController>();
     std::vector<std::string> calls;
 };
 
@@ -254,24 +269,9 @@ TEST_F(NewsTest, APosterThatCannotBeHadShowsTheStandInAndStopsTheSpinner)
 
 TEST_F(NewsTest, AChosenItemOpensItsShowInTheCatalogueTabAndAGoneShowNothing)
 {
-    auto family = std::make_shared<NewsTabsFamily>();
-    DeviceFamily::setCurrent(family);
-    Runtime::registerClass<FakeCatalogueScreen>();
-    Runtime::registerMethod(
-        FakeCatalogueScreen::staticClassName(), "showArtwork:",
-        Runtime::methodOf<FakeCatalogueScreen>([](FakeCatalogueScreen&, const Foundation::Array& arguments) {
-            s_shownArtworks.push_back(arguments.at(0).objectAs<Artwork>()->title());
-        }));
-    // The key window's root holds the tab controller; the catalogue tab has a page pushed.
     auto catalogueRoot = std::make_shared<FakeCatalogueScreen>();
-    auto catalogue = std::make_shared<UIKit::NavigationController>();
-    catalogue->pushViewController(catalogueRoot, false);
-    catalogue->pushViewController(std::make_shared<UIKit::ViewController>(), false);
-    auto tabs = std::make_shared<UIKit::TabBarController>();
-    tabs->setViewControllers({catalogue, std::make_shared<UIKit::ViewController>()});
-    auto window = std::make_shared<UIKit::Window>(Rect{0, 0, 768, 1024});
-    window->setRootViewController(tabs);
-    window->makeKeyAndVisible();
+    auto family = std::make_shared<NewsTabsFamily>(catalogueRoot);
+    DeviceFamily::setCurrent(family);
 
     addShow(4, "Шоу 4");
     saveToStore();
@@ -279,21 +279,38 @@ TEST_F(NewsTest, AChosenItemOpensItsShowInTheCatalogueTabAndAGoneShowNothing)
     auto section = NewsSection::create(table, screen, NewsTypeTV);
     section->newsSelected(Foundation::Value(Foundation::Dictionary{{"id", 99}})); // its show has gone
     EXPECT_TRUE(family->calls.empty());
-    EXPECT_TRUE(s_shownArtworks.empty());
+    EXPECT_TRUE(catalogueRoot->shown.empty());
 
     section->newsSelected(Foundation::Value(Foundation::Dictionary{{"id", 4}}));
     EXPECT_EQ(family->calls, (std::vector<std::string>{"menu 0", "tab 0"}));
-    EXPECT_EQ(s_shownArtworks, std::vector<std::string>{"Шоу 4"});
-    EXPECT_EQ(catalogue->viewControllers().size(), 1u) << "back at the catalogue's root";
+    EXPECT_EQ(catalogueRoot->shown, std::vector<std::string>{"Шоу 4"});
+    EXPECT_EQ(family->catalogue->viewControllers().size(), 1u) << "back at the catalogue's root";
+    EXPECT_EQ(catalogueRoot->view()->alpha(), 1);
 
     // The phone's rows do the same without the side menu; the tablet's rows never do.
     section->refreshNews({Foundation::Value(Foundation::Dictionary{{"id", 4}, {"title", "Шоу 4"}})});
     section->didSelectRowAtIndexPath(*table, {0, 0});
-    EXPECT_EQ(s_shownArtworks.size(), 1u);
+    EXPECT_EQ(catalogueRoot->shown.size(), 1u);
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     section->didSelectRowAtIndexPath(*table, {0, 0});
     EXPECT_EQ(family->calls, (std::vector<std::string>{"menu 0", "tab 0", "tab 0"}));
-    EXPECT_EQ(s_shownArtworks.size(), 2u);
+    EXPECT_EQ(catalogueRoot->shown.size(), 2u);
+}
+
+TEST_F(NewsTest, AFirstTabWhoseRootIsNoCatalogueScreenRaisesInsteadOfOpeningNothing)
+{
+    auto family = std::make_shared<NewsTabsFamily>(std::make_shared<UIKit::ViewController>());
+    DeviceFamily::setCurrent(family);
+    addShow(4, "Шоу 4");
+    saveToStore();
+    auto section = NewsSection::create(tableFor(Portrait, {0, 0, 768, 1024}), screen, NewsTypeTV);
+    EXPECT_THROW(section->newsSelected(Foundation::Value(Foundation::Dictionary{{"id", 4}})),
+                 Foundation::Exception);
+    EXPECT_THROW(family->showCurrentServerAlert(), Foundation::Exception);
+
+    // Before the tabs exist there is nothing to ask.
+    family->tabBar->setViewControllers({});
+    EXPECT_NO_THROW(family->showCurrentServerAlert());
 }
 
 } // namespace

@@ -173,7 +173,10 @@ TEST_F(QueueCellTest, PlayOnAWaitingRowPausesTheRunningOneWithItsProgressAndStar
     press(waiting->playPauseButton());
     const float kept = running->progressView()->progress();
     EXPECT_EQ(queueRows(), (std::vector<std::string>{"1234 paused", "1235 running"}));
-    EXPECT_FLOAT_EQ(float(storedProgress(1234)), kept);
+    // The pause stores what is on disk, which is at least what the bar last showed (the
+    // transfer may have written more since its last progress report reached the row).
+    EXPECT_GE(float(storedProgress(1234)), kept);
+    EXPECT_GT(storedProgress(1234), 0.0);
     EXPECT_TRUE(waiting->playPauseButton()->isSelected());
     EXPECT_EQ(*model->nowDownloadInfo(), DownloadModel::downloadKey(1, 1235));
 

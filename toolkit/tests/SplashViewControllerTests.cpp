@@ -4,8 +4,6 @@
 #include "toolkit/SplashViewController.h"
 
 #include "platform/foundation/Data.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Painter.h"
@@ -51,7 +49,7 @@ protected:
     void SetUp() override { Toolkit::registerClasses(); }
 
     // The key window of the profile's screen with a root screen, the splash laid over it
-    // through its class name as the launch does, and started.
+    // through the launch splash the toolkit installs, as the launch does, and started.
     void launchSplash(System::DeviceProfile profile)
     {
         System::DeviceProfile::setCurrent(profile);
@@ -59,13 +57,13 @@ protected:
         window->setBackgroundColor(UIKit::Color::blackColor());
         window->setRootViewController(std::make_shared<UIKit::ViewController>());
         window->makeKeyAndVisible();
-        splash =
-            std::dynamic_pointer_cast<SplashViewController>(Runtime::instantiate("SplashViewController"));
+        auto launched = LaunchSplash::make();
+        splash = std::dynamic_pointer_cast<SplashViewController>(launched);
         ASSERT_TRUE(splash);
-        Runtime::perform(*splash, "setDelegate:", {Foundation::Value(counter)});
+        launched->setDelegate(counter);
         counter->watched = splash;
-        window->addSubview(splash->view());
-        Runtime::perform(*splash, "startSplashScreen");
+        window->addSubview(launched->view());
+        launched->startSplashScreen();
     }
     bool splashShown() const { return splash->view()->superview() == window; }
     void snapshot(const std::string& name)
@@ -158,9 +156,8 @@ TEST_F(SplashTest, TheTabletsLogoFollowsTheInterfaceOrientationFromTheFirstFrame
     counter = std::make_shared<SplashHideCounter>();
     launchSplash(System::DeviceProfile::tablet());
     clock.advanceAndRun(0.9);
-    Runtime::perform(
-        *splash, "convertSplashToOrientation:withDuration:",
-        {Foundation::Value(int(UIKit::InterfaceOrientationLandscapeLeft)), Foundation::Value(0.4)});
+    std::static_pointer_cast<LaunchSplash>(splash)->convertSplashToOrientation(
+        UIKit::InterfaceOrientationLandscapeLeft, 0.4);
     EXPECT_NEAR(turnOf(*splash->topLogoImageView()), 3 * std::numbers::pi / 2, 1e-6);
     clock.advanceAndRun(0.79); // t = 1.69: the rotation's end did not start the hold again
     EXPECT_EQ(splash->view()->alpha(), 1);

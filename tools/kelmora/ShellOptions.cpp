@@ -1,6 +1,8 @@
 #include "ShellOptions.h"
 
 #include "DemoServerAddress.h"
+#include "ShellScript.h"
+#include "TestScreens.h"
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
@@ -51,6 +53,15 @@ const Flag kFlags[] = {
     {"--window", &ShellOptions::window},
 };
 
+// The test screens for --help, one indented line each: "  NAME  SUMMARY".
+std::string testScreenList()
+{
+    std::string list;
+    for (const TestScreen& screen : TestScreen::all())
+        list += Foundation::format("                          %-10s %s\n", screen.name, screen.summary);
+    return list;
+}
+
 } // namespace
 
 const char* ShellOptions::usageLine()
@@ -58,17 +69,21 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--screen grid] [--self-check]\n";
+           "[--window] [--screen NAME] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
 {
-    return std::string(usageLine()) + Foundation::format(R"(
+    return std::string(usageLine()) +
+           Foundation::format(R"(
 Runs the Kelmora application headless: it launches on the app home, talks to the built-in demo
 server (or the server --server names) and runs its main loop until interrupted, for --for
-seconds, or through one of its jobs (--until-catalogue, --tour).
+seconds, or through one of its jobs (--until-catalogue, --tour). Each message box the
+application shows is written as "kelmora: alert TITLE: MESSAGE".
 
-  --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora
+  --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora;
+                        made when missing; a home that cannot be written, or that another
+                        kelmora runs on, is refused (exit status 1)
   --server URL          the application's server, an http:// or https:// address; without it
                         the built-in demo server runs on 127.0.0.1 with its video site
   --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
@@ -85,9 +100,18 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
   --script FILE         after the launch, drives the application one action a line, then ends
-                        (unless --for or --window keeps it running):
-                          tap LABEL | tap #TAG/TAG/... | tap @X,Y   a tap on the view with the
-                                                accessibility label, the tag path, or the point
+                        (unless --for or --window keeps it running); a TARGET is @X,Y (a
+                        screen point), #TAG/TAG/... (a tag path) or a TEXT: the frontmost
+                        visible view with that accessibility label, else the one showing it
+                        as its title (a button's, a label's), else one whose text holds it
+                          tap TARGET            a tap on the target
+                          swipe up|down|left|right [TARGET]
+                                                a finger flicks that way from the target (the
+                                                screen's middle without one) across half the
+                                                screen; "swipe up" brings up what lies below
+                          scroll up|down|left|right POINTS [TARGET]
+                                                moves the scroll view under the target that
+                                                way by POINTS points of its content, at once
                           type TEXT             types into the first responder (\n: return)
                           alert BUTTON          presses the button of the alert shown
                           rotate portrait|upside-down|landscape-left|landscape-right
@@ -96,25 +120,27 @@ seconds, or through one of its jobs (--until-catalogue, --tour).
                           expect TEXT           fails the run unless a visible view shows TEXT
                           await TEXT            runs until a visible view shows TEXT (at most
                                                 a minute, else the run fails)
-                        blank lines and lines starting with # are skipped; the run fails at the
-                        first action that fails, naming its line
+                        visible: on the screen, neither hidden nor transparent, and not behind
+                        the launch splash or another window; blank lines and lines starting
+                        with # are skipped; a line is at most %d bytes; the run fails at
+                        the first action that fails, naming its line (its first %d
+                        characters)
   --snapshot DIR        writes a picture (PNG) and a view-tree dump (JSON) of the screen into
                         DIR: final.png and final.json at the end, and one pair per snapshot
                         action (with --tour: one pair per step instead); without --for,
                         --script or --window the run ends once the launch has settled
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
-  --screen grid         after the launch, shows a test screen of the catalogue grid (the
-                        catalogue's shows as rows of posters) in place of the family's shell
-  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
+  --screen NAME         after the launch, shows a test screen in place of the family's shell:
+%s  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
 
 Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong command line.
 )",
-                                                         int(DemoServerAddress::DefaultPort),
-                                                         PlayVideoModel::ProgressInterval,
-                                                         TourJob::Options{}.watchSeconds);
+                              int(DemoServerAddress::DefaultPort), PlayVideoModel::ProgressInterval,
+                              TourJob::Options{}.watchSeconds, int(ShellScript::MaxLineBytes),
+                              int(ShellScript::QuotedCharacters), testScreenList().c_str());
 }
 
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)
@@ -152,8 +178,8 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                                                       : "the snapshot folder's name is empty"));
             (a == "--script" ? o.script : o.snapshotDir) = v;
         } else if (a == "--screen") {
-            if (v != "grid")
-                return wrong(given + "the only test screen is grid");
+            if (!TestScreen::named(v))
+                return wrong(given + "no such test screen; the test screens are " + TestScreen::names());
             o.screen = v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))

@@ -32,7 +32,7 @@ struct ShellOptions {
     std::string script;      // empty: none (ShellScript)
     std::string snapshotDir; // empty: no snapshots
     bool window = false;     // a desktop window shows the screen
-    std::string screen;      // empty: the application's own screens; "grid": the catalogue grid (GridScreen)
+    std::string screen;      // empty: the application's own screens; else a TestScreen's name
 
     // The options of the arguments (the program name left out); nothing when one is wrong, and
     // `error` then names it and says why. A switch given twice keeps its last value.

@@ -1,9 +1,16 @@
-// The shell's --script: actions a person would take, one a line, read whole before the launch
-// (a wrong line stops the shell before anything runs, naming the file and the line) and run
-// after it through the touch driver, each followed by the main loop running until idle:
-//     tap LABEL          a tap on the frontmost visible view with the accessibility label
-//     tap #3/12/1        ... on the view of the tag path
-//     tap @X,Y           ... at the screen point (points)
+// The shell's --script: actions a person would take, one a line, run after the launch through
+// the touch driver, each followed by the main loop running until idle:
+//     tap TARGET         a tap on the target (below)
+//     swipe up|down|left|right [TARGET]
+//                        a finger flicks across the view at the target (the screen's middle
+//                        when none is given) in that direction: it lands there, travels half
+//                        the screen's width or height (less where the screen's edge comes
+//                        first) in 0.15 s and lifts while moving, so scroll views fling on
+//                        and pages turn; "swipe up" shows what lies further down
+//     scroll up|down|left|right POINTS [TARGET]
+//                        moves the innermost scroll view under the target that can still move
+//                        that way by POINTS points of its content, at once, as a mouse wheel
+//                        does ("scroll down 300" shows what lies 300 points further down)
 //     type TEXT          the text into the first responder ("\n" is the return key, "\\" a
 //                        backslash)
 //     alert BUTTON       the button of the alert shown
@@ -13,8 +20,17 @@
 //     expect TEXT        some visible view shows TEXT (within its text)
 //     await TEXT         lets the application run until some visible view shows TEXT (at most
 //                        a minute; a network answer, an update or an animation may bring it)
-// Blank lines and lines starting with "#" are skipped. The run stops at the first action that
-// fails, with "FILE:LINE: the line: why".
+// A target is "@X,Y" (a screen point), "#3/12/1" (a tag path: the view tagged 3 below a
+// window, 12 below it, then 1) or a text: the frontmost visible view with that accessibility
+// label, else the one whose shown text (a button's or a label's title) is that text, else one
+// whose text holds it. Visible means a person can see it: not hidden, not transparent, on the
+// screen and not behind the launch splash or another window (TreeDump::visibleViews).
+//
+// Blank lines and lines starting with "#" are skipped. The script is read line by line, twice:
+// once before the launch, when a wrong line (or one longer than MaxLineBytes) stops the shell
+// naming the file and the line, and again as it runs, so a script of any length costs the
+// memory of one line. The run stops at the first action that fails, with "FILE:LINE: the line:
+// why"; messages quote at most the first QuotedCharacters characters of a line.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -32,30 +48,55 @@ class TouchDriver;
 
 class ShellScript {
 public:
-    enum class Action { TapLabel, TapTags, TapPoint, Type, Alert, Rotate, Wait, Snapshot, Expect, Await };
+    // The longest line a script may have; longer ones are refused.
+    static constexpr size_t MaxLineBytes = 64 * 1024;
+    // How much of a line messages quote.
+    static constexpr size_t QuotedCharacters = 200;
+
+    enum class Action { Tap, Swipe, Scroll, Type, Alert, Rotate, Wait, Snapshot, Expect, Await };
+    enum class Direction { Up, Down, Left, Right };
+    struct Target {
+        enum class Kind { Screen, Text, Tags, Point };
+        Kind kind = Kind::Screen;
+        std::string text; // the label or text, or the tag path
+        CoreGraphics::Point point;
+    };
     struct Step {
         int line = 0;
-        std::string source; // the line as written
+        std::string source; // the line as written (its first QuotedCharacters characters)
         Action action = Action::Wait;
-        std::string text; // label, tag path, typed text, button, snapshot name or expected text
-        CoreGraphics::Point point;
+        Target target;    // tap, swipe, scroll
+        std::string text; // typed text, button, snapshot name or expected text
+        Direction direction = Direction::Down;
+        double points = 0; // scroll
         UIKit::DeviceOrientation orientation = 0;
         double seconds = 0;
     };
     // Writes a snapshot by name; nothing, or why it could not.
     using Snapshot = std::function<std::optional<std::string>(const std::string& name)>;
 
-    // Nothing (with "NAME:LINE: why" in `error`) when a line is wrong.
+    // The script of a text; nothing (with "NAME:LINE: why" in `error`) when a line is wrong.
     static std::optional<ShellScript> parse(std::string_view text, const std::string& name,
                                             std::string* error);
+    // The script of a file, checked line by line; nothing when it cannot be read or a line
+    // is wrong.
     static std::optional<ShellScript> load(const std::string& path, std::string* error);
 
     // Runs the steps in order; nothing when all succeeded, else the first failure.
     std::optional<std::string> run(UIKit::TouchDriver& driver, const Snapshot& snapshot) const;
 
-    const std::vector<Step>& steps() const { return m_steps; }
+    // Every step (read again; for short scripts).
+    std::vector<Step> steps() const;
+
+    // The start of a line as messages quote it: its first QuotedCharacters characters, and
+    // "…" when there is more.
+    static std::string quoted(std::string_view line);
 
 private:
+    // Calls `each` with every step in order until it answers false; false when a line is
+    // wrong or the file cannot be read (`error` then says why).
+    bool forEachStep(const std::function<bool(const Step&)>& each, std::string* error) const;
+
     std::string m_name;
-    std::vector<Step> m_steps;
+    std::optional<std::string> m_text; // the script's text, when it was not read from a file
 };

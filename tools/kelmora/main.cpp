@@ -1,19 +1,22 @@
-// The application shell: reads the command line (ShellOptions), sets up the app sandbox, the
-// device profile and the bundle, starts the built-in demo server in-process at the home's address
-// (DemoServerAddress; unless --server names another server), then launches the application
-// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS,
-// until the headless job (--until-catalogue) ends, through a script of actions (--script), in a
-// desktop window until it is closed (--window), or until interrupted, with pictures and dumps
-// of the screen (--snapshot), in place of the family's root with a test screen of the catalogue
-// grid (--screen grid); --tour instead walks the main road step by step (TourJob). See README.
+// The application shell: reads the command line (ShellOptions), checks the script and the
+// snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
+// process), sets up the device profile and the bundle, starts the built-in demo server
+// in-process at the home's address (DemoServerAddress; unless --server names another server),
+// then launches the application (UIApplication with the application's delegate) and runs its
+// main loop, for --for SECONDS, until the headless job (--until-catalogue) ends, through a
+// script of actions (--script), in a desktop window until it is closed (--window), or until
+// interrupted, with pictures and dumps of the screen (--snapshot), in place of the family's
+// root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the main
+// road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
+#include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
-#include "GridScreen.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
 #include "ShellWindow.h"
+#include "TestScreens.h"
 #include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
@@ -43,13 +46,22 @@
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ToolkitParts.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Foundation;
@@ -109,11 +121,62 @@ int selfCheck()
     return failures;
 }
 
+// Why the snapshot folder cannot be written (nothing when it can): it is a folder that can be
+// written, or the nearest folder that exists on its way can be written to make it.
+std::optional<std::string> snapshotFolderProblem(const std::string& folder)
+{
+    std::filesystem::path at = std::filesystem::absolute(folder).lexically_normal();
+    if (at.has_relative_path() && !at.has_filename())
+        at = at.parent_path();
+    for (;;) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return at.string() +
+                       (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
+            if (::access(at.c_str(), W_OK | X_OK) != 0)
+                return "cannot write in " + at.string() + " (" + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return "cannot reach " + at.string() + " (" + std::strerror(errno) + ")";
+        if (!at.has_relative_path())
+            return "no folder on its way exists";
+        at = at.parent_path();
+    }
+}
+
 std::atomic<bool> s_interrupted{false};
 
-void interrupted(int)
+// How long the shell may take to end on its own after SIGINT or SIGTERM.
+constexpr long kSignalGraceNanoseconds = 700'000'000;
+
+// SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
+// (this runs before any other thread is made) and taken by a thread of their own, which sets
+// the flag the jobs and loops look at and wakes the main run loop. Should the shell not have
+// ended after the grace period (the main thread busy where the flag cannot reach it, a script
+// waiting), or should a second signal come, that thread ends the process itself.
+void watchSignals()
 {
-    s_interrupted = true;
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, loop = RunLoop::main().shared()] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) != 0) {
+        }
+        s_interrupted = true;
+        loop->wakeUp();
+        timespec grace{0, kSignalGraceNanoseconds};
+        while (sigtimedwait(&signals, nullptr, &grace) < 0 && errno == EINTR) {
+        }
+        static const char ended[] = "kelmora: ended by a signal\n";
+        ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);
+        (void)written;
+        std::_Exit(128 + signal);
+    }).detach();
 }
 
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
@@ -235,8 +298,8 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     application->launch();
     UIKit::TouchDriver driver;
     driver.runUntilIdle();
-    if (options.screen == "grid" && !GridScreen::showInKeyWindow())
-        return "kelmora: no window to show the grid in";
+    if (const TestScreen* screen = TestScreen::named(options.screen); screen && !screen->show())
+        return "kelmora: no window to show the test screen " + options.screen + " in";
     driver.runUntilIdle();
 
     // A steady turn of the loop, so the job and the interrupt flag are looked at even when
@@ -305,6 +368,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
 int main(int argc, char** argv)
 {
     Foundation::useSharedHeap();
+    watchSignals();
     std::string error;
     std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
     if (!parsed) {
@@ -341,15 +405,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 2;
     }
-    Sandbox::setHomeDirectory(*home);
-    if (options.selfCheck) {
-        int failures = selfCheck();
-        std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
-                    Sandbox::homeDirectory().c_str(), System::DeviceProfile::current().machine.c_str());
-        if (failures || !runs)
-            return failures ? 1 : 0;
-    }
-
+    // What the run reads and writes besides the home is checked before the home is touched.
     std::optional<ShellScript> script;
     if (!options.script.empty()) {
         script = ShellScript::load(options.script, &error);
@@ -358,11 +414,28 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (!options.snapshotDir.empty()) {
+        if (auto problem = snapshotFolderProblem(options.snapshotDir)) {
+            std::fprintf(stderr, "kelmora: --snapshot \"%s\": %s\n", options.snapshotDir.c_str(),
+                         problem->c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<AppHome> appHome = AppHome::open(*home, &error);
+    if (!appHome) {
+        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.selfCheck) {
+        int failures = selfCheck();
+        std::printf("self-check: %s (home %s, device %s)\n", failures ? "FAILED" : "passed",
+                    Sandbox::homeDirectory().c_str(), System::DeviceProfile::current().machine.c_str());
+        if (failures || !runs)
+            return failures ? 1 : 0;
+    }
 
     // The toolkit's classes the application finds by name (the launch splash among them).
     Toolkit::registerClasses();
-    std::signal(SIGINT, interrupted);
-    std::signal(SIGTERM, interrupted);
     Demo::DemoServer demo;
     std::string demoDataDir;
     bool serving = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +68,61 @@ TEST(BenchMedian, OfOddAndEvenCountsAndOfNothing)
     int calls = 0;
     EXPECT_DOUBLE_EQ(Bench::medianOf(5, [&] { return double(++calls % 3); }), 1);
     EXPECT_EQ(calls, 5);
+}
+
+// The sides take turns run by run, the one going first alternating; a pair's figures come from
+// one round. Short runs get at least seven rounds, long ones exactly what was asked.
+TEST(BenchCompare, InterleavesTheSidesAndTakesMoreRoundsOfShortRuns)
+{
+    struct Case {
+        int runs;
+        double shortRun; // seconds
+        int sleepMs;     // each run
+        size_t rounds;
+    };
+    const Case cases[] = {
+        {3, Bench::ShortRunSeconds, 0, 7},
+        {9, Bench::ShortRunSeconds, 0, 9},
+        {3, 0.005, 10, 3},
+    };
+    for (const Case& c : cases) {
+        std::string order;
+        auto side = [&](char name) {
+            return [&, name] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.sleepMs));
+                order += name;
+                return double((order.size() - 1) / 2 * 10 + (name == 'o' ? 2 : 1));
+            };
+        };
+        Bench::Comparison comparison = Bench::compare(c.runs, side('o'), side('b'), c.shortRun);
+        ASSERT_EQ(comparison.ours.size(), c.rounds) << c.runs;
+        ASSERT_EQ(comparison.baseline.size(), c.rounds);
+        std::string expected;
+        for (size_t i = 0; i < c.rounds; ++i) {
+            expected += i % 2 ? "bo" : "ob";
+            // The figure encodes the round it ran in: both sides of pair i ran in round i.
+            EXPECT_EQ(int(comparison.ours[i]) / 10, int(comparison.baseline[i]) / 10) << i;
+        }
+        EXPECT_EQ(order, expected);
+    }
+    EXPECT_THROW(Bench::compare(
+                     0, [] { return 1.0; }, [] { return 1.0; }),
+                 std::invalid_argument);
+}
+
+// The line carries the medians, their ratio and the lowest and highest ratio of one pair, last.
+TEST(BenchCompare, ReportsTheMediansAndTheSpreadOfThePairsRatios)
+{
+    Bench::Comparison comparison{.ours = {2, 9, 4, 3}, .baseline = {1, 3, 1, 1}};
+    EXPECT_EQ(comparison.ratioSpread(), (std::pair<double, double>{2, 4}));
+    EXPECT_DOUBLE_EQ(comparison.oursMedian(), 3.5);
+    EXPECT_DOUBLE_EQ(comparison.baselineMedian(), 1);
+    testing::internal::CaptureStdout();
+    Bench::report({.name = "x", .baselineName = "b", .unit = "ms", .peakRssMb = 10, .extras = {{"e", 1}}},
+                  comparison);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "BENCH x ours=3.5 b=1 ratio=3.5 unit=ms peak_rss_mb=10 e=1 ratio_min=2 ratio_max=4\n");
+    EXPECT_THROW((Bench::Comparison{.ours = {1}, .baseline = {}}.ratioSpread()), std::invalid_argument);
 }
 
 // The line scripts collect: the ratio is ours over the baseline, figures in plain decimals.

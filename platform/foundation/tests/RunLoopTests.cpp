@@ -40,6 +40,47 @@ TEST(RunLoopTest, TimersAndDelayedPerformsFireInOrderOnTheManualClock)
     EXPECT_EQ(ticks, 3);
 }
 
+// The loop keeps its timers ordered by fire date: the ones due in one pass fire earliest first,
+// ties in the order they were added, a moved fire date takes the timer to its new place, and
+// a timer taken out of many leaves the others as they were.
+TEST(RunLoopTest, TimersDueInOnePassFireByDateThenAsAddedAndAMovedTimerTakesItsNewPlace)
+{
+    Testing::ManualClock clock;
+    std::vector<std::string> fired;
+    RunLoop& loop = RunLoop::main();
+    auto add = [&](const char* name, double seconds, std::string_view mode = DefaultRunLoopMode) {
+        auto timer = Timer::create(seconds, false, [&fired, name](Timer&) { fired.push_back(name); });
+        loop.addTimer(timer, mode);
+        return timer;
+    };
+    auto late = add("late", 2);
+    add("b", 1);
+    auto cancelled = add("cancelled", 1);
+    add("c", 1);
+    auto early = add("early", 3);
+    add("tracking", 0.1, TrackingRunLoopMode);
+    std::vector<std::shared_ptr<Timer>> crowd;
+    for (int i = 0; i < 10000; ++i)
+        crowd.push_back(add("crowd", 1000 + i));
+    early->setFireDate(Date(Clock::now() + 0.5));
+    late->setFireDate(Date(Clock::now() + 5));
+    cancelled->invalidate();
+    for (auto& timer : crowd)
+        timer->invalidate();
+
+    clock.advance(4); // one jump: everything due so far fires in one pass
+    Testing::ManualClock::runMainPending();
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "b", "c"}));
+    Date next;
+    ASSERT_TRUE(loop.nextTimerFireDate(DefaultRunLoopMode, next));
+    EXPECT_NEAR(next.timeIntervalSinceNow(), 1, 1e-6);
+    clock.advanceAndRun(2);
+    EXPECT_EQ(fired.back(), "late");
+    EXPECT_FALSE(loop.nextTimerFireDate(DefaultRunLoopMode, next));
+    loop.runInMode(TrackingRunLoopMode, 0, false);
+    EXPECT_EQ(fired.back(), "tracking");
+}
+
 TEST(RunLoopTest, RepeatingTimerSkipsFiresItMissed)
 {
     Testing::ManualClock clock;

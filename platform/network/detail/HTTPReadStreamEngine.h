@@ -1,7 +1,8 @@
 // The transfer engine behind an HTTPReadStream: one curl easy handle on its own multi handle,
 // driven by sources for its sockets and its timer on the run loops the stream is scheduled on
-// (or by polling when the reader reads an unscheduled stream). Response bytes collect in a
-// buffer the reader drains; the transfer pauses while too much is buffered. The stream owns it;
+// (or by polling when the reader reads an unscheduled stream). A host in the host table is
+// connected to at the table's endpoint. Response bytes collect in a buffer the reader drains;
+// the transfer pauses while too much is buffered. The stream owns it;
 // its callbacks reach the stream weakly. Every member is read and written under `mutex`.
 #pragma once
 
@@ -42,6 +43,7 @@ struct HTTPReadStream::Engine : Foundation::Object {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
+    curl_slist* connectTo = nullptr; // the host table's endpoint for the URL's host, if any
     std::shared_ptr<detail::SharedConnections> share;
     std::string errorBuffer = std::string(CURL_ERROR_SIZE + 1, '\0');
     std::string url;
@@ -89,7 +91,10 @@ struct HTTPReadStream::Engine : Foundation::Object {
 
     Foundation::ErrorPtr start(const Foundation::Dictionary& properties);
     void configureTLS(const Foundation::Dictionary& properties);
-    void configureProxy(const Foundation::Dictionary& properties, bool https);
+    // Answers whether a proxy is used.
+    bool configureProxy(const Foundation::Dictionary& properties, bool https);
+    // Connects a host the host table names to its endpoint.
+    void configureHostTable(const Foundation::URL& target, bool https);
     std::string connectionKey(const Foundation::Dictionary& properties) const;
 
     void socketAction(curl_socket_t fd, int events);

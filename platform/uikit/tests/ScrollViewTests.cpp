@@ -2,6 +2,7 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 
 #include "testing/ManualClock.h"
@@ -303,4 +304,22 @@ TEST(ScrollView, StatusBarTapScrollsTheOnlyScrollingViewToItsTop)
     s.window->addSubview(second);
     s.scrollView->setContentOffset({0, 500});
     EXPECT_FALSE(ScrollView::scrollToTopForStatusBarTap(s.window)) << "two candidates: neither";
+}
+
+TEST(ScrollView, ItsContentShowsOnlyWithinIt)
+{
+    // A table under a header bar, scrolled: its first row passes under the bar.
+    Testing::ManualClock clock;
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    window->addSubview(std::make_shared<View>(Rect{0, 0, 320, 44}));
+    auto scroller = Foundation::Object::create<ScrollView>(Rect{0, 44, 320, 400});
+    scroller->setContentSize({320, 2000});
+    window->addSubview(scroller);
+    auto row = std::make_shared<View>(Rect{0, 0, 320, 85});
+    scroller->addSubview(row);
+    scroller->setContentOffset({0, 60});
+    EXPECT_EQ(TreeDump::visibleRect(*row), (Rect{0, 44, 320, 25}));
+    scroller->setContentOffset({0, 85});
+    EXPECT_FALSE(TreeDump::visibleRect(*row));
 }

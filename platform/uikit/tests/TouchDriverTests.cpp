@@ -219,7 +219,7 @@ TEST_F(TouchDriverTest, TheWheelScrollsTheInnermostScrollViewThatCanStillMoveWit
     outer->setContentSize({400, 1000});
     root->view()->addSubview(outer);
     auto inner = Foundation::Object::create<ScrollView>(Rect{0, 0, 400, 200});
-    inner->setContentSize({400, 300});
+    inner->setContentSize({600, 300});
     outer->addSubview(inner);
     auto padInside = pad(inner, {0, 0, 400, 300});
 
@@ -232,6 +232,10 @@ TEST_F(TouchDriverTest, TheWheelScrollsTheInnermostScrollViewThatCanStillMoveWit
     EXPECT_EQ(outer->contentOffset().y, 60) << "then the one around it moves";
     EXPECT_TRUE(driver.scrollWheel({50, 50}, -500));
     EXPECT_EQ(inner->contentOffset().y, 0) << "back up to its top, not past it";
+    EXPECT_TRUE(driver.scrollWheel({50, 50}, CoreGraphics::Point{300, 0}));
+    EXPECT_EQ(inner->contentOffset(), (CoreGraphics::Point{200, 0})) << "sideways to its right end";
+    EXPECT_FALSE(driver.scrollWheel({50, 50}, CoreGraphics::Point{50, 0}))
+        << "nothing around it moves sideways";
 
     EXPECT_FALSE(driver.scrollWheel({600, 900}, 60)) << "no scroll view there";
     EXPECT_TRUE(padInside->seen.empty()) << "a wheel is no touch";

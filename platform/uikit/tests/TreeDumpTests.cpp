@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -137,4 +140,56 @@ TEST(TreeDump, FindsOnlyTheTextsAPersonCanSee)
     EXPECT_EQ(std::static_pointer_cast<Caption>(seen[0])->text, "Сезон 1");
     EXPECT_EQ(TreeDump::visibleRect(*seen[0]), (Rect{10, 10, 50, 20}));
     EXPECT_TRUE(TreeDump::viewsShowingText(nullptr, "Сезон 2").empty());
+}
+
+TEST(TreeDump, TextsHiddenWholeBehindAnOpaqueViewOrWindowAreNotSeen)
+{
+    Testing::ManualClock clock;
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    auto screen = std::make_shared<View>(Rect{0, 0, 320, 480});
+    screen->setBackgroundColor(Color::whiteColor());
+    window->addSubview(screen);
+    screen->addSubview(caption("Под заставкой", {10, 10, 100, 20}));
+    screen->addSubview(caption("Наполовину", {10, 300, 100, 20}));
+    screen->addSubview(caption("Под дымкой", {10, 400, 100, 20}));
+    // Its own opaque child does not hide a view: it is part of what the view shows.
+    auto row = caption("Строка", {0, 200, 320, 40});
+    auto rowBackground = std::make_shared<View>(Rect{0, 0, 320, 40});
+    rowBackground->setBackgroundColor(Color::blackColor());
+    row->addSubview(rowBackground);
+    screen->addSubview(row);
+
+    auto splash = std::make_shared<View>(Rect{0, 0, 320, 100});
+    splash->setBackgroundColor(Color::blackColor());
+    window->addSubview(splash);
+    auto half = std::make_shared<View>(Rect{0, 290, 60, 40}); // covers "Наполовину" in part
+    half->setBackgroundColor(Color::blackColor());
+    window->addSubview(half);
+    auto haze = std::make_shared<View>(Rect{0, 380, 320, 100});
+    haze->setBackgroundColor(Color::colorWithWhite(0, 0.4));
+    window->addSubview(haze);
+
+    auto texts = [] {
+        std::vector<std::string> seen;
+        for (const auto& view : TreeDump::viewsShowingText(nullptr, ""))
+            seen.push_back(std::static_pointer_cast<Caption>(view)->text);
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Наполовину", "Под дымкой", "Строка"}));
+
+    // A see-through cover hides nothing; a later window with an opaque background hides what
+    // lies under it, and a view off the screen is not seen at all.
+    splash->setAlpha(0.5);
+    const double screenHeight = Screen::mainScreen()->bounds().height();
+    auto sheet = std::make_shared<Window>(Rect{0, 180, 320, screenHeight});
+    sheet->setBackgroundColor(Color::whiteColor());
+    sheet->makeKeyAndVisible();
+    sheet->addSubview(caption("Лист", {10, 10, 100, 20}));
+    auto beyond = caption("За экраном", {10, screenHeight - 100, 100, 20}); // below the screen
+    sheet->addSubview(beyond);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Лист", "Под заставкой"}));
+    EXPECT_FALSE(TreeDump::visibleRect(*beyond));
+    EXPECT_EQ(std::static_pointer_cast<Caption>(TreeDump::visibleViews(nullptr).front())->text, "Лист");
 }

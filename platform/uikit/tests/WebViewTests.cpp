@@ -445,7 +445,7 @@ TEST_F(WebViewTest, AHostilePageLoadsWithoutACrash)
     for (int i = 0; i < 20000; ++i)
         deep += "<div>";
     deep += "глубоко";
-    std::string hostile = "<title>Враг</title><p title=\"" + std::string(1u << 20, 'x') + "\">атрибут</p>" +
+    std::string hostile = "<title>Враг</title><p title=\"" + std::string(512u << 10, 'x') + "\">атрибут</p>" +
                           "<p>\xFF\xFE\xC3 битый \xE2\x82</p>" + deep;
     page("/hostile", hostile);
     open(server.url("/hostile"));

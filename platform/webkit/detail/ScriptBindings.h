@@ -51,7 +51,9 @@ public:
     void bodyHandlerChanged(Element& body);
     // Runs the script function of a due timer (after which a one-shot timer is forgotten).
     void runTimer(int id);
-    // Forgets every timer's function (the page stopped them all).
+    // Forgets a timer's function (the page cancelled it), or every timer's (the page stopped
+    // them all).
+    void forgetTimer(int id);
     void forgetTimers();
     // Reports a failed entry into script on the console ("error").
     void reportFailure(const ScriptOutcome& outcome, std::string_view where);

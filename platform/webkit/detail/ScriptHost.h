@@ -39,7 +39,8 @@ public:
     virtual bool write(std::string_view markup) = 0;
     // The script element whose code runs now, or null.
     virtual Element* currentScript() const = 0;
-    // Markup parsed as the content of `context`; scripts in it never run.
+    // Markup parsed as the content of `context`; scripts in it never run. Null when the parse
+    // was cut off (past the parser's working memory or the running script's time).
     virtual std::shared_ptr<DocumentFragment> parseFragment(Element& context, std::string_view markup) = 0;
     virtual std::string serialize(const Node& node, bool outer) = 0;
     // Elements under `root` (not `root` itself) matching `selectors`, in document order;
@@ -49,8 +50,16 @@ public:
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
 
     // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
-    virtual void startTimer(int id, double seconds, bool repeats) = 0;
+    // False when the page may have no more live timers (the timer is not made).
+    virtual bool startTimer(int id, double seconds, bool repeats) = 0;
     virtual void cancelTimer(int id) = 0;
+
+    // A form's submission as its submit() method asks for it (no submit event, no submitter).
+    virtual void submitForm(Element& form) = 0;
+    // document.cookie: the cookies script may read for the document, "name=value; ..."; and
+    // one cookie line script sets.
+    virtual std::string cookies() = 0;
+    virtual void setCookie(std::string_view line) = 0;
 };
 
 } // namespace WebKit

@@ -218,3 +218,19 @@ TEST_F(FormPageTest, SubmittingSendsTheSuccessfulControlsInDocumentOrder)
     EXPECT_TRUE(client.submissions.back().body.empty());
     EXPECT_TRUE(client.navigations.empty());
 }
+
+// Script submits a form as a submit button without a name would: the form's fields go, no
+// submit event fires; only a form has the method.
+TEST_F(FormPageTest, ScriptSubmitsAFormWithoutItsSubmitEvent)
+{
+    auto outcome = page.evaluate("var events = 0; var form = document.getElementsByTagName('form')[0];"
+                                 "form.addEventListener('submit', function () { events++; });"
+                                 "form.submit(); var wrong = 'none';"
+                                 "try { document.body.submit(); } catch (e) { wrong = e.name; }"
+                                 "events + ' ' + wrong");
+    EXPECT_EQ(outcome.value, "0 TypeError") << outcome.error;
+    ASSERT_EQ(client.submissions.size(), 1u);
+    EXPECT_EQ(client.submissions.back().method, "POST");
+    EXPECT_EQ(client.submissions.back().url, "http://127.0.0.1/dir/sent");
+    EXPECT_EQ(client.submissions.back().body, "problem=video&comment=&name=%D0%90%D0%BD%D1%8F&kind=tv");
+}

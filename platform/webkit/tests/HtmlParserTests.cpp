@@ -166,3 +166,31 @@ TEST(HtmlParser, HugeAttributesBrokenUtf8AndNulBytesParse)
     // A tag the parser has no name for keeps the one written, cleaned as text is.
     EXPECT_EQ(document.elementById("odd")->tagName(), "x-\uFFFD\uFFFDtag");
 }
+
+// The parser's own memory is bounded: a parse that needs more (markup of a few kilobytes can
+// make the tree builder copy elements without end), or whose caller asks it to stop, is cut
+// off and gives nothing (a document keeps an empty html, head and body), and the parser is
+// as good as new for the next markup.
+TEST(HtmlParser, AParseThatNeedsMoreThanItsWorkingMemoryOrIsStoppedGivesNothing)
+{
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "<p class=c>x";
+    HtmlParser::Limits small;
+    small.memoryBytes = 1u << 20;
+    Document document;
+    EXPECT_FALSE(HtmlParser::parseDocument(many, document, small));
+    ASSERT_TRUE(document.body());
+    EXPECT_TRUE(document.body()->children().empty());
+    auto div = document.createElement("div");
+    EXPECT_EQ(HtmlParser::parseFragment(many, *div, small), nullptr);
+
+    int asked = 0;
+    HtmlParser::Limits stopped;
+    stopped.stop = [&] { return ++asked == 3; };
+    EXPECT_EQ(HtmlParser::parseFragment(many, *div, stopped), nullptr);
+    EXPECT_EQ(asked, 3);
+
+    EXPECT_TRUE(HtmlParser::parseDocument(many, document));
+    EXPECT_EQ(document.elementsByTagName("p").size(), 20000u);
+}

@@ -27,10 +27,11 @@ Foundation::URLRequestPtr requestFor(const std::string& url)
     return Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(url));
 }
 
-std::optional<LoadedResource> load(const Foundation::URLRequestPtr& request)
+std::optional<LoadedResource> load(const Foundation::URLRequestPtr& request, WebKit::LoadLimits limits = {})
 {
     std::optional<LoadedResource> answer;
-    auto loader = Loader::start(request, [&](LoadedResource resource) { answer = std::move(resource); });
+    auto loader = Loader::start(
+        request, [&](LoadedResource resource) { answer = std::move(resource); }, {}, limits);
     Foundation::RunLoop::main().runUntil([&] { return answer.has_value(); }, 10s);
     return answer;
 }
@@ -116,4 +117,45 @@ TEST(Loader, FilesAreReadFromDisk)
         load(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(dir + "/none.html")));
     ASSERT_TRUE(missing && missing->error);
     EXPECT_EQ(missing->error->code(), -1100);
+}
+
+// A body past the size limit is refused wherever it comes from (announced or only reached by
+// a body without a length), the error naming the limit; a load not done within the time limit
+// fails as timed out, however steadily the server trickles.
+TEST(Loader, BodiesPastTheSizeLimitAndLoadsPastTheTimeLimitFail)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/long", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(5000, 'x'), "text/html");
+    });
+    server.on("GET", "/chunked", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(5000, 'x'), "text/html");
+        w.setChunked(100);
+    });
+    server.on("GET", "/trickle", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(100, 'x'), "text/html");
+        w.setThrottle(1, 100ms);
+    });
+    ASSERT_TRUE(server.start());
+    std::string file = Testing::TestEnvironment::makeTempDir("loader") + "/page.html";
+    ASSERT_TRUE(Foundation::Data::fromString(std::string(5000, 'x')).writeToFile(file, true));
+
+    WebKit::LoadLimits small{4096, 30s};
+    for (const std::string& url : {server.url("/long"), server.url("/chunked"), "file://" + file,
+                                   "data:text/html," + std::string(5000, 'x')}) {
+        auto answer = load(requestFor(url), small);
+        ASSERT_TRUE(answer && answer->error) << url;
+        EXPECT_EQ(answer->error->code(), Foundation::URLErrorDataLengthExceedsMaximum) << url;
+        EXPECT_EQ(answer->error->localizedDescription(),
+                  "The document is larger than the web view's limit of 4096 bytes")
+            << url;
+    }
+    auto within = load(requestFor(server.url("/long")), WebKit::LoadLimits{5000, 30s});
+    ASSERT_TRUE(within);
+    EXPECT_FALSE(within->error);
+    EXPECT_EQ(within->body.size(), 5000u);
+
+    auto slow = load(requestFor(server.url("/trickle")), WebKit::LoadLimits{4096, 500ms});
+    ASSERT_TRUE(slow && slow->error);
+    EXPECT_EQ(slow->error->code(), Foundation::URLErrorTimedOut);
 }

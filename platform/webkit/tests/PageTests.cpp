@@ -1,12 +1,16 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -68,8 +72,8 @@ PageSettings smallLimits()
 {
     PageSettings settings;
     settings.userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26";
-    settings.limits.seconds = 0.3;
-    settings.limits.memoryBytes = 32u << 20;
+    settings.limits.script.seconds = 0.3;
+    settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
 
@@ -337,6 +341,8 @@ namespace {
 void loadAndSettle(Page& page, std::string_view html)
 {
     page.load(html, PageURL);
+    // A large document is parsed on a worker thread first.
+    Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
     Testing::ManualClock::runMainPending();
 }
 
@@ -479,4 +485,172 @@ TEST_F(PageTest, APageBodyRendersAsATemplateWithTheEmbeddedEngine)
                   "document.body.innerHTML = renderedHogan;document.body.innerHTML;"),
               "<h1>Сериал &amp; ко</h1><ul><li>Один</li><li>Два</li></ul>");
     EXPECT_EQ(run("document.getElementsByTagName('li').length"), "2");
+}
+
+// A page has at most its live timers: beyond them a timer is not made (its id is 0, clearing
+// it does nothing) and the console says so once, not once per timer.
+TEST_F(PageTest, TimersBeyondTheLiveLimitAreNotMadeAndTheConsoleSaysSoOnce)
+{
+    buildByScript();
+    EXPECT_EQ(run("var ran = 0, refused = 0; for (var i = 0; i < 2000; ++i) "
+                  "if (!setTimeout(function () { ran++; }, 0)) refused++; clearTimeout(0); refused"),
+              "1000");
+    clock.advanceAndRun(0.1);
+    EXPECT_EQ(run("ran"), "1000");
+    EXPECT_EQ(std::count_if(
+                  client.console.begin(), client.console.end(),
+                  [](const std::string& line) { return line.find("Timer not made") != std::string::npos; }),
+              1);
+    EXPECT_EQ(run("setTimeout(function () { ran++; }, 0) > 0"), "true"); // room again
+}
+
+// A timer whose run is stopped at the time limit is cancelled, an interval too; the page and
+// its other timers go on.
+TEST_F(PageTest, ATimerWhoseRunHitsTheTimeLimitIsCancelled)
+{
+    buildByScript();
+    run("var runs = 0, ticks = 0; setInterval(function () { runs++; for (;;) {} }, 10);"
+        "setInterval(function () { ticks++; }, 10);");
+    clock.advanceAndRun(0.015);
+    clock.advanceAndRun(0.1);
+    EXPECT_EQ(run("runs"), "1");
+    EXPECT_EQ(run("ticks > 5"), "true");
+    EXPECT_FALSE(page.scriptsStopped());
+    EXPECT_TRUE(std::any_of(client.console.begin(), client.console.end(), [](const std::string& line) {
+        return line.find("cancelled: its run was stopped at the time limit") != std::string::npos;
+    }));
+}
+
+// Hitting the time limit again and again stops every script and timer of the page for good,
+// as browsers stop an unresponsive script: the page stays, nothing of its script runs.
+TEST_F(PageTest, APageThatHitsTheTimeLimitAgainAndAgainHasItsScriptsStopped)
+{
+    buildByScript();
+    Testing::LogCapture log;
+    run("var ticks = 0; setInterval(function () { ticks++; }, 10);"
+        "function spin() { setTimeout(spin, 10); for (;;) {} } setTimeout(spin, 10);");
+    for (int i = 0; i < 5; ++i)
+        clock.advanceAndRun(0.02);
+    EXPECT_TRUE(page.scriptsStopped());
+    EXPECT_TRUE(
+        log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 0.3 s "
+                     "3 times"));
+    auto after = page.evaluate("ticks");
+    EXPECT_FALSE(after.ok);
+    EXPECT_TRUE(after.refused);
+    EXPECT_EQ(byId("box").tagName(), "div"); // what the page built stays
+}
+
+// The DOM's nodes and texts count against the page's memory budget, connected or not: a script
+// that builds past it is stopped at once and the page's scripts stay stopped.
+TEST_F(PageTest, TheDomCountsAgainstThePagesMemoryBudget)
+{
+    buildByScript();
+    for (const char* growth :
+         {"document.body.appendChild(document.createElement('div')).textContent = text + i",
+          "keep.push(document.createTextNode(text + i))"}) {
+        FakeClient otherClient;
+        PageSettings settings = smallLimits();
+        settings.limits.script.seconds = 30; // the budget runs out first
+        Page other(otherClient, settings);
+        other.load("<body></body>", PageURL);
+        auto outcome = other.evaluate(std::string("var text = new Array(10241).join('x'), keep = [];"
+                                                  "for (var i = 0;; ++i) { try { ") +
+                                      growth + "; } catch (e) {} }");
+        EXPECT_TRUE(outcome.outOfMemory) << growth;
+        EXPECT_TRUE(other.scriptsStopped()) << growth;
+        EXPECT_LE(*other.document().nodeBytes(), size_t(32u << 20)) << growth;
+        EXPECT_GE(*other.document().nodeBytes(), size_t(16u << 20)) << growth;
+    }
+}
+
+// Markup script hands the parser (innerHTML) is parsed within the parser's working memory:
+// past it the assignment fails with a RangeError and the element keeps what it had.
+TEST(PageMarkupTest, MarkupThatNeedsMoreThanTheParserMayTakeIsRefused)
+{
+    FakeClient client;
+    PageSettings settings = smallLimits();
+    settings.limits.script.seconds = 30; // the parser's memory runs out first
+    Page page(client, settings);
+    page.load("<body><div id=box></div></body>", PageURL);
+    auto outcome = page.evaluate("var box = document.getElementById('box');"
+                                 "var markup = new Array(250001).join('<p class=c>x');"
+                                 "try { box.innerHTML = markup; 'parsed' } catch (e) {"
+                                 "e.name + ' ' + box.childNodes.length }");
+    EXPECT_EQ(outcome.value, "RangeError 0") << outcome.error;
+}
+
+// document.cookie reads and writes the process's cookie store for the document's address:
+// HttpOnly cookies stay hidden from script and cannot be set or replaced by it, a Domain the
+// host is not inside and a Secure cookie from an http page are refused, and a document without
+// an http(s) address has no cookies.
+TEST_F(PageTest, DocumentCookieGoesThroughTheCookieStoreWithinTheOriginRules)
+{
+    buildByScript();
+    auto& store = Foundation::HTTPCookieStorage::sharedHTTPCookieStorage();
+    auto url = *Foundation::URL::fromString(PageURL);
+    auto server = [&](const char* line) {
+        store.setCookies(Foundation::HTTPCookie::cookiesWithResponseHeaderFields({{"Set-Cookie", line}}, url),
+                         url, url);
+    };
+    server("session=s1; Path=/; HttpOnly");
+    server("seen=1; Path=/");
+    run("document.cookie = 'ad=42; Path=/'; document.cookie = 'session=stolen; Path=/';"
+        "document.cookie = 'sneaky=1; Path=/; HttpOnly'; document.cookie = 'away=1; Domain=example.com';"
+        "document.cookie = 'secure=1; Secure';");
+    EXPECT_EQ(run("document.cookie"), "seen=1; ad=42");
+    std::vector<std::string> stored;
+    for (const auto& cookie : store.cookiesForURL(url))
+        stored.push_back(cookie->name() + "=" + cookie->value());
+    EXPECT_EQ(stored, (std::vector<std::string>{"session=s1", "seen=1", "ad=42"}));
+
+    FakeClient blankClient;
+    Page blank(blankClient, smallLimits());
+    blank.load("<body></body>", "about:blank");
+    EXPECT_EQ(blank.evaluate("document.cookie = 'x=1'; document.cookie").value, "");
+}
+
+// Timers due in one turn of the run loop take at most the page's script time per turn; the
+// rest wait for the next turn, after whatever else was due (on the real clock).
+TEST(PageTimersTest, DueTimersYieldTheLoopOnceTheirTimePerTurnIsSpent)
+{
+    FakeClient client;
+    Page page(client, smallLimits());
+    page.load("<body></body>", PageURL);
+    page.evaluate("var ran = 0; for (var i = 0; i < 20; ++i) setTimeout(function () {"
+                  "var end = Date.now() + 5; while (Date.now() < end) {} ran++; }, 0);");
+    std::string ranBeforeOtherWork;
+    Dispatch::Queue::main().async([&] { ranBeforeOtherWork = page.evaluate("ran").value; });
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return page.evaluate("ran").value == "20"; },
+                                                     std::chrono::seconds(10)));
+    EXPECT_NE(ranBeforeOtherWork, "");
+    EXPECT_LT(std::stoi(ranBeforeOtherWork), 20);
+}
+
+// A large document is parsed aside and built in slices: other work of the run loop runs while
+// its scripts run in document order (on the real clock).
+TEST(PageLoadingTest, ALargeDocumentIsParsedAsideAndBuiltInSlices)
+{
+    std::string html = "<html><body><script>var order = [];</script>";
+    for (int i = 0; i < 20; ++i)
+        html += "<p>" + std::string(16000, 'x') +
+                "</p><script>var end = Date.now() + 5; while (Date.now() < end) "
+                "{} order.push(" +
+                std::to_string(i) + ");</script>";
+    html += "</body></html>";
+    FakeClient client;
+    Page page(client, smallLimits());
+    page.load(html, PageURL);
+    EXPECT_EQ(page.evaluate("typeof order").value, "undefined");
+    std::vector<int> seen;
+    auto probe = Foundation::Timer::create(0.001, true, [&](Foundation::Timer&) {
+        seen.push_back(
+            std::atoi(page.evaluate("typeof order == 'undefined' ? -1 : order.length").value.c_str()));
+    });
+    Foundation::RunLoop::main().addTimer(probe);
+    ASSERT_TRUE(
+        Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(10)));
+    probe->invalidate();
+    EXPECT_EQ(page.evaluate("order.join()").value, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19");
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int length) { return length > 0 && length < 20; }));
 }

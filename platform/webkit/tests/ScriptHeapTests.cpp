@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 using WebKit::ScriptHeap;
 using WebKit::ScriptLimits;
@@ -89,14 +90,63 @@ TEST(ScriptHeap, ARunawayScriptIsStoppedEvenIfItCatchesAndTheHeapStaysUsable)
     EXPECT_EQ(after.value, "42");
 }
 
-TEST(ScriptHeap, TheMemoryCapFailsTheScriptNotTheProcess)
+// Spending the cap stops the script at once, even one that catches (no collection after
+// collection for allocations that cannot succeed), the heap staying within its reserve; once
+// what the script held is garbage the heap runs scripts again.
+TEST(ScriptHeap, TheMemoryCapStopsTheScriptNotTheProcess)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 4u << 20, .seconds = 30});
+    std::vector<bool> stops;
+    heap.setStopHandler([&](bool memory) { stops.push_back(memory); });
+    auto outcome = heap.run("(function () { var keep = []; for (;;) { try { "
+                            "keep.push('x'.repeat(1000) + keep.length); } catch (e) {} } })()");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(outcome.outOfMemory);
+    EXPECT_LE(heap.bytesInUse(), size_t(4u << 20) + (size_t(4u << 20) / 8));
+    EXPECT_EQ(stops, std::vector<bool>{true});
+    EXPECT_EQ(heap.evaluate("'usable'").value, "usable");
+    EXPECT_EQ(heap.timeLimitHits(), 0);
+}
+
+// Memory the heap's owner keeps for its script counts against the cap: a native that pushes it
+// past the cap stops the script, and so does the cap still spent when the next one begins.
+TEST(ScriptHeap, MemoryKeptOutsideTheHeapCountsAgainstTheCap)
 {
     ScriptHeap heap(ScriptLimits{.memoryBytes = 4u << 20, .seconds = 5});
-    auto outcome = heap.run("var keep = []; for (;;) keep.push(new Array(1000).join('x') + keep.length);");
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(outcome.stopped);
-    EXPECT_LE(heap.bytesInUse(), size_t(4u << 20));
-    EXPECT_EQ(heap.evaluate("keep = null; 'freed'").value, "freed");
+    size_t outside = 0;
+    heap.countAlso(&outside);
+    duk_context* context = heap.context();
+    duk_push_global_object(context);
+    heap.defineFunction(
+        -1, "grow",
+        [&](duk_context*) {
+            outside += 1u << 20;
+            return duk_ret_t(0);
+        },
+        0);
+    duk_pop(context);
+    auto outcome = heap.run("var calls = 0; for (;;) { try { grow(); calls++; } catch (e) {} }");
+    EXPECT_TRUE(outcome.outOfMemory);
+    EXPECT_TRUE(heap.evaluate("calls").outOfMemory);
+    outside = 0;
+    EXPECT_EQ(heap.evaluate("calls").value, "3");
+}
+
+// The time limit holds inside the engine's built-ins too: walking a huge array-like and a
+// regular expression that backtracks for ever are stopped like a loop in script.
+TEST(ScriptHeap, BuiltInsThatRunForeverAreStoppedAtTheLimit)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.2});
+    for (const char* source : {"[].indexOf.call({length: 2e9}, 1)", "[].reverse.call({length: 2e9})",
+                               "/(x+x+)+y/.test('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx')",
+                               "try { [].lastIndexOf.call({length: 2e9}, 1) } catch (e) {} for (;;) {}"}) {
+        auto outcome = heap.run(source, "builtin.js");
+        EXPECT_TRUE(outcome.stopped) << source;
+        EXPECT_FALSE(outcome.ok) << source;
+    }
+    EXPECT_EQ(heap.timeLimitHits(), 4);
+    EXPECT_EQ(heap.evaluate("6 * 7").value, "42");
 }
 
 TEST(ScriptHeap, DateFollowsTheSystemClock)

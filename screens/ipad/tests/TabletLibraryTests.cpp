@@ -26,8 +26,6 @@
 
 namespace {
 
-using TabletShowPage = LibraryTesting::LibraryShowPage<"TVShowItemViewController_iPad">;
-
 class TabletLibraryTest : public LibraryTesting::LibraryScreensTest {
 protected:
     void SetUp() override
@@ -85,7 +83,7 @@ protected:
 
 TEST_F(TabletLibraryTest, AFirstLaunchShowsTheFavouritesNewestFirstAndAPosterOpensTheShowPageInFavouritesMode)
 {
-    TabletShowPage::registerUnderName();
+    ShowPageTesting::installShowPage(DeviceFamily::Kind::Tablet);
     addFavourite(1, "Старый", 100);
     addFavourite(2, "Новый", 200);
     addArtwork(3, 1, "Не в избранном");
@@ -100,9 +98,11 @@ TEST_F(TabletLibraryTest, AFirstLaunchShowsTheFavouritesNewestFirstAndAPosterOpe
     auto tapped = driver.tapText("Новый");
     ASSERT_TRUE(tapped.ok) << tapped.message;
     driver.runUntilIdle();
-    EXPECT_EQ(libraryTab()->viewControllers().back()->className(), "TVShowItemViewController_iPad");
-    EXPECT_EQ(LibraryTesting::showPageLog(),
-              (std::vector<std::string>{"setFavMode: 1", "showDetailsForTVShow: Новый"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ShowPageTesting::RecordingShowPage>(
+        libraryTab()->viewControllers().back()));
+    EXPECT_EQ(ShowPageTesting::showPageLog(),
+              (std::vector<std::string>{"setFavMode: 1", "view loaded", "setViewedSeason: <null>",
+                                        "showDetailsForTVShow: Новый (pushed)", "updateTVshowInfo"}));
 }
 
 TEST_F(TabletLibraryTest, WithoutFavouritesTheGridSaysTheCollectionIsEmpty)

@@ -14,8 +14,6 @@
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/NavigationController.h"
@@ -26,6 +24,7 @@
 #include "toolkit/NewsBadgeView.h"
 #include "toolkit/NewsCell_iPad.h"
 #include "toolkit/tests/GridTestSupport.h"
+#include "toolkit/tests/ShowPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +36,6 @@
 
 namespace {
 
-// What the stand-in show page was told, in order.
-std::vector<std::string> s_tabletPageCalls;
-
-// The show page as the catalogue opens it by class name.
-struct TabletNewsShowPage
-    : Foundation::Named<TabletNewsShowPage, "TVShowItemViewController_iPad", UIKit::ViewController> {
-    // The real page's nib is not this stand-in's.
-    void loadView() override { setView(std::make_shared<UIKit::View>()); }
-};
-
-void registerTabletNewsShowPage()
-{
-    Runtime::registerClass<TabletNewsShowPage>({.factory = Runtime::factoryOf<TabletNewsShowPage>()});
-    Runtime::registerMethod(
-        TabletNewsShowPage::staticClassName(), "showDetailsForTVShow:",
-        Runtime::methodOf<TabletNewsShowPage>([](TabletNewsShowPage&, const Foundation::Array& arguments) {
-            s_tabletPageCalls.push_back(arguments.at(0).objectAs<Artwork>()->title());
-        }));
-}
-
 class TabletNewsTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPad> {
 protected:
     void SetUp() override
@@ -65,7 +44,7 @@ protected:
         Foundation::UserDefaults::standardUserDefaults()->setInteger(2, kMovieNewsBadgeKey);
         ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::tablet(), [] {
             Screens_iPad::registerClasses();
-            registerTabletNewsShowPage();
+            ShowPageTesting::installShowPage(DeviceFamily::Kind::Tablet);
         }));
         ASSERT_TRUE(ScreensDemoTesting::importDemoCatalogue(demo));
         driver.runUntilIdle();
@@ -200,8 +179,9 @@ TEST_F(TabletNewsTest, ATileOpensItsShowPageInTheCatalogueTabInPlaceOfThePageSho
                     ->isSelected())
         << "the side menu marks the catalogue";
     ASSERT_EQ(tab(0)->viewControllers().size(), 2u) << "the catalogue, then the new page alone";
-    EXPECT_TRUE(std::dynamic_pointer_cast<TabletNewsShowPage>(tab(0)->viewControllers().back()));
-    EXPECT_EQ(s_tabletPageCalls, (std::vector<std::string>{other, titles[0]}));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ShowPageTesting::RecordingShowPage>(tab(0)->viewControllers().back()));
+    EXPECT_EQ(ShowPageTesting::shownShows(), (std::vector<std::string>{other, titles[0]}));
 }
 
 } // namespace

@@ -82,8 +82,11 @@ TEST_F(TabletWebPopupTest, TheReportLoadsFromTheServerAtItsExactAddressOverAWipe
     ASSERT_NO_FATAL_FAILURE(ScreensDemoTesting::fillProblemReport(driver, *web, "Нет звука"));
     snapshot("report-tablet-filled.png");
     EXPECT_EQ(ScreensDemoTesting::sendProblemReport(driver, *web), "Спасибо");
-    EXPECT_TRUE(log.contains("demo: POST /api/kelmora/report_problem/?type=tv&id=" +
-                             std::to_string(demo.catalogue().shows().front().id) + "&version=1.0 200"));
+    // The server logs an exchange once its answer has gone out, so the line may come a moment
+    // after the page has it.
+    const std::string posted = "demo: POST /api/kelmora/report_problem/?type=tv&id=" +
+                               std::to_string(demo.catalogue().shows().front().id) + "&version=1.0 200";
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return log.contains(posted); }));
     snapshot("report-tablet-sent.png");
 }
 

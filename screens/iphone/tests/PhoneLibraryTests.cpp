@@ -25,8 +25,6 @@
 
 namespace {
 
-using PhoneShowPage = LibraryTesting::LibraryShowPage<"TVShowItemViewController_iPhone">;
-
 class PhoneLibraryTest : public LibraryTesting::LibraryScreensTest {
 protected:
     void SetUp() override
@@ -77,7 +75,7 @@ protected:
 
 TEST_F(PhoneLibraryTest, TheFavouritesStandThreeARowAndAPosterOpensThePhoneShowPageInFavouritesMode)
 {
-    PhoneShowPage::registerUnderName();
+    ShowPageTesting::installShowPage(DeviceFamily::Kind::Phone);
     for (int32_t id = 1; id <= 4; ++id)
         addFavourite(id, "Сериал " + std::to_string(id), 100 * id);
     openLibrary();
@@ -92,9 +90,11 @@ TEST_F(PhoneLibraryTest, TheFavouritesStandThreeARowAndAPosterOpensThePhoneShowP
 
     ASSERT_TRUE(driver.tapText("Сериал 4").ok);
     driver.runUntilIdle();
-    EXPECT_EQ(libraryTab()->viewControllers().back()->className(), "TVShowItemViewController_iPhone");
-    EXPECT_EQ(LibraryTesting::showPageLog(),
-              (std::vector<std::string>{"setFavMode: 1", "showDetailsForTVShow: Сериал 4"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ShowPageTesting::RecordingShowPage>(
+        libraryTab()->viewControllers().back()));
+    EXPECT_EQ(ShowPageTesting::showPageLog(),
+              (std::vector<std::string>{"setFavMode: 1", "view loaded", "setViewedSeason: <null>",
+                                        "showDetailsForTVShow: Сериал 4 (pushed)", "updateTVshowInfo"}));
 }
 
 TEST_F(PhoneLibraryTest, TheFilesStandTwoARowUnderTheirShowAndEmptyTheySayTheCollectionIsEmpty)

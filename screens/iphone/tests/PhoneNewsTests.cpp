@@ -14,8 +14,6 @@
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/runtime/Class.h"
-#include "platform/runtime/Messages.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Painter.h"
@@ -23,6 +21,7 @@
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/NewsBadgeView.h"
+#include "toolkit/tests/ShowPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +31,6 @@
 
 namespace {
 
-// What the stand-in show page was told, in order.
-std::vector<std::string> s_phonePageCalls;
-
-// The show page as the phone's catalogue opens it by class name.
-struct PhoneNewsShowPage
-    : Foundation::Named<PhoneNewsShowPage, "TVShowItemViewController_iPhone", UIKit::ViewController> {
-    // The real page's nib is not this stand-in's.
-    void loadView() override { setView(std::make_shared<UIKit::View>()); }
-};
-
-void registerPhoneNewsShowPage()
-{
-    Runtime::registerClass<PhoneNewsShowPage>({.factory = Runtime::factoryOf<PhoneNewsShowPage>()});
-    Runtime::registerMethod(
-        PhoneNewsShowPage::staticClassName(), "showDetailsForTVShow:",
-        Runtime::methodOf<PhoneNewsShowPage>([](PhoneNewsShowPage&, const Foundation::Array& arguments) {
-            s_phonePageCalls.push_back(arguments.at(0).objectAs<Artwork>()->title());
-        }));
-}
-
 class PhoneNewsTest : public ScreensDemoTesting::FamilyDemoTest<DeviceFamily_iPhone> {
 protected:
     void SetUp() override
@@ -60,7 +39,7 @@ protected:
         Foundation::UserDefaults::standardUserDefaults()->setInteger(2, kMovieNewsBadgeKey);
         ASSERT_NO_FATAL_FAILURE(launch(System::DeviceProfile::phone(), [] {
             Screens_iPhone::registerClasses();
-            registerPhoneNewsShowPage();
+            ShowPageTesting::installShowPage(DeviceFamily::Kind::Phone);
         }));
         ASSERT_TRUE(ScreensDemoTesting::importDemoCatalogue(demo));
         driver.runUntilIdle();
@@ -156,7 +135,7 @@ TEST_F(PhoneNewsTest, ARowOpensItsShowPageInTheCatalogueTabInPlaceOfThePageShown
                              NewsTypeTV);
     ASSERT_TRUE(driver.tapText("Пропавший").ok);
     EXPECT_EQ(tabs->selectedIndex(), 2u);
-    EXPECT_EQ(s_phonePageCalls, std::vector<std::string>{other});
+    EXPECT_EQ(ShowPageTesting::shownShows(), std::vector<std::string>{other});
 
     NewsModel::sharedModel()->requestTVNews();
     auto tapped = driver.tapText(titles[0]);
@@ -165,8 +144,9 @@ TEST_F(PhoneNewsTest, ARowOpensItsShowPageInTheCatalogueTabInPlaceOfThePageShown
     EXPECT_EQ(tabs->selectedIndex(), 0u);
     EXPECT_TRUE(tabs->btn1()->isSelected()) << "the bar marks the catalogue";
     ASSERT_EQ(tab(0)->viewControllers().size(), 2u) << "the catalogue, then the new page alone";
-    EXPECT_TRUE(std::dynamic_pointer_cast<PhoneNewsShowPage>(tab(0)->viewControllers().back()));
-    EXPECT_EQ(s_phonePageCalls, (std::vector<std::string>{other, titles[0]}));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ShowPageTesting::RecordingShowPage>(tab(0)->viewControllers().back()));
+    EXPECT_EQ(ShowPageTesting::shownShows(), (std::vector<std::string>{other, titles[0]}));
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "toolkit/ActivityIndicatorView.h"
 #include "toolkit/EpisodeCell.h"
 #include "toolkit/EpisodeView.h"
+#include "toolkit/FavouriteShows.h"
 #include "toolkit/SeasonSelectorButton.h"
 #include "toolkit/ShadeActivityView.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
@@ -445,7 +446,7 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->activityLabel()->text(), Foundation::localizedString("Added to fav"));
     EXPECT_EQ(overlay->originalView(), page->view()->window());
-    clock.advanceAndRun(Page::AlertDuration + 0.5);
+    clock.advanceAndRun(FavouriteShows::ConfirmationDuration + 0.5);
     EXPECT_EQ(ShadeActivityView::currentActivityView(), nullptr);
     EXPECT_EQ(favouriteIcon(*page), "navigationRemoveFromFavButton");
 
@@ -457,11 +458,11 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
               Foundation::localizedString("Removed from fav"));
     EXPECT_EQ(favouriteIcon(*page), "navigationAddToFavButton");
     EXPECT_EQ(topPage(), page);
-    clock.advanceAndRun(Page::AlertDuration + 0.5);
+    clock.advanceAndRun(FavouriteShows::ConfirmationDuration + 0.5);
 
     // Opened from the favourites, it returns to the root of its tab.
     ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
-    clock.advanceAndRun(Page::AlertDuration + 0.5);
+    clock.advanceAndRun(FavouriteShows::ConfirmationDuration + 0.5);
     page->setFavMode(true);
     ASSERT_TRUE(driver.tapView(icons(*page)[0]).ok);
     clock.advanceAndRun(1);
@@ -471,11 +472,12 @@ TEST_F(PhoneShowPageTest, TheFavouriteIconsToggleTheShowAndOnlyTheFavouritesPage
 TEST_F(PhoneShowPageTest, TheProblemReportIsPresentedInItsOwnNavigationWithTheShowsAddress)
 {
     addShow(7, "Альфа", 1);
-    auto movie = addArtwork(8, 0, "Фильм");
     details.answer("1", episodesAnswer(1, "Серия"));
     launch();
     auto page = openFromCatalogue("Альфа");
     ASSERT_TRUE(loaded(*page));
+    // The type is "tv" whatever the record says.
+    page->viewedShow()->setType(0);
 
     ASSERT_TRUE(driver.tapView(icons(*page)[1]).ok);
     driver.runUntilIdle();
@@ -491,9 +493,6 @@ TEST_F(PhoneShowPageTest, TheProblemReportIsPresentedInItsOwnNavigationWithTheSh
     ASSERT_FALSE(version.empty());
     EXPECT_EQ(report->webURL(),
               details.server.origin() + "/api/kelmora/report_problem/?type=tv&id=7&version=" + version);
-    // The type is "tv" whatever the record says.
-    EXPECT_EQ(Page::reportProblemAddress(*movie),
-              details.server.origin() + "/api/kelmora/report_problem/?type=tv&id=8&version=" + version);
 }
 
 TEST_F(PhoneShowPageTest, TheMoreButtonPushesTheFullDescription)
@@ -557,7 +556,6 @@ TEST_F(PhoneShowPageTest, ADemoShowsPageAndItsWheel)
     std::printf("snapshots in %s\n", folder.c_str());
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
-
 
 // A banner address that makes no address (a space, Cyrillic letters) ends as a failed download
 // does: the stand-in banner, the spinner stopped.

@@ -125,8 +125,11 @@ TEST_F(PhoneWebScreensTest, TheProblemReportIsFilledInAndSentByTouch)
     driver.wait(0.5);
 
     EXPECT_EQ(ScreensDemoTesting::sendProblemReport(driver, *web), "Спасибо");
-    EXPECT_TRUE(log.contains("demo: POST /api/kelmora/report_problem/?type=tv&id=" +
-                             std::to_string(demo.catalogue().shows().back().id) + "&version=1.0 200"));
+    // The server logs an exchange once its answer has gone out, so the line may come a moment
+    // after the page has it.
+    const std::string posted = "demo: POST /api/kelmora/report_problem/?type=tv&id=" +
+                               std::to_string(demo.catalogue().shows().back().id) + "&version=1.0 200";
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return log.contains(posted); }));
     EXPECT_TRUE(web->canGoBack());
     snapshot("report-phone-sent.png");
 }

@@ -5,31 +5,38 @@
 // program itself, each launch a process of its own.
 #include "tools/kelmora/DemoServerAddress.h"
 #include "tools/kelmora/ShellOptions.h"
+#include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/PropertyList.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
+#include "toolkit/RatingPrompt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,7 +75,6 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--tour", "--until-catalogue"}, "--tour and --until-catalogue", "choose one"},
         {{"--server", "http://127.0.0.1:1", "--port", "5"}, "--port", "does not run with --server"},
         {{"--snapshot", ""}, "--snapshot \"\"", "empty"},
-        {{"--screen", "catalogue"}, "--screen \"catalogue\"", "the only test screen is grid"},
         {{"--tour", "--screen", "grid"}, "--screen", "not in the job of --tour"},
         {{"--until-catalogue", "--window"}, "--script and --window", "not the job of --until-catalogue"},
         {{"--tour", "--script", "s.txt"}, "--script and --window", "not the job of --tour"},
@@ -79,6 +85,28 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         EXPECT_FALSE(ShellOptions::parse(c.arguments, &error)) << c.arguments[0];
         EXPECT_THAT(error, HasSubstr(c.named));
         EXPECT_THAT(error, HasSubstr(c.reason));
+    }
+}
+
+TEST(ShellOptionsTest, TestScreensAreTheTablesRowsAndAnUnknownNameFailsWithTheirList)
+{
+    std::string usage = ShellOptions::usage();
+    for (const TestScreen& screen : TestScreen::all()) {
+        auto options = ShellOptions::parse({"--screen", screen.name}, nullptr);
+        ASSERT_TRUE(options) << screen.name;
+        EXPECT_EQ(options->screen, screen.name);
+        EXPECT_EQ(TestScreen::named(screen.name), &screen);
+        EXPECT_THAT(usage, HasSubstr(std::string(screen.name) + " ")) << "--help lists " << screen.name;
+        EXPECT_THAT(usage, HasSubstr(screen.summary));
+    }
+    // Case and surrounding spaces matter: a name is a row's name exactly.
+    for (const char* unknown : {"catalogue", "Grid", "grid ", ""}) {
+        std::string error;
+        EXPECT_FALSE(ShellOptions::parse({"--screen", unknown}, &error)) << unknown;
+        EXPECT_THAT(error, HasSubstr("--screen \"" + std::string(unknown) + "\": no such test screen"));
+        for (const TestScreen& screen : TestScreen::all())
+            EXPECT_THAT(error, HasSubstr(screen.name));
+        EXPECT_EQ(TestScreen::named(unknown), nullptr);
     }
 }
 
@@ -159,19 +187,30 @@ struct ShellRun {
     }
 };
 
+// Numbers the runs of a test, each with its own output folder.
+int s_runs = 0;
+
 std::string readFile(const std::string& path)
 {
     std::optional<Foundation::Data> bytes = Foundation::Data::contentsOfFile(path);
     return bytes ? bytes->toString() : std::string();
 }
 
-// Runs the shell with the arguments (and the environment, this process's by default) until it
-// ends, or kills it after `limit`.
-ShellRun runShell(const std::vector<std::string>& arguments,
-                  std::optional<std::vector<std::string>> environment = {},
-                  std::chrono::seconds limit = std::chrono::seconds(100))
+// A shell started and not yet waited for: its process and the folder holding its output.
+struct StartedShell {
+    pid_t pid = 0;
+    std::string folder;
+    std::string error; // why it could not start
+};
+
+// Starts the shell with the arguments (and the environment, this process's by default), as
+// the user `user` when one is given (which needs root), its output going to files.
+StartedShell startShell(const std::vector<std::string>& arguments,
+                        std::optional<std::vector<std::string>> environment = {},
+                        std::optional<uid_t> user = {})
 {
-    std::string folder = Testing::TestEnvironment::makeTempDir("run");
+    StartedShell started;
+    started.folder = Testing::TestEnvironment::makeTempDir("run-" + std::to_string(s_runs++));
     std::vector<std::string> all = {KELMORA_SHELL};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv, envp;
@@ -183,37 +222,70 @@ ShellRun runShell(const std::vector<std::string>& arguments,
             envp.push_back(e.data());
         envp.push_back(nullptr);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = ::open((started.folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err = ::open((started.folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!user) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_adddup2(&actions, err, 2);
+        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(),
+                        environment ? envp.data() : environ) != 0)
+            started.pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    } else {
+        // Only calls that are safe in the child of a threaded process, up to the exec.
+        started.pid = ::fork();
+        if (started.pid == 0) {
+            if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)
+                ::_exit(126);
+            ::execve(argv[0], argv.data(), environment ? envp.data() : environ);
+            ::_exit(127);
+        }
+        started.pid = std::max(started.pid, pid_t(0));
+    }
+    for (int fd : {in, out, err})
+        ::close(fd);
+    if (!started.pid)
+        started.error = "could not start " + all[0];
+    return started;
+}
+
+// Waits for a started shell to end, or kills it after `limit`.
+ShellRun finishShell(const StartedShell& started, std::chrono::seconds limit = std::chrono::seconds(100))
+{
     ShellRun run;
-    if (spawned != 0) {
-        run.err = "could not start " + all[0];
+    if (!started.pid) {
+        run.err = started.error;
         return run;
     }
     auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    while (::waitpid(started.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            ::kill(started.pid, SIGKILL);
+            ::waitpid(started.pid, &status, 0);
             status = -1;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(folder + "/out");
-    run.err = readFile(folder + "/err");
+    run.out = readFile(started.folder + "/out");
+    run.err = readFile(started.folder + "/err");
     return run;
+}
+
+// Runs the shell with the arguments (and the environment, this process's by default) until it
+// ends, or kills it after `limit`.
+ShellRun runShell(const std::vector<std::string>& arguments,
+                  std::optional<std::vector<std::string>> environment = {},
+                  std::chrono::seconds limit = std::chrono::seconds(100))
+{
+    return finishShell(startShell(arguments, std::move(environment)), limit);
 }
 
 // This process's environment with the variables named taken out (and others added).
@@ -283,10 +355,26 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
 {
     ShellRun help = runShell({"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    for (const char* option : {"--home DIR", "--server URL", "--port N", "--device ipad|iphone",
-                               "--for SECONDS", "--until-catalogue", "--tour", "--watch SECONDS",
-                               "--self-check", "--version", "--help", "~/.kelmora", "--script FILE",
-                               "expect TEXT", "await TEXT", "--snapshot DIR", "--window", "Exit status"})
+    for (const char* option : {"--home DIR",
+                               "--server URL",
+                               "--port N",
+                               "--device ipad|iphone",
+                               "--for SECONDS",
+                               "--until-catalogue",
+                               "--tour",
+                               "--watch SECONDS",
+                               "--self-check",
+                               "--version",
+                               "--help",
+                               "~/.kelmora",
+                               "--script FILE",
+                               "expect TEXT",
+                               "await TEXT",
+                               "swipe up|down|left|right",
+                               "scroll up|down|left|right POINTS",
+                               "--snapshot DIR",
+                               "--window",
+                               "Exit status"})
         EXPECT_THAT(help.out, HasSubstr(option));
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -654,6 +742,195 @@ TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
     EXPECT_THAT(run.out, HasSubstr("kelmora: window 768x1024\n"));
     EXPECT_THAT(run.out, HasSubstr("kelmora: window ended after "));
     EXPECT_THAT(run.out, Not(HasSubstr("after 0 frames")));
+}
+
+// ---------------------------------------------------------------------------------------
+// The home, the alerts, a second shell, the paths and the splash
+
+TEST(ShellProgramTest, ABrokenHomeIsRefusedNamingItAndTheCause)
+{
+    const std::string root = Testing::TestEnvironment::makeTempDir("homes");
+    const std::string file = root + "/file";
+    ASSERT_TRUE(Foundation::Data::fromString("not a folder").writeToFile(file, true));
+    std::filesystem::create_directories(root + "/library-file");
+    ASSERT_TRUE(Foundation::Data::fromString("").writeToFile(root + "/library-file/Library", true));
+    struct Case {
+        std::string home;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {file, "it is a file, not a folder"},
+        {file + "/home", "cannot make it (Not a directory)"},
+        {root + "/library-file", "Library is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        ShellRun run = runShell({"--home", c.home, "--port", "0", "--for", "1"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(run.lastErrorLine(), "kelmora: the app home " + c.home + " cannot be used: " + c.cause);
+        EXPECT_THAT(run.out, Not(HasSubstr("demo server"))) << "nothing is launched";
+    }
+
+    // A folder that cannot be written in; no permission stops root, so the shell then runs as
+    // nobody.
+    std::string outer = "/tmp/kelmora-readonly-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(outer.data()));
+    ::chmod(outer.c_str(), 0755);
+    const std::string home = outer + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0555), 0);
+    ::chmod(home.c_str(), 0555);
+    std::optional<uid_t> user;
+    if (::geteuid() == 0)
+        user = 65534;
+    ShellRun readOnly = finishShell(startShell({"--home", home, "--port", "0", "--for", "1"}, {}, user));
+    EXPECT_EQ(readOnly.status, 1) << readOnly.out << readOnly.err;
+    EXPECT_EQ(readOnly.lastErrorLine(),
+              "kelmora: the app home " + home + " cannot be used: cannot write in it (Permission denied)");
+    std::filesystem::remove_all(outer);
+}
+
+TEST(ShellProgramTest, AHeadlessRunWritesEveryAlertItShows)
+{
+    // A home whose rating prompt is due at the next launch: an alert that no family shows.
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+    ASSERT_TRUE(info);
+    const std::string preferences = home + "/Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    auto prompt = Foundation::PropertyList::toData(
+        Foundation::Dictionary{{RatingPrompt::UseCountKey, RatingPrompt::UsesUntilPrompt - 1}});
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(prompt->writeToFile(
+        preferences + "/" + (*info)["CFBundleIdentifier"].stringValue() + ".plist", true));
+
+    // The server cannot be reached, which the screen does not say; the alert it shows is written.
+    const std::string server = "http://127.0.0.1:" + std::to_string(refusedPort());
+    ShellRun run = runShell({"--home", home, "--server", server, "--for", "3"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line =
+        "kelmora: alert " + std::string(RatingPrompt::AlertTitle) + ": " + RatingPrompt::AlertMessage + "\n";
+    EXPECT_THAT(run.out, HasSubstr(line));
+    EXPECT_EQ(run.out.find("kelmora: alert"), run.out.rfind("kelmora: alert")) << "once";
+}
+
+TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    StartedShell first = startShell({"--home", home, "--port", "0", "--for", "60"});
+    ASSERT_TRUE(first.pid) << first.error;
+    // Running once its demo server is up.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readFile(first.folder + "/out").find("kelmora: demo server on") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_THAT(readFile(first.folder + "/out"), HasSubstr("kelmora: demo server on"))
+        << "the first shell did not start within a minute";
+
+    ShellRun second = runShell({"--home", home, "--port", "0", "--for", "0"});
+    EXPECT_EQ(second.status, 1) << second.out << second.err;
+    EXPECT_EQ(second.lastErrorLine(), "kelmora: the app home " + home +
+                                          " is in use by another kelmora (process " +
+                                          std::to_string(first.pid) +
+                                          "): end that one first, or choose another home with --home DIR");
+    EXPECT_THAT(second.out, Not(HasSubstr("demo server")));
+
+    // The lock of a process that died blocks nobody, though its file stays.
+    ::kill(first.pid, SIGKILL);
+    finishShell(first);
+    ShellRun third = runShell({"--home", home, "--port", "0", "--for", "0"});
+    EXPECT_EQ(third.status, 0) << third.out << third.err;
+}
+
+TEST(ShellProgramTest, ABadScriptOrSnapshotPathIsNamedBeforeTheHomeIsTouched)
+{
+    const std::string root = Testing::TestEnvironment::makeTempDir("paths");
+    const std::string file = root + "/file";
+    ASSERT_TRUE(Foundation::Data::fromString("wait 1\n").writeToFile(file, true));
+    const std::string home = root + "/home";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--script", root + "/missing.txt"},
+         "kelmora: cannot read the script " + root + "/missing.txt: No such file or directory"},
+        {{"--snapshot", file + "/shots"},
+         "kelmora: --snapshot \"" + file + "/shots\": " + file + " is a file, not a folder"},
+        {{"--script", file, "--snapshot", file},
+         "kelmora: --snapshot \"" + file + "\": " + file + " is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--home", home, "--port", "0", "--for", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ShellRun run = runShell(arguments);
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.lastErrorLine(), c.line);
+        EXPECT_FALSE(std::filesystem::exists(home)) << c.line;
+    }
+}
+
+// The alpha of the launch splash's view in a snapshot's dump, when it is there.
+std::optional<double> splashAlpha(const Foundation::Value& view)
+{
+    if (view["controller"]["class"].stringValue() == "SplashViewController")
+        return view["alpha"].doubleValue();
+    for (const Foundation::Value& subview : view["subviews"].array())
+        if (auto alpha = splashAlpha(subview))
+            return alpha;
+    return std::nullopt;
+}
+
+TEST(ShellProgramTest, AScriptSeesNothingUnderTheLaunchSplash)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    const std::string folder = Testing::TestEnvironment::makeTempDir("script");
+    const std::string script = folder + "/splash.txt";
+    // The shell's own tab is drawn from the start, behind the splash: seen once the splash goes.
+    ASSERT_TRUE(Foundation::Data::fromString("await Сериалы\ntap Сериалы\n").writeToFile(script, true));
+    ShellRun shown = runShell({"--home", home, "--port", "0", "--script", script});
+    EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+
+    ASSERT_TRUE(Foundation::Data::fromString("snapshot covered\nexpect Сериалы\n").writeToFile(script, true));
+    ShellRun covered = runShell({"--home", home, "--port", "0", "--script", script, "--snapshot", folder});
+    std::optional<double> splash;
+    const Foundation::Value dump = JSONValue(readFile(folder + "/covered.json"));
+    for (const Foundation::Value& window : dump["windows"].array())
+        if (!splash)
+            splash = splashAlpha(window);
+    if (splash != 1.0)
+        GTEST_SKIP() << "the launch outlasted the splash on this machine: " << covered.out;
+    EXPECT_EQ(covered.status, 1) << covered.out << covered.err;
+    EXPECT_EQ(covered.lastErrorLine(),
+              "kelmora: " + script + ":2: expect Сериалы: no visible view shows \"Сериалы\"");
+}
+
+// ---------------------------------------------------------------------------------------
+// The README
+
+TEST(ShellProgramTest, TheReadmeNamesEveryFuzzingHarnessAndItsProgramsAreBuiltWithTheShell)
+{
+    const std::string source = Testing::TestEnvironment::sourceDir();
+    const std::string readme = readFile(source + "/README.md");
+    const std::string fuzzers = readFile(source + "/fuzz/CMakeLists.txt");
+    ASSERT_FALSE(readme.empty());
+    const std::regex harness(R"((?:^|\n)kelmora_add_fuzzer\(([a-z0-9-]+))");
+    std::vector<std::string> harnesses, unnamed;
+    for (std::sregex_iterator it(fuzzers.begin(), fuzzers.end(), harness), end; it != end; ++it) {
+        harnesses.push_back((*it)[1].str());
+        if (readme.find("`" + harnesses.back() + "`") == std::string::npos)
+            unnamed.push_back(harnesses.back());
+    }
+    EXPECT_GT(harnesses.size(), 10u);
+    EXPECT_THAT(unnamed, ::testing::IsEmpty()) << "harnesses the README does not name";
+
+    // What the README runs from the build is built along with the shell (./run builds the shell).
+    const std::string bin = std::filesystem::path(KELMORA_SHELL).parent_path().string();
+    const std::regex program(R"(build/dev/bin/([a-z_-]+))");
+    std::vector<std::string> unbuilt;
+    for (std::sregex_iterator it(readme.begin(), readme.end(), program), end; it != end; ++it)
+        if (!std::filesystem::exists(bin + "/" + (*it)[1].str()))
+            unbuilt.push_back((*it)[1].str());
+    EXPECT_THAT(unbuilt, ::testing::IsEmpty())
+        << "programs the README runs that the shell's build leaves out";
 }
 
 } // namespace

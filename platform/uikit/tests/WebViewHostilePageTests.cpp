@@ -1,0 +1,343 @@
+// Hostile pages against a web view on the real main run loop, one page per row, each served
+// from a loopback server. While the page loads and runs, a 50 ms heartbeat timer on the main
+// loop measures how long the loop was kept from its other work; the process's resident
+// high-water mark measures the memory the page took. Each row asserts:
+//   - the longest stall between two heartbeats stays within the script time limit (2 s) plus a
+//     margin: 1 s, doubled in the sanitizer build, whose code runs several times slower;
+//   - once the page has reached its outcome (loaded, failed, stopped), the heartbeat keeps at
+//     least 90 % of its beats over the next three seconds, although the page may go on running;
+//   - the peak memory growth stays within the page's memory budget (64 MB) plus 48 MB for
+//     the rest of the load (network buffers, the parser's transient memory, layout); in the
+//     sanitizer build the margin is 384 MB, since it keeps up to 256 MB of freed memory
+//     (its quarantine) and puts red zones around every allocation;
+//   - the outcome: refused, stopped, failed with the platform's error, or loaded.
+// The web view runs with the page host's limits but the load time limit: 3 s instead of 60 s
+// for the slow pages, so that they fail within the test's time.
+#include "platform/uikit/WebView.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/network/URLError.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
+
+#include "testing/HttpConnection.h"
+#include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool HostileUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool HostileUnderSanitizer = true;
+#else
+constexpr bool HostileUnderSanitizer = false;
+#endif
+#else
+constexpr bool HostileUnderSanitizer = false;
+#endif
+
+constexpr auto Heartbeat = 50ms;
+constexpr auto Watch = 3s;
+const double StallMargin = HostileUnderSanitizer ? 2.0 : 1.0;
+constexpr size_t MemoryMargin = HostileUnderSanitizer ? (384u << 20) : (48u << 20);
+
+size_t statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return size_t(std::atoll(line.c_str() + std::strlen(field))) * 1024;
+    return 0;
+}
+
+// How long this thread has waited for a processor so far (the kernel's run-queue delay), so
+// that beats lost while a busy machine ran other work are not charged to the page.
+std::chrono::duration<double> waitedForAProcessor()
+{
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    unsigned long long ran = 0, waited = 0;
+    if (!(schedstat >> ran >> waited))
+        return {};
+    return std::chrono::nanoseconds(waited);
+}
+
+enum class Outcome { Loaded, Refused, Stopped, Failed };
+
+const char* outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Loaded:
+        return "loaded";
+    case Outcome::Refused:
+        return "refused";
+    case Outcome::Stopped:
+        return "stopped";
+    case Outcome::Failed:
+        return "failed";
+    }
+    return "?";
+}
+
+struct HostileRow {
+    const char* name;
+    // Serves the row's page at "/page" of the first server; the second is another origin.
+    std::function<void(Testing::HttpServer& server, Testing::HttpServer& other)> serve;
+    Outcome outcome;
+    long errorCode = 0;          // for Failed
+    const char* logLine = "";    // a line the log must hold (what the console or the host said)
+    const char* titleAfter = ""; // the top document's title at the end, when it matters
+};
+
+void html(Testing::HttpServer& server, const std::string& path, const std::string& body)
+{
+    server.on("GET", path, [body](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(body, "text/html; charset=utf-8");
+    });
+}
+
+std::string scriptPage(const std::string& title, const std::string& script)
+{
+    return "<html><head><title>" + title + "</title></head><body><p>hostile</p><script>" + script +
+           "</script></body></html>";
+}
+
+// A megabyte less a little of ordinary markup: paragraphs, links and a script now and then.
+std::string largeAllowedPage()
+{
+    std::string page = "<html><head><title>large</title></head><body><script>var seen = 0;</script>";
+    const std::string block = "<div class=\"row\"><h3>Серия</h3><p>Текст <b>серии</b> и <a "
+                              "href=\"/s\">ссылка</a>.</p></div>\n";
+    for (int i = 0; page.size() + block.size() + 64 < WebKit::MaxDocumentBytes; ++i) {
+        page += block;
+        if (i % 500 == 0)
+            page += "<script>seen++;</script>";
+    }
+    return page + "</body></html>";
+}
+
+const HostileRow HostileRows[] = {
+    {"CrossOriginWindowOpenJavascript",
+     [](Testing::HttpServer& server, Testing::HttpServer& other) {
+         html(server, "/page",
+              "<html><head><title>top</title></head><body><iframe src=\"" + other.url("/frame") +
+                  "\"></iframe></body></html>");
+         html(other, "/frame",
+              "<html><body><a id=l target=_blank href=\"javascript:document.title='link'\">x</a><script>"
+              "window.open(\"javascript:document.title='pwned'\");"
+              "document.getElementById('l').click();</script></body></html>");
+     },
+     Outcome::Refused, 0, "Refused to run a javascript: address in another page than its own", "top"},
+    {"HundredThousandTimeouts",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("timeouts", "var ran = 0; for (var i = 0; i < 100000; ++i) setTimeout(function () { "
+                                     "ran++; }, 0);"));
+     },
+     Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
+    {"HundredThousandIntervals",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("intervals",
+                         "var ran = 0; for (var i = 0; i < 100000; ++i) setInterval(function () { "
+                         "ran++; }, 0);"));
+     },
+     Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
+    {"DoublingChain",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("chain", "function grow() { setTimeout(grow, 0); setTimeout(grow, 0); } grow();"));
+     },
+     Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
+    {"RunawayInterval",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page", scriptPage("runaway", "setInterval(function () { for (;;) {} }, 10);"));
+     },
+     Outcome::Loaded, 0, "cancelled: its run was stopped at the time limit"},
+    {"RunawayAgainAndAgain",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("again",
+                         "function spin() { setTimeout(spin, 10); for (;;) {} } setTimeout(spin, 10);"));
+     },
+     Outcome::Stopped, 0, "its scripts and timers are stopped: its scripts ran past the time limit"},
+    {"DomGrowthWithLargeTexts",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage(
+                  "dom",
+                  "var text = new Array(10241).join('x'); function grow() { setTimeout(grow, 0);"
+                  "for (var i = 0; i < 250; ++i) { try { var d = document.createElement('div');"
+                  "d.textContent = text + Math.random(); document.body.appendChild(d); } catch (e) {} } }"
+                  "grow();"));
+     },
+     Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
+    {"HundredMegabytePage",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+             w.setGeneratedBody(
+                 100u << 20, [](uint64_t, char* out, size_t length) { std::memset(out, 'x', length); },
+                 "text/html");
+         });
+     },
+     Outcome::Failed, Foundation::URLErrorDataLengthExceedsMaximum, "is larger than the limit"},
+    {"HundredMegabytePageWithoutALength",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+             w.setGeneratedBody(
+                 100u << 20, [](uint64_t, char* out, size_t length) { std::memset(out, 'x', length); },
+                 "text/html");
+             w.setChunked(64u << 10);
+         });
+     },
+     Outcome::Failed, Foundation::URLErrorDataLengthExceedsMaximum, "is larger than the limit"},
+    {"SlowBody",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+             w.setBody("<html><body>" + std::string(100, 'x') + "</body></html>", "text/html");
+             w.setThrottle(1, 2s);
+         });
+     },
+     Outcome::Failed, Foundation::URLErrorTimedOut, "did not finish within 3 s"},
+    {"SlowHeader",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+             // The status line, then a header line every two seconds, never the blank line.
+             w.takeOver([](Testing::HttpConnection& connection) {
+                 if (!connection.write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"))
+                     return;
+                 for (int i = 0; connection.sleepFor(2s); ++i)
+                     if (!connection.write("X-Slow-" + std::to_string(i) + ": a\r\n"))
+                         return;
+             });
+         });
+     },
+     Outcome::Failed, Foundation::URLErrorTimedOut, "did not finish within 3 s"},
+    {"LargeAllowedPage",
+     [](Testing::HttpServer& server, Testing::HttpServer&) { html(server, "/page", largeAllowedPage()); },
+     Outcome::Loaded, 0, "", "large"},
+};
+
+void PrintTo(const HostileRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+struct HostileRecorder : UIKit::WebViewDelegate {
+    bool finished = false;
+    Foundation::ErrorPtr error;
+    void webViewDidFinishLoad(UIKit::WebView& web) override { finished = !web.isLoading(); }
+    void webViewDidFailLoadWithError(UIKit::WebView& web, const Foundation::ErrorPtr& failure) override
+    {
+        if (failure->code() != Foundation::URLErrorCancelled)
+            error = failure;
+    }
+};
+
+class HostilePageTest : public testing::TestWithParam<HostileRow> {};
+
+TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
+{
+    const HostileRow& row = GetParam();
+    Testing::LogCapture log;
+    Testing::HttpServer server, other;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(other.start());
+    row.serve(server, other);
+
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    auto recorder = std::make_shared<HostileRecorder>();
+    web->setDelegate(recorder);
+    WebKit::PageLimits limits;
+    // The slow rows fail at 3 s; the others get time enough to reach their own outcome on a
+    // busy machine.
+    limits.loadTime = row.errorCode == Foundation::URLErrorTimedOut ? 3s : 30s;
+    web->setPageLimits(limits);
+
+    // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
+    // a process do so, else growth is measured from the peak so far.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> beats;
+    auto heartbeat = Foundation::Timer::create(std::chrono::duration<double>(Heartbeat).count(), true,
+                                               [&](Foundation::Timer&) { beats.push_back(Clock::now()); });
+    Foundation::RunLoop::main().addTimer(heartbeat);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    size_t baseline = std::max(statusBytes("VmHWM:"), statusBytes("VmRSS:"));
+    auto started = Clock::now();
+    beats.push_back(started);
+
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    auto page = [&]() -> WebKit::Page* { return web->mainFrame().page(); };
+    auto settled = [&] {
+        if (recorder->error || (page() && page()->scriptsStopped()))
+            return true;
+        if (!recorder->finished)
+            return false;
+        return std::string_view(row.logLine).empty() || log.contains(row.logLine);
+    };
+    bool reached = Foundation::RunLoop::main().runUntil(settled, 60s);
+    // What the page scheduled last (a refused navigation, a write) runs on the next turns.
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    auto settledAt = Clock::now();
+    auto waitedBefore = waitedForAProcessor();
+    size_t beatsBefore = beats.size();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+    auto ended = Clock::now();
+    auto waited = waitedForAProcessor() - waitedBefore;
+    heartbeat->invalidate();
+    beats.push_back(ended);
+
+    double longest = 0;
+    for (size_t i = 1; i < beats.size(); ++i)
+        longest = std::max(longest, std::chrono::duration<double>(beats[i] - beats[i - 1]).count());
+    size_t kept = beats.size() - 1 - beatsBefore; // the watch's beats, not its closing mark
+    double expected = (std::chrono::duration<double>(ended - settledAt) - waited) / Heartbeat;
+    size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
+
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(reached) << "no outcome within a minute";
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + StallMargin) << "the longest stall, s";
+    EXPECT_GE(double(kept), 0.9 * expected) << "heartbeats kept after the page settled";
+    EXPECT_LE(growth, WebKit::PageMemoryBudget + MemoryMargin) << "peak memory growth, bytes";
+
+    Outcome outcome = recorder->error                                                ? Outcome::Failed
+                      : page() && page()->scriptsStopped()                           ? Outcome::Stopped
+                      : row.outcome == Outcome::Refused && log.contains(row.logLine) ? Outcome::Refused
+                                                                                     : Outcome::Loaded;
+    EXPECT_STREQ(outcomeName(outcome), outcomeName(row.outcome));
+    if (row.errorCode) {
+        ASSERT_TRUE(recorder->error);
+        EXPECT_EQ(recorder->error->code(), row.errorCode);
+    }
+    if (*row.logLine) {
+        EXPECT_TRUE(log.contains(row.logLine)) << row.logLine;
+    }
+    if (*row.titleAfter) {
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.titleAfter);
+    }
+    std::printf("%s: outcome %s, longest stall %.3f s, heartbeats kept %zu of %.0f, memory growth %.1f MB\n",
+                row.name, outcomeName(outcome), longest, kept, expected, double(growth) / (1 << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
+                         [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+
+} // namespace

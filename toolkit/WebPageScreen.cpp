@@ -1,0 +1,7 @@
+#include "toolkit/WebPageScreen.h"
+
+WebPageScreen::~WebPageScreen()
+{
+    if (auto web = mainWebView())
+        web->setDelegate({});
+}

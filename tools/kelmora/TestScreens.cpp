@@ -1,0 +1,34 @@
+#include "TestScreens.h"
+
+#include "GridScreen.h"
+
+#include <algorithm>
+
+namespace {
+
+const TestScreen kScreens[] = {
+    {"grid", "the catalogue grid: the catalogue's shows as rows of posters", &GridScreen::showInKeyWindow},
+};
+
+} // namespace
+
+std::span<const TestScreen> TestScreen::all()
+{
+    return kScreens;
+}
+
+const TestScreen* TestScreen::named(std::string_view name)
+{
+    auto screens = all();
+    auto found =
+        std::find_if(screens.begin(), screens.end(), [&](const TestScreen& s) { return name == s.name; });
+    return found == screens.end() ? nullptr : &*found;
+}
+
+std::string TestScreen::names()
+{
+    std::string list;
+    for (const TestScreen& screen : all())
+        list += (list.empty() ? "" : ", ") + std::string(screen.name);
+    return list;
+}

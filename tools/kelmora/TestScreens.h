@@ -1,0 +1,30 @@
+// The shell's test screens: views shown in place of the family's shell after the launch
+// (`kelmora --screen NAME`), so --script and --snapshot can drive and picture them before the
+// application itself shows them. Each is one row of a table, {name, what it shows, how};
+// whatever brings a screen of its own (an SDK's views in the family's slot sizes) adds its row
+// in TestScreens.cpp. The command line accepts only the names in the table and --help lists
+// them.
+//
+//     const TestScreen* screen = TestScreen::named(options.screen);
+//     if (screen && !screen->show())   // no key window to show it in
+//
+// Main thread only (show).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+struct TestScreen {
+    const char* name;    // the word after --screen
+    const char* summary; // what it shows, for --help
+    // Shows the screen at the root of the key window; false when there is no key window.
+    bool (*show)();
+
+    // Every test screen, in the order --help lists them.
+    static std::span<const TestScreen> all();
+    // The screen of that name, or none.
+    static const TestScreen* named(std::string_view name);
+    // The names, comma-separated, for messages ("grid, ...").
+    static std::string names();
+};

@@ -1,0 +1,181 @@
+// SIGTERM and SIGINT end the shell promptly in every state: here while it shows, as its
+// problem-report page, a page whose timers double without end (each starts two more), the
+// page served by the shell's own demo server through its test route. The shell runs as a child
+// process; the signal comes once the page's script runs and has filled its timers, and the
+// shell must be gone within a second (two in the sanitizer build, whose code runs several times
+// slower).
+#include "testing/HttpServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto SignalEndsWithin = 2s;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr auto SignalEndsWithin = 2s;
+#else
+constexpr auto SignalEndsWithin = 1s;
+#endif
+#else
+constexpr auto SignalEndsWithin = 1s;
+#endif
+
+constexpr const char* DoublingChainPage =
+    "<html><head><title>Сообщить о проблеме</title></head><body><p>Цепочка</p><script>"
+    "console.log('chain started');"
+    "function grow() { setTimeout(grow, 0); setTimeout(grow, 0); } grow();"
+    "</script></body></html>";
+
+std::string signalTestFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A port on 127.0.0.1 nobody listens on now.
+uint16_t signalTestFreePort()
+{
+    Testing::HttpServer server;
+    EXPECT_TRUE(server.start());
+    uint16_t port = server.port();
+    server.stop();
+    return port;
+}
+
+// POSTs `body` to the path on 127.0.0.1:port; the answer's status line.
+std::string postToLoopback(uint16_t port, const std::string& path, const std::string& body)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return "no connection";
+    }
+    std::string request = "POST " + path +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/html\r\n"
+                          "Content-Length: " +
+                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    for (size_t sent = 0; sent < request.size();) {
+        ssize_t n = ::write(fd, request.data() + sent, request.size() - sent);
+        if (n <= 0)
+            break;
+        sent += size_t(n);
+    }
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, size_t(n));
+    ::close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+bool waitForText(const std::string& path, const std::string& text, std::chrono::seconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (signalTestFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+class ShellSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDouble)
+{
+    int signal = GetParam();
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    std::string folder = Testing::TestEnvironment::makeTempDir("signal");
+    // The tablet's first show tile once the catalogue is up, then its problem-report button.
+    std::string script = folder + "/report.txt";
+    std::ofstream(script) << "wait 6\ntap @185,250\nwait 3\ntap report a problem\nwait 300\n";
+    uint16_t port = signalTestFreePort();
+    std::string portText = std::to_string(port);
+
+    std::vector<std::string> arguments = {KELMORA_SHELL, "--home",   home,  "--port",
+                                          portText,      "--script", script};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    auto reap = [&](std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    };
+
+    bool shown =
+        waitForText(folder + "/out", "kelmora: demo server on", 60s) &&
+        postToLoopback(port, "/_demo/report_problem", DoublingChainPage) == "HTTP/1.1 204 No Content" &&
+        waitForText(folder + "/err", "Page console log: chain started", 90s);
+    if (!shown) {
+        ::kill(pid, SIGKILL);
+        reap(10s);
+        FAIL() << "the page was not shown\n"
+               << signalTestFile(folder + "/out") << signalTestFile(folder + "/err");
+    }
+    std::this_thread::sleep_for(1500ms); // the chain grown as far as it goes
+
+    auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, signal), 0);
+    bool ended = reap(std::chrono::duration_cast<std::chrono::milliseconds>(SignalEndsWithin));
+    auto took = std::chrono::steady_clock::now() - sent;
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        reap(10s);
+    }
+    EXPECT_TRUE(ended) << "still running " << std::chrono::duration<double>(took).count()
+                       << " s after signal " << signal << "\n"
+                       << signalTestFile(folder + "/err").substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellSignalTest, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+} // namespace
