@@ -288,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     std::string html = page(input);
-    Host host;
+    auto host = std::make_shared<Host>();
     auto frame = std::make_shared<WebKit::WebFrame>(host);
     frame->loadDocument(html, "text/html", "utf-8",
                         Foundation::URL::fromString("http://127.0.0.1/fuzz.html"));
@@ -312,7 +312,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fuzz::fail("a child frame's javascript: address ran in the top page");
     }
     frame->stopLoading();
-    frame->detach();
     frame.reset();
     runFor(2);
     return 0;

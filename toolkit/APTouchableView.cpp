@@ -12,8 +12,6 @@ bool APTouchableView::isPassthroughView(const std::shared_ptr<UIKit::View>& view
 
 std::shared_ptr<UIKit::View> APTouchableView::hitTest(Point point, const UIKit::Event* event)
 {
-    if (m_testingHitTest)
-        return nullptr;
     auto self = this->self<UIKit::View>();
     if (m_touchForwardingDisabled)
         return self;
@@ -23,10 +21,26 @@ std::shared_ptr<UIKit::View> APTouchableView::hitTest(Point point, const UIKit::
     auto parent = superview();
     if (!parent)
         return hit;
-    m_testingHitTest = true;
-    auto below = parent->hitTest(convertPointToView(point, parent), event);
-    m_testingHitTest = false;
+    auto below = hitBelow(*parent, convertPointToView(point, parent), event);
     return below && isPassthroughView(below) ? below : hit;
+}
+
+std::shared_ptr<UIKit::View> APTouchableView::hitBelow(UIKit::View& parent, Point point,
+                                                       const UIKit::Event* event) const
+{
+    auto siblings = parent.subviews();
+    auto at =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; });
+    for (auto it = std::make_reverse_iterator(at); it != siblings.rend(); ++it) {
+        auto sibling = *it;
+        if (auto hit =
+                sibling->hitTest(sibling->convertPointFromView(point, parent.self<UIKit::View>()), event))
+            return hit;
+    }
+    // The superview itself, when it takes touches there (as its own hit test would answer).
+    bool takes = !parent.isHidden() && parent.isUserInteractionEnabled() &&
+                 parent.layer()->opacity() >= 0.01f && parent.pointInside(point, event);
+    return takes ? parent.self<UIKit::View>() : nullptr;
 }
 
 void APTouchableView::touchesBegan(const UIKit::TouchSet& touches, const UIKit::Event* event)

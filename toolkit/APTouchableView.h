@@ -37,14 +37,17 @@ public:
     bool isPassthroughView(const std::shared_ptr<UIKit::View>& view) const;
 
     // What the platform finds; where that is the catcher itself, the view below it at the
-    // point when that is a passthrough view.
+    // point when that is a passthrough view: what the superview's own hit test finds among the
+    // catcher's siblings behind it, else the superview. It only looks (View.h): the superview's
+    // hit test is not asked again.
     std::shared_ptr<UIKit::View> hitTest(Point point, const UIKit::Event* event) override;
     void touchesBegan(const UIKit::TouchSet& touches, const UIKit::Event* event) override;
 
 private:
+    // What `parent` (at `point`, in its coordinates) answers without this view.
+    std::shared_ptr<UIKit::View> hitBelow(UIKit::View& parent, Point point, const UIKit::Event* event) const;
+
     std::weak_ptr<APTouchableViewDelegate> m_delegate;
     std::vector<std::shared_ptr<UIKit::View>> m_passthroughViews;
     bool m_touchForwardingDisabled = false;
-    // Set while the superview is asked what lies below: the catcher is then not there.
-    bool m_testingHitTest = false;
 };

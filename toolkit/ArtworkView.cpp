@@ -14,7 +14,8 @@
 void ArtworkView::initWithCoder()
 {
     View::initWithCoder();
-    auto button = std::make_shared<UIKit::Button>(Rect{0, 0, frame().size.width, frame().size.height});
+    auto button =
+        Foundation::Object::create<UIKit::Button>(Rect{0, 0, frame().size.width, frame().size.height});
     button->setBackgroundColor(UIKit::Color::clearColor());
     button->addTarget(weakSelf<ArtworkView>(), Runtime::actionOf<ArtworkView>([](ArtworkView& tile, auto) {
                           tile.selectButtonClicked();

@@ -7,7 +7,13 @@
 #include "toolkit/ShowPage.h"
 #include "toolkit/detail/GridRows.h"
 
-CommonSection::CommonSection(std::weak_ptr<UIKit::TableView> tableView) : m_tableView(std::move(tableView)) {}
+CommonSection::CommonSection(std::weak_ptr<UIKit::TableView> tableView,
+                             std::weak_ptr<UIKit::NavigationController> navController,
+                             std::weak_ptr<ViewControllerExtended> parent)
+    : m_tableView(std::move(tableView)), m_navController(std::move(navController)),
+      m_parentViewController(std::move(parent))
+{
+}
 
 int CommonSection::numberOfSectionsInTableView(UIKit::TableView&)
 {
@@ -28,25 +34,17 @@ std::shared_ptr<UIKit::TableViewCell> CommonSection::cellForRowAtIndexPath(UIKit
 void CommonSection::didSelectRowAtIndexPath(UIKit::TableView&, const UIKit::IndexPath&) {}
 
 std::shared_ptr<CoreData::FetchedResultsController>
-CommonSection::initShowGrid(const std::shared_ptr<UIKit::TableView>& tableView,
-                            const std::shared_ptr<UIKit::NavigationController>& navController,
-                            const std::shared_ptr<ViewControllerExtended>& parent,
-                            std::optional<CoreData::Predicate> predicate,
+CommonSection::initShowGrid(std::optional<CoreData::Predicate> predicate,
                             const std::vector<CoreData::SortDescriptor>& sortDescriptors)
 {
     Foundation::checkMainThread();
-    setTableView(tableView);
-    setNavController(navController);
-    if (tableView) {
+    if (auto tableView = this->tableView()) {
         auto self = this->self<CommonSection>();
         tableView->setDataSource(std::weak_ptr<UIKit::TableViewDataSource>(self));
         tableView->setDelegate(std::weak_ptr<UIKit::TableViewDelegate>(self));
     }
-    auto controller = watched(JCFetchedResultsController<Artwork>::newFetchedResultsControllerWithPredicate(
+    return watched(JCFetchedResultsController<Artwork>::newFetchedResultsControllerWithPredicate(
         predicate, "", sortDescriptors));
-    if (parent)
-        setParentViewController(parent);
-    return controller;
 }
 
 std::shared_ptr<CoreData::FetchedResultsController>

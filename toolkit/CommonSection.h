@@ -6,7 +6,9 @@
 //
 // Alone it answers one section of one row with no cell and ignores selection; the grid
 // sections (TVShowSection, MyMoviesSection, EpisodeSection, NewsSection) and the phone
-// screens' subclasses of them answer for real.
+// screens' subclasses of them answer for real. Those are made with Object::create (through
+// their own create functions): their constructors keep the references, and didCreate, once
+// the section is held, makes it the listener of its table, fetch and model.
 //
 // Main-thread objects.
 #pragma once
@@ -41,8 +43,10 @@ class CommonSection : public Foundation::Named<CommonSection, "CommonSection">,
                       public UIKit::TableViewDataSource,
                       public UIKit::TableViewDelegate {
 public:
-    // initWithTableView: (and the initialisers below with the other references): stores them.
-    explicit CommonSection(std::weak_ptr<UIKit::TableView> tableView = {});
+    // initWithTableView: (and the initialisers of the grids with the other references): stores them.
+    explicit CommonSection(std::weak_ptr<UIKit::TableView> tableView = {},
+                           std::weak_ptr<UIKit::NavigationController> navController = {},
+                           std::weak_ptr<ViewControllerExtended> parent = {});
 
     std::shared_ptr<UIKit::TableView> tableView() const { return m_tableView.lock(); }
     void setTableView(std::weak_ptr<UIKit::TableView> tableView) { m_tableView = std::move(tableView); }
@@ -95,23 +99,10 @@ public:
     void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
 
 protected:
-    // A section of the class made and initialised (initWithTableView with the arguments),
-    // for the grid sections' create functions.
-    template <class Section, class... Arguments>
-    static std::shared_ptr<Section> made(Arguments&&... arguments)
-    {
-        auto section = std::make_shared<Section>();
-        section->initWithTableView(std::forward<Arguments>(arguments)...);
-        return section;
-    }
-    // initWithTableView:navigationController: of the show grids: keeps both, becomes the
-    // table's data source and delegate, and answers a fetched controller over the shows that
-    // it watches; then keeps the screen, when there is one.
+    // What the show grids do once made: the section becomes its table's data source and
+    // delegate, and answers a fetched controller over the shows that it watches.
     std::shared_ptr<CoreData::FetchedResultsController>
-    initShowGrid(const std::shared_ptr<UIKit::TableView>& tableView,
-                 const std::shared_ptr<UIKit::NavigationController>& navController,
-                 const std::shared_ptr<ViewControllerExtended>& parent,
-                 std::optional<CoreData::Predicate> predicate,
+    initShowGrid(std::optional<CoreData::Predicate> predicate,
                  const std::vector<CoreData::SortDescriptor>& sortDescriptors);
     // The controller with this section (a fetched-results controller delegate) as its delegate.
     std::shared_ptr<CoreData::FetchedResultsController>

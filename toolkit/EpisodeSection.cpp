@@ -14,18 +14,21 @@ EpisodeSection::~EpisodeSection()
         m_fetchController->setDelegate({});
 }
 
-void EpisodeSection::initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                                       const std::shared_ptr<ViewControllerExtended>& parent,
-                                       const std::shared_ptr<Artwork>& show,
-                                       const Foundation::Value& seasonNumber)
+EpisodeSection::EpisodeSection(const std::shared_ptr<UIKit::TableView>& tableView,
+                               const std::shared_ptr<ViewControllerExtended>& parent,
+                               const std::shared_ptr<Artwork>& show, const Foundation::Value& seasonNumber)
+    : Named(tableView, std::weak_ptr<UIKit::NavigationController>(), parent)
 {
     Foundation::checkMainThread();
-    setTableView(tableView);
-    setParentViewController(parent);
     auto predicate = CoreData::Predicate::predicateWithFormatArgumentArray(
         "(parentId == %d) AND (seasonNumber == %d)", {show ? show->backendId() : 0, seasonNumber.intValue()});
     m_fetchController = JCFetchedResultsController<Episode>::newFetchedResultsControllerWithPredicate(
         predicate, "", CoreData::SortDescriptor("episodeNumber", false));
+}
+
+void EpisodeSection::didCreate()
+{
+    Named::didCreate();
     m_fetchController->setDelegate(
         std::weak_ptr<CoreData::FetchedResultsControllerDelegate>(self<EpisodeSection>()));
 }

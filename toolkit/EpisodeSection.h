@@ -33,22 +33,21 @@ public:
     static constexpr int LandscapeEpisodes = 4;
     static constexpr float RowHeight = 200;
 
-    // initWithTableView:parentViewController:viewedTVShow:seasonNumber:
+    // initWithTableView:parentViewController:viewedTVShow:seasonNumber: keeps the table and
+    // the screen and fetches the episodes of the show's backendId and the season number, by
+    // episodeNumber descending; made, the section watches the fetch.
     template <class Section = EpisodeSection>
     static std::shared_ptr<Section> create(const std::shared_ptr<UIKit::TableView>& tableView,
                                            const std::shared_ptr<ViewControllerExtended>& parent,
                                            const std::shared_ptr<Artwork>& show,
                                            const Foundation::Value& seasonNumber)
     {
-        return made<Section>(tableView, parent, show, seasonNumber);
+        return Object::create<Section>(tableView, parent, show, seasonNumber);
     }
+    EpisodeSection(const std::shared_ptr<UIKit::TableView>& tableView,
+                   const std::shared_ptr<ViewControllerExtended>& parent,
+                   const std::shared_ptr<Artwork>& show, const Foundation::Value& seasonNumber);
     ~EpisodeSection() override;
-
-    // Keeps the table and the screen and fetches the episodes of the show's backendId and the
-    // season number, by episodeNumber descending.
-    void initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                           const std::shared_ptr<ViewControllerExtended>& parent,
-                           const std::shared_ptr<Artwork>& show, const Foundation::Value& seasonNumber);
 
     const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
     {
@@ -71,6 +70,7 @@ public:
                                                                 const UIKit::IndexPath& indexPath) override;
 
 protected:
+    void didCreate() override;
     // Tiles a row; the phone's section has its own number.
     virtual int episodesPerRow() const { return isPortrait() ? PortraitEpisodes : LandscapeEpisodes; }
 

@@ -49,7 +49,8 @@ void EpisodeView::initWithCoder()
         addSubview(m_playbackProgressView_iPhone);
     }
 
-    auto button = std::make_shared<UIKit::Button>(Rect{0, 0, frame().size.width, frame().size.height});
+    auto button =
+        Foundation::Object::create<UIKit::Button>(Rect{0, 0, frame().size.width, frame().size.height});
     button->setTag(TouchButtonTag);
     button->setBackgroundColor(UIKit::Color::clearColor());
     button->addTarget(

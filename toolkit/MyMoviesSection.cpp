@@ -12,13 +12,11 @@ MyMoviesSection::~MyMoviesSection()
         m_fetchController->setDelegate({});
 }
 
-void MyMoviesSection::initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                                        const std::shared_ptr<UIKit::NavigationController>& navController,
-                                        const std::shared_ptr<ViewControllerExtended>& parent)
+void MyMoviesSection::didCreate()
 {
+    Named::didCreate();
     auto filter = MyMoviesFilterModel::sharedInstance();
-    m_fetchController = initShowGrid(tableView, navController, parent, filter->fetchPredicate(),
-                                     filter->fetchSortDescriptors());
+    m_fetchController = initShowGrid(filter->fetchPredicate(), filter->fetchSortDescriptors());
 }
 
 void MyMoviesSection::updateFetchedResultsController()

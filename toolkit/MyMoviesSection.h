@@ -30,21 +30,17 @@ public:
     static constexpr const char* LandscapeLayout = "MyArtworkCell_Landscape_iPad";
 
     // initWithTableView:navigationController:parentController: (no screen:
-    // initWithTableView:navigationController:).
+    // initWithTableView:navigationController:): keeps the three; made, the section becomes the
+    // table's data source and delegate and fetches with the library filter's predicate and order.
     template <class Section = MyMoviesSection>
     static std::shared_ptr<Section> create(const std::shared_ptr<UIKit::TableView>& tableView,
                                            const std::shared_ptr<UIKit::NavigationController>& navController,
                                            const std::shared_ptr<ViewControllerExtended>& parent = nullptr)
     {
-        return made<Section>(tableView, navController, parent);
+        return Object::create<Section>(tableView, navController, parent);
     }
+    using Named::Named;
     ~MyMoviesSection() override;
-
-    // Keeps both, becomes the table's data source and delegate, and fetches with the library
-    // filter's predicate and order; then keeps the screen, when there is one.
-    void initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                           const std::shared_ptr<UIKit::NavigationController>& navController,
-                           const std::shared_ptr<ViewControllerExtended>& parent = nullptr);
 
     const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
     {
@@ -66,6 +62,9 @@ public:
                                                  const UIKit::IndexPath& indexPath) override;
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
                                                                 const UIKit::IndexPath& indexPath) override;
+
+protected:
+    void didCreate() override;
 
 private:
     std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;

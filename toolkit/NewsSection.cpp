@@ -8,23 +8,26 @@
 #include "toolkit/detail/GridRows.h"
 #include "toolkit/detail/TilePicture.h"
 
-void NewsSection::initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                                    const std::shared_ptr<ViewControllerExtended>& parent, int32_t type)
+NewsSection::NewsSection(const std::shared_ptr<UIKit::TableView>& tableView,
+                         const std::shared_ptr<ViewControllerExtended>& parent, int32_t type)
+    : Named(tableView, std::weak_ptr<UIKit::NavigationController>(), parent), m_currentType(type)
 {
+}
+
+void NewsSection::didCreate()
+{
+    Named::didCreate();
     Foundation::checkMainThread();
-    setTableView(tableView);
-    setParentViewController(parent);
-    m_currentType = type;
     auto model = NewsModel::sharedModel();
     auto self = this->self<NewsSection>();
-    if (type == NewsTypeTV) {
+    if (m_currentType == NewsTypeTV) {
         model->setTvDelegate(self);
         model->requestTVNews();
-    } else if (type == NewsTypeMovie) {
+    } else if (m_currentType == NewsTypeMovie) {
         model->setMovieDelegate(self);
         model->requestMovieNews();
     }
-    if (tableView) {
+    if (auto tableView = this->tableView()) {
         tableView->setDataSource(std::weak_ptr<UIKit::TableViewDataSource>(self));
         tableView->setDelegate(std::weak_ptr<UIKit::TableViewDelegate>(self));
         tableView->setContentOffset({0, 0}, false);

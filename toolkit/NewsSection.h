@@ -37,18 +37,18 @@ public:
     static constexpr const char* PhoneLayout = "NewsCell_iPhone";
     static constexpr const char* PhoneReuseIdentifier = "NewsCell";
 
-    // initWithTableView:parentController:andType:
+    // initWithTableView:parentController:andType: keeps the table, the screen and the type;
+    // made, the section of the TV type (or the movie type) becomes the news model's listener
+    // of that type and asks for its rows; then it becomes the table's data source and delegate
+    // and the table goes back to its top.
     static std::shared_ptr<NewsSection> create(const std::shared_ptr<UIKit::TableView>& tableView,
                                                const std::shared_ptr<ViewControllerExtended>& parent,
                                                int32_t type)
     {
-        return made<NewsSection>(tableView, parent, type);
+        return Object::create<NewsSection>(tableView, parent, type);
     }
-    // Keeps the table, the screen and the type; the TV type (or the movie type) becomes the
-    // news model's listener of that type and asks for its rows; then the section becomes the
-    // table's data source and delegate and the table goes back to its top.
-    void initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                           const std::shared_ptr<ViewControllerExtended>& parent, int32_t type);
+    explicit NewsSection(const std::shared_ptr<UIKit::TableView>& tableView = nullptr,
+                         const std::shared_ptr<ViewControllerExtended>& parent = nullptr, int32_t type = 0);
 
     int32_t currentType() const { return m_currentType; }
     std::shared_ptr<NewsCell> newsCell_iPhone() const { return m_newsCell_iPhone.lock(); }
@@ -75,6 +75,9 @@ public:
     void didSelectRowAtIndexPath(UIKit::TableView& tableView, const UIKit::IndexPath& indexPath) override;
     // The tablet's tiles open their show.
     void newsSelected(const Foundation::Value& news) override;
+
+protected:
+    void didCreate() override;
 
 private:
     int itemsPerRow() const { return isPortrait() ? 2 : 3; }

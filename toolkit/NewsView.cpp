@@ -51,7 +51,7 @@ void NewsView::awakeFromNib()
     auto separator = std::make_shared<UIKit::View>(Rect{size.width - 1, 0, 1, size.height});
     separator->setBackgroundColor(UIKit::Color::colorWithBytes(194, 197, 206));
     addSubview(separator);
-    auto button = std::make_shared<UIKit::Button>(Rect{0, 0, size.width, size.height});
+    auto button = Foundation::Object::create<UIKit::Button>(Rect{0, 0, size.width, size.height});
     button->setBackgroundColor(UIKit::Color::clearColor());
     button->addTarget(weakSelf<NewsView>(),
                       Runtime::actionOf<NewsView>([](NewsView& tile, auto) { tile.selectedNews(); }),

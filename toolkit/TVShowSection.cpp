@@ -10,14 +10,12 @@ TVShowSection::~TVShowSection()
         m_fetchController->setDelegate({});
 }
 
-void TVShowSection::initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                                      const std::shared_ptr<UIKit::NavigationController>& navController,
-                                      const std::shared_ptr<ViewControllerExtended>& parent)
+void TVShowSection::didCreate()
 {
+    Named::didCreate();
     auto filter = TVShowFilterModel::sharedInstance();
     m_fetchController =
-        initShowGrid(tableView, navController, parent, filter->fetchPredicateWithSearchText(""),
-                     filter->fetchSortDescriptors());
+        initShowGrid(filter->fetchPredicateWithSearchText(""), filter->fetchSortDescriptors());
 }
 
 void TVShowSection::updateFetchedResultsController(const std::string& searchText)

@@ -32,22 +32,18 @@ public:
     static constexpr const char* LandscapeLayout = "ArtworkCell_Landscape_iPad";
 
     // initWithTableView:navigationController:parentController: (no screen:
-    // initWithTableView:navigationController:).
+    // initWithTableView:navigationController:): keeps the three; made, the section becomes the
+    // table's data source and delegate and fetches the shows for an empty search text in the
+    // current order.
     template <class Section = TVShowSection>
     static std::shared_ptr<Section> create(const std::shared_ptr<UIKit::TableView>& tableView,
                                            const std::shared_ptr<UIKit::NavigationController>& navController,
                                            const std::shared_ptr<ViewControllerExtended>& parent = nullptr)
     {
-        return made<Section>(tableView, navController, parent);
+        return Object::create<Section>(tableView, navController, parent);
     }
+    using Named::Named;
     ~TVShowSection() override;
-
-    // initWithTableView:navigationController: keeps both, becomes the table's data source and
-    // delegate, and fetches the shows for an empty search text in the current order; then
-    // keeps the screen, when there is one.
-    void initWithTableView(const std::shared_ptr<UIKit::TableView>& tableView,
-                           const std::shared_ptr<UIKit::NavigationController>& navController,
-                           const std::shared_ptr<ViewControllerExtended>& parent = nullptr);
 
     const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
     {
@@ -73,6 +69,9 @@ public:
                                                  const UIKit::IndexPath& indexPath) override;
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
                                                                 const UIKit::IndexPath& indexPath) override;
+
+protected:
+    void didCreate() override;
 
 private:
     std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     auto screen = std::make_shared<ViewControllerExtended>();
     screen->setOrientation(1);
     auto window = std::make_shared<UIKit::Window>(Screen);
-    auto table = std::make_shared<UIKit::TableView>(Screen);
+    auto table = Foundation::Object::create<UIKit::TableView>(Screen);
     table->setSeparatorStyle(UIKit::TableViewCellSeparatorStyle::None);
     window->addSubview(table);
     window->makeKeyAndVisible();

@@ -43,7 +43,8 @@ public:
     {
         auto cell = table.dequeueReusableCellWithIdentifier("Row");
         if (!cell) {
-            cell = std::make_shared<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default, "Row");
+            cell =
+                Foundation::Object::create<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default, "Row");
             ++made;
         }
         cell->setTag(path.row);
@@ -61,7 +62,7 @@ private:
 double scrollTable(int rows, int& made, double& growthMb)
 {
     auto catalogue = std::make_shared<Catalogue>(rows);
-    auto table = std::make_shared<UIKit::TableView>(Viewport);
+    auto table = Foundation::Object::create<UIKit::TableView>(Viewport);
     table->setDataSource(catalogue);
     auto start = Bench::SteadyClock::now();
     table->layoutIfNeeded();
@@ -80,7 +81,7 @@ double scrollTable(int rows, int& made, double& growthMb)
 
 double scrollByHand(int rows)
 {
-    auto scroller = std::make_shared<UIKit::ScrollView>(Viewport);
+    auto scroller = Foundation::Object::create<UIKit::ScrollView>(Viewport);
     scroller->setContentSize({Viewport.width(), rows * RowHeight});
     std::vector<std::shared_ptr<UIKit::Label>> rowViews;
     for (int i = 0; i < 12; ++i) {

@@ -81,7 +81,7 @@ std::shared_ptr<UIKit::TextField> makeField(const HttpAuthenticationDialog::Text
 
 std::shared_ptr<UIKit::TableViewCell> cellHolding(const std::shared_ptr<UIKit::TextField>& field)
 {
-    auto cell = std::make_shared<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default, "");
+    auto cell = Foundation::Object::create<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(UIKit::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
     CoreGraphics::Rect bounds = content->bounds();
@@ -135,7 +135,8 @@ void HttpAuthenticationSheet::loadView()
     m_navigationBar->setItems({item});
     view->addSubview(m_navigationBar);
 
-    m_tableView = std::make_shared<UIKit::TableView>(view->bounds(), UIKit::TableViewStyle::Grouped);
+    m_tableView =
+        Foundation::Object::create<UIKit::TableView>(view->bounds(), UIKit::TableViewStyle::Grouped);
     m_tableView->setAutoresizingMask(UIKit::ViewAutoresizingFlexibleWidth |
                                      UIKit::ViewAutoresizingFlexibleHeight);
     view->addSubview(m_tableView);

@@ -1,5 +1,6 @@
 #include "platform/foundation/Object.h"
 
+#include "platform/foundation/Exception.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdio>
@@ -32,6 +33,22 @@ void Object::setAssociatedValue(const void* key, const Value& value)
     if (!m_associated)
         m_associated = std::make_unique<Associations>();
     m_associated->values[key] = value;
+}
+
+void Object::runDidCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    didCreate();
+}
+
+void Object::checkCreated() const
+{
+    if (m_createRequired && !m_created)
+        Exception::raise(InternalInconsistencyException,
+                         std::string(className()) +
+                             " was made without Object::create, so its built-in parts are missing");
 }
 
 Value Object::associatedValue(const void* key) const

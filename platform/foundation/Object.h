@@ -8,6 +8,25 @@
 // and gives the run time's registry the same name (Runtime::registerClass<T>):
 //     class URLRequest : public Named<URLRequest, "NSURLRequest"> { ... };
 //     class MutableURLRequest : public Named<MutableURLRequest, "NSMutableURLRequest", URLRequest>
+//
+// Making an object with built-in parts. A constructor cannot hand the object out: self<T>()
+// needs the shared_ptr that will hold it, which does not exist yet. So a class whose objects
+// carry parts that must reach them from the start (a cell's content view, a button's label and
+// image, a scroll view's pan recogniser, a web view's frame and page view, a section that makes
+// itself its table's data source) is made with create<T>(...): it makes the shared object,
+// then runs the virtual didCreate() once, where the object has itself and attaches its parts.
+//     auto button = Foundation::Object::create<UIKit::Button>(frame);
+// The rules:
+// - didCreate does what needs the object whole and shared; everything else stays in the
+//   constructor. An override calls its base class's didCreate first, so parts go on base first.
+// - A class with built-in parts says so in its constructor (requireCreate()), and it and every
+//   class derived from it are made with create<T> only (the run time's factories, and so nibs,
+//   use it). Made with std::make_shared instead, such an object raises at checkCreated(),
+//   naming its class, instead of going on without its parts; views check when they are first
+//   laid out.
+// - Classes without built-in parts may be made either way; std::make_shared stays their
+//   ordinary spelling. A class's own static `create` (with its own arguments) may wrap
+//   Object::create<T>.
 #pragma once
 
 #include <cstddef>
@@ -53,10 +72,33 @@ public:
     void setAssociatedValue(const void* key, const Value& value);
     Value associatedValue(const void* key) const;
 
+    // A T made with `arguments` and held by a shared_ptr, after its didCreate has run.
+    template <class T, class... Arguments> static std::shared_ptr<T> create(Arguments&&... arguments)
+    {
+        auto object = std::make_shared<T>(std::forward<Arguments>(arguments)...);
+        static_cast<Object&>(*object).runDidCreate();
+        return object;
+    }
+    // Whether didCreate has run (the object came from create<T>).
+    bool isCreated() const { return m_created; }
+    // Raises NSInternalInconsistencyException, naming the class, when the class requires
+    // create<T> and the object was made otherwise.
+    void checkCreated() const;
+
+protected:
+    // Runs once, from create<T>, as soon as the object is held: attaches its built-in parts.
+    virtual void didCreate() {}
+    // For the constructor of a class with built-in parts: its objects come from create<T>.
+    void requireCreate() { m_createRequired = true; }
+
 private:
+    void runDidCreate();
+
     struct Associations;
     mutable std::mutex m_associatedMutex;
     std::unique_ptr<Associations> m_associated;
+    bool m_createRequired = false;
+    bool m_created = false;
 };
 
 // A class name given as a template argument: `Named<T, "NSURLRequest">`.

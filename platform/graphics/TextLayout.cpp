@@ -352,26 +352,32 @@ private:
 
 } // namespace
 
+struct TextLayout::Shaped {
+    Shaped() : layout(pango_layout_new(detail::pangoContext())) {}
+    ~Shaped() { g_object_unref(layout); }
+    Shaped(const Shaped&) = delete;
+    Shaped& operator=(const Shaped&) = delete;
+
+    PangoLayout* layout;
+};
+
 TextLayout::TextLayout(std::string_view text, const Font& font, const Options& options)
     : m_font(font), m_options(options)
 {
     if (text.empty())
         return;
-    m_layout = pango_layout_new(detail::pangoContext());
+    m_shaped = std::make_unique<Shaped>();
+    PangoLayout* layout = m_shaped->layout;
     std::string storage;
     bool cut = false;
-    configure(m_layout, prepared(text, font, options, storage, cut), font, options);
-    Box box = boxOf(m_layout, options);
+    configure(layout, prepared(text, font, options, storage, cut), font, options);
+    Box box = boxOf(layout, options);
     m_size = box.size;
     m_lines = box.lines;
-    m_truncated = cut || pango_layout_is_ellipsized(m_layout);
+    m_truncated = cut || pango_layout_is_ellipsized(layout);
 }
 
-TextLayout::~TextLayout()
-{
-    if (m_layout)
-        g_object_unref(m_layout);
-}
+TextLayout::~TextLayout() = default;
 
 Size TextLayout::measure(std::string_view text, const Font& font, const Options& options)
 {
@@ -397,14 +403,21 @@ Size TextLayout::measure(std::string_view text, const Font& font, const Options&
 
 std::string_view TextLayout::laidOutText() const
 {
-    return m_layout ? std::string_view(pango_layout_get_text(m_layout)) : std::string_view();
+    return m_shaped ? std::string_view(pango_layout_get_text(m_shaped->layout)) : std::string_view();
 }
 
 namespace detail {
 
+struct TextLayoutAccess {
+    static PangoLayout* pango(const TextLayout& layout)
+    {
+        return layout.m_shaped ? layout.m_shaped->layout : nullptr;
+    }
+};
+
 void showTextLayout(cairo_t* cr, const TextLayout& layout, Point origin)
 {
-    PangoLayout* pango = layout.pangoLayout();
+    PangoLayout* pango = TextLayoutAccess::pango(layout);
     if (!pango)
         return;
     cairo_save(cr);
@@ -434,7 +447,7 @@ void showTextLayout(cairo_t* cr, const TextLayout& layout, Point origin)
 
 Rect textInkBox(const TextLayout& layout, Point origin)
 {
-    PangoLayout* pango = layout.pangoLayout();
+    PangoLayout* pango = TextLayoutAccess::pango(layout);
     if (!pango)
         return Rect::null();
     PangoRectangle ink{}, logical{};

@@ -35,9 +35,11 @@
 #include <optional>
 #include <string_view>
 
-struct _PangoLayout;
-
 namespace CoreGraphics {
+
+namespace detail {
+struct TextLayoutAccess;
+}
 
 // The values of NSLineBreakMode.
 enum class LineBreakMode : int {
@@ -85,12 +87,16 @@ public:
     // Whether text is left out behind an ellipsis ("…").
     bool isTruncated() const { return m_truncated; }
 
-    _PangoLayout* pangoLayout() const { return m_layout; }
-
 private:
+    // The drawing code (detail/TextDrawing.h) reads the laid-out text.
+    friend struct detail::TextLayoutAccess;
+    // The text shaper's layout, which only the .cpp knows.
+    struct Shaped;
+
     Font m_font;
     Options m_options;
-    _PangoLayout* m_layout = nullptr;
+    // None for an empty text.
+    std::unique_ptr<Shaped> m_shaped;
     Size m_size;
     int m_lines = 0;
     bool m_truncated = false;

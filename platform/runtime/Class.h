@@ -47,7 +47,7 @@ struct ClassDescription {
 
 template <class T> Factory factoryOf()
 {
-    return [] { return std::static_pointer_cast<Foundation::Object>(std::make_shared<T>()); };
+    return [] { return std::static_pointer_cast<Foundation::Object>(Foundation::Object::create<T>()); };
 }
 
 class Class {

@@ -103,7 +103,7 @@ std::shared_ptr<Image> shown(const std::shared_ptr<Image>& image, bool darken,
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type)
 {
-    return std::make_shared<Button>(type);
+    return create<Button>(type);
 }
 
 Button::Button() : Button(ButtonType::Custom) {}
@@ -117,6 +117,7 @@ Button::Button(ButtonType type)
     : Named(Rect{{}, glyphButtonSize(type)}), m_type(type), m_imageView(std::make_shared<ImageView>()),
       m_titleLabel(std::make_shared<Label>())
 {
+    requireCreate();
     setOpaque(false);
     m_titleLabel->setBackgroundColor(Color::clearColor());
     m_titleLabel->setFont(Font::boldSystemFontOfSize(kButtonTitleFontSize));
@@ -133,18 +134,12 @@ Button::Button(ButtonType type)
     }
 }
 
-void Button::attachParts()
+void Button::didCreate()
 {
-    // A view cannot take subviews before something holds it: the parts join on first use,
-    // below any subview added since (the image under the title), the glow on top.
-    if (weak_from_this().expired())
-        return;
-    if (m_imageView->superview().get() != this)
-        insertSubviewAtIndex(m_imageView, 0);
-    if (m_titleLabel->superview().get() != this)
-        insertSubviewAboveSubview(m_titleLabel, m_imageView);
-    if (m_touchGlow && m_touchGlow->superview().get() != this)
-        addSubview(m_touchGlow);
+    Named::didCreate();
+    // Below any subview added later.
+    insertSubviewAtIndex(m_imageView, 0);
+    insertSubviewAboveSubview(m_titleLabel, m_imageView);
 }
 
 // Contents per state.
@@ -223,7 +218,6 @@ std::shared_ptr<Image> Button::backgroundImageForState(ControlState state) const
 void Button::contentsChanged()
 {
     Foundation::checkMainThread();
-    attachParts();
     auto title = currentTitle();
     m_titleLabel->setText(title.value_or(""));
     m_titleLabel->setHidden(!title || title->empty());
@@ -289,8 +283,11 @@ void Button::setAdjustsImageWhenHighlighted(bool adjusts)
 void Button::setShowsTouchWhenHighlighted(bool shows)
 {
     m_showsTouchWhenHighlighted = shows;
-    if (shows && !m_touchGlow)
+    if (shows && !m_touchGlow) {
         m_touchGlow = std::make_shared<TouchGlow>();
+        // On top of what the button holds now.
+        addSubview(m_touchGlow);
+    }
     contentsChanged();
 }
 
@@ -375,7 +372,6 @@ View::Rect Button::imageRectForContentRect(const Rect& contentRect) const
 
 void Button::layoutSubviews()
 {
-    attachParts();
     Rect content = contentRectForBounds(bounds());
     m_imageView->setFrame(imageRectForContentRect(content));
     m_titleLabel->setFrame(titleRectForContentRect(content));

@@ -5,13 +5,13 @@
 // shows its normal image unless it has one for selected | highlighted. The current values are
 // those of the present state.
 //
-// The title shows in `titleLabel` and the image in `imageView`, subviews the layout pass
-// places: inside the content rectangle (the bounds less the content insets), image then title
-// side by side, aligned by the content alignment; each one's own insets shrink the area it is
-// aligned in (a left title inset of 10 moves a centred title 5 points right). The background
-// image fills the bounds, nine-sliced when it has caps. While highlighted, an image or
-// background without a highlighted value of its own is drawn darker (unless the button does
-// not adjust images when highlighted), and a button that shows touches glows at its centre.
+// The title shows in `titleLabel` and the image in `imageView`, built-in parts (buttons are
+// made with Object::create, which puts them in the button) that the layout pass places: inside the content
+// rectangle (the bounds less the content insets), image then title side by side, aligned by the content
+// alignment; each one's own insets shrink the area it is aligned in (a left title inset of 10 moves a centred
+// title 5 points right). The background image fills the bounds, nine-sliced when it has caps. While
+// highlighted, an image or background without a highlighted value of its own is drawn darker (unless the
+// button does not adjust images when highlighted), and a button that shows touches glows at its centre.
 //
 // Custom buttons draw nothing else; rounded-rect buttons draw a light rounded body (blue
 // while highlighted); the info, contact-add and detail-disclosure types draw their round
@@ -109,6 +109,10 @@ public:
     // The state, and the current title ("text"), its font and colour, image and background.
     void describe(Foundation::Dictionary& facts) const override;
 
+protected:
+    // Puts the image and, above it, the title in the button.
+    void didCreate() override;
+
 private:
     struct Contents {
         std::optional<std::string> title;
@@ -121,7 +125,6 @@ private:
     template <class T> T lookUp(T Contents::*field, ControlState state) const;
     // Whether the present state has its own value of `field` (then it is never darkened).
     template <class T> bool hasOwnValue(T Contents::*field) const;
-    void attachParts();
     // Hands the present state's contents to the subviews and asks for layout and display.
     void contentsChanged();
     // Sizes of the title and the image as laid out in `contentRect`.

@@ -83,6 +83,7 @@ ScrollView::ScrollView() : ScrollView(Rect{}) {}
 
 ScrollView::ScrollView(const Rect& frame) : Named(frame)
 {
+    requireCreate();
     // The content shows only within the view, as on the platform: rows scrolled above a
     // table are not painted over what lies above it.
     setClipsToBounds(true);
@@ -94,11 +95,9 @@ ScrollView::~ScrollView()
         m_motionTimer->invalidate();
 }
 
-void ScrollView::willMoveToSuperview(const std::shared_ptr<View>& newSuperview)
+void ScrollView::didCreate()
 {
-    Named::willMoveToSuperview(newSuperview);
-    if (m_pan || !newSuperview)
-        return;
+    Named::didCreate();
     m_pan = std::make_shared<detail::ScrollViewPanRecognizer>();
     addGestureRecognizer(m_pan);
 }

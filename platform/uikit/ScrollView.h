@@ -24,7 +24,10 @@
 // The content can move along an axis when it is larger than the view there (with the insets)
 // or when the view always bounces along it.
 //
-//     auto scroller = std::make_shared<UIKit::ScrollView>(CoreGraphics::Rect{0, 0, 320, 460});
+// The pan recogniser is a built-in part: scroll views (tables, text views and every subclass)
+// are made with Object::create, which puts it on the view.
+//
+//     auto scroller = Foundation::Object::create<UIKit::ScrollView>(CoreGraphics::Rect{0, 0, 320, 460});
 //     scroller->setContentSize({320, 2000});
 //     scroller->setContentOffset({0, 500}, true);
 //
@@ -106,11 +109,10 @@ public:
     static bool scrollToTopForStatusBarTap(const std::shared_ptr<Window>& window);
 
     void setBounds(const Rect& bounds) override;
-    // Joining a superview, the scroll view puts its pan recogniser on itself (a view cannot
-    // while it is being made).
-    void willMoveToSuperview(const std::shared_ptr<View>& newSuperview) override;
 
 protected:
+    // Puts the pan recogniser on the view.
+    void didCreate() override;
     // The range the content offset rests in.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;

@@ -29,7 +29,7 @@
 // the row while the finger is down and selects it when it lifts, with the delegate's
 // willSelect, didDeselect (of the row selected before) and didSelect, in that order.
 //
-//     auto table = std::make_shared<UIKit::TableView>(CoreGraphics::Rect{0, 0, 320, 416});
+//     auto table = Foundation::Object::create<UIKit::TableView>(CoreGraphics::Rect{0, 0, 320, 416});
 //     table->setDataSource(section);
 //     table->setDelegate(section);
 //     table->reloadData();

@@ -80,22 +80,20 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     : Named(Rect{0, 0, 320, 44}), m_style(style), m_reuseIdentifier(std::move(reuseIdentifier)),
       m_contentView(std::make_shared<View>(Rect{0, 0, 320, 44}))
 {
+    requireCreate();
     m_contentView->setBackgroundColor(Color::clearColor());
     m_contentView->setOpaque(false);
 }
 
 TableViewCell::~TableViewCell() = default;
 
-const std::shared_ptr<View>& TableViewCell::contentView()
+void TableViewCell::didCreate()
 {
-    // A view cannot take subviews while it is being made: the content view joins the cell the
-    // first time anyone asks for it or the cell is laid out, behind what was added to the cell
-    // itself before (the tiles a nib puts on a row), which must stay in front to take touches.
-    if (m_contentView->superview().get() != this) {
-        insertSubviewAtIndex(m_contentView, 0);
-        updateSelectionLook();
-    }
-    return m_contentView;
+    Named::didCreate();
+    // Behind whatever is added to the cell itself later (the tiles a nib puts on a row), which
+    // must stay in front to take touches.
+    insertSubviewAtIndex(m_contentView, 0);
+    updateSelectionLook();
 }
 
 std::shared_ptr<Label> TableViewCell::makeLabel(bool detail)
@@ -300,7 +298,7 @@ void TableViewCell::placeBehindContent(const std::shared_ptr<View>& view, bool s
 
 void TableViewCell::updateSelectionLook()
 {
-    // Until the content view has joined the cell there is nothing to stack behind it.
+    // A cell made without create (it raises when laid out) has nothing to stack behind.
     if (m_contentView->superview().get() != this)
         return;
     bool selection = showsSelection();

@@ -21,7 +21,11 @@
 //
 //     auto cell = tableView.dequeueReusableCellWithIdentifier("Genre");
 //     if (!cell)
-//         cell = std::make_shared<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default, "Genre");
+//         cell = Foundation::Object::create<UIKit::TableViewCell>(UIKit::TableViewCellStyle::Default,
+//         "Genre");
+//
+// The content view is a built-in part: cells (and every subclass) are made with
+// Object::create (Object.h), which puts it in the cell, behind anything added later.
 //
 // Cells are main-thread objects.
 #pragma once
@@ -65,8 +69,8 @@ public:
     void setReuseIdentifier(std::string identifier) { m_reuseIdentifier = std::move(identifier); }
     virtual void prepareForReuse();
 
-    // Made with the cell; it joins the cell when first asked for.
-    const std::shared_ptr<View>& contentView();
+    // Made with the cell, and in it from the start.
+    const std::shared_ptr<View>& contentView() const { return m_contentView; }
     // The style's labels and image view, made (in the content view) when first asked for;
     // the default style has no detail label.
     std::shared_ptr<Label> textLabel();
@@ -94,6 +98,10 @@ public:
     virtual void setHighlighted(bool highlighted, bool animated = false);
 
     void layoutSubviews() override;
+
+protected:
+    // Puts the content view in the cell.
+    void didCreate() override;
 
 private:
     friend class TableView;

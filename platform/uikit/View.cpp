@@ -56,29 +56,42 @@ View::~View() = default;
 void View::setFrame(const Rect& frame)
 {
     Foundation::checkMainThread();
-    Size old = bounds().size;
+    Rect old = this->frame();
+    Size oldSize = bounds().size;
     m_layer->setFrame(frame);
-    boundsSizeChanged(old);
+    if (this->frame() != old && !isHidden())
+        displayChanged();
+    boundsSizeChanged(oldSize);
 }
 
 void View::setBounds(const Rect& bounds)
 {
     Foundation::checkMainThread();
-    Size old = this->bounds().size;
+    Rect old = this->bounds();
     m_layer->setBounds(bounds);
-    boundsSizeChanged(old);
+    if (this->bounds() != old && !isHidden())
+        displayChanged();
+    boundsSizeChanged(old.size);
 }
 
 void View::setCenter(Point center)
 {
     Foundation::checkMainThread();
+    if (center == this->center())
+        return;
     m_layer->setPosition(center);
+    if (!isHidden())
+        displayChanged();
 }
 
 void View::setTransform(const AffineTransform& transform)
 {
     Foundation::checkMainThread();
+    if (transform == this->transform())
+        return;
     m_layer->setAffineTransform(transform);
+    if (!isHidden())
+        displayChanged();
 }
 
 void View::boundsSizeChanged(Size oldSize)
@@ -119,19 +132,49 @@ void View::setAlpha(double alpha)
 {
     if (std::isnan(alpha))
         return;
-    m_layer->setOpacity(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    float opacity = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+    if (opacity == m_layer->opacity())
+        return;
+    m_layer->setOpacity(opacity);
+    if (!isHidden())
+        displayChanged();
 }
 
 void View::setHidden(bool hidden)
 {
     Foundation::checkMainThread();
+    if (hidden == isHidden())
+        return;
     m_layer->setHidden(hidden);
+    displayChanged();
 }
 
 void View::setBackgroundColor(std::optional<Color> color)
 {
+    if (color == m_backgroundColor)
+        return;
     m_backgroundColor = color;
     m_layer->setBackgroundColor(color ? color->cgColor() : CoreGraphics::Color{});
+    if (!isHidden())
+        displayChanged();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    if (clips == clipsToBounds())
+        return;
+    m_layer->setMasksToBounds(clips);
+    if (!isHidden())
+        displayChanged();
+}
+
+void View::setContentMode(ViewContentMode mode)
+{
+    if (mode == m_contentMode)
+        return;
+    m_contentMode = mode;
+    if (!isHidden())
+        displayChanged();
 }
 
 // The tree.
@@ -214,8 +257,10 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view)
 void View::exchangeSubviewAtIndex(size_t index1, size_t index2)
 {
     Foundation::checkMainThread();
-    if (index1 < m_subviews.size() && index2 < m_subviews.size())
+    if (index1 < m_subviews.size() && index2 < m_subviews.size() && index1 != index2) {
         std::swap(m_subviews[index1], m_subviews[index2]);
+        displayChanged();
+    }
 }
 
 void View::attach(const std::shared_ptr<View>& view, size_t index)
@@ -227,8 +272,12 @@ void View::attach(const std::shared_ptr<View>& view, size_t index)
     auto old = view->superview();
     if (old == self) {
         // Only a new place among the siblings: no moves to tell.
-        m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(*indexOfSubview(view.get())));
-        m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(std::min(index, m_subviews.size())), view);
+        size_t from = *indexOfSubview(view.get());
+        m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(from));
+        size_t to = std::min(index, m_subviews.size());
+        m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(to), view);
+        if (to != from)
+            displayChanged();
         return;
     }
     auto oldWindow = view->window();
@@ -249,6 +298,9 @@ void View::attach(const std::shared_ptr<View>& view, size_t index)
     didAddSubview(view);
     view->setNeedsLayout();
     setNeedsLayout();
+    if (oldWindow && oldWindow != newWindow)
+        oldWindow->setNeedsDisplayPass();
+    displayChanged();
 }
 
 void View::detachSubview(const std::shared_ptr<View>& view)
@@ -280,6 +332,7 @@ void View::removeFromSuperview()
     }
     didMoveToSuperview();
     old->setNeedsLayout();
+    old->displayChanged();
 }
 
 void View::tellWillMoveToWindow(const std::shared_ptr<Window>& window)
@@ -335,6 +388,7 @@ void View::layoutIfNeeded()
     auto self = this->self<View>();
     m_descendantNeedsLayout = false;
     if (m_needsLayout) {
+        checkCreated();
         m_needsLayout = false;
         m_inLayoutSubviews = true;
         layoutSubviews();
@@ -368,12 +422,20 @@ void View::setNeedsDisplay()
 {
     Foundation::checkMainThread();
     m_layer->setNeedsDisplay();
+    displayChanged();
 }
 
 void View::setNeedsDisplayInRect(const Rect& rect)
 {
     Foundation::checkMainThread();
     m_layer->setNeedsDisplayInRect(rect);
+    displayChanged();
+}
+
+void View::displayChanged()
+{
+    if (auto window = this->window())
+        window->setNeedsDisplayPass();
 }
 
 // Coordinates.

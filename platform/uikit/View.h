@@ -13,6 +13,22 @@
 // changed marks itself (setNeedsDisplay) and is never drawn on the spot. Hit testing finds the
 // deepest view under a point that takes touches.
 //
+// The display pass mirrors the layout pass. The first change in a turn that alters what a
+// window shows posts one display pass for that window on a later turn of the main run loop: a
+// view marking its content (setNeedsDisplay), or changing its place or looks (frame, bounds,
+// centre, transform, alpha, hidden, background, clipping, content mode, its subviews). Setting
+// a value a view already has changes nothing and posts nothing; views outside a window post
+// nothing. The pass runs the window's pending layout (whatever that changes is part of it) and
+// counts itself; what shows the screen (the shell's desktop window) draws it again when, and
+// only when, a pass ran. The marks stay for the paint pass, which clears them as it draws.
+//
+// Hit testing's contract. hitTest(point, event) answers; it does not act. Probes (the touch
+// driver finding a window or a scroll view, the tour looking for what covers a view) pass no
+// event; only delivery (Window::sendEvent, for a touch that begins) passes the touches event.
+// Nothing changes state in a hit test (no flags, no marks, no moves, no re-entering a
+// superview's hit test to look below oneself) except a view whose class says so in its header,
+// and such a view acts only when the event is given.
+//
 // View animations apply their final values at once and keep only their timing: completions
 // and did-stop callbacks run on the clock after delay + duration, in order, and a zero-length
 // animation completes on a later turn of the main run loop, never inside the call.
@@ -107,9 +123,9 @@ public:
     const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
     virtual void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { return m_layer->masksToBounds(); }
-    void setClipsToBounds(bool clips) { m_layer->setMasksToBounds(clips); }
+    void setClipsToBounds(bool clips);
     ViewContentMode contentMode() const { return m_contentMode; }
-    void setContentMode(ViewContentMode mode) { m_contentMode = mode; }
+    void setContentMode(ViewContentMode mode);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
@@ -164,7 +180,7 @@ public:
     // Resizes to sizeThatFits, keeping the frame's origin.
     void sizeToFit();
 
-    // Display: marks only, for the paint pass.
+    // Display: marks for the paint pass, and the window's display pass (see above).
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const Rect& rect);
     // Custom drawing into the view's bounds; the base draws nothing.
@@ -199,7 +215,8 @@ public:
     // Events. hitTest answers the deepest view under the point (in this view's coordinates)
     // that takes touches: not hidden, alpha 0.01 or more, user interaction on, the point
     // inside it (so a subview outside its superview's bounds is never hit); later subviews
-    // first. Nothing when this view itself does not qualify.
+    // first. Nothing when this view itself does not qualify. `event` is null for a probe and
+    // the touches event only when a touch is being delivered (see the contract above).
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -282,6 +299,8 @@ private:
     void tellWillMoveToWindow(const std::shared_ptr<Window>& window);
     void tellDidMoveToWindow();
     void markDescendantNeedsLayout();
+    // What this view's window shows changed: the window's display pass.
+    void displayChanged();
     std::optional<size_t> indexOfSubview(const View* view) const;
 
     std::shared_ptr<QuartzCore::Layer> m_layer;

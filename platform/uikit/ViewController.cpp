@@ -73,18 +73,24 @@ void ViewController::setView(std::shared_ptr<View> view)
 
 void ViewController::loadView()
 {
-    if (auto loader = NibLoader::sharedLoader()) {
-        std::string name = m_nibName;
-        if (name.empty() && loader->nibExists(std::string(className()), m_nibBundle))
-            name = std::string(className());
-        if (!name.empty() && loader->loadNibNamed(name, self<ViewController>(), m_nibBundle)) {
-            if (!m_view)
-                Foundation::Exception::raise(
-                    Foundation::InternalInconsistencyException,
-                    "-[UIViewController _loadViewFromNibNamed:bundle:] loaded the \"" + name +
-                        "\" nib but the view outlet was not set.");
-            return;
-        }
+    auto loader = NibLoader::sharedLoader();
+    std::string name = m_nibName;
+    if (name.empty() && loader && loader->nibExists(std::string(className()), m_nibBundle))
+        name = std::string(className());
+    if (!name.empty()) {
+        // The file loader raises itself for a nib that is missing or does not load (an unknown
+        // class in it among them); without a loader, or one that answers nothing, the nib is
+        // just as lost.
+        if (!loader || !loader->loadNibNamed(name, self<ViewController>(), m_nibBundle))
+            Foundation::Exception::raise(
+                Foundation::InternalInconsistencyException,
+                "-[UIViewController _loadViewFromNibNamed:bundle:] could not load the \"" + name +
+                    "\" nib for " + std::string(className()) + ".");
+        if (!m_view)
+            Foundation::Exception::raise(Foundation::InternalInconsistencyException,
+                                         "-[UIViewController _loadViewFromNibNamed:bundle:] loaded the \"" +
+                                             name + "\" nib but the view outlet was not set.");
+        return;
     }
     auto view = std::make_shared<View>(Screen::mainScreen()->applicationFrame());
     view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);

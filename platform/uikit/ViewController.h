@@ -1,9 +1,12 @@
 // A controller of one screen's view. The view is made on first use (view()): loadView builds it
 // (from the nib the controller was made with, or the nib named after its class when one exists,
 // through the installed NibLoader; otherwise a plain view filling the application frame), and
-// viewDidLoad follows. A nib the controller was made with must exist and set the controller's
-// "view" outlet: otherwise loading raises NSInternalInconsistencyException, as on the
-// platform. Views are never unloaded, so viewDidUnload is never called.
+// viewDidLoad follows. A nib the controller was made with (or the one named after its class)
+// must load and set the controller's "view" outlet: otherwise loading raises
+// NSInternalInconsistencyException naming the nib and the controller's class, as on the
+// platform (a nib naming a class nobody registered, a nib that is missing or broken, no nib
+// loader installed, a loader that answers nothing); never a plain view in its place. Views
+// are never unloaded, so viewDidUnload is never called.
 //
 // Appearance callbacks come in will/did pairs through beginAppearanceTransition and
 // endAppearanceTransition, which also keep a controller from hearing "will appear" twice: the

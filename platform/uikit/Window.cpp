@@ -240,6 +240,46 @@ void Window::layoutIfPending()
         setNeedsLayoutPass();
 }
 
+namespace {
+
+// Main thread only, as every window is.
+uint64_t s_displayPassesRun = 0;
+
+} // namespace
+
+void Window::setNeedsDisplayPass()
+{
+    if (m_displayPending || m_inDisplayPass)
+        return;
+    auto weak = weakSelf<Window>();
+    if (weak.expired())
+        return;
+    m_displayPending = true;
+    Dispatch::Queue::main().async([weak] {
+        if (auto window = weak.lock())
+            window->displayIfPending();
+    });
+}
+
+void Window::displayIfPending()
+{
+    Foundation::checkMainThread();
+    if (!m_displayPending)
+        return;
+    m_displayPending = false;
+    m_inDisplayPass = true;
+    layoutIfPending();
+    m_inDisplayPass = false;
+    ++m_displayPasses;
+    ++s_displayPassesRun;
+}
+
+uint64_t Window::displayPassesRun()
+{
+    Foundation::checkMainThread();
+    return s_displayPassesRun;
+}
+
 void Window::subtreeLeft(View& root)
 {
     auto responder = m_firstResponder.lock();

@@ -8,6 +8,9 @@
 // The window runs the layout pass of its tree: views that ask for layout make it pending, and
 // it runs once on a later turn of the main run loop, or at once when something must read
 // settled frames (event dispatch here; painting and dumps call layoutIfPending first).
+// It runs the display pass of its tree the same way (View.h): the first change in a turn to
+// what it shows makes one pending; the pass settles the layout and counts itself, and what
+// shows the screen draws it again when a pass has run since it last drew.
 //
 // sendEvent delivers touches: a touch that begins is given the view hit testing finds under it,
 // and each view then gets its touches' began, moved, ended or cancelled call (which go up the
@@ -25,6 +28,7 @@
 #include "platform/uikit/Orientation.h"
 #include "platform/uikit/View.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace UIKit {
@@ -73,6 +77,15 @@ public:
     bool hasPendingLayout() const { return m_layoutPending; }
     void layoutIfPending();
 
+    // The display pass.
+    bool hasPendingDisplay() const { return m_displayPending; }
+    void displayIfPending();
+    // The display passes this window has run.
+    uint64_t displayPassCount() const { return m_displayPasses; }
+    // The display passes every window of the process has run: what shows the screen draws
+    // again when this has moved since it last drew.
+    static uint64_t displayPassesRun();
+
     // Between windows; a null window means the screen.
     Point convertPointToWindow(Point point, const std::shared_ptr<Window>& window) const;
     Point convertPointFromWindow(Point point, const std::shared_ptr<Window>& window) const;
@@ -86,6 +99,7 @@ private:
     friend class ViewController;
 
     void setNeedsLayoutPass();
+    void setNeedsDisplayPass();
     void setFirstResponder(std::shared_ptr<Responder> responder) { m_firstResponder = std::move(responder); }
     // A subtree left the window: its first responder, if inside, stops being one.
     void subtreeLeft(View& root);
@@ -103,6 +117,10 @@ private:
     bool m_layoutPending = false;
     // Requests made during a pass are served by it unless they land on views it has passed.
     bool m_inLayoutPass = false;
+    bool m_displayPending = false;
+    // Changes made while the display pass settles the layout are part of it.
+    bool m_inDisplayPass = false;
+    uint64_t m_displayPasses = 0;
 };
 
 } // namespace UIKit

@@ -50,8 +50,8 @@ Shown shownAs(const std::string& mimeType)
 
 } // namespace
 
-WebFrame::WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent)
-    : m_host(&host), m_parent(std::move(parent))
+WebFrame::WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent)
+    : m_host(std::move(host)), m_parent(std::move(parent))
 {
 }
 
@@ -575,7 +575,7 @@ std::shared_ptr<WebFrame> WebFrame::childFor(const std::shared_ptr<Node>& elemen
     for (const auto& child : m_children)
         if (child.element.lock() == element)
             return child.frame;
-    auto frame = std::make_shared<WebFrame>(*m_host, weakSelf<WebFrame>());
+    auto frame = std::make_shared<WebFrame>(m_host.weak(), weakSelf<WebFrame>());
     m_children.push_back({element, frame});
     return frame;
 }

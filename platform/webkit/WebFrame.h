@@ -29,6 +29,9 @@
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
+//
+// Every frame reaches its host weakly: once the host has gone, the frame says nothing more to
+// it, and a frame dropped by its host stops everything without a word.
 // Main thread only.
 #pragma once
 
@@ -39,6 +42,7 @@
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/Page.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,7 +55,7 @@ class Node;
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
-    WebFrame(FrameHost& host, std::weak_ptr<WebFrame> parent = {});
+    WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent = {});
     ~WebFrame() override;
 
     // The application's loads (main frame), offered to the host at once as type 5.
@@ -64,9 +68,6 @@ public:
     void goForward();
     // Stops every load of this frame and its children (each one that had started reports -999).
     void stopLoading();
-    // The host goes away: everything stops without a word, and nothing is said from now on.
-    void detach();
-
     // Loading anything here or below.
     bool isLoading() const;
     // The request being loaded, else the one the page came from (null before any).
@@ -105,6 +106,10 @@ public:
     std::optional<std::string> pageMainDocumentURL(Page& page) override;
 
 private:
+    // The frame leaves its host (it is going away, or its parent dropped it): everything stops
+    // without a word, and nothing is said from now on.
+    void detach();
+
     enum class State { Idle, Provisional, Committed };
     enum class HistoryChange { Add, Replace, Keep };
     struct Navigation {
@@ -162,7 +167,25 @@ private:
     void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
     std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
 
-    FrameHost* m_host;
+    // The host, held weakly; read like a pointer: true while it lives, and `->` holds it for the
+    // call it makes.
+    class HostReference {
+    public:
+        explicit HostReference(std::weak_ptr<FrameHost> host) : m_host(std::move(host)) {}
+        HostReference& operator=(std::nullptr_t)
+        {
+            m_host.reset();
+            return *this;
+        }
+        explicit operator bool() const { return !m_host.expired(); }
+        std::shared_ptr<FrameHost> operator->() const { return m_host.lock(); }
+        const std::weak_ptr<FrameHost>& weak() const { return m_host; }
+
+    private:
+        std::weak_ptr<FrameHost> m_host;
+    };
+
+    HostReference m_host;
     std::weak_ptr<WebFrame> m_parent;
     std::unique_ptr<Page> m_page;
     std::vector<Child> m_children;

@@ -39,40 +39,31 @@ WebView::WebView() : WebView(Rect{}) {}
 
 WebView::WebView(const Rect& frame) : Named(frame)
 {
-    m_mainFrame = std::make_shared<WebKit::WebFrame>(static_cast<WebKit::FrameHost&>(*this));
-    m_scrollView = std::make_shared<ScrollView>(Rect{{0, 0}, bounds().size});
+    requireCreate();
+    m_scrollView = create<ScrollView>(Rect{{0, 0}, bounds().size});
     m_scrollView->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     m_scrollView->setClipsToBounds(true);
-    m_documentView = std::make_shared<detail::WebViewDocumentView>(*this);
-    m_scrollView->addSubview(m_documentView);
     m_viewport = bounds().size;
     m_allowsInlineMediaPlayback = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
     m_orientationObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
         ApplicationDidChangeStatusBarOrientationNotification, {}, [this](const Foundation::Notification&) {
-            if (auto page = m_mainFrame->page())
+            if (auto page = m_mainFrame ? m_mainFrame->page() : nullptr)
                 page->setOrientation(degreesOf(Application::sharedApplication()->statusBarOrientation()));
         });
     setNeedsLayout();
 }
 
-WebView::~WebView()
-{
-    m_documentView->detach();
-    m_mainFrame->detach();
-}
+WebView::~WebView() = default;
 
-void WebView::attachScrollView()
+void WebView::didCreate()
 {
-    // A view cannot take subviews while it is being made: the scroll view joins the web view the
-    // first time anyone asks for it, loads anything, or the view is laid out or moved.
-    if (m_scrollView->superview().get() != this)
-        insertSubviewAtIndex(m_scrollView, 0);
-}
-
-const std::shared_ptr<ScrollView>& WebView::scrollView()
-{
-    attachScrollView();
-    return m_scrollView;
+    Named::didCreate();
+    auto self = this->self<WebView>();
+    m_mainFrame = std::make_shared<WebKit::WebFrame>(
+        std::shared_ptr<WebKit::FrameHost>(self, static_cast<WebKit::FrameHost*>(this)));
+    m_documentView = create<detail::WebViewDocumentView>(self);
+    m_scrollView->addSubview(m_documentView);
+    insertSubviewAtIndex(m_scrollView, 0);
 }
 
 // The user agent.
@@ -102,20 +93,17 @@ std::string WebView::userAgent()
 
 void WebView::loadRequest(const Foundation::URLRequestPtr& request)
 {
-    attachScrollView();
     m_mainFrame->loadRequest(request);
 }
 
 void WebView::loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL)
 {
-    attachScrollView();
     m_mainFrame->loadDocument(std::move(string), "text/html", "utf-8", std::move(baseURL));
 }
 
 void WebView::loadData(const Foundation::Data& data, std::string mimeType, std::string textEncodingName,
                        std::optional<Foundation::URL> baseURL)
 {
-    attachScrollView();
     m_mainFrame->loadDocument(data.toString(), std::move(mimeType), std::move(textEncodingName),
                               std::move(baseURL));
 }
@@ -273,14 +261,8 @@ void WebView::viewportChanged()
     pageChanged();
 }
 
-void WebView::willMoveToSuperview(const std::shared_ptr<View>& newSuperview)
-{
-    attachScrollView();
-}
-
 void WebView::layoutSubviews()
 {
-    attachScrollView();
     Rect inside = bounds();
     m_scrollView->setFrame({{0, 0}, inside.size});
     Size content;

@@ -10,7 +10,12 @@
 // application registered under the user default "UserAgent"; their requests carry it too.
 // The page's viewport is the view's bounds; its orientation is the status bar's.
 //
-//     auto web = std::make_shared<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+// The main frame, the scroll view and the page's view in it are built-in parts, and the frame
+// and the page's view reach the web view weakly: web views are made with Object::create.
+// When the page changes (a new page, a script changing it) the page's view marks itself for
+// display, so its window's display pass follows the page.
+//
+//     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
 //     web->setDelegate(delegate);
 //     web->loadHTMLString("<p>Привет</p>", std::nullopt);
 //
@@ -96,7 +101,7 @@ public:
     void setMediaPlaybackRequiresUserAction(bool required) { m_mediaPlaybackRequiresUserAction = required; }
     bool mediaPlaybackAllowsAirPlay() const { return m_mediaPlaybackAllowsAirPlay; }
     void setMediaPlaybackAllowsAirPlay(bool allows) { m_mediaPlaybackAllowsAirPlay = allows; }
-    const std::shared_ptr<ScrollView>& scrollView();
+    const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
 
     // The web user agent of the current device profile.
     static std::string defaultUserAgent();
@@ -123,9 +128,12 @@ public:
     void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
     void layoutSubviews() override;
-    void willMoveToSuperview(const std::shared_ptr<View>& newSuperview) override;
     // "url" and "title" of the page shown.
     void describe(Foundation::Dictionary& facts) const override;
+
+protected:
+    // Makes the main frame and the page's view, and puts the scroll view in the web view.
+    void didCreate() override;
 
 private:
     // FrameHost: the delegate's four calls, and the page's settings from the view.
@@ -138,7 +146,6 @@ private:
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
 
-    void attachScrollView();
     void viewportChanged();
     // The page's picture changed: lay out and draw again.
     void pageChanged();

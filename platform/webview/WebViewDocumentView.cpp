@@ -16,28 +16,36 @@
 
 namespace UIKit::detail {
 
-WebViewDocumentView::WebViewDocumentView(WebView& webView) : m_webView(&webView)
+WebViewDocumentView::WebViewDocumentView(std::weak_ptr<WebView> webView) : m_webView(std::move(webView))
 {
     setOpaque(false);
 }
 
+WebKit::Page* WebViewDocumentView::page() const
+{
+    auto webView = m_webView.lock();
+    return webView ? webView->mainFrame().page() : nullptr;
+}
+
 void WebViewDocumentView::drawRect(CoreGraphics::Context& context, const Rect& rect)
 {
-    if (!m_webView)
+    auto webView = m_webView.lock();
+    if (!webView)
         return;
-    if (m_webView->isOpaque()) {
+    if (webView->isOpaque()) {
         context.setFillColor(Color::whiteColor().cgColor());
         context.fillRect(rect);
     }
-    if (auto page = m_webView->mainFrame().page())
+    if (auto page = webView->mainFrame().page())
         page->layout().paint(context);
 }
 
 void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
 {
-    if (!m_webView || touches.empty())
+    auto webView = m_webView.lock();
+    if (!webView || touches.empty())
         return;
-    auto page = m_webView->mainFrame().page();
+    auto page = webView->mainFrame().page();
     if (!page)
         return;
     CoreGraphics::Point point = touches.front()->locationInView(self<View>());
@@ -46,8 +54,6 @@ void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
     auto keep = self<View>();
     if (auto* element = page->layout().elementAt(point))
         page->tap(*element);
-    if (!m_webView)
-        return;
     // The tap may have focused a field (the keyboard comes up for it) or left the one that was.
     if (page->focusedElement())
         becomeFirstResponder();
@@ -57,7 +63,7 @@ void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
 
 bool WebViewDocumentView::canBecomeFirstResponder() const
 {
-    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    auto page = this->page();
     return page && page->focusedElement();
 }
 
@@ -83,7 +89,7 @@ void WebViewDocumentView::didBecomeFirstResponder()
 
 void WebViewDocumentView::didResignFirstResponder()
 {
-    if (auto page = m_webView ? m_webView->mainFrame().page() : nullptr)
+    if (auto page = this->page())
         page->blur();
     KeyboardWindow::sharedKeyboardWindow()->inputEnded(*this);
     putBackAfterKeyboard();
@@ -91,24 +97,25 @@ void WebViewDocumentView::didResignFirstResponder()
 
 void WebViewDocumentView::revealFocusedField()
 {
-    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    auto webView = m_webView.lock();
+    auto page = webView ? webView->mainFrame().page() : nullptr;
     auto* field = page ? page->focusedElement() : nullptr;
     auto keyboard = KeyboardWindow::sharedKeyboardWindow();
     if (!field || !keyboard->isKeyboardShown())
         return;
-    auto box = m_webView->rectOfElement(*field);
+    auto box = webView->rectOfElement(*field);
     if (!box)
         return;
     // The keyboard in the web view's coordinates (windows fill the screen).
-    const Rect cover = m_webView->convertRectFromView(keyboard->keyboardFrame(), nullptr);
+    const Rect cover = webView->convertRectFromView(keyboard->keyboardFrame(), nullptr);
     constexpr CoreGraphics::Float Margin = 8;
     CoreGraphics::Float covered = box->maxY() + Margin - cover.minY();
-    const CoreGraphics::Float overlap = m_webView->bounds().maxY() - cover.minY();
+    const CoreGraphics::Float overlap = webView->bounds().maxY() - cover.minY();
     if (covered <= 0 || overlap <= 0)
         return;
     // A field taller than what stays visible shows its top.
-    covered = std::min(covered, box->minY() - m_webView->bounds().minY());
-    auto& scroller = m_webView->scrollView();
+    covered = std::min(covered, box->minY() - webView->bounds().minY());
+    const auto& scroller = webView->scrollView();
     if (!m_insetBeforeKeyboard)
         m_insetBeforeKeyboard = scroller->contentInset();
     EdgeInsets inset = *m_insetBeforeKeyboard;
@@ -120,9 +127,10 @@ void WebViewDocumentView::revealFocusedField()
 
 void WebViewDocumentView::putBackAfterKeyboard()
 {
-    if (!m_insetBeforeKeyboard || !m_webView)
+    auto webView = m_webView.lock();
+    if (!m_insetBeforeKeyboard || !webView)
         return;
-    auto& scroller = m_webView->scrollView();
+    const auto& scroller = webView->scrollView();
     const EdgeInsets inset = *m_insetBeforeKeyboard;
     m_insetBeforeKeyboard.reset();
     scroller->setContentInset(inset);
@@ -135,7 +143,7 @@ void WebViewDocumentView::putBackAfterKeyboard()
 
 bool WebViewDocumentView::hasText() const
 {
-    auto page = m_webView ? m_webView->mainFrame().page() : nullptr;
+    auto page = this->page();
     auto* field = page ? page->focusedElement() : nullptr;
     if (!field)
         return false;
@@ -145,13 +153,13 @@ bool WebViewDocumentView::hasText() const
 
 void WebViewDocumentView::insertText(std::string_view text)
 {
-    if (auto page = m_webView && isFirstResponder() ? m_webView->mainFrame().page() : nullptr)
+    if (auto page = isFirstResponder() ? this->page() : nullptr)
         page->insertText(text);
 }
 
 void WebViewDocumentView::deleteBackward()
 {
-    if (auto page = m_webView && isFirstResponder() ? m_webView->mainFrame().page() : nullptr)
+    if (auto page = isFirstResponder() ? this->page() : nullptr)
         page->deleteBackward();
 }
 

@@ -20,6 +20,8 @@ public:
     static constexpr int EpisodesPerRow = 2;
     static constexpr float PhoneRowHeight = 121;
 
+    using Named::Named;
+
     // The reused row cell, else a new one from the layout (handed over by episodeCell_Portrait).
     std::shared_ptr<EpisodeCell> episodeCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
 

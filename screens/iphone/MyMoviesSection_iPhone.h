@@ -19,6 +19,8 @@ public:
     static constexpr const char* ReuseIdentifier = "MyArtworkCell";
     static constexpr const char* Layout = "MyMoviesCell_iPhone";
 
+    using Named::Named;
+
     std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
     std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
                                                  const UIKit::IndexPath& indexPath) override;

@@ -24,6 +24,8 @@ public:
     static constexpr const char* BigLayout = "BigArtworkCell_iPhone";
     static constexpr const char* SmallLayout = "ArtworkCell_iPhone";
 
+    using Named::Named;
+
     // Also stores the number of big rows in bigItemsCellsCount.
     int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
     std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,

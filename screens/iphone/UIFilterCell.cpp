@@ -6,7 +6,7 @@
 std::shared_ptr<UIFilterCell> UIFilterCell::create(UIKit::TableViewCellStyle style,
                                                    std::string reuseIdentifier)
 {
-    auto cell = std::make_shared<UIFilterCell>(style, std::move(reuseIdentifier));
+    auto cell = Foundation::Object::create<UIFilterCell>(style, std::move(reuseIdentifier));
     auto label = std::make_shared<UIKit::Label>(SelectionLabelFrame);
     label->setFont(UIKit::Font::fontWithName("HelveticaNeue", 17));
     if (auto blue = UIColorVelk::colorWithHexString("00a8e7"))

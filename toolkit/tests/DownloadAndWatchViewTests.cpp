@@ -190,7 +190,8 @@ TEST_F(DownloadAndWatchViewTest, WithoutAnActiveVoiceOverOnlyTheStatusShows)
 
 TEST_F(DownloadAndWatchViewTest, WithNothingToChooseNoActionIsOffered)
 {
-    auto download = std::make_shared<UIKit::Button>(), watch = std::make_shared<UIKit::Button>();
+    auto download = Foundation::Object::create<UIKit::Button>(),
+         watch = Foundation::Object::create<UIKit::Button>();
     view->downloadButton = download;
     view->watchButton = watch;
     auto offered = [&] { return download->alpha() > 0 || watch->alpha() > 0; };
@@ -339,7 +340,7 @@ TEST_F(DownloadAndWatchViewTest, DownloadingQueuesTheChosenFileAndShowsTheQueueT
 
 TEST_F(DownloadAndWatchViewTest, DeletingUnmarksTheChosenVoiceOverThenDeletesOnlyItsFileAndAnnouncesIt)
 {
-    auto downloadButton = std::make_shared<UIKit::Button>();
+    auto downloadButton = Foundation::Object::create<UIKit::Button>();
     view->downloadButton = downloadButton;
     auto languages = std::vector{language(1, "", true), language(2, "RU", true), language(3, "EN", true)};
     std::vector<std::string> paths;

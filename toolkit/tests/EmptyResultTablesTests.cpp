@@ -25,7 +25,7 @@ struct RowsSource : UIKit::TableViewDataSource {
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView&,
                                                                 const UIKit::IndexPath&) override
     {
-        return std::make_shared<UIKit::TableViewCell>();
+        return Foundation::Object::create<UIKit::TableViewCell>();
     }
 };
 
@@ -92,7 +92,8 @@ TEST(UITableViewWithNoDataHandler, TheLabelFollowsTheDevicesIdiom)
         EXPECT_EQ(label->frame().size.width, 640);
     }
 
-    EXPECT_FALSE(std::make_shared<UITableViewWithNoDataHandler>(Rect{0, 0, 320, 416})->emptyResultLabel())
+    EXPECT_FALSE(
+        Foundation::Object::create<UITableViewWithNoDataHandler>(Rect{0, 0, 320, 416})->emptyResultLabel())
         << "only a nib's table has the label";
 }
 

@@ -109,7 +109,8 @@ struct RoadQueueScreen
     std::string cellReuseIdentifier() const override { return rowLayout; }
     void loadView() override
     {
-        auto table = std::make_shared<UITableViewWithNoDataHandler>(UIKit::Screen::mainScreen()->bounds());
+        auto table =
+            Foundation::Object::create<UITableViewWithNoDataHandler>(UIKit::Screen::mainScreen()->bounds());
         table->setDataSource(self<RoadQueueScreen>());
         table->setDelegate(self<RoadQueueScreen>());
         list = table;
@@ -197,7 +198,7 @@ protected:
         root->setOrientation(1);
         window->setRootViewController(root);
         root->view()->setBackgroundColor(UIKit::Color::whiteColor());
-        table = std::make_shared<UIKit::TableView>(root->view()->bounds());
+        table = Foundation::Object::create<UIKit::TableView>(root->view()->bounds());
         root->view()->addSubview(table);
         page->section = EpisodeSection::create(table, root, show, Foundation::Value(place.season->number));
         table->setDataSource(page);

@@ -73,8 +73,8 @@ protected:
     {
         screen->setOrientation(orientation);
         bool portrait = orientation == Portrait;
-        return std::make_shared<ReloadCountingTable>(portrait ? Rect{0, 0, 768, 1024}
-                                                              : Rect{0, 0, 1024, 768});
+        return Foundation::Object::create<ReloadCountingTable>(portrait ? Rect{0, 0, 768, 1024}
+                                                                        : Rect{0, 0, 1024, 768});
     }
     std::vector<std::shared_ptr<Artwork>> addShows(int count, int from = 1)
     {

@@ -71,7 +71,7 @@ protected:
     std::shared_ptr<UIKit::TableView> tableFor(UIKit::InterfaceOrientation orientation, Rect frame)
     {
         screen->setOrientation(orientation);
-        return std::make_shared<UIKit::TableView>(frame);
+        return Foundation::Object::create<UIKit::TableView>(frame);
     }
     // What each tablet row shows: the titles of its tiles that are not hidden.
     Rows tabletRows(const std::shared_ptr<UIKit::Window>& window)

@@ -299,13 +299,13 @@ protected:
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         root->view()->setBackgroundColor(UIKit::Color::whiteColor());
-        anchor = std::make_shared<UIKit::Button>(Rect{300, 100, 40, 30});
+        anchor = Foundation::Object::create<UIKit::Button>(Rect{300, 100, 40, 30});
         anchor->setBackgroundColor(UIKit::Color::colorWithWhite(0.6, 1));
         root->view()->addSubview(anchor);
 
         content = std::make_shared<PopoverTestContent>();
         content->view()->setBackgroundColor(UIKit::Color::colorWithRed(0.2, 0.4, 0.8, 1));
-        inside = std::make_shared<UIKit::Button>(Rect{20, 20, 100, 40});
+        inside = Foundation::Object::create<UIKit::Button>(Rect{20, 20, 100, 40});
         inside->setAccessibilityLabel("Inside");
         content->view()->addSubview(inside);
         popover = std::make_shared<APPopoverController>(content);

@@ -19,6 +19,8 @@ class PhoneGridSection : public Foundation::Named<PhoneGridSection, "PhoneGridSe
 public:
     static constexpr int PostersPerRow = 3;
 
+    using Named::Named;
+
     int numberOfRowsInSection(UIKit::TableView&, int) override
     {
         return int((fetchController()->fetchedObjects().size() + PostersPerRow - 1) / PostersPerRow);
@@ -77,7 +79,8 @@ bool GridScreen::showInKeyWindow()
 
 void GridScreen::loadView()
 {
-    auto table = std::make_shared<UIKit::TableView>(UIKit::Screen::mainScreen()->applicationFrame());
+    auto table =
+        Foundation::Object::create<UIKit::TableView>(UIKit::Screen::mainScreen()->applicationFrame());
     table->setAutoresizingMask(UIKit::ViewAutoresizingFlexibleWidth | UIKit::ViewAutoresizingFlexibleHeight);
     table->setSeparatorStyle(UIKit::TableViewCellSeparatorStyle::None);
     setView(table);

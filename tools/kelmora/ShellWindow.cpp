@@ -1,10 +1,13 @@
 #include "ShellWindow.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/Window.h"
 
 #include <SDL.h>
 
@@ -13,13 +16,15 @@
 
 namespace {
 
-// The longest the screen goes without a redraw while nothing happens (the status bar's clock,
-// data arriving, animations ending).
-constexpr double kIdleRedraw = 0.25;
 // Points a notch of the mouse wheel scrolls.
 constexpr double kWheelStep = 60;
 // One turn of the application between looks at the window's events.
 constexpr auto kTurn = std::chrono::milliseconds(15);
+
+long long currentMinute()
+{
+    return static_cast<long long>(std::floor(Foundation::Date::now().timeIntervalSince1970() / 60));
+}
 
 } // namespace
 
@@ -82,24 +87,44 @@ ShellWindow::~ShellWindow() = default;
 
 void ShellWindow::draw()
 {
-    SDL_Renderer* renderer = m_handles->renderer;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Passes still pending run first, so the picture has everything asked for so far.
+    for (const auto& window : UIKit::Application::sharedApplication()->windows())
+        window->displayIfPending();
+    m_passesDrawn = UIKit::Window::displayPassesRun();
+    m_minuteDrawn = currentMinute();
     if (auto context = UIKit::Painter::renderScreen(nullptr)) {
         // Premultiplied 0xAARRGGBB words: the texture's own format.
         auto picture = context->bitmapImage();
         SDL_UpdateTexture(m_handles->texture, nullptr, picture.firstPixel(), int(picture.rowStride() * 4));
-        SDL_RenderCopy(renderer, m_handles->texture, nullptr, nullptr);
     }
-    SDL_RenderPresent(renderer);
+    present();
     ++m_frames;
+}
+
+void ShellWindow::present()
+{
+    SDL_Renderer* renderer = m_handles->renderer;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, m_handles->texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+void ShellWindow::followClock()
+{
+    auto application = UIKit::Application::sharedApplication();
+    if (application->isStatusBarHidden() || currentMinute() == m_minuteDrawn)
+        return;
+    m_minuteDrawn = currentMinute();
+    if (auto key = application->keyWindow())
+        key->setNeedsDisplay();
 }
 
 bool ShellWindow::handleEvents(UIKit::TouchDriver& driver)
 {
     auto at = [this](int x, int y) { return CoreGraphics::Point{x / m_scale, y / m_scale}; };
     SDL_Event event;
-    bool input = false;
+    bool exposed = false;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
@@ -107,50 +132,43 @@ bool ShellWindow::handleEvents(UIKit::TouchDriver& driver)
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 return false;
-            input = input || event.window.event == SDL_WINDOWEVENT_EXPOSED;
+            exposed = exposed || event.window.event == SDL_WINDOWEVENT_EXPOSED;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
+            if (event.button.button == SDL_BUTTON_LEFT)
                 driver.touchDown(at(event.button.x, event.button.y));
-                input = true;
-            }
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK) {
+            if (event.motion.state & SDL_BUTTON_LMASK)
                 driver.touchMove(at(event.motion.x, event.motion.y));
-                input = true;
-            }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
+            if (event.button.button == SDL_BUTTON_LEFT)
                 driver.touchUp(at(event.button.x, event.button.y));
-                input = true;
-            }
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-            input = driver.scrollWheel(at(x, y), -notches * kWheelStep) || input;
+            driver.scrollWheel(at(x, y), -notches * kWheelStep);
             break;
         }
         case SDL_TEXTINPUT:
             driver.typeText(event.text.text);
-            input = true;
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_BACKSPACE)
                 driver.deleteBackward();
             else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 driver.typeText("\n");
-            input = true;
             break;
         default:
             break;
         }
     }
-    if (input)
-        draw();
+    // What the input changed shows through the display passes it caused.
+    if (exposed)
+        present();
     return true;
 }
 
@@ -158,20 +176,15 @@ bool ShellWindow::run(UIKit::TouchDriver& driver, double seconds, const std::fun
 {
     double start = Foundation::Clock::monotonic();
     draw();
-    double drawn = start;
     for (;;) {
-        int before = m_frames;
         if (!handleEvents(driver))
             return true;
         double now = Foundation::Clock::monotonic();
-        if (m_frames != before)
-            drawn = now;
         if ((interrupted && interrupted()) || (seconds >= 0 && now - start >= seconds))
             return false;
         Foundation::RunLoop::main().runUntil([] { return false; }, kTurn);
-        if (Foundation::Clock::monotonic() - drawn >= kIdleRedraw) {
+        followClock();
+        if (UIKit::Window::displayPassesRun() != m_passesDrawn)
             draw();
-            drawn = Foundation::Clock::monotonic();
-        }
     }
 }

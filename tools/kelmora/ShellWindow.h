@@ -1,9 +1,10 @@
 // The shell's --window: a desktop window (SDL2) that shows what the paint pass renders of the
 // screen, at its pixel size, and lets a person use the application: the left mouse button is a
 // finger (down, drag, up), the wheel scrolls what is under the pointer, typed text goes to the
-// first responder, Backspace deletes and Return is the return key. It redraws after every input and otherwise
-// a few times a second (the clock in the status bar, animations ending, data arriving). Closing it ends the
-// run.
+// first responder, Backspace deletes and Return is the return key. It draws the screen again when, and
+// only when, a window's display pass has run since it last drew (View.h): input, data arriving,
+// animations ending and page scripts all reach it that way, and so does the status bar's clock, for
+// which it asks the key window for a pass when the minute turns. Closing it ends the run.
 //
 //     std::string error;
 //     auto window = ShellWindow::open(&error);
@@ -12,6 +13,7 @@
 // Main thread only; one at a time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,13 +41,22 @@ public:
 private:
     struct Handles;
     ShellWindow(std::unique_ptr<Handles> handles, int width, int height, double scale);
+    // Renders the screen into the texture and shows it.
     void draw();
+    // Shows the texture again, as it is (the desktop asked to see it again).
+    void present();
     // Handles the events waiting; false when the window was closed.
     bool handleEvents(UIKit::TouchDriver& driver);
+    // The status bar's clock shows minutes: a new one asks the key window for a display pass.
+    void followClock();
 
     std::unique_ptr<Handles> m_handles;
     int m_width;
     int m_height;
     double m_scale;
     int m_frames = 0;
+    // Window::displayPassesRun() when the screen was last drawn.
+    uint64_t m_passesDrawn = 0;
+    // The minute the status bar showed when the screen was last drawn.
+    long long m_minuteDrawn = 0;
 };

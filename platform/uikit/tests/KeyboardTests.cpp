@@ -77,7 +77,7 @@ TEST(Keyboard, ShowsAndHidesWithTheFirstResponderAndTheirNotifications)
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
     auto window = UIKitTesting::screenWindow();
-    auto textView = std::make_shared<TextView>(Rect{0, 100, 320, 100});
+    auto textView = Foundation::Object::create<TextView>(Rect{0, 100, 320, 100});
     window->addSubview(textView);
 
     ASSERT_TRUE(textView->becomeFirstResponder());
@@ -178,7 +178,7 @@ TEST(Keyboard, FrameFollowsDeviceOrientationAndTheInputsViews)
         Application::sharedApplication()->setStatusBarOrientation(c.orientation);
         KeyboardJournal journal;
         auto window = UIKitTesting::screenWindow();
-        auto textView = std::make_shared<TextView>(Rect{0, 0, 100, 100});
+        auto textView = Foundation::Object::create<TextView>(Rect{0, 0, 100, 100});
         std::shared_ptr<View> inputView;
         std::shared_ptr<View> accessory;
         if (c.inputViewHeight > 0) {
@@ -216,8 +216,8 @@ TEST(Keyboard, StaysUpWhenOneTextInputHandsOverToAnother)
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
     auto window = UIKitTesting::screenWindow();
-    auto first = std::make_shared<TextView>(Rect{0, 0, 320, 50});
-    auto second = std::make_shared<TextView>(Rect{0, 60, 320, 50});
+    auto first = Foundation::Object::create<TextView>(Rect{0, 0, 320, 50});
+    auto second = Foundation::Object::create<TextView>(Rect{0, 60, 320, 50});
     auto picker = std::make_shared<View>(Rect{0, 0, 320, 180});
     second->setInputView(picker);
     window->addSubview(first);
@@ -257,7 +257,7 @@ TEST(Keyboard, TurningTheInterfaceMovesTheKeyboardAlongTheNewBottomEdge)
     System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     KeyboardJournal journal;
     auto window = UIKitTesting::screenWindow();
-    auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 50});
+    auto textView = Foundation::Object::create<TextView>(Rect{0, 0, 320, 50});
     window->addSubview(textView);
     textView->becomeFirstResponder();
     clock.advanceAndRun(0.25);

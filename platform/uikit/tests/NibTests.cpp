@@ -1,4 +1,5 @@
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/NibLoader.h"
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/View.h"
@@ -297,9 +298,35 @@ TEST_F(NibTest, ThePlatformsLoadingCallsRaise)
         raised([&] { std::make_shared<ViewController>("NoView", m_bundle)->view(); }),
         R"(-[UIViewController _loadViewFromNibNamed:bundle:] loaded the "NoView" nib but the view outlet was not set.)");
 
-    writeNib("Unknown", R"({"objects": [{"class": "UIFancyView"}]})");
+    writeNib("Unknown",
+             R"({"objects": [{"class": "UIFancyView", "id": "v"}], "owner": {"outlets": {"view": "v"}}})");
     EXPECT_EQ(raised([&] { loadNibNamed(m_bundle, "Unknown", nullptr); }),
               R"(nib "Unknown", objects[0]: unknown class "UIFancyView")");
+    EXPECT_EQ(raised([&] { std::make_shared<ViewController>("Unknown", m_bundle)->view(); }),
+              R"(nib "Unknown", objects[0]: unknown class "UIFancyView")")
+        << "a controller never gets a plain view in place of its nib's";
+
+    // Without a loader, or with one that answers nothing, the nib is just as lost.
+    struct Silent : NibLoader {
+        bool nibExists(const std::string&, const std::shared_ptr<Foundation::Bundle>&) const override
+        {
+            return true;
+        }
+        std::optional<Objects> loadNibNamed(const std::string&, const std::shared_ptr<Foundation::Object>&,
+                                            const std::shared_ptr<Foundation::Bundle>&) override
+        {
+            return std::nullopt;
+        }
+    };
+    auto fileLoader = NibLoader::sharedLoader();
+    const std::string lost =
+        R"(-[UIViewController _loadViewFromNibNamed:bundle:] could not load the "NibTestScreen" nib for NibTestScreen.)";
+    NibLoader::setSharedLoader(std::make_shared<Silent>());
+    EXPECT_EQ(raised([&] { std::make_shared<TestScreen>()->view(); }), lost);
+    NibLoader::setSharedLoader(nullptr);
+    EXPECT_EQ(raised([&] { std::make_shared<TestScreen>("NibTestScreen")->view(); }), lost);
+    EXPECT_NO_THROW(std::make_shared<TestScreen>()->view()) << "no nib asked for: a plain view";
+    NibLoader::setSharedLoader(fileLoader);
 }
 
 TEST_F(NibTest, AControllerLoadsTheNibNamedAfterItsClassWhenItsViewIsFirstAsked)

@@ -75,7 +75,7 @@ struct Scroller {
         scrollView->setDelegate(delegate);
     }
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-    std::shared_ptr<ScrollView> scrollView = std::make_shared<ScrollView>(Rect{0, 0, 320, 400});
+    std::shared_ptr<ScrollView> scrollView = Foundation::Object::create<ScrollView>(Rect{0, 0, 320, 400});
     std::shared_ptr<RecordingScrollDelegate> delegate = std::make_shared<RecordingScrollDelegate>();
 };
 
@@ -300,7 +300,7 @@ TEST(ScrollView, StatusBarTapScrollsTheOnlyScrollingViewToItsTop)
     EXPECT_EQ(s.scrollView->contentOffset().y, -20) << "the top edge inside the inset";
     EXPECT_EQ(s.delegate->calls().back(), "at top");
 
-    auto second = std::make_shared<ScrollView>(Rect{0, 400, 320, 80});
+    auto second = Foundation::Object::create<ScrollView>(Rect{0, 400, 320, 80});
     s.window->addSubview(second);
     s.scrollView->setContentOffset({0, 500});
     EXPECT_FALSE(ScrollView::scrollToTopForStatusBarTap(s.window)) << "two candidates: neither";
@@ -313,7 +313,7 @@ TEST(ScrollView, ItsContentShowsOnlyWithinIt)
     auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
     window->makeKeyAndVisible();
     window->addSubview(std::make_shared<View>(Rect{0, 0, 320, 44}));
-    auto scroller = std::make_shared<ScrollView>(Rect{0, 44, 320, 400});
+    auto scroller = Foundation::Object::create<ScrollView>(Rect{0, 44, 320, 400});
     scroller->setContentSize({320, 2000});
     window->addSubview(scroller);
     auto row = std::make_shared<View>(Rect{0, 0, 320, 85});

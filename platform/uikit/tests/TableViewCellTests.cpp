@@ -36,7 +36,7 @@ struct Shown {
     explicit Shown(std::shared_ptr<TableViewCell> cell, TableViewStyle style = TableViewStyle::Plain,
                    double width = 320)
         : cell(cell), rows(std::make_shared<OneRow>(cell)),
-          table(std::make_shared<TableView>(Rect{0, 0, width, 400}, style))
+          table(Foundation::Object::create<TableView>(Rect{0, 0, width, 400}, style))
     {
         window->makeKeyAndVisible();
         window->addSubview(table);
@@ -122,7 +122,7 @@ TEST(TableViewCell, TheAccessoryTakesTheRightOfTheRowAndTheContentViewTheRest)
          {703, 14.5, 10, 14}},
     };
     for (const auto& c : cases) {
-        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+        auto cell = Foundation::Object::create<TableViewCell>(TableViewCellStyle::Default, "Row");
         c.setUp(*cell);
         Shown shown(cell, c.style, c.width);
         EXPECT_EQ(cell->contentView()->frame(), c.content) << c.name;
@@ -141,7 +141,7 @@ TEST(TableViewCell, TheAccessoryTakesTheRightOfTheRowAndTheContentViewTheRest)
 
 TEST(TableViewCell, SelectionShowsTheSelectedBackgroundBetweenBackgroundAndContent)
 {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    auto cell = Foundation::Object::create<TableViewCell>(TableViewCellStyle::Default, "Row");
     auto background = std::make_shared<View>();
     cell->setBackgroundView(background);
     Shown shown(cell);
@@ -190,7 +190,7 @@ TEST(TableViewCell, ViewsAddedToTheCellItselfStayAboveItsContentViewAndTakeTouch
 {
     // As a nib adds a row's tiles: straight onto the cell, before anyone asks for the content
     // view.
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    auto cell = Foundation::Object::create<TableViewCell>(TableViewCellStyle::Default, "Row");
     auto tile = std::make_shared<View>(Rect{10, 2, 100, 40});
     cell->addSubview(tile);
     Shown shown(cell);
@@ -200,7 +200,7 @@ TEST(TableViewCell, ViewsAddedToTheCellItselfStayAboveItsContentViewAndTakeTouch
 
 TEST(TableViewCell, TheAccessoryOfASelectedCellTurnsWhiteWheneverItIsMade)
 {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    auto cell = Foundation::Object::create<TableViewCell>(TableViewCellStyle::Default, "Row");
     Shown shown(cell);
     cell->setSelected(true);
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
@@ -247,7 +247,7 @@ TEST(TableViewCell, EachStyleLaysOutItsLabelsAndImage)
          Rect{83, 0, 227, 43}},
     };
     for (const auto& c : cases) {
-        auto cell = std::make_shared<TableViewCell>(c.style, "Row");
+        auto cell = Foundation::Object::create<TableViewCell>(c.style, "Row");
         cell->textLabel()->setText("Жанр");
         if (c.image)
             cell->imageView()->setImage(Image::imageWithCGImage(
@@ -291,7 +291,7 @@ TEST(TableViewCell, EachStyleLaysOutItsLabelsAndImage)
 
 TEST(TableViewCell, TheLabelsTurnWhiteWhileTheSelectionShows)
 {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "Row");
+    auto cell = Foundation::Object::create<TableViewCell>(TableViewCellStyle::Subtitle, "Row");
     auto label = cell->textLabel();
     Shown shown(cell);
     // A label a nib put on the cell itself shows the selection too.

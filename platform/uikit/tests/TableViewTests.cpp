@@ -63,7 +63,7 @@ public:
             EXPECT_EQ(cell->reuseIdentifier(), identifier);
             ++dequeued;
         } else {
-            cell = std::make_shared<CountingCell>(TableViewCellStyle::Default, identifier);
+            cell = Foundation::Object::create<CountingCell>(TableViewCellStyle::Default, identifier);
             made.push_back(std::static_pointer_cast<CountingCell>(cell));
         }
         cell->setTag(path.section * 100000 + path.row);
@@ -118,7 +118,7 @@ private:
 struct TableScreen {
     explicit TableScreen(std::vector<int> rows, TableViewStyle style = TableViewStyle::Plain)
         : rows(std::make_shared<Rows>(std::move(rows))),
-          table(std::make_shared<TableView>(Rect{0, 0, 320, 460}, style))
+          table(Foundation::Object::create<TableView>(Rect{0, 0, 320, 460}, style))
     {
         window->makeKeyAndVisible();
         window->addSubview(table);
@@ -475,7 +475,7 @@ TEST(TableView, ATableShownBeforeAnyReloadLoadsThroughTheOverridableReload)
         std::vector<int> rowsSeen;
     };
     TableScreen s({7});
-    auto table = std::make_shared<Watching>(Rect{0, 0, 320, 460});
+    auto table = Foundation::Object::create<Watching>(Rect{0, 0, 320, 460});
     s.window->addSubview(table);
     table->setDataSource(s.rows);
     s.layout();
@@ -540,7 +540,7 @@ TEST(TableView, APictureShowsTheSelectionTheSeparatorsAndThePinnedHeaderAndTheDu
     window->makeKeyAndVisible();
     auto rows = std::make_shared<Rows>(std::vector<int>{2});
     rows->headers = {{0, "Сезоны"}};
-    auto table = std::make_shared<TableView>(Rect{0, 0, 200, 160});
+    auto table = Foundation::Object::create<TableView>(Rect{0, 0, 200, 160});
     window->addSubview(table);
     table->setDataSource(rows);
     table->selectRowAtIndexPath(IndexPath{0, 1}, false, TableViewScrollPosition::None);
@@ -572,7 +572,7 @@ TEST(TableView, APictureShowsTheSelectionTheSeparatorsAndThePinnedHeaderAndTheDu
     // A grouped section without a title: 10 points of gap, then two rows as one rounded group
     // 10 points in from the sides, a line between them.
     table->removeFromSuperview();
-    auto grouped = std::make_shared<TableView>(Rect{0, 0, 200, 160}, TableViewStyle::Grouped);
+    auto grouped = Foundation::Object::create<TableView>(Rect{0, 0, 200, 160}, TableViewStyle::Grouped);
     auto plainRows = std::make_shared<Rows>(std::vector<int>{2});
     window->addSubview(grouped);
     grouped->setDataSource(plainRows);

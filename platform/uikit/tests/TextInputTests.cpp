@@ -260,7 +260,7 @@ TEST_F(TextInput, TheTouchDriverTapsAndTypesIntoAFieldAndTheDumpShowsIt)
 
 TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
 {
-    auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 200});
+    auto textView = Foundation::Object::create<TextView>(Rect{0, 0, 320, 200});
     auto viewDelegate = std::make_shared<ViewDelegate>(journal);
     textView->setDelegate(viewDelegate);
     textView->setText("Сезон");
@@ -290,7 +290,7 @@ TEST_F(TextInput, TextViewsTypeLineBreaksAndTellTheirDelegate)
 
 TEST_F(TextInput, ATextViewScrollsItsTextWhenItIsTallerThanTheView)
 {
-    auto textView = std::make_shared<TextView>(Rect{0, 0, 320, 100});
+    auto textView = Foundation::Object::create<TextView>(Rect{0, 0, 320, 100});
     textView->setFont(Font::systemFontOfSize(14));
     textView->setContentInset({5, 0, 50, 0});
     window->addSubview(textView);

@@ -215,10 +215,10 @@ TEST_F(TouchDriverTest, WaitsOnTheManualClockAndPostsMemoryWarnings)
 
 TEST_F(TouchDriverTest, TheWheelScrollsTheInnermostScrollViewThatCanStillMoveWithinItsContent)
 {
-    auto outer = std::make_shared<ScrollView>(Rect{0, 0, 400, 400});
+    auto outer = Foundation::Object::create<ScrollView>(Rect{0, 0, 400, 400});
     outer->setContentSize({400, 1000});
     root->view()->addSubview(outer);
-    auto inner = std::make_shared<ScrollView>(Rect{0, 0, 400, 200});
+    auto inner = Foundation::Object::create<ScrollView>(Rect{0, 0, 400, 200});
     inner->setContentSize({600, 300});
     outer->addSubview(inner);
     auto padInside = pad(inner, {0, 0, 400, 300});

@@ -2,7 +2,8 @@
 // least as tall as the web view) that draws the main frame's page at its origin, white
 // behind it while the web view is opaque, and sends a tap to the element under the finger.
 // While a tap has focused a text input or textarea of the page, it is the first responder and
-// takes the keyboard's text into that field; a tap elsewhere, or a new page, lets it go.
+// takes the keyboard's text into that field; a tap elsewhere, or a new page, lets it go. It
+// reaches its web view weakly: once the web view has gone it draws and does nothing.
 #pragma once
 
 #include "platform/uikit/KeyInput.h"
@@ -10,21 +11,22 @@
 
 #include <memory>
 
+#include <optional>
+
 namespace UIKit {
 class WebView;
 }
 
-#include <optional>
+namespace WebKit {
+class Page;
+}
 
 namespace UIKit::detail {
 
 class WebViewDocumentView : public Foundation::Named<WebViewDocumentView, "UIWebDocumentView", View>,
                             public KeyInput {
 public:
-    explicit WebViewDocumentView(WebView& webView);
-
-    // The web view is going away (a touch may still hold this view).
-    void detach() { m_webView = nullptr; }
+    explicit WebViewDocumentView(std::weak_ptr<WebView> webView);
 
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
@@ -45,7 +47,10 @@ private:
     void revealFocusedField();
     void putBackAfterKeyboard();
 
-    WebView* m_webView;
+    // The web view's page, while the web view lives.
+    WebKit::Page* page() const;
+
+    std::weak_ptr<WebView> m_webView;
     std::optional<CoreGraphics::EdgeInsets> m_insetBeforeKeyboard;
 };
 

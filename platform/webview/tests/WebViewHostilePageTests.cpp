@@ -262,7 +262,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     ASSERT_TRUE(other.start());
     row.serve(server, other);
 
-    auto web = std::make_shared<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
     WebKit::PageLimits limits;

@@ -116,7 +116,7 @@ protected:
     std::string title() { return web->stringByEvaluatingJavaScriptFromString("document.title"); }
 
     Testing::HttpServer server;
-    std::shared_ptr<WebView> web = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+    std::shared_ptr<WebView> web = Foundation::Object::create<WebView>(Rect{0, 0, 320, 480});
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
@@ -275,7 +275,7 @@ TEST_F(WebViewTest, PagesAndTheirRequestsCarryTheWebUserAgent)
         Foundation::UserDefaults::standardUserDefaults()->setObject(Foundation::Value(c.userDefault),
                                                                     "UserAgent");
         server.clearRequests();
-        auto view = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+        auto view = Foundation::Object::create<WebView>(Rect{0, 0, 320, 480});
         view->setDelegate(recorder);
         open(server.url("/ua"), view);
         EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("navigator.userAgent"), c.agent);
@@ -485,7 +485,7 @@ TEST_F(WebViewTest, ARunawayScriptIsStoppedAndOtherWebViewsGoOn)
 {
     page("/loop", "<script>while (true) {}</script><script>document.title = 'дальше';</script>");
     page("/calm", "<title>Спокойно</title>");
-    auto other = std::make_shared<WebView>(Rect{0, 0, 320, 480});
+    auto other = Foundation::Object::create<WebView>(Rect{0, 0, 320, 480});
     open(server.url("/loop"));
     open(server.url("/calm"), other);
 

@@ -302,7 +302,7 @@ TEST(MenuButtonTest, ASelectedEntryTouchedAgainKeepsItsSelectedImage)
 {
     Screens_iPad::registerClasses();
     Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
-    auto button = std::make_shared<MenuButton_iPad>();
+    auto button = Foundation::Object::create<MenuButton_iPad>();
     auto normal = UIKit::Image::imageNamed("Menu_TV_Unselected_iPad");
     auto selected = UIKit::Image::imageNamed("Menu_TV_Selected_iPad");
     ASSERT_NE(selected, nullptr);

@@ -193,7 +193,7 @@ protected:
         Rect screen = UIKit::Screen::mainScreen()->bounds();
         window = std::make_shared<UIKit::Window>(screen);
         window->makeKeyAndVisible();
-        list = std::make_shared<UIKit::ScrollView>(screen);
+        list = Foundation::Object::create<UIKit::ScrollView>(screen);
         list->setContentSize({screen.width(), 100 * kRows});
         window->addSubview(list);
         for (int i = 0; i < kRows; ++i) {

@@ -1,0 +1,84 @@
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> s_journal;
+
+// A part that must reach its owner from the start: it can only be attached once the owner is
+// held, which a constructor cannot see.
+class Part : public Foundation::Named<Part, "TestPart"> {
+public:
+    std::weak_ptr<Foundation::Object> owner;
+};
+
+class Whole : public Foundation::Named<Whole, "TestWhole"> {
+public:
+    explicit Whole(std::string name) : m_name(std::move(name)) { requireCreate(); }
+    const std::shared_ptr<Part>& part() const { return m_part; }
+
+protected:
+    void didCreate() override
+    {
+        Named::didCreate();
+        s_journal.push_back("whole " + m_name);
+        m_part = std::make_shared<Part>();
+        m_part->owner = self<Whole>();
+    }
+
+private:
+    std::string m_name;
+    std::shared_ptr<Part> m_part;
+};
+
+class Bigger : public Foundation::Named<Bigger, "TestBigger", Whole> {
+public:
+    using Named::Named;
+
+protected:
+    void didCreate() override
+    {
+        Named::didCreate();
+        s_journal.push_back("bigger sees its part: " + std::string(part() ? "yes" : "no"));
+    }
+};
+
+} // namespace
+
+TEST(Object, CreateRunsDidCreateOnceTheObjectIsHeldBaseClassesFirst)
+{
+    s_journal.clear();
+    auto bigger = Foundation::Object::create<Bigger>("b");
+    EXPECT_EQ(s_journal, (std::vector<std::string>{"whole b", "bigger sees its part: yes"}));
+    EXPECT_TRUE(bigger->isCreated());
+    ASSERT_TRUE(bigger->part());
+    EXPECT_EQ(bigger->part()->owner.lock(), bigger) << "the part reaches the object it belongs to";
+    EXPECT_NO_THROW(bigger->checkCreated());
+
+    auto plain = Foundation::Object::create<Part>();
+    EXPECT_TRUE(plain->isCreated()) << "any object may come from create";
+    EXPECT_NO_THROW(std::make_shared<Part>()->checkCreated())
+        << "one without parts may come from make_shared";
+}
+
+TEST(Object, AnObjectWithPartsMadeWithoutCreateSaysSoLoudly)
+{
+    s_journal.clear();
+    auto whole = std::make_shared<Whole>("w");
+    EXPECT_TRUE(s_journal.empty()) << "make_shared runs no didCreate";
+    EXPECT_FALSE(whole->isCreated());
+    EXPECT_FALSE(whole->part());
+    try {
+        whole->checkCreated();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Foundation::Exception& e) {
+        EXPECT_EQ(e.name(), Foundation::InternalInconsistencyException);
+        EXPECT_EQ(e.reason(), "TestWhole was made without Object::create, so its built-in parts are missing");
+    }
+}
