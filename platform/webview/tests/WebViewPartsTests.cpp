@@ -1,11 +1,11 @@
-#include "platform/uikit/WebView.h"
 #include "platform/uikit/Window.h"
+#include "platform/webview/WebView.h"
 
 #include "platform/foundation/Exception.h"
 
 #include "testing/ManualClock.h"
 
-#include "TouchSupport.h"
+#include "platform/uikit/tests/TouchSupport.h"
 
 #include <gtest/gtest.h>
 
