@@ -1,0 +1,50 @@
+#include "sdk/hvx/HVXNotification.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/Value.h"
+
+bool HVXNotification::isNotificationURL(const std::optional<Foundation::URL>& url)
+{
+    return url && url->scheme() && Foundation::lowercase(*url->scheme()) == "gmsg";
+}
+
+std::shared_ptr<HVXNotification>
+HVXNotification::notificationFromURL(const std::optional<Foundation::URL>& url)
+{
+    if (!isNotificationURL(url))
+        return nullptr;
+    std::string path = url->path();
+    if (path.size() < 2)
+        return nullptr;
+    return std::make_shared<HVXNotification>(path.substr(1), parametersFromQuery(url->query().value_or("")));
+}
+
+Foundation::Dictionary HVXNotification::parametersFromQuery(std::string_view query)
+{
+    Foundation::Dictionary parameters;
+    for (const std::string& piece : Foundation::componentsSeparatedByCharacters(query, "&;")) {
+        if (piece.empty())
+            continue;
+        std::vector<std::string> parts = Foundation::componentsSeparatedByString(piece, "=");
+        if (parts.size() != 2)
+            continue;
+        std::optional<std::string> key = Foundation::removingPercentEscapes(parts[0]);
+        std::optional<std::string> value = Foundation::removingPercentEscapes(parts[1]);
+        if (!key || !value)
+            continue;
+        parameters.set(*key, Foundation::Value(*value));
+    }
+    return parameters;
+}
+
+HVXNotification::HVXNotification(std::string name, Foundation::Dictionary parameters)
+    : m_name(std::move(name)), m_parameters(std::move(parameters))
+{
+}
+
+std::string HVXNotification::description() const
+{
+    return Foundation::format("%@<%p>: name:%@ parameters:%@", std::string(className()), this, m_name,
+                              Foundation::Value(m_parameters));
+}
