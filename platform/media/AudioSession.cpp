@@ -34,4 +34,16 @@ std::string AudioSession::category() const
     return m_category;
 }
 
+AudioSessionRouteDescription AudioSession::currentRoute() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_route;
+}
+
+void AudioSession::setCurrentRoute(AudioSessionRouteDescription route)
+{
+    std::lock_guard lock(m_mutex);
+    m_route = std::move(route);
+}
+
 } // namespace AVFoundation

@@ -220,8 +220,25 @@ bool Application::canOpenURL(const Foundation::URL& url) const
     if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "itms" ||
         scheme == "itms-apps")
         return true;
+    {
+        std::lock_guard lock(m_schemesMutex);
+        if (m_installedSchemes.count(scheme))
+            return true;
+    }
     bool phone = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Phone;
     return phone && (scheme == "tel" || scheme == "sms");
+}
+
+void Application::addInstalledScheme(const std::string& scheme)
+{
+    std::lock_guard lock(m_schemesMutex);
+    m_installedSchemes.insert(Foundation::asciiLowercase(scheme));
+}
+
+void Application::removeInstalledScheme(const std::string& scheme)
+{
+    std::lock_guard lock(m_schemesMutex);
+    m_installedSchemes.erase(Foundation::asciiLowercase(scheme));
 }
 
 bool Application::openURL(const Foundation::URL& url)

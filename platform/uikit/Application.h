@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace UIKit {
@@ -113,6 +114,9 @@ public:
     // Opening URLs: recorded, never acted on. Web, mail and store addresses can be opened (and
     // telephone and message ones on the phone); openURL answers the same as canOpenURL.
     bool canOpenURL(const Foundation::URL& url) const;
+    // Another installed application that opens URLs of this scheme ("kindle"), or none more.
+    void addInstalledScheme(const std::string& scheme);
+    void removeInstalledScheme(const std::string& scheme);
     bool openURL(const Foundation::URL& url);
     const std::vector<Foundation::URL>& openedURLs() const { return m_openedURLs; }
 
@@ -147,6 +151,8 @@ private:
     bool m_terminated = false;
     std::vector<std::weak_ptr<Window>> m_windows;
     std::weak_ptr<Window> m_keyWindow;
+    mutable std::mutex m_schemesMutex;
+    std::set<std::string> m_installedSchemes;
     InterfaceOrientation m_statusBarOrientation;
     bool m_statusBarHidden = false;
     bool m_idleTimerDisabled = false;

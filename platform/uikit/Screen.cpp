@@ -24,6 +24,12 @@ double Screen::scale() const
     return System::DeviceProfile::current().scale;
 }
 
+CoreGraphics::Size Screen::currentModeSize() const
+{
+    auto profile = System::DeviceProfile::current();
+    return {profile.screenWidth * profile.scale, profile.screenHeight * profile.scale};
+}
+
 CoreGraphics::Rect Screen::applicationFrame() const
 {
     CoreGraphics::Rect b = bounds();
