@@ -8,8 +8,8 @@
 #include "sdk/hvx/HVXAd.h"
 #include "sdk/hvx/HVXCachedFile.h"
 #include "sdk/hvx/HVXMacros.h"
+#include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/HVXNumberUtilities.h"
-#include "sdk/hvx/detail/PendingNetworkUtilities.h"
 #include "sdk/hvx/detail/PendingRequestError.h"
 
 namespace {
@@ -198,15 +198,16 @@ void HVXAdFetcher::processHTTPHeaders(const std::optional<Foundation::Dictionary
             call(*delegate);
     };
     tell([&](HVXAdFetcherDelegate& d) {
-        d.addTrackingURLs(HVXPending::createArrayOfURLsfromHeader(header(h, "X-Dudo-Tracking-Urls")));
+        d.addTrackingURLs(
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Tracking-Urls")));
     });
     tell([&](HVXAdFetcherDelegate& d) {
         d.addManualTrackingURLs(
-            HVXPending::createArrayOfURLsfromHeader(header(h, "X-Dudo-Manual-Tracking-Urls")));
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Manual-Tracking-Urls")));
     });
     tell([&](HVXAdFetcherDelegate& d) {
         d.addClickTrackingURLs(
-            HVXPending::createArrayOfURLsfromHeader(header(h, "X-Dudo-Click-Tracking-Urls")));
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Click-Tracking-Urls")));
     });
     if (int32_t orientation = HVXSupportedOrientationsFromString(header(h, "X-Dudo-Orientation")))
         tell([&](HVXAdFetcherDelegate& d) { d.setRequestedOrientation(orientation); });
@@ -245,7 +246,7 @@ void HVXAdFetcher::connectionLoadDidReceiveRedirectResponse(HVXURLConnection& co
                                                             const Foundation::URLResponsePtr& response)
 {
     if (&connection == m_adConnection.get())
-        processHTTPHeaders(HVXCachedFile::headersForResponse(response));
+        processHTTPHeaders(HVXNetworkUtilities::headersFromResponse(response));
 }
 
 bool HVXAdFetcher::connectionLoadShouldUseCachedResponse(HVXURLConnection& connection,
@@ -253,7 +254,7 @@ bool HVXAdFetcher::connectionLoadShouldUseCachedResponse(HVXURLConnection& conne
 {
     if (&connection != m_adConnection.get())
         return false;
-    processHTTPHeaders(HVXCachedFile::headersForResponse(response));
+    processHTTPHeaders(HVXNetworkUtilities::headersFromResponse(response));
     auto delegate = m_delegate.lock();
     return delegate && delegate->isMediating();
 }
@@ -262,7 +263,7 @@ void HVXAdFetcher::connectionLoadDidReceiveCachedResponse(HVXURLConnection& conn
                                                           const Foundation::URLResponsePtr& response)
 {
     if (&connection == m_adConnection.get())
-        processHTTPHeaders(HVXCachedFile::headersForResponse(response));
+        processHTTPHeaders(HVXNetworkUtilities::headersFromResponse(response));
 }
 
 void HVXAdFetcher::connectionLoadDidFinish(HVXURLConnection& connection, const std::string& body,

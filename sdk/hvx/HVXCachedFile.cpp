@@ -11,7 +11,7 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/system/Crypto.h"
 #include "sdk/hvx/HVXMNSURLConnectionFactory.h"
-#include "sdk/hvx/detail/PendingNetworkUtilities.h"
+#include "sdk/hvx/HVXNetworkUtilities.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -212,14 +212,14 @@ void HVXCachedFile::start(bool cacheBuster)
     std::optional<Foundation::URL> url = m_sourceURL;
     auto policy = Foundation::URLRequestCachePolicy::UseProtocolCachePolicy;
     if (cacheBuster) {
-        url = HVXPending::appendQueryKey(
+        url = HVXNetworkUtilities::appendQueryKey(
             "unique", Foundation::format("%.0f", Foundation::Date::now().timeIntervalSinceReferenceDate()),
-            *url);
+            url);
         policy = Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     }
     auto request = Foundation::MutableURLRequest::create(url, policy);
     request->setHTTPShouldHandleCookies(true);
-    std::string userAgent = HVXPending::userAgentString();
+    std::string userAgent = HVXNetworkUtilities::userAgentString().value_or("");
     if (!userAgent.empty())
         request->setValue(userAgent, "User-Agent");
     if (fileExists())

@@ -1,5 +1,7 @@
 #include "sdk/hvx/HVXNotification.h"
 
+#include "sdk/hvx/HVXNetworkUtilities.h"
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Value.h"
@@ -22,20 +24,7 @@ HVXNotification::notificationFromURL(const std::optional<Foundation::URL>& url)
 
 Foundation::Dictionary HVXNotification::parametersFromQuery(std::string_view query)
 {
-    Foundation::Dictionary parameters;
-    for (const std::string& piece : Foundation::componentsSeparatedByCharacters(query, "&;")) {
-        if (piece.empty())
-            continue;
-        std::vector<std::string> parts = Foundation::componentsSeparatedByString(piece, "=");
-        if (parts.size() != 2)
-            continue;
-        std::optional<std::string> key = Foundation::removingPercentEscapes(parts[0]);
-        std::optional<std::string> value = Foundation::removingPercentEscapes(parts[1]);
-        if (!key || !value)
-            continue;
-        parameters.set(*key, Foundation::Value(*value));
-    }
-    return parameters;
+    return HVXNetworkUtilities::dictionaryFromQueryString(std::string(query), false);
 }
 
 HVXNotification::HVXNotification(std::string name, Foundation::Dictionary parameters)

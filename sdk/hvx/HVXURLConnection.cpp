@@ -7,7 +7,7 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/system/Crypto.h"
 #include "sdk/hvx/HVXMNSURLConnectionFactory.h"
-#include "sdk/hvx/detail/PendingNetworkUtilities.h"
+#include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/detail/PendingRequestError.h"
 
 namespace {
@@ -125,7 +125,7 @@ Foundation::URLRequestPtr HVXURLConnection::requestForURL(const Foundation::URL&
                                                           const std::optional<std::string>& type) const
 {
     auto request = Foundation::MutableURLRequest::create(url);
-    std::string userAgent = HVXPending::userAgentString();
+    std::string userAgent = HVXNetworkUtilities::userAgentString().value_or("");
     if (!userAgent.empty())
         request->setValue(userAgent, "User-Agent");
     if (body && type) {
@@ -159,7 +159,7 @@ void HVXURLConnection::cancel()
 std::string HVXURLConnection::cacheKeyForURL(const Foundation::URL& url)
 {
     std::string text = url.absoluteString();
-    if (std::optional<std::string> slot = HVXPending::parameterValueForKey("slotname", url))
+    if (std::optional<std::string> slot = HVXNetworkUtilities::parameterValueForKey("slotname", url))
         text = url.host().value_or("") + url.path() + *slot;
     return System::Crypto::md5(text).hexString();
 }
@@ -203,7 +203,8 @@ void HVXURLConnection::storeInCache()
     auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(m_response);
     if (!http || !m_sourceURL)
         return;
-    std::optional<Foundation::Date> expires = HVXPending::expirationDateFromHeaders(http->allHeaderFields());
+    std::optional<Foundation::Date> expires =
+        HVXNetworkUtilities::expirationDateFromHeaders(http->allHeaderFields());
     if (!expires || expires->timeIntervalSinceNow() <= 0)
         return;
     auto& cache = memoryCache();

@@ -3,19 +3,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/uikit/Application.h"
+#include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/HVXNotification.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
 #include "sdk/hvx/HVXWebView.h"
-
-namespace {
-
-std::string withoutHashFragment(const std::string& text)
-{
-    size_t hash = text.rfind('#');
-    return hash == std::string::npos ? text : text.substr(0, hash);
-}
-
-} // namespace
 
 HVXWebViewDelegate::HVXWebViewDelegate(Handlers handlers) : m_handlers(handlers) {}
 
@@ -70,8 +61,11 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     if (!webView)
         return true;
     std::string scheme = Foundation::lowercase(url->scheme().value_or(""));
+    // The web view's own User-Agent: every later request of the SDK sends it.
+    HVXNetworkUtilities::setUserAgentString(request->valueForHTTPHeaderField("User-Agent"));
     if (navigationType == UIKit::WebViewNavigationType::LinkClicked && url->fragment() && webView->url() &&
-        withoutHashFragment(webView->url()->absoluteString()) == withoutHashFragment(url->absoluteString()))
+        HVXNetworkUtilities::urlStringWithoutHashFragment(webView->url()->absoluteString()) ==
+            HVXNetworkUtilities::urlStringWithoutHashFragment(url->absoluteString()))
         return false;
     if (HVXGMSGHandler::isGMSG(url))
         return handleGMSG(*webView, request);
