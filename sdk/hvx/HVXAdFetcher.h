@@ -86,6 +86,8 @@ public:
     void processHTTPHeaders(const std::optional<Foundation::Dictionary>& headers);
 
     std::shared_ptr<HVXAdFetcherDelegate> delegate() const { return m_delegate.lock(); }
+    // The slot a fetch sets; cleared when the fetch ends.
+    void setDelegate(std::weak_ptr<HVXAdFetcherDelegate> delegate) { m_delegate = std::move(delegate); }
     const std::shared_ptr<HVXURLConnection>& adConnection() const { return m_adConnection; }
     const std::shared_ptr<HVXURLConnection>& activationOverlayConnection() const
     {
