@@ -146,6 +146,7 @@ struct DemoServer::Impl {
 
     Analytics::Collector zorvel;
     Performance::Collector drovane;
+    Ads::AdServer hvx;
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -529,6 +530,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.zorvel.registerRoutes(*d.secure);
     d.drovane.registerRoutes(*d.plain, false);
     d.drovane.registerRoutes(*d.secure, true);
+    d.hvx.registerRoutes(*d.plain, false);
+    d.hvx.registerRoutes(*d.secure, true);
     d.plainThread = std::thread([server = d.plain.get()] { server->listen_after_bind(); });
     d.secureThread = std::thread([server = d.secure.get()] { server->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -617,6 +620,11 @@ Analytics::Collector& DemoServer::zorvelCollector()
 Performance::Collector& DemoServer::drovaneCollector()
 {
     return m_impl->drovane;
+}
+
+Ads::AdServer& DemoServer::hvxAdServer()
+{
+    return m_impl->hvx;
 }
 
 } // namespace Demo

@@ -23,11 +23,13 @@
 // again), so a test can show the application any page there. The generated archives, the CA
 // and the certificates are written into the data folder. Both listeners carry the analytics
 // collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report, and the
-// performance collector (demo/drovane).
+// performance collector (demo/drovane), and the banner SDK's ad server (demo/hvx: its core
+// script on the TLS listener, ads, trackers, the bad-ad report).
 #pragma once
 
 #include "demo/Catalogue.h"
 #include "demo/drovane/Collector.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/zorvel/Collector.h"
 
 #include <cstdint>
@@ -93,6 +95,8 @@ public:
     Analytics::Collector& zorvelCollector();
     // The performance collector ("/mobile/v1/connect" and "/mobile/v1/data" on both listeners).
     Performance::Collector& drovaneCollector();
+    // The banner SDK's ad server (demo/hvx) and what it received.
+    Ads::AdServer& hvxAdServer();
 
 private:
     struct Impl;

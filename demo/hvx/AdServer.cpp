@@ -1,0 +1,368 @@
+#include "demo/hvx/AdServer.h"
+
+#include "demo/Dates.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace Demo::Ads {
+
+namespace Embedded {
+extern const char sdk_core_v40_js[];
+extern const std::size_t sdk_core_v40_js_size;
+} // namespace Embedded
+
+namespace {
+
+constexpr const char* HtmlType = "text/html; charset=utf-8";
+
+// "Sun, 01 Sep 2013 10:00:00 GMT", or the same without " GMT" (the SDK sends its file's date
+// so): seconds since 1970, none for anything else.
+std::optional<int64_t> secondsOfHttpDate(const std::string& text)
+{
+    static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char weekday[4] = {}, month[4] = {}, zone[4] = {};
+    int day = 0, year = 0, hour = 0, minute = 0, second = 0, consumed = 0;
+    int fields = std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d%n %3[A-Z]", weekday,
+                             &day, month, &year, &hour, &minute, &second, &consumed, zone);
+    if (fields < 7 || (fields == 8 && std::string_view(zone) != "GMT"))
+        return std::nullopt;
+    const char* const* found = std::find_if(std::begin(Months), std::end(Months), [&](const char* name) {
+        return std::string_view(name) == month;
+    });
+    if (found == std::end(Months))
+        return std::nullopt;
+    std::tm fieldsTm{};
+    fieldsTm.tm_year = year - 1900;
+    fieldsTm.tm_mon = int(found - std::begin(Months));
+    fieldsTm.tm_mday = day;
+    fieldsTm.tm_hour = hour;
+    fieldsTm.tm_min = minute;
+    fieldsTm.tm_sec = second;
+    return int64_t(timegm(&fieldsTm));
+}
+
+std::string originOf(const httplib::Request& request, bool overTLS)
+{
+    std::string host = request.get_header_value("Host");
+    return std::string(overTLS ? "https://" : "http://") + (host.empty() ? "127.0.0.1" : host);
+}
+
+std::string tlsSuffix(bool overTLS)
+{
+    return overTLS ? " over TLS" : "";
+}
+
+Exchange exchangeOf(const httplib::Request& request, bool overTLS)
+{
+    Exchange exchange;
+    exchange.method = request.method;
+    exchange.path = request.path;
+    size_t question = request.target.find('?');
+    if (question != std::string::npos)
+        exchange.query = request.target.substr(question + 1);
+    exchange.overTLS = overTLS;
+    for (const auto& [name, value] : request.headers)
+        exchange.headers.emplace(name, value);
+    exchange.body = request.body;
+    return exchange;
+}
+
+} // namespace
+
+std::string Exchange::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers)
+        if (Foundation::equalIgnoringCase(key, name))
+            return value;
+    return {};
+}
+
+bool Exchange::hasHeader(std::string_view name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& entry) { return Foundation::equalIgnoringCase(entry.first, name); });
+}
+
+std::optional<AdAnswer> AdAnswer::parse(std::string_view text)
+{
+    AdAnswer answer;
+    size_t blank = text.find("\n\n");
+    size_t crlfBlank = text.find("\r\n\r\n");
+    std::string_view head = text;
+    if (crlfBlank != std::string_view::npos && (blank == std::string_view::npos || crlfBlank < blank)) {
+        head = text.substr(0, crlfBlank);
+        answer.body = std::string(text.substr(crlfBlank + 4));
+    } else if (blank != std::string_view::npos) {
+        head = text.substr(0, blank);
+        answer.body = std::string(text.substr(blank + 2));
+    }
+    bool first = true;
+    for (const std::string& rawLine : Foundation::componentsSeparatedByString(head, "\n")) {
+        std::string line = Foundation::trim(rawLine);
+        if (first) {
+            std::optional<int64_t> status = Foundation::exactIntegerValue(line);
+            if (!status || *status < 100 || *status > 599)
+                return std::nullopt;
+            answer.status = int(*status);
+            first = false;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return std::nullopt;
+        answer.headers.emplace_back(Foundation::trim(line.substr(0, colon)),
+                                    Foundation::trim(line.substr(colon + 1)));
+    }
+    if (first)
+        return std::nullopt;
+    return answer;
+}
+
+std::string_view AdServer::coreScript()
+{
+    return {Embedded::sdk_core_v40_js, Embedded::sdk_core_v40_js_size};
+}
+
+AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& origin)
+{
+    std::string slot = Foundation::percentEscape(slotName, "-._~");
+    AdAnswer answer;
+    answer.headers = {
+        {"Content-Type", HtmlType},
+        {"X-Dudo-Tracking-Urls", origin + TrackPrefix + "imp?slot=" + slot},
+        {"X-Dudo-Click-Tracking-Urls", origin + TrackPrefix + "clk?slot=" + slot},
+        {"X-Dudo-Refresh-Rate", "60"},
+        {"X-Dudo-Debug-Dialog", "Demo creative for " + slotName},
+    };
+    std::string label = Foundation::escapingHTML(slotName);
+    answer.body = "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head>"
+                  "<body style=\"margin:0;background:#1d4e89;color:#fff;font:14px sans-serif\">"
+                  "<div class=\"hvx-ad\">Kelmora demo ad &middot; " +
+                  label + "</div></body></html>";
+    return answer;
+}
+
+void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
+{
+    if (overTLS) {
+        server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
+            Exchange exchange = exchangeOf(request, true);
+            int status;
+            int64_t date;
+            {
+                std::lock_guard lock(m_mutex);
+                status = m_scriptStatus;
+                date = m_scriptDate;
+            }
+            std::string since = request.get_header_value("If-Modified-Since");
+            std::optional<int64_t> sinceSeconds = since.empty() ? std::nullopt : secondsOfHttpDate(since);
+            if (status != 200) {
+                response.status = status;
+            } else if (sinceSeconds && *sinceSeconds >= date) {
+                response.status = 304;
+                response.set_header("Last-Modified", Dates::httpDate(date));
+            } else {
+                response.status = 200;
+                response.set_header("Last-Modified", Dates::httpDate(date));
+                response.set_content(std::string(coreScript()), "application/javascript");
+            }
+            exchange.status = response.status;
+            std::string line = "hvx: GET core script" +
+                               (since.empty() ? std::string() : " (If-Modified-Since " + since + ")") + ": " +
+                               std::to_string(response.status) + ", " + std::to_string(response.body.size()) +
+                               " bytes over TLS";
+            record(std::move(exchange), line);
+        });
+    }
+    server.Get(AdPath, [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+        Exchange exchange = exchangeOf(request, overTLS);
+        std::string error;
+        exchange.adRequest = readAdRequest(exchange.query, &error);
+        std::string line;
+        if (!exchange.adRequest) {
+            response.status = 400;
+            response.set_content("Bad ad request: " + error + "\n", "text/plain");
+            line = "hvx: GET ad refused: " + error;
+        } else {
+            const std::string& slot = exchange.adRequest->slotName;
+            std::optional<AdAnswer> chosen;
+            {
+                std::lock_guard lock(m_mutex);
+                auto found = m_adAnswers.find(slot);
+                if (found != m_adAnswers.end())
+                    chosen = found->second;
+            }
+            AdAnswer answer = chosen ? *chosen : generatedAd(slot, originOf(request, overTLS));
+            response.status = answer.status;
+            std::string type;
+            for (const auto& [name, value] : answer.headers) {
+                if (Foundation::equalIgnoringCase(name, "Content-Type"))
+                    type = value;
+                else
+                    response.set_header(name, value);
+            }
+            if (!answer.body.empty() || !type.empty())
+                response.set_content(answer.body, type.empty() ? HtmlType : type);
+            line = "hvx: GET ad for slot \"" + slot + "\" request " + exchange.adRequest->requestId + ": " +
+                   std::to_string(response.status) + ", " + std::to_string(response.body.size()) + " bytes" +
+                   tlsSuffix(overTLS);
+        }
+        exchange.status = response.status;
+        record(std::move(exchange), line);
+    });
+    server.Get(std::string(TrackPrefix) + ".*", [this, overTLS](const httplib::Request& request,
+                                                                httplib::Response& response) {
+        Exchange exchange = exchangeOf(request, overTLS);
+        if (request.path == std::string(TrackPrefix) + "store") {
+            response.status = 302;
+            response.set_header("Location", StoreURL);
+        } else {
+            response.status = 204;
+        }
+        exchange.status = response.status;
+        std::string line = "hvx: tracker " + request.path.substr(std::string_view(TrackPrefix).size()) +
+                           (exchange.query.empty() ? std::string() : "?" + exchange.query) + ": " +
+                           std::to_string(response.status) + tlsSuffix(overTLS);
+        record(std::move(exchange), line);
+    });
+    server.Post(ReportPath, [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+        Exchange exchange = exchangeOf(request, overTLS);
+        response.status = 200;
+        exchange.status = 200;
+        std::string line = "hvx: bad-ad report of " + std::to_string(request.body.size()) + " bytes (" +
+                           request.get_header_value("Content-Type") + ")" + tlsSuffix(overTLS);
+        record(std::move(exchange), line);
+    });
+    server.Post("/_demo/hvx/script", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string text = Foundation::trim(request.body);
+        if (text == "bump") {
+            bumpScript();
+        } else if (text.empty()) {
+            setScriptStatus(200);
+        } else {
+            std::optional<int64_t> status = Foundation::exactIntegerValue(text);
+            if (!status || *status < 100 || *status > 599) {
+                response.status = 400;
+                return;
+            }
+            setScriptStatus(int(*status));
+        }
+        response.status = 204;
+    });
+    server.Post("/_demo/hvx/ad/(.+)", [this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<std::string> slot = Foundation::removingPercentEscapes(std::string(request.matches[1]));
+        if (!slot) {
+            response.status = 400;
+            return;
+        }
+        if (Foundation::trim(request.body).empty()) {
+            setAdAnswer(*slot, std::nullopt);
+        } else {
+            std::optional<AdAnswer> answer = AdAnswer::parse(request.body);
+            if (!answer) {
+                response.status = 400;
+                return;
+            }
+            setAdAnswer(*slot, std::move(answer));
+        }
+        response.status = 204;
+    });
+}
+
+void AdServer::setScriptStatus(int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_scriptStatus = status;
+}
+
+int64_t AdServer::bumpScript()
+{
+    std::lock_guard lock(m_mutex);
+    m_scriptDate += 3600;
+    return m_scriptDate;
+}
+
+int64_t AdServer::scriptDate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scriptDate;
+}
+
+void AdServer::setAdAnswer(const std::string& slotName, std::optional<AdAnswer> answer)
+{
+    std::lock_guard lock(m_mutex);
+    if (answer)
+        m_adAnswers[slotName] = std::move(*answer);
+    else
+        m_adAnswers.erase(slotName);
+}
+
+void AdServer::record(Exchange exchange, const std::string& logLine)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_exchanges.push_back(std::move(exchange));
+    }
+    m_changed.notify_all();
+    Foundation::log("%s", logLine);
+}
+
+std::vector<Exchange> AdServer::exchanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_exchanges;
+}
+
+namespace {
+
+bool pathMatches(const std::string& path, std::string_view wanted)
+{
+    if (!wanted.empty() && wanted.back() == '/')
+        return path.starts_with(wanted);
+    return path == wanted;
+}
+
+} // namespace
+
+std::vector<Exchange> AdServer::exchangesFor(std::string_view path) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Exchange> found;
+    for (const Exchange& exchange : m_exchanges)
+        if (pathMatches(exchange.path, path))
+            found.push_back(exchange);
+    return found;
+}
+
+size_t AdServer::count(std::string_view path) const
+{
+    std::lock_guard lock(m_mutex);
+    return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
+                                [&](const Exchange& exchange) { return pathMatches(exchange.path, path); }));
+}
+
+bool AdServer::waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(), [&](const Exchange& exchange) {
+                   return pathMatches(exchange.path, path);
+               })) >= n;
+    });
+}
+
+void AdServer::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_exchanges.clear();
+}
+
+} // namespace Demo::Ads

@@ -1,0 +1,49 @@
+// The ad server's core script, as the demo serves it. The SDK runs it as the only content of a
+// hidden page whose origin is the script's host, calls DUDO_buildAdURL with a request's
+// parameters and DUDO_getSdkConstants after each request, and hears the answers as "gmsg"
+// navigations: gmsg://<any host>/<message>?<key>=<value>&... with every key and value
+// percent-encoded, so no "&", ";" or "=" of a value (the ad URL holds all three) splits it.
+//
+// The ad URL is this host's ad endpoint with the slot name, the request identifier and the
+// whole parameter object as JSON; the demo answers per slot name from there.
+
+var DUDO_AD_PATH = "/mads/gma";
+
+function DUDO_origin() {
+    return "https://" + window.location.host;
+}
+
+function DUDO_sendMessage(name, parameters) {
+    var pieces = [];
+    for (var key in parameters) {
+        if (Object.prototype.hasOwnProperty.call(parameters, key))
+            pieces.push(encodeURIComponent(key) + "=" + encodeURIComponent(String(parameters[key])));
+    }
+    window.location.href = "gmsg://mobileads/" + name + (pieces.length ? "?" + pieces.join("&") : "");
+}
+
+function DUDO_getSdkConstants() {
+    var origin = DUDO_origin();
+    DUDO_sendMessage("loadSdkConstants", {
+        mraid_banner_path: origin + "/mraid/v1/mraid_app_banner.js",
+        mraid_interstitial_path: origin + "/mraid/v1/mraid_app_interstitial.js",
+        mraid_expanded_banner_path: origin + "/mraid/v1/mraid_app_expanded_banner.js",
+        mraid_disable_redirect: "0",
+        bad_ad_report_path: "/s/reportAd",
+        as_domains: window.location.hostname
+    });
+}
+
+function DUDO_buildAdURL(parameters) {
+    var requestId = "";
+    if (parameters && parameters.request_id !== undefined && parameters.request_id !== null)
+        requestId = String(parameters.request_id);
+    if (!parameters || typeof parameters.slotname !== "string" || parameters.slotname === "") {
+        DUDO_sendMessage("invalidRequest", {request_id: requestId});
+        return;
+    }
+    var url = DUDO_origin() + DUDO_AD_PATH + "?slotname=" + encodeURIComponent(parameters.slotname) +
+              "&request_id=" + encodeURIComponent(requestId) +
+              "&params=" + encodeURIComponent(JSON.stringify(parameters));
+    DUDO_sendMessage("loadAdURL", {request_id: requestId, url: url});
+}

@@ -1,0 +1,75 @@
+// The web view every page of the ad SDK lives in: the ads, the core script's hidden page and the
+// in-app browser's page. Beyond the platform's web view it remembers whether the user touched
+// it (a hit test for a touches event sets `touched`, as this class's one exception to the
+// hit-testing contract; only delivery passes such an event), whether its current page has
+// finished loading, the controller it lies in, and its page URL, under which it is listed in
+// the ad URL stash (HVXAdURLStash) from loadHTMLString on; it pushes the interface orientation
+// into its page as window.orientation.
+//
+//     auto web = Foundation::Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
+//     web->setDelegate(delegate);           // an HVXWebViewDelegate
+//     web->loadHTMLString(html, baseURL);
+//
+// Main-thread object.
+#pragma once
+
+#include "platform/webview/WebView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace UIKit {
+class ViewController;
+}
+
+class HVXWebView : public Foundation::Named<HVXWebView, "HVXWebView", UIKit::WebView> {
+public:
+    explicit HVXWebView(const CoreGraphics::Rect& frame);
+    ~HVXWebView() override;
+
+    // The page-view settings: clipped, scaled to fit, flexible size, clear and not opaque, no
+    // data detectors, inline media that plays without a user action, AirPlay, no
+    // scroll-to-top.
+    void reset();
+    // Clears didReceiveLoadEvent, makes the base URL the page URL, then loads.
+    void loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL);
+
+    std::shared_ptr<UIKit::ViewController> viewController() const { return m_viewController.lock(); }
+    void setViewController(std::weak_ptr<UIKit::ViewController> controller)
+    {
+        m_viewController = std::move(controller);
+    }
+    bool touched() const { return m_touched; }
+    void setTouched(bool touched) { m_touched = touched; }
+    bool didReceiveLoadEvent() const { return m_didReceiveLoadEvent; }
+    void setDidReceiveLoadEvent(bool received) { m_didReceiveLoadEvent = received; }
+    bool showDebug() const { return m_showDebug; }
+    void setShowDebug(bool show) { m_showDebug = show; }
+    const std::optional<std::string>& adDebugDialog() const { return m_adDebugDialog; }
+    void setAdDebugDialog(std::optional<std::string> text) { m_adDebugDialog = std::move(text); }
+
+    // The page URL and its entry in the ad URL stash (the old one goes).
+    const std::optional<Foundation::URL>& url() const { return m_url; }
+    void setURL(const std::optional<Foundation::URL>& url);
+
+    // Orientation shim: 1 portrait (0°), 2 upside down (180°), 3 landscape right (90°), 4
+    // landscape left (-90°); other values and the orientation already pushed change nothing.
+    void setHtmlWindowWithOrientation(int orientation, bool fireEvent);
+    void forceRotateToOrientation(int orientation) { setHtmlWindowWithOrientation(orientation, true); }
+    void didRotateToOrientation(int orientation) { setHtmlWindowWithOrientation(orientation, false); }
+
+    std::shared_ptr<UIKit::View> hitTest(CoreGraphics::Point point, const UIKit::Event* event) override;
+
+protected:
+    void didCreate() override;
+
+private:
+    std::weak_ptr<UIKit::ViewController> m_viewController;
+    bool m_touched = false;
+    int m_orientation = 0;
+    bool m_showDebug = true;
+    bool m_didReceiveLoadEvent = false;
+    std::optional<std::string> m_adDebugDialog;
+    std::optional<Foundation::URL> m_url;
+};
