@@ -568,10 +568,9 @@ URLRequestPtr HTTPURLProtocol::redirectRequest(int status, const std::string& lo
     auto target = base ? URL::fromString(trim(location), *base) : std::nullopt;
     if (!target)
         return nullptr;
+    // A redirect off the web (a store link) is offered as well, as the platform does: the
+    // client decides; followed, it fails as an unsupported URL.
     URL absolute = target->absoluteURL();
-    std::string scheme = schemeOf(absolute);
-    if (scheme != "http" && scheme != "https")
-        return nullptr;
     auto next = request()->mutableCopy();
     next->setURL(absolute);
     std::string method = request()->httpMethod();

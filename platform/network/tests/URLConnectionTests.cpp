@@ -88,6 +88,25 @@ TEST_F(URLConnectionTest, FollowsRedirectsAndLetsTheDelegateStopOne)
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST_F(URLConnectionTest, ARedirectOffTheWebIsOfferedAndFailsWhenFollowed)
+{
+    server.on("GET", "/store",
+              [](const auto&, auto& w) { w.redirect(302, "itms-apps://store.example/app/id1"); });
+
+    auto followed = load(URLRequest::requestWithURL(urlOf(server, "/store")));
+    ASSERT_EQ(followed->asked.size(), 2u);
+    EXPECT_EQ(followed->asked[1].url, "itms-apps://store.example/app/id1");
+    ASSERT_TRUE(followed->error);
+    EXPECT_EQ(followed->error->code(), URLErrorUnsupportedURL);
+
+    auto declining = std::make_shared<RecordingConnectionDelegate>();
+    declining->redirectAnswer = [](const URLRequestPtr&) { return nullptr; };
+    URLConnection::create(URLRequest::requestWithURL(urlOf(server, "/store")), declining);
+    ASSERT_TRUE(declining->waitUntilDone());
+    EXPECT_EQ(declining->statusCode(), 302);
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
 TEST_F(URLConnectionTest, RedirectsTurnPostIntoGetExceptTemporaryOnes)
 {
     struct Case {
