@@ -2,6 +2,7 @@
 #include "sdk/hvx/HVXMacros.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/webkit/ScriptHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,20 @@ TEST(HVXMacrosTest, ReadsOnlyTheAskedKindWithDecimalNumbers)
     auto back = HVXMacros::readJsonIntoDictionary(*HVXMacros::jsonifyDictionary(original));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, original);
+}
+
+TEST(HVXMacrosTest, JSONSplicedIntoAScriptRunsWithLineTerminatorsInside)
+{
+    const std::string text = "a\u2028b\u2029c";
+    auto json = HVXMacros::jsonifyDictionary(Dictionary{{"s", text}});
+    ASSERT_TRUE(json);
+    WebKit::ScriptHeap heap;
+    auto outcome = heap.evaluate("var d = " + *json + "; d.s");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.value, text);
+    // Spliced raw, the same document ends its string literal mid-way.
+    std::string raw = "var e = {\"s\":\"" + text + "\"}; e.s";
+    EXPECT_FALSE(heap.evaluate(raw).ok);
 }
 
 TEST(HVXMacrosTest, EscapesOnlyTheTwoLineTerminators)
