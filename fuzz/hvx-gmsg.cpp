@@ -20,7 +20,8 @@ std::string written(const Foundation::Dictionary& parameters)
     for (const auto& [key, value] : parameters) {
         if (!query.empty())
             query += "&";
-        query += Foundation::percentEscape(key, "") + "=" + Foundation::percentEscape(value.stringValue(), "");
+        query +=
+            Foundation::percentEscape(key, "") + "=" + Foundation::percentEscape(value.stringValue(), "");
     }
     return query;
 }
@@ -34,7 +35,8 @@ void checkParameters(const Foundation::Dictionary& parameters)
             Fuzz::fail("a parameter that is not UTF-8", key);
     }
     Foundation::Dictionary reread = HVXNotification::parametersFromQuery(written(parameters));
-    Fuzz::expectSameValue(Foundation::Value(parameters), Foundation::Value(reread), Fuzz::Numbers::KeepKind);
+    Fuzz::expectSameValue(Foundation::Value(parameters), Foundation::Value(reread), Fuzz::Numbers::KeepKind,
+                          "parameters written back");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "demo/hvx/AdServer.h"
 
-#include "demo/Dates.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 
@@ -45,6 +45,15 @@ std::optional<int64_t> secondsOfHttpDate(const std::string& text)
     fieldsTm.tm_min = minute;
     fieldsTm.tm_sec = second;
     return int64_t(timegm(&fieldsTm));
+}
+
+// "Sun, 01 Sep 2013 10:00:00 GMT" (RFC 1123).
+std::string httpDate(int64_t seconds)
+{
+    Foundation::DateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss 'GMT'");
+    formatter.setLocale("en_US_POSIX");
+    formatter.setTimeZone(Foundation::TimeZone::gmt());
+    return formatter.stringFromDate(Foundation::Date(double(seconds)));
 }
 
 std::string originOf(const httplib::Request& request, bool overTLS)
@@ -168,10 +177,10 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
                 response.status = status;
             } else if (sinceSeconds && *sinceSeconds >= date) {
                 response.status = 304;
-                response.set_header("Last-Modified", Dates::httpDate(date));
+                response.set_header("Last-Modified", httpDate(date));
             } else {
                 response.status = 200;
-                response.set_header("Last-Modified", Dates::httpDate(date));
+                response.set_header("Last-Modified", httpDate(date));
                 response.set_content(std::string(coreScript()), "application/javascript");
             }
             exchange.status = response.status;

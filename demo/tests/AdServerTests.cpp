@@ -16,7 +16,7 @@ using Demo::Ads::AdServer;
 
 namespace {
 
-struct Reply {
+struct AdReply {
     int status = 0;
     std::string body;
     std::shared_ptr<HTTPURLResponse> response;
@@ -26,19 +26,9 @@ struct Reply {
     }
 };
 
-// A request that does not follow redirects, so the tests see the 302 itself.
-class NoRedirects : public URLConnectionDelegate {
-public:
-    URLRequestPtr willSendRequest(const URLConnectionPtr&, const URLRequestPtr& request,
-                                  const URLResponsePtr& redirect) override
-    {
-        return redirect ? nullptr : request;
-    }
-};
-
-Reply fetch(const std::string& url, const std::string& method = "GET",
-            const std::vector<std::pair<std::string, std::string>>& headers = {},
-            const std::string& body = {})
+AdReply askAdServer(const std::string& url, const std::string& method = "GET",
+                    const std::vector<std::pair<std::string, std::string>>& headers = {},
+                    const std::string& body = {})
 {
     auto request = MutableURLRequest::create(URL::fromString(url),
                                              URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
@@ -50,7 +40,7 @@ Reply fetch(const std::string& url, const std::string& method = "GET",
     URLResponsePtr response;
     ErrorPtr error;
     std::optional<Data> data = URLConnection::sendSynchronousRequest(request, &response, &error);
-    Reply reply;
+    AdReply reply;
     reply.response = std::dynamic_pointer_cast<HTTPURLResponse>(response);
     EXPECT_TRUE(reply.response) << method << " " << url << ": "
                                 << (error ? error->localizedDescription() : "");
@@ -84,7 +74,7 @@ protected:
 TEST_F(AdServerTest, ServesTheCoreScriptOverTLSWithItsDateAndAnswers304ToThatDateWithOrWithoutZone)
 {
     Testing::LogCapture log;
-    Reply first = fetch(script());
+    AdReply first = askAdServer(script());
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.body, AdServer::coreScript());
     EXPECT_NE(first.body.find("function DUDO_buildAdURL"), std::string::npos);
@@ -101,15 +91,15 @@ TEST_F(AdServerTest, ServesTheCoreScriptOverTLSWithItsDateAndAnswers304ToThatDat
                  {"Sun, 01 Sep 2013 09:59:59", 200},
                  {"yesterday", 200}};
     for (const Case& c : cases) {
-        Reply reply = fetch(script(), "GET", {{"If-Modified-Since", c.since}});
+        AdReply reply = askAdServer(script(), "GET", {{"If-Modified-Since", c.since}});
         EXPECT_EQ(reply.status, c.status) << c.since;
         EXPECT_EQ(reply.body.empty(), c.status == 304) << c.since;
     }
     ads().bumpScript();
-    EXPECT_EQ(fetch(script(), "GET", {{"If-Modified-Since", "Sun, 01 Sep 2013 10:00:00"}}).status, 200);
+    EXPECT_EQ(askAdServer(script(), "GET", {{"If-Modified-Since", "Sun, 01 Sep 2013 10:00:00"}}).status, 200);
 
     // Plain http has no script: the SDK takes it over TLS only.
-    EXPECT_EQ(fetch(addresses.baseURL + AdServer::ScriptPath).status, 404);
+    EXPECT_EQ(askAdServer(addresses.baseURL + AdServer::ScriptPath).status, 404);
     std::vector<Demo::Ads::Exchange> seen = ads().exchangesFor(AdServer::ScriptPath);
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_FALSE(seen[0].hasHeader("If-Modified-Since"));
@@ -118,21 +108,22 @@ TEST_F(AdServerTest, ServesTheCoreScriptOverTLSWithItsDateAndAnswers304ToThatDat
 
 TEST_F(AdServerTest, ControlRoutesChooseTheScriptStatusAndASlotsAnswer)
 {
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "500").status, 204);
-    EXPECT_EQ(fetch(script()).status, 500);
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "five").status, 400);
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/script", "POST", {}, " ").status, 204);
-    EXPECT_EQ(fetch(script()).status, 200);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "500").status, 204);
+    EXPECT_EQ(askAdServer(script()).status, 500);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "five").status, 400);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, " ").status, 204);
+    EXPECT_EQ(askAdServer(script()).status, 200);
 
     std::string answer = "503\nX-Dudo-Refresh-Rate: -5\nContent-Type: text/plain\n\nbusy";
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/ad/slot%20one", "POST", {}, answer).status, 204);
-    Reply chosen = fetch(addresses.tlsBaseURL + "/mads/gma?slotname=slot%20one&request_id=4");
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/ad/slot%20one", "POST", {}, answer).status, 204);
+    AdReply chosen = askAdServer(addresses.tlsBaseURL + "/mads/gma?slotname=slot%20one&request_id=4");
     EXPECT_EQ(chosen.status, 503);
     EXPECT_EQ(chosen.body, "busy");
     EXPECT_EQ(chosen.header("X-Dudo-Refresh-Rate"), "-5");
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/ad/slot%20one", "POST", {}, "").status, 204);
-    EXPECT_EQ(fetch(addresses.tlsBaseURL + "/mads/gma?slotname=slot%20one").status, 200);
-    EXPECT_EQ(fetch(addresses.baseURL + "/_demo/hvx/ad/x", "POST", {}, "200\nno colon\n\n").status, 400);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/ad/slot%20one", "POST", {}, "").status, 204);
+    EXPECT_EQ(askAdServer(addresses.tlsBaseURL + "/mads/gma?slotname=slot%20one").status, 200);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/ad/x", "POST", {}, "200\nno colon\n\n").status,
+              400);
 }
 
 TEST_F(AdServerTest, AnswersAnAdPerSlotWithTheHeadersAndKeepsTheParameters)
@@ -141,7 +132,7 @@ TEST_F(AdServerTest, AnswersAnAdPerSlotWithTheHeadersAndKeepsTheParameters)
     std::string json = R"({"slotname":"kelmora_banner","request_id":"1","u_w":320,"kw":"a&b=c;d"})";
     std::string url = addresses.tlsBaseURL +
                       "/mads/gma?slotname=kelmora_banner&request_id=1&params=" + percentEscape(json, "-._~");
-    Reply reply = fetch(url);
+    AdReply reply = askAdServer(url);
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("kelmora_banner"), std::string::npos);
     EXPECT_EQ(reply.header("X-Dudo-Tracking-Urls"),
@@ -158,19 +149,19 @@ TEST_F(AdServerTest, AnswersAnAdPerSlotWithTheHeadersAndKeepsTheParameters)
     EXPECT_EQ(seen[0].adRequest->parameters["kw"].string(), "a&b=c;d");
     EXPECT_EQ(seen[0].adRequest->parameters["u_w"].integerValue(), 320);
 
-    EXPECT_EQ(fetch(addresses.tlsBaseURL + "/mads/gma?request_id=2").status, 400);
+    EXPECT_EQ(askAdServer(addresses.tlsBaseURL + "/mads/gma?request_id=2").status, 400);
     EXPECT_TRUE(log.contains("hvx: GET ad refused: no slot name"));
 }
 
 TEST_F(AdServerTest, TrackersAnswerAndTheStoreTrackerRedirectsAndReportsAreKept)
 {
     Testing::LogCapture log;
-    EXPECT_EQ(fetch(addresses.tlsBaseURL + "/mads/track/imp?slot=a").status, 204);
-    Reply store = fetch(addresses.baseURL + "/mads/track/store");
+    EXPECT_EQ(askAdServer(addresses.tlsBaseURL + "/mads/track/imp?slot=a").status, 204);
+    AdReply store = askAdServer(addresses.baseURL + "/mads/track/store");
     EXPECT_EQ(store.status, 302);
     EXPECT_EQ(store.header("Location"), AdServer::StoreURL);
-    EXPECT_EQ(fetch(addresses.tlsBaseURL + AdServer::ReportPath, "POST",
-                    {{"Content-Type", "application/json"}}, R"({"debugHeader":"x"})")
+    EXPECT_EQ(askAdServer(addresses.tlsBaseURL + AdServer::ReportPath, "POST",
+                          {{"Content-Type", "application/json"}}, R"({"debugHeader":"x"})")
                   .status,
               200);
     EXPECT_EQ(ads().count(AdServer::TrackPrefix), 2u);

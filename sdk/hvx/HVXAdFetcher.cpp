@@ -12,9 +12,11 @@
 #include "sdk/hvx/HVXNumberUtilities.h"
 #include "sdk/hvx/detail/PendingRequestError.h"
 
+#include <cmath>
+
 namespace {
 
-std::optional<std::string> header(const Foundation::Dictionary& headers, std::string_view name)
+std::optional<std::string> dudoHeader(const Foundation::Dictionary& headers, std::string_view name)
 {
     const Foundation::Value& value = headers[name];
     if (value.isNull())
@@ -25,7 +27,9 @@ std::optional<std::string> header(const Foundation::Dictionary& headers, std::st
 } // namespace
 
 HVXAdFetcher::HVXAdFetcher()
-    : m_adConnection(std::make_shared<HVXURLConnection>()),
+    : m_timer(
+          std::make_shared<HVXTiming>(Foundation::format("%@ (%p)", std::string(staticClassName()), this))),
+      m_adConnection(std::make_shared<HVXURLConnection>()),
       m_activationOverlayConnection(std::make_shared<HVXURLConnection>())
 {
 }
@@ -50,6 +54,7 @@ bool HVXAdFetcher::fetchRemainingContentForAd(const std::shared_ptr<HVXAd>& ad,
     }
     reset();
     m_inProgress = true;
+    m_timer->start();
     m_delegate = delegate;
     m_request = request;
 
@@ -166,6 +171,7 @@ void HVXAdFetcher::resourcesCompletedLoad(uint64_t generation)
     if (generation != m_generation)
         return;
     auto keep = self<HVXAdFetcher>();
+    m_timer->end();
     if (auto delegate = m_delegate.lock()) {
         if (m_activationOverlayHTML && m_shouldLoadActivationOverlay)
             delegate->handleActivationOverlayResponse(*m_activationOverlayHTML, m_activationOverlayBaseURL);
@@ -199,39 +205,43 @@ void HVXAdFetcher::processHTTPHeaders(const std::optional<Foundation::Dictionary
     };
     tell([&](HVXAdFetcherDelegate& d) {
         d.addTrackingURLs(
-            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Tracking-Urls")));
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(dudoHeader(h, "X-Dudo-Tracking-Urls")));
     });
     tell([&](HVXAdFetcherDelegate& d) {
         d.addManualTrackingURLs(
-            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Manual-Tracking-Urls")));
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(dudoHeader(h, "X-Dudo-Manual-Tracking-Urls")));
     });
     tell([&](HVXAdFetcherDelegate& d) {
         d.addClickTrackingURLs(
-            HVXNetworkUtilities::createArrayOfURLsfromHeader(header(h, "X-Dudo-Click-Tracking-Urls")));
+            HVXNetworkUtilities::createArrayOfURLsfromHeader(dudoHeader(h, "X-Dudo-Click-Tracking-Urls")));
     });
-    if (int32_t orientation = HVXSupportedOrientationsFromString(header(h, "X-Dudo-Orientation")))
+    if (int32_t orientation = HVXSupportedOrientationsFromString(dudoHeader(h, "X-Dudo-Orientation")))
         tell([&](HVXAdFetcherDelegate& d) { d.setRequestedOrientation(orientation); });
-    if (std::optional<std::string> timeout = header(h, "X-Dudo-Interstitial-Timeout");
+    if (std::optional<std::string> timeout = dudoHeader(h, "X-Dudo-Interstitial-Timeout");
         timeout && !timeout->empty())
         Foundation::UserDefaults::standardUserDefaults()->setDouble(Foundation::Value(*timeout).doubleValue(),
                                                                     "applicationTimeout");
-    if (std::optional<std::string> rate = header(h, "X-Dudo-Refresh-Rate"); rate && !rate->empty()) {
+    if (std::optional<std::string> rate = dudoHeader(h, "X-Dudo-Refresh-Rate"); rate && !rate->empty()) {
         double seconds = Foundation::Value(*rate).doubleValue();
         if (seconds >= 0)
             tell([&](HVXAdFetcherDelegate& d) { d.setRefreshInterval(seconds); });
     }
-    if (header(h, "X-Dudo-Mediation") == "true") {
-        if (header(h, "Content-Type").value_or("").starts_with("application/json"))
+    if (dudoHeader(h, "X-Dudo-Mediation") == "true") {
+        if (dudoHeader(h, "Content-Type").value_or("").starts_with("application/json"))
             tell([&](HVXAdFetcherDelegate& d) { d.setIsMediating(true); });
         else
             resourceFailedToLoadWithError(HVXPending::requestError(3, m_request, 0));
     } else {
         tell([&](HVXAdFetcherDelegate& d) { d.setIsMediating(false); });
     }
-    tell([&](HVXAdFetcherDelegate& d) { d.setAdDebugDialog(header(h, "X-Dudo-Debug-Dialog")); });
-    if (std::optional<std::string> size = header(h, "X-Dudo-Ad-Size"))
-        tell([&](HVXAdFetcherDelegate& d) { d.setNewAdSize(HVXAdSizeFromHeaderString(*size)); });
-    if (header(h, "X-Dudo-Disable-Activation-And-Scroll") == "1") {
+    tell([&](HVXAdFetcherDelegate& d) { d.setAdDebugDialog(dudoHeader(h, "X-Dudo-Debug-Dialog")); });
+    if (std::optional<std::string> text = dudoHeader(h, "X-Dudo-Ad-Size")) {
+        // A size no view can take (negative, or too large to be a number) is not passed on.
+        CGSize size = HVXAdSizeFromHeaderString(*text);
+        if (std::isfinite(size.width) && std::isfinite(size.height) && size.width >= 0 && size.height >= 0)
+            tell([&](HVXAdFetcherDelegate& d) { d.setNewAdSize(size); });
+    }
+    if (dudoHeader(h, "X-Dudo-Disable-Activation-And-Scroll") == "1") {
         tell([&](HVXAdFetcherDelegate& d) { d.didDisableScrollingAndActivationOverlay(true); });
         m_shouldLoadActivationOverlay = false;
         m_activationOverlayConnection->stop();

@@ -9,7 +9,8 @@
 // "X-Dudo-Orientation" ("any", "portrait", "landscape"), "X-Dudo-Interstitial-Timeout" (the user
 // default "applicationTimeout"), "X-Dudo-Refresh-Rate" (seconds, 0 or more), "X-Dudo-Mediation"
 // ("true" with a JSON "Content-Type"; "true" with another type fails the fetch with code 3),
-// "X-Dudo-Debug-Dialog", "X-Dudo-Ad-Size" ("320x50"), "X-Dudo-Disable-Activation-And-Scroll"
+// "X-Dudo-Debug-Dialog", "X-Dudo-Ad-Size" ("320x50"; a negative or infinite size is dropped),
+// "X-Dudo-Disable-Activation-And-Scroll"
 // ("1").
 //
 // Failures: a final status of 400 fails with request-error code 0 and the publisher-log line
@@ -29,6 +30,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "sdk/hvx/HVXAdSize.h"
+#include "sdk/hvx/HVXTiming.h"
 #include "sdk/hvx/HVXURLConnection.h"
 
 #include <cstdint>
@@ -101,6 +103,8 @@ public:
         return m_activationOverlayBaseURL;
     }
     bool shouldLoadActivationOverlay() const { return m_shouldLoadActivationOverlay; }
+    // Measures each fetch, from its start to its hand-over.
+    const std::shared_ptr<HVXTiming>& timer() const { return m_timer; }
 
     // HVXURLConnectionDelegate.
     void connectionLoadDidReceiveRedirectResponse(HVXURLConnection& connection,
@@ -124,6 +128,7 @@ private:
 
     std::shared_ptr<HVXRequestPrivate> m_request;
     std::weak_ptr<HVXAdFetcherDelegate> m_delegate;
+    std::shared_ptr<HVXTiming> m_timer;
     std::shared_ptr<HVXURLConnection> m_adConnection;
     std::shared_ptr<HVXURLConnection> m_activationOverlayConnection;
     std::optional<std::string> m_adResponse;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -173,13 +174,14 @@ void HVXCachedFile::clear()
 
 Foundation::DateFormatter& HVXCachedFile::formatterForHTTPDate()
 {
-    static Foundation::DateFormatter* formatter = [] {
-        auto* made = new Foundation::DateFormatter("EEE, dd MMM yyyy HH:mm:ss");
-        made->setLocale("en_US_POSIX");
-        made->setTimeZone(Foundation::TimeZone::forSecondsFromGMT(0));
-        return made;
+    static Foundation::NoDestructor<Foundation::DateFormatter> formatter("EEE, dd MMM yyyy HH:mm:ss");
+    static bool configured = [] {
+        formatter.get().setLocale("en_US_POSIX");
+        formatter.get().setTimeZone(Foundation::TimeZone::forSecondsFromGMT(0));
+        return true;
     }();
-    return *formatter;
+    (void)configured;
+    return formatter.get();
 }
 
 std::mutex& HVXCachedFile::formatterLock()

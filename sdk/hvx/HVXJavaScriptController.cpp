@@ -7,9 +7,9 @@
 #include "sdk/hvx/HVXMRAIDInterceptor.h"
 #include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
+#include "sdk/hvx/HVXStatisticsCore.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
-#include "sdk/hvx/detail/PendingStatistics.h"
 
 #include <algorithm>
 
@@ -78,9 +78,10 @@ void HVXJavaScriptController::didCreate()
         {"invalidRequest", &HVXJavaScriptController::invalidRequest},
         {"loadSdkConstants", &HVXJavaScriptController::loadSdkConstants},
     };
-    for (const auto& [name, handler] : messages) {
+    for (const auto& message : messages) {
+        Handler handler = message.second;
         m_messageObservers.push_back(HVXNotificationCenter::defaultCenter().addObserver(
-            name, Foundation::Value(),
+            message.first, Foundation::Value(),
             [weak = weakSelf<HVXJavaScriptController>(), handler](const auto& note) {
                 auto self = weak.lock();
                 if (self && self->isOwnPage(note.object))
@@ -116,15 +117,20 @@ void HVXJavaScriptController::executeJavaScriptFileFromURL(
         clearCachedFile();
         m_buildAdJS = std::make_shared<HVXCachedFile>(weakSelf<HVXJavaScriptController>(), scriptURL);
     }
+    // The date of the next check lives in the statistics store "HVXSlot", shared by every script URL.
+    auto store = std::make_shared<HVXStatisticsCore>();
+    store->setIdentifier("HVXSlot");
     Foundation::Date now = Foundation::Date::now();
-    std::optional<Foundation::Date> expires = HVXPending::slotExpireDate();
-    bool current = !expires || expires->timeIntervalSince1970() >= now.timeIntervalSince1970();
+    Foundation::Value expires = store->dateForKey("expireDate");
+    bool current = !expires.isDate() || expires.date().timeIntervalSince1970() >= now.timeIntervalSince1970();
     std::optional<std::string> text = m_buildAdJS->contentAsString();
     if (current && text && !text->empty()) {
         cachedFileDownloadDidEnd(*m_buildAdJS);
         return;
     }
-    HVXPending::setSlotExpireDate(Foundation::Date(now.timeIntervalSince1970() + ScriptCheckInterval));
+    store->setDate(Foundation::Value(Foundation::Date(now.timeIntervalSince1970() + ScriptCheckInterval)),
+                   "expireDate");
+    store->synchronize();
     m_buildAdJS->validate();
 }
 

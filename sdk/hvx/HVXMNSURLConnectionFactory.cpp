@@ -11,7 +11,7 @@ struct SharedFactory {
     std::shared_ptr<HVXMConnectionFactory> factory;
 };
 
-SharedFactory& shared()
+SharedFactory& sharedFactoryState()
 {
     static Foundation::NoDestructor<SharedFactory> state;
     return state.get();
@@ -21,7 +21,7 @@ SharedFactory& shared()
 
 std::shared_ptr<HVXMConnectionFactory> HVXMNSURLConnectionFactory::sharedFactory()
 {
-    SharedFactory& state = shared();
+    SharedFactory& state = sharedFactoryState();
     std::lock_guard lock(state.mutex);
     if (!state.factory)
         state.factory = std::make_shared<HVXMNSURLConnectionFactory>();
@@ -30,7 +30,7 @@ std::shared_ptr<HVXMConnectionFactory> HVXMNSURLConnectionFactory::sharedFactory
 
 void HVXMNSURLConnectionFactory::setSharedFactory(std::shared_ptr<HVXMConnectionFactory> factory)
 {
-    SharedFactory& state = shared();
+    SharedFactory& state = sharedFactoryState();
     std::lock_guard lock(state.mutex);
     state.factory = std::move(factory);
 }

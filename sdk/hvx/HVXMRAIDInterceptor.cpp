@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Settings {
+struct InterceptorSettings {
     std::mutex classLock;
     bool allowed = false;
     int counter = 0;
@@ -19,38 +19,39 @@ struct Settings {
     std::set<std::string> implementationPaths;
 };
 
-Settings& settings()
+InterceptorSettings& interceptorSettings()
 {
-    static Foundation::NoDestructor<Settings> instance;
+    static Foundation::NoDestructor<InterceptorSettings> instance;
     return instance.get();
 }
 
 // Every entry point runs the one-time set-up first, as the platform's +initialize does before
 // the first message to a class.
-Settings& initialized()
+InterceptorSettings& initializedSettings()
 {
     HVXMRAIDInterceptor::initialize();
-    return settings();
+    return interceptorSettings();
 }
 
-void rebuildPaths(Settings& s)
+void rebuildPaths(InterceptorSettings& s)
 {
     if (s.banner && s.expandedBanner && s.interstitial)
         s.implementationPaths = {*s.banner, *s.expandedBanner, *s.interstitial};
 }
 
-void setPath(std::optional<std::string> Settings::*field, const std::optional<std::string>& path)
+void setInterceptorPath(std::optional<std::string> InterceptorSettings::*field,
+                        const std::optional<std::string>& path)
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     if (s.*field != path)
         s.*field = path;
     rebuildPaths(s);
 }
 
-std::optional<std::string> path(std::optional<std::string> Settings::*field)
+std::optional<std::string> interceptorPath(std::optional<std::string> InterceptorSettings::*field)
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     return s.*field;
 }
@@ -62,7 +63,7 @@ void HVXMRAIDInterceptor::initialize()
     static std::once_flag once;
     std::call_once(once, [] {
         resetToDefaultPaths();
-        Settings& s = settings();
+        InterceptorSettings& s = interceptorSettings();
         std::lock_guard lock(s.classLock);
         s.allowed = true;
     });
@@ -70,49 +71,49 @@ void HVXMRAIDInterceptor::initialize()
 
 void HVXMRAIDInterceptor::allow()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     s.allowed = true;
 }
 
 void HVXMRAIDInterceptor::disallow()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     s.allowed = false;
 }
 
 bool HVXMRAIDInterceptor::isAllowed()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     return s.allowed;
 }
 
 void HVXMRAIDInterceptor::enableCanInitWithRequest()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     ++s.counter;
 }
 
 void HVXMRAIDInterceptor::disableCanInitWithRequest()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     --s.counter;
 }
 
 void HVXMRAIDInterceptor::resetCanInitWithRequestCounter()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     s.counter = 0;
 }
 
 bool HVXMRAIDInterceptor::canInitWithRequestIsEnabled()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     {
         // The class lock is let go before the stash (with its own lock) is asked.
         std::lock_guard lock(s.classLock);
@@ -124,37 +125,37 @@ bool HVXMRAIDInterceptor::canInitWithRequestIsEnabled()
 
 void HVXMRAIDInterceptor::setBannerImplementationPath(const std::optional<std::string>& path)
 {
-    setPath(&Settings::banner, path);
+    setInterceptorPath(&InterceptorSettings::banner, path);
 }
 
 void HVXMRAIDInterceptor::setExpandedBannerImplementationPath(const std::optional<std::string>& path)
 {
-    setPath(&Settings::expandedBanner, path);
+    setInterceptorPath(&InterceptorSettings::expandedBanner, path);
 }
 
 void HVXMRAIDInterceptor::setInterstitialImplementationPath(const std::optional<std::string>& path)
 {
-    setPath(&Settings::interstitial, path);
+    setInterceptorPath(&InterceptorSettings::interstitial, path);
 }
 
 std::optional<std::string> HVXMRAIDInterceptor::bannerImplementationPath()
 {
-    return path(&Settings::banner);
+    return interceptorPath(&InterceptorSettings::banner);
 }
 
 std::optional<std::string> HVXMRAIDInterceptor::expandedBannerImplementationPath()
 {
-    return path(&Settings::expandedBanner);
+    return interceptorPath(&InterceptorSettings::expandedBanner);
 }
 
 std::optional<std::string> HVXMRAIDInterceptor::interstitialImplementationPath()
 {
-    return path(&Settings::interstitial);
+    return interceptorPath(&InterceptorSettings::interstitial);
 }
 
 void HVXMRAIDInterceptor::updateImplementationsPaths()
 {
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     rebuildPaths(s);
 }
@@ -163,7 +164,7 @@ bool HVXMRAIDInterceptor::urlIsAnImplementationPath(const std::optional<Foundati
 {
     if (!url)
         return false;
-    Settings& s = initialized();
+    InterceptorSettings& s = initializedSettings();
     std::lock_guard lock(s.classLock);
     return s.implementationPaths.count(url->absoluteString()) > 0;
 }
@@ -171,7 +172,7 @@ bool HVXMRAIDInterceptor::urlIsAnImplementationPath(const std::optional<Foundati
 void HVXMRAIDInterceptor::resetToDefaultPaths()
 {
     std::string media = HVXHosts::current().mediaOrigin;
-    Settings& s = settings();
+    InterceptorSettings& s = interceptorSettings();
     std::lock_guard lock(s.classLock);
     s.banner = media + BannerPath;
     s.expandedBanner = media + ExpandedBannerPath;

@@ -47,6 +47,7 @@
 #include "platform/uikit/TreeDump.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/drovane/DrovaneInternalUtils.h"
+#include "sdk/hvx/HVXHosts.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "toolkit/ToolkitClasses.h"
@@ -191,8 +192,12 @@ void watchSignals()
 bool setUpServer(const ShellOptions& options, const std::string& home, Demo::DemoServer& demo,
                  std::string& demoDataDir)
 {
-    if (!options.server.empty())
+    if (!options.server.empty()) {
+        // The banner SDK's servers are that server's host, over https.
+        if (auto server = URL::fromString(options.server); server && server->host())
+            HVXHosts::set(HVXHosts::allAt("https://" + *server->host(), "." + *server->host()));
         return SettingsManager::setFixedServerURL(options.server);
+    }
     char folder[] = "/tmp/kelmora-demo-XXXXXX";
     if (!mkdtemp(folder)) {
         std::fprintf(stderr, "kelmora: cannot make a folder for the demo server\n");
@@ -206,6 +211,16 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     demoOptions.dataDir = demoDataDir;
     demoOptions.port = ports.plain;
     demoOptions.tlsPort = ports.tls;
+    // The banner SDK's servers keep their own names: the demo answers for them through the host
+    // table (port 443 reaches its TLS listener, whose certificate names them too).
+    HVXHosts hosts = HVXHosts::current();
+    for (const std::string& origin : {hosts.scriptOrigin, hosts.mediaOrigin, hosts.mediationReportingOrigin,
+                                      hosts.reportOrigin, hosts.adExchangeOrigin})
+        if (auto url = URL::fromString(origin);
+            url && url->host() &&
+            std::find(demoOptions.hostNames.begin(), demoOptions.hostNames.end(), *url->host()) ==
+                demoOptions.hostNames.end())
+            demoOptions.hostNames.push_back(*url->host());
     std::string error;
     auto addresses = demo.start(demoOptions, &error);
     if (!addresses) {

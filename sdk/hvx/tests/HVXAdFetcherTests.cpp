@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The slot's side of the fetch, written down call by call.
-class Slot : public HVXAdFetcherDelegate {
+class FetchSlot : public HVXAdFetcherDelegate {
 public:
     void addClickTrackingURLs(const std::optional<std::vector<URL>>& urls) override { note("click", urls); }
     void addTrackingURLs(const std::optional<std::vector<URL>>& urls) override { note("tracking", urls); }
@@ -82,7 +82,7 @@ private:
     }
 };
 
-std::shared_ptr<HVXAd> adAt(const std::string& url)
+std::shared_ptr<HVXAd> adFetchedFrom(const std::string& url)
 {
     auto ad = std::make_shared<HVXAd>();
     ad->setActivationAndScrollEnabled(false);
@@ -90,12 +90,12 @@ std::shared_ptr<HVXAd> adAt(const std::string& url)
     return ad;
 }
 
-bool runUntil(const std::function<bool()>& done)
+bool fetchRunUntil(const std::function<bool()>& done)
 {
     return RunLoop::main().runUntil(done, 10s);
 }
 
-void settle()
+void fetchSettle()
 {
     for (int i = 0; i < 20; ++i)
         Testing::ManualClock::runMainPending();
@@ -110,13 +110,14 @@ protected:
     }
 
     // The fetch of one ad at `path`, run to its end.
-    std::shared_ptr<Slot> fetch(const std::string& path)
+    std::shared_ptr<FetchSlot> fetch(const std::string& path)
     {
-        auto slot = std::make_shared<Slot>();
+        auto slot = std::make_shared<FetchSlot>();
         ErrorPtr error;
-        EXPECT_TRUE(fetcher->fetchRemainingContentForAd(adAt(server.url(path)), slot, nullptr, &error));
-        EXPECT_TRUE(runUntil([&] { return slot->ended(); })) << path;
-        settle();
+        EXPECT_TRUE(
+            fetcher->fetchRemainingContentForAd(adFetchedFrom(server.url(path)), slot, nullptr, &error));
+        EXPECT_TRUE(fetchRunUntil([&] { return slot->ended(); })) << path;
+        fetchSettle();
         return slot;
     }
 
@@ -145,6 +146,7 @@ TEST_F(HVXAdFetcherTest, ReadsTheHeadersOfRedirectAndFinalResponses)
         {{{"X-Dudo-Debug-Dialog", "creative 7"}, {"X-Dudo-Ad-Size", "320x50"}},
          {"mediating no", "debug creative 7", "size 320x50"}},
         {{{"X-Dudo-Disable-Activation-And-Scroll", "1"}}, {"mediating no", "disable"}},
+        {{{"X-Dudo-Ad-Size", "320x-50"}}, {"mediating no"}},
     };
     for (const Case& c : cases) {
         server.on("GET", "/ad", [&](const Testing::HttpRequest&, Testing::HttpResponse& response) {
@@ -159,7 +161,7 @@ TEST_F(HVXAdFetcherTest, ReadsTheHeadersOfRedirectAndFinalResponses)
             response.headers.set("Location", server.url("/ad"));
             response.headers.set("X-Dudo-Tracking-Urls", "http://t.example/redirect");
         });
-        std::shared_ptr<Slot> slot = fetch("/start");
+        std::shared_ptr<FetchSlot> slot = fetch("/start");
         std::vector<std::string> expected = {"tracking http://t.example/redirect", "mediating no"};
         expected.insert(expected.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(slot->calls, expected) << c.calls.front();
@@ -175,7 +177,7 @@ TEST_F(HVXAdFetcherTest, AMediationAnswerOfAnotherTypeFailsWithCode3)
         response.headers.set("X-Dudo-Mediation", "true");
         response.setBody("<p>ad</p>", "text/html");
     });
-    std::shared_ptr<Slot> slot = fetch("/ad");
+    std::shared_ptr<FetchSlot> slot = fetch("/ad");
     ASSERT_EQ(slot->errors.size(), 1u);
     EXPECT_EQ(slot->errors[0]->code(), 3);
     EXPECT_TRUE(slot->ads.empty());
@@ -200,7 +202,7 @@ TEST_F(HVXAdFetcherTest, FailsOnErrorStatusesAndUndecodableBodiesAndDecodesTheRe
         response.setBody("<p>caf\xE9</p>", "text/html");
     });
 
-    std::shared_ptr<Slot> rejected = fetch("/400");
+    std::shared_ptr<FetchSlot> rejected = fetch("/400");
     ASSERT_EQ(rejected->errors.size(), 1u);
     EXPECT_EQ(rejected->errors[0]->code(), 0);
     EXPECT_TRUE(rejected->ads.empty());
@@ -208,18 +210,18 @@ TEST_F(HVXAdFetcherTest, FailsOnErrorStatusesAndUndecodableBodiesAndDecodesTheRe
         log.contains("<Harlund> Server rejected ad parameters. Typically this is because the ad unit ID "
                      "is incorrect."));
 
-    std::shared_ptr<Slot> failed = fetch("/503");
+    std::shared_ptr<FetchSlot> failed = fetch("/503");
     ASSERT_EQ(failed->errors.size(), 1u);
     EXPECT_EQ(failed->errors[0]->code(), 3);
     EXPECT_EQ(failed->errors[0]->domain(), "com.harlund.ads");
     EXPECT_EQ(failed->errors[0]->userInfo()["HttpStatus"].stringValue().rfind("HTTP status 503:  ", 0), 0u);
     EXPECT_TRUE(failed->ads.empty());
 
-    std::shared_ptr<Slot> russian = fetch("/cp1251");
+    std::shared_ptr<FetchSlot> russian = fetch("/cp1251");
     ASSERT_EQ(russian->ads.size(), 1u);
     EXPECT_EQ(russian->ads[0], "<p>Привет</p>");
 
-    std::shared_ptr<Slot> undecodable = fetch("/latin");
+    std::shared_ptr<FetchSlot> undecodable = fetch("/latin");
     ASSERT_EQ(undecodable->errors.size(), 1u);
     EXPECT_EQ(undecodable->errors[0]->code(), 2);
 
@@ -231,11 +233,12 @@ TEST_F(HVXAdFetcherTest, ASecondFetchIsRefusedWhileOneRunsAndCancelNeverWaits)
 {
     server.on("GET", "/slow",
               [](const Testing::HttpRequest&, Testing::HttpResponse& response) { response.stall(); });
-    auto slot = std::make_shared<Slot>();
-    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(adAt(server.url("/slow")), slot, nullptr));
-    ASSERT_TRUE(runUntil([&] { return server.requestCount() == 1; }));
+    auto slot = std::make_shared<FetchSlot>();
+    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(adFetchedFrom(server.url("/slow")), slot, nullptr));
+    ASSERT_TRUE(fetchRunUntil([&] { return server.requestCount() == 1; }));
     ErrorPtr error;
-    EXPECT_FALSE(fetcher->fetchRemainingContentForAd(adAt(server.url("/slow")), slot, nullptr, &error));
+    EXPECT_FALSE(
+        fetcher->fetchRemainingContentForAd(adFetchedFrom(server.url("/slow")), slot, nullptr, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 2);
     EXPECT_EQ(error->localizedDescription(), "Could not start fetch. Another fetch is in progress.");
@@ -244,7 +247,7 @@ TEST_F(HVXAdFetcherTest, ASecondFetchIsRefusedWhileOneRunsAndCancelNeverWaits)
     fetcher->cancel();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_FALSE(fetcher->isInProgress());
-    settle();
+    fetchSettle();
     EXPECT_FALSE(slot->ended());
 
     // A fetch with its HTML at hand loads nothing and hands over on a later turn; cancelled
@@ -252,24 +255,24 @@ TEST_F(HVXAdFetcherTest, ASecondFetchIsRefusedWhileOneRunsAndCancelNeverWaits)
     auto known = std::make_shared<HVXAd>();
     known->setActivationAndScrollEnabled(false);
     known->setAdHTML("<p>known</p>");
-    auto quiet = std::make_shared<Slot>();
+    auto quiet = std::make_shared<FetchSlot>();
     ASSERT_TRUE(fetcher->fetchRemainingContentForAd(known, quiet, nullptr));
     fetcher->cancel();
-    settle();
+    fetchSettle();
     EXPECT_FALSE(quiet->ended());
-    auto served = std::make_shared<Slot>();
+    auto served = std::make_shared<FetchSlot>();
     ASSERT_TRUE(fetcher->fetchRemainingContentForAd(known, served, nullptr));
-    ASSERT_TRUE(runUntil([&] { return served->ended(); }));
+    ASSERT_TRUE(fetchRunUntil([&] { return served->ended(); }));
     EXPECT_EQ(served->ads, std::vector<std::string>{"<p>known</p>"});
     EXPECT_EQ(server.requestCount(), 1u);
 
     // A fetcher that goes away in the middle of a fetch neither waits nor calls back.
-    auto last = std::make_shared<Slot>();
-    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(adAt(server.url("/slow")), last, nullptr));
+    auto last = std::make_shared<FetchSlot>();
+    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(adFetchedFrom(server.url("/slow")), last, nullptr));
     started = std::chrono::steady_clock::now();
     fetcher.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    settle();
+    fetchSettle();
     EXPECT_FALSE(last->ended());
 }
 
@@ -282,18 +285,18 @@ TEST_F(HVXAdFetcherTest, MediationAnswersAreServedFromMemoryPerSlotNameUntilThey
         response.setBody("{\"ad_networks\":[]}", "application/json");
     });
     auto mediatingFetch = [&](const std::string& query) {
-        auto slot = std::make_shared<Slot>();
+        auto slot = std::make_shared<FetchSlot>();
         slot->mediating = true;
-        EXPECT_TRUE(
-            fetcher->fetchRemainingContentForAd(adAt(server.url("/mads/gma?" + query)), slot, nullptr));
-        EXPECT_TRUE(runUntil([&] { return slot->ended(); }));
-        settle();
+        EXPECT_TRUE(fetcher->fetchRemainingContentForAd(adFetchedFrom(server.url("/mads/gma?" + query)), slot,
+                                                        nullptr));
+        EXPECT_TRUE(fetchRunUntil([&] { return slot->ended(); }));
+        fetchSettle();
         return slot;
     };
     EXPECT_EQ(mediatingFetch("slotname=a&seq=1")->ads.size(), 1u);
     EXPECT_EQ(server.requestCount(), 1u);
     // The same slot within the expiry: from memory, whatever the other parameters.
-    std::shared_ptr<Slot> cached = mediatingFetch("seq=2&slotname=a");
+    std::shared_ptr<FetchSlot> cached = mediatingFetch("seq=2&slotname=a");
     EXPECT_EQ(cached->ads, std::vector<std::string>{"{\"ad_networks\":[]}"});
     EXPECT_EQ(cached->calls.front(), "mediating yes"); // the cached response's headers are read
     EXPECT_EQ(server.requestCount(), 1u);

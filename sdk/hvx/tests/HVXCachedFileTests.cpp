@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Recorder : public HVXCachedFileDelegate {
+class FileRecorder : public HVXCachedFileDelegate {
 public:
     ErrorPtr cachedFileShouldRedirectToURL(HVXCachedFile&, const URL& url) override
     {
@@ -38,7 +38,7 @@ public:
     ErrorPtr lastError;
 };
 
-bool waitFor(const std::function<bool()>& done)
+bool waitForFile(const std::function<bool()>& done)
 {
     return RunLoop::main().runUntil(done, 10s);
 }
@@ -83,11 +83,11 @@ TEST(HVXCachedFileTest, SavesA200DatedByTheServerAndFailsOtherStatusesAndRefused
     });
     ASSERT_TRUE(server.start());
 
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<FileRecorder>();
     auto file = std::make_shared<HVXCachedFile>(recorder, URL::fromString(server.url("/script.js")));
     file->validate();
     file->validate(); // one download at a time
-    ASSERT_TRUE(waitFor([&] { return recorder->ended == 1; }));
+    ASSERT_TRUE(waitForFile([&] { return recorder->ended == 1; }));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(file->contentAsString(), "var x = 1;");
     EXPECT_EQ(file->fileModificationDate(), "Sun, 01 Sep 2013 10:00:00");
@@ -95,7 +95,7 @@ TEST(HVXCachedFileTest, SavesA200DatedByTheServerAndFailsOtherStatusesAndRefused
 
     status = 500;
     file->validate();
-    ASSERT_TRUE(waitFor([&] { return recorder->failed == 1; }));
+    ASSERT_TRUE(waitForFile([&] { return recorder->failed == 1; }));
     EXPECT_EQ(recorder->lastError, nullptr);
     EXPECT_EQ(server.lastRequest()->headers.get("If-Modified-Since"), "Sun, 01 Sep 2013 10:00:00");
     EXPECT_EQ(file->contentAsString(), "var x = 1;"); // the copy stays
@@ -103,7 +103,7 @@ TEST(HVXCachedFileTest, SavesA200DatedByTheServerAndFailsOtherStatusesAndRefused
     recorder->refuseRedirects = true;
     auto moved = std::make_shared<HVXCachedFile>(recorder, URL::fromString(server.url("/moved")));
     moved->validate();
-    ASSERT_TRUE(waitFor([&] { return recorder->failed == 2; }));
+    ASSERT_TRUE(waitForFile([&] { return recorder->failed == 2; }));
     ASSERT_TRUE(recorder->lastError);
     EXPECT_EQ(recorder->lastError->code(), 7);
     EXPECT_EQ(recorder->redirects, std::vector<std::string>{server.url("/script.js")});

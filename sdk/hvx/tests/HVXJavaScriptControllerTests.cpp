@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 
 // A slot as the controller sees it: it hands over its parameters (with the identifier it was
 // given) and keeps what it hears.
-class Slot : public HVXJavaScriptControllerDelegate {
+class ScriptSlot : public HVXJavaScriptControllerDelegate {
 public:
-    Slot(std::string scriptURL, Dictionary parameters)
+    ScriptSlot(std::string scriptURL, Dictionary parameters)
         : m_scriptURL(std::move(scriptURL)), m_parameters(std::move(parameters))
     {
     }
@@ -59,7 +59,7 @@ private:
     std::string m_requestId;
 };
 
-Dictionary bannerParameters(const std::string& slotName)
+Dictionary scriptBannerParameters(const std::string& slotName)
 {
     Dictionary parameters;
     parameters.set("slotname", Value(slotName));
@@ -74,7 +74,7 @@ Dictionary bannerParameters(const std::string& slotName)
     return parameters;
 }
 
-Value readJSON(const std::string& text)
+Value readScriptJSON(const std::string& text)
 {
     return JSONSerialization::JSONObjectWithData(Data::fromString(text), 0, nullptr).value_or(Value());
 }
@@ -98,13 +98,13 @@ protected:
     }
 
     AdServer& ads() { return server.hvxAdServer(); }
-    std::shared_ptr<Slot> ask(const std::string& slotName = "kelmora_banner")
+    std::shared_ptr<ScriptSlot> ask(const std::string& slotName = "kelmora_banner")
     {
-        auto slot = std::make_shared<Slot>(scriptURL, bannerParameters(slotName));
+        auto slot = std::make_shared<ScriptSlot>(scriptURL, scriptBannerParameters(slotName));
         HVXJavaScriptController::sharedInstance()->executeJavaScriptFileFromURL(scriptURL, slot);
         return slot;
     }
-    static bool answered(const std::vector<std::shared_ptr<Slot>>& slots)
+    static bool answered(const std::vector<std::shared_ptr<ScriptSlot>>& slots)
     {
         return std::all_of(slots.begin(), slots.end(),
                            [](const auto& slot) { return !slot->answers.empty(); });
@@ -130,8 +130,8 @@ protected:
 
 TEST_F(HVXJavaScriptControllerTest, FirstUseDownloadsOnceAndAnswersTwoSlotsInOrderWithTheirOwnParameters)
 {
-    std::shared_ptr<Slot> first = ask("first_slot");
-    std::shared_ptr<Slot> second = ask("second_slot");
+    std::shared_ptr<ScriptSlot> first = ask("first_slot");
+    std::shared_ptr<ScriptSlot> second = ask("second_slot");
     ASSERT_TRUE(runUntil([&] { return answered({first, second}); }));
     EXPECT_EQ(first->ids, std::vector<std::string>{"1"});
     EXPECT_EQ(second->ids, std::vector<std::string>{"2"});
@@ -158,7 +158,7 @@ TEST_F(HVXJavaScriptControllerTest, FirstUseDownloadsOnceAndAnswersTwoSlotsInOrd
         ASSERT_FALSE(seen.empty());
         ASSERT_TRUE(seen.back().adRequest);
         EXPECT_EQ(seen.back().adRequest->parameters,
-                  readJSON(*HVXMacros::jsonifyDictionary(slot->requestParameters())));
+                  readScriptJSON(*HVXMacros::jsonifyDictionary(slot->requestParameters())));
         EXPECT_EQ(seen.back().adRequest->parameters["line"].string(), "one\u2028two");
     }
     EXPECT_EQ(HVXJavaScriptController::sharedInstance()->delegateCount(), 0u);
@@ -168,14 +168,14 @@ TEST_F(HVXJavaScriptControllerTest, FirstUseDownloadsOnceAndAnswersTwoSlotsInOrd
 TEST_F(HVXJavaScriptControllerTest,
        WithinTheHourTheCachedScriptServesWithoutTrafficAndTwoHoursLaterA304ReusesIt)
 {
-    std::shared_ptr<Slot> first = ask();
+    std::shared_ptr<ScriptSlot> first = ask();
     ASSERT_TRUE(runUntil([&] { return answered({first}); }));
     EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey("as_domains"), "127.0.0.1");
 
     // Ten minutes on: no traffic, and the constants are asked for again.
     clock.advance(600);
     UserDefaults::standardUserDefaults()->removeObjectForKey("as_domains");
-    std::shared_ptr<Slot> later = ask();
+    std::shared_ptr<ScriptSlot> later = ask();
     ASSERT_TRUE(runUntil([&] { return answered({later}); }));
     EXPECT_EQ(later->ids, std::vector<std::string>{"2"});
     EXPECT_TRUE(runUntil(
@@ -184,7 +184,7 @@ TEST_F(HVXJavaScriptControllerTest,
 
     // Two hours on: a conditional GET with the server's own date; the 304 keeps the file.
     clock.advance(7200);
-    std::shared_ptr<Slot> revalidated = ask();
+    std::shared_ptr<ScriptSlot> revalidated = ask();
     ASSERT_TRUE(runUntil([&] { return answered({revalidated}); }));
     std::vector<Demo::Ads::Exchange> scripts = ads().exchangesFor(AdServer::ScriptPath);
     ASSERT_EQ(scripts.size(), 2u);
@@ -195,11 +195,11 @@ TEST_F(HVXJavaScriptControllerTest,
 
 TEST_F(HVXJavaScriptControllerTest, AServerErrorServesFromTheCachedCopy)
 {
-    std::shared_ptr<Slot> first = ask();
+    std::shared_ptr<ScriptSlot> first = ask();
     ASSERT_TRUE(runUntil([&] { return answered({first}); }));
     ads().setScriptStatus(500);
     clock.advance(7200);
-    std::shared_ptr<Slot> later = ask();
+    std::shared_ptr<ScriptSlot> later = ask();
     ASSERT_TRUE(runUntil([&] { return answered({later}); }));
     EXPECT_EQ(later->failed, 0);
     EXPECT_EQ(ads().exchangesFor(AdServer::ScriptPath).back().status, 500);
@@ -208,7 +208,7 @@ TEST_F(HVXJavaScriptControllerTest, AServerErrorServesFromTheCachedCopy)
 TEST_F(HVXJavaScriptControllerTest, AServerErrorWithoutACopyFailsTheSlotWhichWaitsOnceForTheNextDownload)
 {
     ads().setScriptStatus(500);
-    std::shared_ptr<Slot> slot = ask();
+    std::shared_ptr<ScriptSlot> slot = ask();
     ASSERT_TRUE(runUntil([&] { return slot->failed == 1; }));
     // The slot asks again while the script is still missing: it is told again, but waits once.
     clock.advance(7200);
@@ -218,7 +218,7 @@ TEST_F(HVXJavaScriptControllerTest, AServerErrorWithoutACopyFailsTheSlotWhichWai
 
     ads().setScriptStatus(200);
     clock.advance(7200);
-    std::shared_ptr<Slot> other = ask("other");
+    std::shared_ptr<ScriptSlot> other = ask("other");
     ASSERT_TRUE(runUntil([&] { return answered({slot, other}); }));
     settle();
     EXPECT_EQ(slot->ids, std::vector<std::string>{"1"});
@@ -229,7 +229,7 @@ TEST_F(HVXJavaScriptControllerTest, AServerErrorWithoutACopyFailsTheSlotWhichWai
 TEST_F(HVXJavaScriptControllerTest, AScriptOverPlainHttpFailsTheSlotAtOnceAndIsNeverFetched)
 {
     Testing::LogCapture log;
-    auto slot = std::make_shared<Slot>("", bannerParameters("s"));
+    auto slot = std::make_shared<ScriptSlot>("", scriptBannerParameters("s"));
     std::string http = addresses.baseURL + AdServer::ScriptPath;
     HVXJavaScriptController::sharedInstance()->executeJavaScriptFileFromURL(http, slot);
     EXPECT_EQ(slot->failed, 1);
@@ -243,7 +243,7 @@ TEST_F(HVXJavaScriptControllerTest, AScriptOverPlainHttpFailsTheSlotAtOnceAndIsN
 TEST_F(HVXJavaScriptControllerTest, AnAdPagePostingTheScriptsMessagesChangesNothing)
 {
     // The script is there and its page has answered once.
-    std::shared_ptr<Slot> first = ask();
+    std::shared_ptr<ScriptSlot> first = ask();
     ASSERT_TRUE(runUntil([&] { return answered({first}); }));
     ASSERT_TRUE(runUntil(
         [&] { return UserDefaults::standardUserDefaults()->stringForKey("as_domains").has_value(); }));
@@ -251,7 +251,7 @@ TEST_F(HVXJavaScriptControllerTest, AnAdPagePostingTheScriptsMessagesChangesNoth
     std::optional<std::string> banner = HVXMRAIDInterceptor::bannerImplementationPath();
 
     // A slot waits for its answer under the next identifier.
-    auto waiting = std::make_shared<Slot>(scriptURL, bannerParameters("waiting"));
+    auto waiting = std::make_shared<ScriptSlot>(scriptURL, scriptBannerParameters("waiting"));
     HVXJavaScriptController::sharedInstance()->addDelegate(waiting);
     ASSERT_EQ(waiting->ids, std::vector<std::string>{"2"});
 
@@ -282,7 +282,7 @@ TEST_F(HVXJavaScriptControllerTest, AnAdPagePostingTheScriptsMessagesChangesNoth
 
 TEST_F(HVXJavaScriptControllerTest, AFailedPageIsDroppedAndTheNextBuildMakesANewOne)
 {
-    std::shared_ptr<Slot> first = ask();
+    std::shared_ptr<ScriptSlot> first = ask();
     auto controller = HVXJavaScriptController::sharedInstance();
     ASSERT_TRUE(runUntil([&] { return controller->buildAdWebView() != nullptr; }));
     std::shared_ptr<HVXWebView> failedPage = controller->buildAdWebView();
@@ -294,7 +294,7 @@ TEST_F(HVXJavaScriptControllerTest, AFailedPageIsDroppedAndTheNextBuildMakesANew
     EXPECT_EQ(controller->buildAdWebView(), nullptr);
     EXPECT_EQ(controller->delegateCount(), 0u);
 
-    std::shared_ptr<Slot> next = ask("next");
+    std::shared_ptr<ScriptSlot> next = ask("next");
     ASSERT_TRUE(runUntil([&] { return answered({next}); }));
     EXPECT_NE(controller->buildAdWebView(), failedPage);
     EXPECT_EQ(next->ids, std::vector<std::string>{"2"});
@@ -305,7 +305,7 @@ TEST_F(HVXJavaScriptControllerTest, AFailedPageIsDroppedAndTheNextBuildMakesANew
 TEST_F(HVXJavaScriptControllerTest, TheScriptRejectsARequestWithoutASlotName)
 {
     Testing::LogCapture log;
-    auto slot = std::make_shared<Slot>(scriptURL, Dictionary());
+    auto slot = std::make_shared<ScriptSlot>(scriptURL, Dictionary());
     HVXJavaScriptController::sharedInstance()->executeJavaScriptFileFromURL(scriptURL, slot);
     ASSERT_TRUE(runUntil([&] { return slot->invalid == 1; }));
     EXPECT_TRUE(slot->answers.empty());
