@@ -10,7 +10,8 @@
 #include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/HVXNumberUtilities.h"
-#include "sdk/hvx/detail/PendingRequestError.h"
+#include "sdk/hvx/HVXRequestError.h"
+#include "sdk/hvx/HVXRequestPrivate.h"
 
 #include <cmath>
 
@@ -48,8 +49,8 @@ bool HVXAdFetcher::fetchRemainingContentForAd(const std::shared_ptr<HVXAd>& ad,
 {
     if (m_inProgress) {
         if (error)
-            *error = HVXPending::requestError(2, request, 0,
-                                              "Could not start fetch. Another fetch is in progress.");
+            *error = HVXRequestError::errorWithCode(2, request, 0,
+                                                    "Could not start fetch. Another fetch is in progress.");
         return false;
     }
     reset();
@@ -91,7 +92,7 @@ bool HVXAdFetcher::startFetchWithAdURL(const std::optional<Foundation::URL>& adU
         adStarted = m_adConnection->startWithURL(*adURL, keep, &refusal);
         if (!adStarted) {
             if (error)
-                *error = HVXPending::requestError(2, m_request, 0, "Failed to start ad connection.");
+                *error = HVXRequestError::errorWithCode(2, m_request, 0, "Failed to start ad connection.");
             signalOnceAdComplete();
             signalOnceActivationOverlayComplete();
         }
@@ -104,8 +105,8 @@ bool HVXAdFetcher::startFetchWithAdURL(const std::optional<Foundation::URL>& adU
                 m_shouldLoadActivationOverlay = true;
             } else {
                 if (error)
-                    *error = HVXPending::requestError(2, m_request, 0,
-                                                      "Failed to start activation overlay connection.");
+                    *error = HVXRequestError::errorWithCode(2, m_request, 0,
+                                                            "Failed to start activation overlay connection.");
                 signalOnceActivationOverlayComplete();
             }
         } else {
@@ -230,7 +231,7 @@ void HVXAdFetcher::processHTTPHeaders(const std::optional<Foundation::Dictionary
         if (dudoHeader(h, "Content-Type").value_or("").starts_with("application/json"))
             tell([&](HVXAdFetcherDelegate& d) { d.setIsMediating(true); });
         else
-            resourceFailedToLoadWithError(HVXPending::requestError(3, m_request, 0));
+            resourceFailedToLoadWithError(HVXRequestError::errorWithCode(3, m_request, 0));
     } else {
         tell([&](HVXAdFetcherDelegate& d) { d.setIsMediating(false); });
     }
@@ -300,16 +301,16 @@ void HVXAdFetcher::connectionLoadDidFail(HVXURLConnection& connection, const Fou
         m_adBaseURL.reset();
         if (httpStatusCode == 400) {
             HVXMacros::pubLog(RejectedParametersMessage);
-            failure = HVXPending::requestError(0, m_request, 0);
+            failure = HVXRequestError::errorWithCode(0, m_request, 0);
         } else {
-            failure = HVXPending::requestError(httpStatusCode > 400 ? 3 : 2, m_request, httpStatusCode);
+            failure = HVXRequestError::errorWithCode(httpStatusCode > 400 ? 3 : 2, m_request, httpStatusCode);
         }
         signalOnceAdComplete();
     } else if (&connection == m_activationOverlayConnection.get()) {
         m_activationOverlayHTML.reset();
         m_activationOverlayBaseURL.reset();
         if (m_shouldLoadActivationOverlay)
-            failure = HVXPending::requestError(
+            failure = HVXRequestError::errorWithCode(
                 3, m_request, httpStatusCode,
                 Foundation::format("Unable to retrieve Activation Overlay from server. Status code: %ld",
                                    long(httpStatusCode)));

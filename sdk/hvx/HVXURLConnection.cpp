@@ -8,7 +8,8 @@
 #include "platform/system/Crypto.h"
 #include "sdk/hvx/HVXMNSURLConnectionFactory.h"
 #include "sdk/hvx/HVXNetworkUtilities.h"
-#include "sdk/hvx/detail/PendingRequestError.h"
+#include "sdk/hvx/HVXRequestError.h"
+#include "sdk/hvx/HVXRequestPrivate.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ bool HVXURLConnection::startWithURL(const Foundation::URL& url, const std::optio
 {
     if (m_isInProgress) {
         if (error)
-            *error =
-                HVXPending::requestError(2, nullptr, 0,
-                                         "Ignoring -- Currently loading " +
-                                             (m_sourceURL ? m_sourceURL->absoluteString() : std::string()));
+            *error = HVXRequestError::errorWithCode(
+                2, nullptr, 0,
+                "Ignoring -- Currently loading " +
+                    (m_sourceURL ? m_sourceURL->absoluteString() : std::string()));
         return false;
     }
     m_delegate = delegate;
