@@ -17,6 +17,11 @@ namespace {
 std::map<std::string, std::shared_ptr<HVXCachedURLResponse>>& memoryCache()
 {
     static Foundation::NoDestructor<std::map<std::string, std::shared_ptr<HVXCachedURLResponse>>> cache;
+    static bool registered = [] {
+        HVXCachedURLResponse::registerDecoder();
+        return true;
+    }();
+    (void)registered;
     return cache.get();
 }
 

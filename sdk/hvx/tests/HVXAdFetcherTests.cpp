@@ -1,8 +1,11 @@
 #include "sdk/hvx/HVXAdFetcher.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/network/HTTPURLResponse.h"
 #include "sdk/hvx/HVXAd.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
@@ -314,6 +317,35 @@ TEST_F(HVXAdFetcherTest, MediationAnswersAreServedFromMemoryPerSlotNameUntilThey
     mediatingFetch("slotname=c");
     EXPECT_EQ(server.requestCount(), 5u);
     EXPECT_EQ(HVXURLConnection::cacheCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HVXCachedURLResponseTest, TravelsInAKeyedArchive)
+{
+    HVXCachedURLResponse::registerDecoder();
+    Dictionary headers;
+    headers.set("Cache-Control", Value("max-age=60"));
+    auto response = std::make_shared<HTTPURLResponse>(
+        *URL::fromString("https://ads.example/mads/gma?slotname=a"), 200, "HTTP/1.1", headers);
+    auto entry = std::make_shared<HVXCachedURLResponse>(response, Data::fromString("{\"ad_networks\":[]}"),
+                                                        Date(1700000060),
+                                                        URL::fromString("https://ads.example/final"));
+    std::optional<Data> archive = KeyedArchiver::archivedDataWithRootObject(Value(entry));
+    ASSERT_TRUE(archive);
+    std::optional<Value> read = KeyedUnarchiver::unarchiveObjectWithData(*archive);
+    ASSERT_TRUE(read);
+    auto back = read->objectAs<HVXCachedURLResponse>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->data().toString(), "{\"ad_networks\":[]}");
+    EXPECT_EQ(back->expireDate().timeIntervalSince1970(), 1700000060);
+    EXPECT_EQ(back->destinationURL()->absoluteString(), "https://ads.example/final");
+    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(back->response());
+    ASSERT_TRUE(http);
+    EXPECT_EQ(http->statusCode(), 200);
+    EXPECT_EQ(http->allHeaderFields()["Cache-Control"].stringValue(), "max-age=60");
 }
 
 } // namespace
