@@ -90,7 +90,7 @@ Foundation::Dictionary HVXDevice::parameters() const
         parameters.set("ios_base_sdk", *sdk);
     auto bundle = Foundation::Bundle::mainBundle();
     std::string appName;
-    if (const std::string* version = bundle->objectForInfoDictionaryKey("CFBundleVersion").asString())
+    if (auto version = bundle->objectForInfoDictionaryKey("CFBundleVersion").optionalString())
         appName = *version + ".";
     appName += "iphone." + bundle->objectForInfoDictionaryKey("CFBundleIdentifier").stringValue();
     parameters.set("app_name", appName);
@@ -118,11 +118,11 @@ std::optional<std::string> HVXDevice::baseSdkVersion() const
     OnceValues& values = onceValues();
     std::call_once(values.baseSdkOnce, [&] {
         auto bundle = Foundation::Bundle::mainBundle();
-        const std::string* name = bundle->objectForInfoDictionaryKey("DTSDKName").asString();
+        auto name = bundle->objectForInfoDictionaryKey("DTSDKName").optionalString();
         if (!name)
             return;
         std::string version = *name;
-        if (const std::string* platform = bundle->objectForInfoDictionaryKey("DTPlatformName").asString())
+        if (auto platform = bundle->objectForInfoDictionaryKey("DTPlatformName").optionalString())
             version = Foundation::replaceOccurrences(version, *platform, "");
         values.baseSdk = version;
     });

@@ -39,7 +39,8 @@ SessionOnce& sessionOnce()
 HVXSession::HVXSession()
 {
     // Digest bytes 8 to 15 of a random UUID's MD5, read little-endian.
-    const auto& bytes = Foundation::UUID::create().bytes();
+    const Foundation::UUID uuid = Foundation::UUID::create();
+    const auto& bytes = uuid.bytes();
     Foundation::Data digest = System::Crypto::md5(Foundation::Data(bytes.data(), bytes.size()));
     const uint8_t* d = digest.bytes();
     for (int i = 15; i >= 8; --i)
