@@ -1,5 +1,8 @@
 #include "sdk/hvx/HVXJavaScriptController.h"
 
+#include "sdk/hvx/HVXAd.h"
+#include "sdk/hvx/HVXAdFetcher.h"
+
 #include "demo/DemoServer.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -311,6 +314,47 @@ TEST_F(HVXJavaScriptControllerTest, TheScriptRejectsARequestWithoutASlotName)
     EXPECT_TRUE(slot->answers.empty());
     EXPECT_TRUE(log.contains("<Harlund> Invalid Request: "));
     EXPECT_EQ(HVXJavaScriptController::sharedInstance()->delegateCount(), 0u);
+}
+
+// The slot's next step: the ad URL the script built is fetched, and the demo's creative arrives
+// with its trackers, refresh rate and debug text.
+class FetchingSlot : public HVXAdFetcherDelegate {
+public:
+    void addTrackingURLs(const std::optional<std::vector<URL>>& urls) override
+    {
+        if (urls)
+            impressions = *urls;
+    }
+    void setRefreshInterval(double seconds) override { refresh = seconds; }
+    void setAdDebugDialog(const std::optional<std::string>& text) override { debug = text; }
+    void handleAdResponse(const std::string& html, const std::optional<URL>&) override { ad = html; }
+    void didFailToReceiveAdWithError(const ErrorPtr& error) override { failure = error; }
+
+    std::vector<URL> impressions;
+    double refresh = -1;
+    std::optional<std::string> debug;
+    std::optional<std::string> ad;
+    ErrorPtr failure;
+};
+
+TEST_F(HVXJavaScriptControllerTest, TheAdURLTheScriptBuildsBringsTheDemosCreativeWithItsHeaders)
+{
+    std::shared_ptr<ScriptSlot> slot = ask("kelmora_banner");
+    ASSERT_TRUE(runUntil([&] { return answered({slot}); }));
+    auto ad = std::make_shared<HVXAd>();
+    ad->setActivationAndScrollEnabled(false);
+    ad->setAdURL(URL::fromString(slot->answers[0].userInfo["url"].string()));
+    auto fetcher = std::make_shared<HVXAdFetcher>();
+    auto fetching = std::make_shared<FetchingSlot>();
+    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(ad, fetching, nullptr));
+    ASSERT_TRUE(runUntil([&] { return fetching->ad || fetching->failure; }));
+    ASSERT_TRUE(fetching->ad);
+    EXPECT_NE(fetching->ad->find("kelmora_banner"), std::string::npos);
+    ASSERT_EQ(fetching->impressions.size(), 1u);
+    EXPECT_EQ(fetching->impressions[0].absoluteString(),
+              addresses.tlsBaseURL + "/mads/track/imp?slot=kelmora_banner");
+    EXPECT_EQ(fetching->refresh, 60);
+    EXPECT_EQ(fetching->debug, "Demo creative for kelmora_banner");
 }
 
 } // namespace
