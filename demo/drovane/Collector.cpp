@@ -28,6 +28,8 @@ void Collector::registerRoutes(httplib::Server& server, bool overTLS)
                                          .licenseKey = request.get_header_value("X-App-License-Key")};
                         if (request.has_header("X-Drovane-Connect-Time"))
                             received.connectTime = request.get_header_value("X-Drovane-Connect-Time");
+                        if (request.has_header("X-Drovane-ID"))
+                            received.drovaneId = request.get_header_value("X-Drovane-ID");
                         Answer answer = receive(received);
                         response.status = answer.status;
                         response.set_content(answer.body, "application/json");
@@ -84,6 +86,7 @@ Collector::Answer Collector::receive(const Request& request)
                                            .licenseKey = request.licenseKey,
                                            .contentEncoding = request.contentEncoding,
                                            .connectTime = request.connectTime,
+                                           .drovaneId = request.drovaneId,
                                            .bodySize = request.body.size(),
                                            .json = *read.json});
             if (connect && m_connectStatus != 200) {

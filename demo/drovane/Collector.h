@@ -32,6 +32,7 @@ struct Received {
     std::string licenseKey;                 // "X-App-License-Key"
     std::string contentEncoding;            // "Content-Encoding"
     std::optional<std::string> connectTime; // "X-Drovane-Connect-Time"
+    std::optional<std::string> drovaneId;   // "X-Drovane-ID": the agent's own requests never carry it
     size_t bodySize = 0;
     Foundation::Value json;
 };
@@ -50,6 +51,7 @@ public:
         std::string contentEncoding;
         std::string licenseKey;
         std::optional<std::string> connectTime;
+        std::optional<std::string> drovaneId;
     };
 
     static constexpr const char* DataToken = "[4242,7]";
