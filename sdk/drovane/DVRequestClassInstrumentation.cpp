@@ -123,8 +123,8 @@ template <class Signature, class... Args>
 void RequestClassInstrumentation::runSaved(Slot<Signature>& slot, const char* method,
                                            Foundation::Object& request, Args&&... args)
 {
-    if (!Runtime::respondsToSelector(request, method))
-        return;
+    // No respondsToSelector gate: the call came through the class's own hook point, so the
+    // object has the method, whatever class (a subclass the registry may not know) it is.
     if (auto saved = slot.saved.load()) {
         (*saved)(request, std::forward<Args>(args)...);
         return;

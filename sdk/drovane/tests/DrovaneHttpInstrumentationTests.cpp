@@ -1,6 +1,7 @@
 #include "sdk/drovane/tests/DrovaneTestSupport.h"
 
 #include "libs/http/HttpClasses.h"
+#include "libs/http/HttpFormDataRequest.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/HttpRequestError.h"
 #include "platform/foundation/RunLoop.h"
@@ -104,6 +105,23 @@ TEST_F(DrovaneHttpInstrumentationTest, RequestsAreMarkedMeasuredAndSentInTheNext
         EXPECT_EQ(received.header("X-Drovane-ID"), CrossProcessId) << received.target;
     for (const auto& received : collector().documents())
         EXPECT_FALSE(received.drovaneId) << "collector exchange";
+}
+
+TEST_F(DrovaneHttpInstrumentationTest, ASubclassRequestRunsAndIsMeasuredLikeItsClass)
+{
+    // The catalogue archive comes through the form-data subclass.
+    auto agent = start();
+    auto request = HttpFormDataRequest::requestWithURL(Foundation::URL::fromString(m_loopback.url("/list")));
+    request->setRequestMethod("GET");
+    request->startAsynchronous();
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, Wait));
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    ASSERT_TRUE(intakeReached(*agent, 1));
+    auto transactions = agent->transactionData();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(transactions[0]->objectAtIndex(0).string(), m_loopback.url("/list"));
+    EXPECT_EQ(transactions[0]->objectAtIndex(6).intValue(), 5);
+    EXPECT_EQ(m_loopback.requests().at(0).header("X-Drovane-ID"), CrossProcessId);
 }
 
 TEST_F(DrovaneHttpInstrumentationTest, FailuresReportTheTranslatedErrorCode)

@@ -90,6 +90,7 @@ protected:
         CollectorFixture::SetUp();
         m_loopback.on("GET", "/list", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
             w.setBody("hello", "text/plain");
+            w.headers.set("Last-Modified", "Mon, 14 Dec 2026 00:00:00 GMT");
         });
         m_loopback.on("GET", "/redirect", [this](const Testing::HttpRequest&, Testing::HttpResponse& w) {
             w.redirect(302, m_loopback.url("/list"));
@@ -352,6 +353,37 @@ TEST_F(DrovaneURLInstrumentationTest, InstrumentingTwiceAndRemovingRestoresEvery
     EXPECT_EQ(m_loopback.requests()[0].header("X-Drovane-ID"), "") << "the protocol is no longer registered";
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(agent->lifetimeRequestCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrovaneURLInstrumentationTest, AnAsynchronousHeadRequestReachesItsHandler)
+{
+    start();
+    auto request =
+        Foundation::MutableURLRequest::create(Foundation::URL::fromString(m_loopback.url("/list")));
+    request->setHTTPMethod("HEAD");
+    std::atomic<bool> handled{false};
+    int status = 0;
+    std::optional<std::string> lastModified;
+    Foundation::ErrorPtr failure;
+    Foundation::URLConnection::sendAsynchronousRequest(
+        request, Foundation::OperationQueue::create(),
+        [&](const Foundation::URLResponsePtr& response, const std::optional<Foundation::Data>&,
+            const Foundation::ErrorPtr& error) {
+            if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response)) {
+                status = http->statusCode();
+                lastModified = http->valueForHTTPHeaderField("Last-Modified");
+            }
+            failure = error;
+            handled = true;
+        });
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return handled.load(); }, Wait));
+    EXPECT_FALSE(failure) << failure->description();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(lastModified, "Mon, 14 Dec 2026 00:00:00 GMT");
 }
 
 } // namespace
