@@ -4,7 +4,7 @@
 
 namespace {
 
-DVInstrumentation::RequestClassInstrumentation& instrumentation()
+DVInstrumentation::RequestClassInstrumentation& httpInstrumentation()
 {
     static Foundation::NoDestructor<DVInstrumentation::RequestClassInstrumentation> s_instrumentation(
         DVInstrumentation::Profile{
@@ -25,15 +25,15 @@ DVInstrumentation::RequestClassInstrumentation& instrumentation()
 
 bool DVASISupport::instrumentHttp()
 {
-    return instrumentation().instrument();
+    return httpInstrumentation().instrument();
 }
 
 bool DVASISupport::deinstrumentHttp()
 {
-    return instrumentation().deinstrument();
+    return httpInstrumentation().deinstrument();
 }
 
 bool DVASISupport::isHooked(const std::string& method)
 {
-    return instrumentation().isHooked(method);
+    return httpInstrumentation().isHooked(method);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-DVInstrumentation::RequestClassInstrumentation& instrumentation()
+DVInstrumentation::RequestClassInstrumentation& companionInstrumentation()
 {
     static Foundation::NoDestructor<DVInstrumentation::RequestClassInstrumentation> s_instrumentation(
         DVInstrumentation::Profile{
@@ -25,15 +25,15 @@ DVInstrumentation::RequestClassInstrumentation& instrumentation()
 
 bool DVCompanionSupport::instrumentCompanion()
 {
-    return instrumentation().instrument();
+    return companionInstrumentation().instrument();
 }
 
 bool DVCompanionSupport::deinstrumentCompanion()
 {
-    return instrumentation().deinstrument();
+    return companionInstrumentation().deinstrument();
 }
 
 bool DVCompanionSupport::isHooked(const std::string& method)
 {
-    return instrumentation().isHooked(method);
+    return companionInstrumentation().isHooked(method);
 }

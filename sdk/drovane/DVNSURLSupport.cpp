@@ -18,7 +18,7 @@ using Foundation::URLConnection;
 
 namespace {
 
-constexpr const char* ClassName = "NSURLConnection";
+constexpr const char* ConnectionClassName = "NSURLConnection";
 constexpr const char* InitDelegate = "initWithRequest:delegate:";
 constexpr const char* InitDelegateStart = "initWithRequest:delegate:startImmediately:";
 
@@ -58,7 +58,8 @@ nsurl_initWithRequest_delegate(const Foundation::URLConnectionPtr& connection,
         return (*saved)(connection, request, delegate);
     }
     // Entered just as the wrapping was removed: the connection is still made.
-    auto point = Runtime::hookNamed<URLConnection::InitWithRequestDelegate>(ClassName, InitDelegate);
+    auto point =
+        Runtime::hookNamed<URLConnection::InitWithRequestDelegate>(ConnectionClassName, InitDelegate);
     return point ? point->original()(connection, request, delegate) : nullptr;
 }
 
@@ -72,7 +73,7 @@ Foundation::URLConnectionPtr nsurl_initWithRequest_delegate_startImmediately(
         return (*saved)(connection, request, delegate, startImmediately);
     }
     auto point = Runtime::hookNamed<URLConnection::InitWithRequestDelegateStartImmediately>(
-        ClassName, InitDelegateStart);
+        ConnectionClassName, InitDelegateStart);
     return point ? point->original()(connection, request, delegate, startImmediately) : nullptr;
 }
 
@@ -80,38 +81,38 @@ Foundation::URLConnectionPtr nsurl_initWithRequest_delegate_startImmediately(
 
 bool DVNSURLSupport::instrumentNSURLConnection()
 {
-    if (!Runtime::classNamed(ClassName)) {
+    if (!Runtime::classNamed(ConnectionClassName)) {
         DVLog(8, "+[DVNSURLSupport instrumentNSURLConnection]",
               "NSURLConnection is not present; skipping instrumentation");
         return false;
     }
     if (!slots().init.load())
         if (auto previous = DV_replaceMethodImplementation<URLConnection::InitWithRequestDelegate>(
-                ClassName, InitDelegate, &nsurl_initWithRequest_delegate))
+                ConnectionClassName, InitDelegate, &nsurl_initWithRequest_delegate))
             slots().init.store(std::make_shared<const InitFunction>(std::move(previous)));
     if (!slots().initStart.load())
         if (auto previous =
                 DV_replaceMethodImplementation<URLConnection::InitWithRequestDelegateStartImmediately>(
-                    ClassName, InitDelegateStart, &nsurl_initWithRequest_delegate_startImmediately))
+                    ConnectionClassName, InitDelegateStart, &nsurl_initWithRequest_delegate_startImmediately))
             slots().initStart.store(std::make_shared<const InitStartFunction>(std::move(previous)));
     return true;
 }
 
 bool DVNSURLSupport::deinstrumentNSURLConnection()
 {
-    if (!Runtime::classNamed(ClassName)) {
+    if (!Runtime::classNamed(ConnectionClassName)) {
         DVLog(8, "+[DVNSURLSupport deinstrumentNSURLConnection]",
               "NSURLConnection is not present; skipping instrumentation");
         return false;
     }
     if (auto saved = slots().init.load()) {
-        DV_replaceMethodImplementation<URLConnection::InitWithRequestDelegate>(ClassName, InitDelegate,
-                                                                               *saved);
+        DV_replaceMethodImplementation<URLConnection::InitWithRequestDelegate>(ConnectionClassName,
+                                                                               InitDelegate, *saved);
         slots().init.store(nullptr);
     }
     if (auto saved = slots().initStart.load()) {
         DV_replaceMethodImplementation<URLConnection::InitWithRequestDelegateStartImmediately>(
-            ClassName, InitDelegateStart, *saved);
+            ConnectionClassName, InitDelegateStart, *saved);
         slots().initStart.store(nullptr);
     }
     return true;

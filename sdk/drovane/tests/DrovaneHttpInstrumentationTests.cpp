@@ -20,8 +20,8 @@ using Foundation::Value;
 
 namespace {
 
-constexpr auto Wait = std::chrono::seconds(10);
-const std::string CrossProcessId = Demo::Performance::Collector::CrossProcessId;
+constexpr auto RequestWait = std::chrono::seconds(10);
+const std::string AgentCrossProcessId = Demo::Performance::Collector::CrossProcessId;
 
 using StartHook = Runtime::Hook<void(Object&)>;
 using FailureHook = Runtime::Hook<void(Object&, const Foundation::ErrorPtr&)>;
@@ -53,7 +53,8 @@ protected:
     {
         auto request = HttpRequest::requestWithURL(Foundation::URL::fromString(m_loopback.url(path)));
         request->startAsynchronous();
-        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, Wait)) << path;
+        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, RequestWait))
+            << path;
         return request;
     }
 
@@ -61,7 +62,7 @@ protected:
     static bool intakeReached(DrovaneAgentInternal& agent, uint32_t count)
     {
         return Foundation::RunLoop::main().runUntil(
-            [&] { return agent.lifetimeRequestCount() + agent.lifetimeErrorCount() >= count; }, Wait);
+            [&] { return agent.lifetimeRequestCount() + agent.lifetimeErrorCount() >= count; }, RequestWait);
     }
 
     Testing::HttpServer m_loopback;
@@ -70,7 +71,7 @@ protected:
 TEST_F(DrovaneHttpInstrumentationTest, RequestsAreMarkedMeasuredAndSentInTheNextDataDocument)
 {
     auto agent = start();
-    ASSERT_EQ(agent->crossProcessId(), CrossProcessId);
+    ASSERT_EQ(agent->crossProcessId(), AgentCrossProcessId);
     run("/list");
     run("/missing");
     run("/missing?second");
@@ -83,8 +84,8 @@ TEST_F(DrovaneHttpInstrumentationTest, RequestsAreMarkedMeasuredAndSentInTheNext
     EXPECT_EQ(errors[0]->objectAtIndex(2).intValue(), 2);
 
     ASSERT_TRUE(agent->harvestSync(false, true));
-    ASSERT_TRUE(collector().waitForData(1, Wait));
-    const Value& document = collector().documents().back().json;
+    ASSERT_TRUE(collector().waitForData(1, RequestWait));
+    const Value document = collector().documents().back().json;
     const Value& transactions = document.at(3);
     ASSERT_EQ(transactions.count(), 3u);
     const Value& list = transactions.at(0);
@@ -102,7 +103,7 @@ TEST_F(DrovaneHttpInstrumentationTest, RequestsAreMarkedMeasuredAndSentInTheNext
 
     // Every request of the application carried the header once; the agent's own did not.
     for (const auto& received : m_loopback.requests())
-        EXPECT_EQ(received.header("X-Drovane-ID"), CrossProcessId) << received.target;
+        EXPECT_EQ(received.header("X-Drovane-ID"), AgentCrossProcessId) << received.target;
     for (const auto& received : collector().documents())
         EXPECT_FALSE(received.drovaneId) << "collector exchange";
 }
@@ -114,14 +115,14 @@ TEST_F(DrovaneHttpInstrumentationTest, ASubclassRequestRunsAndIsMeasuredLikeItsC
     auto request = HttpFormDataRequest::requestWithURL(Foundation::URL::fromString(m_loopback.url("/list")));
     request->setRequestMethod("GET");
     request->startAsynchronous();
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, Wait));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, RequestWait));
     EXPECT_EQ(request->responseStatusCode(), 200);
     ASSERT_TRUE(intakeReached(*agent, 1));
     auto transactions = agent->transactionData();
     ASSERT_EQ(transactions.size(), 1u);
     EXPECT_EQ(transactions[0]->objectAtIndex(0).string(), m_loopback.url("/list"));
     EXPECT_EQ(transactions[0]->objectAtIndex(6).intValue(), 5);
-    EXPECT_EQ(m_loopback.requests().at(0).header("X-Drovane-ID"), CrossProcessId);
+    EXPECT_EQ(m_loopback.requests().at(0).header("X-Drovane-ID"), AgentCrossProcessId);
 }
 
 TEST_F(DrovaneHttpInstrumentationTest, FailuresReportTheTranslatedErrorCode)
@@ -157,7 +158,7 @@ TEST_F(DrovaneHttpInstrumentationTest, AFailureBeforeItsStartIsNotMeasuredAndThe
     bool reported = false;
     request->setFailedBlock([&] { reported = true; });
     failurePoint()->call(*request, Foundation::Error::withDescription(HttpRequestErrorDomain, 5, "unbuilt"));
-    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return reported; }, Wait));
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return reported; }, RequestWait));
     EXPECT_TRUE(log.contains("failed without a tracker") || log.contains("no tracker dict allocated"));
     EXPECT_EQ(agent->lifetimeErrorCount(), 0u);
 }
@@ -170,12 +171,12 @@ TEST_F(DrovaneHttpInstrumentationTest, ARequestFinishingWhileTheMainThreadIsBusy
     request->startAsynchronous();
     // The main thread does not turn its loop: the start, posted to it, waits while the request
     // finishes on its own thread and reaches the intake.
-    auto deadline = std::chrono::steady_clock::now() + Wait;
+    auto deadline = std::chrono::steady_clock::now() + RequestWait;
     while (agent->lifetimeRequestCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(agent->lifetimeRequestCount(), 1u);
     // Now the late start runs; it neither measures again nor leaves a tracker behind.
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, Wait));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, RequestWait));
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(agent->lifetimeRequestCount(), 1u);
     EXPECT_EQ(agent->transactionData().size(), 1u);
@@ -203,7 +204,7 @@ TEST_F(DrovaneHttpInstrumentationTest, TenThousandRequestsLeaveNoTrackerBehind)
     }
     ASSERT_TRUE(intakeReached(*agent, 5000));
     EXPECT_TRUE(
-        Foundation::RunLoop::main().runUntil([] { return DVRequestTracker::liveCount() == 0; }, Wait));
+        Foundation::RunLoop::main().runUntil([] { return DVRequestTracker::liveCount() == 0; }, RequestWait));
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(agent->lifetimeRequestCount(), 5000u);
     EXPECT_EQ(log.count("finished without a tracker"), 5000u);
@@ -222,8 +223,8 @@ TEST_F(DrovaneHttpInstrumentationTest, CountsAboveFourGibibytesArriveWhole)
     point("requestFinished")->call(*request);
     ASSERT_TRUE(intakeReached(*agent, 1));
     ASSERT_TRUE(agent->harvestSync(false, true));
-    ASSERT_TRUE(collector().waitForData(1, Wait));
-    const Value& transaction = collector().documents().back().json.at(3).at(0);
+    ASSERT_TRUE(collector().waitForData(1, RequestWait));
+    const Value transaction = collector().documents().back().json.at(3).at(0);
     EXPECT_EQ(transaction.at(5).unsignedLongLongValue(), sent);
     EXPECT_EQ(transaction.at(6).unsignedLongLongValue(), read);
 }
@@ -232,7 +233,7 @@ TEST_F(DrovaneHttpInstrumentationTest, ContentTypeIsPassedOnlyWithOneTo255Charac
 {
     auto agent = start();
     agent->setState({{"data_token", Foundation::Array{4242, 7}},
-                     {"cross_process_id", CrossProcessId},
+                     {"cross_process_id", AgentCrossProcessId},
                      {"collect_network_errors", true},
                      {"error_limit", 10}});
     const std::pair<size_t, bool> rows[] = {{255, true}, {256, false}, {0, false}, {1, true}};

@@ -29,8 +29,8 @@ using Foundation::Value;
 
 namespace {
 
-constexpr auto Wait = std::chrono::seconds(10);
-const std::string CrossProcessId = Demo::Performance::Collector::CrossProcessId;
+constexpr auto LoadWait = std::chrono::seconds(10);
+const std::string InnerCrossProcessId = Demo::Performance::Collector::CrossProcessId;
 
 // What an application's connection delegate heard.
 class Recorder : public Foundation::URLConnectionDelegate {
@@ -120,7 +120,7 @@ protected:
     {
         auto agent = start();
         agent->setState({{"data_token", Foundation::Array{4242, 7}},
-                         {"cross_process_id", CrossProcessId},
+                         {"cross_process_id", InnerCrossProcessId},
                          {"collect_network_errors", true},
                          {"error_limit", 10},
                          {"response_body_limit", 1024}});
@@ -136,7 +136,7 @@ protected:
             Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 10.0);
         auto connection = Foundation::URLConnection::create(request, recorder);
         EXPECT_TRUE(connection);
-        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return recorder->done.load(); }, Wait))
+        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return recorder->done.load(); }, LoadWait))
             << path;
         return recorder;
     }
@@ -144,7 +144,7 @@ protected:
     static bool intakeReached(DrovaneAgentInternal& agent, uint32_t count)
     {
         return Foundation::RunLoop::main().runUntil(
-            [&] { return agent.lifetimeRequestCount() + agent.lifetimeErrorCount() >= count; }, Wait);
+            [&] { return agent.lifetimeRequestCount() + agent.lifetimeErrorCount() >= count; }, LoadWait);
     }
 
     Testing::HttpServer m_loopback;
@@ -158,16 +158,16 @@ TEST_F(DrovaneURLInstrumentationTest, AConnectionIsMarkedOnceMeasuredOnceAndSent
     EXPECT_EQ(recorder->received, 5u);
     ASSERT_TRUE(intakeReached(*agent, 1));
     ASSERT_TRUE(agent->harvestSync(false, true));
-    ASSERT_TRUE(collector().waitForData(1, Wait));
+    ASSERT_TRUE(collector().waitForData(1, LoadWait));
 
-    const Value& transactions = collector().documents().back().json.at(3);
+    const Value transactions = collector().documents().back().json.at(3);
     ASSERT_EQ(transactions.count(), 1u);
     EXPECT_EQ(transactions.at(0).at(0).string(), m_loopback.url("/list"));
     EXPECT_GT(transactions.at(0).at(2).doubleValue(), 0.0);
     EXPECT_EQ(transactions.at(0).at(3).intValue(), 200);
     EXPECT_EQ(transactions.at(0).at(6).intValue(), 5);
     ASSERT_EQ(m_loopback.requests().size(), 1u) << "only the inner connection went out";
-    EXPECT_EQ(m_loopback.requests()[0].header("X-Drovane-ID"), CrossProcessId);
+    EXPECT_EQ(m_loopback.requests()[0].header("X-Drovane-ID"), InnerCrossProcessId);
     // The collector exchanges went through the same URL loading and were passed on.
     for (const auto& received : collector().documents())
         EXPECT_FALSE(received.drovaneId);
@@ -241,7 +241,7 @@ TEST_F(DrovaneURLInstrumentationTest, ARedirectIsHandedToTheClientAndNotFollowed
     auto recorder = load("/redirect", true);
     ASSERT_EQ(recorder->redirects.size(), 1u);
     EXPECT_EQ(recorder->redirects[0]->url()->absoluteString(), m_loopback.url("/list"));
-    EXPECT_EQ(recorder->redirects[0]->valueForHTTPHeaderField("X-Drovane-ID"), CrossProcessId)
+    EXPECT_EQ(recorder->redirects[0]->valueForHTTPHeaderField("X-Drovane-ID"), InnerCrossProcessId)
         << "the inner connection's proposal";
     ASSERT_TRUE(recorder->response);
     EXPECT_EQ(recorder->response->statusCode(), 302);
@@ -306,7 +306,7 @@ TEST_F(DrovaneURLInstrumentationTest, UploadProgressReachesAMutableRequestsDeleg
             connection->setDelegateQueue(Foundation::OperationQueue::create());
             connection->start();
         });
-        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return recorder->done.load(); }, Wait));
+        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return recorder->done.load(); }, LoadWait));
         Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
         queue->sync([] {});
         return recorder;
@@ -380,7 +380,7 @@ TEST_F(DrovaneURLInstrumentationTest, AnAsynchronousHeadRequestReachesItsHandler
             failure = error;
             handled = true;
         });
-    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return handled.load(); }, Wait));
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return handled.load(); }, LoadWait));
     EXPECT_FALSE(failure) << failure->description();
     EXPECT_EQ(status, 200);
     EXPECT_EQ(lastModified, "Mon, 14 Dec 2026 00:00:00 GMT");
