@@ -14,6 +14,23 @@ std::string tlsSuffix(bool overTLS)
     return overTLS ? " over TLS" : "";
 }
 
+// The measured requests a data document lists, one "URL status" a line after the summary, so the
+// demo log shows which of the application's requests the agent saw (at most 100 of them).
+std::string transactionList(const Foundation::Array& transactions)
+{
+    constexpr size_t Shown = 100;
+    std::string list;
+    for (size_t i = 0; i < transactions.size() && i < Shown; ++i) {
+        const Foundation::Value& transaction = transactions[i];
+        list += "\n  " + transaction.at(0).stringValue() + " " + transaction.at(3).stringValue();
+        if (int64_t error = transaction.at(4).integerValue(); error != 0)
+            list += " error " + std::to_string(error);
+    }
+    if (transactions.size() > Shown)
+        list += "\n  ... and " + std::to_string(transactions.size() - Shown) + " more";
+    return list;
+}
+
 } // namespace
 
 void Collector::registerRoutes(httplib::Server& server, bool overTLS)
@@ -28,6 +45,8 @@ void Collector::registerRoutes(httplib::Server& server, bool overTLS)
                                          .licenseKey = request.get_header_value("X-App-License-Key")};
                         if (request.has_header("X-Drovane-Connect-Time"))
                             received.connectTime = request.get_header_value("X-Drovane-Connect-Time");
+                        if (request.has_header("X-Drovane-ID"))
+                            received.drovaneId = request.get_header_value("X-Drovane-ID");
                         Answer answer = receive(received);
                         response.status = answer.status;
                         response.set_content(answer.body, "application/json");
@@ -84,6 +103,7 @@ Collector::Answer Collector::receive(const Request& request)
                                            .licenseKey = request.licenseKey,
                                            .contentEncoding = request.contentEncoding,
                                            .connectTime = request.connectTime,
+                                           .drovaneId = request.drovaneId,
                                            .bodySize = request.body.size(),
                                            .json = *read.json});
             if (connect && m_connectStatus != 200) {
@@ -93,7 +113,13 @@ Collector::Answer Collector::receive(const Request& request)
             } else if (connect) {
                 answer.body = std::string("{\"data_token\":") + DataToken + ",\"cross_process_id\":\"" +
                               CrossProcessId + "\",\"server_timestamp\":1700000000,\"data_report_period\":" +
-                              std::to_string(ReportPeriod) + ",\"collect_network_errors\":true}";
+                              std::to_string(ReportPeriod) + ",\"collect_network_errors\":true";
+                if (m_reportLimits)
+                    answer.body +=
+                        ",\"report_max_transaction_count\":" + std::to_string(m_reportLimits->transactions) +
+                        ",\"error_limit\":" + std::to_string(m_reportLimits->errors) +
+                        ",\"response_body_limit\":" + std::to_string(m_reportLimits->responseBody);
+                answer.body += "}";
                 answer.logLine = "drovane: connect" + tlsSuffix(request.overTLS) + " from " +
                                  connect->application[0].stringValue() + " " +
                                  connect->application[1].stringValue() + " (" +
@@ -109,13 +135,19 @@ Collector::Answer Collector::receive(const Request& request)
                                  "): " + std::to_string(data->transactions.size()) + " transaction(s), " +
                                  std::to_string(data->errors.size()) + " error(s), " +
                                  std::to_string(data->measurements.size()) + " measurement(s); answered " +
-                                 std::to_string(answer.status);
+                                 std::to_string(answer.status) + transactionList(data->transactions);
             }
         }
     }
     m_changed.notify_all();
     Foundation::log("%s", answer.logLine);
     return answer;
+}
+
+void Collector::setReportLimits(std::optional<ReportLimits> limits)
+{
+    std::lock_guard lock(m_mutex);
+    m_reportLimits = limits;
 }
 
 void Collector::setConnectStatus(int status)

@@ -32,6 +32,7 @@ struct Received {
     std::string licenseKey;                 // "X-App-License-Key"
     std::string contentEncoding;            // "Content-Encoding"
     std::optional<std::string> connectTime; // "X-Drovane-Connect-Time"
+    std::optional<std::string> drovaneId;   // "X-Drovane-ID": the agent's own requests never carry it
     size_t bodySize = 0;
     Foundation::Value json;
 };
@@ -50,6 +51,7 @@ public:
         std::string contentEncoding;
         std::string licenseKey;
         std::optional<std::string> connectTime;
+        std::optional<std::string> drovaneId;
     };
 
     static constexpr const char* DataToken = "[4242,7]";
@@ -63,6 +65,15 @@ public:
     void setDataAnswer(int status, std::string body = {});
     // Every later connect answer is this status without a body (200: the normal answer).
     void setConnectStatus(int status);
+    // Limits every later connect answer gives the agent ("report_max_transaction_count",
+    // "error_limit", "response_body_limit"), as a production collector does; without them the
+    // answer leaves them out and the agent keeps 30 transactions and one error per harvest.
+    struct ReportLimits {
+        int transactions = 0;
+        int errors = 0;
+        int responseBody = 0;
+    };
+    void setReportLimits(std::optional<ReportLimits> limits);
 
     std::vector<Received> documents() const;
     size_t connectCount() const;
@@ -81,6 +92,7 @@ private:
     int m_dataStatus = 200;
     int m_connectStatus = 200;
     std::string m_dataBody;
+    std::optional<ReportLimits> m_reportLimits;
 };
 
 } // namespace Demo::Performance

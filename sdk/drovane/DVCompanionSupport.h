@@ -1,12 +1,25 @@
-// The switch of one piece of the agent's instrumentation: a second request class, instrumented only where it
-// exists. The agent turns it on once when it starts (DrovaneAgentInternal::initializeInstrumentation) and off
-// when a test destroys the agent. The measuring itself comes with the instrumentation; until then both calls
-// leave the application's classes as they are.
+// The agent's instrumentation of a second request class with the request library's interface,
+// named "CP_HttpRequest": where such a class is registered, its start, finish and failure are
+// measured exactly as DVASISupport measures the request library's, except that its requests
+// are not marked with "X-Drovane-ID" (its "main" is left alone). The application has no such
+// class, so at every agent start this logs one line and installs nothing.
 #pragma once
+
+#include "platform/foundation/Object.h"
+#include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
+
+#include <string>
+
+class DVCompanionRequestTracker
+    : public Foundation::Named<DVCompanionRequestTracker, "DVCompanionRequestTracker", DVRequestTracker> {
+public:
+    using Named::Named;
+};
 
 class DVCompanionSupport {
 public:
     DVCompanionSupport() = delete;
-    static void instrumentCompanion();
-    static void deinstrumentCompanion();
+    static bool instrumentCompanion();
+    static bool deinstrumentCompanion();
+    static bool isHooked(const std::string& method);
 };

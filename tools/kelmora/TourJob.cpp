@@ -31,6 +31,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
+#include "sdk/drovane/DrovaneAgentInternal.h"
 #include "toolkit/ArtworkView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
@@ -129,6 +130,7 @@ const std::vector<TourJob::Step>& TourJob::steps()
         {"watch", 60, &TourJob::watch},
         {"close", 30, &TourJob::close},
         {"resume", 30, &TourJob::resume},
+        {"report", 30, &TourJob::report},
     };
     return list;
 }
@@ -727,6 +729,24 @@ void TourJob::close()
         stepDone(Foundation::format("Done at %.2f s; %.2f s and %.2f %% in the store; full-screen ad asked",
                                     position, m_outcome.savedPosition, progress * 100));
     });
+}
+
+void TourJob::report()
+{
+    auto agent = DrovaneAgentInternal::sharedInstance();
+    if (!agent || !agent->isConnected()) {
+        stepDone("the performance agent is not connected; nothing to report");
+        return;
+    }
+    size_t measured = agent->transactionData().size();
+    double lastSent = agent->lastDataSendTimestamp();
+    UIKit::Application::sharedApplication()->enterBackground();
+    m_poll = [this, agent, measured, lastSent] {
+        if (agent->lastDataSendTimestamp() != lastSent)
+            stepDone(Foundation::format("in the background; the performance agent delivered %zu measured "
+                                        "request(s) to its collector",
+                                        measured));
+    };
 }
 
 void TourJob::resume()

@@ -20,6 +20,8 @@
 //     close      a tap on the player's Done: the final position saved, the full-screen ad asked for
 //     resume     a tap on the file's tile again starts where the last playback stopped; Done
 //                saves again
+//     report     the Home button: the application enters the background, where the performance
+//                agent's background harvest delivers the requests it measured to its collector
 //
 // Every tap goes through UIKit::TouchDriver on what is on screen; screens are found by their
 // class names and tiles by the titles they show, so one road serves both families. Each step is
@@ -133,6 +135,7 @@ private:
     void watch();
     void close();
     void resume();
+    void report();
 
     // Ends the step under way with success and what it found.
     void stepDone(const std::string& detail);

@@ -238,6 +238,10 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
         }
         return false;
     }
+    // The application's performance agent gets a production collector's limits, so a data
+    // document lists every request of a tour.
+    demo.drovaneCollector().setReportLimits(
+        Demo::Performance::Collector::ReportLimits{.transactions = 1000, .errors = 50, .responseBody = 1024});
     DemoServerAddress::Ports listening{demo.port(), demo.tlsPort()};
     if (!address.remember(listening))
         std::fprintf(stderr, "kelmora: could not remember the demo server's ports in %s\n",

@@ -24,12 +24,19 @@ struct PropertyAccessors {
     Setter setter;
 };
 
+// A method performed by selector text: its implementation and its type encoding, one text per
+// type, the return type first, then the receiver ("@"), the selector (":") and the arguments.
+struct MethodEntry {
+    Method implementation;
+    std::vector<std::string> types;
+};
+
 struct ClassRecord {
     std::shared_ptr<const Class> cls;
     std::map<std::string, PropertyAccessors, std::less<>> properties;
     std::map<std::string, OutletSetter, std::less<>> outlets;
     std::map<std::string, Action, std::less<>> actions;
-    std::map<std::string, Method, std::less<>> methods;
+    std::map<std::string, MethodEntry, std::less<>> methods;
     std::map<std::string, std::shared_ptr<HookBase>, std::less<>> hooks;
 };
 

@@ -112,3 +112,51 @@ TEST(RuntimeProperties, OutletsActionsAndMethodsByName)
 
     EXPECT_EQ(secure.received, (std::vector<std::string>{"NSObject", "nil", "X-Drovane-ID=42"}));
 }
+
+TEST(RuntimeProperties, MethodsCarryTypesAndCanBeAddedReplacedAndExchanged)
+{
+    registerRequestClasses();
+    auto answering = [](std::string text) {
+        return [text](Foundation::Object&, const Foundation::Array&) { return Foundation::Value(text); };
+    };
+    registerMethod("TestRequest", "title", answering("own title"));
+    registerMethod("TestRequest", "frame", answering("frame"), {"{CGRect=dddd}", "@", ":"});
+    registerMethod("TestRequest", "setCount:", answering("count"), {"v", "@", ":", "i"});
+
+    using Types = std::vector<std::string>;
+    EXPECT_EQ(methodTypeEncoding("TestRequest", "title"), (Types{"@", "@", ":"}));
+    EXPECT_EQ(methodTypeEncoding("TestSecureRequest", "frame"), (Types{"{CGRect=dddd}", "@", ":"}))
+        << "found through the superclass";
+    EXPECT_EQ(methodTypeEncoding("TestRequest", "setCount:"), (Types{"v", "@", ":", "i"}));
+    EXPECT_FALSE(methodTypeEncoding("TestRequest", "missing"));
+    EXPECT_FALSE(methodImplementation("TestRequest", "missing"));
+
+    Request plain;
+    Request secure("TestSecureRequest");
+    // Adding: refused where the class has its own method, allowed over an inherited one.
+    EXPECT_FALSE(addMethod("TestRequest", "title", answering("added"), {"@", "@", ":"}));
+    EXPECT_EQ(perform(plain, "title")->string(), "own title");
+    EXPECT_TRUE(addMethod("TestSecureRequest", "title", answering("secure title"), {"@", "@", ":"}));
+    EXPECT_EQ(perform(secure, "title")->string(), "secure title");
+    EXPECT_EQ(perform(plain, "title")->string(), "own title");
+    EXPECT_TRUE(addMethod("TestRequest", "swizzle_title", answering("swizzled"), {}));
+    EXPECT_EQ(methodTypeEncoding("TestRequest", "swizzle_title"), (Types{"@", "@", ":"}));
+
+    // Exchanging swaps implementations; each selector keeps its types.
+    EXPECT_TRUE(exchangeMethodImplementations("TestRequest", "title", "frame"));
+    EXPECT_EQ(perform(plain, "title")->string(), "frame");
+    EXPECT_EQ(perform(plain, "frame")->string(), "own title");
+    EXPECT_EQ(methodTypeEncoding("TestRequest", "frame"), (Types{"{CGRect=dddd}", "@", ":"}));
+    EXPECT_FALSE(exchangeMethodImplementations("TestRequest", "title", "missing"));
+    EXPECT_EQ(perform(plain, "title")->string(), "frame");
+
+    // Replacing answers the previous implementation and keeps the types; a missing method is added.
+    Method previous = replaceMethod("TestRequest", "setCount:", answering("replaced"), {"@", "@", ":", "@"});
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous(plain, {}).string(), "count");
+    EXPECT_EQ(perform(plain, "setCount:")->string(), "replaced");
+    EXPECT_EQ(methodTypeEncoding("TestRequest", "setCount:"), (Types{"v", "@", ":", "i"}));
+    EXPECT_FALSE(replaceMethod("TestRequest", "loadRequest", answering("new"), {"v", "@", ":"}));
+    EXPECT_EQ(perform(plain, "loadRequest")->string(), "new");
+    EXPECT_TRUE(respondsToSelector(plain, "loadRequest"));
+}

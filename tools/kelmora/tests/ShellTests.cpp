@@ -514,8 +514,9 @@ TEST(ShellProgramTest, TheTourWithSnapshotWritesAPictureAndADumpAfterEachStep)
     ShellRun run = runShell(
         {"--home", home, "--port", "0", "--device", "iphone", "--tour", "--watch", "5", "--snapshot", shots});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::vector<std::string> steps = {"install", "settings", "catalogue", "show",  "episode", "resolve",
-                                            "queue",   "download", "play",      "watch", "close",   "resume"};
+    const std::vector<std::string> steps = {"install", "settings", "catalogue", "show", "episode",
+                                            "resolve", "queue",    "download",  "play", "watch",
+                                            "close",   "resume",   "report"};
     ASSERT_EQ(steps.size(), TourJob::steps().size());
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string name = shots + "/" + (i < 9 ? "0" : "") + std::to_string(i + 1) + "-" + steps[i];

@@ -1,0 +1,407 @@
+#include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Value.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/runtime/Properties.h"
+#include "sdk/drovane/DVLogger.h"
+#include "sdk/drovane/DVMethodReplacement.h"
+#include "sdk/drovane/DrovaneAgentInternal.h"
+
+#include <array>
+#include <exception>
+
+namespace {
+
+std::atomic<size_t> s_liveTrackers{0};
+
+constexpr const char* Main = "main";
+constexpr const char* LoadRequest = "loadRequest";
+constexpr const char* RequestStarted = "requestStarted";
+constexpr const char* RequestFinished = "requestFinished";
+// The request class's failure method and response-body accessor.
+constexpr const char* FailureSelector = "failWithError";
+constexpr const char* BodySelector = "responseData";
+constexpr const char* HeaderSelector = "addRequestHeader:value:";
+constexpr const char* ValueForKey = "valueForKey:";
+
+std::string pointerText(const void* pointer)
+{
+    return Foundation::format("%p", pointer);
+}
+
+std::optional<Foundation::URL> urlOf(const Foundation::Object& request)
+{
+    Foundation::Value value = Runtime::valueForKey(request, "url");
+    if (value.isString())
+        return Foundation::URL::fromString(value.string());
+    return std::nullopt;
+}
+
+std::string absoluteText(const std::optional<Foundation::URL>& url)
+{
+    return url ? url->absoluteString() : std::string("(null)");
+}
+
+} // namespace
+
+DVRequestTracker::DVRequestTracker(std::optional<Foundation::URL> url)
+    : m_timer(std::make_shared<DVTimer>()), m_originalURL(std::move(url))
+{
+    s_liveTrackers.fetch_add(1);
+}
+
+DVRequestTracker::~DVRequestTracker()
+{
+    s_liveTrackers.fetch_sub(1);
+}
+
+size_t DVRequestTracker::liveCount()
+{
+    return s_liveTrackers.load();
+}
+
+namespace DVInstrumentation {
+
+int32_t reportedErrorCode(int64_t requestLibraryCode)
+{
+    static constexpr std::array<int32_t, 12> Table = {0,     -1004, -1001, -1013, -999, -1002,
+                                                      -1021, -1206, -3000, -1007, -1,   -1016};
+    if (requestLibraryCode < 0 || requestLibraryCode >= int64_t(Table.size()))
+        return -1;
+    return Table[size_t(requestLibraryCode)];
+}
+
+// One run of a request, attached to the request object: its tracker while it runs.
+struct RequestClassInstrumentation::Run : Foundation::Object {
+    std::shared_ptr<DVRequestTracker> tracker;
+    bool startSeen = false; // the tracker is the start's, not main's provisional one
+    bool ended = false;     // finished or failed: a start arriving now is late
+};
+
+RequestClassInstrumentation::RequestClassInstrumentation(Profile profile) : m_profile(std::move(profile)) {}
+
+void RequestClassInstrumentation::log(uint32_t level, int line, const std::string& label,
+                                      const std::string& message) const
+{
+    DVLogger::log(level, m_profile.unit, uint32_t(line), label, message);
+}
+
+std::string RequestClassInstrumentation::named(const std::string& text) const
+{
+    return m_profile.className + text;
+}
+
+template <class Signature>
+void RequestClassInstrumentation::hook(Slot<Signature>& slot, const char* method,
+                                       typename Runtime::Hook<Signature>::Function replacement,
+                                       std::function<void()> whenReplaced)
+{
+    if (slot.saved.load())
+        return;
+    auto previous =
+        DV_replaceMethodImplementation<Signature>(m_profile.className, method, std::move(replacement));
+    if (!previous)
+        return;
+    slot.saved.store(std::make_shared<const std::function<Signature>>(std::move(previous)));
+    if (whenReplaced)
+        whenReplaced();
+}
+
+template <class Signature> void RequestClassInstrumentation::unhook(Slot<Signature>& slot, const char* method)
+{
+    auto saved = slot.saved.load();
+    if (!saved)
+        return;
+    DV_replaceMethodImplementation<Signature>(m_profile.className, method, *saved);
+    slot.saved.store(nullptr);
+}
+
+template <class Signature, class... Args>
+void RequestClassInstrumentation::runSaved(Slot<Signature>& slot, const char* method,
+                                           Foundation::Object& request, Args&&... args)
+{
+    // No respondsToSelector gate: the call came through the class's own hook point, so the
+    // object has the method, whatever class (a subclass the registry may not know) it is.
+    if (auto saved = slot.saved.load()) {
+        (*saved)(request, std::forward<Args>(args)...);
+        return;
+    }
+    // A call that entered the replacement just as the instrumentation was removed (or before
+    // its slot was filled) still runs the class's own implementation: the replacements never
+    // stop a request.
+    if (auto point = Runtime::hookNamed<Signature>(m_profile.className, method))
+        point->original()(request, std::forward<Args>(args)...);
+}
+
+bool RequestClassInstrumentation::isHooked(const std::string& method) const
+{
+    if (method == Main)
+        return m_main.saved.load() != nullptr;
+    if (method == LoadRequest)
+        return m_loadRequest.saved.load() != nullptr;
+    if (method == RequestStarted)
+        return m_requestStarted.saved.load() != nullptr;
+    if (method == RequestFinished)
+        return m_requestFinished.saved.load() != nullptr;
+    if (method == FailureSelector)
+        return m_failWithError.saved.load() != nullptr;
+    return false;
+}
+
+bool RequestClassInstrumentation::instrument()
+{
+    if (!Runtime::classNamed(m_profile.className)) {
+        log(8, __LINE__, m_profile.installLabel, named(" is not present; skipping instrumentation"));
+        return false;
+    }
+    log(4, __LINE__, m_profile.installLabel, named(" is present; setting up instrumentation"));
+    if (m_profile.marksRequests)
+        hook<Start>(m_main, Main, [this](Foundation::Object& r) { mainReplacement(r); }, {});
+    hook<Start>(
+        m_loadRequest, LoadRequest, [this](Foundation::Object& r) { loadRequestReplacement(r); },
+        [this] {
+            log(8, __LINE__, m_profile.installLabel,
+                "This " + named(" is pretty old; instrumenting loadRequest"));
+        });
+    hook<Start>(
+        m_requestStarted, RequestStarted, [this](Foundation::Object& r) { startedReplacement(r); },
+        [this] {
+            log(8, __LINE__, m_profile.installLabel,
+                "This " + named(" is recent; instrumenting requestStarted"));
+        });
+    hook<Start>(m_requestFinished, RequestFinished, [this](Foundation::Object& r) { finishedReplacement(r); },
+                {});
+    hook<Failure>(m_failWithError, FailureSelector,
+                  [this](Foundation::Object& r, const Foundation::ErrorPtr& e) { failureReplacement(r, e); },
+                  {});
+    return true;
+}
+
+bool RequestClassInstrumentation::deinstrument()
+{
+    if (!Runtime::classNamed(m_profile.className)) {
+        log(8, __LINE__, m_profile.removeLabel, named(" is not present; skipping instrumentation"));
+        return false;
+    }
+    log(4, __LINE__, m_profile.removeLabel, named(" is present; removing instrumentation"));
+    unhook(m_main, Main);
+    unhook(m_loadRequest, LoadRequest);
+    unhook(m_requestStarted, RequestStarted);
+    unhook(m_requestFinished, RequestFinished);
+    unhook(m_failWithError, FailureSelector);
+    return true;
+}
+
+// ---- The replacements: the agent's part, then the class's own, also after an exception.
+
+void RequestClassInstrumentation::mainReplacement(Foundation::Object& request)
+{
+    std::exception_ptr failure;
+    try {
+        auto agent = DrovaneAgentInternal::sharedInstance();
+        auto crossProcessId = agent ? agent->crossProcessId() : std::nullopt;
+        if (crossProcessId && !crossProcessId->empty() &&
+            Runtime::respondsToSelector(request, HeaderSelector))
+            Runtime::perform(request, HeaderSelector, {"X-Drovane-ID", *crossProcessId});
+        // A provisional tracker for this run, in case its finish comes before its start is seen.
+        auto run = std::make_shared<Run>();
+        run->tracker = m_profile.makeTracker(urlOf(request));
+        m_tableCreated.store(true);
+        std::lock_guard lock(m_runsMutex);
+        request.setAssociatedValue(this, Foundation::Value(run));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runSaved(m_main, Main, request);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RequestClassInstrumentation::loadRequestReplacement(Foundation::Object& request)
+{
+    std::exception_ptr failure;
+    try {
+        noteStart(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runSaved(m_loadRequest, LoadRequest, request);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RequestClassInstrumentation::startedReplacement(Foundation::Object& request)
+{
+    std::exception_ptr failure;
+    try {
+        noteStart(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runSaved(m_requestStarted, RequestStarted, request);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RequestClassInstrumentation::finishedReplacement(Foundation::Object& request)
+{
+    std::exception_ptr failure;
+    try {
+        measureFinish(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runSaved(m_requestFinished, RequestFinished, request);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void RequestClassInstrumentation::failureReplacement(Foundation::Object& request,
+                                                     const Foundation::ErrorPtr& error)
+{
+    std::exception_ptr failure;
+    try {
+        measureFailure(request, error);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runSaved(m_failWithError, FailureSelector, request, error);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// ---- The agent's part.
+
+void RequestClassInstrumentation::noteStart(Foundation::Object& request)
+{
+    m_tableCreated.store(true);
+    auto url = urlOf(request);
+    std::lock_guard lock(m_runsMutex);
+    auto run = request.associatedValue(this).objectAs<Run>();
+    if (run && run->ended)
+        return; // the run was measured already; this start was only late
+    if (!run) {
+        run = std::make_shared<Run>();
+        request.setAssociatedValue(this, Foundation::Value(run));
+    }
+    // A start again (after a redirect) replaces the tracker: time counts from the last start.
+    run->tracker = m_profile.makeTracker(std::move(url));
+    run->startSeen = true;
+}
+
+std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Foundation::Object& request,
+                                                                           bool provisionalCounts)
+{
+    std::lock_guard lock(m_runsMutex);
+    auto run = request.associatedValue(this).objectAs<Run>();
+    if (!run)
+        return nullptr;
+    auto tracker = std::move(run->tracker);
+    run->tracker = nullptr;
+    bool counts = run->startSeen || provisionalCounts;
+    run->ended = true;
+    run->startSeen = false;
+    return counts ? tracker : nullptr;
+}
+
+void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
+{
+    const std::string& label = m_profile.finishLabel;
+    if (!Runtime::respondsToSelector(request, ValueForKey)) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ finished but self does not respond to valueForKey:"),
+                               pointerText(&request)));
+        return;
+    }
+    auto url = urlOf(request);
+    int32_t status = Runtime::valueForKey(request, "responseStatusCode").intValue();
+    // Whole 64-bit counts: a video download passes 4 GiB.
+    uint64_t sent = Runtime::valueForKey(request, "totalBytesSent").unsignedLongLongValue();
+    uint64_t read = Runtime::valueForKey(request, "totalBytesRead").unsignedLongLongValue();
+    std::optional<Foundation::Data> body;
+    if (Runtime::respondsToSelector(request, BodySelector))
+        if (auto answer = Runtime::perform(request, BodySelector); answer && answer->isData())
+            body = answer->data();
+    if (!m_tableCreated.load()) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ finished but we have no tracker dict allocated"),
+                               absoluteText(url)));
+        return;
+    }
+    auto tracker = takeTracker(request, true);
+    if (!tracker) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ finished without a tracker"), pointerText(&request)));
+        return;
+    }
+    std::shared_ptr<DVTimer> timer = tracker->timer();
+    timer->stopTimer();
+    Foundation::Value headers = Runtime::valueForKey(request, "responseHeaders");
+    std::optional<std::string> appData;
+    std::optional<std::string> type;
+    if (headers.isDictionary()) {
+        const Foundation::Value& app = headers["X-Drovane-App-Data"];
+        if (app.isString())
+            appData = app.string();
+        const Foundation::Value& contentType = headers["Content-Type"];
+        if (contentType.isString())
+            type = contentType.string();
+    }
+    Foundation::Dictionary params{{"content_length", Foundation::format("%llu", (unsigned long long)read)}};
+    if (type && !type->empty() && type->size() <= 255)
+        params.set("content_type", *type);
+    Foundation::Dictionary custom{{"custom_params", params}};
+    if (auto agent = DrovaneAgentInternal::sharedInstance(); agent && url)
+        agent->captureStackTraceForURL(*url);
+    Dispatch::Queue::global(Dispatch::Priority::Low)
+        .async([url = std::move(url), appData = std::move(appData), timer, status, sent, read,
+                body = std::move(body), custom = std::move(custom)] {
+            if (auto agent = DrovaneAgentInternal::sharedInstance())
+                agent->noticeResponseDataForUrl(url ? &*url : nullptr, appData, *timer, status, 0, sent, read,
+                                                body, custom);
+        });
+}
+
+void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
+                                                 const Foundation::ErrorPtr& error)
+{
+    const std::string& label = m_profile.failureLabel;
+    int32_t reported = reportedErrorCode(error ? error->code() : 0);
+    log(8, __LINE__, label,
+        Foundation::format(named(" connection error code %i, %@"), reported,
+                           error ? error->description() : std::string("(null)")));
+    if (!Runtime::respondsToSelector(request, ValueForKey)) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ failed but self does not respond to valueForKey:"),
+                               pointerText(&request)));
+        return;
+    }
+    auto url = urlOf(request);
+    if (!m_tableCreated.load()) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ failed but we have no tracker dict allocated"), absoluteText(url)));
+        return;
+    }
+    // A request that failed before its start was seen (one that could not be built) is not
+    // measured.
+    auto tracker = takeTracker(request, false);
+    if (!tracker) {
+        log(4, __LINE__, label,
+            Foundation::format(named(" %@ failed without a tracker"), pointerText(&request)));
+        return;
+    }
+    std::shared_ptr<DVTimer> timer = tracker->timer();
+    timer->stopTimer();
+    if (!url || (url->host().value_or("").empty() && url->path().empty()))
+        url = tracker->originalURL();
+    Dispatch::Queue::global(Dispatch::Priority::Low).async([url = std::move(url), timer, reported] {
+        if (auto agent = DrovaneAgentInternal::sharedInstance())
+            agent->noticeResponseDataForUrl(url ? &*url : nullptr, std::nullopt, *timer, 0, reported, 0, 0,
+                                            std::nullopt, std::nullopt);
+    });
+}
+
+} // namespace DVInstrumentation
