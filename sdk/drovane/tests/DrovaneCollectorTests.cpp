@@ -300,6 +300,30 @@ TEST_F(DrovaneCollectorTest, TransportErrorsOfTheDataExchangeAreHandledAsTheirRo
     Foundation::URLProtocol::unregisterClass(failing);
 }
 
+TEST_F(DrovaneCollectorTest, OnSystemFourOrOlderTheStartOnlyWritesItsConsoleLine)
+{
+    const std::pair<const char*, bool> rows[] = {{"4.3.5", false}, {"3.1", false}, {"5.0", true}};
+    DVLogger::setLogLevels(15);
+    for (const auto& [version, starts] : rows) {
+        SCOPED_TRACE(version);
+        auto profile = System::DeviceProfile::current();
+        profile.systemVersion = version;
+        System::DeviceProfile::setCurrent(profile);
+        Testing::LogCapture log;
+        auto agent = start();
+        EXPECT_EQ(agent != nullptr, starts);
+        EXPECT_EQ(log.contains("Drovane: Cowardly avoiding initialization on pre-iOS 5 device"), !starts);
+        if (starts) {
+            agent->destroyAgent();
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), 1u) << "nothing through the agent's logger";
+        EXPECT_EQ(DrovaneAgentInternal::sharedInstance(), nullptr);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(collector().connectCount(), 1u) << "only the start on system 5 connects";
+}
+
 TEST_F(DrovaneCollectorTest, ADeliveredHarvestMovesTheSendTimeAndTheCpuBaseline)
 {
     auto agent = start();
