@@ -1,8 +1,15 @@
 #include "platform/foundation/Dictionary.h"
 
+#include <atomic>
 #include <unordered_map>
 
 namespace Foundation {
+
+namespace {
+
+const std::vector<Dictionary::Entry> kNoEntries;
+
+} // namespace
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries)
 {
@@ -10,14 +17,51 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries)
         set(e.first, e.second);
 }
 
-Dictionary::Dictionary(std::vector<Entry> entries) : m_entries(std::move(entries))
+Dictionary::Dictionary(std::vector<Entry> entries)
 {
+    if (entries.empty())
+        return;
+    m_storage = std::make_shared<Storage>(std::move(entries));
     removeRepeatedKeys();
+}
+
+Dictionary& Dictionary::operator=(const Dictionary& other)
+{
+    if (this != &other)
+        m_storage = other.shareableStorage();
+    return *this;
+}
+
+const std::vector<Dictionary::Entry>& Dictionary::entries() const
+{
+    return m_storage ? m_storage->entries : kNoEntries;
+}
+
+std::shared_ptr<Dictionary::Storage> Dictionary::shareableStorage() const
+{
+    if (m_storage && m_storage->handedOut)
+        return std::make_shared<Storage>(*m_storage);
+    return m_storage;
+}
+
+Dictionary::Storage& Dictionary::writable()
+{
+    if (!m_storage) {
+        m_storage = std::make_shared<Storage>();
+    } else if (m_storage.use_count() != 1) {
+        m_storage = std::make_shared<Storage>(*m_storage);
+    } else {
+        // The last other holder may just have let go after reading on another thread: its
+        // reads come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *m_storage;
 }
 
 void Dictionary::removeRepeatedKeys()
 {
-    size_t count = m_entries.size();
+    std::vector<Entry>& entries = m_storage->entries;
+    size_t count = entries.size();
     if (count <= 64) {
         // Keys that could be equal share a tag (from their length and three of their bytes);
         // only those are compared in full.
@@ -25,7 +69,7 @@ void Dictionary::removeRepeatedKeys()
         uint64_t seen = 0;
         bool repeated = false;
         for (size_t i = 0; i < count && !repeated; ++i) {
-            const std::string& key = m_entries[i].first;
+            const std::string& key = entries[i].first;
             uint64_t mix = key.size();
             if (!key.empty())
                 mix = ((mix * 131 + uint8_t(key.front())) * 131 + uint8_t(key[key.size() / 2])) * 131 +
@@ -33,7 +77,7 @@ void Dictionary::removeRepeatedKeys()
             auto tag = uint8_t((mix * 0x9E3779B97F4A7C15ULL) >> 58);
             if (seen >> tag & 1) {
                 for (size_t j = 0; j < i && !repeated; ++j)
-                    repeated = tags[j] == tag && m_entries[j].first == key;
+                    repeated = tags[j] == tag && entries[j].first == key;
             }
             seen |= uint64_t(1) << tag;
             tags[i] = tag;
@@ -46,107 +90,118 @@ void Dictionary::removeRepeatedKeys()
     placeOf.reserve(count);
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        auto found = placeOf.find(std::string_view(m_entries[i].first));
+        auto found = placeOf.find(std::string_view(entries[i].first));
         if (found != placeOf.end()) {
-            m_entries[found->second].second = std::move(m_entries[i].second);
+            entries[found->second].second = std::move(entries[i].second);
             continue;
         }
         if (kept != i)
-            m_entries[kept] = std::move(m_entries[i]);
-        placeOf.emplace(std::string_view(m_entries[kept].first), kept);
+            entries[kept] = std::move(entries[i]);
+        placeOf.emplace(std::string_view(entries[kept].first), kept);
         ++kept;
     }
-    m_entries.erase(m_entries.begin() + std::ptrdiff_t(kept), m_entries.end());
+    entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
 }
 
-Dictionary& Dictionary::operator=(const Dictionary& other)
+void Dictionary::Storage::fillIndex() const
 {
-    if (this != &other) {
-        m_entries = other.m_entries;
-        m_index.reset();
-    }
-    return *this;
-}
-
-void Dictionary::rebuildIndex() const
-{
-    m_index = std::make_unique<std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>>();
-    m_index->reserve(m_entries.size() * 2);
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        m_index->emplace(m_entries[i].first, i);
+    index->clear();
+    index->reserve(entries.size() * 2);
+    for (size_t i = 0; i < entries.size(); ++i)
+        index->emplace(entries[i].first, i);
 }
 
 std::optional<size_t> Dictionary::indexOf(std::string_view key) const
 {
-    if (m_entries.size() < IndexThreshold) {
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].first == key)
+    const std::vector<Entry>& list = entries();
+    if (list.size() < IndexThreshold) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].first == key)
                 return i;
         return std::nullopt;
     }
-    if (!m_index)
-        rebuildIndex();
-    auto it = m_index->find(key);
-    return it == m_index->end() ? std::nullopt : std::optional<size_t>(it->second);
+    const Storage& storage = *m_storage;
+    std::call_once(storage.indexBuilt, [&storage] {
+        storage.index = std::make_unique<Index>();
+        storage.fillIndex();
+    });
+    auto it = storage.index->find(key);
+    return it == storage.index->end() ? std::nullopt : std::optional<size_t>(it->second);
 }
 
 const Value* Dictionary::find(std::string_view key) const
 {
     auto i = indexOf(key);
-    return i ? &m_entries[*i].second : nullptr;
+    return i ? &m_storage->entries[*i].second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key)
 {
-    return const_cast<Value*>(static_cast<const Dictionary*>(this)->find(key));
+    if (!indexOf(key))
+        return nullptr;
+    Storage& storage = writable();
+    storage.handedOut = true;
+    return &storage.entries[*indexOf(key)].second;
 }
 
 const Value& Dictionary::operator[](std::string_view key) const
 {
-    const Value* v = find(key);
+    const Value* v = static_cast<const Dictionary*>(this)->find(key);
     return v ? *v : Value::null();
 }
 
 void Dictionary::set(std::string key, Value value)
 {
-    if (Value* existing = find(key)) {
-        *existing = std::move(value);
+    auto place = indexOf(key);
+    Storage& storage = writable();
+    if (place) {
+        storage.entries[*place].second = std::move(value);
         return;
     }
-    m_entries.emplace_back(std::move(key), std::move(value));
-    if (m_index)
-        m_index->emplace(m_entries.back().first, m_entries.size() - 1);
+    storage.entries.emplace_back(std::move(key), std::move(value));
+    // Only this dictionary holds the entries now, so no lookup builds the index meanwhile.
+    if (storage.index)
+        storage.index->emplace(storage.entries.back().first, storage.entries.size() - 1);
 }
 
 bool Dictionary::remove(std::string_view key)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->first == key) {
-            m_entries.erase(it);
-            m_index.reset();
-            return true;
-        }
-    }
-    return false;
+    auto place = indexOf(key);
+    if (!place)
+        return false;
+    Storage& storage = writable();
+    storage.entries.erase(storage.entries.begin() + std::ptrdiff_t(*place));
+    if (storage.index)
+        storage.fillIndex();
+    return true;
 }
 
 void Dictionary::clear()
 {
-    m_entries.clear();
-    m_index.reset();
+    // The entries may be shared: let go of them instead of emptying them.
+    m_storage.reset();
 }
 
 void Dictionary::merge(const Dictionary& other)
 {
-    for (const auto& e : other.m_entries)
+    if (other.empty())
+        return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    // Holding other's entries keeps them alive and unchanged while this one is written,
+    // also when other is this dictionary.
+    std::shared_ptr<Storage> source = other.m_storage;
+    for (const auto& e : source->entries)
         set(e.first, e.second);
 }
 
 std::vector<std::string> Dictionary::keys() const
 {
     std::vector<std::string> out;
-    out.reserve(m_entries.size());
-    for (const auto& e : m_entries)
+    out.reserve(size());
+    for (const auto& e : entries())
         out.push_back(e.first);
     return out;
 }
@@ -154,17 +209,19 @@ std::vector<std::string> Dictionary::keys() const
 Array Dictionary::values() const
 {
     Array out;
-    out.reserve(m_entries.size());
-    for (const auto& e : m_entries)
+    out.reserve(size());
+    for (const auto& e : entries())
         out.push_back(e.second);
     return out;
 }
 
 bool Dictionary::operator==(const Dictionary& other) const
 {
+    if (m_storage == other.m_storage)
+        return true;
     if (size() != other.size())
         return false;
-    for (const auto& e : m_entries) {
+    for (const auto& e : entries()) {
         const Value* v = other.find(e.first);
         if (!v || !(*v == e.second))
             return false;

@@ -1,6 +1,11 @@
 // An insertion-ordered map from string keys to Values: JSON objects, property-list
 // dictionaries, payloads. Setting an existing key replaces its value in place; lookups are
 // linear for small maps and hashed for large ones.
+//
+// Copies share their entries until one of them is written (copy-on-write), so handing a
+// dictionary to another thread or queue costs a reference count, not a copy of every entry.
+// A dictionary whose entries were handed out for writing (the non-const find) is copied in
+// full by later copies, so a pointer kept from that find never writes into a copy.
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -8,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,20 +33,21 @@ public:
     // Takes the entries over in their order; a key that occurs again keeps its first place
     // and its last value, as setting them one by one would (a parser builds objects so).
     explicit Dictionary(std::vector<Entry> entries);
-    Dictionary(const Dictionary& other) : m_entries(other.m_entries) {}
+    Dictionary(const Dictionary& other) : m_storage(other.shareableStorage()) {}
     Dictionary(Dictionary&&) noexcept = default;
     Dictionary& operator=(const Dictionary& other);
     Dictionary& operator=(Dictionary&&) noexcept = default;
 
-    size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    size_t size() const { return entries().size(); }
+    bool empty() const { return entries().empty(); }
+    const_iterator begin() const { return entries().begin(); }
+    const_iterator end() const { return entries().end(); }
 
     // The value for key, or nullptr.
     const Value* find(std::string_view key) const;
     // Where the key's entry is in the order of the entries, or nothing.
     std::optional<size_t> indexOf(std::string_view key) const;
+    // The value for key, writable, or nullptr.
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // The value for key, or null.
@@ -60,16 +67,39 @@ public:
 
 private:
     static constexpr size_t IndexThreshold = 12;
-    void rebuildIndex() const;
-    void removeRepeatedKeys();
-
-    std::vector<Entry> m_entries;
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
     };
-    // Keys are copied into the index, so it survives the entries' reallocation.
-    mutable std::unique_ptr<std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>> m_index;
+    using Index = std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>;
+
+    // The entries that copies share. Written only while one dictionary holds it.
+    struct Storage {
+        Storage() = default;
+        explicit Storage(std::vector<Entry> e) : entries(std::move(e)) {}
+        // A copy takes the entries; its index is built again when it is needed.
+        Storage(const Storage& other) : entries(other.entries) {}
+        Storage& operator=(const Storage&) = delete;
+
+        void fillIndex() const;
+
+        std::vector<Entry> entries;
+        // A pointer into the entries was handed out for writing: copies take their own.
+        bool handedOut = false;
+        // Built by the first hashed lookup, which may come from any of the threads sharing
+        // the entries; kept up to date by later writes. Keys are copied into it, so it
+        // survives the entries' reallocation.
+        mutable std::once_flag indexBuilt;
+        mutable std::unique_ptr<Index> index;
+    };
+
+    const std::vector<Entry>& entries() const;
+    std::shared_ptr<Storage> shareableStorage() const;
+    // This dictionary's own entries, copied first when they are shared.
+    Storage& writable();
+    void removeRepeatedKeys();
+
+    std::shared_ptr<Storage> m_storage; // none: empty
 };
 
 } // namespace Foundation

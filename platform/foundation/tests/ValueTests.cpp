@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace Foundation;
 
@@ -191,6 +195,106 @@ TEST(DictionaryTest, BuiltFromEntriesRepeatedKeysKeepFirstPlaceAndLastValue)
     EXPECT_EQ(large["key0"], Value(25));
     EXPECT_EQ(large["key24"], Value(24));
     EXPECT_EQ(Dictionary(Entries{{"x", 1}, {"y", 2}}).keys(), (std::vector<std::string>{"x", "y"}));
+}
+
+// A write to one of two copies never shows in the other, whichever side writes and whatever
+// the write; until then the copies share their entries.
+TEST(DictionaryTest, CopiesShareTheirEntriesUntilOneIsWritten)
+{
+    struct Write {
+        const char* name;
+        std::function<void(Dictionary&)> apply;
+    };
+    const Write writes[] = {
+        {"set an existing key", [](Dictionary& d) { d.set("k1", "changed"); }},
+        {"set a new key", [](Dictionary& d) { d.set("new", 1); }},
+        {"remove", [](Dictionary& d) { d.remove("k1"); }},
+        {"clear", [](Dictionary& d) { d.clear(); }},
+        {"merge",
+         [](Dictionary& d) {
+             d.merge(Dictionary{{"k1", "merged"}, {"other", 2}});
+         }},
+        {"write through find", [](Dictionary& d) { *d.find("k1") = "found"; }},
+        {"assign",
+         [](Dictionary& d) {
+             d = Dictionary{{"x", 0}};
+         }},
+    };
+    for (size_t size : {size_t(3), size_t(30)}) { // linear and hashed lookups
+        Dictionary original;
+        for (size_t i = 0; i < size; ++i)
+            original.set("k" + std::to_string(i), int(i));
+        const Dictionary pristine = original;
+        for (const Write& write : writes) {
+            for (bool writeTheCopy : {true, false}) {
+                SCOPED_TRACE(testing::Message() << write.name << ", size " << size << ", "
+                                                << (writeTheCopy ? "the copy" : "the original") << " writes");
+                Dictionary source = pristine;
+                Dictionary copy = source;
+                EXPECT_EQ(&*copy.begin(), &*source.begin()) << "a copy shares the entries";
+                Dictionary& written = writeTheCopy ? copy : source;
+                const Dictionary& other = writeTheCopy ? source : copy;
+                write.apply(written);
+                EXPECT_EQ(other.keys(), pristine.keys());
+                EXPECT_EQ(other["k1"], Value(1));
+                EXPECT_FALSE(written == pristine);
+                EXPECT_EQ(written.contains("k1"), std::string(write.name) != "remove" &&
+                                                      std::string(write.name) != "clear" &&
+                                                      std::string(write.name) != "assign");
+            }
+        }
+        EXPECT_EQ(original, pristine);
+        EXPECT_EQ(original["k2"], Value(2));
+    }
+}
+
+TEST(DictionaryTest, APointerFromTheWritableFindNeverWritesIntoALaterCopy)
+{
+    Dictionary d{{"k", 1}, {"j", 2}};
+    Value* kept = d.find("k");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(d.find("absent"), nullptr);
+    Dictionary copy = d;
+    Dictionary assigned;
+    assigned = d;
+    *kept = 5;
+    EXPECT_EQ(d["k"], Value(5));
+    EXPECT_EQ(copy["k"], Value(1));
+    EXPECT_EQ(assigned["k"], Value(1));
+    // The copy itself shares freely again.
+    Dictionary second = copy;
+    EXPECT_EQ(&*second.begin(), &*copy.begin());
+}
+
+// Threads that share one large dictionary look keys up at once (its hashed index is built by
+// the first of them) while each writes its own copy.
+TEST(DictionaryTest, ThreadsReadASharedDictionaryWhileWritingTheirCopies)
+{
+    Dictionary shared;
+    for (int i = 0; i < 64; ++i)
+        shared.set("key" + std::to_string(i), i);
+    for (int round = 0; round < 20; ++round) {
+        const Dictionary snapshot = shared;
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong{0};
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([&snapshot, &wrong, t] {
+                Dictionary mine = snapshot;
+                for (int i = 0; i < 64; ++i)
+                    if (snapshot["key" + std::to_string(i)] != Value(i))
+                        ++wrong;
+                mine.set("key" + std::to_string(t), -t);
+                mine.remove("key63");
+                if (mine["key" + std::to_string(t)] != Value(-t) || mine.contains("key63") ||
+                    mine["key62"] != Value(62))
+                    ++wrong;
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(snapshot.size(), 64u);
+    }
 }
 
 TEST(DecimalTest, FromMantissaScalesAndSignsTheDigits)

@@ -4,6 +4,8 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Thread.h"
 #include "platform/network/NetworkReachability.h"
+#include "platform/network/URLError.h"
+#include "platform/network/URLProtocol.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "sdk/drovane/DVLogger.h"
@@ -222,6 +224,104 @@ TEST_F(DrovaneCollectorTest, EveryCollectorAnswerIsHandledAsItsRowSays)
         if (auto live = DrovaneAgentInternal::sharedInstance())
             live->destroyAgent();
     }
+}
+
+// Fails the next data posts with a transport error before they reach the network, as the
+// platform's synchronous call does when the collector's challenge goes unanswered (-1012).
+class FailingDataProtocol : public Foundation::URLProtocol {
+public:
+    using URLProtocol::URLProtocol;
+
+    static inline std::atomic<int> s_failuresLeft{0};
+    static inline std::atomic<int> s_errorCode{0};
+
+    static bool canInitWithRequest(const Foundation::URLRequestPtr& request)
+    {
+        return request->url()->path() == "/mobile/v1/data" && s_failuresLeft > 0;
+    }
+    void startLoading() override
+    {
+        --s_failuresLeft;
+        client()->didFailWithError(*this, Foundation::urlError(s_errorCode, request()->url()));
+    }
+    void stopLoading() override {}
+};
+
+struct TransportRow {
+    int errorCode;
+    bool background;
+    size_t dataDocuments; // reaching the collector: only a retry does
+    size_t extraConnects; // the retry connects afresh
+    bool putBack;
+    bool cleared;
+};
+
+TEST_F(DrovaneCollectorTest, TransportErrorsOfTheDataExchangeAreHandledAsTheirRowsSay)
+{
+    const TransportRow rows[] = {
+        // A session reset: cleared, and the one retry connects again and delivers.
+        {Foundation::URLErrorUserCancelledAuthentication, false, 1, 1, false, false},
+        // The same in the background: cleared, no retry, the data waits.
+        {Foundation::URLErrorUserCancelledAuthentication, true, 0, 0, true, true},
+        // Any other transport error keeps the connection and the data.
+        {Foundation::URLErrorTimedOut, false, 0, 0, true, false},
+    };
+    auto failing = Foundation::URLProtocol::classOf<FailingDataProtocol>("FailingDataProtocol");
+    Foundation::URLProtocol::registerClass(failing);
+    for (const TransportRow& row : rows) {
+        SCOPED_TRACE(Foundation::format("error %d background %d", row.errorCode, int(row.background)));
+        auto agent = start();
+        ASSERT_TRUE(agent->connectSync());
+        notice(*agent, "http://h.example/reset");
+        FailingDataProtocol::s_errorCode = row.errorCode;
+        FailingDataProtocol::s_failuresLeft = 1;
+        size_t connects = collector().connectCount();
+        size_t data = collector().dataCount();
+        Testing::LogCapture log;
+        agent->harvestSync(row.background, true);
+        EXPECT_EQ(FailingDataProtocol::s_failuresLeft, 0);
+        EXPECT_EQ(collector().dataCount() - data, row.dataDocuments);
+        EXPECT_EQ(collector().connectCount() - connects, row.extraConnects);
+        EXPECT_EQ(agent->transactionData().size(), row.putBack ? 1u : 0u);
+        EXPECT_EQ(agent->isConnected(), !row.cleared);
+        EXPECT_EQ(Foundation::UserDefaults::standardUserDefaults()->objectForKey("DrovaneDataToken").isNull(),
+                  row.cleared);
+        const char* line = row.errorCode == Foundation::URLErrorUserCancelledAuthentication
+                               ? "harvest response session reset: %i"
+                               : "network failure sending data to drovane: %i";
+        EXPECT_TRUE(log.contains(Foundation::format(line, row.errorCode)));
+        // Without a retry, the next harvest reports the failed exchange by its error code.
+        if (row.dataDocuments == 0) {
+            EXPECT_TRUE(agent->supportabilityMetrics().contains(
+                Foundation::format("%@%d", DVSupportability::ErrorCodePrefix, row.errorCode)));
+        }
+        agent->destroyAgent();
+    }
+    Foundation::URLProtocol::unregisterClass(failing);
+}
+
+TEST_F(DrovaneCollectorTest, OnSystemFourOrOlderTheStartOnlyWritesItsConsoleLine)
+{
+    const std::pair<const char*, bool> rows[] = {{"4.3.5", false}, {"3.1", false}, {"5.0", true}};
+    DVLogger::setLogLevels(15);
+    for (const auto& [version, starts] : rows) {
+        SCOPED_TRACE(version);
+        auto profile = System::DeviceProfile::current();
+        profile.systemVersion = version;
+        System::DeviceProfile::setCurrent(profile);
+        Testing::LogCapture log;
+        auto agent = start();
+        EXPECT_EQ(agent != nullptr, starts);
+        EXPECT_EQ(log.contains("Drovane: Cowardly avoiding initialization on pre-iOS 5 device"), !starts);
+        if (starts) {
+            agent->destroyAgent();
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), 1u) << "nothing through the agent's logger";
+        EXPECT_EQ(DrovaneAgentInternal::sharedInstance(), nullptr);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(collector().connectCount(), 1u) << "only the start on system 5 connects";
 }
 
 TEST_F(DrovaneCollectorTest, ADeliveredHarvestMovesTheSendTimeAndTheCpuBaseline)
