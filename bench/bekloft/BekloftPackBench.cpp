@@ -1,9 +1,9 @@
 // Packing the SDK's event maps into MessagePack documents: BKMessagePack::pack on each of
 // 10,000 event maps (--events=N), one document per event as the event queue packs them, against
 // msgpack-c packing the same values, each into a buffer of its own, by the same walk over the
-// value tree (the type decides the form: booleans, integers by their width, doubles, strings as
-// raws, arrays and maps). Both sides produce documents of the same size; the figure is events
-// packed per second. Prints:
+// value tree (the type decides the form: booleans, integers in their own width with the fixed-size
+// packers, doubles, strings as raws, arrays and maps). Both sides produce documents of the same size; the
+// figure is events packed per second. Prints:
 //   BENCH bekloft_pack ours=<events/s> msgpack_c=<events/s> ratio=<ours/baseline> unit=events_per_s
 //         bytes_per_event=<n> ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
@@ -68,30 +68,30 @@ void packWithMsgpackC(msgpack_packer* packer, const Value& value)
     case Type::Integer:
         switch (value.objCType()) {
         case 'c':
-            msgpack_pack_int8(packer, int8_t(value.longLongValue()));
+            msgpack_pack_fix_int8(packer, int8_t(value.longLongValue()));
             return;
         case 's':
-            msgpack_pack_int16(packer, int16_t(value.longLongValue()));
+            msgpack_pack_fix_int16(packer, int16_t(value.longLongValue()));
             return;
         case 'i':
         case 'l':
-            msgpack_pack_int32(packer, int32_t(value.longLongValue()));
+            msgpack_pack_fix_int32(packer, int32_t(value.longLongValue()));
             return;
         case 'q':
-            msgpack_pack_int64(packer, value.longLongValue());
+            msgpack_pack_fix_int64(packer, value.longLongValue());
             return;
         case 'C':
-            msgpack_pack_uint8(packer, uint8_t(value.unsignedLongLongValue()));
+            msgpack_pack_fix_uint8(packer, uint8_t(value.unsignedLongLongValue()));
             return;
         case 'S':
-            msgpack_pack_uint16(packer, uint16_t(value.unsignedLongLongValue()));
+            msgpack_pack_fix_uint16(packer, uint16_t(value.unsignedLongLongValue()));
             return;
         case 'I':
         case 'L':
-            msgpack_pack_uint32(packer, uint32_t(value.unsignedLongLongValue()));
+            msgpack_pack_fix_uint32(packer, uint32_t(value.unsignedLongLongValue()));
             return;
         default:
-            msgpack_pack_uint64(packer, value.unsignedLongLongValue());
+            msgpack_pack_fix_uint64(packer, value.unsignedLongLongValue());
             return;
         }
     case Type::Real:
