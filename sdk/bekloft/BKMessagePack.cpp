@@ -25,7 +25,8 @@ std::shared_ptr<BKMessagePackData> headerOnly(uint8_t type, uint32_t count)
 
 std::shared_ptr<BKMessagePackData> BKMessagePack::pack(const Foundation::Value& object)
 {
-    return std::make_shared<__BKMessagePackPacker>()->pack(object);
+    __BKMessagePackPacker packer;
+    return packer.pack(object);
 }
 
 std::optional<Foundation::Value> BKMessagePack::unpack(const void* bytes, size_t length)
@@ -83,15 +84,17 @@ std::shared_ptr<BKMessagePackData> BKMessagePack::packRawHeaderOnly(uint32_t len
 
 std::shared_ptr<BKMessagePackData> __BKMessagePackPacker::pack(const Foundation::Value& object)
 {
-    m_buffer = bk_msgpack_buffer();
+    // A packer packs once; its first block is made with it, and a second call starts afresh.
+    if (m_buffer.failed || !m_buffer.bytes.empty() || m_buffer.bytes.capacity() == 0)
+        m_buffer = bk_msgpack_buffer(InitialPackCapacity);
     packObject(object);
     if (m_buffer.failed || m_buffer.bytes.empty()) {
-        m_buffer = bk_msgpack_buffer();
+        m_buffer.bytes = {};
         return nullptr;
     }
     // The buffer passes to the data object without a copy.
     auto result = markedData(Foundation::Data(std::move(m_buffer.bytes)));
-    m_buffer = bk_msgpack_buffer();
+    m_buffer.bytes = {};
     return result;
 }
 

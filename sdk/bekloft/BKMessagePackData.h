@@ -21,13 +21,14 @@ public:
     const uint8_t* bytes() const { return m_data.bytes(); }
     size_t length() const { return m_data.length(); }
 
-    // Unmarked data answers false.
-    bool bk_isMessagePack() const;
-    void bk_setMessagePack(bool messagePack);
+    // Unmarked data answers false. The creator marks the data before it shares it.
+    bool bk_isMessagePack() const { return m_messagePack; }
+    void bk_setMessagePack(bool messagePack) { m_messagePack = messagePack; }
 
     std::string description() const override { return m_data.description(); }
     bool isEqual(const Foundation::Object& other) const override;
 
 private:
     Foundation::Data m_data;
+    bool m_messagePack = false;
 };

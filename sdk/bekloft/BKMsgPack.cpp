@@ -46,10 +46,10 @@ bool packSized(bk_msgpack_buffer* buffer, uint32_t count, uint8_t fixBase, uint3
 
 } // namespace
 
-bk_msgpack_buffer::bk_msgpack_buffer()
+bk_msgpack_buffer::bk_msgpack_buffer(size_t initialCapacity)
 {
-    bytes.reserve(5);
-    capacity = 5;
+    capacity = std::max<size_t>(initialCapacity, 5);
+    bytes.reserve(capacity);
 }
 
 bool bk_msgpack_reserve(bk_msgpack_buffer* buffer, size_t count)
@@ -132,10 +132,27 @@ bool bk_msgpack_pack_raw(bk_msgpack_buffer* buffer, const void* bytes, size_t le
 {
     if (length > UINT32_MAX)
         return false;
-    // Room for the header and the body at once, so a long raw grows the block once.
-    if (!bk_msgpack_reserve(buffer, length + 5))
+    uint8_t header[5];
+    size_t headerLength;
+    if (length <= 31) {
+        header[0] = uint8_t(0xa0 + length);
+        headerLength = 1;
+    } else if (length <= 0xffff) {
+        header[0] = 0xda;
+        storeBigEndian(header + 1, uint16_t(length));
+        headerLength = 3;
+    } else {
+        header[0] = 0xdb;
+        storeBigEndian(header + 1, uint32_t(length));
+        headerLength = 5;
+    }
+    // One reservation for the header and the body, so a long raw grows the block once.
+    if (!bk_msgpack_reserve(buffer, headerLength + length))
         return false;
-    return packSized(buffer, uint32_t(length), 0xa0, 31, 0xda, 0xdb) && appendRaw(buffer, bytes, length);
+    const auto* body = static_cast<const uint8_t*>(bytes);
+    buffer->bytes.insert(buffer->bytes.end(), header, header + headerLength);
+    buffer->bytes.insert(buffer->bytes.end(), body, body + length);
+    return true;
 }
 
 bool bk_msgpack_pack_raw32_header(bk_msgpack_buffer* buffer, uint32_t length)

@@ -27,7 +27,9 @@ struct bk_msgpack_buffer {
     uint64_t capacity = 0;
     bool failed = false;
 
-    bk_msgpack_buffer();
+    bk_msgpack_buffer() : bk_msgpack_buffer(5) {}
+    // A first block of this many bytes (at least 5), for a writer that knows what it will write.
+    explicit bk_msgpack_buffer(size_t initialCapacity);
 };
 
 // Each operation makes room first and writes nothing (answering false) when room cannot be

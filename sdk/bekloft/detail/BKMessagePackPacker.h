@@ -23,5 +23,8 @@ public:
     void packNSNull();
 
 private:
-    bk_msgpack_buffer m_buffer;
+    // Most documents (an event, a key, a header) fit in the first block, so packing one takes a
+    // single allocation for its bytes; larger ones grow by half again as the writer does.
+    static constexpr size_t InitialPackCapacity = 256;
+    bk_msgpack_buffer m_buffer{InitialPackCapacity};
 };
