@@ -1,5 +1,6 @@
 #include "sdk/bekloft/BKSessionManager.h"
 
+#include "sdk/bekloft/BKAppUpdater.h"
 #include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKDeviceInfo.h"
 #include "sdk/bekloft/BKLogFormat.h"
@@ -399,6 +400,7 @@ void BKSessionManager::finishedHandshakeWithData(const std::optional<Foundation:
         m_applicationTokenValid = m_sendsLogs = m_sendsCrashes = m_sendsCheckpoints = false;
     }
     _savePermissions();
+    BKAppUpdater::promptIfUpdateExists(map);
 }
 
 void BKSessionManager::sendOldCrashReport(const std::string& path)

@@ -1,10 +1,12 @@
 #include "sdk/bekloft/Bekloft.h"
 
+#include "sdk/bekloft/BKAppUpdater.h"
 #include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKDeviceInfo.h"
 #include "sdk/bekloft/BKEventManager.h"
 #include "sdk/bekloft/BKLogManager.h"
 #include "sdk/bekloft/BKSDK.h"
+#include "sdk/bekloft/BKSDKUpgradeManager.h"
 #include "sdk/bekloft/BKSessionManager.h"
 #include "sdk/bekloft/BKTimer.h"
 
@@ -39,6 +41,7 @@ void initializeBekloft()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        BKSDKUpgradeManager::sharedSDKUpgradeManager()->upgradeSDKIfNecessary();
         Foundation::FileManager::defaultManager().createDirectoryAtPath(bk_cache_directory(), true);
     });
 }
@@ -113,6 +116,7 @@ void applyOption(const std::string& key, const Foundation::Value& value)
             s.manualSessions = value.boolValue();
         return;
     case Option::DisableInAppUpdates:
+        BKAppUpdater::setInAppUpdatesDisabled(value.boolValue());
         return;
     case Option::SessionKeepAliveTimeout:
         BKSessionManager::sharedSessionManager()->setSessionKeepAliveTimeout(value.doubleValue());
