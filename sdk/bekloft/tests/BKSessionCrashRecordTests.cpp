@@ -1,7 +1,7 @@
 #include "sdk/bekloft/BKMsgPackFD.h"
 #include "sdk/bekloft/BKRemoteLog.h"
 #include "sdk/bekloft/BKSessionManager.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
+#include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "testing/TestEnvironment.h"
 
@@ -23,13 +23,7 @@ namespace {
 
 const char* const SessionID = "0F8A5C1E-3B7D-4E2A-9C61-5D0B7E2F4A39";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
+void writeRecordFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -69,7 +63,7 @@ protected:
         ::close(fd);
         if (sessionID)
             *sessionID = identifier;
-        auto decoded = BekloftTesting::decodeWithMsgpackC(readFile(m_out));
+        auto decoded = BekloftTesting::decodeWithMsgpackC(BekloftTesting::fileBytes(m_out));
         EXPECT_TRUE(decoded);
         return decoded.value_or(Value());
     }
@@ -84,17 +78,17 @@ protected:
 TEST_F(BKSessionCrashRecord, CrashAndSessionEndTakeConsecutiveNumbersFromTheSavedSession)
 {
     double start = double(::time(nullptr)) - 100;
-    writeFile(m_folder + "/last_session_id.mpack", std::string("\xda\x00\x24", 3) + SessionID);
-    writeFile(m_folder + "/last_session_start_time.mpack", bigEndianDouble(start));
-    writeFile(m_folder + "/last_session_fragment_start_time.mpack", bigEndianDouble(start + 40));
+    writeRecordFile(m_folder + "/last_session_id.mpack", std::string("\xda\x00\x24", 3) + SessionID);
+    writeRecordFile(m_folder + "/last_session_start_time.mpack", bigEndianDouble(start));
+    writeRecordFile(m_folder + "/last_session_fragment_start_time.mpack", bigEndianDouble(start + 40));
     std::string sequencePath = m_folder + "/" + SessionID + ".seq.mpack";
     ASSERT_TRUE(bk_write_sequence_number(sequencePath.c_str(), 7));
-    EXPECT_EQ(readFile(sequencePath), std::string("\xd2\x00\x00\x00\x07", 5));
+    EXPECT_EQ(BekloftTesting::fileBytes(sequencePath), std::string("\xd2\x00\x00\x00\x07", 5));
 
     std::string identifier;
     Value crash = writeEvent("crash", 5, &identifier);
     EXPECT_EQ(identifier, SessionID);
-    EXPECT_EQ(uint8_t(readFile(m_out)[0]), 0x8d) << "13 pairs announced";
+    EXPECT_EQ(uint8_t(BekloftTesting::fileBytes(m_out)[0]), 0x8d) << "13 pairs announced";
     ASSERT_TRUE(crash.isDictionary());
     const auto& event = crash.dictionary();
     EXPECT_EQ(event.keys(), (std::vector<std::string>{"timestamp", "type", "session_id", "sequence_number",
@@ -108,19 +102,19 @@ TEST_F(BKSessionCrashRecord, CrashAndSessionEndTakeConsecutiveNumbersFromTheSave
     EXPECT_EQ(event["fragment_start_time"], Value(start + 40));
     EXPECT_NEAR(event["fragment_duration"].doubleValue(), 60, 5);
     EXPECT_NEAR(event["timestamp"].doubleValue(), double(::time(nullptr)), 5);
-    EXPECT_EQ(readFile(sequencePath), std::string("\xd2\x00\x00\x00\x08", 5));
+    EXPECT_EQ(BekloftTesting::fileBytes(sequencePath), std::string("\xd2\x00\x00\x00\x08", 5));
 
     Value end = writeEvent("session_end", 1);
-    EXPECT_EQ(uint8_t(readFile(m_out)[0]), 0x89);
+    EXPECT_EQ(uint8_t(BekloftTesting::fileBytes(m_out)[0]), 0x89);
     EXPECT_EQ(end["type"], Value("session_end"));
     EXPECT_EQ(end["sequence_number"], Value(8));
-    EXPECT_EQ(readFile(sequencePath), std::string("\xd2\x00\x00\x00\x08", 5))
+    EXPECT_EQ(BekloftTesting::fileBytes(sequencePath), std::string("\xd2\x00\x00\x00\x08", 5))
         << "the session end takes no number";
 }
 
 TEST_F(BKSessionCrashRecord, MissingFilesGiveAnEmptySessionAndZeroTimes)
 {
-    writeFile(m_folder + "/last_session_start_time.mpack", "\xd2\x00\x00\x00\x01");
+    writeRecordFile(m_folder + "/last_session_start_time.mpack", "\xd2\x00\x00\x00\x01");
     std::string identifier;
     Value event = writeEvent("crash", 0, &identifier);
     EXPECT_EQ(identifier, "");
@@ -145,9 +139,9 @@ TEST_F(BKSessionCrashRecord, PathsThatDoNotFitAreRefused)
 TEST_F(BKSessionCrashRecord, MarkingASessionSentOverwritesItsSessionFile)
 {
     std::string sessionFile = m_folder + "/" + SessionID + ".session.mpack";
-    writeFile(sessionFile, "\x81\xaasession_id\xa1x");
+    writeRecordFile(sessionFile, "\x81\xaasession_id\xa1x");
     ASSERT_TRUE(bk_file_is_unsent(sessionFile.c_str()));
     bk_mark_session_sent(m_cache.c_str(), SessionID);
-    EXPECT_EQ(readFile(sessionFile).substr(0, 5), std::string("sent\0", 5));
+    EXPECT_EQ(BekloftTesting::fileBytes(sessionFile).substr(0, 5), std::string("sent\0", 5));
     EXPECT_FALSE(bk_file_is_unsent(sessionFile.c_str()));
 }
