@@ -26,7 +26,7 @@
 using Foundation::Dictionary;
 using Foundation::Value;
 
-namespace {
+namespace AppUpdaterTests {
 
 std::string readFile(const std::string& path)
 {
@@ -242,4 +242,4 @@ TEST_F(BKAppUpdaterTest, EachButtonLeavesItsMark)
     EXPECT_EQ(defaults->stringForKey(BKAppUpdater::SkipVersionKey), "2.1");
 }
 
-} // namespace
+} // namespace AppUpdaterTests

@@ -28,7 +28,7 @@
 using namespace Foundation;
 using SystemConfiguration::NetworkReachability;
 
-namespace {
+namespace NetworkManagerTests {
 
 // Waits in real time for a condition another thread makes true.
 bool eventually(const std::function<bool()>& condition,
@@ -383,9 +383,9 @@ TEST(BKTimer, FiresEveryIntervalAndASetIntervalCountsFromNow)
     Clock::uninstallManual();
 }
 
-} // namespace
+} // namespace NetworkManagerTests
 
-namespace {
+namespace NetworkManagerTests {
 
 // The whole road: an upload to the per-token host over TLS reaches the demo's service, which
 // reads it as one map of four pairs with its event counted; the accepted file is deleted.
@@ -425,4 +425,4 @@ TEST(BKNetworkManagerDemo, AQueueFileReachesTheServiceUnderThePerTokenHost)
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(path); }));
 }
 
-} // namespace
+} // namespace NetworkManagerTests
