@@ -15,13 +15,15 @@
 
 #include <string>
 
-using namespace BekloftTesting;
+using BekloftTesting::drainSDKQueue;
+using BekloftTesting::logged;
+using BekloftTesting::loggedCount;
+using BekloftTesting::Token;
 using Foundation::Dictionary;
 using Foundation::Value;
 
 namespace {
 
-const std::string Token = "0123456789abcdef0123456789abcdef";
 const std::string TeamTokenWarning =
     std::string(
         "**BEKLOFT WARNING**:\nIt looks like you have used a Team Token. Bekloft SDK 1.2 and higher require "
