@@ -282,7 +282,8 @@ TEST_F(BKURLConnectionOperationTest, SixtyOneSecondsOfSilenceGiveTimedOut)
     EXPECT_FALSE(operation->isFinished()) << "the time-out is 61 seconds, not 60";
     Clock::advance(0.6);
     ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));
-    EXPECT_TRUE(operation->isFinished());
+    // The block is queued before the operation marks itself finished.
+    EXPECT_TRUE(eventually([&] { return operation->isFinished(); }));
     EXPECT_FALSE(operation->isExecuting());
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->domain(), URLErrorDomain);
