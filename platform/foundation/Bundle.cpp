@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace Foundation {
 
@@ -69,8 +70,58 @@ void Bundle::setMainBundlePath(const std::string& path)
     *s_main = std::move(bundle);
 }
 
+namespace {
+
+struct Frameworks {
+    std::mutex mutex;
+    std::map<std::string, std::function<bool()>, std::less<>> loaders;
+};
+
+Frameworks& frameworks()
+{
+    static NoDestructor<Frameworks> s_frameworks;
+    return *s_frameworks;
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+void Bundle::registerFramework(const std::string& path, std::function<bool()> loader)
+{
+    std::lock_guard lock(frameworks().mutex);
+    frameworks().loaders[withoutTrailingSlash(path)] = std::move(loader);
+}
+
+void Bundle::unregisterFramework(const std::string& path)
+{
+    std::lock_guard lock(frameworks().mutex);
+    frameworks().loaders.erase(withoutTrailingSlash(path));
+}
+
+bool Bundle::load()
+{
+    if (!m_loaded && m_loader)
+        m_loaded = m_loader();
+    return m_loaded;
+}
+
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path)
 {
+    {
+        std::lock_guard lock(frameworks().mutex);
+        auto found = frameworks().loaders.find(withoutTrailingSlash(path));
+        if (found != frameworks().loaders.end()) {
+            auto bundle = std::make_shared<Bundle>(path);
+            bundle->m_loader = found->second;
+            return bundle;
+        }
+    }
     std::error_code ec;
     if (!fs::is_directory(path, ec))
         return nullptr;

@@ -13,6 +13,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,8 +29,15 @@ public:
     static std::shared_ptr<Bundle> mainBundle();
     // Makes the folder the main bundle from now on (objects already handed out keep theirs).
     static void setMainBundlePath(const std::string& path);
-    // The bundle at a folder; nullptr when there is no such folder.
+    // The bundle at a folder, or a framework registered under the path; nullptr otherwise.
     static std::shared_ptr<Bundle> bundleWithPath(const std::string& path);
+
+    // The platform's frameworks are no folders here ("/System/Library/Frameworks/X.framework"):
+    // a library that stands in for one registers the framework's path with a loader, which
+    // answers whether the framework's classes can be had (and makes them known by name).
+    // bundleWithPath then answers a bundle for the path, and load() runs the loader.
+    static void registerFramework(const std::string& path, std::function<bool()> loader);
+    static void unregisterFramework(const std::string& path);
 
     // `imagesPath`, when given, is searched after the bundle's own folders.
     explicit Bundle(std::string path, std::string imagesPath = {});
@@ -37,6 +45,11 @@ public:
     Bundle& operator=(const Bundle&) = delete;
 
     const std::string& bundlePath() const { return m_path; }
+
+    // Loads a framework's code: true when a registered framework's loader succeeds; a folder
+    // bundle holds no code and never loads. isLoaded tells whether load() succeeded once.
+    bool load();
+    bool isLoaded() const { return m_loaded; }
     // The bundle keeps its resources in its root folder, as the phone's application bundles do.
     const std::string& resourcePath() const { return m_path; }
     URL bundleURL() const { return URL::fileURLWithPath(m_path, true); }
@@ -77,6 +90,8 @@ private:
 
     std::string m_path;
     std::string m_imagesPath;
+    std::function<bool()> m_loader;
+    bool m_loaded = false;
     Dictionary m_info;
     std::vector<std::string> m_localizations;
     mutable std::mutex m_tablesMutex;

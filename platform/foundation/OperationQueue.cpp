@@ -99,11 +99,14 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation)
                 q->schedule();
         });
     }
+    size_t count;
     {
         std::lock_guard lock(m_mutex);
         refuse();
         m_entries.push_back({operation, m_nextOrder++});
+        count = m_entries.size();
     }
+    notifyCount(count);
     schedule();
 }
 
@@ -203,6 +206,7 @@ void OperationQueue::startOnMain(const std::shared_ptr<Operation>& operation)
 void OperationQueue::operationFinished(const Operation* operation)
 {
     std::shared_ptr<Operation> keep; // released outside the lock
+    size_t count;
     {
         std::lock_guard lock(m_mutex);
         auto it = std::find_if(m_entries.begin(), m_entries.end(),
@@ -213,9 +217,11 @@ void OperationQueue::operationFinished(const Operation* operation)
             --m_running;
         keep = std::move(it->operation);
         m_entries.erase(it);
+        count = m_entries.size();
         if (m_entries.empty())
             m_emptyCv.notify_all();
     }
+    notifyCount(count);
     schedule();
 }
 
@@ -272,6 +278,24 @@ size_t OperationQueue::operationCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_entries.size();
+}
+
+void OperationQueue::setOperationCountObserver(std::function<void(size_t)> observer)
+{
+    std::lock_guard lock(m_observerMutex);
+    m_countObserver =
+        observer ? std::make_shared<const std::function<void(size_t)>>(std::move(observer)) : nullptr;
+}
+
+void OperationQueue::notifyCount(size_t count)
+{
+    std::shared_ptr<const std::function<void(size_t)>> observer;
+    {
+        std::lock_guard lock(m_observerMutex);
+        observer = m_countObserver;
+    }
+    if (observer)
+        (*observer)(count);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished()

@@ -39,6 +39,10 @@ public:
     virtual void cancelAllOperations();
     std::vector<std::shared_ptr<Operation>> operations() const;
     size_t operationCount() const;
+    // The "operationCount" observation: called with the new count after every change (an
+    // operation added or gone), on the thread that made it, outside the queue's lock. An empty
+    // function stops it.
+    void setOperationCountObserver(std::function<void(size_t)> observer);
     void waitUntilAllOperationsAreFinished();
     std::string name() const;
     void setName(std::string name);
@@ -51,6 +55,7 @@ private:
     void startOnMain(const std::shared_ptr<Operation>& operation);
     void operationFinished(const Operation* operation);
     void runOperation(const std::shared_ptr<Operation>& operation);
+    void notifyCount(size_t count);
 
     struct Entry {
         std::shared_ptr<Operation> operation;
@@ -68,6 +73,8 @@ private:
     int m_maxConcurrent = DefaultMaxConcurrentOperationCount;
     bool m_suspended = false;
     std::string m_name;
+    std::mutex m_observerMutex;
+    std::shared_ptr<const std::function<void(size_t)>> m_countObserver;
 };
 
 } // namespace Foundation

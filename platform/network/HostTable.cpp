@@ -68,9 +68,12 @@ bool isLoopback(const std::string& address)
     return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(&*numeric)->sin6_addr);
 }
 
-// Letters, digits, '-', '_' and dots between non-empty labels; never a numeric address.
-bool isHostName(const std::string& name)
+// Letters, digits, '-', '_' and dots between non-empty labels, or "*." before such a name;
+// never a numeric address.
+bool isHostName(std::string name)
 {
+    if (name.starts_with("*."))
+        name.erase(0, 2);
     if (name.empty() || name.size() > 253 || numericAddress(name, 0))
         return false;
     size_t label = 0;
@@ -134,9 +137,17 @@ std::optional<HostTable::Endpoint> HostTable::lookup(std::string_view name, uint
 {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    auto found = t.names.find(key(name));
-    if (found == t.names.end())
-        return std::nullopt;
+    std::string k = key(name);
+    auto found = t.names.find(k);
+    if (found == t.names.end()) {
+        // The wildcard of the name's parent covers one label.
+        size_t dot = k.find('.');
+        if (dot == std::string::npos || dot == 0 || k.starts_with("*."))
+            return std::nullopt;
+        found = t.names.find("*" + k.substr(dot));
+        if (found == t.names.end())
+            return std::nullopt;
+    }
     const Entries& entries = found->second;
     auto entry = entries.find(port);
     if (entry == entries.end())
@@ -153,9 +164,7 @@ std::optional<HostTable::Endpoint> HostTable::lookup(std::string_view name, uint
 
 bool HostTable::contains(std::string_view name)
 {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    return t.names.contains(key(name));
+    return lookup(name, 0).has_value();
 }
 
 std::vector<sockaddr_storage> HostTable::resolve(std::string_view name, uint16_t port, std::string* error)

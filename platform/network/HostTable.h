@@ -13,8 +13,10 @@
 //     ...
 //     HostTable::remove("ads.example");
 //
-// Names compare without regard to ASCII case or a final dot. An entry for the port asked for
-// wins over the name's entry for any port. Adding an entry that is not a host name or not a
+// A name "*.example" stands for every name one label under "example" ("a1b2.example", not
+// "example" itself nor "x.a1b2.example"), as a certificate's wildcard does; an entry for the
+// exact name wins over it. Names compare without regard to ASCII case or a final dot. An entry for the port
+// asked for wins over the name's entry for any port. Adding an entry that is not a host name or not a
 // loopback address raises (the table is only for servers on this machine). Thread-safe.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Orientation.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ inline constexpr const char* DeviceOrientationDidChangeNotification =
     "UIDeviceOrientationDidChangeNotification";
 
 enum class UserInterfaceIdiom : int { Phone = 0, Pad = 1 };
+
+// The platform's values: 0 unknown, 1 unplugged, 2 charging, 3 full.
+enum class DeviceBatteryState : int { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
 
 class Device : public Foundation::Named<Device, "UIDevice"> {
 public:
@@ -50,7 +54,13 @@ public:
     }
     bool isGeneratingDeviceOrientationNotifications() const { return m_generating > 0; }
 
+    // The machine has no battery to watch: the state is unknown until the shell or a test
+    // plugs the device in or out.
+    DeviceBatteryState batteryState() const { return m_batteryState.load(); }
+    void setBatteryState(DeviceBatteryState state) { m_batteryState.store(state); }
+
 private:
+    std::atomic<DeviceBatteryState> m_batteryState{DeviceBatteryState::Unknown};
     DeviceOrientation m_orientation = -1; // not turned yet: the profile's
     int m_generating = 0;
 };

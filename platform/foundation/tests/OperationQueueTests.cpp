@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <thread>
 
 using namespace Foundation;
 
@@ -138,3 +139,34 @@ TEST(OperationQueueTest, MainQueueRunsOnTheMainThreadAndCurrentQueueIsKnown)
 }
 
 } // namespace
+
+TEST(OperationQueueTest, OperationCountObserverHearsEveryAdditionAndEnd)
+{
+    auto queue = OperationQueue::create("counted");
+    queue->setMaxConcurrentOperationCount(1);
+    std::mutex m;
+    std::vector<size_t> counts;
+    queue->setOperationCountObserver([&](size_t count) {
+        std::lock_guard lock(m);
+        counts.push_back(count);
+    });
+    auto first = std::make_shared<ManualOperation>();
+    auto second = std::make_shared<ManualOperation>();
+    queue->addOperation(first);
+    queue->addOperation(second);
+    while (!first->started)
+        std::this_thread::yield();
+    first->complete();
+    while (!second->started)
+        std::this_thread::yield();
+    second->complete();
+    // The last call comes on the finishing thread, after the queue emptied.
+    for (int i = 0; i < 5000; ++i) {
+        std::lock_guard lock(m);
+        if (counts.size() >= 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(m);
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 1, 0}));
+}

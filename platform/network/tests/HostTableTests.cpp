@@ -147,6 +147,8 @@ TEST_F(HostTableTest, AnEntryThatIsNoNameOrNotLoopbackRaises)
         {"peer.invalid", "localhost"},
         {"peer.invalid", "::2"},
         {"peer.invalid", ""},
+        {"*", "127.0.0.1"},
+        {"a.*.invalid", "127.0.0.1"},
     };
     for (const Case& c : cases) {
         EXPECT_THROW(HostTable::add(c.name, {c.address, 80}), Foundation::Exception)
@@ -160,3 +162,26 @@ TEST_F(HostTableTest, AnEntryThatIsNoNameOrNotLoopbackRaises)
 }
 
 } // namespace
+
+// A wildcard entry covers the names one label under it, as a certificate's wildcard does, and
+// an exact entry wins over it.
+TEST_F(HostTableTest, AWildcardCoversOneLabelAndAnExactNameWins)
+{
+    HostTable::add("*.service.invalid", 443, {"127.0.0.1", 1443});
+    HostTable::add("exact.service.invalid", {"127.0.0.2", 0});
+    struct Case {
+        const char* name;
+        std::optional<HostTable::Endpoint> expected;
+    };
+    const Case cases[] = {
+        {"a1b2c3.service.invalid", HostTable::Endpoint{"127.0.0.1", 1443}},
+        {"A1B2C3.Service.Invalid.", HostTable::Endpoint{"127.0.0.1", 1443}},
+        {"exact.service.invalid", HostTable::Endpoint{"127.0.0.2", 443}},
+        {"service.invalid", std::nullopt},
+        {"x.a1b2c3.service.invalid", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostTable::lookup(c.name, 443), c.expected) << c.name;
+    EXPECT_FALSE(HostTable::lookup("a1b2c3.service.invalid", 80));
+    EXPECT_TRUE(HostTable::contains("a1b2c3.service.invalid"));
+}

@@ -1,0 +1,189 @@
+#include "sdk/bekloft/BKLogManager.h"
+
+#include "sdk/bekloft/BKSDK.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr off_t MaxLogSize = 16 * 1024 * 1024;
+constexpr off_t HurryLogSize = 65536;
+constexpr const char* TooLargeNote =
+    "Bekloft: Your log file was larger than 16MB. Bekloft does not support sending log files of this size.";
+
+off_t fileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+} // namespace
+
+std::shared_ptr<BKLogManager> BKLogManager::sharedManager()
+{
+    static Foundation::NoDestructor<std::shared_ptr<BKLogManager>> s_manager(
+        std::make_shared<BKLogManager>());
+    return *s_manager;
+}
+
+BKLogManager::BKLogManager() : m_queue(Dispatch::Queue::createSerial("com.bekloftapp.BKLogManager"))
+{
+    m_remoteLog.uncompressed_file = -1;
+    m_remoteLog.path_set = -1;
+}
+
+BKLogManager::~BKLogManager()
+{
+    bk_remote_log_close(&m_remoteLog);
+}
+
+void BKLogManager::onQueue(const std::function<void()>& block)
+{
+    if (m_queue->isCurrent())
+        block();
+    else
+        m_queue->sync(block);
+}
+
+void BKLogManager::log(const std::string& text)
+{
+    double date = Foundation::Clock::now();
+    auto thread = static_cast<uint64_t>(::syscall(SYS_gettid));
+    m_queue->sync([&] { writeLine(text, date, thread); });
+}
+
+void BKLogManager::logAsync(const std::string& text)
+{
+    double date = Foundation::Clock::now();
+    auto thread = static_cast<uint64_t>(::syscall(SYS_gettid));
+    m_queue->async(
+        [self = self<BKLogManager>(), text, date, thread] { self->writeLine(text, date, thread); });
+}
+
+void BKLogManager::writeLine(const std::string& text, double date, uint64_t threadNumber)
+{
+    if (m_sessionID) {
+        int result = bk_remote_log_write_entry(&m_remoteLog, text, static_cast<int32_t>(std::trunc(date)));
+        if (result != 0)
+            reportFailure(m_remoteFailed, "**** Bekloft: Remote Logging Failed with errno %i", result);
+    }
+    if (m_logToConsole) {
+        if (int result = bk_console_log(text.c_str()); result != 0)
+            reportFailure(m_consoleFailed, "**** Bekloft: Console Logging Failed with errno %i", result);
+    }
+    if (m_logToSTDERR) {
+        if (int result = bk_stderr_log(text.c_str(), date, threadNumber); result != 0)
+            reportFailure(m_stderrFailed, "**** Bekloft: STDERR Logging Failed with errno %i", result);
+    }
+}
+
+void BKLogManager::reportFailure(std::atomic<bool>& reported, const char* format, int code)
+{
+    if (reported.exchange(true))
+        return;
+    logAsync(Foundation::format(format, code));
+}
+
+void BKLogManager::setCurrentSessionID(std::optional<std::string> sessionID)
+{
+    m_queue->async([self = self<BKLogManager>(), sessionID = std::move(sessionID)] {
+        if (self->m_sessionID == sessionID)
+            return;
+        bk_remote_log_close(&self->m_remoteLog);
+        self->m_sessionID = sessionID;
+        if (!sessionID)
+            return;
+        self->m_newSessionIDs.push_back(*sessionID);
+        bk_remote_log_init(&self->m_remoteLog, bk_cache_directory().c_str(), sessionID->c_str());
+        bk_remote_log_open(&self->m_remoteLog);
+    });
+}
+
+void BKLogManager::setLogToConsole(bool enabled)
+{
+    m_queue->async([self = self<BKLogManager>(), enabled] { self->m_logToConsole = enabled; });
+}
+
+void BKLogManager::setLogToSTDERR(bool enabled)
+{
+    m_queue->async([self = self<BKLogManager>(), enabled] { self->m_logToSTDERR = enabled; });
+}
+
+std::string BKLogManager::_pathForSessionID(const std::string& sessionID) const
+{
+    return bk_cache_directory() + "/logs/" + sessionID;
+}
+
+bool BKLogManager::writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten)
+{
+    bool answer = false;
+    onQueue([&] {
+        if (bytesWritten)
+            *bytesWritten = 0;
+        std::string path = _pathForSessionID(sessionID);
+        off_t total = fileSize(path + ".ulog") + fileSize(path + ".zlog");
+        if (total > MaxLogSize) {
+            // The session being written now goes on in the new file, after the note.
+            bool current = m_sessionID == sessionID;
+            bk_remote_log replacement{};
+            bk_remote_log* log = current ? &m_remoteLog : &replacement;
+            bk_remote_log_close(log);
+            ::unlink((path + ".ulog").c_str());
+            ::unlink((path + ".zlog").c_str());
+            bk_remote_log_init(log, bk_cache_directory().c_str(), sessionID.c_str());
+            if (bk_remote_log_open(log) == 0)
+                bk_remote_log_write_entry(log, TooLargeNote,
+                                          static_cast<int32_t>(std::trunc(Foundation::Clock::now())));
+            if (!current)
+                bk_remote_log_close(log);
+        } else if (inAHurry && total > HurryLogSize) {
+            return;
+        }
+        answer =
+            bk_write_log_to_fd(bk_cache_directory().c_str(), sessionID.c_str(), fd, false, bytesWritten) == 0;
+    });
+    return answer;
+}
+
+std::set<std::string> BKLogManager::sessionIDsWithOldLogs()
+{
+    std::set<std::string> result;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(bk_cache_directory() + "/logs", ec)) {
+        std::string name = entry.path().filename().string();
+        if (!name.ends_with("ulog") || name.size() < 5)
+            continue;
+        std::string session = name.substr(0, name.size() - 5);
+        if (bk_file_is_unsent(entry.path().c_str()))
+            result.insert(session);
+        else
+            deleteLogFor(session);
+    }
+    onQueue([&] {
+        for (const auto& id : m_newSessionIDs)
+            result.erase(id);
+    });
+    return result;
+}
+
+void BKLogManager::deleteLogFor(const std::string& sessionID)
+{
+    m_queue->async([self = self<BKLogManager>(), sessionID] { self->internalDeleteLogFor(sessionID); });
+}
+
+void BKLogManager::internalDeleteLogFor(const std::string& sessionID)
+{
+    std::string path = _pathForSessionID(sessionID);
+    ::unlink((path + ".ulog").c_str());
+    ::unlink((path + ".zlog").c_str());
+}

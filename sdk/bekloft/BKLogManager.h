@@ -1,0 +1,65 @@
+// Where every line logged through the SDK goes: the current session's log file (BKRemoteLog.h),
+// the system log, and standard error while a debugger is attached. All work runs on the serial
+// queue "com.bekloftapp.BKLogManager"; log() and writeLogFor() wait for it, the rest does not.
+// log() must never be called from a block on the log queue (it would wait for itself); the
+// manager's own failure reports go through logAsync().
+//
+//     BKLogManager::sharedManager()->setCurrentSessionID("3F2504E0-...");
+//     BKLogManager::sharedManager()->log("Bekloft: Checkpoint Passed - level 2");
+#pragma once
+
+#include "sdk/bekloft/BKRemoteLog.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class BKLogManager : public Foundation::Named<BKLogManager, "BKLogManager"> {
+public:
+    static std::shared_ptr<BKLogManager> sharedManager();
+
+    void log(const std::string& text);
+    void logAsync(const std::string& text);
+    // The same identifier keeps the open file; nothing stops file logging.
+    void setCurrentSessionID(std::optional<std::string> sessionID);
+    void setLogToConsole(bool enabled);
+    void setLogToSTDERR(bool enabled);
+    bool logCheckpoints() const { return m_logCheckpoints.load(); }
+    void setLogCheckpoints(bool enabled) { m_logCheckpoints.store(enabled); }
+
+    // Writes the session's upload form into the descriptor. A log over 16 MiB is replaced first
+    // by one explanatory entry; in a hurry a log whose files exceed 64 KiB is refused.
+    bool writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten);
+    // Sessions with unsent logs on disk from earlier runs (sent ones are deleted on the way).
+    std::set<std::string> sessionIDsWithOldLogs();
+    void deleteLogFor(const std::string& sessionID);
+    void internalDeleteLogFor(const std::string& sessionID);
+    std::string _pathForSessionID(const std::string& sessionID) const;
+
+    BKLogManager();
+    ~BKLogManager() override;
+
+private:
+    void writeLine(const std::string& text, double date, uint64_t threadNumber);
+    void reportFailure(std::atomic<bool>& reported, const char* format, int code);
+    // Runs on the log queue; synchronously unless already on it.
+    void onQueue(const std::function<void()>& block);
+
+    std::shared_ptr<Dispatch::Queue> m_queue;
+    std::optional<std::string> m_sessionID;
+    std::vector<std::string> m_newSessionIDs;
+    bool m_logToConsole = true;
+    bool m_logToSTDERR = true;
+    bk_remote_log m_remoteLog{};
+    std::atomic<bool> m_logCheckpoints{true};
+    std::atomic<bool> m_remoteFailed{false};
+    std::atomic<bool> m_consoleFailed{false};
+    std::atomic<bool> m_stderrFailed{false};
+};
