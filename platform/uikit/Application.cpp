@@ -1,5 +1,7 @@
 #include "platform/uikit/Application.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
@@ -75,6 +77,13 @@ void Application::enterBackground()
     if (m_state == ApplicationState::Background)
         return;
     resignActive();
+    // An application that opts out of running in the background ends instead of entering it.
+    Foundation::Value exits =
+        Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey("UIApplicationExitsOnSuspend");
+    if (exits.isBool() && exits.boolValue()) {
+        terminate();
+        return;
+    }
     m_state = ApplicationState::Background;
     if (auto delegate = this->delegate())
         delegate->applicationDidEnterBackground(*this);

@@ -10,6 +10,8 @@
 //     enterBackground:  willResignActive, didEnterBackground
 //     enterForeground:  willEnterForeground, didBecomeActive
 //     terminate:        willTerminate
+// An application whose bundle says "UIApplicationExitsOnSuspend" (true) ends when it would enter
+// the background: willResignActive, then willTerminate.
 // Main thread only.
 #pragma once
 

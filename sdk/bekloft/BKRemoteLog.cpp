@@ -5,6 +5,7 @@
 #include "sdk/bekloft/detail/BKBigEndian.h"
 
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/system/AsyncSafe.h"
 #include "platform/system/SystemLog.h"
 
 #include <zlib.h>
@@ -39,19 +40,10 @@ bool withExtension(char* buffer, size_t size, const char* path, const char* exte
     return true;
 }
 
+// The crash path writes with it too: the platform's async-signal-safe writer.
 bool writeAll(int fd, const void* bytes, size_t length)
 {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    while (length > 0) {
-        ssize_t n = ::write(fd, p, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+    return async_writen(fd, bytes, length) == static_cast<ssize_t>(length);
 }
 
 bool writeAllAt(int fd, const void* bytes, size_t length, off_t offset)

@@ -3,6 +3,7 @@
 #include "sdk/bekloft/BKMessagePack.h"
 #include "sdk/bekloft/BKSDK.h"
 
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/NoDestructor.h"
 
 #include <filesystem>
@@ -51,19 +52,7 @@ void BKSDKUpgradeManager::_setCurrentSDKUpgradeVersion(int32_t version) const
         Foundation::Value(Foundation::Dictionary{{"version", Foundation::Value(version)}}));
     if (!packed)
         return;
-    // Atomically: a temporary file renamed over the old one.
-    std::string path = versionFilePath();
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return;
-    bool written = std::fwrite(packed->bytes(), 1, packed->length(), file) == packed->length();
-    written = std::fclose(file) == 0 && written;
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temporary, path, ec);
-    else
-        std::filesystem::remove(temporary, ec);
+    Foundation::replaceFile(versionFilePath(), packed->bytes(), packed->length(), 0644);
 }
 
 void BKSDKUpgradeManager::upgradeSDKIfNecessary()

@@ -1,7 +1,9 @@
+#include "platform/foundation/Bundle.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationMain.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
+#include "testing/TestBundle.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
@@ -120,6 +122,22 @@ TEST(Application, LifeCycleTellsTheDelegateThenPostsInThePlatformsOrder)
                            "willTerminate (active)",
                            "UIApplicationWillTerminateNotification",
                        }));
+    EXPECT_TRUE(application->hasTerminated());
+}
+
+TEST(Application, AnApplicationThatExitsOnSuspendEndsInsteadOfEnteringTheBackground)
+{
+    Foundation::Bundle::setMainBundlePath(
+        Testing::TestBundle::make("exits", Foundation::Dictionary{{"UIApplicationExitsOnSuspend", true}}));
+    std::vector<std::string> journal;
+    auto application = Application::sharedApplication();
+    auto delegate = std::make_shared<RecordingApplicationDelegate>();
+    delegate->journal = &journal;
+    application->setDelegate(delegate);
+    application->launch({});
+    journal.clear();
+    application->enterBackground();
+    EXPECT_EQ(journal, (std::vector<std::string>{"willResignActive (active)", "willTerminate (inactive)"}));
     EXPECT_TRUE(application->hasTerminated());
 }
 

@@ -645,6 +645,37 @@ TEST(ShellProgramTest, TheGridScreensSnapshotListsTheShowsTilesWithTheirTitles)
     }
 }
 
+// The beta SDK's update alert on its test screen: the offer's texts and the three buttons; on the
+// phone, turning to landscape hides the message and turning back shows it again.
+TEST(ShellProgramTest, TheBekloftScreenShowsTheUpdateAlertAndThePhoneHidesItsMessageInLandscape)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+    std::string script = shots + "/turn.txt";
+    ASSERT_TRUE(
+        Foundation::Data::fromString("snapshot portrait\nrotate landscape-left\nwait 1\nsnapshot landscape\n"
+                                     "rotate portrait\nwait 1\nsnapshot back\n")
+            .writeToFile(script, true));
+    ShellRun run = runShell({"--home", home, "--port", "0", "--device", "iphone", "--screen", "bekloft",
+                             "--script", script, "--snapshot", shots});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    auto alert = [&](const std::string& shot) {
+        Foundation::Value dump = JSONValue(readFile(shots + "/" + shot + ".json"));
+        const auto& alerts = dump["alerts"].array();
+        return alerts.empty() ? Foundation::Value() : alerts.front();
+    };
+    Foundation::Value portrait = alert("portrait");
+    EXPECT_EQ(portrait["title"].string(), "Kelmora 2.1\nNow Available");
+    EXPECT_THAT(portrait["message"].string(), HasSubstr("Size: 12.4 MB"));
+    std::vector<std::string> buttons;
+    for (const auto& button : portrait["buttons"].array())
+        buttons.push_back(button.string());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Install", "Not Now", "Skip This Build"}));
+    EXPECT_EQ(alert("landscape")["message"].string(), "");
+    EXPECT_EQ(alert("back")["message"].string(), portrait["message"].string());
+    EXPECT_TRUE(pngSize(shots + "/landscape.png"));
+}
+
 TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
 {
     std::string home = Testing::TestEnvironment::makeTempDir("home");
