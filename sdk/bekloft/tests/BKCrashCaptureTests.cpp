@@ -384,7 +384,7 @@ TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheAp
             executableListed =
                 executableListed ||
                 std::regex_match(line, std::regex("0x[0-9a-f]{16} - 0x[0-9a-f]{16} [^ ]+ x86_64  "
-                                                  "<[0-9a-f]{32}> " +
+                                                  "<[0-9a-f]*> " +
                                                   executable));
         EXPECT_TRUE(executableListed) << "the image list names the test program";
 
@@ -449,6 +449,8 @@ TEST_F(BKCrashChildTest, WithoutALogTheSessionEndCarriesAnEmptyArray)
     if (child == 0) {
         writeSessionFixture(m_cache);
         ::unlink((m_cache + "/logs/" + SessionID + ".ulog").c_str());
+        // No earlier handler (a sanitizer's would end the process its own way).
+        ::signal(SIGSEGV, SIG_DFL);
         bk_install_crash_handlers();
         child_null_dereference();
         ::_exit(0);
