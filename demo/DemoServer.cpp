@@ -146,6 +146,7 @@ struct DemoServer::Impl {
 
     Analytics::Collector zorvel;
     Performance::Collector drovane;
+    Beta::Service bekloft;
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -465,12 +466,19 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
-    for (const std::string& name : options.hostNames)
+    std::vector<std::string> checked = options.hostNames;
+    checked.push_back(options.bekloftHost.empty() ? "localhost" : options.bekloftHost);
+    for (const std::string& name : checked)
         if (name.empty() ||
             name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=
                 std::string::npos)
             return fail("\"" + name + "\" is no host name");
-    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure, options.hostNames);
+    std::vector<std::string> hostNames = options.hostNames;
+    if (!options.bekloftHost.empty()) {
+        hostNames.push_back(options.bekloftHost);
+        hostNames.push_back("*." + options.bekloftHost);
+    }
+    std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure, hostNames);
     if (!certificates)
         return fail(failure);
 
@@ -529,6 +537,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.zorvel.registerRoutes(*d.secure);
     d.drovane.registerRoutes(*d.plain, false);
     d.drovane.registerRoutes(*d.secure, true);
+    d.bekloft.registerRoutes(*d.plain);
+    d.bekloft.registerRoutes(*d.secure);
     d.plainThread = std::thread([server = d.plain.get()] { server->listen_after_bind(); });
     d.secureThread = std::thread([server = d.secure.get()] { server->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -537,7 +547,7 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!(d.plain->is_running() && d.secure->is_running()))
         return fail("the listeners did not start");
     try {
-        for (const std::string& name : options.hostNames) {
+        for (const std::string& name : hostNames) {
             d.mappedNames.push_back(name);
             CFNetwork::HostTable::add(name, 80, {Host, d.port});
             CFNetwork::HostTable::add(name, 443, {Host, d.tlsPort});
@@ -617,6 +627,11 @@ Analytics::Collector& DemoServer::zorvelCollector()
 Performance::Collector& DemoServer::drovaneCollector()
 {
     return m_impl->drovane;
+}
+
+Beta::Service& DemoServer::bekloftService()
+{
+    return m_impl->bekloft;
 }
 
 } // namespace Demo

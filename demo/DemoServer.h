@@ -23,10 +23,11 @@
 // again), so a test can show the application any page there. The generated archives, the CA
 // and the certificates are written into the data folder. Both listeners carry the analytics
 // collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report, and the
-// performance collector (demo/drovane).
+// performance collector (demo/drovane), and the beta-testing service (demo/bekloft).
 #pragma once
 
 #include "demo/Catalogue.h"
+#include "demo/bekloft/Service.h"
 #include "demo/drovane/Collector.h"
 #include "demo/zorvel/Collector.h"
 
@@ -54,6 +55,10 @@ public:
         // each name's port 80 to the plain listener and its port 443 to the TLS one, whose
         // certificate names them too. A name that is no host name fails the start.
         std::vector<std::string> hostNames = {};
+        // The beta-testing service's SDK host: it and every name one label under it (the
+        // per-token hosts) reach both listeners, and the certificate carries "*.<host>". Empty:
+        // the service answers only by address.
+        std::string bekloftHost = Beta::DefaultSDKHost;
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"
@@ -93,6 +98,8 @@ public:
     Analytics::Collector& zorvelCollector();
     // The performance collector ("/mobile/v1/connect" and "/mobile/v1/data" on both listeners).
     Performance::Collector& drovaneCollector();
+    // The beta-testing service ("/quillmark/1.0/..." on both listeners).
+    Beta::Service& bekloftService();
 
 private:
     struct Impl;

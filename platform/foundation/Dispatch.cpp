@@ -53,7 +53,13 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_jobs[priorityIndex(priority)].push_back(std::move(job));
-        if (m_idle == 0 && m_workers < kMaxWorkers) {
+        // A worker woken for an earlier job stays in the idle count until it takes the lock, so
+        // the count alone would let two jobs share one worker; one job may wait for the other.
+        // Every waiting job needs an idle worker of its own, else a new one.
+        size_t waiting = 0;
+        for (const auto& jobs : m_jobs)
+            waiting += jobs.size();
+        if (waiting > size_t(m_idle) && m_workers < kMaxWorkers) {
             ++m_workers;
             std::thread([this] { work(); }).detach();
         } else {

@@ -66,7 +66,8 @@ public:
 
     void startSession(bool manual);
     void endSession(bool manual);
-    void checkpointHit(const std::optional<std::string>& name, const std::optional<Foundation::Dictionary>& parameters);
+    void checkpointHit(const std::optional<std::string>& name,
+                       const std::optional<Foundation::Dictionary>& parameters);
     void respondToFeedbackCustom(const std::optional<std::string>& text);
     void respondTofeedback(const std::string& text, const std::string& feedbackType);
     void recordEvent(const std::string& type);
@@ -89,8 +90,10 @@ public:
     // The path of a file in "session_info"; nothing for a missing name.
     std::optional<std::string> sessionFilePathForFileName(const std::optional<std::string>& name,
                                                           const std::string& extension) const;
-    std::optional<std::string> sequenceNumberPathForSessionID(const std::optional<std::string>& sessionID) const;
-    std::optional<Foundation::Dictionary> savedEndSessionInformationForSessionID(const std::string& sessionID) const;
+    std::optional<std::string>
+    sequenceNumberPathForSessionID(const std::optional<std::string>& sessionID) const;
+    std::optional<Foundation::Dictionary>
+    savedEndSessionInformationForSessionID(const std::string& sessionID) const;
     void deleteSavedEndSessionInformationForSessionID(const std::string& sessionID) const;
     std::set<std::string> sessionIDsWithOldSavedSessionInformation();
     bool shouldSendLogs() const;
@@ -104,7 +107,10 @@ public:
     uint32_t useSeqNumber() { return m_nextSeqNumber++; }
 
     const std::shared_ptr<BKEventManager>& eventManager() const { return m_eventManager; }
-    const std::vector<Foundation::Value>& eventsRecordedOutOfSession() const { return m_eventsRecordedOutOfSession; }
+    const std::vector<Foundation::Value>& eventsRecordedOutOfSession() const
+    {
+        return m_eventsRecordedOutOfSession;
+    }
 
 private:
     static std::string sessionInfoFolder();
@@ -136,7 +142,8 @@ private:
 
 // The path of a "session_info" file under `cachePath`: folder, "/session_info/", name, ".",
 // extension. -1 when it does not fit in `size` bytes (with its terminating zero), else 0.
-int bk_session_info_path(char* buffer, size_t size, const char* cachePath, const char* name, const char* extension);
+int bk_session_info_path(char* buffer, size_t size, const char* cachePath, const char* name,
+                         const char* extension);
 // Creates or truncates the file (mode 0644) and writes the number as int 32.
 bool bk_write_sequence_number(const char* path, int32_t number);
 // Writes one event map header announcing `extraEntries` + 8 pairs and its first eight pairs,

@@ -277,3 +277,26 @@ TEST(DispatchTest, EndOfWorkItemCleanUpRunsOnTheWorkerAfterTheBlock)
     RunLoop::main().runUntil([&] { return thread->isFinished(); });
     EXPECT_FALSE(onOwnThread.load());
 }
+
+// Two blocks submitted back to back while the pool's one worker sits idle: the worker woken for
+// the first has not yet left the idle count when the second arrives, and the second still needs
+// a worker of its own, since the first waits for it. (A process of its own, as CTest runs each
+// test, starts with no worker.)
+TEST(DispatchTest, BlocksSubmittedWhileTheIdleWorkerWakesEachGetAWorker)
+{
+    Dispatch::Semaphore started;
+    Dispatch::Queue::global().async([&] { started.signal(); });
+    ASSERT_TRUE(started.wait(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    Dispatch::Semaphore secondRan;
+    Dispatch::Semaphore firstDone;
+    std::atomic<bool> sawSecond{false};
+    Dispatch::Queue::global().async([&] {
+        sawSecond = secondRan.wait(3);
+        firstDone.signal();
+    });
+    Dispatch::Queue::global().async([&] { secondRan.signal(); });
+    ASSERT_TRUE(firstDone.wait(10));
+    EXPECT_TRUE(sawSecond);
+}

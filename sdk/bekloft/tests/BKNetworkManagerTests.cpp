@@ -1,17 +1,20 @@
 // The upload layer against scripted loopback servers: what each answer does with the uploaded
 // file, the counted pauses (retry and reachability), the 61-second time-out on the manual clock,
 // and the reachability and timer helpers.
+#include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKNetworkManager.h"
 #include "sdk/bekloft/BKReachability.h"
 #include "sdk/bekloft/BKSDK.h"
 #include "sdk/bekloft/BKTimer.h"
 #include "sdk/bekloft/BKURLConnectionOperation.h"
 
+#include "demo/DemoServer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/HostTable.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/NetworkReachability.h"
+#include "platform/network/TrustSettings.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -378,6 +381,48 @@ TEST(BKTimer, FiresEveryIntervalAndASetIntervalCountsFromNow)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(fired.load(), 2);
     Clock::uninstallManual();
+}
+
+} // namespace
+
+namespace {
+
+// The whole road: an upload to the per-token host over TLS reaches the demo's service, which
+// reads it as one map of four pairs with its event counted; the accepted file is deleted.
+TEST(BKNetworkManagerDemo, AQueueFileReachesTheServiceUnderThePerTokenHost)
+{
+    Demo::DemoServer server;
+    std::string error;
+    Demo::DemoServer::Options options;
+    options.shows = 1;
+    auto addresses = server.start(options, &error);
+    ASSERT_TRUE(addresses) << error;
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    bk_set_sdk_host(Demo::Beta::DefaultSDKHost);
+    // Written by hand: a map 32 of 4 pairs, empty info maps, the version, one event.
+    static const char document[] = "\xdf\x00\x00\x00\x04"
+                                   "\xab"
+                                   "bundle_info\x80"
+                                   "\xab"
+                                   "device_info\x80"
+                                   "\xab"
+                                   "sdk_version\xa3"
+                                   "2.0"
+                                   "\xa6"
+                                   "events\xdd\x00\x00\x00\x01\x81\xa4type\xaa"
+                                   "checkpoint";
+    std::string path = Testing::TestEnvironment::makeTempDir("queue") + "/file.msgpack";
+    std::ofstream(path, std::ios::binary) << std::string(document, sizeof document - 1);
+    std::string host = BKCrypto::sha1("token") + "." + Demo::Beta::DefaultSDKHost;
+    auto url = URL::fromString("https://" + host + "/quillmark/1.0/sessions.mpack");
+    auto manager = BKNetworkManager::create();
+    bk_sync_on_sdk_queue([&] { manager->sendFile(path, *url); });
+    ASSERT_TRUE(server.bekloftService().waitForFiles(1, std::chrono::seconds(10)));
+    auto file = server.bekloftService().files().at(0);
+    EXPECT_EQ(file.host.substr(0, file.host.find(':')), host);
+    EXPECT_EQ(file.events.size(), 1u);
+    EXPECT_EQ(file.document.get("sdk_version").stringValue(), "2.0");
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(path); }));
 }
 
 } // namespace

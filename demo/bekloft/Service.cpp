@@ -1,0 +1,366 @@
+#include "demo/bekloft/Service.h"
+
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
+
+#include <httplib.h>
+#include <msgpack.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace Demo::Beta {
+
+namespace {
+
+// Nesting refused beyond this depth, so a hostile body cannot exhaust the stack.
+constexpr int MaxDepth = 64;
+
+std::optional<Foundation::Value> toValue(const msgpack_object& object, int depth)
+{
+    if (depth > MaxDepth)
+        return std::nullopt;
+    switch (object.type) {
+    case MSGPACK_OBJECT_NIL:
+        return Foundation::Value();
+    case MSGPACK_OBJECT_BOOLEAN:
+        return Foundation::Value(bool(object.via.boolean));
+    case MSGPACK_OBJECT_POSITIVE_INTEGER:
+        return Foundation::Value(static_cast<unsigned long long>(object.via.u64));
+    case MSGPACK_OBJECT_NEGATIVE_INTEGER:
+        return Foundation::Value(static_cast<long long>(object.via.i64));
+    case MSGPACK_OBJECT_FLOAT32:
+    case MSGPACK_OBJECT_FLOAT64:
+        return Foundation::Value(object.via.f64);
+    case MSGPACK_OBJECT_STR:
+        return Foundation::Value(std::string(object.via.str.ptr, object.via.str.size));
+    case MSGPACK_OBJECT_BIN:
+        return Foundation::Value(std::string(object.via.bin.ptr, object.via.bin.size));
+    case MSGPACK_OBJECT_ARRAY: {
+        Foundation::Array array;
+        for (uint32_t i = 0; i < object.via.array.size; ++i) {
+            auto item = toValue(object.via.array.ptr[i], depth + 1);
+            if (!item)
+                return std::nullopt;
+            array.push_back(std::move(*item));
+        }
+        return Foundation::Value(std::move(array));
+    }
+    case MSGPACK_OBJECT_MAP: {
+        Foundation::Dictionary dictionary;
+        for (uint32_t i = 0; i < object.via.map.size; ++i) {
+            const auto& pair = object.via.map.ptr[i];
+            if (pair.key.type != MSGPACK_OBJECT_STR)
+                return std::nullopt;
+            auto item = toValue(pair.val, depth + 1);
+            if (!item)
+                return std::nullopt;
+            dictionary.set(std::string(pair.key.via.str.ptr, pair.key.via.str.size), std::move(*item));
+        }
+        return Foundation::Value(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Inflates the zlib streams at the front of the bytes, one after another, until the bytes left do
+// not begin a complete stream (the tail of the log): the inflated bytes and where the tail begins.
+std::pair<std::string, size_t> inflateLeadingStreams(std::string_view bytes)
+{
+    std::string out;
+    size_t offset = 0;
+    while (offset < bytes.size()) {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            break;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
+        stream.avail_in = static_cast<uInt>(bytes.size() - offset);
+        std::string inflated;
+        char buffer[16384];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = inflate(&stream, Z_NO_FLUSH);
+            inflated.append(buffer, sizeof buffer - stream.avail_out);
+            // A log is at most 16 MiB before compression.
+            if (out.size() + inflated.size() > (size_t(32) << 20))
+                status = Z_DATA_ERROR;
+        }
+        size_t left = stream.avail_in;
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END)
+            break;
+        out += inflated;
+        offset = bytes.size() - left;
+    }
+    return {out, offset};
+}
+
+void packString(msgpack_packer* packer, std::string_view text)
+{
+    msgpack_pack_str(packer, text.size());
+    msgpack_pack_str_body(packer, text.data(), text.size());
+}
+
+void packValue(msgpack_packer* packer, const Foundation::Value& value)
+{
+    if (value.isString())
+        packString(packer, value.stringValue());
+    else if (value.isBool())
+        msgpack_pack_int32(packer, value.boolValue() ? 1 : 0);
+    else if (value.isNumber())
+        msgpack_pack_int64(packer, value.integerValue());
+    else
+        msgpack_pack_nil(packer);
+}
+
+std::string hostLabel(const std::string& host)
+{
+    return host.empty() ? "(no host)" : host.substr(0, host.find(':'));
+}
+
+} // namespace
+
+std::optional<Foundation::Value> decodeDocument(std::string_view bytes)
+{
+    msgpack_unpacked result;
+    msgpack_unpacked_init(&result);
+    size_t offset = 0;
+    auto status = msgpack_unpack_next(&result, bytes.data(), bytes.size(), &offset);
+    std::optional<Foundation::Value> value;
+    if (status == MSGPACK_UNPACK_SUCCESS && offset == bytes.size())
+        value = toValue(result.data, 0);
+    msgpack_unpacked_destroy(&result);
+    return value;
+}
+
+std::optional<Foundation::Array> unpackSessionLog(std::string_view raw)
+{
+    // The .ulog header (dd and the count of every entry), the .zlog streams, then the tail.
+    if (raw.size() < 5 || static_cast<uint8_t>(raw[0]) != 0xdd)
+        return std::nullopt;
+    std::string_view header = raw.substr(0, 5);
+    std::string_view rest = raw.substr(5);
+    auto [inflated, tail] = inflateLeadingStreams(rest);
+    std::string joined = std::string(header) + inflated + std::string(rest.substr(tail));
+    if (auto value = decodeDocument(joined); value && value->isArray())
+        return value->array();
+    return std::nullopt;
+}
+
+void Service::registerRoutes(httplib::Server& server)
+{
+    server.Post("/quillmark/1.0/tokens.mpack",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    Answer answer = receiveHandshake(request.body, request.get_header_value("Host"));
+                    Foundation::log("%s", answer.logLine);
+                    response.status = answer.status;
+                    response.set_content(answer.body, "application/x-msgpack");
+                });
+    server.Post("/quillmark/1.0/sessions.mpack",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    Answer answer = receiveQueueFile(request.body, request.get_header_value("Host"));
+                    Foundation::log("%s", answer.logLine);
+                    response.status = answer.status;
+                    response.set_content(answer.body, "text/plain");
+                });
+    server.Post("/_demo/bekloft/offer", [this](const httplib::Request& request, httplib::Response& response) {
+        if (Foundation::trim(request.body).empty()) {
+            setUpdateOffer(std::nullopt);
+            return;
+        }
+        auto offer = Foundation::JSONSerialization::JSONObjectWithData(
+            Foundation::Data::fromString(request.body), 0, nullptr);
+        if (!offer || !offer->isDictionary()) {
+            response.status = 400;
+            return;
+        }
+        setUpdateOffer(offer->dictionary());
+    });
+    server.Post("/_demo/bekloft/valid", [this](const httplib::Request& request, httplib::Response&) {
+        setTokenValid(Foundation::trim(request.body) != "0");
+    });
+    server.Post("/_demo/bekloft/status",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    std::string text = Foundation::trim(request.body);
+                    int status = text.empty() ? 200 : std::atoi(text.c_str());
+                    if (status < 100 || status > 599) {
+                        response.status = 400;
+                        return;
+                    }
+                    setUploadStatus(status);
+                });
+}
+
+Service::Answer Service::receiveHandshake(std::string_view body, const std::string& host)
+{
+    auto document = decodeDocument(body);
+    bool readable = document && document->isDictionary() &&
+                    document->dictionary().get("device_info").isDictionary() &&
+                    document->dictionary().get("bundle_info").isDictionary() &&
+                    document->dictionary().get("application_token").isString();
+    std::lock_guard lock(m_mutex);
+    if (!readable) {
+        ++m_refused;
+        m_changed.notify_all();
+        return {400,
+                {},
+                "bekloft: refused handshake from " + hostLabel(host) + " (" + std::to_string(body.size()) +
+                    " bytes, not a map with device_info, bundle_info and application_token)"};
+    }
+    const Foundation::Dictionary& map = document->dictionary();
+    if (m_handshakes.size() >= MaxKept)
+        m_handshakes.erase(m_handshakes.begin());
+    m_handshakes.push_back({host, map});
+    m_changed.notify_all();
+
+    msgpack_sbuffer buffer;
+    msgpack_sbuffer_init(&buffer);
+    msgpack_packer packer;
+    msgpack_packer_init(&packer, &buffer, msgpack_sbuffer_write);
+    size_t pairs = 5 + (m_offer ? m_offer->size() : 0);
+    msgpack_pack_map(&packer, pairs);
+    for (const char* key : {"valid", "send_logs", "send_crashes", "send_checkpoints"}) {
+        packString(&packer, key);
+        msgpack_pack_int32(&packer, m_valid ? 1 : 0);
+    }
+    packString(&packer, "session_keep_alive_timeout");
+    msgpack_pack_int32(&packer, 30);
+    if (m_offer) {
+        for (const auto& [key, value] : *m_offer) {
+            packString(&packer, key);
+            packValue(&packer, value);
+        }
+    }
+    std::string reply(buffer.data, buffer.size);
+    msgpack_sbuffer_destroy(&buffer);
+    std::string line = "bekloft: handshake from " + hostLabel(host) + " token " +
+                       map.get("application_token").stringValue() + " app \"" +
+                       map.get("bundle_info").dictionary().get("app_name").stringValue() + "\" device " +
+                       map.get("device_info").dictionary().get("device_model").stringValue() +
+                       (m_valid ? ", valid" : ", token refused") +
+                       (m_offer ? ", offering " + m_offer->get("version").stringValue() : std::string());
+    return {200, reply, line};
+}
+
+Service::Answer Service::receiveQueueFile(std::string_view body, const std::string& host)
+{
+    auto document = decodeDocument(body);
+    std::string reason;
+    QueueFile file{host, std::string(body), {}, {}, {}, {}};
+    if (!document || !document->isDictionary()) {
+        reason = "not one map with its events counted";
+    } else if (document->dictionary().size() != 4) {
+        reason = "a map of " + std::to_string(document->dictionary().size()) + " pairs, not 4";
+    } else {
+        file.document = document->dictionary();
+        for (const char* key : {"bundle_info", "device_info", "sdk_version"})
+            if (!file.document.contains(key))
+                reason = std::string("no \"") + key + "\"";
+        for (const auto& [key, value] : file.document) {
+            if (key != "bundle_info" && key != "device_info" && key != "sdk_version") {
+                file.queueKey = key;
+                if (value.isArray())
+                    file.events = value.array();
+                else
+                    reason = "\"" + key + "\" is no array";
+            }
+        }
+        if (reason.empty() && file.queueKey.empty())
+            reason = "no queue key";
+    }
+    size_t logEntries = 0;
+    if (reason.empty()) {
+        for (const auto& event : file.events) {
+            Foundation::Array entries;
+            if (event.isDictionary() && event.dictionary().get("log").isString()) {
+                auto unpacked = unpackSessionLog(event.dictionary().get("log").stringValue());
+                if (!unpacked)
+                    reason = "an event's log does not unpack";
+                else
+                    entries = *unpacked;
+            }
+            logEntries += entries.size();
+            file.logs.push_back(std::move(entries));
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    if (!reason.empty()) {
+        ++m_refused;
+        m_changed.notify_all();
+        return {400,
+                {},
+                "bekloft: refused upload from " + hostLabel(host) + " (" + std::to_string(body.size()) +
+                    " bytes): " + reason};
+    }
+    std::string types;
+    for (const auto& event : file.events) {
+        if (!types.empty())
+            types += ",";
+        types += event.isDictionary() ? event.dictionary().get("type").stringValue() : "?";
+    }
+    std::string line = "bekloft: upload from " + hostLabel(host) + " \"" + file.queueKey + "\" with " +
+                       std::to_string(file.events.size()) + " events [" + types + "]" +
+                       (logEntries ? ", " + std::to_string(logEntries) + " log entries" : std::string()) +
+                       ", " + file.document.get("sdk_version").stringValue();
+    if (m_files.size() >= MaxKept)
+        m_files.erase(m_files.begin());
+    m_files.push_back(std::move(file));
+    m_changed.notify_all();
+    return {m_uploadStatus,
+            {},
+            line + (m_uploadStatus != 200 ? " answered " + std::to_string(m_uploadStatus) : "")};
+}
+
+void Service::setUpdateOffer(std::optional<Foundation::Dictionary> offer)
+{
+    std::lock_guard lock(m_mutex);
+    m_offer = std::move(offer);
+}
+
+void Service::setTokenValid(bool valid)
+{
+    std::lock_guard lock(m_mutex);
+    m_valid = valid;
+}
+
+void Service::setUploadStatus(int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_uploadStatus = status;
+}
+
+std::vector<Handshake> Service::handshakes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handshakes;
+}
+
+std::vector<QueueFile> Service::files() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_files;
+}
+
+size_t Service::refusedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+bool Service::waitForHandshakes(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_handshakes.size() >= count; });
+}
+
+bool Service::waitForFiles(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_files.size() >= count; });
+}
+
+} // namespace Demo::Beta

@@ -1,0 +1,182 @@
+// The demo's beta-testing service as the SDK meets it: documents written with msgpack-c's packer
+// (the service's own reader is msgpack-c too, so what it accepts is the format, not our writer),
+// and a session log whose compressed streams and tail join into its entries.
+#include "demo/bekloft/Service.h"
+
+#include <gtest/gtest.h>
+#include <msgpack.h>
+#include <zlib.h>
+
+#include <functional>
+
+namespace {
+
+using Packer = std::function<void(msgpack_packer*)>;
+
+std::string pack(const Packer& write)
+{
+    msgpack_sbuffer buffer;
+    msgpack_sbuffer_init(&buffer);
+    msgpack_packer packer;
+    msgpack_packer_init(&packer, &buffer, msgpack_sbuffer_write);
+    write(&packer);
+    std::string out(buffer.data, buffer.size);
+    msgpack_sbuffer_destroy(&buffer);
+    return out;
+}
+
+void str(msgpack_packer* p, const std::string& text)
+{
+    msgpack_pack_str(p, text.size());
+    msgpack_pack_str_body(p, text.data(), text.size());
+}
+
+void smallMap(msgpack_packer* p, const char* key, const char* value)
+{
+    msgpack_pack_map(p, 1);
+    str(p, key);
+    str(p, value);
+}
+
+// A queue file: the three pairs of the start data and the queue key with `events` events (the
+// array announcing `announced`).
+std::string queueFile(int pairs, uint32_t announced, int events, const std::string& log = {})
+{
+    return pack([&](msgpack_packer* p) {
+        msgpack_pack_map(p, pairs);
+        str(p, "bundle_info");
+        smallMap(p, "app_name", "Kelmora");
+        str(p, "device_info");
+        smallMap(p, "device_model", "iPad2,1");
+        if (pairs >= 3) {
+            str(p, "sdk_version");
+            str(p, "__libBekloft_v2.0.2_" + std::string(40, 'a') + "__");
+        }
+        if (pairs >= 4) {
+            str(p, "events");
+            msgpack_pack_array(p, announced);
+            for (int i = 0; i < events; ++i) {
+                msgpack_pack_map(p, log.empty() ? 1 : 2);
+                str(p, "type");
+                str(p, i == 0 && !log.empty() ? "session_end" : "checkpoint");
+                if (!log.empty()) {
+                    str(p, "log");
+                    str(p, log);
+                }
+            }
+        }
+    });
+}
+
+std::string entry(const std::string& text)
+{
+    return pack([&](msgpack_packer* p) {
+        msgpack_pack_map(p, 2);
+        str(p, "Time");
+        msgpack_pack_int32(p, 1700000000);
+        str(p, "Message");
+        str(p, text);
+    });
+}
+
+std::string deflated(const std::string& bytes)
+{
+    uLongf length = compressBound(bytes.size());
+    std::string out(length, 0);
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &length,
+                       reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
+              Z_OK);
+    out.resize(length);
+    return out;
+}
+
+TEST(BekloftService, AQueueFileIsOneMapOfFourPairsWithItsEventsCounted)
+{
+    Demo::Beta::Service service;
+    struct Case {
+        std::string body;
+        bool kept;
+    };
+    const Case cases[] = {
+        {queueFile(4, 2, 2), true},
+        {queueFile(4, 0, 0), true},
+        {queueFile(4, 3, 2), false}, // announces more events than it holds
+        {queueFile(4, 1, 2), false}, // bytes left after the document
+        {queueFile(3, 0, 0), false},
+        {"\x91\xa1x", false},
+        {"", false},
+    };
+    size_t kept = 0;
+    for (const Case& c : cases) {
+        auto answer = service.receiveQueueFile(c.body, "h.sdk.example");
+        EXPECT_EQ(answer.status, c.kept ? 200 : 400) << answer.logLine;
+        EXPECT_EQ(answer.logLine.rfind("bekloft: ", 0), 0u) << answer.logLine;
+        kept += c.kept;
+    }
+    auto files = service.files();
+    ASSERT_EQ(files.size(), kept);
+    EXPECT_EQ(files[0].queueKey, "events");
+    EXPECT_EQ(files[0].events.size(), 2u);
+    EXPECT_EQ(service.refusedCount(), 5u);
+    service.setUploadStatus(503);
+    EXPECT_EQ(service.receiveQueueFile(queueFile(4, 1, 1), "h").status, 503);
+}
+
+TEST(BekloftService, TheLogOfAnEventUnpacksIntoItsEntries)
+{
+    // Three entries: the first two and the head of the third compressed (two streams), the rest of
+    // the third in the tail, under a header counting all three.
+    std::string entries = entry("one") + entry("two") + entry(std::string(40, 'z'));
+    size_t cut = entry("one").size() + entry("two").size() + 7;
+    std::string compressed = deflated(entries.substr(0, 10)) + deflated(entries.substr(10, cut - 10));
+    std::string log = std::string("\xdd\x00\x00\x00\x03", 5) + compressed + entries.substr(cut);
+
+    auto unpacked = Demo::Beta::unpackSessionLog(log);
+    ASSERT_TRUE(unpacked);
+    ASSERT_EQ(unpacked->size(), 3u);
+    EXPECT_EQ(unpacked->at(1).dictionary().get("Message").stringValue(), "two");
+
+    Demo::Beta::Service service;
+    auto answer = service.receiveQueueFile(queueFile(4, 1, 1, log), "h");
+    EXPECT_EQ(answer.status, 200) << answer.logLine;
+    EXPECT_NE(answer.logLine.find("3 log entries"), std::string::npos) << answer.logLine;
+    EXPECT_EQ(service.files().at(0).logs.at(0).size(), 3u);
+
+    std::string broken = log.substr(0, 5) + compressed.substr(0, compressed.size() - 3);
+    EXPECT_FALSE(Demo::Beta::unpackSessionLog(broken));
+    EXPECT_EQ(service.receiveQueueFile(queueFile(4, 1, 1, broken), "h").status, 400);
+}
+
+TEST(BekloftService, TheHandshakeIsAnsweredWithPermissionsAndTheOffer)
+{
+    Demo::Beta::Service service;
+    std::string handshake = pack([](msgpack_packer* p) {
+        msgpack_pack_map(p, 3);
+        str(p, "device_info");
+        smallMap(p, "device_model", "iPad2,1");
+        str(p, "bundle_info");
+        smallMap(p, "app_name", "Kelmora");
+        str(p, "application_token");
+        str(p, "tok");
+    });
+    auto answer = service.receiveHandshake(handshake, "abc.sdk.example");
+    ASSERT_EQ(answer.status, 200);
+    auto reply = Demo::Beta::decodeDocument(answer.body);
+    ASSERT_TRUE(reply && reply->isDictionary());
+    EXPECT_EQ(reply->dictionary().get("valid").integerValue(), 1);
+    EXPECT_EQ(reply->dictionary().get("session_keep_alive_timeout").integerValue(), 30);
+    EXPECT_FALSE(reply->dictionary().contains("version"));
+
+    service.setUpdateOffer(Foundation::Dictionary{{"version", "2.0"}, {"plist_url", "itms-services://x"}});
+    service.setTokenValid(false);
+    reply = Demo::Beta::decodeDocument(service.receiveHandshake(handshake, "abc.sdk.example").body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->dictionary().get("valid").integerValue(), 0);
+    EXPECT_EQ(reply->dictionary().get("version").stringValue(), "2.0");
+    EXPECT_EQ(service.handshakes().size(), 2u);
+    EXPECT_EQ(service.handshakes().at(0).document.get("application_token").stringValue(), "tok");
+
+    EXPECT_EQ(service.receiveHandshake(queueFile(4, 0, 0), "h").status, 400) << "no token";
+}
+
+} // namespace
