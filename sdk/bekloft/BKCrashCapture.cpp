@@ -2,7 +2,7 @@
 
 #include "sdk/bekloft/BKCrashUpload.h"
 #include "sdk/bekloft/BKEventManager.h"
-#include "sdk/bekloft/BKLogManager.h"
+#include "sdk/bekloft/BKLogFormat.h"
 #include "sdk/bekloft/BKMsgPackFD.h"
 #include "sdk/bekloft/BKRemoteLog.h"
 #include "sdk/bekloft/BKSDK.h"
@@ -192,9 +192,9 @@ void bk_install_crash_handlers()
 {
     const std::string& cachePath = bk_cache_directory();
     if (cachePath.size() + 50 >= BKCrashPathSize) {
-        BKLogManager::sharedManager()->log("**** Bekloft Error: Could not install crash handlers because "
-                                           "cache path is too long.\n\ncachePath = \"" +
-                                           cachePath + "\"");
+        BKLogFormat("**** Bekloft Error: Could not install crash handlers because cache path is too long.\n\n"
+                    "cachePath = \"%@\"",
+                    cachePath);
         return;
     }
     async_strlcpy(s_cachePath, cachePath.c_str(), sizeof s_cachePath);
@@ -234,7 +234,7 @@ void bk_install_crash_handlers()
     }
     ::sigaction(SIGTRAP, &action, nullptr);
 
-    BKLogManager::sharedManager()->log("Bekloft: Crash Handlers are installed");
+    BKLogFormat("Bekloft: Crash Handlers are installed");
 }
 
 void bk_reset_crash_handlers()

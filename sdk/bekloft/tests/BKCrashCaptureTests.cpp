@@ -81,7 +81,7 @@ TEST(BKCrashLinesTest, ImageLinesCarrySixtyFourBitRangesProcessorAndBuildId)
     EXPECT_STREQ(bk_processor_name(7, 3), "");
 }
 
-namespace {
+namespace BKCrashCaptureTesting {
 
 // ---- the child's side -----------------------------------------------------------------------
 
@@ -313,8 +313,6 @@ protected:
     std::string m_cache;
 };
 
-} // namespace
-
 TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheApplicationOnce)
 {
     const CrashCase cases[] = {
@@ -462,3 +460,5 @@ TEST_F(BKCrashChildTest, WithoutALogTheSessionEndCarriesAnEmptyArray)
     EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\xa3log\x90", 5));
     EXPECT_TRUE(BekloftTesting::decodeWithMsgpackC(bytes));
 }
+
+} // namespace BKCrashCaptureTesting

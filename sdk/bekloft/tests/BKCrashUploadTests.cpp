@@ -34,7 +34,7 @@
 
 using BekloftTesting::fileBytes;
 
-namespace {
+namespace BKCrashUploadTesting {
 
 constexpr const char* Token = "0123456789abcdef0123456789abcdef";
 constexpr const char* SDKHost = "sdk.beta.test";
@@ -174,8 +174,6 @@ protected:
     std::string m_cache;
 };
 
-} // namespace
-
 TEST_F(BKCrashUploadTest, TheTokenDigestIsKeptAsOneRaw)
 {
     bk_prepare_crash_upload_now(std::string(Token));
@@ -281,14 +279,10 @@ TEST(BKReplyScannerTest, OnlyAnExact200OkStatusLineIsAcceptedAndTheHeaderBlockEn
     }
 }
 
-namespace {
-
 extern "C" __attribute__((noinline)) void upload_child_crash()
 {
     asm volatile("movl $1, 0" ::: "memory");
 }
-
-} // namespace
 
 TEST_F(BKCrashUploadTest, ACrashSendsItsFileAndOnlyA200OkMarksItSent)
 {
@@ -363,3 +357,5 @@ TEST_F(BKCrashUploadTest, AtTheNextLaunchAnUnsentFileIsHandedOnAndASentOneIsDele
     EXPECT_EQ(fileBytes(handed[0]), bytes);
     EXPECT_FALSE(files.fileExistsAtPath(crashFile));
 }
+
+} // namespace BKCrashUploadTesting

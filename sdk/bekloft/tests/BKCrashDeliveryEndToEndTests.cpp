@@ -1,0 +1,128 @@
+// A crash and the next launch against the demo's beta-testing service: a child process takes off,
+// starts its session and crashes; its crash file stays unsent (the crash-time upload is off by
+// default), and the next take-off (this process) uploads it over https, where the service
+// decodes it, and deletes it; a crash file marked sent is only deleted.
+#include "sdk/bekloft/BKCrashUpload.h"
+#include "sdk/bekloft/BKRemoteLog.h"
+#include "sdk/bekloft/Bekloft.h"
+#include "sdk/bekloft/tests/BekloftTestSupport.h"
+
+#include "demo/DemoServer.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/network/TrustSettings.h"
+#include "platform/uikit/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace BKCrashDeliveryTesting {
+
+const std::string DeliveryToken = "fedcba9876543210fedcba9876543210";
+
+extern "C" __attribute__((noinline)) void delivery_child_crash()
+{
+    asm volatile("movl $1, 0" ::: "memory");
+}
+
+// The child: takes off, waits until its session's files are on disk, then crashes.
+[[noreturn]] void crashAfterTakingOff(const std::string& cache)
+{
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::signal(SIGSEGV, SIG_DFL);
+    UIKit::Application::sharedApplication()->launch();
+    Bekloft::takeOff(DeliveryToken);
+    auto& files = Foundation::FileManager::defaultManager();
+    for (int i = 0; i < 200; ++i) {
+        BekloftTesting::drainSDKQueue();
+        if (files.fileExistsAtPath(cache + "/BKEventManager/start network data.msgpack") &&
+            files.fileExistsAtPath(cache + "/session_info/last_session_id.mpack"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    delivery_child_crash();
+    ::_exit(0);
+}
+
+TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItAndDeletesASentOne)
+{
+    Demo::DemoServer server;
+    Demo::DemoServer::Options options;
+    options.shows = 2;
+    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+    std::string error;
+    auto addresses = server.start(options, &error);
+    ASSERT_TRUE(addresses) << error;
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    const std::string cache = bk_cache_directory();
+    auto& files = Foundation::FileManager::defaultManager();
+
+    pid_t child = ::fork();
+    if (child == 0)
+        crashAfterTakingOff(cache);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string crashFile = cache + "/backtrace.mpack";
+    std::string crashBytes = BekloftTesting::fileBytes(crashFile);
+    ASSERT_FALSE(crashBytes.empty());
+    ASSERT_TRUE(bk_file_is_unsent(crashFile.c_str()));
+
+    // A file an earlier crash-time send delivered.
+    std::string sentFile = cache + "/old_crashes/00000000-0000-4000-8000-000000000001.crash.mpack";
+    files.createDirectoryAtPath(cache + "/old_crashes", true);
+    ASSERT_TRUE(files.copyItemAtPath(crashFile, sentFile));
+    bk_mark_file_sent(sentFile.c_str());
+
+    UIKit::Application::sharedApplication()->launch();
+    Bekloft::takeOff(DeliveryToken);
+
+    auto crashUpload = [&]() -> std::optional<Demo::Beta::QueueFile> {
+        for (const auto& file : server.bekloftService().files())
+            if (!file.events.empty() && file.events[0]["type"] == Foundation::Value("crash"))
+                return file;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return crashUpload().has_value(); },
+                                                     std::chrono::seconds(20)));
+    auto upload = *crashUpload();
+    EXPECT_EQ(upload.bytes, crashBytes) << "the file goes out as the crash wrote it";
+    EXPECT_EQ(upload.document.size(), 4u);
+    ASSERT_EQ(upload.events.size(), 2u);
+    EXPECT_EQ(upload.events[0]["crashtype"], Foundation::Value("signal"));
+    EXPECT_EQ(upload.events[0]["signal"], Foundation::Value("SIGSEGV"));
+    EXPECT_EQ(upload.events[1]["type"], Foundation::Value("session_end"));
+    EXPECT_EQ(upload.events[1]["sequence_number"].intValue(),
+              upload.events[0]["sequence_number"].intValue() + 1);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] {
+            return files.contentsOfDirectoryAtPath(cache + "/old_crashes")
+                .value_or(std::vector<std::string>{"?"})
+                .empty();
+        },
+        std::chrono::seconds(20)))
+        << "the delivered file and the sent one are deleted";
+    EXPECT_FALSE(files.fileExistsAtPath(crashFile));
+    size_t crashUploads = 0;
+    for (const auto& file : server.bekloftService().files())
+        crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");
+    EXPECT_EQ(crashUploads, 1u) << "the sent file is not uploaded again";
+
+    BekloftTesting::drainSDKQueue();
+    server.stop();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+} // namespace BKCrashDeliveryTesting
