@@ -39,7 +39,7 @@ struct EventManagerRegistry {
     bool startDataReady = false;
 };
 
-EventManagerRegistry& registry()
+EventManagerRegistry& eventManagerRegistry()
 {
     static Foundation::NoDestructor<EventManagerRegistry> s_registry;
     return *s_registry;
@@ -47,11 +47,11 @@ EventManagerRegistry& registry()
 
 std::vector<BKEventManager*> liveManagers()
 {
-    std::lock_guard lock(registry().mutex);
-    return {registry().managers.begin(), registry().managers.end()};
+    std::lock_guard lock(eventManagerRegistry().mutex);
+    return {eventManagerRegistry().managers.begin(), eventManagerRegistry().managers.end()};
 }
 
-bool writeWhole(int fd, const void* bytes, size_t length)
+bool writeWholeToQueue(int fd, const void* bytes, size_t length)
 {
     return fd >= 0 && async_writen(fd, bytes, length) == ssize_t(length);
 }
@@ -78,8 +78,8 @@ std::string BKEventManager::startDataPath()
 void BKEventManager::_ensureNetworkStartDataIsSetup()
 {
     {
-        std::lock_guard lock(registry().mutex);
-        if (registry().startDataReady)
+        std::lock_guard lock(eventManagerRegistry().mutex);
+        if (eventManagerRegistry().startDataReady)
             return;
     }
     auto& files = Foundation::FileManager::defaultManager();
@@ -98,15 +98,15 @@ void BKEventManager::_ensureNetworkStartDataIsSetup()
     appendPair("sdk_version", Foundation::Value(sdkVersion()));
     if (!data.writeToFile(startDataPath(), true))
         return;
-    std::lock_guard lock(registry().mutex);
-    registry().startDataReady = true;
+    std::lock_guard lock(eventManagerRegistry().mutex);
+    eventManagerRegistry().startDataReady = true;
 }
 
 void BKEventManager::bustCachedNetworkStartData()
 {
     {
-        std::lock_guard lock(registry().mutex);
-        registry().startDataReady = false;
+        std::lock_guard lock(eventManagerRegistry().mutex);
+        eventManagerRegistry().startDataReady = false;
     }
     for (BKEventManager* manager : liveManagers())
         manager->_endCurrentEventQueue();
@@ -137,15 +137,15 @@ BKEventManager::BKEventManager(std::string queueKey, std::optional<Foundation::U
     if (files.fileExistsAtPath(temp))
         files.removeItemAtPath(temp);
     m_oldQueuePaths = _getOldQueuePaths();
-    std::lock_guard lock(registry().mutex);
-    registry().managers.insert(this);
+    std::lock_guard lock(eventManagerRegistry().mutex);
+    eventManagerRegistry().managers.insert(this);
 }
 
 BKEventManager::~BKEventManager()
 {
     {
-        std::lock_guard lock(registry().mutex);
-        registry().managers.erase(this);
+        std::lock_guard lock(eventManagerRegistry().mutex);
+        eventManagerRegistry().managers.erase(this);
     }
     closeQueue();
 }
@@ -199,14 +199,14 @@ void BKEventManager::_createNewQueueAtPath(const std::string& path, uint32_t ite
         return;
     off_t end = ::lseek(fd, 0, SEEK_END);
     auto key = BKMessagePack::pack(Foundation::Value(m_queueKey));
-    if (end < 0 || !key || !writeWhole(fd, key->bytes(), key->length())) {
+    if (end < 0 || !key || !writeWholeToQueue(fd, key->bytes(), key->length())) {
         ::close(fd);
         return;
     }
     m_queueCount = itemCount;
     m_queueCountOffset = uint64_t(end) + key->length();
     auto header = BKMessagePack::packArrayHeaderOnly(itemCount);
-    if (!writeWhole(fd, header->bytes(), header->length())) {
+    if (!writeWholeToQueue(fd, header->bytes(), header->length())) {
         ::close(fd);
         return;
     }
@@ -227,7 +227,7 @@ void BKEventManager::_ensureEventQueueIsSetup()
 bool BKEventManager::appendPacked(const Foundation::Value& value)
 {
     auto packed = BKMessagePack::pack(value);
-    return packed && writeWhole(m_queue, packed->bytes(), packed->length());
+    return packed && writeWholeToQueue(m_queue, packed->bytes(), packed->length());
 }
 
 void BKEventManager::enqueueObject(const Foundation::Value& event)
@@ -275,7 +275,7 @@ bool BKEventManager::enqueueDictionary(const Foundation::Dictionary& dictionary,
     if (m_queue >= 0) {
         bk_msgpack_buffer head;
         bool packed = bk_msgpack_pack_map32_header(&head, uint32_t(dictionary.size() + 1));
-        written = packed && writeWhole(m_queue, head.bytes.data(), head.bytes.size());
+        written = packed && writeWholeToQueue(m_queue, head.bytes.data(), head.bytes.size());
         for (const auto& [key, value] : dictionary) {
             if (!written)
                 break;

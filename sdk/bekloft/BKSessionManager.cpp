@@ -34,13 +34,13 @@ constexpr const char* SessionFileExtension = "session.mpack";
 constexpr const char* SequenceFileExtension = "seq.mpack";
 constexpr const char* HadFirstSessionKey = "com.bekloftapp.had-first-session";
 
-bool writePacked(const Foundation::Value& value, const std::string& path)
+bool writePackedFile(const Foundation::Value& value, const std::string& path)
 {
     auto data = BKMessagePack::pack(value);
     return data && data->data().writeToFile(path, true);
 }
 
-std::optional<Foundation::Value> unpackFile(const std::string& path)
+std::optional<Foundation::Value> unpackSessionFile(const std::string& path)
 {
     auto data = BKMessagePack::messagePackWithContentsOfFile(path);
     if (!data)
@@ -288,7 +288,8 @@ void BKSessionManager::respondTofeedback(const std::string& text, const std::str
 
 void BKSessionManager::_loadPermissions()
 {
-    auto saved = unpackFile(Foundation::appendingPathComponent(bk_cache_directory(), PermissionsFileName));
+    auto saved =
+        unpackSessionFile(Foundation::appendingPathComponent(bk_cache_directory(), PermissionsFileName));
     if (!saved || !saved->isDictionary()) {
         m_applicationTokenValid = m_sendsCheckpoints = m_sendsLogs = m_sendsCrashes = true;
         return;
@@ -311,8 +312,8 @@ void BKSessionManager::_savePermissions() const
                                        {"send_checkpoints", flag(m_sendsCheckpoints)},
                                        {"send_crashes", flag(m_sendsCrashes)},
                                        {"send_logs", flag(m_sendsLogs)}};
-    writePacked(Foundation::Value(permissions),
-                Foundation::appendingPathComponent(bk_cache_directory(), PermissionsFileName));
+    writePackedFile(Foundation::Value(permissions),
+                    Foundation::appendingPathComponent(bk_cache_directory(), PermissionsFileName));
 }
 
 bool BKSessionManager::shouldSendLogs() const
@@ -439,17 +440,18 @@ BKSessionManager::sequenceNumberPathForSessionID(const std::optional<std::string
 void BKSessionManager::saveLastSessionInformation() const
 {
     if (m_sessionID)
-        writePacked(Foundation::Value(*m_sessionID), *sessionFilePathForFileName("last_session_id", "mpack"));
-    writePacked(Foundation::Value(m_startTime),
-                *sessionFilePathForFileName("last_session_start_time", "mpack"));
-    writePacked(Foundation::Value(m_fragmentStartTime),
-                *sessionFilePathForFileName("last_session_fragment_start_time", "mpack"));
+        writePackedFile(Foundation::Value(*m_sessionID),
+                        *sessionFilePathForFileName("last_session_id", "mpack"));
+    writePackedFile(Foundation::Value(m_startTime),
+                    *sessionFilePathForFileName("last_session_start_time", "mpack"));
+    writePackedFile(Foundation::Value(m_fragmentStartTime),
+                    *sessionFilePathForFileName("last_session_fragment_start_time", "mpack"));
 }
 
 void BKSessionManager::saveEndSessionInformation()
 {
     if (auto path = sessionFilePathForFileName(m_sessionID, SessionFileExtension))
-        writePacked(Foundation::Value(currentSessionInformation()), *path);
+        writePackedFile(Foundation::Value(currentSessionInformation()), *path);
     if (auto path = sequenceNumberPathForSessionID(m_sessionID))
         bk_write_sequence_number(path->c_str(), int32_t(m_nextSeqNumber));
     if (m_persistSessionTimer)
@@ -459,7 +461,7 @@ void BKSessionManager::saveEndSessionInformation()
 std::optional<Foundation::Dictionary>
 BKSessionManager::savedEndSessionInformationForSessionID(const std::string& sessionID) const
 {
-    auto saved = unpackFile(*sessionFilePathForFileName(sessionID, SessionFileExtension));
+    auto saved = unpackSessionFile(*sessionFilePathForFileName(sessionID, SessionFileExtension));
     if (!saved || !saved->isDictionary())
         return std::nullopt;
     return saved->dictionary();
@@ -532,7 +534,7 @@ void BKSessionManager::endOldSession(const std::string& sessionID, bool sendLogs
         event.set("duration", Foundation::Value(0));
         event.set("sesinfo source", Foundation::Value("none"));
     }
-    auto sequence = unpackFile(*sequenceNumberPathForSessionID(sessionID));
+    auto sequence = unpackSessionFile(*sequenceNumberPathForSessionID(sessionID));
     event.set("sequence_number", sequence && sequence->isNumber() ? *sequence : Foundation::Value(-1));
     if (m_applicationTokenValid)
         enqueueSessionEnd(event, sendLogs, false);

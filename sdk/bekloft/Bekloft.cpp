@@ -31,7 +31,7 @@ struct BekloftState {
     std::shared_ptr<BKTimer> flushTimer;
 };
 
-BekloftState& state()
+BekloftState& bekloftState()
 {
     static Foundation::NoDestructor<BekloftState> s_state;
     return *s_state;
@@ -85,7 +85,7 @@ Option optionNamed(const std::string& key)
 
 void applyOption(const std::string& key, const Foundation::Value& value)
 {
-    auto& s = state();
+    auto& s = bekloftState();
     switch (optionNamed(key)) {
     case Option::ReinstallCrashHandlers:
         if (value.boolValue())
@@ -150,7 +150,7 @@ void registerForApplicationState()
 
 void bk_set_flush_interval(uint64_t seconds)
 {
-    auto& s = state();
+    auto& s = bekloftState();
     if (seconds >= 1 && seconds <= 29)
         seconds = 30;
     s.flushInterval = seconds;
@@ -170,7 +170,7 @@ void bk_set_flush_interval(uint64_t seconds)
 
 void bk_start_flush_timer_if_needed()
 {
-    auto& s = state();
+    auto& s = bekloftState();
     if (s.flushInterval == 0 || s.flushTimer)
         return;
     s.flushTimer = BKTimer::create(double(s.flushInterval), bk_sdk_queue().self<Dispatch::Queue>(),
@@ -183,7 +183,7 @@ void Bekloft::takeOff(const std::optional<std::string>& applicationToken)
     std::optional<std::string> token = applicationToken;
     bool tookOffNow = false;
     bk_sync_on_sdk_queue([&] {
-        auto& s = state();
+        auto& s = bekloftState();
         if (s.tookOff) {
             BKLogFormat("**BEKLOFT WARNING**: You may not call takeOff: more than once");
             return;
@@ -254,7 +254,7 @@ void Bekloft::_startSession(bool manual)
 {
     initializeBekloft();
     bk_async_on_sdk_queue([manual] {
-        auto& s = state();
+        auto& s = bekloftState();
         if (!s.tookOff) {
             BKLogFormat("**BEKLOFT WARNING**: You cannot start a session without properly taking off");
             return;
@@ -282,7 +282,7 @@ void Bekloft::_endSession(bool manual)
     initializeBekloft();
     bool ended = false;
     bk_sync_on_sdk_queue([&] {
-        auto& s = state();
+        auto& s = bekloftState();
         if (manual && !s.manualSessions) {
             BKLogFormat(
                 "**BEKLOFT WARNING**: You cannot manually end a session without turning on manual sessions. "
@@ -309,7 +309,7 @@ void Bekloft::passCheckpoint(const std::optional<std::string>& name)
     if (BKLogManager::sharedManager()->logCheckpoints())
         BKLogFormat("Bekloft: Checkpoint Passed - %@", name ? Foundation::Value(*name) : Foundation::Value());
     bk_async_on_sdk_queue([name] {
-        if (state().tookOff)
+        if (bekloftState().tookOff)
             BKSessionManager::sharedSessionManager()->checkpointHit(name, std::nullopt);
     });
 }
@@ -318,7 +318,7 @@ void Bekloft::submitFeedback(const std::optional<std::string>& text)
 {
     initializeBekloft();
     bk_async_on_sdk_queue([text] {
-        if (state().tookOff)
+        if (bekloftState().tookOff)
             BKSessionManager::sharedSessionManager()->respondToFeedbackCustom(text);
     });
 }
@@ -327,7 +327,7 @@ void Bekloft::setDeviceIdentifier(const std::string& identifier)
 {
     initializeBekloft();
     bk_async_on_sdk_queue([identifier] {
-        if (state().tookOff)
+        if (bekloftState().tookOff)
             BKLogFormat("**BEKLOFT WARNING**: UDID must be set before `takeOff:` is called");
         else
             BKDeviceInfo::setDeviceIdentifier(identifier);
@@ -348,32 +348,32 @@ void Bekloft::flush()
     initializeBekloft();
     bk_run_in_background_task([] {
         BKEventManager::flush();
-        if (state().flushTimer)
-            state().flushTimer->restart();
+        if (bekloftState().flushTimer)
+            bekloftState().flushTimer->restart();
     });
 }
 
 bool Bekloft::tookOff()
 {
-    return state().tookOff;
+    return bekloftState().tookOff;
 }
 bool Bekloft::sessionRunning()
 {
-    return state().sessionRunning;
+    return bekloftState().sessionRunning;
 }
 bool Bekloft::manualSessions()
 {
-    return state().manualSessions;
+    return bekloftState().manualSessions;
 }
 bool Bekloft::reportCrashes()
 {
-    return state().reportCrashes;
+    return bekloftState().reportCrashes;
 }
 uint64_t Bekloft::flushInterval()
 {
-    return state().flushInterval;
+    return bekloftState().flushInterval;
 }
 bool Bekloft::hasFlushTimer()
 {
-    return state().flushTimer != nullptr;
+    return bekloftState().flushTimer != nullptr;
 }
