@@ -21,7 +21,7 @@ using Foundation::Value;
 
 namespace {
 
-const std::string Token = "0123456789abcdef0123456789abcdef";
+const std::string ApplicationToken = "0123456789abcdef0123456789abcdef";
 const std::string TeamTokenWarning =
     std::string(
         "**BEKLOFT WARNING**:\nIt looks like you have used a Team Token. Bekloft SDK 1.2 and higher require "
@@ -60,7 +60,7 @@ TEST_F(BekloftTest, TeamTokensAreRefusedAndAnEmptyTokenIsAccepted)
     Bekloft::takeOff(std::string());
     drainSDKQueue();
     EXPECT_TRUE(Bekloft::tookOff());
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     drainSDKQueue();
     EXPECT_TRUE(logged("**BEKLOFT WARNING**: You may not call takeOff: more than once"));
 }
@@ -68,7 +68,7 @@ TEST_F(BekloftTest, TeamTokensAreRefusedAndAnEmptyTokenIsAccepted)
 TEST_F(BekloftTest, SessionsFollowTheApplicationsActiveState)
 {
     application()->launch();
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     drainSDKQueue();
     EXPECT_TRUE(logged("Bekloft: Started Session"));
     EXPECT_TRUE(Bekloft::sessionRunning());
@@ -87,7 +87,7 @@ TEST_F(BekloftTest, SessionsFollowTheApplicationsActiveState)
 
 TEST_F(BekloftTest, TakingOffWhileInactiveOpensNoSessionUntilTheApplicationIsActive)
 {
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     drainSDKQueue();
     EXPECT_FALSE(Bekloft::sessionRunning());
     application()->launch();
@@ -130,7 +130,7 @@ TEST_F(BekloftTest, ManualSessionsOpenOnlyByHand)
 {
     Bekloft::setOptions({{"BKOptionManualSessions", Value(true)}});
     application()->launch();
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     drainSDKQueue();
     EXPECT_FALSE(Bekloft::sessionRunning()) << "an active application opens no manual session";
     Bekloft::manuallyStartSession();
@@ -154,7 +154,7 @@ TEST_F(BekloftTest, ManualSessionsOpenOnlyByHand)
 TEST_F(BekloftTest, ManualCallsWithoutManualSessionsAreRefused)
 {
     application()->launch();
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     drainSDKQueue();
     ASSERT_TRUE(Bekloft::sessionRunning());
     Bekloft::manuallyEndSession();
@@ -194,7 +194,7 @@ TEST_F(BekloftTest, TheDeviceIdentifierIsAcceptedOnlyBeforeTakeOff)
     Bekloft::setDeviceIdentifier("before");
     drainSDKQueue();
     EXPECT_EQ(BKDeviceInfo::deviceInformation()["udid"], Value("before"));
-    Bekloft::takeOff(Token);
+    Bekloft::takeOff(ApplicationToken);
     Bekloft::setDeviceIdentifier("after");
     drainSDKQueue();
     EXPECT_TRUE(logged("**BEKLOFT WARNING**: UDID must be set before `takeOff:` is called"));
