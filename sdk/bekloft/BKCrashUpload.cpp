@@ -178,6 +178,11 @@ void bk_prepare_crash_upload_now(const std::optional<std::string>& applicationTo
     }
 }
 
+bool bk_crash_upload_ready()
+{
+    return s_socket.load() >= 0;
+}
+
 int bk_send_crash_file(int fd, const char* cachePath)
 {
     int socket = s_socket.exchange(-1);

@@ -29,6 +29,9 @@ void bk_prepare_crash_upload(const std::optional<std::string>& applicationToken)
 // The same, on the calling thread.
 void bk_prepare_crash_upload_now(const std::optional<std::string>& applicationToken);
 
+// Whether a socket waits for the crash-time upload.
+bool bk_crash_upload_ready();
+
 // One delivery attempt of the open crash file (crash time): 0 when the service accepted it,
 // else -1. The socket is closed and forgotten whatever happens, so a process tries once.
 int bk_send_crash_file(int fd, const char* cachePath);

@@ -2,6 +2,7 @@
 // starts its session and crashes; its crash file stays unsent (the crash-time upload is off by
 // default), and the next take-off (this process) uploads it over https, where the service
 // decodes it, and deletes it; a crash file marked sent is only deleted.
+#include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKCrashUpload.h"
 #include "sdk/bekloft/BKRemoteLog.h"
 #include "sdk/bekloft/Bekloft.h"
@@ -34,19 +35,22 @@ extern "C" __attribute__((noinline)) void delivery_child_crash()
     asm volatile("movl $1, 0" ::: "memory");
 }
 
-// The child: takes off, waits until its session's files are on disk, then crashes.
-[[noreturn]] void crashAfterTakingOff(const std::string& cache)
+// The child: takes off, waits until its session's files are on disk (and the crash-time upload
+// is prepared when it is switched on), then crashes.
+[[noreturn]] void crashAfterTakingOff(const std::string& cache, bool uploadAtCrashTime)
 {
     rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
     ::signal(SIGSEGV, SIG_DFL);
+    bk_set_crash_upload_over_http(uploadAtCrashTime);
     UIKit::Application::sharedApplication()->launch();
     Bekloft::takeOff(DeliveryToken);
     auto& files = Foundation::FileManager::defaultManager();
     for (int i = 0; i < 200; ++i) {
         BekloftTesting::drainSDKQueue();
         if (files.fileExistsAtPath(cache + "/BKEventManager/start network data.msgpack") &&
-            files.fileExistsAtPath(cache + "/session_info/last_session_id.mpack"))
+            files.fileExistsAtPath(cache + "/session_info/last_session_id.mpack") &&
+            (!uploadAtCrashTime || bk_crash_upload_ready()))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -69,7 +73,7 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
 
     pid_t child = ::fork();
     if (child == 0)
-        crashAfterTakingOff(cache);
+        crashAfterTakingOff(cache, false);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -121,6 +125,60 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
     EXPECT_EQ(crashUploads, 1u) << "the sent file is not uploaded again";
 
     BekloftTesting::drainSDKQueue();
+    server.stop();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
+TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndTheMarkedFileIsOnlyDeleted)
+{
+    Demo::DemoServer server;
+    Demo::DemoServer::Options options;
+    options.shows = 2;
+    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
+    std::string error;
+    auto addresses = server.start(options, &error);
+    ASSERT_TRUE(addresses) << error;
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    const std::string cache = bk_cache_directory();
+    auto& files = Foundation::FileManager::defaultManager();
+
+    pid_t child = ::fork();
+    if (child == 0)
+        crashAfterTakingOff(cache, true);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGSEGV);
+
+    std::string crashFile = cache + "/backtrace.mpack";
+    std::string crashBytes = BekloftTesting::fileBytes(crashFile);
+    ASSERT_GT(crashBytes.size(), 5u);
+    EXPECT_FALSE(bk_file_is_unsent(crashFile.c_str())) << "the service's 200 OK marks the file";
+    std::optional<Demo::Beta::QueueFile> received;
+    for (const auto& file : server.bekloftService().files())
+        if (!file.events.empty() && file.events[0]["type"] == Foundation::Value("crash"))
+            received = file;
+    ASSERT_TRUE(received) << "the crash went out before the process died";
+    EXPECT_EQ(received->host, BKCrypto::sha1(DeliveryToken) + "." + bk_sdk_host());
+    EXPECT_EQ(received->bytes.substr(5), crashBytes.substr(5));
+    EXPECT_EQ(received->events.size(), 2u);
+
+    UIKit::Application::sharedApplication()->launch();
+    Bekloft::takeOff(DeliveryToken);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] {
+            return !files.fileExistsAtPath(crashFile) &&
+                   files.contentsOfDirectoryAtPath(cache + "/old_crashes")
+                       .value_or(std::vector<std::string>{"?"})
+                       .empty();
+        },
+        std::chrono::seconds(20)));
+    BekloftTesting::drainSDKQueue();
+    size_t crashUploads = 0;
+    for (const auto& file : server.bekloftService().files())
+        crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");
+    EXPECT_EQ(crashUploads, 1u) << "the marked file is deleted, not sent again";
+
     server.stop();
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
