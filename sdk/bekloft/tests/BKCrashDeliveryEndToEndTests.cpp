@@ -11,6 +11,8 @@
 #include "demo/DemoServer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/network/HostTable.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/Application.h"
 #include "testing/TestEnvironment.h"
@@ -18,13 +20,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+
+extern char** environ;
 
 namespace BKCrashDeliveryTesting {
 
@@ -35,18 +43,33 @@ extern "C" __attribute__((noinline)) void delivery_child_crash()
     asm volatile("movl $1, 0" ::: "memory");
 }
 
-// The child: takes off, waits until its session's files are on disk (and the crash-time upload
-// is prepared when it is switched on), then crashes.
-[[noreturn]] void crashAfterTakingOff(const std::string& cache, bool uploadAtCrashTime)
+constexpr const char* ChildHome = "BK_CRASH_DELIVERY_CHILD_HOME";
+constexpr const char* ChildPorts = "BK_CRASH_DELIVERY_CHILD_PORTS";
+constexpr const char* ChildCA = "BK_CRASH_DELIVERY_CHILD_CA";
+constexpr const char* ChildUploads = "BK_CRASH_DELIVERY_CHILD_UPLOADS";
+
+// The crashing launch: this test's program run again on this test alone (a fresh process, so no
+// lock of this one's threads is inherited), on our home and against our demo service. It takes
+// off, waits until its session's files are on disk (and the crash-time upload is prepared when
+// it is switched on), then crashes.
+[[noreturn]] void runCrashingLaunch()
 {
     rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
     ::signal(SIGSEGV, SIG_DFL);
+    Foundation::Sandbox::setHomeDirectory(std::getenv(ChildHome));
+    unsigned plainPort = 0, tlsPort = 0;
+    std::sscanf(std::getenv(ChildPorts), "%u %u", &plainPort, &tlsPort);
+    CFNetwork::HostTable::add("*." + bk_sdk_host(), 80, {"127.0.0.1", uint16_t(plainPort)});
+    CFNetwork::HostTable::add("*." + bk_sdk_host(), 443, {"127.0.0.1", uint16_t(tlsPort)});
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({std::getenv(ChildCA)});
+    bool uploadAtCrashTime = std::string(std::getenv(ChildUploads)) == "1";
     bk_set_crash_upload_over_http(uploadAtCrashTime);
+    const std::string cache = bk_cache_directory();
     UIKit::Application::sharedApplication()->launch();
     Bekloft::takeOff(DeliveryToken);
     auto& files = Foundation::FileManager::defaultManager();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
         BekloftTesting::drainSDKQueue();
         if (files.fileExistsAtPath(cache + "/BKEventManager/start network data.msgpack") &&
             files.fileExistsAtPath(cache + "/session_info/last_session_id.mpack") &&
@@ -58,8 +81,41 @@ extern "C" __attribute__((noinline)) void delivery_child_crash()
     ::_exit(0);
 }
 
+// Runs the crashing launch against the server; the signal it died by (0: it did not).
+int crashInChild(const Demo::DemoServer::Addresses& addresses, bool uploadAtCrashTime)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto port = [](uint16_t wanted) {
+        auto endpoint = CFNetwork::HostTable::lookup("a." + bk_sdk_host(), wanted);
+        return endpoint ? std::to_string(endpoint->port) : std::string("0");
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(ChildHome) + "=" + Testing::TestEnvironment::home());
+    env.push_back(std::string(ChildPorts) + "=" + port(80) + " " + port(443));
+    env.push_back(std::string(ChildCA) + "=" + addresses.caFile);
+    env.push_back(std::string(ChildUploads) + "=" + (uploadAtCrashTime ? "1" : "0"));
+    env.push_back("TMPDIR=" + Testing::TestEnvironment::makeTempDir("child"));
+    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItAndDeletesASentOne)
 {
+    if (std::getenv(ChildHome))
+        runCrashingLaunch();
     Demo::DemoServer server;
     Demo::DemoServer::Options options;
     options.shows = 2;
@@ -71,13 +127,7 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 
-    pid_t child = ::fork();
-    if (child == 0)
-        crashAfterTakingOff(cache, false);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_EQ(crashInChild(*addresses, false), SIGSEGV);
     std::string crashFile = cache + "/backtrace.mpack";
     std::string crashBytes = BekloftTesting::fileBytes(crashFile);
     ASSERT_FALSE(crashBytes.empty());
@@ -131,6 +181,8 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
 
 TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndTheMarkedFileIsOnlyDeleted)
 {
+    if (std::getenv(ChildHome))
+        runCrashingLaunch();
     Demo::DemoServer server;
     Demo::DemoServer::Options options;
     options.shows = 2;
@@ -142,13 +194,7 @@ TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndT
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 
-    pid_t child = ::fork();
-    if (child == 0)
-        crashAfterTakingOff(cache, true);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_EQ(crashInChild(*addresses, true), SIGSEGV);
 
     std::string crashFile = cache + "/backtrace.mpack";
     std::string crashBytes = BekloftTesting::fileBytes(crashFile);
