@@ -11,7 +11,9 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UncaughtExceptionHandler.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.h>
@@ -459,6 +461,28 @@ TEST_F(BKCrashChildTest, WithoutALogTheSessionEndCarriesAnEmptyArray)
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
     EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\xa3log\x90", 5));
     EXPECT_TRUE(BekloftTesting::decodeWithMsgpackC(bytes));
+}
+
+TEST(BKCrashInstallTest, ACachePathTooLongForTheCrashPathInstallsNothing)
+{
+    // A home deep enough that the cache folder's path plus 50 reaches 1024 bytes.
+    std::string home = Testing::TestEnvironment::makeTempDir("deep");
+    while (home.size() < 1000)
+        home += "/folder-of-a-deep-home";
+    Foundation::FileManager::defaultManager().createDirectoryAtPath(home, true);
+    Foundation::Sandbox::setHomeDirectory(home);
+    ASSERT_GE(bk_cache_directory().size() + 50, BKCrashPathSize);
+
+    bk_install_crash_handlers();
+    EXPECT_TRUE(
+        BekloftTesting::logged("**** Bekloft Error: Could not install crash handlers because cache path is "
+                               "too long.\n\ncachePath = \"" +
+                               bk_cache_directory() + "\""));
+    EXPECT_FALSE(BekloftTesting::logged("Bekloft: Crash Handlers are installed"));
+    struct sigaction current {};
+    ::sigaction(SIGSEGV, nullptr, &current);
+    EXPECT_FALSE((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == bk_signal_handler);
+    EXPECT_NE(Foundation::getUncaughtExceptionHandler(), &bk_exception_handler);
 }
 
 } // namespace BKCrashCaptureTesting
