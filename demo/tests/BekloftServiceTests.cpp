@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace {
+namespace BekloftServiceTests {
 
 using Packer = std::function<void(msgpack_packer*)>;
 
@@ -179,4 +179,4 @@ TEST(BekloftService, TheHandshakeIsAnsweredWithPermissionsAndTheOffer)
     EXPECT_EQ(service.receiveHandshake(queueFile(4, 0, 0), "h").status, 400) << "no token";
 }
 
-} // namespace
+} // namespace BekloftServiceTests

@@ -204,12 +204,18 @@ CoreGraphics::Rect Application::statusBarFrame() const
 void Application::rotateWindows(InterfaceOrientation orientation)
 {
     // The key window first: it turns the status bar, which the others' root views fit under.
+    // A key window without a controller (an alert's overlay while the alert is up) cannot turn
+    // by itself; then the first window that turns leads, and the overlay follows the interface.
     auto key = keyWindow();
-    if (key && !key->isHidden())
-        key->autorotate(orientation, true);
-    for (const auto& window : windows())
-        if (window != key)
-            window->autorotate(orientation, false);
+    bool keyLeads = key && !key->isHidden() && key->rootViewController();
+    bool led = keyLeads && key->autorotate(orientation, true);
+    for (const auto& window : windows()) {
+        if (keyLeads && window == key)
+            continue;
+        bool leads = !keyLeads && !led && !window->isHidden();
+        if (window->autorotate(orientation, leads) && leads)
+            led = true;
+    }
 }
 
 // URLs and background tasks.

@@ -71,9 +71,15 @@ std::shared_ptr<UIKit::AlertView> BKAppUpdater::updateAlert(const Dictionary& re
     Value force = reply.get("force_upgrade");
     if (!force.isNull() && !force.isNumber())
         return nullptr;
-    bool forced = forceUpgrade(reply);
-    if (shouldSkipVersion(text(reply, "version")) && !forced)
+    if (shouldSkipVersion(text(reply, "version")) && !forceUpgrade(reply))
         return nullptr;
+    return alertForOffer(reply);
+}
+
+std::shared_ptr<UIKit::AlertView> BKAppUpdater::alertForOffer(const Dictionary& reply)
+{
+    Foundation::checkMainThread();
+    bool forced = forceUpgrade(reply);
 
     std::string title =
         Foundation::format("%@ %@\nNow Available", text(reply, "title"), text(reply, "version"));

@@ -30,6 +30,8 @@ public:
     static void promptIfUpdateExists(const Foundation::Dictionary& reply);
     // Nothing when no alert is due. Main thread.
     static std::shared_ptr<UIKit::AlertView> updateAlert(const Foundation::Dictionary& reply);
+    // The alert for an offer that passed those checks (texts, buttons, helper). Main thread.
+    static std::shared_ptr<UIKit::AlertView> alertForOffer(const Foundation::Dictionary& reply);
     static void setInAppUpdatesDisabled(bool disabled);
     static void _setInAppUpdatesDisabledInternal(bool disabled);
     static bool isUpdating();

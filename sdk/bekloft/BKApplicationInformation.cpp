@@ -1,6 +1,6 @@
 #include "sdk/bekloft/BKApplicationInformation.h"
 
-#include "sdk/bekloft/BKLogManager.h"
+#include "sdk/bekloft/BKLogFormat.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NoDestructor.h"
@@ -115,8 +115,8 @@ Dictionary BKApplicationInformation::bundleInformation()
     if (!name)
         name = infoString(*bundle, "CFBundleExecutable");
     if (!name) {
-        BKLogManager::sharedManager()->log("Bekloft: Unable to find the application name. To resolve set "
-                                           "CFBundleIdentifier, CFBundleName or CFBundleExecutable");
+        BKLogFormat("Bekloft: Unable to find the application name. To resolve set "
+                    "CFBundleIdentifier, CFBundleName or CFBundleExecutable");
         name = "Unknown";
     }
     map.set("app_name", *name);

@@ -307,7 +307,7 @@ void Bekloft::passCheckpoint(const std::optional<std::string>& name)
 {
     initializeBekloft();
     if (BKLogManager::sharedManager()->logCheckpoints())
-        BKLogFormat("Bekloft: Checkpoint Passed - %@", name ? Foundation::Value(*name) : Foundation::Value());
+        BKLogFormat("Bekloft: Checkpoint Passed - %@", name ? name->c_str() : nullptr);
     bk_async_on_sdk_queue([name] {
         if (bekloftState().tookOff)
             BKSessionManager::sharedSessionManager()->checkpointHit(name, std::nullopt);

@@ -1,5 +1,6 @@
 #include "TestScreens.h"
 
+#include "BekloftScreen.h"
 #include "GridScreen.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@ namespace {
 
 const TestScreen kScreens[] = {
     {"grid", "the catalogue grid: the catalogue's shows as rows of posters", &GridScreen::showInKeyWindow},
+    {"bekloft", "the beta SDK's update alert for a newer build, over an empty screen",
+     &BekloftScreen::showInKeyWindow},
 };
 
 } // namespace

@@ -2,12 +2,14 @@
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
@@ -274,3 +276,26 @@ TEST(AlertView, APictureOfTheScreenShowsTheApplicationDimmedBehindTheAlert)
     auto box = screen->bitmapImage().pixel(384, 512);
     EXPECT_LT(box.red, box.blue) << "the alert's dark-blue box in the middle";
 }
+
+namespace {
+
+// While an alert is up its overlay is the key window, which has no controller to turn: turning
+// the device still turns the application's window and the status bar, and the alert follows.
+TEST(AlertView, TurningTheDeviceWhileAnAlertIsUpTurnsTheInterfaceUnderIt)
+{
+    Testing::ManualClock clock;
+    auto window = appWindow();
+    window->setRootViewController(std::make_shared<ViewController>());
+    auto alert = std::make_shared<AlertView>("Turn", "me", std::weak_ptr<AlertViewDelegate>(), "OK");
+    alert->show();
+    ASSERT_TRUE(alert->window() && alert->window()->isKeyWindow());
+    Device::currentDevice()->setOrientation(DeviceOrientationLandscapeLeft); // interface: landscape right
+    clock.advanceAndRun(1);
+    EXPECT_EQ(Application::sharedApplication()->statusBarOrientation(), InterfaceOrientationLandscapeRight);
+    EXPECT_EQ(window->interfaceOrientation(), InterfaceOrientationLandscapeRight);
+    alert->window()->layoutIfNeeded();
+    EXPECT_FALSE(alert->transform().isIdentity()) << "the alert turned with the interface";
+    alert->dismissWithClickedButtonIndex(0, false);
+}
+
+} // namespace

@@ -26,9 +26,9 @@
 using Foundation::Dictionary;
 using Foundation::Value;
 
-namespace {
+namespace AppUpdaterTests {
 
-std::string readFile(const std::string& path)
+std::string readUpdaterFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -45,7 +45,7 @@ TEST(BKSDKUpgradeManager, TheFirstRunWipesTheFolderAndWrites13)
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"latest_upgrade_version.msgpack"});
     // A map of one pair, "version" and an int 32.
-    EXPECT_EQ(readFile(cache + "/latest_upgrade_version.msgpack"),
+    EXPECT_EQ(readUpdaterFile(cache + "/latest_upgrade_version.msgpack"),
               std::string("\x81\xa7version\xd2\x00\x00\x00\x0d", 14));
 
     std::ofstream(cache + "/kept.msgpack") << "new layout";
@@ -242,4 +242,4 @@ TEST_F(BKAppUpdaterTest, EachButtonLeavesItsMark)
     EXPECT_EQ(defaults->stringForKey(BKAppUpdater::SkipVersionKey), "2.1");
 }
 
-} // namespace
+} // namespace AppUpdaterTests

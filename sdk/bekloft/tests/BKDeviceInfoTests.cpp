@@ -24,7 +24,7 @@ using Foundation::Dictionary;
 using Foundation::Value;
 using Testing::TestBundle;
 
-namespace {
+namespace DeviceInfoTests {
 
 void useBundle(const Dictionary& info, TestBundle::Profile profile = TestBundle::Profile::None)
 {
@@ -277,4 +277,4 @@ TEST_F(BKShareUDIDTest, AnUnreadableSlotRecordCountsAsFree)
     EXPECT_EQ(BK_ShareUDID::_getDictFromPasteboard(slot(0)).get("ShareUDID").stringValue(), value);
 }
 
-} // namespace
+} // namespace DeviceInfoTests

@@ -15,7 +15,10 @@
 
 #include <string>
 
-using namespace BekloftTesting;
+using BekloftTesting::decodeFile;
+using BekloftTesting::eventsInFile;
+using BekloftTesting::fileBytes;
+using BekloftTesting::queueFiles;
 using Foundation::Array;
 using Foundation::Dictionary;
 using Foundation::Value;

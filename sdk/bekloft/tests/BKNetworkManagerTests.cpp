@@ -28,7 +28,7 @@
 using namespace Foundation;
 using SystemConfiguration::NetworkReachability;
 
-namespace {
+namespace NetworkManagerTests {
 
 // Waits in real time for a condition another thread makes true.
 bool eventually(const std::function<bool()>& condition,
@@ -282,7 +282,8 @@ TEST_F(BKURLConnectionOperationTest, SixtyOneSecondsOfSilenceGiveTimedOut)
     EXPECT_FALSE(operation->isFinished()) << "the time-out is 61 seconds, not 60";
     Clock::advance(0.6);
     ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));
-    EXPECT_TRUE(operation->isFinished());
+    // The block is queued before the operation marks itself finished.
+    EXPECT_TRUE(eventually([&] { return operation->isFinished(); }));
     EXPECT_FALSE(operation->isExecuting());
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->domain(), URLErrorDomain);
@@ -383,9 +384,9 @@ TEST(BKTimer, FiresEveryIntervalAndASetIntervalCountsFromNow)
     Clock::uninstallManual();
 }
 
-} // namespace
+} // namespace NetworkManagerTests
 
-namespace {
+namespace NetworkManagerTests {
 
 // The whole road: an upload to the per-token host over TLS reaches the demo's service, which
 // reads it as one map of four pairs with its event counted; the accepted file is deleted.
@@ -425,4 +426,4 @@ TEST(BKNetworkManagerDemo, AQueueFileReachesTheServiceUnderThePerTokenHost)
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(path); }));
 }
 
-} // namespace
+} // namespace NetworkManagerTests

@@ -22,7 +22,7 @@
 #include <iterator>
 #include <random>
 
-namespace {
+namespace RemoteLogTests {
 
 std::string readFile(const std::string& path)
 {
@@ -359,4 +359,4 @@ TEST_F(BKLogManagerTest, InAHurryA60KiBLogIsWrittenAndA70KiBOneRefused)
     }
 }
 
-} // namespace
+} // namespace RemoteLogTests

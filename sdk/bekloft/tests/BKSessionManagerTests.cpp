@@ -11,7 +11,10 @@
 #include <functional>
 #include <string>
 
-using namespace BekloftTesting;
+using BekloftTesting::drainSDKQueue;
+using BekloftTesting::eventsInFile;
+using BekloftTesting::logged;
+using BekloftTesting::Token;
 using Foundation::Array;
 using Foundation::Dictionary;
 using Foundation::Value;

@@ -35,20 +35,22 @@
 
 extern char** environ;
 
-using namespace BekloftTesting;
+using BekloftTesting::drainSDKQueue;
+using BekloftTesting::logged;
+using BekloftTesting::queueFiles;
+using BekloftTesting::Token;
 using Foundation::Array;
 using Foundation::Dictionary;
 using Foundation::Value;
 
 namespace {
 
-const std::string Token = "0123456789abcdef0123456789abcdef";
 constexpr const char* KilledLaunchHome = "BEKLOFT_TEST_KILLED_LAUNCH_HOME";
-constexpr auto Wait = std::chrono::seconds(20);
+constexpr auto ServiceWait = std::chrono::seconds(20);
 
-bool waitUntil(const std::function<bool()>& condition)
+bool waitForService(const std::function<bool()>& condition)
 {
-    return Foundation::RunLoop::main().runUntil(condition, Wait);
+    return Foundation::RunLoop::main().runUntil(condition, ServiceWait);
 }
 
 // The events of every file the service kept, in the order they arrived.
@@ -71,7 +73,7 @@ std::optional<Value> receivedEvent(const Demo::Beta::Service& service, const std
 }
 
 // A loopback port with nothing listening on it.
-uint16_t closedLoopbackPort()
+uint16_t closedPortForKilledLaunch()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -140,7 +142,7 @@ TEST_F(BekloftEndToEnd, TakingOffWhileActiveStartsASessionShakesHandsAndUploadsC
     drainSDKQueue();
     EXPECT_TRUE(logged("Bekloft: Started Session"));
 
-    ASSERT_TRUE(service().waitForHandshakes(1, Wait));
+    ASSERT_TRUE(service().waitForHandshakes(1, ServiceWait));
     auto handshake = service().handshakes().front();
     EXPECT_EQ(handshake.host.substr(0, handshake.host.find(':')),
               BKCrypto::sha1(Token) + "." + bk_sdk_host());
@@ -149,7 +151,7 @@ TEST_F(BekloftEndToEnd, TakingOffWhileActiveStartsASessionShakesHandsAndUploadsC
     EXPECT_EQ(handshake.document["application_token"], Value(Token));
     EXPECT_TRUE(handshake.document["device_info"].isDictionary());
     EXPECT_TRUE(handshake.document["bundle_info"].isDictionary());
-    ASSERT_TRUE(waitUntil([] { return logged("Bekloft: App Token is recognized"); }));
+    ASSERT_TRUE(waitForService([] { return logged("Bekloft: App Token is recognized"); }));
 
     Bekloft::passCheckpoint("Opened the catalogue");
     Bekloft::submitFeedback("Subtitles lag behind");
@@ -183,14 +185,14 @@ TEST_F(BekloftEndToEnd, TheSessionEndCarriesItsLogAndAQuickReturnContinuesTheSes
     Foundation::Clock::installManual(1765670400.0);
     application()->launch();
     Bekloft::takeOff(Token);
-    ASSERT_TRUE(service().waitForHandshakes(1, Wait));
+    ASSERT_TRUE(service().waitForHandshakes(1, ServiceWait));
     BKLogFormat("Loaded %d shows from %@", 2, "the catalogue");
 
     application()->enterBackground();
     drainSDKQueue();
     EXPECT_TRUE(logged("Bekloft: Ending Session"));
     ASSERT_TRUE(
-        waitUntil([&] { return receivedEvent(service(), "type", Value("session_end")).has_value(); }));
+        waitForService([&] { return receivedEvent(service(), "type", Value("session_end")).has_value(); }));
     const Demo::Beta::QueueFile* endFile = nullptr;
     auto files = service().files();
     for (const auto& file : files)
@@ -228,7 +230,7 @@ TEST_F(BekloftEndToEnd, TheSessionEndCarriesItsLogAndAQuickReturnContinuesTheSes
 [[noreturn]] void runKilledLaunch(const std::string& home)
 {
     Foundation::Sandbox::setHomeDirectory(home);
-    CFNetwork::HostTable::add("*." + bk_sdk_host(), {"127.0.0.1", closedLoopbackPort()});
+    CFNetwork::HostTable::add("*." + bk_sdk_host(), {"127.0.0.1", closedPortForKilledLaunch()});
     UIKit::Application::sharedApplication()->launch();
     Bekloft::takeOff(Token);
     Bekloft::passCheckpoint("Before the kill");
@@ -274,7 +276,7 @@ TEST_F(BekloftEndToEnd, AKilledLaunchIsReportedFromDiskAndItsFilesGoOutAfterThis
     application()->launch();
     Bekloft::takeOff(Token);
     // The old session is queued from a global queue after take-off; then one flush sends it all.
-    ASSERT_TRUE(waitUntil([] {
+    ASSERT_TRUE(waitForService([] {
         bool queued = false;
         bk_sync_on_sdk_queue([&] {
             auto events = BKSessionManager::sharedSessionManager()->eventManager();
@@ -283,7 +285,7 @@ TEST_F(BekloftEndToEnd, AKilledLaunchIsReportedFromDiskAndItsFilesGoOutAfterThis
         return queued;
     }));
     Bekloft::flush();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitForService([&] {
         return receivedEvent(service(), "sesinfo source", Value("disk")) &&
                receivedEvent(service(), "checkpoint_id", Value("Before the kill"));
     }));

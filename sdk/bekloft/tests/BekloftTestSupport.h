@@ -18,6 +18,9 @@
 
 namespace BekloftTesting {
 
+// An application token (no "_": not a team token).
+inline const std::string Token = "0123456789abcdef0123456789abcdef";
+
 inline std::vector<std::string> loggedLines()
 {
     std::vector<std::string> lines;

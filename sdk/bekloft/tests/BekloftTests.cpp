@@ -15,13 +15,15 @@
 
 #include <string>
 
-using namespace BekloftTesting;
+using BekloftTesting::drainSDKQueue;
+using BekloftTesting::logged;
+using BekloftTesting::loggedCount;
+using BekloftTesting::Token;
 using Foundation::Dictionary;
 using Foundation::Value;
 
 namespace {
 
-const std::string ApplicationToken = "0123456789abcdef0123456789abcdef";
 const std::string TeamTokenWarning =
     std::string(
         "**BEKLOFT WARNING**:\nIt looks like you have used a Team Token. Bekloft SDK 1.2 and higher require "
@@ -60,7 +62,7 @@ TEST_F(BekloftTest, TeamTokensAreRefusedAndAnEmptyTokenIsAccepted)
     Bekloft::takeOff(std::string());
     drainSDKQueue();
     EXPECT_TRUE(Bekloft::tookOff());
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     drainSDKQueue();
     EXPECT_TRUE(logged("**BEKLOFT WARNING**: You may not call takeOff: more than once"));
 }
@@ -68,7 +70,7 @@ TEST_F(BekloftTest, TeamTokensAreRefusedAndAnEmptyTokenIsAccepted)
 TEST_F(BekloftTest, SessionsFollowTheApplicationsActiveState)
 {
     application()->launch();
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     drainSDKQueue();
     EXPECT_TRUE(logged("Bekloft: Started Session"));
     EXPECT_TRUE(Bekloft::sessionRunning());
@@ -87,7 +89,7 @@ TEST_F(BekloftTest, SessionsFollowTheApplicationsActiveState)
 
 TEST_F(BekloftTest, TakingOffWhileInactiveOpensNoSessionUntilTheApplicationIsActive)
 {
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     drainSDKQueue();
     EXPECT_FALSE(Bekloft::sessionRunning());
     application()->launch();
@@ -130,7 +132,7 @@ TEST_F(BekloftTest, ManualSessionsOpenOnlyByHand)
 {
     Bekloft::setOptions({{"BKOptionManualSessions", Value(true)}});
     application()->launch();
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     drainSDKQueue();
     EXPECT_FALSE(Bekloft::sessionRunning()) << "an active application opens no manual session";
     Bekloft::manuallyStartSession();
@@ -154,7 +156,7 @@ TEST_F(BekloftTest, ManualSessionsOpenOnlyByHand)
 TEST_F(BekloftTest, ManualCallsWithoutManualSessionsAreRefused)
 {
     application()->launch();
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     drainSDKQueue();
     ASSERT_TRUE(Bekloft::sessionRunning());
     Bekloft::manuallyEndSession();
@@ -194,7 +196,7 @@ TEST_F(BekloftTest, TheDeviceIdentifierIsAcceptedOnlyBeforeTakeOff)
     Bekloft::setDeviceIdentifier("before");
     drainSDKQueue();
     EXPECT_EQ(BKDeviceInfo::deviceInformation()["udid"], Value("before"));
-    Bekloft::takeOff(ApplicationToken);
+    Bekloft::takeOff(Token);
     Bekloft::setDeviceIdentifier("after");
     drainSDKQueue();
     EXPECT_TRUE(logged("**BEKLOFT WARNING**: UDID must be set before `takeOff:` is called"));
