@@ -166,3 +166,25 @@ size_t async_format_int(char* buffer, int64_t value)
     buffer[length] = 0;
     return length;
 }
+
+size_t async_format_hex(char* buffer, uint64_t value, size_t digits)
+{
+    static const char hex[] = "0123456789abcdef";
+    if (digits > 16)
+        digits = 16;
+    for (size_t i = digits; i > 0; --i) {
+        buffer[i - 1] = hex[value & 0xf];
+        value >>= 4;
+    }
+    buffer[digits] = 0;
+    return digits;
+}
+
+const char* async_last_path_component(const char* path)
+{
+    const char* name = path;
+    for (const char* at = path; *at != 0; ++at)
+        if (*at == '/')
+            name = at + 1;
+    return name;
+}

@@ -62,3 +62,8 @@ size_t async_strlcpy(char* destination, const char* source, size_t capacity);
 size_t async_strlen(const char* text);
 // Decimal text of a signed number into `buffer` (at least 21 bytes); answers its length.
 size_t async_format_int(char* buffer, int64_t value);
+// The low `digits` hexadecimal digits of `value` (at most 16), lower case with leading zeros, into
+// `buffer` (at least `digits` + 1 bytes); answers `digits`.
+size_t async_format_hex(char* buffer, uint64_t value, size_t digits);
+// The part of a path after its last "/" (the whole text when it has none).
+const char* async_last_path_component(const char* path);

@@ -32,6 +32,7 @@ int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context
     cursor->context = context;
     cursor->frame_pointer = 0;
     cursor->return_address = 0;
+    cursor->record_address = 0;
     cursor->is_code = nullptr;
     cursor->is_code_context = nullptr;
     return FRAME_ESUCCESS;
@@ -75,6 +76,17 @@ int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
     return FRAME_ESUCCESS;
 }
 
+// The nearest good record at or above `from`, within the searched stack.
+int searchRecord(const frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
+{
+    for (uint64_t at = (from + 7) & ~uint64_t(7); at < from + SearchedStack; at += 8)
+        if (readRecord(cursor, at, record) == FRAME_ESUCCESS) {
+            *found = at;
+            return FRAME_ESUCCESS;
+        }
+    return FRAME_ENOFRAME;
+}
+
 } // namespace
 
 int frame_cursor_next(frame_cursor* cursor)
@@ -84,13 +96,18 @@ int frame_cursor_next(frame_cursor* cursor)
         return FRAME_ESUCCESS;
     }
     uint64_t record[2];
+    uint64_t recordAddress = 0;
     if (cursor->frame_pointer != 0) {
-        int result = readRecord(cursor, cursor->frame_pointer, record);
+        recordAddress = cursor->frame_pointer;
+        int result = readRecord(cursor, recordAddress, record);
+        if (result == FRAME_EBADFRAME && cursor->is_code != nullptr)
+            result = searchRecord(cursor, cursor->record_address + 16, record, &recordAddress);
         if (result != FRAME_ESUCCESS)
             return result;
     } else {
         uint64_t rbp = cursor->context->regs[CRASH_REG_RBP];
         uint64_t rsp = cursor->context->regs[CRASH_REG_RSP];
+        recordAddress = rbp;
         int result = readRecord(cursor, rbp, record);
         bool plausible = cursor->is_code == nullptr || (rbp >= rsp && rbp - rsp <= MaximumFrameSize);
         if (result == FRAME_ENOFRAME && plausible)
@@ -99,18 +116,14 @@ int frame_cursor_next(frame_cursor* cursor)
             if (cursor->is_code == nullptr)
                 return result;
             // rbp leads nowhere: the nearest record above the stack pointer instead.
-            result = FRAME_ENOFRAME;
-            for (uint64_t at = (rsp + 7) & ~uint64_t(7); at < rsp + SearchedStack; at += 8)
-                if (readRecord(cursor, at, record) == FRAME_ESUCCESS) {
-                    result = FRAME_ESUCCESS;
-                    break;
-                }
+            result = searchRecord(cursor, rsp, record, &recordAddress);
             if (result != FRAME_ESUCCESS)
                 return result;
         }
     }
     cursor->frame_pointer = record[0];
     cursor->return_address = record[1];
+    cursor->record_address = recordAddress;
     return FRAME_ESUCCESS;
 }
 
@@ -126,4 +139,21 @@ int frame_cursor_get_reg(const frame_cursor* cursor, int regnum, uint64_t* value
         return FRAME_ENOTSUP;
     *value = cursor->context->regs[regnum];
     return FRAME_ESUCCESS;
+}
+
+bool frame_follows_call(uint64_t address)
+{
+    uint8_t before[8];
+    if (address < sizeof before ||
+        async_read_memory(uintptr_t(address - sizeof before), before, sizeof before) != 0)
+        return false;
+    // call rel32: e8 and four bytes.
+    if (before[3] == 0xe8)
+        return true;
+    // call r/m64: ff with a ModRM byte whose reg field is 2, then 0 to 5 more bytes (SIB and
+    // displacement), so the ff lies 2 to 7 bytes back.
+    for (size_t back = 2; back <= 7; ++back)
+        if (before[8 - back] == 0xff && ((before[8 - back + 1] >> 3) & 7) == 2)
+            return true;
+    return false;
 }

@@ -7,7 +7,9 @@
 // it can hold an rbp that leads nowhere. Given a code check, the walk accepts only records whose
 // return address is code, and when the first record read through rbp is not one, it looks for the
 // nearest record on the stack above rsp instead (a saved frame pointer just above it, beside a
-// return address) and follows the chain from there.
+// return address) and follows the chain from there. Likewise, when a later link of the chain
+// leads nowhere (a record found by the search belonged to such code), it searches on from just
+// above the last good record.
 #pragma once
 
 #include "platform/system/MachineContext.h"
@@ -37,6 +39,8 @@ struct frame_cursor {
     // it); both 0 before the first real step.
     uint64_t frame_pointer;
     uint64_t return_address;
+    // Where that record lies on the stack (0 before the first).
+    uint64_t record_address;
     crash_machine_context embedded;
     frame_code_check is_code;
     void* is_code_context;
@@ -48,6 +52,11 @@ struct frame_cursor {
 const char* frame_strerror(int code);
 
 int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context);
+// Whether the bytes just before `address` end a call instruction (a direct call, or an indirect
+// one through a register or memory), as they do before every return address. A code check can
+// ask it to refuse code addresses that lie on the stack for other reasons (function pointers).
+// Reads through async_read_memory; async-signal-safe.
+bool frame_follows_call(uint64_t address);
 // Makes the walk check return addresses (and search the stack when rbp leads nowhere).
 void frame_cursor_set_code_check(frame_cursor* cursor, frame_code_check check, void* context);
 // Over the registers a parked thread saved (System::suspendThreads); 6 when it did not park.

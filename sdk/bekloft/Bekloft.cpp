@@ -2,6 +2,8 @@
 
 #include "sdk/bekloft/BKAppUpdater.h"
 #include "sdk/bekloft/BKApplicationInformation.h"
+#include "sdk/bekloft/BKCrashCapture.h"
+#include "sdk/bekloft/BKCrashUpload.h"
 #include "sdk/bekloft/BKDeviceInfo.h"
 #include "sdk/bekloft/BKEventManager.h"
 #include "sdk/bekloft/BKLogManager.h"
@@ -86,7 +88,8 @@ void applyOption(const std::string& key, const Foundation::Value& value)
     auto& s = bekloftState();
     switch (optionNamed(key)) {
     case Option::ReinstallCrashHandlers:
-        // Crash capture is not part of this build of the SDK: there is nothing to install.
+        if (value.boolValue())
+            bk_install_crash_handlers();
         return;
     case Option::ReportCrashes:
         if (s.tookOff)
@@ -203,12 +206,19 @@ void Bekloft::takeOff(const std::optional<std::string>& applicationToken)
                 _automaticStartSession();
             registerForApplicationState();
         }
-        // Crash capture (handlers and the crash-time upload) is not part of this build of the SDK,
-        // so the report-crashes option has nothing to start.
+        if (s.reportCrashes) {
+            bk_install_crash_handlers();
+            bk_prepare_crash_upload(token);
+        }
     });
     if (!tookOffNow)
         return;
-    Dispatch::Queue::global().async([] { BKSessionManager::sharedSessionManager()->endOldSessions(); });
+    Dispatch::Queue::global().async([] {
+        bk_send_old_crash_reports([](const std::string& path) {
+            BKSessionManager::sharedSessionManager()->sendOldCrashReport(path);
+        });
+        BKSessionManager::sharedSessionManager()->endOldSessions();
+    });
 }
 
 void Bekloft::setOptions(const Foundation::Dictionary& options)
