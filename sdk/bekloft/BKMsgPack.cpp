@@ -454,7 +454,9 @@ std::optional<Value> buildMap(bk_msgpack_reader* reader, int depth)
     entries.reserve(std::min<size_t>(count, (reader->remaining - reader->pending) / 2));
     for (uint32_t i = 0; i < count; ++i) {
         auto key = buildValue(reader, depth);
-        if (!key)
+        // Keys are texts here: a scalar key is keyed by its text, a container key refuses the map
+        // (the text of nested container keys grows with every level's quoting, past any memory).
+        if (!key || key->isArray() || key->isDictionary())
             return std::nullopt;
         auto value = buildValue(reader, depth);
         if (!value)

@@ -227,6 +227,17 @@ TEST(BKMessagePack, RefusesMalformedInput)
     }
 }
 
+TEST(BKMessagePack, ScalarKeysAreKeyedByTheirTextAndContainerKeysRefuseTheMap)
+{
+    auto scalar = unpackHex("82 01 02 cd 01 00 03");
+    ASSERT_TRUE(scalar);
+    EXPECT_EQ(scalar->dictionary().size(), 2u);
+    EXPECT_EQ(scalar->dictionary()["1"], Value(2));
+    EXPECT_EQ(scalar->dictionary()["256"], Value(3));
+    for (const char* hex : {"81 91 01 02", "81 81 a1 61 01 02", "81 81 81 81 a1 61 01 01 01 01"})
+        EXPECT_FALSE(unpackHex(hex)) << '"' << hex << '"';
+}
+
 TEST(BKMessagePack, RawsThatAreNotUTF8ComeBackAsTheirDataDescription)
 {
     auto value = unpackHex("a2 c3 28");
