@@ -32,9 +32,6 @@ class Language;
 class PlayVideoModel;
 class SGSegmentedControl;
 
-namespace UIKit {
-} // namespace UIKit
-
 class DownloadAndWatchView
     : public Foundation::Named<DownloadAndWatchView, "DownloadAndWatchView", UIKit::View>,
       public UIKit::AlertViewDelegate {

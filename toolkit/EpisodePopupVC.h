@@ -37,9 +37,6 @@ namespace Foundation {
 class OperationQueue;
 }
 
-namespace UIKit {
-} // namespace UIKit
-
 class EpisodePopupVC : public Foundation::Named<EpisodePopupVC, "EpisodePopupVC", UIKit::ViewController>,
                        public DownloadAndWatchViewDelegate {
 public:

@@ -36,9 +36,6 @@
 
 class HttpProgressDelegate;
 
-namespace UIKit {
-} // namespace UIKit
-
 class QueueCell : public Foundation::Named<QueueCell, "QueueCell", UIKit::TableViewCell> {
 public:
     // Registers the class and its nib actions with the run time (the module's registerClasses
