@@ -14,29 +14,8 @@
 void AlertsView::registerNibBindings()
 {
     UIKit::registerNibClass<AlertsView>();
-    const auto name = staticClassName();
-    Runtime::registerOutlet(name, "backgroundImageView",
-                            Runtime::outletOf<AlertsView, UIKit::ImageView>(
-                                [](AlertsView& view, std::shared_ptr<UIKit::ImageView> outlet) {
-                                    view.setBackgroundImageView(outlet);
-                                }));
-    Runtime::registerOutlet(name, "arrowImageView",
-                            Runtime::outletOf<AlertsView, UIKit::ImageView>(
-                                [](AlertsView& view, std::shared_ptr<UIKit::ImageView> outlet) {
-                                    view.setArrowImageView(outlet);
-                                }));
-    Runtime::registerOutlet(
-        name, "alertTextLabel",
-        Runtime::outletOf<AlertsView, UIKit::Label>(
-            [](AlertsView& view, std::shared_ptr<UIKit::Label> outlet) { view.setAlertTextLabel(outlet); }));
-    Runtime::registerAction(
-        name, "openLinkButtonClicked:", Runtime::actionOf<AlertsView>([](AlertsView& view, auto) {
-            view.openLinkButtonClicked();
-        }));
-    Runtime::registerAction(name,
-                            "closeButtonClicked:", Runtime::actionOf<AlertsView>([](AlertsView& view, auto) {
-                                view.closeButtonClicked();
-                            }));
+    Runtime::registerAction<AlertsView>("openLinkButtonClicked:", &AlertsView::openLinkButtonClicked);
+    Runtime::registerAction<AlertsView>("closeButtonClicked:", &AlertsView::closeButtonClicked);
 }
 
 void AlertsView::awakeFromNib()

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/Alert.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Orientation.h"
@@ -46,15 +47,9 @@ public:
     std::shared_ptr<AlertsViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<AlertsViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    std::shared_ptr<UIKit::ImageView> backgroundImageView() const { return m_backgroundImageView.lock(); }
-    void setBackgroundImageView(std::weak_ptr<UIKit::ImageView> view)
-    {
-        m_backgroundImageView = std::move(view);
-    }
-    std::shared_ptr<UIKit::ImageView> arrowImageView() const { return m_arrowImageView.lock(); }
-    void setArrowImageView(std::weak_ptr<UIKit::ImageView> view) { m_arrowImageView = std::move(view); }
-    std::shared_ptr<UIKit::Label> alertTextLabel() const { return m_alertTextLabel.lock(); }
-    void setAlertTextLabel(std::weak_ptr<UIKit::Label> label) { m_alertTextLabel = std::move(label); }
+    Foundation::Outlet<UIKit::ImageView> backgroundImageView{this, "backgroundImageView"};
+    Foundation::Outlet<UIKit::ImageView> arrowImageView{this, "arrowImageView"};
+    Foundation::Outlet<UIKit::Label> alertTextLabel{this, "alertTextLabel"};
 
     // Fills and sizes the banner for the status bar's orientation.
     void updateAlertInfo();
@@ -76,7 +71,4 @@ private:
 
     std::shared_ptr<Alert> m_alert;
     std::weak_ptr<AlertsViewDelegate> m_delegate;
-    std::weak_ptr<UIKit::ImageView> m_backgroundImageView;
-    std::weak_ptr<UIKit::ImageView> m_arrowImageView;
-    std::weak_ptr<UIKit::Label> m_alertTextLabel;
 };

@@ -8,6 +8,7 @@
 // An outlet the layout does not connect stays empty and is left alone. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/TableViewCell.h"
 #include "toolkit/ArtworkView.h"
 #include "toolkit/ArtworkViewDelegate.h"
@@ -22,16 +23,11 @@ public:
     using Tile = std::shared_ptr<ArtworkView>;
     using Show = std::shared_ptr<Artwork>;
 
-    Tile firstArtworkView() const { return m_firstArtworkView.lock(); }
-    void setFirstArtworkView(std::weak_ptr<ArtworkView> tile) { m_firstArtworkView = std::move(tile); }
-    Tile secondArtworkView() const { return m_secondArtworkView.lock(); }
-    void setSecondArtworkView(std::weak_ptr<ArtworkView> tile) { m_secondArtworkView = std::move(tile); }
-    Tile thirdArtworkView() const { return m_thirdArtworkView.lock(); }
-    void setThirdArtworkView(std::weak_ptr<ArtworkView> tile) { m_thirdArtworkView = std::move(tile); }
-    Tile fourthArtworkView() const { return m_fourthArtworkView.lock(); }
-    void setFourthArtworkView(std::weak_ptr<ArtworkView> tile) { m_fourthArtworkView = std::move(tile); }
-    Tile fiveArtworkView() const { return m_fiveArtworkView.lock(); }
-    void setFiveArtworkView(std::weak_ptr<ArtworkView> tile) { m_fiveArtworkView = std::move(tile); }
+    Foundation::Outlet<ArtworkView> firstArtworkView{this, "firstArtworkView"};
+    Foundation::Outlet<ArtworkView> secondArtworkView{this, "secondArtworkView"};
+    Foundation::Outlet<ArtworkView> thirdArtworkView{this, "thirdArtworkView"};
+    Foundation::Outlet<ArtworkView> fourthArtworkView{this, "fourthArtworkView"};
+    Foundation::Outlet<ArtworkView> fiveArtworkView{this, "fiveArtworkView"};
 
     // setFirstArtwork:secondArtwork:thirdArtwork:fourthArtwork:fiveArtwork:delegate: slot i
     // (from 0) with a show: the tile's index i, shown, the show with its own type, the
@@ -46,10 +42,4 @@ public:
 
 private:
     std::array<Tile, 5> tiles() const;
-
-    std::weak_ptr<ArtworkView> m_fiveArtworkView;
-    std::weak_ptr<ArtworkView> m_fourthArtworkView;
-    std::weak_ptr<ArtworkView> m_thirdArtworkView;
-    std::weak_ptr<ArtworkView> m_secondArtworkView;
-    std::weak_ptr<ArtworkView> m_firstArtworkView;
 };

@@ -5,21 +5,21 @@
 
 void ArtworkHeaderViewController::viewDidUnload()
 {
-    m_bannerImageView.reset();
-    m_bannerContainerView.reset();
-    m_descriptionTextView.reset();
-    m_descriptionView.reset();
-    m_activityIndicatorView.reset();
-    m_titleLabel.reset();
-    m_titleLabel2.reset();
-    m_catsLabel.reset();
-    m_catsLabel2.reset();
-    m_detailsContainerView.reset();
-    m_ribbonImageView.reset();
-    m_latestEpisodeButtonLandscape.reset();
-    m_latestEpisodeButtonPortrait.reset();
-    m_selectorHeaderView.reset();
-    m_selectorButton.reset();
+    bannerImageView.reset();
+    bannerContainerView.reset();
+    descriptionTextView.reset();
+    descriptionView.reset();
+    activityIndicatorView.reset();
+    titleLabel.reset();
+    titleLabel2.reset();
+    catsLabel.reset();
+    catsLabel2.reset();
+    detailsContainerView.reset();
+    ribbonImageView.reset();
+    latestEpisodeButtonLandscape.reset();
+    latestEpisodeButtonPortrait.reset();
+    selectorHeaderView.reset();
+    selectorButton.reset();
     ViewController::viewDidUnload();
 }
 

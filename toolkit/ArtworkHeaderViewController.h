@@ -14,6 +14,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -43,71 +44,24 @@ public:
     void setupTitleForMusic();
 
     // The outlets, weak: the view holds them.
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> v) { m_titleLabel = std::move(v); }
-    std::shared_ptr<ActivityIndicatorView> activityIndicatorView() const
-    {
-        return m_activityIndicatorView.lock();
-    }
-    void setActivityIndicatorView(std::weak_ptr<ActivityIndicatorView> v)
-    {
-        m_activityIndicatorView = std::move(v);
-    }
-    std::shared_ptr<UIKit::View> bannerContainerView() const { return m_bannerContainerView.lock(); }
-    void setBannerContainerView(std::weak_ptr<UIKit::View> v) { m_bannerContainerView = std::move(v); }
-    std::shared_ptr<UIKit::TextView> descriptionTextView() const { return m_descriptionTextView.lock(); }
-    void setDescriptionTextView(std::weak_ptr<UIKit::TextView> v) { m_descriptionTextView = std::move(v); }
-    std::shared_ptr<UIKit::Button> selectorButton() const { return m_selectorButton.lock(); }
-    void setSelectorButton(std::weak_ptr<UIKit::Button> v) { m_selectorButton = std::move(v); }
-    std::shared_ptr<UIKit::ImageView> ribbonImageView() const { return m_ribbonImageView.lock(); }
-    void setRibbonImageView(std::weak_ptr<UIKit::ImageView> v) { m_ribbonImageView = std::move(v); }
-    std::shared_ptr<UIKit::Label> catsLabel2() const { return m_catsLabel2.lock(); }
-    void setCatsLabel2(std::weak_ptr<UIKit::Label> v) { m_catsLabel2 = std::move(v); }
-    std::shared_ptr<UIKit::Label> titleLabel2() const { return m_titleLabel2.lock(); }
-    void setTitleLabel2(std::weak_ptr<UIKit::Label> v) { m_titleLabel2 = std::move(v); }
-    std::shared_ptr<SeasonSelectorButton> latestEpisodeButtonLandscape() const
-    {
-        return m_latestEpisodeButtonLandscape.lock();
-    }
-    void setLatestEpisodeButtonLandscape(std::weak_ptr<SeasonSelectorButton> v)
-    {
-        m_latestEpisodeButtonLandscape = std::move(v);
-    }
-    std::shared_ptr<UIKit::View> descriptionView() const { return m_descriptionView.lock(); }
-    void setDescriptionView(std::weak_ptr<UIKit::View> v) { m_descriptionView = std::move(v); }
-    std::shared_ptr<SeasonSelectorButton> latestEpisodeButtonPortrait() const
-    {
-        return m_latestEpisodeButtonPortrait.lock();
-    }
-    void setLatestEpisodeButtonPortrait(std::weak_ptr<SeasonSelectorButton> v)
-    {
-        m_latestEpisodeButtonPortrait = std::move(v);
-    }
-    std::shared_ptr<UIKit::Label> catsLabel() const { return m_catsLabel.lock(); }
-    void setCatsLabel(std::weak_ptr<UIKit::Label> v) { m_catsLabel = std::move(v); }
-    std::shared_ptr<UIKit::View> detailsContainerView() const { return m_detailsContainerView.lock(); }
-    void setDetailsContainerView(std::weak_ptr<UIKit::View> v) { m_detailsContainerView = std::move(v); }
-    std::shared_ptr<UIKit::ImageView> bannerImageView() const { return m_bannerImageView.lock(); }
-    void setBannerImageView(std::weak_ptr<UIKit::ImageView> v) { m_bannerImageView = std::move(v); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<ActivityIndicatorView> activityIndicatorView{this, "activityIndicatorView"};
+    Foundation::Outlet<UIKit::View> bannerContainerView{this, "bannerContainerView"};
+    Foundation::Outlet<UIKit::TextView> descriptionTextView{this, "descriptionTextView"};
+    Foundation::Outlet<UIKit::Button> selectorButton{this, "selectorButton"};
+    Foundation::Outlet<UIKit::ImageView> ribbonImageView{this, "ribbonImageView"};
+    Foundation::Outlet<UIKit::Label> catsLabel2{this, "catsLabel2"};
+    Foundation::Outlet<UIKit::Label> titleLabel2{this, "titleLabel2"};
+    Foundation::Outlet<SeasonSelectorButton> latestEpisodeButtonLandscape{this,
+                                                                          "latestEpisodeButtonLandscape"};
+    Foundation::Outlet<UIKit::View> descriptionView{this, "descriptionView"};
+    Foundation::Outlet<SeasonSelectorButton> latestEpisodeButtonPortrait{this, "latestEpisodeButtonPortrait"};
+    Foundation::Outlet<UIKit::Label> catsLabel{this, "catsLabel"};
+    Foundation::Outlet<UIKit::View> detailsContainerView{this, "detailsContainerView"};
+    Foundation::Outlet<UIKit::ImageView> bannerImageView{this, "bannerImageView"};
 
     // Held: it lives outside the header's view, in the page's table.
-    const std::shared_ptr<UIKit::View>& selectorHeaderView() const { return m_selectorHeaderView; }
-    void setSelectorHeaderView(std::shared_ptr<UIKit::View> view) { m_selectorHeaderView = std::move(view); }
+    Foundation::StrongOutlet<UIKit::View> selectorHeaderView{this, "selectorHeaderView"};
 
 private:
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<ActivityIndicatorView> m_activityIndicatorView;
-    std::weak_ptr<UIKit::View> m_bannerContainerView;
-    std::weak_ptr<UIKit::TextView> m_descriptionTextView;
-    std::weak_ptr<UIKit::Button> m_selectorButton;
-    std::weak_ptr<UIKit::ImageView> m_ribbonImageView;
-    std::weak_ptr<UIKit::Label> m_catsLabel2;
-    std::weak_ptr<UIKit::Label> m_titleLabel2;
-    std::weak_ptr<SeasonSelectorButton> m_latestEpisodeButtonLandscape;
-    std::weak_ptr<UIKit::View> m_descriptionView;
-    std::weak_ptr<SeasonSelectorButton> m_latestEpisodeButtonPortrait;
-    std::weak_ptr<UIKit::Label> m_catsLabel;
-    std::weak_ptr<UIKit::View> m_detailsContainerView;
-    std::weak_ptr<UIKit::ImageView> m_bannerImageView;
-    std::shared_ptr<UIKit::View> m_selectorHeaderView;
 };

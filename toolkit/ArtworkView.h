@@ -15,6 +15,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -43,21 +44,15 @@ public:
     int32_t currentType() const { return m_currentType; }
     void setCurrentType(int32_t type) { m_currentType = type; }
 
-    std::shared_ptr<UIKit::ImageView> posterImageView() const { return m_posterImageView.lock(); }
-    void setPosterImageView(std::weak_ptr<UIKit::ImageView> view) { m_posterImageView = std::move(view); }
+    Foundation::Outlet<UIKit::ImageView> posterImageView{this, "posterImageView"};
     // A spinner of either kind (detail/Spinners.h).
-    std::shared_ptr<UIKit::View> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::View> view) { m_indicatorView = std::move(view); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> yearLabel() const { return m_yearLabel.lock(); }
-    void setYearLabel(std::weak_ptr<UIKit::Label> label) { m_yearLabel = std::move(label); }
+    Foundation::Outlet<UIKit::View> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<UIKit::Label> yearLabel{this, "yearLabel"};
     // Kept for layouts that place one; the tile never changes it.
-    std::shared_ptr<UIKit::ImageView> typeImageView() const { return m_typeImageView.lock(); }
-    void setTypeImageView(std::weak_ptr<UIKit::ImageView> view) { m_typeImageView = std::move(view); }
+    Foundation::Outlet<UIKit::ImageView> typeImageView{this, "typeImageView"};
     // May be absent from a layout: such a tile shows no star.
-    std::shared_ptr<UIKit::ImageView> starImageView() const { return m_starImageView.lock(); }
-    void setStarImageView(std::weak_ptr<UIKit::ImageView> view) { m_starImageView = std::move(view); }
+    Foundation::Outlet<UIKit::ImageView> starImageView{this, "starImageView"};
     std::shared_ptr<ArtworkViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<ArtworkViewDelegate> delegate) { m_delegate = std::move(delegate); }
     const std::shared_ptr<Artwork>& artwork() const { return m_artwork; }
@@ -80,12 +75,6 @@ private:
 
     int32_t m_index = 0;
     int32_t m_currentType = 0;
-    std::weak_ptr<UIKit::ImageView> m_posterImageView;
-    std::weak_ptr<UIKit::View> m_indicatorView;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::Label> m_yearLabel;
-    std::weak_ptr<UIKit::ImageView> m_typeImageView;
-    std::weak_ptr<UIKit::ImageView> m_starImageView;
     std::weak_ptr<ArtworkViewDelegate> m_delegate;
     std::shared_ptr<Artwork> m_artwork;
 };

@@ -102,14 +102,15 @@ std::shared_ptr<ArtworkCell> CommonSection::posterRowCell(UIKit::TableView& tabl
 {
     const bool portrait = isPortrait();
     const std::string& layout = portrait ? portraitLayout : landscapeLayout;
-    auto cell = Toolkit::detail::reuseOrLoadRowCell(
-        tableView, layout, layout, self<CommonSection>(),
-        [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
-            auto& outlet = portrait ? m_artWorkCell_Portrait : m_artWorkCell_Landscape;
-            auto loaded = outlet.lock();
-            outlet.reset();
-            return loaded;
-        });
+    auto cell =
+        Toolkit::detail::reuseOrLoadRowCell(tableView, layout, layout, self<CommonSection>(),
+                                            [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
+                                                auto& outlet =
+                                                    portrait ? artWorkCell_Portrait : artWorkCell_Landscape;
+                                                auto loaded = outlet();
+                                                outlet.reset();
+                                                return loaded;
+                                            });
     return std::dynamic_pointer_cast<ArtworkCell>(cell);
 }
 

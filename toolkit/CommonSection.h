@@ -15,6 +15,7 @@
 
 #include "app/DeviceFamily.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewDataSource.h"
@@ -68,28 +69,11 @@ public:
     void setBigItemsCellsCount(int32_t count) { m_bigItemsCellsCount = count; }
 
     // The outlets row layouts fill.
-    std::shared_ptr<EpisodeCell> episodeCell_Landscape() const { return m_episodeCell_Landscape.lock(); }
-    void setEpisodeCell_Landscape(std::weak_ptr<EpisodeCell> cell)
-    {
-        m_episodeCell_Landscape = std::move(cell);
-    }
-    std::shared_ptr<EpisodeCell> episodeCell_Portrait() const { return m_episodeCell_Portrait.lock(); }
-    void setEpisodeCell_Portrait(std::weak_ptr<EpisodeCell> cell)
-    {
-        m_episodeCell_Portrait = std::move(cell);
-    }
-    std::shared_ptr<ArtworkCell> artWorkCell() const { return m_artWorkCell.lock(); }
-    void setArtWorkCell(std::weak_ptr<ArtworkCell> cell) { m_artWorkCell = std::move(cell); }
-    std::shared_ptr<ArtworkCell> artWorkCell_Landscape() const { return m_artWorkCell_Landscape.lock(); }
-    void setArtWorkCell_Landscape(std::weak_ptr<ArtworkCell> cell)
-    {
-        m_artWorkCell_Landscape = std::move(cell);
-    }
-    std::shared_ptr<ArtworkCell> artWorkCell_Portrait() const { return m_artWorkCell_Portrait.lock(); }
-    void setArtWorkCell_Portrait(std::weak_ptr<ArtworkCell> cell)
-    {
-        m_artWorkCell_Portrait = std::move(cell);
-    }
+    Foundation::Outlet<EpisodeCell> episodeCell_Landscape{this, "episodeCell_Landscape"};
+    Foundation::Outlet<EpisodeCell> episodeCell_Portrait{this, "episodeCell_Portrait"};
+    Foundation::Outlet<ArtworkCell> artWorkCell{this, "artWorkCell"};
+    Foundation::Outlet<ArtworkCell> artWorkCell_Landscape{this, "artWorkCell_Landscape"};
+    Foundation::Outlet<ArtworkCell> artWorkCell_Portrait{this, "artWorkCell_Portrait"};
 
     // The defaults the grid sections replace.
     int numberOfSectionsInTableView(UIKit::TableView& tableView) override;
@@ -138,11 +122,6 @@ protected:
 private:
     std::weak_ptr<UIKit::TableView> m_tableView;
     std::weak_ptr<UIKit::NavigationController> m_navController;
-    std::weak_ptr<EpisodeCell> m_episodeCell_Landscape;
     int32_t m_bigItemsCellsCount = 0;
-    std::weak_ptr<EpisodeCell> m_episodeCell_Portrait;
-    std::weak_ptr<ArtworkCell> m_artWorkCell;
     std::weak_ptr<ViewControllerExtended> m_parentViewController;
-    std::weak_ptr<ArtworkCell> m_artWorkCell_Landscape;
-    std::weak_ptr<ArtworkCell> m_artWorkCell_Portrait;
 };

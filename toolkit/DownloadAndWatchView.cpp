@@ -36,21 +36,21 @@ bool isTablet()
     return UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
 }
 
-template <class V> void alphaOf(const std::weak_ptr<V>& view, double alpha)
+template <class V> void alphaOf(const Foundation::Outlet<V>& view, double alpha)
 {
-    if (auto strong = view.lock())
+    if (auto strong = view())
         strong->setAlpha(alpha);
 }
 
-template <class V> void setEnabled(const std::weak_ptr<V>& control, bool enabled)
+template <class V> void setEnabled(const Foundation::Outlet<V>& control, bool enabled)
 {
-    if (auto strong = control.lock())
+    if (auto strong = control())
         strong->setEnabled(enabled);
 }
 
-void setText(const std::weak_ptr<UIKit::Label>& label, const std::string& text)
+void setText(const Foundation::Outlet<UIKit::Label>& label, const std::string& text)
 {
-    if (auto strong = label.lock())
+    if (auto strong = label())
         strong->setText(text);
 }
 
@@ -385,29 +385,8 @@ void DownloadAndWatchView::registerNibBindings()
 {
     using Self = DownloadAndWatchView;
     UIKit::registerNibClass<Self>();
-    auto label = [](std::weak_ptr<UIKit::Label> Self::*member) {
-        return Runtime::outletOf<Self, UIKit::Label>(
-            [member](Self& view, std::shared_ptr<UIKit::Label> outlet) { view.*member = outlet; });
-    };
-    auto button = [](std::weak_ptr<UIKit::Button> Self::*member) {
-        return Runtime::outletOf<Self, UIKit::Button>(
-            [member](Self& view, std::shared_ptr<UIKit::Button> outlet) { view.*member = outlet; });
-    };
-    const auto name = Self::staticClassName();
-    Runtime::registerOutlet(name, "languageLabel", label(&Self::languageLabel));
-    Runtime::registerOutlet(name, "qualityLabel", label(&Self::qualityLabel));
-    Runtime::registerOutlet(name, "alredyLabel", label(&Self::alredyLabel));
-    Runtime::registerOutlet(name, "downloadButton", button(&Self::downloadButton));
-    Runtime::registerOutlet(name, "watchButton", button(&Self::watchButton));
-    Runtime::registerOutlet(name, "playButton", button(&Self::playButton));
-    Runtime::registerOutlet(name, "deleteButton", button(&Self::deleteButton));
-    for (const auto& entry : std::initializer_list<std::pair<const char*, void (Self::*)()>>{
-             {"downloadButtonClicked:", &Self::downloadButtonClicked},
-             {"watchButtonClicked:", &Self::watchButtonClicked},
-             {"playButtonClicked:", &Self::playButtonClicked},
-             {"deleteButtonClicked:", &Self::deleteButtonClicked}}) {
-        Runtime::registerAction(
-            name, entry.first,
-            Runtime::actionOf<Self>([run = entry.second](Self& view, auto) { (view.*run)(); }));
-    }
+    Runtime::registerAction<Self>("downloadButtonClicked:", &Self::downloadButtonClicked);
+    Runtime::registerAction<Self>("watchButtonClicked:", &Self::watchButtonClicked);
+    Runtime::registerAction<Self>("playButtonClicked:", &Self::playButtonClicked);
+    Runtime::registerAction<Self>("deleteButtonClicked:", &Self::deleteButtonClicked);
 }

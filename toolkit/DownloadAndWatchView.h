@@ -15,7 +15,10 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/AlertViewDelegate.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/View.h"
 #include "toolkit/DownloadAndWatchViewDelegate.h"
 
@@ -28,11 +31,6 @@ class Episode;
 class Language;
 class PlayVideoModel;
 class SGSegmentedControl;
-
-namespace UIKit {
-class Button;
-class Label;
-} // namespace UIKit
 
 class DownloadAndWatchView
     : public Foundation::Named<DownloadAndWatchView, "DownloadAndWatchView", UIKit::View>,
@@ -87,8 +85,13 @@ public:
     std::shared_ptr<PlayVideoModel> player() const { return m_player; }
 
     // Outlets.
-    std::weak_ptr<UIKit::Label> languageLabel, qualityLabel, alredyLabel;
-    std::weak_ptr<UIKit::Button> downloadButton, watchButton, playButton, deleteButton;
+    Foundation::Outlet<UIKit::Label> languageLabel{this, "languageLabel"};
+    Foundation::Outlet<UIKit::Label> qualityLabel{this, "qualityLabel"};
+    Foundation::Outlet<UIKit::Label> alredyLabel{this, "alredyLabel"};
+    Foundation::Outlet<UIKit::Button> downloadButton{this, "downloadButton"};
+    Foundation::Outlet<UIKit::Button> watchButton{this, "watchButton"};
+    Foundation::Outlet<UIKit::Button> playButton{this, "playButton"};
+    Foundation::Outlet<UIKit::Button> deleteButton{this, "deleteButton"};
 
     static void registerNibBindings();
 

@@ -8,6 +8,7 @@
 // An outlet the layout does not connect stays empty and is left alone. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/TableViewCell.h"
 #include "toolkit/EpisodeView.h"
 #include "toolkit/EpisodeViewDelegate.h"
@@ -22,14 +23,10 @@ public:
     using Tile = std::shared_ptr<EpisodeView>;
     using EpisodePtr = std::shared_ptr<Episode>;
 
-    Tile firstView() const { return m_firstView.lock(); }
-    void setFirstView(std::weak_ptr<EpisodeView> tile) { m_firstView = std::move(tile); }
-    Tile secondView() const { return m_secondView.lock(); }
-    void setSecondView(std::weak_ptr<EpisodeView> tile) { m_secondView = std::move(tile); }
-    Tile thirdView() const { return m_thirdView.lock(); }
-    void setThirdView(std::weak_ptr<EpisodeView> tile) { m_thirdView = std::move(tile); }
-    Tile fourthView() const { return m_fourthView.lock(); }
-    void setFourthView(std::weak_ptr<EpisodeView> tile) { m_fourthView = std::move(tile); }
+    Foundation::Outlet<EpisodeView> firstView{this, "firstView"};
+    Foundation::Outlet<EpisodeView> secondView{this, "secondView"};
+    Foundation::Outlet<EpisodeView> thirdView{this, "thirdView"};
+    Foundation::Outlet<EpisodeView> fourthView{this, "fourthView"};
 
     // setFirstEpisode:secondEpisode:thirdEpisode:fourthEpisode:delegate: a slot with an
     // episode: the tile shown, the episode, the delegate; without one: hidden, keeping what it
@@ -41,8 +38,4 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::weak_ptr<EpisodeView> m_firstView;
-    std::weak_ptr<EpisodeView> m_secondView;
-    std::weak_ptr<EpisodeView> m_thirdView;
-    std::weak_ptr<EpisodeView> m_fourthView;
 };

@@ -57,15 +57,6 @@ public:
     }
 };
 
-// A weak outlet `name` on the popup that takes a V.
-template <class V, class Set> void registerPopupOutlet(std::string_view name, Set set)
-{
-    Runtime::registerOutlet(
-        EpisodePopupVC::staticClassName(), name,
-        Runtime::outletOf<EpisodePopupVC, V>(
-            [set](EpisodePopupVC& popup, std::shared_ptr<V> value) { (popup.*set)(value); }));
-}
-
 } // namespace
 
 EpisodePopupVC::EpisodePopupVC() : Named(popupNibName()) {}
@@ -164,7 +155,7 @@ void EpisodePopupVC::requestEpisodes()
                 if (controls)
                     controls->disableControls(false);
                 popup->refreshLanguages();
-            } else if (auto status = controls ? controls->alredyLabel.lock() : nullptr) {
+            } else if (auto status = controls ? controls->alredyLabel() : nullptr) {
                 status->setText(PopupDetailsFailedText);
             }
         });
@@ -245,12 +236,12 @@ void EpisodePopupVC::viewDidLoad()
 
 void EpisodePopupVC::viewDidUnload()
 {
-    m_titleLabel.reset();
-    m_downloadAndWatchView.reset();
-    m_updateView.reset();
-    m_adsView.reset();
-    m_mainContainerView.reset();
-    m_vignetteImageView.reset();
+    titleLabel.reset();
+    downloadAndWatchView.reset();
+    updateView.reset();
+    adsView.reset();
+    mainContainerView.reset();
+    vignetteImageView.reset();
     ViewController::viewDidUnload();
 }
 
@@ -278,17 +269,6 @@ void EpisodePopupVC::registerNibBindings()
 {
     UIKit::registerNibClass<AdsView>();
     Runtime::registerClass<EpisodePopupVC>();
-    registerPopupOutlet<UIKit::Label>("titleLabel", &EpisodePopupVC::setTitleLabel);
-    registerPopupOutlet<DownloadAndWatchView>("downloadAndWatchView",
-                                              &EpisodePopupVC::setDownloadAndWatchView);
-    registerPopupOutlet<UpdateView>("updateView", &EpisodePopupVC::setUpdateView);
-    registerPopupOutlet<AdsView>("adsView", &EpisodePopupVC::setAdsView);
-    registerPopupOutlet<UIKit::View>("mainContainerView", &EpisodePopupVC::setMainContainerView);
-    registerPopupOutlet<UIKit::ImageView>("vignetteImageView", &EpisodePopupVC::setVignetteImageView);
-    Runtime::registerAction(EpisodePopupVC::staticClassName(), "closeButtonClicked:",
-                            Runtime::actionOf<EpisodePopupVC>(
-                                [](EpisodePopupVC& popup, std::shared_ptr<Foundation::Object> sender) {
-                                    popup.closeButtonClicked(sender);
-                                }));
+    Runtime::registerAction<EpisodePopupVC>("closeButtonClicked:", &EpisodePopupVC::closeButtonClicked);
     EpisodePopupPresenter::setShared(std::make_shared<PopupPresenter>());
 }

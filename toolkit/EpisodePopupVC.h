@@ -18,26 +18,24 @@
 // is hosted in popupHostView(). Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
+#include "toolkit/AdsView.h"
+#include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/DownloadAndWatchViewDelegate.h"
+#include "toolkit/UpdateView.h"
 
 #include <functional>
 #include <memory>
 
-class AdsView;
-class DownloadAndWatchView;
 class Episode;
-class UpdateView;
 
 namespace Foundation {
 class OperationQueue;
 }
-
-namespace UIKit {
-class ImageView;
-class Label;
-class View;
-} // namespace UIKit
 
 class EpisodePopupVC : public Foundation::Named<EpisodePopupVC, "EpisodePopupVC", UIKit::ViewController>,
                        public DownloadAndWatchViewDelegate {
@@ -95,24 +93,12 @@ public:
     bool isClosed() const { return m_closed; }
 
     // Outlets.
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<DownloadAndWatchView> downloadAndWatchView() const
-    {
-        return m_downloadAndWatchView.lock();
-    }
-    void setDownloadAndWatchView(std::weak_ptr<DownloadAndWatchView> view)
-    {
-        m_downloadAndWatchView = std::move(view);
-    }
-    std::shared_ptr<UpdateView> updateView() const { return m_updateView.lock(); }
-    void setUpdateView(std::weak_ptr<UpdateView> view) { m_updateView = std::move(view); }
-    std::shared_ptr<AdsView> adsView() const { return m_adsView.lock(); }
-    void setAdsView(std::weak_ptr<AdsView> view) { m_adsView = std::move(view); }
-    std::shared_ptr<UIKit::View> mainContainerView() const { return m_mainContainerView.lock(); }
-    void setMainContainerView(std::weak_ptr<UIKit::View> view) { m_mainContainerView = std::move(view); }
-    std::shared_ptr<UIKit::ImageView> vignetteImageView() const { return m_vignetteImageView.lock(); }
-    void setVignetteImageView(std::weak_ptr<UIKit::ImageView> view) { m_vignetteImageView = std::move(view); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<DownloadAndWatchView> downloadAndWatchView{this, "downloadAndWatchView"};
+    Foundation::Outlet<UpdateView> updateView{this, "updateView"};
+    Foundation::Outlet<AdsView> adsView{this, "adsView"};
+    Foundation::Outlet<UIKit::View> mainContainerView{this, "mainContainerView"};
+    Foundation::Outlet<UIKit::ImageView> vignetteImageView{this, "vignetteImageView"};
 
     // The nib bindings (outlets, the close action) and the presenter the episode grids open
     // popups through.
@@ -128,10 +114,4 @@ private:
     std::shared_ptr<Episode> m_viewedEpisode;
     CloseHandler m_closeHandler;
     bool m_closed = false;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<DownloadAndWatchView> m_downloadAndWatchView;
-    std::weak_ptr<UpdateView> m_updateView;
-    std::weak_ptr<AdsView> m_adsView;
-    std::weak_ptr<UIKit::View> m_mainContainerView;
-    std::weak_ptr<UIKit::ImageView> m_vignetteImageView;
 };

@@ -62,9 +62,9 @@ std::shared_ptr<EpisodeCell> EpisodeSection::episodeCellReuseOrCreateForTableVie
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto loaded = portrait ? episodeCell_Portrait() : episodeCell_Landscape();
             if (portrait)
-                setEpisodeCell_Portrait({});
+                episodeCell_Portrait.reset();
             else
-                setEpisodeCell_Landscape({});
+                episodeCell_Landscape.reset();
             return loaded;
         });
     return std::dynamic_pointer_cast<EpisodeCell>(cell);

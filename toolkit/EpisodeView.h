@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/View.h"
@@ -42,13 +43,10 @@ public:
     // order.
     void initWithCoder() override;
 
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
     // A spinner of either kind (detail/Spinners.h).
-    std::shared_ptr<UIKit::View> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::View> view) { m_indicatorView = std::move(view); }
-    std::shared_ptr<UIKit::ImageView> episodeImageView() const { return m_episodeImageView.lock(); }
-    void setEpisodeImageView(std::weak_ptr<UIKit::ImageView> view) { m_episodeImageView = std::move(view); }
+    Foundation::Outlet<UIKit::View> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::ImageView> episodeImageView{this, "episodeImageView"};
     const std::shared_ptr<UIKit::ImageView>& downloadedImageView() const { return m_downloadedImageView; }
     // Only the device's bar exists: the tablet's, or the phone's.
     const std::shared_ptr<PlaybackProgressView_iPad>& playbackProgressView() const
@@ -78,12 +76,9 @@ public:
 private:
     bool namesThisEpisode(const Foundation::Notification& notification) const;
 
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::View> m_indicatorView;
     std::shared_ptr<UIKit::ImageView> m_downloadedImageView;
     std::weak_ptr<EpisodeViewDelegate> m_delegate;
     std::shared_ptr<Episode> m_episode;
     std::shared_ptr<PlaybackProgressView_iPhone> m_playbackProgressView_iPhone;
     std::shared_ptr<PlaybackProgressView_iPad> m_playbackProgressView;
-    std::weak_ptr<UIKit::ImageView> m_episodeImageView;
 };

@@ -51,8 +51,4 @@ void FileCell::registerNibBindings()
 {
     FilesView::registerNibBindings();
     UIKit::registerNibClass<FileCell>();
-    Runtime::registerWeakOutlet("firstView", &FileCell::setFirstView);
-    Runtime::registerWeakOutlet("secondView", &FileCell::setSecondView);
-    Runtime::registerWeakOutlet("thirdView", &FileCell::setThirdView);
-    Runtime::registerWeakOutlet("fourthView", &FileCell::setFourthView);
 }

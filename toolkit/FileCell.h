@@ -11,6 +11,7 @@
 // An outlet the layout does not connect stays empty and is left alone. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/TableViewCell.h"
 #include "toolkit/FilesView.h"
 
@@ -26,14 +27,10 @@ public:
 
     using Named::Named;
 
-    Tile thirdView() const { return m_thirdView.lock(); }
-    void setThirdView(std::weak_ptr<FilesView> tile) { m_thirdView = std::move(tile); }
-    Tile fourthView() const { return m_fourthView.lock(); }
-    void setFourthView(std::weak_ptr<FilesView> tile) { m_fourthView = std::move(tile); }
-    Tile firstView() const { return m_firstView.lock(); }
-    void setFirstView(std::weak_ptr<FilesView> tile) { m_firstView = std::move(tile); }
-    Tile secondView() const { return m_secondView.lock(); }
-    void setSecondView(std::weak_ptr<FilesView> tile) { m_secondView = std::move(tile); }
+    Foundation::Outlet<FilesView> thirdView{this, "thirdView"};
+    Foundation::Outlet<FilesView> fourthView{this, "fourthView"};
+    Foundation::Outlet<FilesView> firstView{this, "firstView"};
+    Foundation::Outlet<FilesView> secondView{this, "secondView"};
 
     // setFirstLanguage:secondLanguage:thirdLanguage:fourthLanguage:delegate:
     void setFirstLanguage(const LanguagePtr& first, const LanguagePtr& second, const LanguagePtr& third,
@@ -51,9 +48,4 @@ public:
 private:
     // In the order they are used: first, second, third, fourth.
     std::array<Tile, 4> tiles() const;
-
-    std::weak_ptr<FilesView> m_thirdView;
-    std::weak_ptr<FilesView> m_fourthView;
-    std::weak_ptr<FilesView> m_firstView;
-    std::weak_ptr<FilesView> m_secondView;
 };

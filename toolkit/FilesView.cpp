@@ -46,17 +46,6 @@ void FilesView::editModeButtonClicked()
 void FilesView::registerNibBindings()
 {
     UIKit::registerNibClass<FilesView>();
-    Runtime::registerWeakOutlet("editModeButton", &FilesView::setEditModeButton);
-    Runtime::registerWeakOutlet("selectorButton", &FilesView::setSelectorButton);
-    Runtime::registerWeakOutlet("indicatorView", &FilesView::setIndicatorView);
-    Runtime::registerWeakOutlet("thumbnailImageView", &FilesView::setThumbnailImageView);
-    Runtime::registerWeakOutlet("titleLabel", &FilesView::setTitleLabel);
-    Runtime::registerAction(FilesView::staticClassName(),
-                            "selectorButtonClicked:", Runtime::actionOf<FilesView>([](FilesView& tile, auto) {
-                                tile.selectorButtonClicked();
-                            }));
-    Runtime::registerAction(FilesView::staticClassName(),
-                            "editModeButtonClicked:", Runtime::actionOf<FilesView>([](FilesView& tile, auto) {
-                                tile.editModeButtonClicked();
-                            }));
+    Runtime::registerAction<FilesView>("selectorButtonClicked:", &FilesView::selectorButtonClicked);
+    Runtime::registerAction<FilesView>("editModeButtonClicked:", &FilesView::editModeButtonClicked);
 }

@@ -12,6 +12,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -28,22 +29,14 @@ public:
 
     using Named::Named;
 
-    std::shared_ptr<UIKit::Button> editModeButton() const { return m_editModeButton.lock(); }
-    void setEditModeButton(std::weak_ptr<UIKit::Button> button) { m_editModeButton = std::move(button); }
-    std::shared_ptr<UIKit::Button> selectorButton() const { return m_selectorButton.lock(); }
-    void setSelectorButton(std::weak_ptr<UIKit::Button> button) { m_selectorButton = std::move(button); }
+    Foundation::Outlet<UIKit::Button> editModeButton{this, "editModeButton"};
+    Foundation::Outlet<UIKit::Button> selectorButton{this, "selectorButton"};
     std::shared_ptr<FilesViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<FilesViewDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::shared_ptr<UIKit::View> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::View> spinner) { m_indicatorView = std::move(spinner); }
-    std::shared_ptr<UIKit::ImageView> thumbnailImageView() const { return m_thumbnailImageView.lock(); }
-    void setThumbnailImageView(std::weak_ptr<UIKit::ImageView> view)
-    {
-        m_thumbnailImageView = std::move(view);
-    }
+    Foundation::Outlet<UIKit::View> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::ImageView> thumbnailImageView{this, "thumbnailImageView"};
     const std::shared_ptr<Language>& language() const { return m_language; }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
 
     // Keeps the voice-over, shows its downloadedFileTitle and loads its thumbnail.
     void setLanguage(std::shared_ptr<Language> language);
@@ -61,11 +54,6 @@ public:
     static void registerNibBindings();
 
 private:
-    std::weak_ptr<UIKit::Button> m_editModeButton;
-    std::weak_ptr<UIKit::Button> m_selectorButton;
     std::weak_ptr<FilesViewDelegate> m_delegate;
-    std::weak_ptr<UIKit::View> m_indicatorView;
-    std::weak_ptr<UIKit::ImageView> m_thumbnailImageView;
     std::shared_ptr<Language> m_language;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
 };

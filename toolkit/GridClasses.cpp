@@ -31,46 +31,20 @@ void registerTiles()
     UIKit::registerNibClass<CommonYellowButton>();
 
     UIKit::registerNibClass<ArtworkView>();
-    Runtime::registerWeakOutlet("posterImageView", &ArtworkView::setPosterImageView);
-    Runtime::registerWeakOutlet("indicatorView", &ArtworkView::setIndicatorView);
-    Runtime::registerWeakOutlet("titleLabel", &ArtworkView::setTitleLabel);
-    Runtime::registerWeakOutlet("yearLabel", &ArtworkView::setYearLabel);
-    Runtime::registerWeakOutlet("typeImageView", &ArtworkView::setTypeImageView);
-    Runtime::registerWeakOutlet("starImageView", &ArtworkView::setStarImageView);
 
     UIKit::registerNibClass<EpisodeView>();
-    Runtime::registerWeakOutlet("titleLabel", &EpisodeView::setTitleLabel);
-    Runtime::registerWeakOutlet("indicatorView", &EpisodeView::setIndicatorView);
-    Runtime::registerWeakOutlet("episodeImageView", &EpisodeView::setEpisodeImageView);
 }
 
 void registerCells()
 {
     UIKit::registerNibClass<ArtworkCell>();
-    Runtime::registerWeakOutlet("firstArtworkView", &ArtworkCell::setFirstArtworkView);
-    Runtime::registerWeakOutlet("secondArtworkView", &ArtworkCell::setSecondArtworkView);
-    Runtime::registerWeakOutlet("thirdArtworkView", &ArtworkCell::setThirdArtworkView);
-    Runtime::registerWeakOutlet("fourthArtworkView", &ArtworkCell::setFourthArtworkView);
-    Runtime::registerWeakOutlet("fiveArtworkView", &ArtworkCell::setFiveArtworkView);
 
     UIKit::registerNibClass<EpisodeCell>();
-    Runtime::registerWeakOutlet("firstView", &EpisodeCell::setFirstView);
-    Runtime::registerWeakOutlet("secondView", &EpisodeCell::setSecondView);
-    Runtime::registerWeakOutlet("thirdView", &EpisodeCell::setThirdView);
-    Runtime::registerWeakOutlet("fourthView", &EpisodeCell::setFourthView);
 
     UIKit::registerNibClass<NewsView>();
     UIKit::registerNibClass<NewsCell_iPad>();
-    Runtime::registerWeakOutlet("firstNewsView", &NewsCell_iPad::setFirstNewsView);
-    Runtime::registerWeakOutlet("secondNewsView", &NewsCell_iPad::setSecondNewsView);
-    Runtime::registerWeakOutlet("thirdNewsView", &NewsCell_iPad::setThirdNewsView);
 
     UIKit::registerNibClass<NewsCell>();
-    Runtime::registerWeakOutlet("posterImageView", &NewsCell::setPosterImageView);
-    Runtime::registerWeakOutlet("indicatorView", &NewsCell::setIndicatorView);
-    Runtime::registerWeakOutlet("titleLabel", &NewsCell::setTitleLabel);
-    Runtime::registerWeakOutlet("dateLabel", &NewsCell::setDateLabel);
-    Runtime::registerWeakOutlet("newsLabel", &NewsCell::setNewsLabel);
 }
 
 void registerSections()
@@ -80,13 +54,6 @@ void registerSections()
     Runtime::registerClass<MyMoviesSection>();
     Runtime::registerClass<EpisodeSection>();
     Runtime::registerClass<NewsSection>();
-    Runtime::registerWeakOutlet("newsCell", &NewsSection::setNewsCell);
-    Runtime::registerWeakOutlet("newsCell_iPhone", &NewsSection::setNewsCell_iPhone);
-    Runtime::registerWeakOutlet("episodeCell_Landscape", &CommonSection::setEpisodeCell_Landscape);
-    Runtime::registerWeakOutlet("episodeCell_Portrait", &CommonSection::setEpisodeCell_Portrait);
-    Runtime::registerWeakOutlet("artWorkCell", &CommonSection::setArtWorkCell);
-    Runtime::registerWeakOutlet("artWorkCell_Landscape", &CommonSection::setArtWorkCell_Landscape);
-    Runtime::registerWeakOutlet("artWorkCell_Portrait", &CommonSection::setArtWorkCell_Portrait);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // the spinner. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -22,17 +23,12 @@
 class NewsCell : public Foundation::Named<NewsCell, "NewsCell", UIKit::TableViewCell>,
                  public WebImageManagerDelegate {
 public:
-    std::shared_ptr<UIKit::ImageView> posterImageView() const { return m_posterImageView.lock(); }
-    void setPosterImageView(std::weak_ptr<UIKit::ImageView> view) { m_posterImageView = std::move(view); }
+    Foundation::Outlet<UIKit::ImageView> posterImageView{this, "posterImageView"};
     // A spinner of either kind (detail/Spinners.h).
-    std::shared_ptr<UIKit::View> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::View> view) { m_indicatorView = std::move(view); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> dateLabel() const { return m_dateLabel.lock(); }
-    void setDateLabel(std::weak_ptr<UIKit::Label> label) { m_dateLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> newsLabel() const { return m_newsLabel.lock(); }
-    void setNewsLabel(std::weak_ptr<UIKit::Label> label) { m_newsLabel = std::move(label); }
+    Foundation::Outlet<UIKit::View> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<UIKit::Label> dateLabel{this, "dateLabel"};
+    Foundation::Outlet<UIKit::Label> newsLabel{this, "newsLabel"};
 
     void setNewsText(const std::string& text);
     // Fills the row from one of the news model's rows: its "title", "date", "text" (setNewsText)
@@ -48,10 +44,4 @@ public:
 
 private:
     void showStandIn();
-
-    std::weak_ptr<UIKit::ImageView> m_posterImageView;
-    std::weak_ptr<UIKit::View> m_indicatorView;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::Label> m_dateLabel;
-    std::weak_ptr<UIKit::Label> m_newsLabel;
 };

@@ -8,6 +8,7 @@
 // A slot is empty when its value is null. Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/TableViewCell.h"
 #include "toolkit/NewsView.h"
@@ -17,19 +18,13 @@
 
 class NewsCell_iPad : public Foundation::Named<NewsCell_iPad, "NewsCell_iPad", UIKit::TableViewCell> {
 public:
-    std::shared_ptr<NewsView> firstNewsView() const { return m_firstNewsView.lock(); }
-    void setFirstNewsView(std::weak_ptr<NewsView> tile) { m_firstNewsView = std::move(tile); }
-    std::shared_ptr<NewsView> secondNewsView() const { return m_secondNewsView.lock(); }
-    void setSecondNewsView(std::weak_ptr<NewsView> tile) { m_secondNewsView = std::move(tile); }
-    std::shared_ptr<NewsView> thirdNewsView() const { return m_thirdNewsView.lock(); }
-    void setThirdNewsView(std::weak_ptr<NewsView> tile) { m_thirdNewsView = std::move(tile); }
+    Foundation::Outlet<NewsView> firstNewsView{this, "firstNewsView"};
+    Foundation::Outlet<NewsView> secondNewsView{this, "secondNewsView"};
+    Foundation::Outlet<NewsView> thirdNewsView{this, "thirdNewsView"};
 
     // setFirstNews:secondNews:thirdNews:delegate:
     void setFirstNews(const Foundation::Value& first, const Foundation::Value& second,
                       const Foundation::Value& third, const std::weak_ptr<NewsViewDelegate>& delegate);
 
 private:
-    std::weak_ptr<NewsView> m_firstNewsView;
-    std::weak_ptr<NewsView> m_secondNewsView;
-    std::weak_ptr<NewsView> m_thirdNewsView;
 };

@@ -52,7 +52,7 @@ std::shared_ptr<NewsCell_iPad> NewsSection::newsCellReuseOrCreateForTableView(UI
     auto cell = Toolkit::detail::reuseOrLoadRowCell(tableView, layout, layout, self<NewsSection>(),
                                                     [this]() -> std::shared_ptr<UIKit::TableViewCell> {
                                                         auto loaded = newsCell();
-                                                        m_newsCell.reset();
+                                                        newsCell.reset();
                                                         return loaded;
                                                     });
     return std::dynamic_pointer_cast<NewsCell_iPad>(cell);
@@ -64,7 +64,7 @@ std::shared_ptr<NewsCell> NewsSection::iphoneNewsCellReuseOrCreateForTableView(U
         Toolkit::detail::reuseOrLoadRowCell(tableView, PhoneReuseIdentifier, PhoneLayout, self<NewsSection>(),
                                             [this]() -> std::shared_ptr<UIKit::TableViewCell> {
                                                 auto loaded = newsCell_iPhone();
-                                                m_newsCell_iPhone.reset();
+                                                newsCell_iPhone.reset();
                                                 return loaded;
                                             });
     return std::dynamic_pointer_cast<NewsCell>(cell);

@@ -17,6 +17,7 @@
 
 #include "app/NewsModelDelegate.h"
 #include "app/NewsType.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "toolkit/CommonSection.h"
 #include "toolkit/NewsCell.h"
@@ -51,10 +52,8 @@ public:
                          const std::shared_ptr<ViewControllerExtended>& parent = nullptr, int32_t type = 0);
 
     int32_t currentType() const { return m_currentType; }
-    std::shared_ptr<NewsCell> newsCell_iPhone() const { return m_newsCell_iPhone.lock(); }
-    void setNewsCell_iPhone(std::weak_ptr<NewsCell> cell) { m_newsCell_iPhone = std::move(cell); }
-    std::shared_ptr<NewsCell_iPad> newsCell() const { return m_newsCell.lock(); }
-    void setNewsCell(std::weak_ptr<NewsCell_iPad> cell) { m_newsCell = std::move(cell); }
+    Foundation::Outlet<NewsCell> newsCell_iPhone{this, "newsCell_iPhone"};
+    Foundation::Outlet<NewsCell_iPad> newsCell{this, "newsCell"};
     // The rows shown: the section's own copy of what the model sent.
     const Foundation::Array& newsArray() const { return m_newsArray; }
 
@@ -84,7 +83,5 @@ private:
     void openShowOfNews(const Foundation::Value& news, bool tablet);
 
     int32_t m_currentType = 0;
-    std::weak_ptr<NewsCell> m_newsCell_iPhone;
-    std::weak_ptr<NewsCell_iPad> m_newsCell;
     Foundation::Array m_newsArray;
 };

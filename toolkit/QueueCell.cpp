@@ -7,10 +7,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NibRegistration.h"
 #include "toolkit/RemoteImage.h"
 #include "toolkit/UIProgressViewEx.h"
 
@@ -49,7 +51,7 @@ void QueueCell::setPosterForUrl(const std::string& address)
         spinner->startAnimating();
     if (address.empty())
         return;
-    std::weak_ptr<UIKit::ActivityIndicatorView> spinner = m_indicatorView;
+    std::weak_ptr<UIKit::ActivityIndicatorView> spinner = indicatorView.weak();
     // A poster that cannot be had leaves the spinner turning.
     RemoteImage::setImageWithURL(
         posterImageView(), SettingsManager::URLForAddress(address), nullptr,
@@ -134,7 +136,7 @@ void QueueCell::removeButtonClicked()
 
 void QueueCell::bindProgressView()
 {
-    m_barFollower = std::make_shared<QueueBarFollower>(m_progressView);
+    m_barFollower = std::make_shared<QueueBarFollower>(progressView.weak());
     DownloadModel::sharedModel()->setProgressForUrl(m_fileUrl, m_downloadInfo["id"].intValue(),
                                                     m_barFollower);
 }
@@ -143,4 +145,11 @@ void QueueCell::setBarProgress(float progress)
 {
     if (auto bar = progressView())
         bar->setProgress(progress);
+}
+
+void QueueCell::registerNibBindings()
+{
+    UIKit::registerNibClass<QueueCell>();
+    Runtime::registerAction<QueueCell>("playPauseButtonClicked:", &QueueCell::playPauseButtonClicked);
+    Runtime::registerAction<QueueCell>("removeButtonClicked:", &QueueCell::removeButtonClicked);
 }

@@ -21,25 +21,27 @@
 #pragma once
 
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Outlet.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "toolkit/QueueCellDelegate.h"
+#include "toolkit/UIProgressViewEx.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class HttpProgressDelegate;
-class UIProgressViewEx;
-
-namespace UIKit {
-class ActivityIndicatorView;
-class Button;
-class ImageView;
-class Label;
-} // namespace UIKit
 
 class QueueCell : public Foundation::Named<QueueCell, "QueueCell", UIKit::TableViewCell> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     // The status line's unit when nothing was downloaded yet.
     static constexpr const char* ZeroUnit = "мб";
 
@@ -47,23 +49,13 @@ public:
     ~QueueCell() override;
 
     // Outlets.
-    std::shared_ptr<UIKit::ImageView> posterImageView() const { return m_posterImageView.lock(); }
-    void setPosterImageView(std::weak_ptr<UIKit::ImageView> view) { m_posterImageView = std::move(view); }
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::ActivityIndicatorView> view)
-    {
-        m_indicatorView = std::move(view);
-    }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> statusLabel() const { return m_statusLabel.lock(); }
-    void setStatusLabel(std::weak_ptr<UIKit::Label> label) { m_statusLabel = std::move(label); }
-    std::shared_ptr<UIProgressViewEx> progressView() const { return m_progressView.lock(); }
-    void setProgressView(std::weak_ptr<UIProgressViewEx> view) { m_progressView = std::move(view); }
-    std::shared_ptr<UIKit::Button> playPauseButton() const { return m_playPauseButton.lock(); }
-    void setPlayPauseButton(std::weak_ptr<UIKit::Button> button) { m_playPauseButton = std::move(button); }
-    std::shared_ptr<UIKit::Button> removeButton() const { return m_removeButton.lock(); }
-    void setRemoveButton(std::weak_ptr<UIKit::Button> button) { m_removeButton = std::move(button); }
+    Foundation::Outlet<UIKit::ImageView> posterImageView{this, "posterImageView"};
+    Foundation::Outlet<UIKit::ActivityIndicatorView> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<UIKit::Label> statusLabel{this, "statusLabel"};
+    Foundation::Outlet<UIProgressViewEx> progressView{this, "progressView"};
+    Foundation::Outlet<UIKit::Button> playPauseButton{this, "playPauseButton"};
+    Foundation::Outlet<UIKit::Button> removeButton{this, "removeButton"};
 
     // The row's download key {"type", "id"}.
     const Foundation::Dictionary& downloadInfo() const { return m_downloadInfo; }
@@ -95,13 +87,6 @@ private:
     void bindProgressView();
     void setBarProgress(float progress);
 
-    std::weak_ptr<UIKit::ImageView> m_posterImageView;
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::Label> m_statusLabel;
-    std::weak_ptr<UIProgressViewEx> m_progressView;
-    std::weak_ptr<UIKit::Button> m_playPauseButton;
-    std::weak_ptr<UIKit::Button> m_removeButton;
     Foundation::Dictionary m_downloadInfo;
     int64_t m_fileSizeInBytes = 0;
     std::weak_ptr<QueueCellDelegate> m_delegate;

@@ -22,6 +22,7 @@
 #include "platform/coredata/FetchedResultsControllerDelegate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/TableViewDataSource.h"
@@ -52,14 +53,9 @@ public:
             m_fetchController->setDelegate({});
     }
 
-    std::shared_ptr<UITableViewWithNoDataHandler> queueTableView() const { return m_queueTableView.lock(); }
-    void setQueueTableView(std::weak_ptr<UITableViewWithNoDataHandler> table)
-    {
-        m_queueTableView = std::move(table);
-    }
+    Foundation::Outlet<UITableViewWithNoDataHandler> queueTableView{this, "queueTableView"};
     // The outlet through which a freshly loaded row nib hands over its cell.
-    const std::shared_ptr<QueueCell>& queueCell() const { return m_queueCell; }
-    void setQueueCell(std::shared_ptr<QueueCell> cell) { m_queueCell = std::move(cell); }
+    Foundation::StrongOutlet<QueueCell> queueCell{this, "queueCell"};
     const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
     {
         return m_fetchController;
@@ -115,8 +111,8 @@ public:
     std::shared_ptr<QueueCell> queueCellReuseOrCreateForTableView(UIKit::TableView& tableView)
     {
         return QueueRows::reuseOrCreateCell(tableView, cellReuseIdentifier(), screen(), [this] {
-            auto cell = m_queueCell;
-            m_queueCell.reset();
+            auto cell = queueCell();
+            queueCell.reset();
             return cell;
         });
     }
@@ -144,12 +140,10 @@ protected:
             table->reloadData();
         }
     }
-    void dropTable() { m_queueTableView.reset(); }
-    void dropQueueCell() { m_queueCell.reset(); }
+    void dropTable() { queueTableView.reset(); }
+    void dropQueueCell() { queueCell.reset(); }
 
 private:
-    std::weak_ptr<UITableViewWithNoDataHandler> m_queueTableView;
-    std::shared_ptr<QueueCell> m_queueCell;
     std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;
     Foundation::Dictionary m_infoFromCell;
 };

@@ -43,32 +43,8 @@ namespace {
 void registerPanelClasses()
 {
     UIKit::registerNibClass<UpdateDBView>();
-    Runtime::registerWeakOutlet("progressLabel", &UpdateDBView::setProgressLabel);
-    Runtime::registerWeakOutlet("progressBar", &UpdateDBView::setProgressBar);
     UIKit::registerNibClass<UpdateView>();
-    Runtime::registerWeakOutlet("indicator", &UpdateView::setIndicator);
-    UIKit::registerNibClass<TrailerView>();
-    Runtime::registerWeakOutlet("trailerWebView", &TrailerView::setTrailerWebView);
-    Runtime::registerWeakOutlet("indicator", &TrailerView::setIndicator);
-}
-
-void registerQueueCellClass()
-{
-    UIKit::registerNibClass<QueueCell>();
-    Runtime::registerWeakOutlet("posterImageView", &QueueCell::setPosterImageView);
-    Runtime::registerWeakOutlet("indicatorView", &QueueCell::setIndicatorView);
-    Runtime::registerWeakOutlet("titleLabel", &QueueCell::setTitleLabel);
-    Runtime::registerWeakOutlet("statusLabel", &QueueCell::setStatusLabel);
-    Runtime::registerWeakOutlet("progressView", &QueueCell::setProgressView);
-    Runtime::registerWeakOutlet("playPauseButton", &QueueCell::setPlayPauseButton);
-    Runtime::registerWeakOutlet("removeButton", &QueueCell::setRemoveButton);
-    Runtime::registerAction(
-        QueueCell::staticClassName(), "playPauseButtonClicked:",
-        Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) { cell.playPauseButtonClicked(); }));
-    Runtime::registerAction(QueueCell::staticClassName(),
-                            "removeButtonClicked:", Runtime::actionOf<QueueCell>([](QueueCell& cell, auto) {
-                                cell.removeButtonClicked();
-                            }));
+    TrailerView::registerNibBindings();
 }
 
 void registerBadgeClasses()
@@ -77,10 +53,6 @@ void registerBadgeClasses()
     Runtime::registerClass<CountBadgeView>();
     UIKit::registerNibClass<NewsBadgeView>();
     UIKit::registerNibClass<QueueBadgeView>();
-    Runtime::registerOutlet(
-        CountBadgeView::staticClassName(), "countLabel",
-        Runtime::outletOf<CountBadgeView, UIKit::Label>(
-            [](CountBadgeView& view, std::shared_ptr<UIKit::Label> label) { view.setCountLabel(label); }));
 }
 
 } // namespace
@@ -98,7 +70,7 @@ void registerClasses()
         UIKit::registerNibClass<SGSegmentedControl>();
         UIKit::registerNibClass<FinActivityIndicatorView>();
         DownloadAndWatchView::registerNibBindings();
-        registerQueueCellClass();
+        QueueCell::registerNibBindings();
         FileCell::registerNibBindings();
         EpisodePopupVC::registerNibBindings();
         registerPanelClasses();
@@ -106,14 +78,7 @@ void registerClasses()
         SplashViewController::registerClass();
         AlertsView::registerNibBindings();
         Runtime::registerClass<PlaybackProgressView_iPad>();
-        Runtime::registerClass<ViewControllerExtended>(
-            {.factory = Runtime::factoryOf<ViewControllerExtended>()});
-        Runtime::registerAction(
-            ViewControllerExtended::staticClassName(), "backButtonClicked:",
-            Runtime::actionOf<ViewControllerExtended>(
-                [](ViewControllerExtended& controller, std::shared_ptr<Foundation::Object> sender) {
-                    controller.backButtonClicked(sender);
-                }));
+        ViewControllerExtended::registerNibBindings();
         detail::registerGridClasses();
         PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
         detail::registerShowPageClasses();

@@ -6,7 +6,9 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/URLRequest.h"
+#include "platform/runtime/Properties.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/NibRegistration.h"
 
 namespace {
 
@@ -20,6 +22,16 @@ bool isWebAddress(std::string_view url)
 }
 
 } // namespace
+
+void TrailerView::registerNibBindings()
+{
+    UIKit::registerNibClass<TrailerView>();
+    Runtime::registerOutlet(staticClassName(), "trailerWebView",
+                            Runtime::outletOf<TrailerView, UIKit::WebView>(
+                                [](TrailerView& view, std::shared_ptr<UIKit::WebView> webView) {
+                                    view.setTrailerWebView(webView);
+                                }));
+}
 
 TrailerView::~TrailerView()
 {

@@ -10,6 +10,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/View.h"
 #include "platform/webview/WebView.h"
@@ -29,14 +30,14 @@ public:
     TrailerView() = default;
     ~TrailerView() override;
 
+    // The class and its outlets, for nibs; the toolkit's registerClasses calls it.
+    static void registerNibBindings();
+
     std::shared_ptr<UIKit::WebView> trailerWebView() const { return m_trailerWebView.lock(); }
-    // The web view's delegate becomes this view.
+    // The web view's delegate becomes this view (so the nib's "trailerWebView" outlet is this
+    // setter, registered with the class).
     void setTrailerWebView(std::weak_ptr<UIKit::WebView> webView);
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicator() const { return m_indicator.lock(); }
-    void setIndicator(std::weak_ptr<UIKit::ActivityIndicatorView> indicator)
-    {
-        m_indicator = std::move(indicator);
-    }
+    Foundation::Outlet<UIKit::ActivityIndicatorView> indicator{this, "indicator"};
 
     // Loads the player for the watch page at `url`; an address that is not http or https
     // loads nothing.
@@ -54,5 +55,4 @@ protected:
 
 private:
     std::weak_ptr<UIKit::WebView> m_trailerWebView;
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicator;
 };

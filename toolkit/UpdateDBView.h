@@ -9,6 +9,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressView.h"
 #include "platform/uikit/View.h"
@@ -25,10 +26,8 @@ public:
     // Rounded (radius 5, masked); remembers the nib's position and starts off-screen at once.
     void initWithCoder() override;
 
-    std::shared_ptr<UIKit::Label> progressLabel() const { return m_progressLabel.lock(); }
-    void setProgressLabel(std::weak_ptr<UIKit::Label> label) { m_progressLabel = std::move(label); }
-    std::shared_ptr<UIKit::ProgressView> progressBar() const { return m_progressBar.lock(); }
-    void setProgressBar(std::weak_ptr<UIKit::ProgressView> bar) { m_progressBar = std::move(bar); }
+    Foundation::Outlet<UIKit::Label> progressLabel{this, "progressLabel"};
+    Foundation::Outlet<UIKit::ProgressView> progressBar{this, "progressBar"};
     float initialX() const { return m_initialX; }
 
     // Tells the idle-timer guard first, then moves to the nib's x (shown) or off-screen,
@@ -39,8 +38,6 @@ public:
     void resetProgress();
 
 private:
-    std::weak_ptr<UIKit::Label> m_progressLabel;
-    std::weak_ptr<UIKit::ProgressView> m_progressBar;
     float m_initialX = 0;
     float m_initialY = 0;
 };

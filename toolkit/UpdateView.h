@@ -8,6 +8,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/View.h"
 
@@ -19,11 +20,7 @@ public:
 
     UpdateView() = default;
 
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicator() const { return m_indicator.lock(); }
-    void setIndicator(std::weak_ptr<UIKit::ActivityIndicatorView> indicator)
-    {
-        m_indicator = std::move(indicator);
-    }
+    Foundation::Outlet<UIKit::ActivityIndicatorView> indicator{this, "indicator"};
 
     // Starts the spinner; the spinner and the overlay take `hidden` in a 0.5 s animation, at
     // whose end a hidden overlay stops its spinner.
@@ -32,5 +29,4 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicator;
 };

@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/View.h"
@@ -77,4 +79,11 @@ void ViewControllerExtended::describe(Foundation::Dictionary& facts) const
 {
     ViewController::describe(facts);
     facts.set("orientation", m_orientation);
+}
+
+void ViewControllerExtended::registerNibBindings()
+{
+    Runtime::registerClass<ViewControllerExtended>({.factory = Runtime::factoryOf<ViewControllerExtended>()});
+    Runtime::registerAction<ViewControllerExtended>("backButtonClicked:",
+                                                    &ViewControllerExtended::backButtonClicked);
 }

@@ -22,6 +22,10 @@ class DataModel;
 class ViewControllerExtended
     : public Foundation::Named<ViewControllerExtended, "ViewControllerExtended", UIKit::ViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     ViewControllerExtended();
     // initWithNibName:bundle: (a null bundle is the main bundle).
     explicit ViewControllerExtended(std::string nibName,

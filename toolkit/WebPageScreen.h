@@ -4,14 +4,12 @@
 // that follows the web view's loads (SpinnerWebViewDelegate: a page that fails to load is told
 // with the network-error alert). Both outlets are weak; on destruction the screen lets go of
 // the web view's delegate.
-//
-//     class WebViewPopupVC : public Foundation::Named<WebViewPopupVC, "WebViewPopupVC", WebPageScreen> { ...
-//     }; WebPageScreen::registerOutlets<WebViewPopupVC>();    // beside the class's registration
+// A subclass inherits both outlets with the members.
 //
 // Main-thread objects.
 #pragma once
 
-#include "platform/runtime/Properties.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/webview/WebView.h"
@@ -24,26 +22,9 @@ public:
     using UIKit::ViewController::ViewController;
     ~WebPageScreen() override;
 
-    std::shared_ptr<UIKit::ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<UIKit::ActivityIndicatorView> view)
-    {
-        m_indicatorView = std::move(view);
-    }
-    std::shared_ptr<UIKit::WebView> mainWebView() const { return m_mainWebView.lock(); }
-    void setMainWebView(std::weak_ptr<UIKit::WebView> view) { m_mainWebView = std::move(view); }
-
-    // Registers the two outlets for the screen class (a registered, named subclass).
-    template <class Screen> static void registerOutlets()
-    {
-        Runtime::registerWeakOutlet<Screen, UIKit::ActivityIndicatorView>("indicatorView",
-                                                                          &Screen::setIndicatorView);
-        Runtime::registerWeakOutlet<Screen, UIKit::WebView>("mainWebView", &Screen::setMainWebView);
-    }
+    Foundation::Outlet<UIKit::ActivityIndicatorView> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<UIKit::WebView> mainWebView{this, "mainWebView"};
 
 protected:
     std::shared_ptr<UIKit::ActivityIndicatorView> loadSpinner() const override { return indicatorView(); }
-
-private:
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_indicatorView;
-    std::weak_ptr<UIKit::WebView> m_mainWebView;
 };

@@ -1,8 +1,10 @@
 #include "platform/foundation/Object.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 
+#include <cassert>
 #include <cstdio>
 #include <map>
 
@@ -33,6 +35,31 @@ void Object::setAssociatedValue(const void* key, const Value& value)
     if (!m_associated)
         m_associated = std::make_unique<Associations>();
     m_associated->values[key] = value;
+}
+
+OutletBase* Object::outletNamed(std::string_view name) const
+{
+    for (OutletBase* outlet = m_outlets; outlet; outlet = outlet->m_next)
+        if (outlet->m_name == name)
+            return outlet;
+    return nullptr;
+}
+
+OutletBase::OutletBase(Object* owner, std::string_view name)
+    : m_owner(owner), m_name(name), m_next(owner->m_outlets)
+{
+    assert(!owner->outletNamed(name) && "an outlet name is declared once per object");
+    owner->m_outlets = this;
+}
+
+OutletBase::~OutletBase()
+{
+    // Members go in the reverse order they came, so this is the first outlet in the list.
+    for (OutletBase** link = &m_owner->m_outlets; *link; link = &(*link)->m_next)
+        if (*link == this) {
+            *link = m_next;
+            return;
+        }
 }
 
 void Object::runDidCreate()

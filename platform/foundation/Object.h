@@ -37,6 +37,7 @@
 
 namespace Foundation {
 
+class OutletBase;
 class Value;
 
 class Object : public std::enable_shared_from_this<Object> {
@@ -79,6 +80,10 @@ public:
         static_cast<Object&>(*object).runDidCreate();
         return object;
     }
+    // The outlet member (Foundation::Outlet) of that name, the most derived class's first;
+    // null when the object declares none.
+    OutletBase* outletNamed(std::string_view name) const;
+
     // Whether didCreate has run (the object came from create<T>).
     bool isCreated() const { return m_created; }
     // Raises NSInternalInconsistencyException, naming the class, when the class requires
@@ -92,11 +97,15 @@ protected:
     void requireCreate() { m_createRequired = true; }
 
 private:
+    friend class OutletBase;
+
     void runDidCreate();
 
     struct Associations;
     mutable std::mutex m_associatedMutex;
     std::unique_ptr<Associations> m_associated;
+    // The outlet members, last constructed first; each adds itself and leaves as it goes.
+    OutletBase* m_outlets = nullptr;
     bool m_createRequired = false;
     bool m_created = false;
 };

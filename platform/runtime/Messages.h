@@ -71,6 +71,20 @@ template <class T, class F> Action actionOf(F body)
     };
 }
 
+// An action bound to a method of T, registered beside the class (in its own registration),
+// one line per action; the method takes the sender or nothing:
+//     Runtime::registerAction<QueueCell>("removeButtonClicked:", &QueueCell::removeButtonClicked);
+template <class T, class M> void registerAction(std::string_view name, M method)
+{
+    registerAction(T::staticClassName(), name,
+                   actionOf<T>([method](T& target, std::shared_ptr<Foundation::Object> sender) {
+                       if constexpr (std::is_invocable_v<M, T&, std::shared_ptr<Foundation::Object>>)
+                           std::invoke(method, target, std::move(sender));
+                       else
+                           std::invoke(method, target);
+                   }));
+}
+
 template <class T, class F> Method methodOf(F body)
 {
     return [body = std::move(body)](Foundation::Object& target, const Foundation::Array& arguments) {

@@ -52,6 +52,10 @@ void registerOutlet(std::string_view className, std::string_view name, OutletSet
 
 bool setOutlet(Foundation::Object& target, std::string_view name, std::shared_ptr<Foundation::Object> value)
 {
+    if (Foundation::OutletBase* outlet = target.outletNamed(name)) {
+        outlet->setObject(value);
+        return true;
+    }
     auto setter = findInChain(
         target.className(), name, [](const ClassRecord& r) -> auto& { return r.outlets; });
     if (!setter || !*setter)
@@ -65,6 +69,11 @@ bool hasOutlet(std::string_view className, std::string_view name)
     return findInChain(
                className, name, [](const ClassRecord& r) -> auto& { return r.outlets; })
         .has_value();
+}
+
+bool hasOutlet(const Foundation::Object& target, std::string_view name)
+{
+    return target.outletNamed(name) || hasOutlet(target.className(), name);
 }
 
 } // namespace Runtime

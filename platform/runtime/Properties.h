@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -27,10 +28,15 @@ Foundation::Value valueForKey(const Foundation::Object& object, std::string_view
 bool setValueForKey(Foundation::Object& object, std::string_view key, const Foundation::Value& value);
 bool hasProperty(std::string_view className, std::string_view key);
 
+// Outlets: an object's outlet members (Foundation::Outlet, found on the object itself, first)
+// and the outlets whose setting does work of their class (a delegate, a data source), which
+// the class registers here with their setter.
 void registerOutlet(std::string_view className, std::string_view name, OutletSetter setter);
-// False when the target's class has no outlet of that name.
+// False when the target has no outlet of that name.
 bool setOutlet(Foundation::Object& target, std::string_view name, std::shared_ptr<Foundation::Object> value);
+// The registered outlets of the class alone; the overload on an object also sees its members.
 bool hasOutlet(std::string_view className, std::string_view name);
+bool hasOutlet(const Foundation::Object& target, std::string_view name);
 
 // Typed accessors: the object is cast to T; an object of another type reads as null and
 // ignores writes (a class registered under a name its C++ type does not have).
@@ -56,14 +62,6 @@ template <class T, class V, class F> OutletSetter outletOf(F write)
         if (T* typed = dynamic_cast<T*>(&object))
             write(*typed, std::dynamic_pointer_cast<V>(std::move(value)));
     };
-}
-
-// An outlet a nib sets through T's setter of a weak reference to a V, on T's registered class.
-template <class T, class V> void registerWeakOutlet(std::string_view name, void (T::*set)(std::weak_ptr<V>))
-{
-    registerOutlet(T::staticClassName(), name, outletOf<T, V>([set](T& target, std::shared_ptr<V> value) {
-                       (target.*set)(std::move(value));
-                   }));
 }
 
 } // namespace Runtime

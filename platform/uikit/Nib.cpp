@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -170,9 +171,15 @@ private:
     bool checkOutlet(const Foundation::Object& target, const std::string& who, const NibOutlet& outlet,
                      std::string_view path)
     {
-        if (Runtime::hasOutlet(target.className(), outlet.name))
-            return true;
-        return fail(NibErrorUnknownKey, path, who + " has no outlet \"" + outlet.name + "\"");
+        if (!Runtime::hasOutlet(target, outlet.name))
+            return fail(NibErrorUnknownKey, path, who + " has no outlet \"" + outlet.name + "\"");
+        auto destination = resolve(outlet.destination);
+        const Foundation::OutletBase* member = target.outletNamed(outlet.name);
+        if (member && !member->accepts(destination.get()))
+            return fail(NibErrorInvalidValue, path,
+                        who + "'s outlet \"" + outlet.name + "\" cannot hold a " +
+                            std::string(destination->className()));
+        return true;
     }
 
     bool checkOutlets()

@@ -18,12 +18,13 @@
 // "objects" lists the top-level objects. Each object names its `class` (a class registered for
 // nibs: registerNibClass) and may have an `id` other entries refer to, `subviews` (views, in
 // order, back to front), `outlets` (outlet name -> the id of an object, or "File's Owner") set on
-// it, and `actions` it sends (event, target: an id, "File's Owner" or "First Responder", and the
-// action's name with its colon). Every other key is a property set by name through the class's
-// table (registerNibProperty; the views' common ones: frame [x, y, w, h], autoresizingMask,
-// backgroundColor "#RRGGBB[AA]" or a colour's name, alpha, hidden, tag, clipsToBounds,
-// contentMode, userInteractionEnabled, accessibilityLabel). "owner" holds the outlets set on the
-// owner given at loading (its "view" for a view controller's nib).
+// it (a class's outlets are its Foundation::Outlet members or registered setters: see
+// NibRegistration.h), and `actions` it sends (event, target: an id, "File's Owner" or "First Responder", and
+// the action's name with its colon). Every other key is a property set by name through the class's table
+// (registerNibProperty; the views' common ones: frame [x, y, w, h], autoresizingMask, backgroundColor
+// "#RRGGBB[AA]" or a colour's name, alpha, hidden, tag, clipsToBounds, contentMode, userInteractionEnabled,
+// accessibilityLabel). "owner" holds the outlets set on the owner given at loading (its "view" for a view
+// controller's nib).
 //
 // Loading makes every object in document order (a view after its properties and subviews are
 // set hears initWithCoder), checks every outlet, attaches the actions, and then, once nothing
@@ -32,7 +33,8 @@
 // it needs them, as a weak outlet on the owner (a cell taken from the nib) empties once they are gone.
 //
 // A file that does not read is an error naming the nib and the place (an unknown class, key,
-// outlet, action, event or id; a value of the wrong shape; not JSON at all), never a crash, and
+// outlet, action, event or id; a value of the wrong shape; an object an outlet member cannot
+// hold; not JSON at all), never a crash, and
 // leaves the owner untouched. The platform's own loading calls (loadNibNamed, a view
 // controller's nib) raise instead, as the platform does.
 //
@@ -70,6 +72,7 @@ inline constexpr int NibErrorMalformed = 2;
 inline constexpr int NibErrorUnknownClass = 3;
 // A property, outlet, action or event the class does not have.
 inline constexpr int NibErrorUnknownKey = 4;
+// A value a property cannot take, or an object an outlet member cannot hold.
 inline constexpr int NibErrorInvalidValue = 5;
 
 class Nib : public Foundation::Named<Nib, "UINib"> {

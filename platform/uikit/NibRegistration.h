@@ -1,12 +1,30 @@
-// What makes a class usable from nibs. A module registers, in its registerClasses():
-//   - the class itself, so a nib may create it by name (only responders registered this way:
+// What makes a class usable from nibs. Everything a class binds is written beside the class:
+// in its own header (outlets) and its own .cpp (a static registerNibBindings() that the
+// module's one registerClasses() calls, which keeps it from being dropped by the linker). The
+// module's registerClasses lists classes, never a class's outlets or actions.
+//   - Outlets are members, one declaration each (Foundation::Outlet, platform/foundation/
+//     Outlet.h): no registration, no getter, no setter. Only an outlet whose setting does work
+//     of its class (a delegate, a data source) is a setter registered with
+//     Runtime::registerOutlet in registerNibBindings.
+//   - The class itself, so a nib may create it by name (only responders registered this way:
 //     a nib never creates any other class named in its file);
+//   - each action, one line naming the action and the method (Runtime::registerAction<T>);
 //   - each property a nib may set, with a setter that reads the JSON value through NibValue;
 //   - for a class that sends actions (controls), how an action from the nib is attached for a
-//     named event;
-//   - outlets, through the run time's own table (Runtime::registerOutlet).
+//     named event.
 //
-//     UIKit::registerNibClass<Label>();
+//     class QueueCell : public Foundation::Named<QueueCell, "QueueCell", UIKit::TableViewCell> {
+//     public:
+//         static void registerNibBindings();
+//         Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+//         void removeButtonClicked();
+//     };
+//     void QueueCell::registerNibBindings()           // in QueueCell.cpp
+//     {
+//         UIKit::registerNibClass<QueueCell>();
+//         Runtime::registerAction<QueueCell>("removeButtonClicked:", &QueueCell::removeButtonClicked);
+//     }
+//
 //     UIKit::registerNibProperty<Label>("text", [](Label& label, const Foundation::Value& value) {
 //         label.setText(UIKit::NibValue::string(value));
 //     });
@@ -19,7 +37,10 @@
 //             return true;
 //         });
 //
-// A subclass inherits its superclass's properties and connector and may replace them.
+// A subclass inherits its superclass's outlets, actions, properties and connector and may
+// replace the registered ones. A nib that names an outlet the class does not have, or wires an
+// outlet member to an object of another class, does not load: the error names the nib, the
+// class and the outlet, and the platform's loading calls raise with it.
 #pragma once
 
 #include "platform/foundation/Object.h"

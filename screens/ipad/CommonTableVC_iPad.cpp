@@ -12,5 +12,5 @@ CommonTableVC_iPad::CommonTableVC_iPad(const std::string&, std::shared_ptr<Found
 void CommonTableVC_iPad::viewDidUnload()
 {
     ViewControllerExtended::viewDidUnload();
-    m_tableView.reset();
+    tableView.reset();
 }

@@ -7,6 +7,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "toolkit/UITableViewWithNoDataHandler.h"
 #include "toolkit/ViewControllerExtended.h"
 
@@ -23,11 +24,9 @@ public:
     explicit CommonTableVC_iPad(const std::string& nibName,
                                 std::shared_ptr<Foundation::Bundle> nibBundle = nullptr);
 
-    std::shared_ptr<UITableViewWithNoDataHandler> tableView() const { return m_tableView.lock(); }
-    void setTableView(std::weak_ptr<UITableViewWithNoDataHandler> table) { m_tableView = std::move(table); }
+    Foundation::Outlet<UITableViewWithNoDataHandler> tableView{this, "tableView"};
 
     void viewDidUnload() override;
 
 private:
-    std::weak_ptr<UITableViewWithNoDataHandler> m_tableView;
 };

@@ -32,8 +32,8 @@ std::shared_ptr<FileCell> FilesViewController_iPad::reuseOrLoadFileCell(UIKit::T
         tableView, identifier, identifier, self<FilesViewController_iPad>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = portrait ? fileCell_Portrait() : fileCell_Landscape();
-            setFileCell_Portrait({});
-            setFileCell_Landscape({});
+            fileCell_Portrait.reset();
+            fileCell_Landscape.reset();
             return made;
         }));
 }

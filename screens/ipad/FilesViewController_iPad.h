@@ -10,6 +10,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "screens/ipad/CommonTableVC_iPad.h"
 #include "toolkit/FileCell.h"
 #include "toolkit/FilesScreen.h"
@@ -38,10 +39,8 @@ public:
     {
         m_tabsViewController = std::move(tabs);
     }
-    std::shared_ptr<FileCell> fileCell_Landscape() const { return m_fileCell_Landscape.lock(); }
-    void setFileCell_Landscape(std::weak_ptr<FileCell> cell) { m_fileCell_Landscape = std::move(cell); }
-    std::shared_ptr<FileCell> fileCell_Portrait() const { return m_fileCell_Portrait.lock(); }
-    void setFileCell_Portrait(std::weak_ptr<FileCell> cell) { m_fileCell_Portrait = std::move(cell); }
+    Foundation::Outlet<FileCell> fileCell_Landscape{this, "fileCell_Landscape"};
+    Foundation::Outlet<FileCell> fileCell_Portrait{this, "fileCell_Portrait"};
 
     void viewDidLoad() override;
 
@@ -60,6 +59,4 @@ private:
     bool isPortrait() const;
 
     std::weak_ptr<UITabsViewController> m_tabsViewController;
-    std::weak_ptr<FileCell> m_fileCell_Landscape;
-    std::weak_ptr<FileCell> m_fileCell_Portrait;
 };

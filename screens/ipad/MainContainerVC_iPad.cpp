@@ -1,5 +1,7 @@
 #include "screens/ipad/MainContainerVC_iPad.h"
 
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/TabBarController_iPad.h"
 
@@ -129,4 +131,11 @@ void MainContainerVC_iPad::appearanceTransitionEnded()
 {
     if (auto tabs = tabBarController_iPad())
         tabs->endAppearanceTransition();
+}
+
+void MainContainerVC_iPad::registerNibBindings()
+{
+    Runtime::registerClass<MainContainerVC_iPad>();
+    Runtime::registerAction<MainContainerVC_iPad>("menuButtonSelected:",
+                                                  &MainContainerVC_iPad::menuButtonSelected);
 }

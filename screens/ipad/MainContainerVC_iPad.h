@@ -14,18 +14,23 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ViewController.h"
+#include "toolkit/NewsBadgeView.h"
+#include "toolkit/QueueBadgeView.h"
+#include "toolkit/UpdateDBView.h"
 
 #include <memory>
 
 class TabBarController_iPad;
-class UpdateDBView;
-class QueueBadgeView;
-class NewsBadgeView;
 
 class MainContainerVC_iPad
     : public Foundation::Named<MainContainerVC_iPad, "MainContainerVC_iPad", UIKit::ViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr int FirstEntryTag = 201;
     static constexpr int FirstButtonTag = 101;
     static constexpr int EntryCount = 4;
@@ -34,27 +39,17 @@ public:
 
     int menuSelectedIndex() const { return m_menuSelectedIndex; }
 
-    std::shared_ptr<UIKit::View> moviesTabView() const { return m_moviesTabView.lock(); }
-    void setMoviesTabView(std::weak_ptr<UIKit::View> view) { m_moviesTabView = std::move(view); }
+    Foundation::Outlet<UIKit::View> moviesTabView{this, "moviesTabView"};
     std::shared_ptr<TabBarController_iPad> tabBarController_iPad() const
     {
         return m_tabBarController_iPad.lock();
     }
-    std::shared_ptr<UIKit::View> buttonPlaceholderView() const { return m_buttonPlaceholderView.lock(); }
-    void setButtonPlaceholderView(std::weak_ptr<UIKit::View> view)
-    {
-        m_buttonPlaceholderView = std::move(view);
-    }
-    std::shared_ptr<UIKit::View> adsPlaceholderView() const { return m_adsPlaceholderView.lock(); }
-    void setAdsPlaceholderView(std::weak_ptr<UIKit::View> view) { m_adsPlaceholderView = std::move(view); }
-    std::shared_ptr<UIKit::View> detailsView() const { return m_detailsView.lock(); }
-    void setDetailsView(std::weak_ptr<UIKit::View> view) { m_detailsView = std::move(view); }
-    std::shared_ptr<UpdateDBView> updateProgressView() const { return m_updateProgressView.lock(); }
-    void setUpdateProgressView(std::weak_ptr<UpdateDBView> view) { m_updateProgressView = std::move(view); }
-    std::shared_ptr<QueueBadgeView> queueBadgeView() const { return m_queueBadgeView.lock(); }
-    void setQueueBadgeView(std::weak_ptr<QueueBadgeView> view) { m_queueBadgeView = std::move(view); }
-    std::shared_ptr<NewsBadgeView> newsBadgeView() const { return m_newsBadgeView.lock(); }
-    void setNewsBadgeView(std::weak_ptr<NewsBadgeView> view) { m_newsBadgeView = std::move(view); }
+    Foundation::Outlet<UIKit::View> buttonPlaceholderView{this, "buttonPlaceholderView"};
+    Foundation::Outlet<UIKit::View> adsPlaceholderView{this, "adsPlaceholderView"};
+    Foundation::Outlet<UIKit::View> detailsView{this, "detailsView"};
+    Foundation::Outlet<UpdateDBView> updateProgressView{this, "updateProgressView"};
+    Foundation::Outlet<QueueBadgeView> queueBadgeView{this, "queueBadgeView"};
+    Foundation::Outlet<NewsBadgeView> newsBadgeView{this, "newsBadgeView"};
 
     // Has the device family put the tabs into the details area with menuSelectedIndex
     // selected, highlights that entry, takes the family's tab controller, hides moviesTabView,
@@ -81,12 +76,5 @@ protected:
 
 private:
     int m_menuSelectedIndex = 0;
-    std::weak_ptr<UIKit::View> m_moviesTabView;
     std::weak_ptr<TabBarController_iPad> m_tabBarController_iPad;
-    std::weak_ptr<UIKit::View> m_buttonPlaceholderView;
-    std::weak_ptr<UIKit::View> m_adsPlaceholderView;
-    std::weak_ptr<UIKit::View> m_detailsView;
-    std::weak_ptr<UpdateDBView> m_updateProgressView;
-    std::weak_ptr<QueueBadgeView> m_queueBadgeView;
-    std::weak_ptr<NewsBadgeView> m_newsBadgeView;
 };

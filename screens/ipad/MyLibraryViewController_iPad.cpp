@@ -1,6 +1,8 @@
 #include "screens/ipad/MyLibraryViewController_iPad.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/TableView.h"
@@ -62,9 +64,9 @@ void MyLibraryViewController_iPad::viewWillAppear(bool animated)
 void MyLibraryViewController_iPad::viewDidUnload()
 {
     UITabsViewController::viewDidUnload();
-    m_titleLabel.reset();
-    m_tvShowsFilterButton.reset();
-    m_filesFilterButton.reset();
+    titleLabel.reset();
+    tvShowsFilterButton.reset();
+    filesFilterButton.reset();
 }
 
 void MyLibraryViewController_iPad::willRotateToInterfaceOrientation(UIKit::InterfaceOrientation orientation,
@@ -146,4 +148,17 @@ void MyLibraryViewController_iPad::updateButtonsPositions()
         removeFrame.origin.x = frame.origin.x - 1 - removeFrame.size.width;
         remove->setFrame(removeFrame);
     }
+}
+
+void MyLibraryViewController_iPad::registerNibBindings()
+{
+    Runtime::registerClass<MyLibraryViewController_iPad>();
+    Runtime::registerAction<MyLibraryViewController_iPad>(
+        "tvShowsFilterButtonClicked:", &MyLibraryViewController_iPad::tvShowsFilterButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPad>(
+        "filesFilterButtonClicked:", &MyLibraryViewController_iPad::filesFilterButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPad>("editButtonClicked:",
+                                                          &MyLibraryViewController_iPad::editButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPad>("deleteButtonClicked:",
+                                                          &MyLibraryViewController_iPad::deleteButtonClicked);
 }

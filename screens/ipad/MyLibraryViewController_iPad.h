@@ -13,6 +13,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "toolkit/CommonYellowButton.h"
@@ -28,6 +29,10 @@ class MyLibraryViewController_iPad
     : public Foundation::Named<MyLibraryViewController_iPad, "MyLibraryViewController_iPad",
                                UITabsViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr float ContainerTopOffset = 88;
     static constexpr double AppearRotationDuration = 0.44;
     // Where the edit button ends. The tab's area beside the side menu is 668 points wide upright
@@ -39,22 +44,11 @@ public:
 
     using Named::Named;
 
-    std::shared_ptr<CommonYellowButton> deleteButton() const { return m_deleteButton.lock(); }
-    void setDeleteButton(std::weak_ptr<CommonYellowButton> button) { m_deleteButton = std::move(button); }
-    std::shared_ptr<UIKit::Button> tvShowsFilterButton() const { return m_tvShowsFilterButton.lock(); }
-    void setTvShowsFilterButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_tvShowsFilterButton = std::move(button);
-    }
-    std::shared_ptr<UIKit::Button> filesFilterButton() const { return m_filesFilterButton.lock(); }
-    void setFilesFilterButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_filesFilterButton = std::move(button);
-    }
-    std::shared_ptr<CommonYellowButton> editButton() const { return m_editButton.lock(); }
-    void setEditButton(std::weak_ptr<CommonYellowButton> button) { m_editButton = std::move(button); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<CommonYellowButton> deleteButton{this, "deleteButton"};
+    Foundation::Outlet<UIKit::Button> tvShowsFilterButton{this, "tvShowsFilterButton"};
+    Foundation::Outlet<UIKit::Button> filesFilterButton{this, "filesFilterButton"};
+    Foundation::Outlet<CommonYellowButton> editButton{this, "editButton"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
 
     std::shared_ptr<MyMoviesViewController_iPad> myMoviesViewController() const;
     std::shared_ptr<FilesViewController_iPad> filesViewController() const;
@@ -80,9 +74,4 @@ public:
     void updateButtonsPositions();
 
 private:
-    std::weak_ptr<CommonYellowButton> m_deleteButton;
-    std::weak_ptr<UIKit::Button> m_tvShowsFilterButton;
-    std::weak_ptr<UIKit::Button> m_filesFilterButton;
-    std::weak_ptr<CommonYellowButton> m_editButton;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/NewsModelDelegate.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "toolkit/NewsSection.h"
@@ -24,10 +25,8 @@ class NewsViewController_iPad
     : public Foundation::Named<NewsViewController_iPad, "NewsViewController_iPad", ViewControllerExtended>,
       public NewsModelDelegate {
 public:
-    std::shared_ptr<UIKit::TableView> updatesTableView() const { return m_updatesTableView.lock(); }
-    void setUpdatesTableView(std::weak_ptr<UIKit::TableView> table) { m_updatesTableView = std::move(table); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::TableView> updatesTableView{this, "updatesTableView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
     // The sections shown: the one news section once the screen has appeared.
     const std::vector<std::shared_ptr<NewsSection>>& sections() const { return m_sections; }
 
@@ -48,6 +47,4 @@ public:
 
 private:
     std::vector<std::shared_ptr<NewsSection>> m_sections;
-    std::weak_ptr<UIKit::TableView> m_updatesTableView;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
 };

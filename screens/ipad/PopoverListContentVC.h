@@ -12,6 +12,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
@@ -45,10 +46,8 @@ public:
     const std::vector<std::string>& dataSet() const { return m_dataSet; }
     const std::string& currentSelection() const { return m_currentSelection; }
     void setCurrentSelection(std::string selection) { m_currentSelection = std::move(selection); }
-    std::shared_ptr<UIKit::TableView> contentTableView() const { return m_contentTableView.lock(); }
-    void setContentTableView(std::weak_ptr<UIKit::TableView> table) { m_contentTableView = std::move(table); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::TableView> contentTableView{this, "contentTableView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
 
     // Titles the list, sizes it for the popover, rounds the list's corners and scrolls the
     // current choice's first row into the middle.
@@ -71,7 +70,5 @@ protected:
 
 private:
     std::vector<std::string> m_dataSet;
-    std::weak_ptr<UIKit::TableView> m_contentTableView;
     std::string m_currentSelection;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
 };

@@ -28,5 +28,5 @@ void QueueViewController_iPad::viewDidUnload()
     Named::viewDidUnload();
     dropQueueCell();
     dropTable();
-    m_titleLabel.reset();
+    titleLabel.reset();
 }

@@ -4,7 +4,7 @@
 // "Queue empty" while there is none. The work it shares with the phone's screen (the list, the
 // rows, the progress, the confirmed removal, the badge) is QueueScreenBase's.
 //
-// Made once at launch (its nib "QueueViewController_iPad", class and outlets in
+// Made once at launch (its nib "QueueViewController_iPad"; the class registered by
 // Screens_iPad::registerClasses) and kept for the whole run; it becomes the download model's
 // delegate at once, before its view ever loads:
 //     auto queue = QueueViewController_iPad::create();
@@ -12,6 +12,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
 #include "toolkit/QueueScreenBase.h"
 #include "toolkit/ViewControllerExtended.h"
@@ -30,13 +31,11 @@ public:
     // The list with this screen as its delegate; the download model's delegate.
     void init();
 
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
 
     std::string cellReuseIdentifier() const override { return CellReuseIdentifier; }
     void viewDidLoad() override;
     void viewDidUnload() override;
 
 private:
-    std::weak_ptr<UIKit::Label> m_titleLabel;
 };

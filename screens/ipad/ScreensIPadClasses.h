@@ -1,5 +1,5 @@
 // Registers with the run time the tablet's screen classes that nibs and the run time find by
-// name (the root container with its outlets and menu action, the menu button), after the
+// name (each screen with its nib actions, through the class's own registerNibBindings), after the
 // toolkit's. The program that shows the tablet's screens calls it before it loads their nibs;
 // calling it again does nothing.
 #pragma once

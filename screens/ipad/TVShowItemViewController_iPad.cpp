@@ -12,6 +12,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
@@ -129,10 +131,10 @@ void TVShowItemViewController_iPad::viewWillAppear(bool animated)
 
 void TVShowItemViewController_iPad::viewDidUnload()
 {
-    m_navigationView.reset();
-    m_reportButton.reset();
-    m_episodesTableView.reset();
-    m_libraryButton.reset();
+    navigationView.reset();
+    reportButton.reset();
+    episodesTableView.reset();
+    libraryButton.reset();
     ViewControllerExtended::viewDidUnload();
 }
 
@@ -552,4 +554,17 @@ void TVShowItemViewController_iPad::didSelectRowAtIndexPath(UIKit::TableView& ta
     if (m_episodesSection)
         m_episodesSection->didSelectRowAtIndexPath(tableView,
                                                    UIKit::IndexPath::indexPathForRow(indexPath.row, 0));
+}
+
+void TVShowItemViewController_iPad::registerNibBindings()
+{
+    Runtime::registerClass<TVShowItemViewController_iPad>();
+    Runtime::registerAction<TVShowItemViewController_iPad>(
+        "seasonSelectorButtonClicked:", &TVShowItemViewController_iPad::seasonSelectorButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPad>(
+        "libararyButtonClicked:", &TVShowItemViewController_iPad::libararyButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPad>(
+        "reportAProblemButtonClicked:", &TVShowItemViewController_iPad::reportAProblemButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPad>(
+        "latestEpisodeButtonClicked:", &TVShowItemViewController_iPad::latestEpisodeButtonClicked);
 }

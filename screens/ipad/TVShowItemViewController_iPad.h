@@ -27,6 +27,7 @@
 #pragma once
 
 #include "app/DataModelTVShowDelegate.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TableViewDelegate.h"
@@ -52,6 +53,10 @@ class TVShowItemViewController_iPad
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr int SeasonPopoverIdentifier = 999;
     // The top bar's back button, titled in code.
     static constexpr int BackButtonTag = 7001;
@@ -94,20 +99,10 @@ public:
         return m_yellowPopoverController;
     }
 
-    std::shared_ptr<CommonYellowButton> reportButton() const { return m_reportButton.lock(); }
-    void setReportButton(std::weak_ptr<CommonYellowButton> button) { m_reportButton = std::move(button); }
-    std::shared_ptr<UIKit::View> navigationView() const { return m_navigationView.lock(); }
-    void setNavigationView(std::weak_ptr<UIKit::View> view) { m_navigationView = std::move(view); }
-    std::shared_ptr<UITableViewWithNoDataHandler> episodesTableView() const
-    {
-        return m_episodesTableView.lock();
-    }
-    void setEpisodesTableView(std::weak_ptr<UITableViewWithNoDataHandler> table)
-    {
-        m_episodesTableView = std::move(table);
-    }
-    std::shared_ptr<CommonYellowButton> libraryButton() const { return m_libraryButton.lock(); }
-    void setLibraryButton(std::weak_ptr<CommonYellowButton> button) { m_libraryButton = std::move(button); }
+    Foundation::Outlet<CommonYellowButton> reportButton{this, "reportButton"};
+    Foundation::Outlet<UIKit::View> navigationView{this, "navigationView"};
+    Foundation::Outlet<UITableViewWithNoDataHandler> episodesTableView{this, "episodesTableView"};
+    Foundation::Outlet<CommonYellowButton> libraryButton{this, "libraryButton"};
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -169,15 +164,11 @@ private:
     void reloadGrid();
 
     bool m_memmoryWarningOccuared = false;
-    std::weak_ptr<CommonYellowButton> m_reportButton;
     std::shared_ptr<Artwork> m_viewedShow;
-    std::weak_ptr<UIKit::View> m_navigationView;
     std::shared_ptr<ArtworkHeaderViewController> m_headerDetailsVC;
     std::shared_ptr<EpisodeSection> m_episodesSection;
     Foundation::Value m_viewedSeason;
-    std::weak_ptr<UITableViewWithNoDataHandler> m_episodesTableView;
     std::shared_ptr<APPopoverController> m_yellowPopoverController;
-    std::weak_ptr<CommonYellowButton> m_libraryButton;
     bool m_favMode = false;
     std::weak_ptr<ShadeActivityView> m_loadingOverlay;
 };

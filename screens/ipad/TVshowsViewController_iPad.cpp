@@ -6,6 +6,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PopoverArrowDirection.h"
@@ -114,7 +116,7 @@ void TVshowsViewController_iPad::showAlertView(bool show, bool animated)
 
 void TVshowsViewController_iPad::showLoadingView(bool show)
 {
-    LoadingOverlay::fade(m_loadingView, loadingIndicator(), show, LoadingFadeInDuration);
+    LoadingOverlay::fade(loadingView.weak(), loadingIndicator(), show, LoadingFadeInDuration);
 }
 
 void TVshowsViewController_iPad::updateFilterLabels()
@@ -221,4 +223,13 @@ bool TVshowsViewController_iPad::textFieldShouldReturn(UIKit::TextField& textFie
 {
     textField.resignFirstResponder();
     return true;
+}
+
+void TVshowsViewController_iPad::registerNibBindings()
+{
+    Runtime::registerClass<TVshowsViewController_iPad>();
+    Runtime::registerAction<TVshowsViewController_iPad>("sortFilterButtonClicked:",
+                                                        &TVshowsViewController_iPad::sortFilterButtonClicked);
+    Runtime::registerAction<TVshowsViewController_iPad>(
+        "genreFilterButtonClicked:", &TVshowsViewController_iPad::genreFilterButtonClicked);
 }

@@ -4,8 +4,8 @@
 // overlay for the first catalogue import. The search text and the filter choices re-run the
 // section's fetch; a poster opens the show page on tab 0's navigation controller.
 //
-// Made once at launch with its nib "TVshowsViewController_iPad" (class, outlets and actions in
-// Screens_iPad::registerClasses) and kept for the whole run; the device family reaches it as
+// Made once at launch with its nib "TVshowsViewController_iPad" (outlets as members,
+// class and actions in registerNibBindings) and kept for the whole run; the device family reaches it as
 // the first tab's CatalogueScreen:
 //     auto catalogue = std::make_shared<TVshowsViewController_iPad>();
 //     catalogue->showCurrentServerAlert();        // after the alerts model fetched alerts
@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
@@ -48,6 +49,10 @@ class TVshowsViewController_iPad
       public GenrePopoverDelegate,
       public CatalogueScreen {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     // Where the banner rests while shown: right below the header.
     static constexpr double BannerShownY = 88;
     static constexpr double BannerDuration = 0.35;
@@ -59,33 +64,19 @@ public:
     static constexpr double PopoverAnchorY = 45;
     static constexpr double PopoverAnchorWidth = 310;
 
-    std::shared_ptr<UIKit::TableView> TVShowsTableView() const { return m_TVShowsTableView.lock(); }
-    void setTVShowsTableView(std::weak_ptr<UIKit::TableView> table) { m_TVShowsTableView = std::move(table); }
+    Foundation::Outlet<UIKit::TableView> TVShowsTableView{this, "TVShowsTableView"};
     const std::shared_ptr<TVShowSection>& section() const { return m_TVShowSection; }
-    std::shared_ptr<UIKit::Label> azFilterLabel() const { return m_azFilterLabel.lock(); }
-    void setAzFilterLabel(std::weak_ptr<UIKit::Label> label) { m_azFilterLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> genreFilterLabel() const { return m_genreFilterLabel.lock(); }
-    void setGenreFilterLabel(std::weak_ptr<UIKit::Label> label) { m_genreFilterLabel = std::move(label); }
-    std::shared_ptr<UIKit::TextField> searchTextField() const { return m_searchTextField.lock(); }
-    void setSearchTextField(std::weak_ptr<UIKit::TextField> field) { m_searchTextField = std::move(field); }
+    Foundation::Outlet<UIKit::Label> azFilterLabel{this, "azFilterLabel"};
+    Foundation::Outlet<UIKit::Label> genreFilterLabel{this, "genreFilterLabel"};
+    Foundation::Outlet<UIKit::TextField> searchTextField{this, "searchTextField"};
     const std::shared_ptr<APPopoverController>& yellowPopoverController() const
     {
         return m_yellowPopoverController;
     }
-    std::shared_ptr<UIKit::ActivityIndicatorView> loadingIndicator() const
-    {
-        return m_loadingIndicator.lock();
-    }
-    void setLoadingIndicator(std::weak_ptr<UIKit::ActivityIndicatorView> spinner)
-    {
-        m_loadingIndicator = std::move(spinner);
-    }
-    std::shared_ptr<AlertsView> alertsView() const { return m_alertsView.lock(); }
-    void setAlertsView(std::weak_ptr<AlertsView> banner) { m_alertsView = std::move(banner); }
-    std::shared_ptr<UIKit::View> loadingView() const { return m_loadingView.lock(); }
-    void setLoadingView(std::weak_ptr<UIKit::View> overlay) { m_loadingView = std::move(overlay); }
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::ActivityIndicatorView> loadingIndicator{this, "loadingIndicator"};
+    Foundation::Outlet<AlertsView> alertsView{this, "alertsView"};
+    Foundation::Outlet<UIKit::View> loadingView{this, "loadingView"};
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -121,15 +112,7 @@ private:
     void presentFilterPopover(const std::shared_ptr<UIKit::ViewController>& content, const char* background,
                               double arrowXOffset);
 
-    std::weak_ptr<UIKit::TableView> m_TVShowsTableView;
     std::shared_ptr<TVShowSection> m_TVShowSection;
-    std::weak_ptr<UIKit::Label> m_azFilterLabel;
-    std::weak_ptr<UIKit::Label> m_genreFilterLabel;
-    std::weak_ptr<UIKit::TextField> m_searchTextField;
     std::shared_ptr<APPopoverController> m_yellowPopoverController;
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_loadingIndicator;
-    std::weak_ptr<AlertsView> m_alertsView;
-    std::weak_ptr<UIKit::View> m_loadingView;
-    std::weak_ptr<UIKit::Label> m_titleLabel;
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
 };

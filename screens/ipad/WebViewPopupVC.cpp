@@ -1,5 +1,7 @@
 #include "screens/ipad/WebViewPopupVC.h"
 
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 
@@ -92,4 +94,10 @@ void WebViewPopupVC::cancelButtonClicked(const std::shared_ptr<Foundation::Objec
 UIKit::InterfaceOrientationMask WebViewPopupVC::supportedInterfaceOrientations() const
 {
     return UIKit::InterfaceOrientationMaskAll;
+}
+
+void WebViewPopupVC::registerNibBindings()
+{
+    Runtime::registerClass<WebViewPopupVC>();
+    Runtime::registerAction<WebViewPopupVC>("cancelButtonClicked:", &WebViewPopupVC::cancelButtonClicked);
 }

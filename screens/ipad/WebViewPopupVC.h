@@ -14,6 +14,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "toolkit/WebPageScreen.h"
@@ -23,6 +24,10 @@
 
 class WebViewPopupVC : public Foundation::Named<WebViewPopupVC, "WebViewPopupVC", WebPageScreen> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr double FadeDuration = 0.3;
 
     // Hides the popup that is up at once, lays a new one over the root container's view, sized
@@ -33,10 +38,8 @@ public:
     // The popup that is up, if any.
     static std::shared_ptr<WebViewPopupVC> currentPopup();
 
-    std::shared_ptr<UIKit::Label> titleLabel() const { return m_titleLabel.lock(); }
-    void setTitleLabel(std::weak_ptr<UIKit::Label> label) { m_titleLabel = std::move(label); }
-    std::shared_ptr<UIKit::ImageView> vignetteImageView() const { return m_vignetteImageView.lock(); }
-    void setVignetteImageView(std::weak_ptr<UIKit::ImageView> view) { m_vignetteImageView = std::move(view); }
+    Foundation::Outlet<UIKit::Label> titleLabel{this, "titleLabel"};
+    Foundation::Outlet<UIKit::ImageView> vignetteImageView{this, "vignetteImageView"};
 
     // Wipes the web state before anything loads.
     void viewDidLoad() override;
@@ -57,7 +60,4 @@ public:
 
 private:
     void close();
-
-    std::weak_ptr<UIKit::Label> m_titleLabel;
-    std::weak_ptr<UIKit::ImageView> m_vignetteImageView;
 };

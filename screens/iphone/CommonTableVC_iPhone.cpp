@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewAnimationOptions.h"
 #include "toolkit/LoadingOverlay.h"
@@ -27,7 +29,7 @@ void CommonTableVC_iPhone::viewDidLoad()
 void CommonTableVC_iPhone::setSearchPanelHidden(bool hidden, bool animated)
 {
     Foundation::checkMainThread();
-    auto panel = m_searchView;
+    auto panel = searchView();
     if (!panel)
         return;
     double screenHeight = UIKit::Screen::mainScreen()->bounds().size.height;
@@ -45,11 +47,18 @@ void CommonTableVC_iPhone::setSearchPanelHidden(bool hidden, bool animated)
 
 void CommonTableVC_iPhone::showLoadingView(bool show)
 {
-    LoadingOverlay::fade(m_loadingView, loadingProgressIndicator(), show, LoadingFadeInDuration);
+    LoadingOverlay::fade(loadingView.weak(), loadingProgressIndicator(), show, LoadingFadeInDuration);
 }
 
 void CommonTableVC_iPhone::cancelSearchButtonClicked(const std::shared_ptr<Foundation::Object>&)
 {
     if (auto field = searchTextField())
         field->resignFirstResponder();
+}
+
+void CommonTableVC_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<CommonTableVC_iPhone>();
+    Runtime::registerAction<CommonTableVC_iPhone>("cancelSearchButtonClicked:",
+                                                  &CommonTableVC_iPhone::cancelSearchButtonClicked);
 }

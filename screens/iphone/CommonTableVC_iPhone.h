@@ -14,20 +14,24 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
+#include "toolkit/AlertsView.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
 
 #include <memory>
 #include <string>
 
-class AlertsView;
-class UITableViewWithNoDataHandler;
-
 class CommonTableVC_iPhone
     : public Foundation::Named<CommonTableVC_iPhone, "CommonTableVC_iPhone", UIKit::ViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr const char* PlainNibName = "PlainTableVC_iPhone";
     static constexpr const char* GroupedNibName = "GroupedTableVC_iPhone";
     // The keyboard and the bars above the screen's view that the shown search panel rests on.
@@ -44,30 +48,15 @@ public:
     explicit CommonTableVC_iPhone(std::string nibName,
                                   std::shared_ptr<Foundation::Bundle> nibBundle = nullptr);
 
-    const std::shared_ptr<UIKit::View>& searchView() const { return m_searchView; }
-    void setSearchView(std::shared_ptr<UIKit::View> view) { m_searchView = std::move(view); }
-    std::shared_ptr<UITableViewWithNoDataHandler> tableView() const { return m_tableView.lock(); }
-    void setTableView(std::weak_ptr<UITableViewWithNoDataHandler> table) { m_tableView = std::move(table); }
+    Foundation::StrongOutlet<UIKit::View> searchView{this, "searchView"};
+    Foundation::Outlet<UITableViewWithNoDataHandler> tableView{this, "tableView"};
     // The server-alert banner, hidden until the screen shows an alert.
-    std::shared_ptr<AlertsView> alertsView() const { return m_alertsView.lock(); }
-    void setAlertsView(std::weak_ptr<AlertsView> view) { m_alertsView = std::move(view); }
-    std::shared_ptr<UIKit::View> loadingView() const { return m_loadingView.lock(); }
-    void setLoadingView(std::weak_ptr<UIKit::View> view) { m_loadingView = std::move(view); }
-    std::shared_ptr<UIKit::ActivityIndicatorView> loadingProgressIndicator() const
-    {
-        return m_loadingProgressIndicator.lock();
-    }
-    void setLoadingProgressIndicator(std::weak_ptr<UIKit::ActivityIndicatorView> indicator)
-    {
-        m_loadingProgressIndicator = std::move(indicator);
-    }
-    std::shared_ptr<UIKit::Button> searchCancelButton() const { return m_searchCancelButton.lock(); }
-    void setSearchCancelButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_searchCancelButton = std::move(button);
-    }
-    std::shared_ptr<UIKit::TextField> searchTextField() const { return m_searchTextField.lock(); }
-    void setSearchTextField(std::weak_ptr<UIKit::TextField> field) { m_searchTextField = std::move(field); }
+    Foundation::Outlet<AlertsView> alertsView{this, "alertsView"};
+    Foundation::Outlet<UIKit::View> loadingView{this, "loadingView"};
+    Foundation::Outlet<UIKit::ActivityIndicatorView> loadingProgressIndicator{this,
+                                                                              "loadingProgressIndicator"};
+    Foundation::Outlet<UIKit::Button> searchCancelButton{this, "searchCancelButton"};
+    Foundation::Outlet<UIKit::TextField> searchTextField{this, "searchTextField"};
 
     // The search field's placeholder becomes the localised "Search".
     void viewDidLoad() override;
@@ -82,11 +71,4 @@ public:
     void cancelSearchButtonClicked(const std::shared_ptr<Foundation::Object>& sender);
 
 private:
-    std::shared_ptr<UIKit::View> m_searchView;
-    std::weak_ptr<UITableViewWithNoDataHandler> m_tableView;
-    std::weak_ptr<AlertsView> m_alertsView;
-    std::weak_ptr<UIKit::View> m_loadingView;
-    std::weak_ptr<UIKit::ActivityIndicatorView> m_loadingProgressIndicator;
-    std::weak_ptr<UIKit::Button> m_searchCancelButton;
-    std::weak_ptr<UIKit::TextField> m_searchTextField;
 };

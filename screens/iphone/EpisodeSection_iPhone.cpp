@@ -11,7 +11,7 @@ EpisodeSection_iPhone::episodeCellReuseOrCreateForTableView(UIKit::TableView& ta
     // The layout's objects hold the new cell until the weak outlet has handed it over.
     UIKit::Nib::Objects objects = UIKit::loadNibNamed(nullptr, Layout, self<EpisodeSection_iPhone>());
     auto cell = episodeCell_Portrait();
-    setEpisodeCell_Portrait({});
+    episodeCell_Portrait.reset();
     return cell;
 }
 

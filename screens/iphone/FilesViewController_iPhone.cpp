@@ -20,7 +20,7 @@ std::shared_ptr<FileCell> FilesViewController_iPhone::reuseOrLoadFileCell(UIKit:
         tableView, Identifier, Identifier, self<FilesViewController_iPhone>(),
         [this]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = fileCell();
-            setFileCell({});
+            fileCell.reset();
             return made;
         }));
 }

@@ -10,6 +10,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "toolkit/FileCell.h"
 #include "toolkit/FilesScreen.h"
@@ -32,8 +33,7 @@ public:
     // initWithPlainStyle.
     FilesViewController_iPhone();
 
-    std::shared_ptr<FileCell> fileCell() const { return m_fileCell.lock(); }
-    void setFileCell(std::weak_ptr<FileCell> cell) { m_fileCell = std::move(cell); }
+    Foundation::Outlet<FileCell> fileCell{this, "fileCell"};
     std::shared_ptr<UITabsViewController> tabsViewController() const { return m_tabsViewController.lock(); }
     void setTabsViewController(std::weak_ptr<UITabsViewController> tabs) override
     {
@@ -51,6 +51,5 @@ public:
     void updateFilesModeAppearance();
 
 private:
-    std::weak_ptr<FileCell> m_fileCell;
     std::weak_ptr<UITabsViewController> m_tabsViewController;
 };

@@ -4,6 +4,8 @@
 #include "app/TVShowFilterModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/NavigationController.h"
 #include "screens/iphone/UIFilterCell.h"
@@ -116,4 +118,12 @@ void FilteViewController_Iphone::didSelectRowAtIndexPath(UIKit::TableView& table
     genres->setFilterOwner(self<FilteViewController_Iphone>());
     if (auto navigation = navigationController())
         navigation->pushViewController(genres, true);
+}
+
+void FilteViewController_Iphone::registerNibBindings()
+{
+    Runtime::registerClass<FilteViewController_Iphone>(
+        {.factory = Runtime::factoryOf<FilteViewController_Iphone>()});
+    Runtime::registerAction<FilteViewController_Iphone>("leftBarButtonClicked",
+                                                        &FilteViewController_Iphone::leftBarButtonClicked);
 }

@@ -26,6 +26,10 @@ class FilteViewController_Iphone
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr int SortSection = 0;
     static constexpr int FilterSection = 1;
     static constexpr CoreGraphics::Float RowFontSize = 17;

@@ -1,6 +1,8 @@
 #include "screens/iphone/FullDescriptionViewController_iPhone.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/NavigationController.h"
 #include "toolkit/UIViewControllerAppearance.h"
 
@@ -20,4 +22,11 @@ void FullDescriptionViewController_iPhone::leftBarButtonClicked()
 {
     if (auto navigation = navigationController())
         navigation->popViewControllerAnimated(true);
+}
+
+void FullDescriptionViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<FullDescriptionViewController_iPhone>();
+    Runtime::registerAction<FullDescriptionViewController_iPhone>(
+        "leftBarButtonClicked", &FullDescriptionViewController_iPhone::leftBarButtonClicked);
 }

@@ -9,6 +9,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/ViewController.h"
 
@@ -19,11 +20,14 @@ class FullDescriptionViewController_iPhone
     : public Foundation::Named<FullDescriptionViewController_iPhone, "FullDescriptionViewController_iPhone",
                                UIKit::ViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     // Room under the text for the tab bar, above it for the first line.
     static constexpr CoreGraphics::EdgeInsets TextInsets{5, 0, 50, 0};
 
-    std::shared_ptr<UIKit::TextView> textView() const { return m_textView.lock(); }
-    void setTextView(std::weak_ptr<UIKit::TextView> view) { m_textView = std::move(view); }
+    Foundation::Outlet<UIKit::TextView> textView{this, "textView"};
     const std::string& artworkTitle() const { return m_artworkTitle; }
     void setArtworkTitle(std::string title) { m_artworkTitle = std::move(title); }
     const std::string& artworkDescription() const { return m_artworkDescription; }
@@ -34,7 +38,6 @@ public:
     void leftBarButtonClicked();
 
 private:
-    std::weak_ptr<UIKit::TextView> m_textView;
     std::string m_artworkTitle;
     std::string m_artworkDescription;
 };

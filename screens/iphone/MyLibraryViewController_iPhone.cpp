@@ -1,6 +1,8 @@
 #include "screens/iphone/MyLibraryViewController_iPhone.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "screens/iphone/FilesViewController_iPhone.h"
 #include "screens/iphone/MyMoviesViewController_iPhone.h"
 #include "toolkit/LibraryModes.h"
@@ -37,8 +39,8 @@ void MyLibraryViewController_iPhone::viewWillAppear(bool animated)
 void MyLibraryViewController_iPhone::viewDidUnload()
 {
     UITabsViewController::viewDidUnload();
-    m_tvShowsFilterButton.reset();
-    m_filesFilterButton.reset();
+    tvShowsFilterButton.reset();
+    filesFilterButton.reset();
 }
 
 void MyLibraryViewController_iPhone::tvShowsFilterButtonClicked(const std::shared_ptr<Foundation::Object>&)
@@ -74,4 +76,17 @@ void MyLibraryViewController_iPhone::updateTabIndex(int32_t index)
         UIViewControllerAppearance::removeRightBarButtonItemAnimated(self<MyLibraryViewController_iPhone>(),
                                                                      false);
     });
+}
+
+void MyLibraryViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<MyLibraryViewController_iPhone>();
+    Runtime::registerAction<MyLibraryViewController_iPhone>(
+        "tvShowsFilterButtonClicked:", &MyLibraryViewController_iPhone::tvShowsFilterButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPhone>(
+        "filesFilterButtonClicked:", &MyLibraryViewController_iPhone::filesFilterButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPhone>(
+        "rightBarButtonClicked", &MyLibraryViewController_iPhone::rightBarButtonClicked);
+    Runtime::registerAction<MyLibraryViewController_iPhone>(
+        "leftBarButtonClicked", &MyLibraryViewController_iPhone::leftBarButtonClicked);
 }

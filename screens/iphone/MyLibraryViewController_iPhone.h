@@ -13,6 +13,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "toolkit/UITabsViewController.h"
 
@@ -25,20 +26,16 @@ class MyLibraryViewController_iPhone
     : public Foundation::Named<MyLibraryViewController_iPhone, "MyLibraryViewController_iPhone",
                                UITabsViewController> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr float ContainerTopOffset = 44;
 
     using Named::Named;
 
-    std::shared_ptr<UIKit::Button> filesFilterButton() const { return m_filesFilterButton.lock(); }
-    void setFilesFilterButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_filesFilterButton = std::move(button);
-    }
-    std::shared_ptr<UIKit::Button> tvShowsFilterButton() const { return m_tvShowsFilterButton.lock(); }
-    void setTvShowsFilterButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_tvShowsFilterButton = std::move(button);
-    }
+    Foundation::Outlet<UIKit::Button> filesFilterButton{this, "filesFilterButton"};
+    Foundation::Outlet<UIKit::Button> tvShowsFilterButton{this, "tvShowsFilterButton"};
 
     std::shared_ptr<MyMoviesViewController_iPhone> myMoviesViewController() const;
     std::shared_ptr<FilesViewController_iPhone> filesViewController() const;
@@ -59,6 +56,4 @@ public:
     void updateTabIndex(int32_t index);
 
 private:
-    std::weak_ptr<UIKit::Button> m_filesFilterButton;
-    std::weak_ptr<UIKit::Button> m_tvShowsFilterButton;
 };

@@ -10,7 +10,7 @@ MyMoviesSection_iPhone::artworkCellReuseOrCreateForTableView(UIKit::TableView& t
         tableView, ReuseIdentifier, Layout, self<MyMoviesSection_iPhone>(),
         [this]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto cell = artWorkCell();
-            setArtWorkCell({});
+            artWorkCell.reset();
             return cell;
         }));
 }

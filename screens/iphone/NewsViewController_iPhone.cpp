@@ -1,5 +1,7 @@
 #include "screens/iphone/NewsViewController_iPhone.h"
 
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/TVshowsViewController_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
@@ -99,7 +101,7 @@ NewsViewController_iPhone::newsCellReuseOrCreateForTableView(UIKit::TableView& t
     UIKit::Nib::Objects objects =
         UIKit::loadNibNamed(nullptr, CellNibName, self<NewsViewController_iPhone>());
     auto cell = newsCell();
-    m_newsCell.reset();
+    newsCell.reset();
     return cell;
 }
 
@@ -149,4 +151,13 @@ void NewsViewController_iPhone::didSelectRowAtIndexPath(UIKit::TableView&, const
             catalogue->showArtwork(show);
     }
     tabs->selectTab(0);
+}
+
+void NewsViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<NewsViewController_iPhone>();
+    Runtime::registerAction<NewsViewController_iPhone>("showFilterButtonClicked:",
+                                                       &NewsViewController_iPhone::showFilterButtonClicked);
+    Runtime::registerAction<NewsViewController_iPhone>("moviesFilterButtonClicked:",
+                                                       &NewsViewController_iPhone::moviesFilterButtonClicked);
 }

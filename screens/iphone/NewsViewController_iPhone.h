@@ -18,6 +18,7 @@
 #pragma once
 
 #include "app/NewsModelDelegate.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/TableViewDataSource.h"
@@ -34,6 +35,10 @@ class NewsViewController_iPhone
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr float RowHeight = 85;
     static constexpr const char* CellReuseIdentifier = "NewsCell";
     static constexpr const char* CellNibName = "NewsCell_iPhone";
@@ -43,22 +48,14 @@ public:
 
     // The list on display: 1 the TV show news, 0 the movie news.
     int presentedNews() const { return m_presentedNews; }
-    std::shared_ptr<UITableViewWithEmptyNews> tableView() const { return m_tableView.lock(); }
-    void setTableView(std::weak_ptr<UITableViewWithEmptyNews> table) { m_tableView = std::move(table); }
+    Foundation::Outlet<UITableViewWithEmptyNews> tableView{this, "tableView"};
     const Foundation::Array& tvNews() const { return m_tvNews; }
     const Foundation::Array& movieNews() const { return m_movieNews; }
     const Foundation::Array& viewedNews() const { return m_viewedNews; }
-    std::shared_ptr<UIKit::Button> showFilterButton() const { return m_showFilterButton.lock(); }
-    void setShowFilterButton(std::weak_ptr<UIKit::Button> button) { m_showFilterButton = std::move(button); }
-    std::shared_ptr<UIKit::Button> moviesFilterButton() const { return m_moviesFilterButton.lock(); }
-    void setMoviesFilterButton(std::weak_ptr<UIKit::Button> button)
-    {
-        m_moviesFilterButton = std::move(button);
-    }
-    std::shared_ptr<NewsCell> newsCell() const { return m_newsCell.lock(); }
-    void setNewsCell(std::weak_ptr<NewsCell> cell) { m_newsCell = std::move(cell); }
-    std::shared_ptr<UIKit::View> headerView() const { return m_headerView.lock(); }
-    void setHeaderView(std::weak_ptr<UIKit::View> view) { m_headerView = std::move(view); }
+    Foundation::Outlet<UIKit::Button> showFilterButton{this, "showFilterButton"};
+    Foundation::Outlet<UIKit::Button> moviesFilterButton{this, "moviesFilterButton"};
+    Foundation::Outlet<NewsCell> newsCell{this, "newsCell_iPhone"};
+    Foundation::Outlet<UIKit::View> headerView{this, "headerView"};
 
     // Titled "News", shows the TV show news, listens to the news model's TV show news.
     void viewDidLoad() override;
@@ -85,12 +82,7 @@ public:
 
 private:
     int m_presentedNews = 1;
-    std::weak_ptr<UITableViewWithEmptyNews> m_tableView;
     Foundation::Array m_tvNews;
     Foundation::Array m_movieNews;
     Foundation::Array m_viewedNews;
-    std::weak_ptr<UIKit::Button> m_showFilterButton;
-    std::weak_ptr<UIKit::Button> m_moviesFilterButton;
-    std::weak_ptr<NewsCell> m_newsCell;
-    std::weak_ptr<UIKit::View> m_headerView;
 };

@@ -1,6 +1,8 @@
 #include "screens/iphone/QueueViewController_iPhone.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/NavigationController.h"
 
 std::shared_ptr<QueueViewController_iPhone> QueueViewController_iPhone::create()
@@ -33,4 +35,11 @@ void QueueViewController_iPhone::leftBarButtonClicked()
 {
     if (auto navigation = navigationController())
         navigation->popViewControllerAnimated(true);
+}
+
+void QueueViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<QueueViewController_iPhone>();
+    Runtime::registerAction<QueueViewController_iPhone>("leftBarButtonClicked",
+                                                        &QueueViewController_iPhone::leftBarButtonClicked);
 }

@@ -4,7 +4,7 @@
 // while there is none. The work it shares with the tablet's screen (the list, the rows, the
 // progress, the confirmed removal, the badge) is QueueScreenBase's.
 //
-// Made once at launch (its nib "QueueViewController_iPhone", class and outlets in
+// Made once at launch (its nib "QueueViewController_iPhone"; the class registered by
 // Screens_iPhone::registerClasses) and kept for the whole run; unlike the tablet's, it becomes
 // the download model's delegate only when its view loads (the tab is first shown):
 //     auto queue = QueueViewController_iPhone::create();
@@ -22,6 +22,10 @@ class QueueViewController_iPhone
     : public Foundation::Named<QueueViewController_iPhone, "QueueViewController_iPhone",
                                QueueScreenBase<UIKit::ViewController>> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr const char* CellReuseIdentifier = "QueueCell_iPhone";
 
     // new: made, then init.

@@ -1,6 +1,8 @@
 #include "screens/iphone/ReportProblemViewController_iPhone.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Image.h"
 #include "toolkit/UIViewControllerAppearance.h"
 #include "toolkit/WebPages.h"
@@ -23,4 +25,11 @@ void ReportProblemViewController_iPhone::loadWebProblemAddress(const std::string
 void ReportProblemViewController_iPhone::leftBarButtonClicked()
 {
     dismissViewControllerAnimated(true, [] {});
+}
+
+void ReportProblemViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<ReportProblemViewController_iPhone>();
+    Runtime::registerAction<ReportProblemViewController_iPhone>(
+        "leftBarButtonClicked", &ReportProblemViewController_iPhone::leftBarButtonClicked);
 }

@@ -23,6 +23,10 @@ class ReportProblemViewController_iPhone
     : public Foundation::Named<ReportProblemViewController_iPhone, "ReportProblemViewController_iPhone",
                                WebPageScreen> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr const char* CancelButtonImage = "Popup_CancelButton_iPad";
 
     // The address to load when the view loads.

@@ -17,6 +17,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
@@ -151,12 +153,12 @@ void TVShowItemViewController_iPhone::viewWillAppear(bool animated)
 
 void TVShowItemViewController_iPhone::viewDidUnload()
 {
-    m_headerView.reset();
-    m_showTitleLabel.reset();
-    m_showCatsLabel.reset();
-    m_showTableView.reset();
-    m_fakeSeasonTextField.reset();
-    m_selectSeasonButton.reset();
+    headerView.reset();
+    showTitleLabel.reset();
+    showCatsLabel.reset();
+    showTableView.reset();
+    fakeSeasonTextField.reset();
+    selectSeasonButton.reset();
 }
 
 void TVShowItemViewController_iPhone::didReceiveMemoryWarning()
@@ -442,4 +444,25 @@ void TVShowItemViewController_iPhone::didSelectRowAtIndexPath(UIKit::TableView& 
 {
     if (m_episodesSection)
         m_episodesSection->didSelectRowAtIndexPath(tableView, {0, indexPath.row});
+}
+
+void TVShowItemViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<TVShowItemViewController_iPhone>();
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "selectSeasonButtonClicked:", &TVShowItemViewController_iPhone::selectSeasonButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "moreDescriptionButtonClicked:", &TVShowItemViewController_iPhone::moreDescriptionButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "watchLaterButtonClicked:", &TVShowItemViewController_iPhone::watchLaterButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "removeFromFavButtonClicked:", &TVShowItemViewController_iPhone::removeFromFavButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "seasonSelectedButtonClicked", &TVShowItemViewController_iPhone::seasonSelectedButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "reportProblemButtonClicked", &TVShowItemViewController_iPhone::reportProblemButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>(
+        "leftBarButtonClicked", &TVShowItemViewController_iPhone::leftBarButtonClicked);
+    Runtime::registerAction<TVShowItemViewController_iPhone>("hideAlert",
+                                                             &TVShowItemViewController_iPhone::hideAlert);
 }

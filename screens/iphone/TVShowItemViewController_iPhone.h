@@ -26,6 +26,7 @@
 #pragma once
 
 #include "app/DataModelTVShowDelegate.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -33,18 +34,18 @@
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TableViewDelegate.h"
 #include "platform/uikit/TextField.h"
+#include "toolkit/ActivityIndicatorView.h"
+#include "toolkit/SeasonSelectorButton.h"
 #include "toolkit/ShowPage.h"
+#include "toolkit/UITableViewWithNoDataHandler.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-class ActivityIndicatorView;
 class Artwork;
 class EpisodeSection_iPhone;
-class SeasonSelectorButton;
 class SeasonsPickerView_iPhone;
-class UITableViewWithNoDataHandler;
 
 namespace Foundation {
 class OperationQueue;
@@ -56,6 +57,10 @@ class TVShowItemViewController_iPhone
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr CoreGraphics::Float PickerHeight = 216;
     static constexpr CoreGraphics::Float DoneSpaceWidth = 245;
     static constexpr CoreGraphics::Float EmptyLabelDrop = 130;
@@ -83,33 +88,15 @@ public:
     }
 
     // The nib's outlets.
-    std::shared_ptr<UIKit::Button> moreButton() const { return m_moreButton.lock(); }
-    void setMoreButton(std::weak_ptr<UIKit::Button> button) { m_moreButton = std::move(button); }
-    std::shared_ptr<UITableViewWithNoDataHandler> showTableView() const { return m_showTableView.lock(); }
-    void setShowTableView(std::weak_ptr<UITableViewWithNoDataHandler> table)
-    {
-        m_showTableView = std::move(table);
-    }
-    std::shared_ptr<UIKit::View> headerView() const { return m_headerView.lock(); }
-    void setHeaderView(std::weak_ptr<UIKit::View> view) { m_headerView = std::move(view); }
-    std::shared_ptr<ActivityIndicatorView> indicatorView() const { return m_indicatorView.lock(); }
-    void setIndicatorView(std::weak_ptr<ActivityIndicatorView> view) { m_indicatorView = std::move(view); }
-    std::shared_ptr<SeasonSelectorButton> selectSeasonButton() const { return m_selectSeasonButton.lock(); }
-    void setSelectSeasonButton(std::weak_ptr<SeasonSelectorButton> button)
-    {
-        m_selectSeasonButton = std::move(button);
-    }
-    std::shared_ptr<UIKit::TextField> fakeSeasonTextField() const { return m_fakeSeasonTextField.lock(); }
-    void setFakeSeasonTextField(std::weak_ptr<UIKit::TextField> field)
-    {
-        m_fakeSeasonTextField = std::move(field);
-    }
-    std::shared_ptr<UIKit::ImageView> bannerImageView() const { return m_bannerImageView.lock(); }
-    void setBannerImageView(std::weak_ptr<UIKit::ImageView> view) { m_bannerImageView = std::move(view); }
-    std::shared_ptr<UIKit::Label> showCatsLabel() const { return m_showCatsLabel.lock(); }
-    void setShowCatsLabel(std::weak_ptr<UIKit::Label> label) { m_showCatsLabel = std::move(label); }
-    std::shared_ptr<UIKit::Label> showTitleLabel() const { return m_showTitleLabel.lock(); }
-    void setShowTitleLabel(std::weak_ptr<UIKit::Label> label) { m_showTitleLabel = std::move(label); }
+    Foundation::Outlet<UIKit::Button> moreButton{this, "moreButton"};
+    Foundation::Outlet<UITableViewWithNoDataHandler> showTableView{this, "showTableView"};
+    Foundation::Outlet<UIKit::View> headerView{this, "headerView"};
+    Foundation::Outlet<ActivityIndicatorView> indicatorView{this, "indicatorView"};
+    Foundation::Outlet<SeasonSelectorButton> selectSeasonButton{this, "selectSeasonButton"};
+    Foundation::Outlet<UIKit::TextField> fakeSeasonTextField{this, "fakeSeasonTextField"};
+    Foundation::Outlet<UIKit::ImageView> bannerImageView{this, "bannerImageView"};
+    Foundation::Outlet<UIKit::Label> showCatsLabel{this, "showCatsLabel"};
+    Foundation::Outlet<UIKit::Label> showTitleLabel{this, "showTitleLabel"};
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -162,20 +149,11 @@ private:
 
     bool m_memmoryWarningOccuared = false;
     std::shared_ptr<SeasonsPickerView_iPhone> m_selectionPickerView;
-    std::weak_ptr<UIKit::Button> m_moreButton;
     bool m_favMode = false;
-    std::weak_ptr<UITableViewWithNoDataHandler> m_showTableView;
     Foundation::Value m_viewedSeason;
-    std::weak_ptr<UIKit::View> m_headerView;
-    std::weak_ptr<ActivityIndicatorView> m_indicatorView;
-    std::weak_ptr<SeasonSelectorButton> m_selectSeasonButton;
-    std::weak_ptr<UIKit::TextField> m_fakeSeasonTextField;
     std::shared_ptr<Artwork> m_viewedShow;
-    std::weak_ptr<UIKit::ImageView> m_bannerImageView;
     std::shared_ptr<EpisodeSection_iPhone> m_episodesSection;
-    std::weak_ptr<UIKit::Label> m_showCatsLabel;
     std::shared_ptr<Foundation::OperationQueue> m_updateOperationQueue;
-    std::weak_ptr<UIKit::Label> m_showTitleLabel;
     // Details requests sent and not yet answered.
     int m_requestsInFlight = 0;
 };

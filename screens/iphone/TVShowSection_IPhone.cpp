@@ -38,7 +38,7 @@ TVShowSection_IPhone::artworkCellReuseOrCreateForTableView(UIKit::TableView& tab
     UIKit::Nib::Objects objects =
         UIKit::loadNibNamed(nullptr, big ? BigLayout : SmallLayout, self<TVShowSection_IPhone>());
     auto cell = artWorkCell();
-    setArtWorkCell({});
+    artWorkCell.reset();
     return cell;
 }
 

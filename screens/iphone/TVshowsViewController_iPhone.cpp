@@ -4,6 +4,8 @@
 #include "app/DataModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/KeyboardWindow.h"
@@ -181,4 +183,17 @@ bool TVshowsViewController_iPhone::textFieldShouldReturn(UIKit::TextField& textF
 {
     textField.resignFirstResponder();
     return true;
+}
+
+void TVshowsViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<TVshowsViewController_iPhone>();
+    Runtime::registerAction<TVshowsViewController_iPhone>(
+        "leftBarButtonClicked", &TVshowsViewController_iPhone::leftBarButtonClicked);
+    Runtime::registerAction<TVshowsViewController_iPhone>(
+        "rightBarButtonClicked", &TVshowsViewController_iPhone::rightBarButtonClicked);
+    Runtime::registerMethod(
+        staticClassName(), "refreshFilter",
+        Runtime::methodOf<TVshowsViewController_iPhone>(
+            [](TVshowsViewController_iPhone& screen, const Foundation::Array&) { screen.refreshFilter(); }));
 }

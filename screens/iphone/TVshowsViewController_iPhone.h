@@ -36,6 +36,10 @@ class TVshowsViewController_iPhone
       public UIKit::TextFieldDelegate,
       public CatalogueScreen {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr double BannerShownY = 0;
     static constexpr double BannerWidth = 320;
     static constexpr double BannerDuration = 0.23;

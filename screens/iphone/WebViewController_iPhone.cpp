@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/NavigationController.h"
 #include "toolkit/UIViewControllerAppearance.h"
 #include "toolkit/UIViewFrameManipulations.h"
@@ -29,4 +31,11 @@ void WebViewController_iPhone::leftBarButtonClicked()
     dismissViewControllerAnimated(true);
     if (auto navigation = navigationController())
         navigation->popViewControllerAnimated(true);
+}
+
+void WebViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<WebViewController_iPhone>();
+    Runtime::registerAction<WebViewController_iPhone>("leftBarButtonClicked",
+                                                      &WebViewController_iPhone::leftBarButtonClicked);
 }

@@ -22,6 +22,10 @@
 class WebViewController_iPhone
     : public Foundation::Named<WebViewController_iPhone, "WebViewController_iPhone", WebPageScreen> {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     // What the web view grows by when the ads are removed: the banner's height.
     static constexpr float AdsFreeGrowth = 49;
 

@@ -4,6 +4,8 @@
 #include "app/TVShowFilterModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/NavigationController.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
@@ -91,4 +93,11 @@ void WideFilterViewController_iPhone::didSelectRowAtIndexPath(UIKit::TableView& 
     if (owner && owner->tableView())
         owner->tableView()->reloadData();
     tableView.reloadData();
+}
+
+void WideFilterViewController_iPhone::registerNibBindings()
+{
+    Runtime::registerClass<WideFilterViewController_iPhone>();
+    Runtime::registerAction<WideFilterViewController_iPhone>(
+        "leftBarButtonClicked", &WideFilterViewController_iPhone::leftBarButtonClicked);
 }

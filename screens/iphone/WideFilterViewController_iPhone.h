@@ -25,6 +25,10 @@ class WideFilterViewController_iPhone
       public UIKit::TableViewDataSource,
       public UIKit::TableViewDelegate {
 public:
+    // Registers the class and its nib actions with the run time (the module's registerClasses
+    // calls it).
+    static void registerNibBindings();
+
     static constexpr CoreGraphics::Float RowFontSize = 17;
 
     // initForArtworkType:andSubtype: on the grouped layout.

@@ -7,6 +7,7 @@
 // Main-thread objects.
 #pragma once
 
+#include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/View.h"
 
@@ -26,8 +27,7 @@ public:
     // Nothing is built; the starting count is read on the next turn.
     void initWithCoder() override;
 
-    std::shared_ptr<UIKit::Label> countLabel() const { return m_countLabel.lock(); }
-    void setCountLabel(std::weak_ptr<UIKit::Label> label) { m_countLabel = std::move(label); }
+    Foundation::Outlet<UIKit::Label> countLabel{this, "countLabel"};
     const std::shared_ptr<UIKit::Label>& countLabelIPhone() const { return m_countLabelIPhone; }
 
     // Alpha 0 below 1, else 1; the image for the count; both labels show it.
@@ -44,6 +44,5 @@ protected:
     virtual void countWillShow(int32_t count) {}
 
 private:
-    std::weak_ptr<UIKit::Label> m_countLabel;
     std::shared_ptr<UIKit::Label> m_countLabelIPhone;
 };

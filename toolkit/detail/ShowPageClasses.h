@@ -1,5 +1,5 @@
 // Registers with the run time what the show pages' and the lists' layouts name: the show
-// header controller with its outlets, the season selector button, the tab-strip container and
+// header controller, the season selector button, the tab-strip container and
 // the check-mark list cell. Toolkit::registerClasses calls it.
 #pragma once
 

@@ -77,7 +77,7 @@ protected:
         view = std::make_shared<DownloadAndWatchView>(CoreGraphics::Rect{0, 0, 600, 200});
         view->initWithCoder();
         status = std::make_shared<UIKit::Label>();
-        view->alredyLabel = status;
+        view->alredyLabel.set(status);
         view->setArtworkType(1);
         view->setViewedEpisode(episode);
     }
@@ -192,8 +192,8 @@ TEST_F(DownloadAndWatchViewTest, WithNothingToChooseNoActionIsOffered)
 {
     auto download = Foundation::Object::create<UIKit::Button>(),
          watch = Foundation::Object::create<UIKit::Button>();
-    view->downloadButton = download;
-    view->watchButton = watch;
+    view->downloadButton.set(download);
+    view->watchButton.set(watch);
     auto offered = [&] { return download->alpha() > 0 || watch->alpha() > 0; };
 
     // Every voice-over nameless: no picker, and the status says why.
@@ -341,7 +341,7 @@ TEST_F(DownloadAndWatchViewTest, DownloadingQueuesTheChosenFileAndShowsTheQueueT
 TEST_F(DownloadAndWatchViewTest, DeletingUnmarksTheChosenVoiceOverThenDeletesOnlyItsFileAndAnnouncesIt)
 {
     auto downloadButton = Foundation::Object::create<UIKit::Button>();
-    view->downloadButton = downloadButton;
+    view->downloadButton.set(downloadButton);
     auto languages = std::vector{language(1, "", true), language(2, "RU", true), language(3, "EN", true)};
     std::vector<std::string> paths;
     for (int32_t id : {1, 2, 3})

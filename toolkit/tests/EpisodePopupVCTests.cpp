@@ -309,10 +309,10 @@ TEST_F(EpisodePopupTest, AFailedDetailsRequestShowsWhatWasStoredOrTheErrorText)
             ASSERT_TRUE(controls->languagesSC());
             EXPECT_EQ(std::get<std::string>(controls->languagesSC()->items().at(0)), "Рус");
             EXPECT_TRUE(controls->languagesSC()->isEnabled());
-            EXPECT_TRUE(controls->downloadButton.lock()->isEnabled());
+            EXPECT_TRUE(controls->downloadButton()->isEnabled());
         } else {
-            EXPECT_EQ(controls->alredyLabel.lock()->text(), "Ошибка обновления...");
-            EXPECT_FALSE(controls->downloadButton.lock()->isEnabled());
+            EXPECT_EQ(controls->alredyLabel()->text(), "Ошибка обновления...");
+            EXPECT_FALSE(controls->downloadButton()->isEnabled());
         }
         // No resolution follows a failed request.
         EXPECT_EQ(popup->operationQueue()->operationCount(), 0u);

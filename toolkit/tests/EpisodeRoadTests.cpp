@@ -114,7 +114,7 @@ struct RoadQueueScreen
         table->setDataSource(self<RoadQueueScreen>());
         table->setDelegate(self<RoadQueueScreen>());
         list = table;
-        setQueueTableView(table);
+        queueTableView.set(table);
         setView(table);
     }
     void init()
@@ -215,11 +215,6 @@ protected:
     void openQueueScreen()
     {
         Runtime::registerClass<RoadQueueScreen>();
-        Runtime::registerOutlet(RoadQueueScreen::staticClassName(), "queueCell",
-                                Runtime::outletOf<RoadQueueScreen, QueueCell>(
-                                    [](RoadQueueScreen& screen, std::shared_ptr<QueueCell> cell) {
-                                        screen.setQueueCell(std::move(cell));
-                                    }));
         queue->rowLayout = GetParam().queueCellNib;
         queue->init();
         shell->onSelectTab = [this](int index) {
@@ -341,7 +336,7 @@ TEST_P(EpisodeRoadTest, AnEpisodeIsChosenQueuedDownloadedAndPlayedWithItsPositio
     ASSERT_TRUE(popup);
     ASSERT_TRUE(popupReady(popup));
     auto controls = popup->downloadAndWatchView();
-    ASSERT_TRUE(controls->languagesSC()) << controls->alredyLabel.lock()->text();
+    ASSERT_TRUE(controls->languagesSC()) << controls->alredyLabel()->text();
     std::vector<const Catalogue::VoiceOver*> active;
     for (const auto& voice : place.episode->voiceOvers)
         if (voice.active)

@@ -26,7 +26,7 @@ TEST(TabBadgesTest, TheCountPicksTheLookAndBothLabelsShowIt)
     EXPECT_EQ(badge->countLabelIPhone()->frame(), (CoreGraphics::Rect{0, 2, 41, 21}));
     EXPECT_EQ(badge->countLabelIPhone()->text(), "0");
     auto nibLabel = std::make_shared<UIKit::Label>();
-    badge->setCountLabel(nibLabel);
+    badge->countLabel.set(nibLabel);
 
     struct Case {
         int count;

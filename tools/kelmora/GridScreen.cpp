@@ -37,7 +37,7 @@ public:
         UIKit::Nib::Objects objects =
             UIKit::loadNibNamed(nullptr, "ArtworkCell_iPhone", self<PhoneGridSection>());
         auto cell = artWorkCell();
-        setArtWorkCell({});
+        artWorkCell.reset();
         return cell;
     }
     std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,

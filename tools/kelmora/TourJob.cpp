@@ -477,7 +477,7 @@ void TourJob::resolve()
         if (!controls || !popup->updateView()->isHidden() || popup->view()->alpha() < 1)
             return;
         if (!controls->languagesSC() || !controls->qualitiesSC()) {
-            auto status = controls->alredyLabel.lock();
+            auto status = controls->alredyLabel();
             return fail("the popup offers no file: " + (status ? status->text() : std::string("?")));
         }
         int index = controls->selectedLanguageIndex();

@@ -1,5 +1,6 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Outlet.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,56 @@ TEST(Object, AnObjectWithPartsMadeWithoutCreateSaysSoLoudly)
         EXPECT_EQ(e.name(), Foundation::InternalInconsistencyException);
         EXPECT_EQ(e.reason(), "TestWhole was made without Object::create, so its built-in parts are missing");
     }
+}
+
+namespace {
+
+class Panel : public Foundation::Named<Panel, "TestPanel"> {
+public:
+    Foundation::Outlet<Part> title{this, "title"};
+    Foundation::StrongOutlet<Foundation::Object> header{this, "header"};
+};
+
+class WidePanel : public Foundation::Named<WidePanel, "TestWidePanel", Panel> {
+public:
+    Foundation::Outlet<Whole> footer{this, "footer"};
+};
+
+} // namespace
+
+TEST(OutletTest, AnObjectFindsItsOutletMembersByNameThroughItsClassChain)
+{
+    auto panel = std::make_shared<WidePanel>();
+    auto part = std::make_shared<Part>();
+    auto footer = Foundation::Object::create<Whole>("footer");
+
+    for (const char* name : {"title", "header", "footer"})
+        ASSERT_TRUE(panel->outletNamed(name)) << name;
+    EXPECT_FALSE(panel->outletNamed("titl"));
+    EXPECT_FALSE(std::make_shared<Panel>()->outletNamed("footer")) << "a base has only its own";
+
+    panel->outletNamed("title")->setObject(part);
+    panel->outletNamed("footer")->setObject(footer);
+    EXPECT_EQ(panel->title(), part);
+    EXPECT_EQ(panel->footer(), footer);
+
+    EXPECT_TRUE(panel->outletNamed("footer")->accepts(nullptr));
+    EXPECT_FALSE(panel->outletNamed("footer")->accepts(part.get()));
+    panel->outletNamed("footer")->setObject(part);
+    EXPECT_FALSE(panel->footer()) << "an object of another class empties the outlet";
+}
+
+TEST(OutletTest, AnOutletHoldsWeaklyAndAStrongOutletHolds)
+{
+    auto panel = std::make_shared<Panel>();
+    {
+        auto part = std::make_shared<Part>();
+        auto header = std::make_shared<Part>();
+        panel->title.set(part);
+        panel->outletNamed("header")->setObject(header);
+        EXPECT_EQ(panel->title(), part);
+    }
+    EXPECT_FALSE(panel->title()) << "the outlet empties once its object is gone";
+    ASSERT_TRUE(panel->header());
+    EXPECT_EQ(panel->header()->className(), "TestPart");
 }

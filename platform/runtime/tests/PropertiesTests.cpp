@@ -96,6 +96,17 @@ TEST(RuntimeProperties, OutletsActionsAndMethodsByName)
     EXPECT_FALSE(setOutlet(secure, "missing", label));
     EXPECT_TRUE(hasOutlet("TestSecureRequest", "label"));
 
+    // An outlet member is set through the same call, before any registered outlet of its name.
+    struct Screen : Request {
+        Screen() : Request("TestSecureRequest") {}
+        Foundation::Outlet<Foundation::Object> member{this, "label"};
+    } screen;
+    EXPECT_TRUE(setOutlet(screen, "label", label));
+    EXPECT_EQ(screen.member(), label);
+    EXPECT_FALSE(screen.label) << "the registered outlet's setter is not called";
+    EXPECT_TRUE(hasOutlet(screen, "label"));
+    EXPECT_FALSE(hasOutlet(screen, "missing"));
+
     EXPECT_TRUE(respondsToAction("TestSecureRequest", "buttonPressed:"));
     EXPECT_FALSE(respondsToAction("TestSecureRequest", "otherPressed:"));
     EXPECT_TRUE(sendAction(secure, "buttonPressed:", label));

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Outlet.h"
 #include "platform/runtime/Messages.h"
 #include "testing/TestEnvironment.h"
 
@@ -62,7 +63,8 @@ class TestScreen : public Foundation::Named<TestScreen, "NibTestScreen", ViewCon
 public:
     using Named::Named;
     std::weak_ptr<View> panel;
-    std::weak_ptr<TestControl> control;
+    // An outlet member: no registration.
+    Foundation::Outlet<TestControl> control{this, "control"};
     std::vector<std::string> received;
 
     void viewDidLoad() override
@@ -96,10 +98,6 @@ void registerTestClasses()
             s_journal.push_back("owner panel");
             screen.panel = view;
         }));
-    Runtime::registerOutlet(
-        TestScreen::staticClassName(), "control",
-        Runtime::outletOf<TestScreen, TestControl>(
-            [](TestScreen& screen, std::shared_ptr<TestControl> control) { screen.control = control; }));
     for (const char* action : {"closeClicked:", "copy:"})
         Runtime::registerAction(TestScreen::staticClassName(), action,
                                 Runtime::actionOf<TestScreen>([action](TestScreen& screen, auto sender) {
@@ -170,7 +168,7 @@ TEST_F(NibTest, MakesTheObjectsSetsTheirPropertiesWiresThemAndThenAwakesThemInDo
     auto control = std::dynamic_pointer_cast<TestControl>(root->subviews()[1]);
     EXPECT_EQ(owner->panel.lock(), panel);
     EXPECT_EQ(root->partner.lock(), panel);
-    EXPECT_EQ(owner->control.lock(), control);
+    EXPECT_EQ(owner->control(), control);
 
     EXPECT_EQ(root->frame(), (Rect{0, 20, 320, 460}));
     EXPECT_EQ(root->autoresizingMask(), ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
@@ -227,6 +225,9 @@ TEST_F(NibTest, AFileThatDoesNotReadIsAnErrorNamingTheNibAndTheKeyAndLeavesTheOw
         {R"([{"class": "UIView", "id": "root"}])", NibErrorUnknownKey,
          R"(nib "Broken", owner.outlets: File's Owner (NibTestScreen) has no outlet "tableView")",
          R"({"view": "root", "tableView": "root"})"},
+        {R"([{"class": "UIView", "id": "root"}])", NibErrorInvalidValue,
+         R"(nib "Broken", owner.outlets: File's Owner (NibTestScreen)'s outlet "control" cannot hold a UIView)",
+         R"({"view": "root", "control": "root"})"},
         {R"([{"class": "UIView", "id": "root", "outlets": {"delegate": "root"}}])", NibErrorUnknownKey,
          R"(nib "Broken", objects[0].outlets: UIView has no outlet "delegate")"},
         {R"([{"class": "UIView", "id": "root", "subviews": [{"class": "NibTestControl", "actions": [)"
@@ -305,6 +306,10 @@ TEST_F(NibTest, ThePlatformsLoadingCallsRaise)
     EXPECT_EQ(raised([&] { std::make_shared<ViewController>("Unknown", m_bundle)->view(); }),
               R"(nib "Unknown", objects[0]: unknown class "UIFancyView")")
         << "a controller never gets a plain view in place of its nib's";
+    writeNib("NoOutlet", R"({"objects": [{"class": "UIView", "id": "v"}],
+                             "owner": {"outlets": {"view": "v", "searchField": "v"}}})");
+    EXPECT_EQ(raised([&] { std::make_shared<TestScreen>("NoOutlet", m_bundle)->view(); }),
+              R"(nib "NoOutlet", owner.outlets: File's Owner (NibTestScreen) has no outlet "searchField")");
 
     // Without a loader, or with one that answers nothing, the nib is just as lost.
     struct Silent : NibLoader {
