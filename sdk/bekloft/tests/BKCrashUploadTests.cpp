@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,7 +59,16 @@ public:
         socklen_t length = sizeof address;
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
+        // The thread is running its loop before the constructor returns: tests fork crashing
+        // children, and a thread still being set up (allocating) while the process forks can
+        // leave the child's allocator locked for good.
+        std::promise<void> serving;
+        auto started = serving.get_future();
+        m_thread = std::thread([this, &serving] {
+            serving.set_value();
+            serve();
+        });
+        started.wait();
     }
     ~ScriptedListener()
     {
