@@ -1,6 +1,5 @@
 #include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Value.h"
 #include "platform/runtime/Class.h"
@@ -203,12 +202,13 @@ void RequestClassInstrumentation::mainReplacement(Foundation::Object& request)
     try {
         auto agent = DrovaneAgentInternal::sharedInstance();
         auto crossProcessId = agent ? agent->crossProcessId() : std::nullopt;
-        if (crossProcessId && !crossProcessId->empty() &&
-            Runtime::respondsToSelector(request, HeaderSelector))
+        // perform sends nothing to a request without the method.
+        if (crossProcessId && !crossProcessId->empty())
             Runtime::perform(request, HeaderSelector, {"X-Drovane-ID", *crossProcessId});
         // A provisional tracker for this run, in case its finish comes before its start is seen.
+        // Only its timer serves (a failure is measured only after the start), so it has no URL.
         auto run = std::make_shared<Run>();
-        run->tracker = m_profile.makeTracker(urlOf(request));
+        run->tracker = m_profile.makeTracker(std::nullopt);
         m_tableCreated.store(true);
         std::lock_guard lock(m_runsMutex);
         request.setAssociatedValue(this, Foundation::Value(run));
@@ -321,8 +321,10 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     // Whole 64-bit counts: a video download passes 4 GiB.
     uint64_t sent = Runtime::valueForKey(request, "totalBytesSent").unsignedLongLongValue();
     uint64_t read = Runtime::valueForKey(request, "totalBytesRead").unsignedLongLongValue();
+    // The body only serves an error record, which the intake makes for an error status alone:
+    // a successful request's body (a whole archive, say) is not copied.
     std::optional<Foundation::Data> body;
-    if (Runtime::respondsToSelector(request, BodySelector))
+    if (status >= 400 && Runtime::respondsToSelector(request, BodySelector))
         if (auto answer = Runtime::perform(request, BodySelector); answer && answer->isData())
             body = answer->data();
     if (!m_tableCreated.load()) {
@@ -356,13 +358,16 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     Foundation::Dictionary custom{{"custom_params", params}};
     if (auto agent = DrovaneAgentInternal::sharedInstance(); agent && url)
         agent->captureStackTraceForURL(*url);
-    Dispatch::Queue::global(Dispatch::Priority::Low)
-        .async([url = std::move(url), appData = std::move(appData), timer, status, sent, read,
-                body = std::move(body), custom = std::move(custom)] {
-            if (auto agent = DrovaneAgentInternal::sharedInstance())
-                agent->noticeResponseDataForUrl(url ? &*url : nullptr, appData, *timer, status, 0, sent, read,
-                                                body, custom);
-        });
+    DrovaneAgentInternal::Notice notice;
+    notice.url = std::move(url);
+    notice.appData = std::move(appData);
+    notice.timer = std::move(timer);
+    notice.statusCode = status;
+    notice.bytesSent = sent;
+    notice.bytesReceived = read;
+    notice.responseBody = std::move(body);
+    notice.params = std::move(custom);
+    DrovaneAgentInternal::handOff(std::move(notice));
 }
 
 void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
@@ -397,11 +402,11 @@ void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
     timer->stopTimer();
     if (!url || (url->host().value_or("").empty() && url->path().empty()))
         url = tracker->originalURL();
-    Dispatch::Queue::global(Dispatch::Priority::Low).async([url = std::move(url), timer, reported] {
-        if (auto agent = DrovaneAgentInternal::sharedInstance())
-            agent->noticeResponseDataForUrl(url ? &*url : nullptr, std::nullopt, *timer, 0, reported, 0, 0,
-                                            std::nullopt, std::nullopt);
-    });
+    DrovaneAgentInternal::Notice notice;
+    notice.url = std::move(url);
+    notice.timer = std::move(timer);
+    notice.errorCode = reported;
+    DrovaneAgentInternal::handOff(std::move(notice));
 }
 
 } // namespace DVInstrumentation

@@ -1,6 +1,5 @@
 #include "sdk/drovane/DVURLProtocol.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/network/HTTPURLResponse.h"
@@ -341,14 +340,16 @@ void DVURLProtocol::handleDidReceiveResponse()
     params.set("content_length", Foundation::format("%llu", (unsigned long long)received));
     Foundation::Dictionary custom{{"custom_params", params}};
     auto url = request()->url();
-    Dispatch::Queue::global(Dispatch::Priority::Low)
-        .async([url = std::move(url), appData = std::move(appData), timer, status, sent, received, body,
-                custom = std::move(custom)] {
-            if (auto agent = DrovaneAgentInternal::sharedInstance())
-                agent->noticeResponseDataForUrl(
-                    url ? &*url : nullptr, appData, *timer, status, 0, sent, received,
-                    body ? std::optional<Foundation::Data>(*body) : std::nullopt, custom);
-        });
+    DrovaneAgentInternal::Notice notice;
+    notice.url = std::move(url);
+    notice.appData = std::move(appData);
+    notice.timer = timer;
+    notice.statusCode = status;
+    notice.bytesSent = sent;
+    notice.bytesReceived = received;
+    notice.responseBody = body ? std::optional<Foundation::Data>(*body) : std::nullopt;
+    notice.params = std::move(custom);
+    DrovaneAgentInternal::handOff(std::move(notice));
 }
 
 void DVURLProtocol::noticeError(const Foundation::ErrorPtr& error)
@@ -365,11 +366,11 @@ void DVURLProtocol::noticeError(const Foundation::ErrorPtr& error)
     if (!timer)
         return;
     auto url = request()->url();
-    Dispatch::Queue::global(Dispatch::Priority::Low).async([url = std::move(url), timer, code] {
-        if (auto agent = DrovaneAgentInternal::sharedInstance())
-            agent->noticeResponseDataForUrl(url ? &*url : nullptr, std::nullopt, *timer, 0, int32_t(code), 0,
-                                            0, std::nullopt, std::nullopt);
-    });
+    DrovaneAgentInternal::Notice notice;
+    notice.url = std::move(url);
+    notice.timer = timer;
+    notice.errorCode = int32_t(code);
+    DrovaneAgentInternal::handOff(std::move(notice));
 }
 
 void DVURLProtocol::clear()

@@ -348,7 +348,7 @@ std::optional<DrovaneConnectInfo> DrovaneAgentInternal::setState(const Foundatio
         store("DrovaneStackTraceLimit", stackTraceLimit);
         defaults->synchronize();
 
-        m_crossProcessId = crossProcessId;
+        setCrossProcessId(crossProcessId);
         m_dataToken = dataToken;
         m_serverTimestamp = serverTimestamp;
         m_harvestTransactionCount = transactionCount;

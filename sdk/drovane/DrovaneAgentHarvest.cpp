@@ -230,6 +230,8 @@ void DrovaneAgentInternal::putBack(const TransactionList& transactions, const Er
 
 std::optional<Foundation::Value> DrovaneAgentInternal::harvestSync(bool background, bool retry)
 {
+    // Requests that finished before the harvest belong to it.
+    drainNotices();
     auto reachability = DVReachability::reachabilityWithHostName(collectorHostName());
     if (DVReachability::statusOf(reachability) == DVNotReachable)
         return std::nullopt;
@@ -360,6 +362,8 @@ std::optional<Foundation::Value> DrovaneAgentInternal::harvestSync(bool backgrou
 void DrovaneAgentInternal::applicationDidEnterBackground()
 {
     DVLog(4, "-[DrovaneAgentInternal applicationDidEnterBackground]", "applicationDidEnterBackground");
+    // Requests that finished before the entry are judged against the earlier one.
+    drainNotices();
     {
         std::lock_guard lock(m_dataLock);
         m_appLastBackgrounded = DV_machAbsoluteTime();

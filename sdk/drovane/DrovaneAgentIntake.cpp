@@ -4,6 +4,7 @@
 // a limited rate and travel with the request's URL.
 #include "sdk/drovane/DrovaneAgentInternal.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Thread.h"
@@ -32,7 +33,8 @@ std::vector<std::string> callStackLines()
 bool DrovaneAgentInternal::noticeResponseDataForUrl(
     const Foundation::URL* url, const std::optional<std::string>& appData, const DVTimer& timer,
     int32_t statusCode, int32_t errorCode, uint64_t bytesSent, uint64_t bytesReceived,
-    const std::optional<Foundation::Data>& responseBody, const std::optional<Foundation::Dictionary>& params)
+    const std::optional<Foundation::Data>& responseBody, const std::optional<Foundation::Dictionary>& params,
+    std::optional<Foundation::Date> finishedAt)
 {
     constexpr const char* Method =
         "-[DrovaneAgentInternal noticeResponseDataForUrl:appData:andTimer:statusCode:"
@@ -45,6 +47,8 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
             DVLog(1, Method, "Error in noticeResponseDataForUrl: missing or empty URL");
             return false;
         }
+        if (finishedAt)
+            transaction->setCreatedAt(*finishedAt);
         if (errorCode != 0) {
             bool backgrounded;
             {
@@ -88,6 +92,73 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
     }
 }
 
+void DrovaneAgentInternal::handOff(Notice notice)
+{
+    if (auto agent = sharedInstance())
+        agent->queueNotice(std::move(notice));
+}
+
+void DrovaneAgentInternal::queueNotice(Notice notice)
+{
+    bool schedule = false;
+    bool full = false;
+    {
+        std::lock_guard lock(m_noticesMutex);
+        m_notices.push_back(std::move(notice));
+        if (!m_drainScheduled) {
+            m_drainScheduled = true;
+            schedule = true;
+        }
+        full = m_notices.size() == NoticeBatchLimit;
+    }
+    if (!schedule && !full)
+        return;
+    std::weak_ptr<DrovaneAgentInternal> weak = self<DrovaneAgentInternal>();
+    auto drain = [weak] {
+        if (auto agent = weak.lock())
+            agent->drainNotices();
+    };
+    if (schedule)
+        Dispatch::Queue::global(Dispatch::Priority::Low).after(NoticeBatchDelay, drain);
+    if (full)
+        Dispatch::Queue::global(Dispatch::Priority::Low).async(drain);
+}
+
+void DrovaneAgentInternal::drainNotices()
+{
+    // Under the data lock, so batches reach the intake in the order they were handed off and a
+    // reader holding the lock can drain too.
+    std::lock_guard lock(m_dataLock);
+    if (m_drainingNotices)
+        return; // a read from inside the intake: the batch under way keeps its order
+    std::vector<Notice> batch;
+    {
+        std::lock_guard notices(m_noticesMutex);
+        batch.swap(m_notices);
+        m_drainScheduled = false;
+    }
+    if (batch.empty())
+        return;
+    m_drainingNotices = true;
+    try {
+        for (const Notice& notice : batch)
+            noticeResponseDataForUrl(notice.url ? &*notice.url : nullptr, notice.appData, *notice.timer,
+                                     notice.statusCode, notice.errorCode, notice.bytesSent,
+                                     notice.bytesReceived, notice.responseBody, notice.params,
+                                     notice.finishedAt);
+    } catch (...) {
+        m_drainingNotices = false;
+        throw;
+    }
+    m_drainingNotices = false;
+}
+
+size_t DrovaneAgentInternal::waitingNoticeCount() const
+{
+    std::lock_guard lock(m_noticesMutex);
+    return m_notices.size();
+}
+
 void DrovaneAgentInternal::addError(const std::shared_ptr<DVErrorData>& error)
 {
     if (!error)
@@ -117,9 +188,11 @@ std::string DrovaneAgentInternal::getStackTrace()
     bool onMain = Foundation::Thread::isMainThread();
     uint64_t limit;
     std::vector<std::string> blacklist;
+    if (!m_captureNetworkStackTraces.load())
+        return "";
     {
         std::lock_guard lock(m_dataLock);
-        if (!m_captureNetworkStackTraces)
+        if (!m_captureNetworkStackTraces.load())
             return "";
         uint64_t& last = onMain ? m_lastUIThreadStackCapture : m_lastNonUIThreadStackCapture;
         uint64_t gap = onMain ? 500 : 20;

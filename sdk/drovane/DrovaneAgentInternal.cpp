@@ -206,7 +206,7 @@ bool DrovaneAgentInternal::restoreState()
     if (identity && storedIdentity.isString() && storedIdentity.string() == *identity &&
         storedToken.isString() && storedToken.string() == m_appToken) {
         m_dataToken = defaults->objectForKey(KeyDataToken);
-        m_crossProcessId = defaults->objectForKey(KeyCrossProcessId).optionalString();
+        setCrossProcessId(defaults->objectForKey(KeyCrossProcessId).optionalString());
         m_serverTimestamp = storedNumber(*defaults, KeyServerTimestamp, 0);
         m_harvestInterval = storedNumber(*defaults, KeyHarvestInterval, 60);
         m_harvestTransactionCount = storedNumber(*defaults, KeyHarvestTransactionCount, 30);
@@ -233,7 +233,7 @@ bool DrovaneAgentInternal::restoreState()
 void DrovaneAgentInternal::clearState()
 {
     std::lock_guard lock(m_dataLock);
-    m_crossProcessId.reset();
+    setCrossProcessId(std::nullopt);
     m_dataToken = {};
     m_serverTimestamp = {};
     m_harvestInterval = 60;
@@ -286,6 +286,8 @@ bool DrovaneAgentInternal::shutdown()
 
 void DrovaneAgentInternal::resetMetrics()
 {
+    // Requests that finished before the reset are cleared with the rest.
+    drainNotices();
     std::lock_guard lock(m_dataLock);
     m_lifetimeRequestCount = 0;
     m_lifetimeErrorCount = 0;
@@ -411,7 +413,7 @@ void DrovaneAgentInternal::clearServerState()
     if (!isTestMode())
         return;
     std::lock_guard lock(m_dataLock);
-    m_crossProcessId.reset();
+    setCrossProcessId(std::nullopt);
     m_dataToken = {};
 }
 
@@ -429,18 +431,28 @@ std::string DrovaneAgentInternal::collectorAddress() const
 
 std::optional<std::string> DrovaneAgentInternal::crossProcessId() const
 {
+    if (auto identifier = m_publishedCrossProcessId.load())
+        return *identifier;
+    return std::nullopt;
+}
+
+void DrovaneAgentInternal::setCrossProcessId(std::optional<std::string> identifier)
+{
     std::lock_guard lock(m_dataLock);
-    return m_crossProcessId;
+    m_publishedCrossProcessId.store(identifier ? std::make_shared<const std::string>(*identifier) : nullptr);
+    m_crossProcessId = std::move(identifier);
 }
 
 uint32_t DrovaneAgentInternal::lifetimeRequestCount() const
 {
+    takeWaitingNotices();
     std::lock_guard lock(m_dataLock);
     return m_lifetimeRequestCount;
 }
 
 uint32_t DrovaneAgentInternal::lifetimeErrorCount() const
 {
+    takeWaitingNotices();
     std::lock_guard lock(m_dataLock);
     return m_lifetimeErrorCount;
 }
@@ -513,26 +525,33 @@ std::optional<std::string> DrovaneAgentInternal::locatedRegion() const
 
 bool DrovaneAgentInternal::captureNetworkStackTraces() const
 {
-    std::lock_guard lock(m_dataLock);
-    return m_captureNetworkStackTraces;
+    return m_captureNetworkStackTraces.load();
 }
 
 void DrovaneAgentInternal::setCaptureNetworkStackTraces(bool capture)
 {
     std::lock_guard lock(m_dataLock);
-    m_captureNetworkStackTraces = capture;
+    m_captureNetworkStackTraces.store(capture);
 }
 
 DrovaneAgentInternal::TransactionList DrovaneAgentInternal::transactionData() const
 {
+    takeWaitingNotices();
     std::lock_guard lock(m_dataLock);
     return m_transactionDataList;
 }
 
 DrovaneAgentInternal::ErrorList DrovaneAgentInternal::errorData() const
 {
+    takeWaitingNotices();
     std::lock_guard lock(m_dataLock);
     return m_errorDataList;
+}
+
+Foundation::Dictionary DrovaneAgentInternal::supportabilityMetrics() const
+{
+    takeWaitingNotices();
+    return m_supportability.asDictionary();
 }
 
 double DrovaneAgentInternal::lastDataSendTimestamp() const

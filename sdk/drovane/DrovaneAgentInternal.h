@@ -115,12 +115,40 @@ public:
     ErrorList filteredHttpErrorData();
     Foundation::Dictionary getMachineMeasurements(const DVCpuTime& cpuTime, double duration);
 
-    // Intake.
+    // Intake. `finishedAt` dates the transaction record (now when not given).
     bool noticeResponseDataForUrl(const Foundation::URL* url, const std::optional<std::string>& appData,
                                   const DVTimer& timer, int32_t statusCode, int32_t errorCode,
                                   uint64_t bytesSent, uint64_t bytesReceived,
                                   const std::optional<Foundation::Data>& responseBody,
-                                  const std::optional<Foundation::Dictionary>& params);
+                                  const std::optional<Foundation::Dictionary>& params,
+                                  std::optional<Foundation::Date> finishedAt = std::nullopt);
+
+    // A request the instrumentation measured, as its thread hands it to the intake.
+    struct Notice {
+        std::optional<Foundation::URL> url;
+        std::optional<std::string> appData;
+        std::shared_ptr<DVTimer> timer; // stopped
+        int32_t statusCode = 0;
+        int32_t errorCode = 0;
+        uint64_t bytesSent = 0;
+        uint64_t bytesReceived = 0;
+        std::optional<Foundation::Data> responseBody;
+        std::optional<Foundation::Dictionary> params;
+        Foundation::Date finishedAt = Foundation::Date::now();
+    };
+    // The hand-off. The request's thread only appends the notice to one waiting list (no
+    // thread is woken per request); the list goes to the intake in order, in one batch, at the
+    // latest NoticeBatchDelay seconds after its first notice or once it holds NoticeBatchLimit,
+    // and at once before anything reads what the intake keeps (the counts and lists below, a
+    // harvest, a reset, the entry into the background), so a reader sees every request that
+    // finished before it. Nothing happens while no agent runs.
+    static void handOff(Notice notice);
+    static constexpr double NoticeBatchDelay = 0.1;
+    static constexpr size_t NoticeBatchLimit = 256;
+    void queueNotice(Notice notice);
+    void drainNotices();
+    // How many notices wait for the intake.
+    size_t waitingNoticeCount() const;
     void addError(const std::shared_ptr<DVErrorData>& error);
     std::string getStackTrace();
     void captureStackTraceForURL(const Foundation::URL& url);
@@ -148,7 +176,7 @@ public:
     void setCaptureNetworkStackTraces(bool capture);
     TransactionList transactionData() const;
     ErrorList errorData() const;
-    Foundation::Dictionary supportabilityMetrics() const { return m_supportability.asDictionary(); }
+    Foundation::Dictionary supportabilityMetrics() const;
     DVSupportability& supportability() { return m_supportability; }
     double lastDataSendTimestamp() const;
     DVCpuTime lastCpuTime() const;
@@ -167,7 +195,15 @@ private:
                             const Foundation::Data& body, const Foundation::Value& response,
                             const Foundation::Data& answer, uint32_t level, int status = 0);
 
+    void setCrossProcessId(std::optional<std::string> identifier);
+    // The reads that see the intake's work first take in the waiting notices.
+    void takeWaitingNotices() const { const_cast<DrovaneAgentInternal*>(this)->drainNotices(); }
+
     mutable std::recursive_mutex m_dataLock;
+    mutable std::mutex m_noticesMutex;
+    std::vector<Notice> m_notices;
+    bool m_drainScheduled = false;  // under m_noticesMutex
+    bool m_drainingNotices = false; // under m_dataLock
     std::atomic<bool> m_terminating{false};
     std::mutex m_harvestsMutex;
     std::condition_variable m_harvestsEnded;
@@ -193,6 +229,9 @@ private:
     bool m_enabled = false;
     std::string m_collectorAddress;
     std::optional<std::string> m_crossProcessId;
+    // The same, readable without the data lock: every request's thread reads it, and the
+    // intake or a harvest may hold the lock for a while.
+    std::atomic<std::shared_ptr<const std::string>> m_publishedCrossProcessId;
     std::string m_appToken;
     Foundation::Value m_dataToken;
     Foundation::Value m_serverTimestamp = 0;
@@ -203,7 +242,7 @@ private:
     Foundation::Value m_errorLimit = 10;
     Foundation::Value m_responseBodyLimit = 1024;
     Foundation::Value m_stackTraceLimit = 100;
-    bool m_captureNetworkStackTraces = false;
+    std::atomic<bool> m_captureNetworkStackTraces{false};
     uint32_t m_lifetimeRequestCount = 0;
     uint32_t m_lifetimeErrorCount = 0;
     // Stack traces travel with their request's URL, keyed by its text.

@@ -10,8 +10,10 @@
 #include "sdk/drovane/DVLogger.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace DrovaneTesting;
@@ -106,6 +108,50 @@ TEST_F(DrovaneHttpInstrumentationTest, RequestsAreMarkedMeasuredAndSentInTheNext
         EXPECT_EQ(received.header("X-Drovane-ID"), AgentCrossProcessId) << received.target;
     for (const auto& received : collector().documents())
         EXPECT_FALSE(received.drovaneId) << "collector exchange";
+}
+
+TEST_F(DrovaneHttpInstrumentationTest, RequestsGoOnWhileTheAgentHoldsItsLockAndAReadSeesThemAll)
+{
+    // A harvest or the intake may hold the agent's lock for a while: the requests' own threads
+    // never wait for it, and a read made under it still counts every request that finished.
+    auto agent = start();
+    {
+        std::lock_guard busy(agent->dataLock());
+        run("/list");
+        run("/missing");
+        EXPECT_EQ(agent->lifetimeRequestCount(), 2u);
+        EXPECT_EQ(agent->errorData().size(), 1u);
+    }
+    EXPECT_EQ(m_loopback.requests().at(0).header("X-Drovane-ID"), AgentCrossProcessId);
+}
+
+TEST_F(DrovaneHttpInstrumentationTest, FinishedRequestsWaitInOneListAndReachTheIntakeInBatches)
+{
+    auto agent = start();
+    Testing::ManualClock clock;
+    auto finish = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            auto request =
+                HttpRequest::requestWithURL(Foundation::URL::fromString("http://127.0.0.1:9/batch"));
+            request->setResponseStatusCode(200);
+            point("requestStarted")->call(*request);
+            point("requestFinished")->call(*request);
+        }
+    };
+    auto drained = [&] {
+        return Foundation::RunLoop::main().runUntil([&] { return agent->waitingNoticeCount() == 0; },
+                                                    RequestWait);
+    };
+    // A few wait for the batch time...
+    finish(3);
+    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(agent->waitingNoticeCount(), 3u);
+    clock.advance(DrovaneAgentInternal::NoticeBatchDelay);
+    EXPECT_TRUE(drained());
+    // ...and a full list goes at once.
+    finish(DrovaneAgentInternal::NoticeBatchLimit);
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(agent->lifetimeRequestCount(), 3u + DrovaneAgentInternal::NoticeBatchLimit);
 }
 
 TEST_F(DrovaneHttpInstrumentationTest, ASubclassRequestRunsAndIsMeasuredLikeItsClass)
