@@ -119,6 +119,7 @@ TEST_F(DrovaneHttpInstrumentationTest, RequestsGoOnWhileTheAgentHoldsItsLockAndA
         std::lock_guard busy(agent->dataLock());
         run("/list");
         run("/missing");
+        EXPECT_TRUE(intakeReached(*agent, 2));
         EXPECT_EQ(agent->lifetimeRequestCount(), 2u);
         EXPECT_EQ(agent->errorData().size(), 1u);
     }
