@@ -5,6 +5,7 @@
 #include "platform/runtime/Hook.h"
 #include "platform/uikit/AlertOverlayWindow.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/detail/InputDrawing.h"
 
@@ -109,6 +110,35 @@ private:
     bool m_highlighted = false;
 };
 
+// The alert's message, the whole text, inside the scroll view that shows as much of it as the
+// alert has room for.
+class AlertMessageView : public Foundation::Named<AlertMessageView, "UIAlertMessageView", View> {
+public:
+    void setText(const std::string& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setAccessibilityLabel(text);
+        setNeedsDisplay();
+    }
+
+    void describe(Foundation::Dictionary& facts) const override
+    {
+        Named::describe(facts);
+        facts.set("text", m_text);
+    }
+
+    void drawRect(CoreGraphics::Context& context, const Rect&) override
+    {
+        context.setFillColor(white);
+        drawInRect(m_text, bounds(), *messageFont(), LineBreakMode::WordWrap, TextAlignment::Center);
+    }
+
+private:
+    std::string m_text;
+};
+
 } // namespace
 
 // The class's own implementation behind its hook point.
@@ -169,6 +199,9 @@ void AlertView::setMessage(std::string message)
 {
     Foundation::checkMainThread();
     m_message = std::move(message);
+    // A new message is read from its start.
+    if (m_messageScroller)
+        m_messageScroller->setContentOffset({0, 0});
     contentChanged();
 }
 
@@ -312,7 +345,9 @@ AlertView::Layout AlertView::layoutFor(Float width, Float maximumHeight) const
             y += kTextGap;
         auto font = messageFont();
         Float room = std::max(font->lineHeight(), maximumHeight - y - buttonsHeight - kBottom);
-        Float height = sizeWithFont(m_message, *font, {textWidth, room}, LineBreakMode::TruncateTail).height;
+        layout.messageHeight =
+            sizeWithFont(m_message, *font, {textWidth, UnlimitedTextExtent}, LineBreakMode::WordWrap).height;
+        Float height = std::min(layout.messageHeight, std::floor(room));
         layout.message = {kSide, y, textWidth, height};
         y += height;
     }
@@ -369,6 +404,34 @@ void AlertView::layoutSubviews()
     }
     for (size_t i = numberOfButtons(); i < buttons.size(); ++i)
         buttons[i]->removeFromSuperview();
+    layoutMessage(layout);
+}
+
+void AlertView::layoutMessage(const Layout& layout)
+{
+    if (m_message.empty()) {
+        if (m_messageScroller)
+            m_messageScroller->setHidden(true);
+        return;
+    }
+    if (!m_messageScroller) {
+        m_messageScroller = Foundation::Object::create<ScrollView>(layout.message);
+        m_messageScroller->setBackgroundColor(Color::clearColor());
+        m_messageScroller->setScrollsToTop(false);
+        m_messageText = std::make_shared<AlertMessageView>();
+        m_messageText->setBackgroundColor(Color::clearColor());
+        m_messageScroller->addSubview(m_messageText);
+        addSubview(m_messageScroller);
+    }
+    m_messageScroller->setHidden(false);
+    m_messageScroller->setFrame(layout.message);
+    m_messageScroller->setContentSize({layout.message.width(), layout.messageHeight});
+    // A shorter message, or more room, never leaves the text scrolled past its end.
+    Float lastOffset = std::max<Float>(0, layout.messageHeight - layout.message.height());
+    if (m_messageScroller->contentOffset().y > lastOffset)
+        m_messageScroller->setContentOffset({0, lastOffset});
+    static_cast<AlertMessageView&>(*m_messageText).setText(m_message);
+    m_messageText->setFrame({0, 0, layout.message.width(), layout.messageHeight});
 }
 
 // The alert is modal: touches beside its buttons stop here.
@@ -395,12 +458,16 @@ void AlertView::drawRect(CoreGraphics::Context& context, const Rect&)
     auto layout = layoutFor(box.width(), box.height());
     detail::fillRoundedBox(context, box, 10, navyRaised, navy);
     detail::strokeRoundedBox(context, box, 10, 1.5, navyEdge);
+    // A message that scrolls sits in a sunken box, so the cut at its lower edge reads as text
+    // that goes on.
+    if (layout.messageHeight > layout.message.height()) {
+        Rect well = layout.message.insetBy(-4, -4);
+        detail::fillRoundedBox(context, well, 6, black.withAlpha(0.25));
+        detail::strokeRoundedBox(context, well, 6, 1, navyEdge);
+    }
     context.setFillColor(white);
     if (!m_title.empty())
         drawInRect(m_title, layout.title, *alertTitleFont(), LineBreakMode::WordWrap, TextAlignment::Center);
-    if (!m_message.empty())
-        drawInRect(m_message, layout.message, *messageFont(), LineBreakMode::TruncateTail,
-                   TextAlignment::Center);
 }
 
 } // namespace UIKit

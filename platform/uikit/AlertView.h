@@ -2,6 +2,10 @@
 // rounded dark-blue box, centred over a dimmed screen in a window of its own above every other
 // (AlertOverlayWindow), which takes the key role while the alert is up.
 //
+// A message too long for the room the screen leaves scrolls inside the alert, under the title and
+// above the buttons, which stay where they are: a finger drags it like any scroll view's
+// content, and a cut line at the bottom edge shows there is more.
+//
 // Buttons are numbered in the order they were added: the cancel button given at creation is 0
 // and the other titles follow; cancelButtonIndex can name any button later (-1: none). Each is
 // a subview of the alert, labelled with its title for the touch driver. Two buttons stand side
@@ -38,6 +42,7 @@
 namespace UIKit {
 
 class AlertOverlayWindow;
+class ScrollView;
 
 class AlertView : public Foundation::Named<AlertView, "UIAlertView", View> {
 public:
@@ -96,14 +101,19 @@ private:
     friend struct AlertViewHookPoints;
     struct Layout {
         Rect title;
+        // The message's room; its whole text is `messageHeight` high and scrolls in the room
+        // when that is taller.
         Rect message;
+        CoreGraphics::Float messageHeight = 0;
         // By button index.
         std::vector<Rect> buttons;
         CoreGraphics::Float height = 0;
     };
-    // Where everything goes in an alert of this width, the message cut to what fits in
+    // Where everything goes in an alert of this width, the message's room cut to what fits in
     // `maximumHeight`.
     Layout layoutFor(CoreGraphics::Float width, CoreGraphics::Float maximumHeight) const;
+    // Puts the message's scroll view in the message's room (hidden without a message).
+    void layoutMessage(const Layout& layout);
     void contentChanged();
     void finishDismissal(int buttonIndex);
     // What show does, behind its hook point.
@@ -119,6 +129,10 @@ private:
     // Counts showings, so that a did-present of an earlier showing is dropped.
     unsigned m_showings = 0;
     std::shared_ptr<AlertOverlayWindow> m_window;
+    // The message's scroll view and the view that draws the text inside it, made by the first
+    // layout with a message.
+    std::shared_ptr<ScrollView> m_messageScroller;
+    std::shared_ptr<View> m_messageText;
     std::weak_ptr<Window> m_previousKeyWindow;
 };
 

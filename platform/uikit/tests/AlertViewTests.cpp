@@ -4,13 +4,16 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "platform/uikit/tests/TouchSupport.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@
 using namespace UIKit;
 using CoreGraphics::Point;
 using CoreGraphics::Rect;
+using UIKitTesting::Finger;
+using Float = CoreGraphics::Float;
 
 namespace {
 
@@ -204,6 +209,105 @@ TEST(AlertView, ButtonsAreNumberedAndPlacedAsThePlatformDoes)
     tooLong += " end";
     AlertView longMessage("T", tooLong, {}, "OK");
     EXPECT_LE(longMessage.sizeThatFits({320, 480}).height, 440);
+}
+
+namespace {
+
+// Fifty numbered lines: more than any screen holds in an alert.
+std::string fiftyLines()
+{
+    std::string text;
+    for (int line = 1; line <= 50; ++line)
+        text += (line > 1 ? "\n" : "") + ("Line " + std::to_string(line));
+    return text;
+}
+
+std::shared_ptr<ScrollView> messageScroller(const AlertView& alert)
+{
+    for (const auto& subview : alert.subviews())
+        if (auto scroller = std::dynamic_pointer_cast<ScrollView>(subview))
+            return scroller;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AlertView, AMessageTooLongForTheRoomScrollsBetweenTheTitleAndTheButtons)
+{
+    // Phone portrait, phone landscape and tablet, each less the margins the alert keeps.
+    for (Float screenHeight : {480.0, 320.0, 1024.0}) {
+        auto shared = std::make_shared<AlertView>("Update", fiftyLines(), std::weak_ptr<AlertViewDelegate>(),
+                                                  "Not Now", std::vector<std::string>{"Install", "Later"});
+        AlertView& alert = *shared;
+        alert.setBounds({{0, 0}, alert.sizeThatFits({320, screenHeight})});
+        alert.layoutIfNeeded();
+        Rect box = alert.bounds();
+        EXPECT_LE(box.height(), screenHeight - 40) << screenHeight;
+        auto scroller = messageScroller(alert);
+        ASSERT_TRUE(scroller) << screenHeight;
+        Rect room = scroller->frame();
+        EXPECT_GE(room.height(), Font::systemFontOfSize(16)->lineHeight()) << screenHeight;
+        EXPECT_GE(scroller->contentSize().height, 50 * Font::systemFontOfSize(16)->lineHeight())
+            << "every line is in the content";
+        EXPECT_GT(scroller->contentSize().height, room.height());
+        for (int i = 0; i < alert.numberOfButtons(); ++i) {
+            Rect button = *alert.buttonFrameAtIndex(i);
+            EXPECT_GE(button.minY(), room.maxY()) << "button " << i << " below the message";
+            EXPECT_LE(button.maxY(), box.maxY()) << "button " << i << " inside the alert";
+        }
+    }
+
+    // A message that fits does not scroll.
+    auto shortOne =
+        std::make_shared<AlertView>("Update", "Two\nlines", std::weak_ptr<AlertViewDelegate>(), "OK");
+    shortOne->setBounds({{0, 0}, shortOne->sizeThatFits({320, 480})});
+    shortOne->layoutIfNeeded();
+    ASSERT_TRUE(messageScroller(*shortOne));
+    EXPECT_EQ(messageScroller(*shortOne)->contentSize().height,
+              messageScroller(*shortOne)->bounds().height());
+}
+
+TEST(AlertView, AFingerDragsALongMessageToItsLastLineAndTheButtonsStillTakeTaps)
+{
+    Testing::ManualClock clock;
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    auto app = appWindow();
+    auto delegate = std::make_shared<AlertRecorder>();
+    auto alert = std::make_shared<AlertView>("Update", fiftyLines(), delegate, "Not Now",
+                                             std::vector<std::string>{"Install", "Later"});
+    alert->show();
+    clock.advanceAndRun(0.3);
+    auto window = alert->window();
+    window->layoutIfPending();
+    auto scroller = messageScroller(*alert);
+    ASSERT_TRUE(scroller);
+    EXPECT_EQ(scroller->contentOffset().y, 0) << "the message opens at its first line";
+
+    // Drags upwards, each of 100 points, until the content rests at its end.
+    Point middle = scroller->convertPointToView(
+        {scroller->bounds().midX(), scroller->bounds().minY() + scroller->bounds().height() / 2}, window);
+    for (int drag = 0; drag < 20 && scroller->bounds().maxY() < scroller->contentSize().height; ++drag) {
+        Finger finger(window, middle);
+        for (int step = 1; step <= 10; ++step)
+            finger.moveTo({middle.x, middle.y - step * 10});
+        finger.lift();
+        clock.advanceAndRun(3);
+    }
+    EXPECT_EQ(scroller->bounds().maxY(), scroller->contentSize().height) << "the last line is in view";
+    EXPECT_EQ(delegate->journal.size(), 2u) << "dragging the message clicks nothing";
+
+    // Each button is still where a finger finds it.
+    for (int i = 0; i < alert->numberOfButtons(); ++i) {
+        Point at = alert->convertPointToView(alert->buttonFrameAtIndex(i)->center(), window);
+        auto hit = window->hitTest(at, nullptr);
+        ASSERT_TRUE(hit) << i;
+        EXPECT_EQ(hit->accessibilityLabel(), alert->buttonTitleAtIndex(i));
+        EXPECT_TRUE(Screen::mainScreen()->bounds().contains(at)) << i;
+    }
+    tapButton(alert, 1);
+    ASSERT_EQ(delegate->journal.size(), 4u);
+    EXPECT_EQ(delegate->journal[2].rfind("clicked 1 at", 0), 0u) << delegate->journal[2];
+    clock.advanceAndRun(0.2);
 }
 
 TEST(AlertView, ANewerAlertCoversAnOlderOneUntilItIsGone)
