@@ -3,20 +3,12 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/String.h"
 #include "sdk/hvx/HVXActivationView.h"
+#include "sdk/hvx/HVXDelegateManager.h"
+#include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXNotification.h"
 
 #include <array>
 
-namespace {
-
-// The slot's side, reached once the slot is there.
-struct HVXSlotReach {
-    static void didActivateAd(const std::shared_ptr<HVXSlot>&) {}
-    static void didDeactivatedAd(const std::shared_ptr<HVXSlot>&) {}
-    static std::shared_ptr<UIKit::View> activationView(const std::shared_ptr<HVXSlot>&) { return nullptr; }
-};
-
-} // namespace
 
 bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
                                                                   const Foundation::URLRequestPtr& request,
@@ -40,11 +32,12 @@ bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView
     };
 
     auto slot = m_slot.lock();
-    if (auto activated = text("a")) {
+    auto manager = slot ? slot->delegateManager() : nullptr;
+    if (auto activated = text("a"); activated && manager) {
         if (*activated == "1")
-            HVXSlotReach::didActivateAd(slot);
+            manager->didActivateAd();
         else if (*activated == "0")
-            HVXSlotReach::didDeactivatedAd(slot);
+            manager->didDeactivatedAd();
     }
 
     const std::array<std::string_view, 4> keys = {"w", "h", "x", "y"};
@@ -73,7 +66,7 @@ void HVXActivationViewDelegate::setActivationOverlayFrameOnNextRunLoop(const Cor
 {
     auto self = this->self<HVXActivationViewDelegate>();
     Dispatch::Queue::main().async([self, frame] {
-        if (auto overlay = HVXSlotReach::activationView(self->slot()))
-            overlay->setFrame(frame);
+        if (auto slot = self->slot(); slot && slot->activationView())
+            slot->activationView()->setFrame(frame);
     });
 }
