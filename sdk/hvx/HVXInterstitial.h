@@ -9,6 +9,7 @@
 // Main-thread object.
 #pragma once
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 
@@ -20,6 +21,7 @@
 class HVXInAppPurchaseDelegate;
 class HVXInterstitialDelegate;
 class HVXRequest;
+class HVXRequestPrivate;
 class HVXSlot;
 
 namespace UIKit {
@@ -60,19 +62,21 @@ public:
     bool hasBeenUsed() const { return m_hasBeenUsed; }
     bool isPresented() const { return m_isPresented; }
     const std::shared_ptr<HVXRequest>& request() const { return m_request; }
+    // The last request as the slot serves it (nothing before a load).
+    std::shared_ptr<HVXRequestPrivate> privateRequest() const;
     // The full-screen controller made at creation (an HVXWebAppViewController); nothing after
     // presentation.
     const std::shared_ptr<UIKit::ViewController>& viewController() const { return m_viewController; }
 
     // "didReceiveWebAction" of the interstitial's web view.
     void webAction(const Foundation::Notification& notification);
+    // Fails the interstitial with the error: publisher log, state 7, cancelled, the delegates told.
+    void sendInterstitialError(const Foundation::ErrorPtr& error);
 
 protected:
     void didCreate() override;
 
 private:
-    void sendInterstitialError();
-
     bool m_hasBeenUsed = false;
     // Set by a presentation; web actions act only from then on.
     bool m_isPresented = false;
