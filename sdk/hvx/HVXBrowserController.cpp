@@ -129,12 +129,13 @@ void HVXBrowserController::viewWillAppear(bool animated)
     refreshToolbar();
 }
 
-std::shared_ptr<UIKit::BarButtonItem> HVXBrowserController::buttonWithImage(std::shared_ptr<UIKit::Image> image,
-                                                                            const std::string& name, double width,
-                                                                            bool enabled, std::function<void()> action)
+std::shared_ptr<UIKit::BarButtonItem>
+HVXBrowserController::buttonWithImage(std::shared_ptr<UIKit::Image> image, const std::string& name,
+                                      double width, bool enabled, std::function<void()> action)
 {
-    auto item = std::make_shared<UIKit::BarButtonItem>(std::move(image), UIKit::BarButtonItemStyle::Plain,
-                                                       [action = std::move(action)](const auto&) { action(); });
+    auto item =
+        std::make_shared<UIKit::BarButtonItem>(std::move(image), UIKit::BarButtonItemStyle::Plain,
+                                               [action = std::move(action)](const auto&) { action(); });
     item->setWidth(width);
     item->setEnabled(enabled);
     item->setIsAccessibilityElement(true);
@@ -153,11 +154,12 @@ void HVXBrowserController::createToolbarButtons()
                 (browser.get()->*method)();
         };
     };
-    companion->m_flexibleSpaceButton = std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::FlexibleSpace);
+    companion->m_flexibleSpaceButton =
+        std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::FlexibleSpace);
     companion->m_backButton = buttonWithImage(images->browserBackButton(), "Back", ButtonWidth, false,
                                               on(&HVXBrowserController::back));
-    companion->m_forwardButton = buttonWithImage(images->browserForwardButton(), "Forward", ButtonWidth, false,
-                                                 on(&HVXBrowserController::forward));
+    companion->m_forwardButton = buttonWithImage(images->browserForwardButton(), "Forward", ButtonWidth,
+                                                 false, on(&HVXBrowserController::forward));
 
     auto spinner = std::make_shared<UIKit::ActivityIndicatorView>(UIKit::ActivityIndicatorViewStyle::White);
     spinner->setFrame({0, 0, SpinnerSide, SpinnerSide});
@@ -168,7 +170,8 @@ void HVXBrowserController::createToolbarButtons()
     companion->m_spinnerContainingButton->setAccessibilityLabel("Spinner");
 
     companion->m_reloadButton = std::make_shared<UIKit::BarButtonItem>(
-        UIKit::BarButtonSystemItem::Refresh, [reload = on(&HVXBrowserController::reload)](const auto&) { reload(); });
+        UIKit::BarButtonSystemItem::Refresh,
+        [reload = on(&HVXBrowserController::reload)](const auto&) { reload(); });
     companion->m_reloadButton->setWidth(ButtonWidth);
     companion->m_reloadButton->setAccessibilityLabel("Reload");
 
@@ -200,10 +203,13 @@ void HVXBrowserController::refreshToolbar()
     else
         companion->m_spinner->stopAnimating();
     companion->m_safariButton->setEnabled(!loading);
-    auto space = [&] { return std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::FlexibleSpace); };
-    companion->m_toolbar->setItems({companion->m_backButton, space(), companion->m_forwardButton, space(),
-                                    loading ? companion->m_spinnerContainingButton : companion->m_reloadButton,
-                                    space(), companion->m_safariButton, space(), companion->m_doneButton});
+    auto space = [&] {
+        return std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::FlexibleSpace);
+    };
+    companion->m_toolbar->setItems(
+        {companion->m_backButton, space(), companion->m_forwardButton, space(),
+         loading ? companion->m_spinnerContainingButton : companion->m_reloadButton, space(),
+         companion->m_safariButton, space(), companion->m_doneButton});
 }
 
 void HVXBrowserController::load(const std::optional<Foundation::URL>& url,
@@ -263,7 +269,8 @@ void HVXBrowserController::openInSafari()
         slot->slotStats()->setBreakOutToSafari();
 }
 
-void HVXBrowserController::didRotateFromInterfaceOrientation(UIKit::InterfaceOrientation fromInterfaceOrientation)
+void HVXBrowserController::didRotateFromInterfaceOrientation(
+    UIKit::InterfaceOrientation fromInterfaceOrientation)
 {
     HVXViewController::didRotateFromInterfaceOrientation(fromInterfaceOrientation);
     if (auto web = webView())

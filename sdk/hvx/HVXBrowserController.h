@@ -40,8 +40,9 @@ public:
     std::shared_ptr<HVXWebViewDelegate> m_webViewDelegate;
     std::shared_ptr<HVXBrowserWebView> m_webView;
     std::shared_ptr<UIKit::Toolbar> m_toolbar;
-    std::shared_ptr<UIKit::BarButtonItem> m_flexibleSpaceButton, m_backButton, m_backButtonDisabled, m_forwardButton,
-        m_forwardButtonDisabled, m_reloadButton, m_safariButton, m_doneButton, m_spinnerContainingButton;
+    std::shared_ptr<UIKit::BarButtonItem> m_flexibleSpaceButton, m_backButton, m_backButtonDisabled,
+        m_forwardButton, m_forwardButtonDisabled, m_reloadButton, m_safariButton, m_doneButton,
+        m_spinnerContainingButton;
     std::shared_ptr<UIKit::ActivityIndicatorView> m_spinner;
 };
 

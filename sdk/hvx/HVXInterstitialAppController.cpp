@@ -22,8 +22,9 @@ std::shared_ptr<HVXSlotStatistics> statisticsOf(const std::shared_ptr<HVXInterst
 } // namespace
 
 std::shared_ptr<HVXInterstitialAppController>
-HVXInterstitialAppController::create(const std::shared_ptr<UIKit::Window>& window, std::shared_ptr<UIKit::Image> image,
-                                     double timeoutSeconds, std::shared_ptr<HVXInterstitial> interstitial)
+HVXInterstitialAppController::create(const std::shared_ptr<UIKit::Window>& window,
+                                     std::shared_ptr<UIKit::Image> image, double timeoutSeconds,
+                                     std::shared_ptr<HVXInterstitial> interstitial)
 {
     auto splash = std::make_shared<HVXInterstitialAppController>();
     splash->m_interstitial = std::move(interstitial);
@@ -42,7 +43,8 @@ HVXInterstitialAppController::create(const std::shared_ptr<UIKit::Window>& windo
     application->setStatusBarHidden(true);
 
     splash->m_timeout = Foundation::Timer::scheduled(
-        timeoutSeconds, false, [weak = std::weak_ptr<HVXInterstitialAppController>(splash)](Foundation::Timer&) {
+        timeoutSeconds, false,
+        [weak = std::weak_ptr<HVXInterstitialAppController>(splash)](Foundation::Timer&) {
             if (auto self = weak.lock())
                 self->timeout();
         });
@@ -74,8 +76,8 @@ void HVXInterstitialAppController::interstitialDidReceiveAd(const std::shared_pt
         m_interstitial->presentFromRootViewController(self<UIKit::ViewController>());
 }
 
-void HVXInterstitialAppController::interstitialDidFailToReceiveAdWithError(const std::shared_ptr<HVXInterstitial>&,
-                                                                           const Foundation::ErrorPtr& error)
+void HVXInterstitialAppController::interstitialDidFailToReceiveAdWithError(
+    const std::shared_ptr<HVXInterstitial>&, const Foundation::ErrorPtr& error)
 {
     auto keep = self<HVXInterstitialAppController>();
     if (m_timeout)
@@ -140,7 +142,8 @@ void HVXInterstitialAppController::restoreWindowAndRelease()
     }
 }
 
-bool HVXInterstitialAppController::shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation orientation) const
+bool HVXInterstitialAppController::shouldAutorotateToInterfaceOrientation(
+    UIKit::InterfaceOrientation orientation) const
 {
     return orientation == UIKit::InterfaceOrientationPortrait;
 }

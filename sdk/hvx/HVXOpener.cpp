@@ -145,7 +145,8 @@ void HVXOpener::openBrowserToURL(const std::optional<Foundation::URL>& url, int3
 }
 
 std::shared_ptr<HVXWebAppViewController> HVXOpener::overlayWithWebView(std::shared_ptr<HVXWebView> webView,
-                                                                       int32_t orientations, bool usingCustomClose)
+                                                                       int32_t orientations,
+                                                                       bool usingCustomClose)
 {
     auto controller = Foundation::Object::create<HVXWebAppViewController>(std::move(webView));
     controller->setSupportedOrientations(orientations);
@@ -171,7 +172,8 @@ void HVXOpener::openWebApp(const std::optional<Foundation::URL>& url, int32_t su
     presentFullScreen(controller);
 }
 
-void HVXOpener::openWebAppWithHTML(const std::string& html, int32_t supportedOrientations, bool usingCustomClose)
+void HVXOpener::openWebAppWithHTML(const std::string& html, int32_t supportedOrientations,
+                                   bool usingCustomClose)
 {
     if (!checkStateWithParamter(true))
         return;
@@ -191,11 +193,13 @@ void HVXOpener::expandToWebAppWithSupportedOrientations(int32_t supportedOrienta
     presentFullScreen(overlayWithWebView(web, supportedOrientations, usingCustomClose));
 }
 
-void HVXOpener::openInAppStore(const std::string& productID, const std::optional<Foundation::URL>& fallbackURL)
+void HVXOpener::openInAppStore(const std::string& productID,
+                               const std::optional<Foundation::URL>& fallbackURL)
 {
-    auto sheet = isInAppStoreSupported() ? std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
-                                               Runtime::instantiate(StoreKit::StoreProductViewController::staticClassName()))
-                                         : nullptr;
+    auto sheet = isInAppStoreSupported()
+                     ? std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
+                           Runtime::instantiate(StoreKit::StoreProductViewController::staticClassName()))
+                     : nullptr;
     if (!sheet) {
         openApp(fallbackURL);
         return;
@@ -252,7 +256,8 @@ void HVXOpener::openEmailComposer(const std::optional<Foundation::URL>& url)
 void HVXOpener::openSmsComposer(const std::optional<Foundation::URL>& url)
 {
     if (!checkStateWithParamter(url.has_value()) || !HVXDevice::isOSAtLeastMajor(4, 0, 0) ||
-        !MessageUI::MessageComposeViewController::canSendText() || !mayActWithoutBrowser("the message composer", *url))
+        !MessageUI::MessageComposeViewController::canSendText() ||
+        !mayActWithoutBrowser("the message composer", *url))
         return;
     const auto address = composerAddress(*url);
     const auto parameters = HVXNetworkUtilities::dictionaryFromQueryString(address.query, true);
@@ -275,15 +280,15 @@ void HVXOpener::presentComposerController(const std::shared_ptr<UIKit::ViewContr
             return;
         // The full-screen ad is still coming up: try again shortly, for as long as that screen
         // is still there and not being dismissed.
-        Dispatch::Queue::main().after(ComposerRetrySeconds, [weakOpener = weakSelf<HVXOpener>(),
-                                                             weakScreen = std::weak_ptr<HVXViewController>(screen),
-                                                             composer] {
-            auto opener = weakOpener.lock();
-            auto screen = weakScreen.lock();
-            if (!opener || !screen || screen->isRelinquished())
-                return;
-            opener->presentComposerController(composer);
-        });
+        Dispatch::Queue::main().after(ComposerRetrySeconds,
+                                      [weakOpener = weakSelf<HVXOpener>(),
+                                       weakScreen = std::weak_ptr<HVXViewController>(screen), composer] {
+                                          auto opener = weakOpener.lock();
+                                          auto screen = weakScreen.lock();
+                                          if (!opener || !screen || screen->isRelinquished())
+                                              return;
+                                          opener->presentComposerController(composer);
+                                      });
         return;
     }
     auto application = UIKit::Application::sharedApplication();
@@ -303,19 +308,22 @@ void HVXOpener::dismissPresented(const std::shared_ptr<UIKit::ViewController>& p
     makeFirstResponder(controller);
 }
 
-void HVXOpener::mailComposeControllerDidFinish(const std::shared_ptr<MessageUI::MailComposeViewController>& controller,
-                                               MessageUI::MailComposeResult, const Foundation::ErrorPtr&)
+void HVXOpener::mailComposeControllerDidFinish(
+    const std::shared_ptr<MessageUI::MailComposeViewController>& controller, MessageUI::MailComposeResult,
+    const Foundation::ErrorPtr&)
 {
     dismissPresented(controller);
 }
 
 void HVXOpener::messageComposeViewControllerDidFinish(
-    const std::shared_ptr<MessageUI::MessageComposeViewController>& controller, MessageUI::MessageComposeResult)
+    const std::shared_ptr<MessageUI::MessageComposeViewController>& controller,
+    MessageUI::MessageComposeResult)
 {
     dismissPresented(controller);
 }
 
-void HVXOpener::productViewControllerDidFinish(const std::shared_ptr<StoreKit::StoreProductViewController>& controller)
+void HVXOpener::productViewControllerDidFinish(
+    const std::shared_ptr<StoreKit::StoreProductViewController>& controller)
 {
     dismissPresented(controller);
 }

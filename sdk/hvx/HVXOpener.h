@@ -83,19 +83,23 @@ public:
     void openBrowserToURL(const std::optional<Foundation::URL>& url, int32_t supportedOrientations) override;
     void openWebApp(const std::optional<Foundation::URL>& url, int32_t supportedOrientations,
                     bool usingCustomClose) override;
-    void openWebAppWithHTML(const std::string& html, int32_t supportedOrientations, bool usingCustomClose) override;
+    void openWebAppWithHTML(const std::string& html, int32_t supportedOrientations,
+                            bool usingCustomClose) override;
     // Nothing when the view controller is itself one of the SDK's full-screen controllers.
-    void expandToWebAppWithSupportedOrientations(int32_t supportedOrientations, bool usingCustomClose) override;
+    void expandToWebAppWithSupportedOrientations(int32_t supportedOrientations,
+                                                 bool usingCustomClose) override;
     // Makes (does not present) a full-screen controller around the web view (or its own).
     std::shared_ptr<HVXWebAppViewController> overlayWithWebView(std::shared_ptr<HVXWebView> webView,
                                                                 int32_t orientations, bool usingCustomClose);
     // The store sheet for the product, or openApp with the fallback when there is none or the
     // product does not load.
-    void openInAppStore(const std::string& productID, const std::optional<Foundation::URL>& fallbackURL) override;
+    void openInAppStore(const std::string& productID,
+                        const std::optional<Foundation::URL>& fallbackURL) override;
     void openInAppPurchase(const std::string& productID, uint32_t quantity) override;
     void openEmailComposer(const std::optional<Foundation::URL>& url) override;
     void openSmsComposer(const std::optional<Foundation::URL>& url) override;
-    void openPublisherToolbar(const std::optional<std::string>& adUnitID, const std::string& adContent) override;
+    void openPublisherToolbar(const std::optional<std::string>& adUnitID,
+                              const std::string& adContent) override;
     // The platform has the store sheet ("SKStoreProductViewController").
     bool isInAppStoreSupported() const override;
 

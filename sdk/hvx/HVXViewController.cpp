@@ -242,7 +242,8 @@ void HVXViewController::relinquishScreen()
         m_private->m_interactingWithParent = true;
         delegateManager()->willDismissScreen();
         restoreStatusBar();
-        UIKit::Application::sharedApplication()->setIdleTimerDisabled(m_private->m_publisherIdleTimerDisabled);
+        UIKit::Application::sharedApplication()->setIdleTimerDisabled(
+            m_private->m_publisherIdleTimerDisabled);
     } else {
         m_private->m_interactingWithParent = false;
     }

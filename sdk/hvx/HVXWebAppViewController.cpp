@@ -5,8 +5,8 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
-#include "sdk/hvx/HVXIntrinsicImages.h"
 #include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXIntrinsicImages.h"
 #include "sdk/hvx/HVXOpener.h"
 #include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXSlotInterface.h"
@@ -108,8 +108,9 @@ const std::shared_ptr<HVXWebView>& HVXWebAppViewController::webView() const
 bool HVXWebAppViewController::allowFileAccess() const
 {
     auto companion = vars();
-    auto delegate = companion->m_webView ? std::dynamic_pointer_cast<HVXWebViewDelegate>(companion->m_webView->delegate())
-                                         : nullptr;
+    auto delegate = companion->m_webView
+                        ? std::dynamic_pointer_cast<HVXWebViewDelegate>(companion->m_webView->delegate())
+                        : nullptr;
     return delegate ? delegate->allowFileAccess() : companion->m_allowFileAccess;
 }
 
@@ -132,8 +133,8 @@ void HVXWebAppViewController::setUseCustomClose(bool use)
 {
     auto companion = vars();
     if (companion->m_closeButton)
-        companion->m_closeButton->setImage(use ? nullptr : HVXIntrinsicImages::sharedInstance()->closeButton(),
-                                           UIKit::ControlStateNormal);
+        companion->m_closeButton->setImage(
+            use ? nullptr : HVXIntrinsicImages::sharedInstance()->closeButton(), UIKit::ControlStateNormal);
     companion->m_useCustomClose = use;
 }
 
@@ -204,7 +205,8 @@ void HVXWebAppViewController::viewWillAppear(bool animated)
     web->setHidden(false);
     root->addSubview(web);
 
-    auto delegate = std::make_shared<HVXWebAppWebViewDelegate>(std::weak_ptr<HVXWebAppDelegateHost>(companion));
+    auto delegate =
+        std::make_shared<HVXWebAppWebViewDelegate>(std::weak_ptr<HVXWebAppDelegateHost>(companion));
     companion->m_webViewDelegate = delegate;
     if (auto opener = delegate->opener()) {
         opener->setSlot(companion->m_slot);
@@ -289,15 +291,17 @@ void HVXWebAppViewController::willRotateToInterfaceOrientation(UIKit::InterfaceO
         UIKit::View::animateWithDuration(RotationAnimationSeconds, [button] { button->setHidden(true); });
 }
 
-void HVXWebAppViewController::didRotateFromInterfaceOrientation(UIKit::InterfaceOrientation fromInterfaceOrientation)
+void HVXWebAppViewController::didRotateFromInterfaceOrientation(
+    UIKit::InterfaceOrientation fromInterfaceOrientation)
 {
     HVXViewController::didRotateFromInterfaceOrientation(fromInterfaceOrientation);
     auto companion = vars();
     auto button = companion->m_closeButton;
     if (button && isMRAID(*this)) {
         auto frame = button->frame();
-        frame.origin.x = (companion->m_webView ? companion->m_webView->frame().size.width : view()->bounds().size.width) -
-                         MRAIDCloseSide;
+        frame.origin.x =
+            (companion->m_webView ? companion->m_webView->frame().size.width : view()->bounds().size.width) -
+            MRAIDCloseSide;
         button->setFrame(frame);
         UIKit::View::animateWithDuration(RotationAnimationSeconds, [button] { button->setHidden(false); });
     }
