@@ -35,14 +35,15 @@ class HVXBrowserControllerPrivate
 public:
     ~HVXBrowserControllerPrivate() override;
 
-    std::optional<Foundation::URL> urlToLoad;
-    std::optional<Foundation::URL> referringURLToLoad;
-    std::shared_ptr<HVXWebViewDelegate> webViewDelegate;
-    std::shared_ptr<HVXBrowserWebView> webView;
-    std::shared_ptr<UIKit::Toolbar> toolbar;
-    std::shared_ptr<UIKit::BarButtonItem> flexibleSpaceButton, backButton, backButtonDisabled, forwardButton,
-        forwardButtonDisabled, reloadButton, safariButton, doneButton, spinnerContainingButton;
-    std::shared_ptr<UIKit::ActivityIndicatorView> spinner;
+    std::optional<Foundation::URL> m_urlToLoad;
+    std::optional<Foundation::URL> m_referringURLToLoad;
+    std::shared_ptr<HVXWebViewDelegate> m_webViewDelegate;
+    std::shared_ptr<HVXBrowserWebView> m_webView;
+    std::shared_ptr<UIKit::Toolbar> m_toolbar;
+    std::shared_ptr<UIKit::BarButtonItem> m_flexibleSpaceButton, m_backButton, m_backButtonDisabled,
+        m_forwardButton, m_forwardButtonDisabled, m_reloadButton, m_safariButton, m_doneButton,
+        m_spinnerContainingButton;
+    std::shared_ptr<UIKit::ActivityIndicatorView> m_spinner;
 };
 
 class HVXBrowserController

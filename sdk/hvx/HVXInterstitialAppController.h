@@ -13,8 +13,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/ViewController.h"
+#include "sdk/hvx/HVXInterstitialDelegate.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace UIKit {
@@ -27,7 +29,8 @@ class HVXInterstitial;
 
 class HVXInterstitialAppController
     : public Foundation::Named<HVXInterstitialAppController, "HVXInterstitialAppController",
-                               UIKit::ViewController> {
+                               UIKit::ViewController>,
+      public HVXInterstitialDelegate {
 public:
     // initWithWindow:image:timeout:interstitial: — covers the window at once.
     static std::shared_ptr<HVXInterstitialAppController>
@@ -42,10 +45,10 @@ public:
     }
 
     // As the SDK interstitial delegate.
-    void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>& interstitial);
+    void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>& interstitial) override;
     void interstitialDidFailToReceiveAdWithError(const std::shared_ptr<HVXInterstitial>& interstitial,
-                                                 const Foundation::ErrorPtr& error);
-    void interstitialWillDismissScreen(const std::shared_ptr<HVXInterstitial>& interstitial);
+                                                 const Foundation::ErrorPtr& error) override;
+    void interstitialWillDismissScreen(const std::shared_ptr<HVXInterstitial>& interstitial) override;
     void timeout();
     void removeSelfAsDelegate();
     void restoreWindowAndRelease();

@@ -25,6 +25,7 @@
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/StoreProductViewController.h"
+#include "sdk/hvx/HVXOpenerInterface.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,11 +37,12 @@ class ViewController;
 }
 class HVXDelegateManager;
 class HVXOpenerDelegate;
-class HVXSlot;
+class HVXSlotInterface;
 class HVXWebView;
 class HVXWebAppViewController;
 
 class HVXOpener : public Foundation::Named<HVXOpener, "HVXOpener">,
+                  public HVXOpenerInterface,
                   public MessageUI::MailComposeViewControllerDelegate,
                   public MessageUI::MessageComposeViewControllerDelegate,
                   public StoreKit::StoreProductViewControllerDelegate {
@@ -51,22 +53,25 @@ public:
     HVXOpener();
     ~HVXOpener() override;
 
+    // Installs the opener as what every SDK web view's delegate makes (HVXOpenerInterface).
+    static void registerClasses();
+
     const std::shared_ptr<HVXDelegateManager>& delegateManager() const { return m_delegateManager; }
-    void setDelegateManager(std::shared_ptr<HVXDelegateManager> manager)
+    void setDelegateManager(std::shared_ptr<HVXDelegateManager> manager) override
     {
         m_delegateManager = std::move(manager);
     }
     std::shared_ptr<UIKit::ViewController> viewController() const { return m_viewController.lock(); }
-    void setViewController(std::weak_ptr<UIKit::ViewController> controller)
+    void setViewController(std::weak_ptr<UIKit::ViewController> controller) override
     {
         m_viewController = std::move(controller);
     }
     const std::optional<Foundation::URL>& referringURL() const { return m_referringURL; }
-    void setReferringURL(std::optional<Foundation::URL> url) { m_referringURL = std::move(url); }
+    void setReferringURL(std::optional<Foundation::URL> url) override { m_referringURL = std::move(url); }
     std::shared_ptr<HVXWebView> webView() const { return m_webView.lock(); }
-    void setWebView(std::weak_ptr<HVXWebView> webView) { m_webView = std::move(webView); }
-    std::shared_ptr<HVXSlot> slot() const { return m_slot.lock(); }
-    void setSlot(std::weak_ptr<HVXSlot> slot) { m_slot = std::move(slot); }
+    void setWebView(std::weak_ptr<HVXWebView> webView) override { m_webView = std::move(webView); }
+    std::shared_ptr<HVXSlotInterface> slot() const override { return m_slot.lock(); }
+    void setSlot(std::weak_ptr<HVXSlotInterface> slot) override { m_slot = std::move(slot); }
     bool didOpenAnotherApplication() const { return m_didOpenAnotherApplication; }
     void setDidOpenAnotherApplication(bool opened) { m_didOpenAnotherApplication = opened; }
     std::shared_ptr<HVXOpenerDelegate> delegate() const { return m_delegate.lock(); }
@@ -74,27 +79,29 @@ public:
 
     // Sends the user to the URL outside the application (the platform opens it on the next turn
     // of the main loop, after the reports).
-    void openApp(const std::optional<Foundation::URL>& url);
-    void openBrowserToURL(const std::optional<Foundation::URL>& url, int32_t supportedOrientations);
+    void openApp(const std::optional<Foundation::URL>& url) override;
+    void openBrowserToURL(const std::optional<Foundation::URL>& url, int32_t supportedOrientations) override;
     void openWebApp(const std::optional<Foundation::URL>& url, int32_t supportedOrientations,
-                    bool usingCustomClose);
-    void openWebAppWithHTML(const std::optional<std::string>& html, int32_t supportedOrientations,
-                            bool usingCustomClose);
+                    bool usingCustomClose) override;
+    void openWebAppWithHTML(const std::string& html, int32_t supportedOrientations,
+                            bool usingCustomClose) override;
     // Nothing when the view controller is itself one of the SDK's full-screen controllers.
-    void expandToWebAppWithSupportedOrientations(int32_t supportedOrientations, bool usingCustomClose);
+    void expandToWebAppWithSupportedOrientations(int32_t supportedOrientations,
+                                                 bool usingCustomClose) override;
     // Makes (does not present) a full-screen controller around the web view (or its own).
     std::shared_ptr<HVXWebAppViewController> overlayWithWebView(std::shared_ptr<HVXWebView> webView,
                                                                 int32_t orientations, bool usingCustomClose);
     // The store sheet for the product, or openApp with the fallback when there is none or the
     // product does not load.
-    void openInAppStore(const std::optional<std::string>& productID,
-                        const std::optional<Foundation::URL>& fallbackURL);
-    void openInAppPurchase(const std::string& productID, uint32_t quantity);
-    void openEmailComposer(const std::optional<Foundation::URL>& url);
-    void openSmsComposer(const std::optional<Foundation::URL>& url);
-    void openPublisherToolbar(std::optional<std::string> adUnitID, const std::string& adContent);
+    void openInAppStore(const std::string& productID,
+                        const std::optional<Foundation::URL>& fallbackURL) override;
+    void openInAppPurchase(const std::string& productID, uint32_t quantity) override;
+    void openEmailComposer(const std::optional<Foundation::URL>& url) override;
+    void openSmsComposer(const std::optional<Foundation::URL>& url) override;
+    void openPublisherToolbar(const std::optional<std::string>& adUnitID,
+                              const std::string& adContent) override;
     // The platform has the store sheet ("SKStoreProductViewController").
-    static bool isInAppStoreSupported();
+    bool isInAppStoreSupported() const override;
 
     // Presents a composer from the view controller; while that is a full-screen ad whose view has
     // not appeared yet, tries again every ComposerRetrySeconds, and gives up once that
@@ -129,7 +136,7 @@ private:
     std::weak_ptr<UIKit::ViewController> m_viewController;
     std::optional<Foundation::URL> m_referringURL;
     std::weak_ptr<HVXWebView> m_webView;
-    std::weak_ptr<HVXSlot> m_slot;
+    std::weak_ptr<HVXSlotInterface> m_slot;
     bool m_didOpenAnotherApplication = false;
     std::weak_ptr<HVXOpenerDelegate> m_delegate;
 };

@@ -28,7 +28,7 @@
 #include <memory>
 
 class HVXDelegateManager;
-class HVXSlot;
+class HVXSlotInterface;
 
 inline constexpr const char* kAdModalViewControllerWillPresentFullScreen =
     "kAdModalViewControllerWillPresentFullScreen";
@@ -50,15 +50,15 @@ public:
     // Made on first read when none was set.
     std::shared_ptr<HVXDelegateManager> delegateManager() const;
     void setDelegateManager(std::shared_ptr<HVXDelegateManager> manager);
-    int32_t supportedOrientations() const { return m_private->supportedOrientations; }
+    int32_t supportedOrientations() const { return m_private->m_supportedOrientations; }
     // 0 keeps the code it has.
     void setSupportedOrientations(int32_t code);
-    bool statusBarWasHidden() const { return m_private->statusBarWasHidden; }
-    void setStatusBarWasHidden(bool hidden) { m_private->statusBarWasHidden = hidden; }
+    bool statusBarWasHidden() const { return m_private->m_statusBarWasHidden; }
+    void setStatusBarWasHidden(bool hidden) { m_private->m_statusBarWasHidden = hidden; }
     // Between the controller's appearance and its disappearance.
-    bool viewDidAppear() const { return m_private->viewDidAppear; }
-    std::shared_ptr<HVXSlot> slot() const { return m_private->slot; }
-    void setSlot(std::shared_ptr<HVXSlot> slot) { m_private->slot = std::move(slot); }
+    bool viewDidAppear() const { return m_private->m_viewDidAppear; }
+    std::shared_ptr<HVXSlotInterface> slot() const { return m_private->m_slot; }
+    void setSlot(std::shared_ptr<HVXSlotInterface> slot) { m_private->m_slot = std::move(slot); }
     bool isFirstHVXViewController() const;
 
     void viewDidLoad() override;
@@ -78,8 +78,8 @@ public:
     void presentFromViewController(const std::shared_ptr<UIKit::ViewController>& controller);
     virtual void relinquishScreen();
 
-    // Whether didDismissScreen went out (once per controller).
-    bool didSendDidDismissScreen() const { return m_sentDidDismiss; }
+    // relinquishScreen ran: the controller is being dismissed or is gone from the screen.
+    bool isRelinquished() const { return m_relinquished; }
 
 protected:
     void presentSelfFrom(const std::shared_ptr<UIKit::ViewController>& controller);
@@ -92,5 +92,5 @@ private:
     std::shared_ptr<HVXViewController> m_hold;
     Foundation::NotificationCenter::Observer m_foregroundObserver;
     bool m_sentDidDismiss = false;
-    bool m_presented = false;
+    bool m_relinquished = false;
 };

@@ -9,22 +9,22 @@
 #include <memory>
 
 class HVXDelegateManager;
-class HVXSlot;
+class HVXSlotInterface;
 
 class HVXViewControllerPrivate
     : public Foundation::Named<HVXViewControllerPrivate, "HVXViewControllerPrivate"> {
 public:
     // 1 any, 2 portrait, 3 landscape; 0 is never stored.
-    int32_t supportedOrientations = 1;
-    std::shared_ptr<HVXDelegateManager> delegateManager;
-    bool statusBarWasHidden = false;
-    bool publisherIdleTimerDisabled = false;
+    int32_t m_supportedOrientations = 1;
+    std::shared_ptr<HVXDelegateManager> m_delegateManager;
+    bool m_statusBarWasHidden = false;
+    bool m_publisherIdleTimerDisabled = false;
     // When set, the first controller's disappearance is reported as leaving the application.
-    bool appClosing = false;
+    bool m_appClosing = false;
     // The first controller is being presented or dismissed over the application.
-    bool interactingWithParent = false;
-    bool viewDidAppear = false;
+    bool m_interactingWithParent = false;
+    bool m_viewDidAppear = false;
     // The controller holds itself alive from its presentation until relinquishScreen.
-    bool wasPresentedFromViewController = false;
-    std::shared_ptr<HVXSlot> slot;
+    bool m_wasPresentedFromViewController = false;
+    std::shared_ptr<HVXSlotInterface> m_slot;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/URL.h"
 #include "sdk/hvx/HVXViewControllerPrivate.h"
+#include "sdk/hvx/HVXWebAppWebViewDelegate.h"
 
 #include <memory>
 #include <optional>
@@ -15,28 +16,33 @@ class Button;
 class ImageView;
 } // namespace UIKit
 class HVXInterstitial;
-class HVXWebAppWebViewDelegate;
 class HVXWebView;
 
 class HVXWebAppViewControllerPrivate
     : public Foundation::Named<HVXWebAppViewControllerPrivate, "HVXWebAppViewControllerPrivate",
-                               HVXViewControllerPrivate> {
+                               HVXViewControllerPrivate>,
+      public HVXWebAppDelegateHost {
 public:
+    // What the page's delegate reads.
+    std::shared_ptr<HVXWebView> webView() const override { return m_webView; }
+    std::shared_ptr<HVXSlotInterface> slot() const override { return m_slot; }
+    std::shared_ptr<HVXSlotInterface> interstitialSlot() const override;
+
     // Detaches the web view's delegate when it is still ours and takes the screenshot away.
     ~HVXWebAppViewControllerPrivate() override;
 
-    bool viewHasAppeared = false;
+    bool m_viewHasAppeared = false;
     // Given an existing ad web view (an expanding banner or the interstitial's ad).
-    bool isExpandable = false;
-    bool isCollapsing = false;
-    bool allowFileAccess = false;
-    bool useCustomClose = false;
-    std::shared_ptr<UIKit::ImageView> bannerScreenshot;
-    std::optional<Foundation::URL> urlToLoad;
-    std::optional<std::string> htmlToLoad;
-    std::optional<Foundation::URL> htmlBaseURLToLoad;
-    std::shared_ptr<HVXWebAppWebViewDelegate> webViewDelegate;
-    std::shared_ptr<HVXWebView> webView;
-    std::shared_ptr<UIKit::Button> closeButton;
-    std::weak_ptr<HVXInterstitial> interstitial;
+    bool m_isExpandable = false;
+    bool m_isCollapsing = false;
+    bool m_allowFileAccess = false;
+    bool m_useCustomClose = false;
+    std::shared_ptr<UIKit::ImageView> m_bannerScreenshot;
+    std::optional<Foundation::URL> m_urlToLoad;
+    std::optional<std::string> m_htmlToLoad;
+    std::optional<Foundation::URL> m_htmlBaseURLToLoad;
+    std::shared_ptr<HVXWebAppWebViewDelegate> m_webViewDelegate;
+    std::shared_ptr<HVXWebView> m_webView;
+    std::shared_ptr<UIKit::Button> m_closeButton;
+    std::weak_ptr<HVXInterstitial> m_interstitial;
 };
