@@ -30,7 +30,8 @@ std::shared_ptr<HVXActivationView> HVXActivationView::attachToSlot(const std::sh
     if (!slot)
         return nullptr;
     auto banner = slot->adView();
-    auto overlay = Foundation::Object::create<HVXActivationView>(banner ? banner->bounds() : CoreGraphics::Rect{});
+    auto overlay =
+        Foundation::Object::create<HVXActivationView>(banner ? banner->bounds() : CoreGraphics::Rect{});
     auto delegate = std::make_shared<HVXActivationViewDelegate>();
     delegate->setSlot(slot);
     overlay->setDelegate(delegate);

@@ -4,11 +4,10 @@
 #include "platform/foundation/String.h"
 #include "sdk/hvx/HVXActivationView.h"
 #include "sdk/hvx/HVXDelegateManager.h"
-#include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXNotification.h"
+#include "sdk/hvx/HVXSlot.h"
 
 #include <array>
-
 
 bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
                                                                   const Foundation::URLRequestPtr& request,

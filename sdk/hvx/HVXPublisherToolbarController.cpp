@@ -1,5 +1,6 @@
 #include "sdk/hvx/HVXPublisherToolbarController.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -16,15 +17,14 @@ namespace {
 std::optional<Foundation::URL> scriptURL()
 {
     return Foundation::URL::fromString(HVXHosts::current().mediaOrigin +
-                                          HVXPublisherToolbarController::ScriptPath);
+                                       HVXPublisherToolbarController::ScriptPath);
 }
 
 } // namespace
 
 HVXPublisherToolbarController::HVXPublisherToolbarController(std::optional<std::string> adContent,
                                                              std::optional<std::string> adUnitID)
-    : m_credentials(std::make_shared<HVXPublisherToolbarCredentials>()),
-      m_adUnitID(std::move(adUnitID)),
+    : m_credentials(std::make_shared<HVXPublisherToolbarCredentials>()), m_adUnitID(std::move(adUnitID)),
       m_adContent(std::move(adContent))
 {
 }
@@ -50,6 +50,17 @@ void HVXPublisherToolbarController::viewWillAppear(bool animated)
     configureSpinny();
     createWebViewToolbar();
     loadJavaScript();
+}
+
+void HVXPublisherToolbarController::viewDidAppear(bool animated)
+{
+    Named::viewDidAppear(animated);
+    if (m_closeWhenShown) {
+        m_closeWhenShown = false;
+        // After the appearance's own turn, once the presentation has settled.
+        Dispatch::Queue::main().async(
+            [self = self<HVXPublisherToolbarController>()] { self->relinquishScreen(); });
+    }
 }
 
 void HVXPublisherToolbarController::configureWebView(const std::shared_ptr<UIKit::WebView>& webView)
@@ -104,21 +115,30 @@ void HVXPublisherToolbarController::cachedFileDownloadDidEnd(HVXCachedFile& file
 {
     auto script = file.contentAsString();
     if (!script) {
-        relinquishScreen();
+        closeScreen();
         return;
     }
-    m_jsWebView->loadHTMLString("<html><head><script>" + *script + "</script>" + "</head><body></body></html>",
-                                std::nullopt);
+    m_jsWebView->loadHTMLString(
+        "<html><head><script>" + *script + "</script>" + "</head><body></body></html>", std::nullopt);
 }
 
 void HVXPublisherToolbarController::cachedFileDownloadDidFail(HVXCachedFile&, const Foundation::ErrorPtr&)
 {
+    closeScreen();
+}
+
+void HVXPublisherToolbarController::closeScreen()
+{
+    // A presentation still under way cannot be dismissed.
+    if (!HVXViewController::viewDidAppear()) {
+        m_closeWhenShown = true;
+        return;
+    }
     relinquishScreen();
 }
 
-bool HVXPublisherToolbarController::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
-                                                                      const Foundation::URLRequestPtr& request,
-                                                                      UIKit::WebViewNavigationType)
+bool HVXPublisherToolbarController::webViewShouldStartLoadWithRequest(
+    UIKit::WebView& webView, const Foundation::URLRequestPtr& request, UIKit::WebViewNavigationType)
 {
     std::optional<Foundation::URL> url;
     if (request)
@@ -136,7 +156,8 @@ bool HVXPublisherToolbarController::webViewShouldStartLoadWithRequest(UIKit::Web
     return false;
 }
 
-void HVXPublisherToolbarController::handleMessage(const std::string& name, const Foundation::Dictionary& parameters)
+void HVXPublisherToolbarController::handleMessage(const std::string& name,
+                                                  const Foundation::Dictionary& parameters)
 {
     if (name == "loadAuthenticationUri") {
         if (const auto* address = parameters.find("authenticationUri"); address && address->isString())
@@ -193,7 +214,8 @@ void HVXPublisherToolbarController::launchToolbar()
         settings.set("credentials", Foundation::Value(*stored));
     if (m_adContent)
         settings.set("adContent", Foundation::Value(*m_adContent));
-    callJavaScriptMethod("DUDO_initializeToolbar", HVXMacros::jsonifyDictionary(Foundation::Value(settings)), false);
+    callJavaScriptMethod("DUDO_initializeToolbar", HVXMacros::jsonifyDictionary(Foundation::Value(settings)),
+                         false);
 }
 
 void HVXPublisherToolbarController::decodeImpression(const std::string& title)
@@ -212,16 +234,29 @@ std::string HVXPublisherToolbarController::scriptStringLiteral(std::string_view 
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '\\': literal += "\\\\"; break;
-        case '\'': literal += "\\'"; break;
-        case '"': literal += "\\\""; break;
-        case '\n': literal += "\\n"; break;
-        case '\r': literal += "\\r"; break;
-        case '\t': literal += "\\t"; break;
+        case '\\':
+            literal += "\\\\";
+            break;
+        case '\'':
+            literal += "\\'";
+            break;
+        case '"':
+            literal += "\\\"";
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        case '\t':
+            literal += "\\t";
+            break;
         default:
             // U+2028 and U+2029 end a line inside a script string.
             if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                 static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
                 literal += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
                 i += 2;
             } else if (c < 0x20 || c == 0x7F) {

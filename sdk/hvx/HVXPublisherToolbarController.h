@@ -55,6 +55,7 @@ public:
     const std::optional<std::string>& adContent() const { return m_adContent; }
 
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
                                            UIKit::WebViewNavigationType navigationType) override;
@@ -84,6 +85,8 @@ protected:
 
 private:
     void handleMessage(const std::string& name, const Foundation::Dictionary& parameters);
+    // Dismisses the screen now, or as soon as it is up.
+    void closeScreen();
 
     std::shared_ptr<HVXPublisherToolbarCredentials> m_credentials;
     std::shared_ptr<UIKit::WebView> m_oauthWebView;
@@ -93,4 +96,6 @@ private:
     std::shared_ptr<UIKit::Toolbar> m_toolbar;
     std::optional<std::string> m_adUnitID;
     std::optional<std::string> m_adContent;
+    // The script failed while the screen was still coming up: it closes once it is up.
+    bool m_closeWhenShown = false;
 };

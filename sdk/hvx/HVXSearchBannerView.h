@@ -9,7 +9,8 @@
 
 #include "sdk/hvx/HVXBannerView.h"
 
-class HVXSearchBannerView : public Foundation::Named<HVXSearchBannerView, "HVXSearchBannerView", HVXBannerView> {
+class HVXSearchBannerView
+    : public Foundation::Named<HVXSearchBannerView, "HVXSearchBannerView", HVXBannerView> {
 public:
     using Named::Named;
 

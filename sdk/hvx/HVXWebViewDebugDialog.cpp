@@ -18,11 +18,12 @@ void HVXWebView::createGestureRecognizer()
         m_gesture = std::make_shared<HVXImpressionTicketGestureRecognizer>();
         m_gestureDelegate = std::make_shared<HVXUIWebViewGestureDelgate>();
         m_gesture->setDelegate(m_gestureDelegate);
-        m_gesture->addTarget(self<HVXWebView>(), [](Foundation::Object& target, std::shared_ptr<Foundation::Object>) {
-            auto& webView = static_cast<HVXWebView&>(target);
-            if (webView.m_gesture)
-                webView.handleGesture(*webView.m_gesture);
-        });
+        m_gesture->addTarget(self<HVXWebView>(),
+                             [](Foundation::Object& target, std::shared_ptr<Foundation::Object>) {
+                                 auto& webView = static_cast<HVXWebView&>(target);
+                                 if (webView.m_gesture)
+                                     webView.handleGesture(*webView.m_gesture);
+                             });
     }
     addGestureRecognizer(m_gesture);
 }

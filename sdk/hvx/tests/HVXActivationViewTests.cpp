@@ -22,7 +22,10 @@ public:
     {
         events.push_back(view ? "activated" : "activated without a view");
     }
-    void adViewDidDeactivateAd(const std::shared_ptr<HVXBannerView>&) override { events.push_back("deactivated"); }
+    void adViewDidDeactivateAd(const std::shared_ptr<HVXBannerView>&) override
+    {
+        events.push_back("deactivated");
+    }
     std::vector<std::string> events;
 };
 
@@ -37,13 +40,17 @@ protected:
         ASSERT_EQ(overlay->superview(), banner);
     }
 
-    bool offer(const std::string& url, UIKit::WebViewNavigationType type = UIKit::WebViewNavigationType::Other)
+    bool offer(const std::string& url,
+               UIKit::WebViewNavigationType type = UIKit::WebViewNavigationType::Other)
     {
         return overlay->delegate()->webViewShouldStartLoadWithRequest(
             *overlay, URLRequest::requestWithURL(URL::fromString(url)), type);
     }
 
-    void turn() { RunLoop::main().runUntil([] { return false; }, 50ms); }
+    void turn()
+    {
+        RunLoop::main().runUntil([] { return false; }, 50ms);
+    }
 
     std::shared_ptr<XWJSwipeableBannerView> banner;
     std::shared_ptr<HVXActivationView> overlay;
@@ -80,7 +87,8 @@ TEST_F(ActivationOverlayTest, ActsOnItsOneMessageOnTheNextTurn)
         overlay->setFrame({5, 7, 100, 20});
         EXPECT_FALSE(offer(c.url)) << c.url;
         EXPECT_EQ(recorder->events, c.events) << c.url;
-        EXPECT_EQ(overlay->frame(), (CoreGraphics::Rect{5, 7, 100, 20})) << c.url << ": moved during the callback";
+        EXPECT_EQ(overlay->frame(), (CoreGraphics::Rect{5, 7, 100, 20}))
+            << c.url << ": moved during the callback";
         turn();
         EXPECT_EQ(overlay->frame(), c.frame) << c.url;
     }
@@ -98,12 +106,13 @@ TEST_F(ActivationOverlayTest, LinksLoadInsideAndOtherWebViewsGetNoActivation)
 
 TEST_F(ActivationOverlayTest, APageActivatesTheAdAndHearsWhenTheUserLeaves)
 {
-    overlay->loadHTMLString("<html><body><script>"
-                            "var heard = [];"
-                            "function DUDO_ReceiveMessage(name, info) { heard.push(name); }"
-                            "function activate() { window.location = 'gmsg://x/setNativeActivationOverlay?a=1'; }"
-                            "</script></body></html>",
-                            URL::fromString("https://ads.example/overlay"));
+    overlay->loadHTMLString(
+        "<html><body><script>"
+        "var heard = [];"
+        "function DUDO_ReceiveMessage(name, info) { heard.push(name); }"
+        "function activate() { window.location = 'gmsg://x/setNativeActivationOverlay?a=1'; }"
+        "</script></body></html>",
+        URL::fromString("https://ads.example/overlay"));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !overlay->isLoading(); }, 5s));
     overlay->stringByEvaluatingJavaScriptFromString("activate()");
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !recorder->events.empty(); }, 5s));
