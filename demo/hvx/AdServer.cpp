@@ -1,5 +1,6 @@
 #include "demo/hvx/AdServer.h"
 
+#include "demo/hvx/SearchPages.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -161,6 +162,7 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
 
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    SearchPages::registerRoutes(server, overTLS, *this);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

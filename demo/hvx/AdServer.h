@@ -101,6 +101,7 @@ public:
     void clear();
 
 private:
+    friend class SearchPages;
     void record(Exchange exchange, const std::string& logLine);
 
     mutable std::mutex m_mutex;

@@ -45,5 +45,9 @@ function DUDO_buildAdURL(parameters) {
     var url = DUDO_origin() + DUDO_AD_PATH + "?slotname=" + encodeURIComponent(parameters.slotname) +
               "&request_id=" + encodeURIComponent(requestId) +
               "&params=" + encodeURIComponent(JSON.stringify(parameters));
-    DUDO_sendMessage("loadAdURL", {request_id: requestId, url: url});
+    var answer = {request_id: requestId, url: url};
+    // A swipeable banner lays the demo's activation overlay over its ad.
+    if (parameters.swipeable === "1")
+        answer.activation_overlay_url = DUDO_origin() + "/mads/overlay";
+    DUDO_sendMessage("loadAdURL", answer);
 }
