@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Thread.h"
 #include "sdk/hvx/HVXOpenerInterface.h"
 #include "sdk/hvx/HVXSlotInterface.h"
 #include "sdk/hvx/HVXSlotStatistics.h"
@@ -95,6 +96,7 @@ public:
     int32_t orientations = 2;
     Foundation::Array trackingURLs;
     bool mraid = false;
+    bool mraidSetOffMain = false;
     std::vector<std::string> callbacks;
 
     int state() const override { return stateValue; }
@@ -108,7 +110,11 @@ public:
     Foundation::Array pendingTrackingURLs() const override { return trackingURLs; }
     std::shared_ptr<HVXRequest> request() const override { return nullptr; }
     bool isMRAID() const override { return mraid; }
-    void setIsMRAID(bool isMRAID) override { mraid = isMRAID; }
+    void setIsMRAID(bool isMRAID) override
+    {
+        mraid = isMRAID;
+        mraidSetOffMain = mraidSetOffMain || !Foundation::Thread::isMainThread();
+    }
     void didReceiveAd() override { callbacks.push_back("didReceiveAd"); }
     void didFailToReceiveAdWithError(const Foundation::ErrorPtr& error) override
     {
