@@ -52,15 +52,7 @@ void SearchPages::registerRoutes(httplib::Server& server, bool overTLS, AdServer
                                           const char* type) {
         server.Get(path, [overTLS, &ads, body, type, path](const httplib::Request& request,
                                                            httplib::Response& response) {
-            Exchange exchange;
-            exchange.method = request.method;
-            exchange.path = request.path;
-            size_t question = request.target.find('?');
-            if (question != std::string::npos)
-                exchange.query = request.target.substr(question + 1);
-            exchange.overTLS = overTLS;
-            for (const auto& [name, value] : request.headers)
-                exchange.headers.emplace(name, value);
+            Exchange exchange = AdServer::exchangeFor(request, overTLS);
             response.status = 200;
             response.set_content(body(request), type);
             exchange.status = response.status;
