@@ -275,9 +275,10 @@ void HVXOpener::presentComposerController(const std::shared_ptr<UIKit::ViewContr
     if (!controller || !composer)
         return;
     auto screen = std::dynamic_pointer_cast<HVXViewController>(controller);
+    // A full-screen ad that is being dismissed (or was) takes no composer.
+    if (screen && screen->isRelinquished())
+        return;
     if (screen && !screen->viewDidAppear()) {
-        if (screen->isRelinquished())
-            return;
         // The full-screen ad is still coming up: try again shortly, for as long as that screen
         // is still there and not being dismissed.
         Dispatch::Queue::main().after(ComposerRetrySeconds,
