@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXBrowserController.h"
 
 #include "platform/network/MutableURLRequest.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -32,6 +33,7 @@ void registerMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXBrowserController>();
         const auto name = HVXBrowserController::staticClassName();
         Runtime::registerMethod(name, "refreshToolbar",
                                 [](Foundation::Object& target, const Foundation::Array&) {

@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXViewController.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
@@ -21,6 +22,7 @@ void registerMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXViewController>();
         Runtime::registerMethod(HVXViewController::staticClassName(), "relinquishScreen",
                                 [](Foundation::Object& target, const Foundation::Array&) {
                                     if (auto* controller = dynamic_cast<HVXViewController*>(&target))

@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXWebAppViewController.h"
 
 #include "platform/network/URLRequest.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -27,6 +28,7 @@ void registerMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXWebAppViewController>();
         Runtime::registerMethod(HVXWebAppViewController::staticClassName(), "setUseCustomClose:",
                                 [](Foundation::Object& target, const Foundation::Array& arguments) {
                                     auto* controller = dynamic_cast<HVXWebAppViewController*>(&target);
