@@ -67,6 +67,8 @@ std::string tlsSuffix(bool overTLS)
     return overTLS ? " over TLS" : "";
 }
 
+} // namespace
+
 Exchange exchangeOf(const httplib::Request& request, bool overTLS)
 {
     Exchange exchange;
@@ -81,8 +83,6 @@ Exchange exchangeOf(const httplib::Request& request, bool overTLS)
     exchange.body = request.body;
     return exchange;
 }
-
-} // namespace
 
 std::string Exchange::header(std::string_view name) const
 {
@@ -161,6 +161,7 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
 
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    registerLandingPages(server, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

@@ -1,5 +1,7 @@
 #include "sdk/hvx/HVXBrowserController.h"
 
+#include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -9,7 +11,6 @@
 #include "sdk/hvx/HVXBrowserWebView.h"
 #include "sdk/hvx/HVXIntrinsicImages.h"
 #include "sdk/hvx/tests/HVXScreenFixture.h"
-#include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,14 @@ protected:
 
 TEST_F(HVXBrowserControllerTest, AURLGivenBeforeTheViewLoadsAtFirstAppearanceWithTheReferringHost)
 {
-    Testing::HttpServer server;
-    server.on("GET", "/landing", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-        w.setBody("<html><head><title>Landing</title></head><body>Welcome</body></html>", "text/html");
-    });
-    ASSERT_TRUE(server.start());
+    Demo::DemoServer demo;
+    Demo::DemoServer::Options options;
+    options.shows = 1;
+    auto addresses = demo.start(options);
+    ASSERT_TRUE(addresses);
+    auto& ads = demo.hvxAdServer();
     auto browser = screen<HVXBrowserController>();
-    browser->load(URL::fromString(server.url("/landing")),
+    browser->load(URL::fromString(addresses->baseURL + Demo::Ads::AdServer::LandingPath),
                   URL::fromString("https://ads.example/creative?slot=1"));
     EXPECT_EQ(browser->webView(), nullptr);
 
@@ -53,8 +55,11 @@ TEST_F(HVXBrowserControllerTest, AURLGivenBeforeTheViewLoadsAtFirstAppearanceWit
 
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !browser->webView()->isLoading(); },
                                                      std::chrono::seconds(5)));
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].header("Referer"), "ads.example") << "the host alone";
+    auto visits = ads.exchangesFor(Demo::Ads::AdServer::LandingPath);
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].header("Referer"), "ads.example") << "the host alone";
+    EXPECT_EQ(browser->webView()->stringByEvaluatingJavaScriptFromString("document.title"),
+              "Kelmora — every season, everywhere");
     EXPECT_EQ(labels(browser)[4], "Reload");
     EXPECT_TRUE(browser->toolbar()->items()[6]->isEnabled());
     EXPECT_FALSE(browser->toolbar()->items()[0]->isEnabled()) << "nothing to go back to";
