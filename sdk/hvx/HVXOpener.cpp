@@ -54,7 +54,7 @@ std::vector<std::string> splitAtCommas(const std::string& text)
     }
 }
 
-std::string stringFrom(const Foundation::Dictionary& parameters, const char* key)
+std::string composerParameter(const Foundation::Dictionary& parameters, const char* key)
 {
     auto value = parameters.get(key);
     return value.isString() ? value.string() : std::string();
@@ -244,10 +244,10 @@ void HVXOpener::openEmailComposer(const std::optional<Foundation::URL>& url)
         composer->setMailComposeDelegate(weakSelf<HVXOpener>());
         if (!address.recipients.empty())
             composer->setToRecipients({address.recipients});
-        composer->setCcRecipients(splitAtCommas(stringFrom(parameters, "cc")));
-        composer->setBccRecipients(splitAtCommas(stringFrom(parameters, "bcc")));
-        composer->setSubject(stringFrom(parameters, "subject"));
-        composer->setMessageBody(stringFrom(parameters, "body"), false);
+        composer->setCcRecipients(splitAtCommas(composerParameter(parameters, "cc")));
+        composer->setBccRecipients(splitAtCommas(composerParameter(parameters, "bcc")));
+        composer->setSubject(composerParameter(parameters, "subject"));
+        composer->setMessageBody(composerParameter(parameters, "body"), false);
         presentComposerController(composer);
     }
     didOpenExternalApp();
@@ -264,7 +264,7 @@ void HVXOpener::openSmsComposer(const std::optional<Foundation::URL>& url)
     auto composer = std::make_shared<MessageUI::MessageComposeViewController>();
     composer->setMessageComposeDelegate(weakSelf<HVXOpener>());
     composer->setRecipients(splitAtCommas(address.recipients));
-    composer->setBody(stringFrom(parameters, "body"));
+    composer->setBody(composerParameter(parameters, "body"));
     presentComposerController(composer);
     didOpenExternalApp();
 }
