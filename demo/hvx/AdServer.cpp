@@ -1,5 +1,7 @@
 #include "demo/hvx/AdServer.h"
 
+#include "demo/hvx/MraidPages.h"
+
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -67,8 +69,6 @@ std::string tlsSuffix(bool overTLS)
     return overTLS ? " over TLS" : "";
 }
 
-} // namespace
-
 Exchange exchangeOf(const httplib::Request& request, bool overTLS)
 {
     Exchange exchange;
@@ -83,6 +83,8 @@ Exchange exchangeOf(const httplib::Request& request, bool overTLS)
     exchange.body = request.body;
     return exchange;
 }
+
+} // namespace
 
 std::string Exchange::header(std::string_view name) const
 {
@@ -159,8 +161,14 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
     return answer;
 }
 
+Exchange AdServer::exchangeFor(const httplib::Request& request, bool overTLS)
+{
+    return exchangeOf(request, overTLS);
+}
+
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    registerMraidRoutes(*this, server, overTLS);
     registerLandingPages(server, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {

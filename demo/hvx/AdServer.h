@@ -9,6 +9,7 @@
 //        refresh rate, debug text)
 //   GET  /mads/track/...   trackers: 204; "/mads/track/store" redirects to an "itms-apps:" URL
 //   POST /s/reportAd       the bad-ad report (JSON), kept
+//   GET  /mraid/v1/...     the MRAID scripts and an MRAID creative (MraidPages)
 //
 // Every request is kept as an Exchange (what a test reads back) and logged as one line
 // ("hvx: GET /mads/gma slot "banner" request 1: 200, 312 bytes over TLS"). The ad request's
@@ -56,9 +57,6 @@ struct Exchange {
     std::string header(std::string_view name) const;
     bool hasHeader(std::string_view name) const;
 };
-
-// What the server keeps of one request it received.
-Exchange exchangeOf(const httplib::Request& request, bool overTLS);
 
 struct AdAnswer {
     int status = 200;
@@ -109,9 +107,12 @@ public:
     bool waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
     void clear();
 
-private:
+    // Keeps the exchange and logs its line (also for the routes of MraidPages).
     void record(Exchange exchange, const std::string& logLine);
+    // What a request to this server was, for record().
+    static Exchange exchangeFor(const httplib::Request& request, bool overTLS);
 
+private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<Exchange> m_exchanges;

@@ -26,7 +26,7 @@ void AdServer::registerLandingPages(httplib::Server& server, bool overTLS)
     for (const auto& [path, page] : pages) {
         server.Get(path, [this, overTLS, page = page](const httplib::Request& request,
                                                       httplib::Response& response) {
-            Exchange exchange = exchangeOf(request, overTLS);
+            Exchange exchange = exchangeFor(request, overTLS);
             response.status = 200;
             response.set_content(std::string(page), "text/html; charset=utf-8");
             exchange.status = 200;

@@ -44,12 +44,17 @@ bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView&
     }
     if (!isClick(navigationType))
         return HVXWebViewDelegate::webViewShouldStartLoadWithRequest(view, request, navigationType);
+    // The base policy makes an allowed http(s) URL the page URL; a click never loads, so the
+    // page (and its entry in the ad URL stash, which its "mraid.js" request needs) stays.
+    std::optional<Foundation::URL> pageURL = webView->url();
     if (!HVXWebViewDelegate::webViewShouldStartLoadWithRequest(view, request, navigationType))
         return false;
+    if (webView->url() != pageURL)
+        webView->setURL(pageURL);
     std::optional<Foundation::URL> url = request->url();
     if (!opener())
         return false;
-    opener()->setReferringURL(webView->url());
+    opener()->setReferringURL(pageURL);
     Foundation::URL toOpen = *url;
     if (std::shared_ptr<HVXSlotStatistics> stats = slot->slotStats())
         toOpen = stats->updateStatsAndReturnSpamClickURL(*url);
