@@ -14,6 +14,7 @@
 #include "sdk/hvx/HVXInAppPurchase.h"
 #include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/HVXOpenerDelegate.h"
+#include "sdk/hvx/HVXPublisherToolbarController.h"
 #include "sdk/hvx/HVXSlotInterface.h"
 #include "sdk/hvx/HVXSlotStatistics.h"
 #include "sdk/hvx/HVXViewController.h"
@@ -331,5 +332,17 @@ void HVXOpener::productViewControllerDidFinish(
 
 void HVXOpener::openPublisherToolbar(const std::optional<std::string>& adUnitID, const std::string& adContent)
 {
-    // Filled in with the publisher toolbar's controller.
+    std::optional<std::string> unit = adUnitID;
+    if (auto own = slot(); !unit && own && !own->adUnitID().empty())
+        unit = own->adUnitID();
+    auto toolbar = Foundation::Object::create<HVXPublisherToolbarController>(adContent, unit);
+    auto controller = viewController();
+    // A screen already up goes first; the toolbar follows once it is gone. No click report.
+    if (controller && controller->presentedViewController()) {
+        std::weak_ptr<UIKit::ViewController> presenter = controller;
+        controller->dismissViewControllerAnimated(
+            true, [toolbar, presenter] { toolbar->presentFromViewController(presenter.lock()); });
+        return;
+    }
+    toolbar->presentFromViewController(controller);
 }
