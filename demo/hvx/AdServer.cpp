@@ -170,6 +170,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
     SearchPages::registerRoutes(server, overTLS, *this);
     registerMraidRoutes(*this, server, overTLS);
+    registerLandingPages(server, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXBrowserController.h"
 
 #include "platform/network/MutableURLRequest.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -21,17 +22,18 @@
 
 namespace {
 
-constexpr double ToolbarHeight = 44;
-constexpr double PhoneLandscapeToolbarHeight = 30;
-constexpr double ButtonWidth = 27;
-constexpr double SpinnerSide = 20;
+constexpr double BrowserToolbarHeight = 44;
+constexpr double BrowserPhoneLandscapeToolbarHeight = 30;
+constexpr double BrowserButtonWidth = 27;
+constexpr double BrowserSpinnerSide = 20;
 
 // The browser's page delegate reaches the controller by name: it refreshes the toolbar and
 // counts navigations in the slot's statistics.
-void registerMethodsOnce()
+void registerBrowserMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXBrowserController>();
         const auto name = HVXBrowserController::staticClassName();
         Runtime::registerMethod(name, "refreshToolbar",
                                 [](Foundation::Object& target, const Foundation::Array&) {
@@ -48,7 +50,7 @@ void registerMethodsOnce()
     });
 }
 
-bool isPhone()
+bool browserOnPhone()
 {
     return UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Phone;
 }
@@ -63,7 +65,7 @@ HVXBrowserControllerPrivate::~HVXBrowserControllerPrivate()
 
 HVXBrowserController::HVXBrowserController() : Named(std::make_shared<HVXBrowserControllerPrivate>())
 {
-    registerMethodsOnce();
+    registerBrowserMethodsOnce();
 }
 
 std::shared_ptr<HVXBrowserControllerPrivate> HVXBrowserController::vars() const
@@ -95,8 +97,8 @@ void HVXBrowserController::viewWillAppear(bool animated)
         return;
     auto root = view();
     const auto bounds = root->bounds();
-    const bool phoneLandscape = isPhone() && HVXDevice::sharedInstance()->isOrientationLandscape();
-    const double toolbarHeight = phoneLandscape ? PhoneLandscapeToolbarHeight : ToolbarHeight;
+    const bool phoneLandscape = browserOnPhone() && HVXDevice::sharedInstance()->isOrientationLandscape();
+    const double toolbarHeight = phoneLandscape ? BrowserPhoneLandscapeToolbarHeight : BrowserToolbarHeight;
 
     auto web = Foundation::Object::create<HVXBrowserWebView>(
         CoreGraphics::Rect{0, 0, bounds.size.width, bounds.size.height - toolbarHeight + 1});
@@ -156,29 +158,30 @@ void HVXBrowserController::createToolbarButtons()
     };
     companion->m_flexibleSpaceButton =
         std::make_shared<UIKit::BarButtonItem>(UIKit::BarButtonSystemItem::FlexibleSpace);
-    companion->m_backButton = buttonWithImage(images->browserBackButton(), "Back", ButtonWidth, false,
+    companion->m_backButton = buttonWithImage(images->browserBackButton(), "Back", BrowserButtonWidth, false,
                                               on(&HVXBrowserController::back));
-    companion->m_forwardButton = buttonWithImage(images->browserForwardButton(), "Forward", ButtonWidth,
-                                                 false, on(&HVXBrowserController::forward));
+    companion->m_forwardButton =
+        buttonWithImage(images->browserForwardButton(), "Forward", BrowserButtonWidth, false,
+                        on(&HVXBrowserController::forward));
 
     auto spinner = std::make_shared<UIKit::ActivityIndicatorView>(UIKit::ActivityIndicatorViewStyle::White);
-    spinner->setFrame({0, 0, SpinnerSide, SpinnerSide});
+    spinner->setFrame({0, 0, BrowserSpinnerSide, BrowserSpinnerSide});
     spinner->setAutoresizingMask(5);
     companion->m_spinner = spinner;
     companion->m_spinnerContainingButton = std::make_shared<UIKit::BarButtonItem>(spinner);
-    companion->m_spinnerContainingButton->setWidth(SpinnerSide);
+    companion->m_spinnerContainingButton->setWidth(BrowserSpinnerSide);
     companion->m_spinnerContainingButton->setAccessibilityLabel("Spinner");
 
     companion->m_reloadButton = std::make_shared<UIKit::BarButtonItem>(
         UIKit::BarButtonSystemItem::Refresh,
         [reload = on(&HVXBrowserController::reload)](const auto&) { reload(); });
-    companion->m_reloadButton->setWidth(ButtonWidth);
+    companion->m_reloadButton->setWidth(BrowserButtonWidth);
     companion->m_reloadButton->setAccessibilityLabel("Reload");
 
     companion->m_safariButton = std::make_shared<UIKit::BarButtonItem>(
         UIKit::BarButtonSystemItem::Action,
         [open = on(&HVXBrowserController::openInSafari)](const auto&) { open(); });
-    companion->m_safariButton->setWidth(ButtonWidth);
+    companion->m_safariButton->setWidth(BrowserButtonWidth);
     companion->m_safariButton->setEnabled(false);
     companion->m_safariButton->setAccessibilityLabel("View in Safari");
 

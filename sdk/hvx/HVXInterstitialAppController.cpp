@@ -13,7 +13,7 @@
 
 namespace {
 
-std::shared_ptr<HVXSlotStatistics> statisticsOf(const std::shared_ptr<HVXInterstitial>& interstitial)
+std::shared_ptr<HVXSlotStatistics> splashStatisticsOf(const std::shared_ptr<HVXInterstitial>& interstitial)
 {
     auto slot = interstitial ? interstitial->slot() : nullptr;
     return slot ? slot->slotStats() : nullptr;
@@ -83,7 +83,7 @@ void HVXInterstitialAppController::interstitialDidFailToReceiveAdWithError(
     if (m_timeout)
         m_timeout->invalidate();
     if (error && error->code() == 1) {
-        if (auto stats = statisticsOf(m_interstitial))
+        if (auto stats = splashStatisticsOf(m_interstitial))
             stats->setAppOpenInterstitialNoFill();
     }
     removeSelfAsDelegate();
@@ -103,7 +103,7 @@ void HVXInterstitialAppController::timeout()
     if (m_timeout)
         m_timeout->invalidate();
     auto interstitial = m_interstitial;
-    if (auto stats = statisticsOf(interstitial))
+    if (auto stats = splashStatisticsOf(interstitial))
         stats->setAppOpenInterstitialTimeOut();
     HVXMacros::pubLog("Interstitial request timed out.");
     interstitialWillDismissScreen(interstitial);

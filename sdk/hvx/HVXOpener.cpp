@@ -55,7 +55,7 @@ std::vector<std::string> splitAtCommas(const std::string& text)
     }
 }
 
-std::string stringFrom(const Foundation::Dictionary& parameters, const char* key)
+std::string composerParameter(const Foundation::Dictionary& parameters, const char* key)
 {
     auto value = parameters.get(key);
     return value.isString() ? value.string() : std::string();
@@ -245,10 +245,10 @@ void HVXOpener::openEmailComposer(const std::optional<Foundation::URL>& url)
         composer->setMailComposeDelegate(weakSelf<HVXOpener>());
         if (!address.recipients.empty())
             composer->setToRecipients({address.recipients});
-        composer->setCcRecipients(splitAtCommas(stringFrom(parameters, "cc")));
-        composer->setBccRecipients(splitAtCommas(stringFrom(parameters, "bcc")));
-        composer->setSubject(stringFrom(parameters, "subject"));
-        composer->setMessageBody(stringFrom(parameters, "body"), false);
+        composer->setCcRecipients(splitAtCommas(composerParameter(parameters, "cc")));
+        composer->setBccRecipients(splitAtCommas(composerParameter(parameters, "bcc")));
+        composer->setSubject(composerParameter(parameters, "subject"));
+        composer->setMessageBody(composerParameter(parameters, "body"), false);
         presentComposerController(composer);
     }
     didOpenExternalApp();
@@ -265,7 +265,7 @@ void HVXOpener::openSmsComposer(const std::optional<Foundation::URL>& url)
     auto composer = std::make_shared<MessageUI::MessageComposeViewController>();
     composer->setMessageComposeDelegate(weakSelf<HVXOpener>());
     composer->setRecipients(splitAtCommas(address.recipients));
-    composer->setBody(stringFrom(parameters, "body"));
+    composer->setBody(composerParameter(parameters, "body"));
     presentComposerController(composer);
     didOpenExternalApp();
 }
@@ -276,9 +276,10 @@ void HVXOpener::presentComposerController(const std::shared_ptr<UIKit::ViewContr
     if (!controller || !composer)
         return;
     auto screen = std::dynamic_pointer_cast<HVXViewController>(controller);
+    // A full-screen ad that is being dismissed (or was) takes no composer.
+    if (screen && screen->isRelinquished())
+        return;
     if (screen && !screen->viewDidAppear()) {
-        if (screen->isRelinquished())
-            return;
         // The full-screen ad is still coming up: try again shortly, for as long as that screen
         // is still there and not being dismissed.
         Dispatch::Queue::main().after(ComposerRetrySeconds,

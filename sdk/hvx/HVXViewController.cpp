@@ -1,9 +1,11 @@
 #include "sdk/hvx/HVXViewController.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"
 #include "sdk/hvx/HVXDelegateManager.h"
 #include "sdk/hvx/HVXDevice.h"
@@ -17,10 +19,11 @@
 namespace {
 
 // The pages' gmsg "close" reaches a full-screen controller by name.
-void registerMethodsOnce()
+void registerScreenMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXViewController>();
         Runtime::registerMethod(HVXViewController::staticClassName(), "relinquishScreen",
                                 [](Foundation::Object& target, const Foundation::Array&) {
                                     if (auto* controller = dynamic_cast<HVXViewController*>(&target))
@@ -42,7 +45,7 @@ bool statusBarIsManaged(const UIKit::ViewController& controller)
 HVXViewController::HVXViewController(std::shared_ptr<HVXViewControllerPrivate> companion)
     : m_private(companion ? std::move(companion) : std::make_shared<HVXViewControllerPrivate>())
 {
-    registerMethodsOnce();
+    registerScreenMethodsOnce();
     HVXPrivateUtilities::setPrivateObject(m_private, this);
     m_private->m_supportedOrientations = 1;
     setModalTransitionStyle(UIKit::ModalTransitionStyleCoverVertical);
@@ -74,6 +77,15 @@ void HVXViewController::setSupportedOrientations(int32_t code)
 bool HVXViewController::isFirstHVXViewController() const
 {
     return !std::dynamic_pointer_cast<HVXViewController>(parent());
+}
+
+void HVXViewController::loadView()
+{
+    // Laid out over the whole screen from the start, so what viewWillAppear builds from the
+    // view's size does not move when the status bar goes.
+    setWantsFullScreenLayout(true);
+    auto view = std::make_shared<UIKit::View>(UIKit::Screen::mainScreen()->bounds());
+    setView(std::move(view));
 }
 
 void HVXViewController::viewDidLoad()

@@ -61,6 +61,8 @@ public:
     void setSlot(std::shared_ptr<HVXSlotInterface> slot) { m_private->m_slot = std::move(slot); }
     bool isFirstHVXViewController() const;
 
+    // A view the size of the whole screen: these screens hide the status bar.
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;

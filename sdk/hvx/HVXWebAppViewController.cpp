@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXWebAppViewController.h"
 
 #include "platform/network/URLRequest.h"
+#include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -18,15 +19,16 @@
 namespace {
 
 // The close button's size and place: an MRAID ad's at the top right, others' at the top left.
-constexpr double MRAIDCloseSide = 50;
-constexpr double CloseSide = 32;
-constexpr double RotationAnimationSeconds = 0.2;
+constexpr double WebAppMRAIDCloseSide = 50;
+constexpr double WebAppCloseSide = 32;
+constexpr double CloseButtonTurnSeconds = 0.2;
 
 // The pages' gmsg "customClose" reaches the controller by name.
-void registerMethodsOnce()
+void registerWebAppMethodsOnce()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        Runtime::registerClass<HVXWebAppViewController>();
         Runtime::registerMethod(HVXWebAppViewController::staticClassName(), "setUseCustomClose:",
                                 [](Foundation::Object& target, const Foundation::Array& arguments) {
                                     auto* controller = dynamic_cast<HVXWebAppViewController*>(&target);
@@ -38,7 +40,7 @@ void registerMethodsOnce()
     });
 }
 
-bool isMRAID(const HVXWebAppViewController& controller)
+bool showsMRAIDAd(const HVXWebAppViewController& controller)
 {
     auto slot = controller.slot();
     return slot && slot->isMRAID();
@@ -65,7 +67,7 @@ HVXWebAppViewController::HVXWebAppViewController(std::shared_ptr<HVXWebView> web
     : Named(std::make_shared<HVXWebAppViewControllerPrivate>())
 {
     requireCreate();
-    registerMethodsOnce();
+    registerWebAppMethodsOnce();
     auto companion = vars();
     companion->m_isExpandable = webView != nullptr;
     companion->m_webView = std::move(webView);
@@ -235,10 +237,11 @@ void HVXWebAppViewController::makeCloseButton()
     button->setShowsTouchWhenHighlighted(true);
     button->setEnabled(true);
     button->setAccessibilityLabel("Close Advertisement");
-    if (isMRAID(*this))
-        button->setFrame({root->bounds().size.width - MRAIDCloseSide, 0, MRAIDCloseSide, MRAIDCloseSide});
+    if (showsMRAIDAd(*this))
+        button->setFrame({root->bounds().size.width - WebAppMRAIDCloseSide, 0, WebAppMRAIDCloseSide,
+                          WebAppMRAIDCloseSide});
     else
-        button->setFrame({0, 0, CloseSide, CloseSide});
+        button->setFrame({0, 0, WebAppCloseSide, WebAppCloseSide});
     button->addTarget(weakSelf<Foundation::Object>(),
                       Runtime::actionOf<HVXWebAppViewController>(
                           [](HVXWebAppViewController& controller, auto) { controller.relinquishScreen(); }),
@@ -287,8 +290,8 @@ void HVXWebAppViewController::willRotateToInterfaceOrientation(UIKit::InterfaceO
 {
     HVXViewController::willRotateToInterfaceOrientation(orientation, duration);
     auto button = vars()->m_closeButton;
-    if (button && isMRAID(*this))
-        UIKit::View::animateWithDuration(RotationAnimationSeconds, [button] { button->setHidden(true); });
+    if (button && showsMRAIDAd(*this))
+        UIKit::View::animateWithDuration(CloseButtonTurnSeconds, [button] { button->setHidden(true); });
 }
 
 void HVXWebAppViewController::didRotateFromInterfaceOrientation(
@@ -297,13 +300,13 @@ void HVXWebAppViewController::didRotateFromInterfaceOrientation(
     HVXViewController::didRotateFromInterfaceOrientation(fromInterfaceOrientation);
     auto companion = vars();
     auto button = companion->m_closeButton;
-    if (button && isMRAID(*this)) {
+    if (button && showsMRAIDAd(*this)) {
         auto frame = button->frame();
         frame.origin.x =
             (companion->m_webView ? companion->m_webView->frame().size.width : view()->bounds().size.width) -
-            MRAIDCloseSide;
+            WebAppMRAIDCloseSide;
         button->setFrame(frame);
-        UIKit::View::animateWithDuration(RotationAnimationSeconds, [button] { button->setHidden(false); });
+        UIKit::View::animateWithDuration(CloseButtonTurnSeconds, [button] { button->setHidden(false); });
     }
     if (companion->m_webView)
         companion->m_webView->didRotateToOrientation(interfaceOrientation());
