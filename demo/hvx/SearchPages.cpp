@@ -22,12 +22,12 @@ extern const size_t activation_overlay_html_size;
 
 namespace {
 
-std::string text(const char* bytes, size_t size)
+std::string embeddedText(const char* bytes, size_t size)
 {
     return std::string(bytes, size);
 }
 
-std::string originOf(const httplib::Request& request, bool overTLS)
+std::string requestOrigin(const httplib::Request& request, bool overTLS)
 {
     std::string host = request.get_header_value("Host");
     return std::string(overTLS ? "https://" : "http://") + (host.empty() ? "127.0.0.1" : host);
@@ -66,26 +66,26 @@ void SearchPages::registerRoutes(httplib::Server& server, bool overTLS, AdServer
         serve(
             SearchScriptPath,
             [](const httplib::Request&) {
-                return text(Embedded::sdk_core_search_v40_js, Embedded::sdk_core_search_v40_js_size);
+                return embeddedText(Embedded::sdk_core_search_v40_js, Embedded::sdk_core_search_v40_js_size);
             },
             "application/javascript");
     serve(
         OverlayPath,
         [](const httplib::Request&) {
-            return text(Embedded::activation_overlay_html, Embedded::activation_overlay_html_size);
+            return embeddedText(Embedded::activation_overlay_html, Embedded::activation_overlay_html_size);
         },
         "text/html");
     serve(
         ToolbarScriptPath,
         [overTLS](const httplib::Request& request) {
-            return "var DUDO_TOOLBAR_ORIGIN = \"" + originOf(request, overTLS) + "\";\n" +
-                   text(Embedded::sdk_publisher_toolbar_js, Embedded::sdk_publisher_toolbar_js_size);
+            return "var DUDO_TOOLBAR_ORIGIN = \"" + requestOrigin(request, overTLS) + "\";\n" +
+                   embeddedText(Embedded::sdk_publisher_toolbar_js, Embedded::sdk_publisher_toolbar_js_size);
         },
         "application/javascript");
     serve(
         SignInPath,
         [](const httplib::Request&) {
-            return text(Embedded::toolbar_signin_html, Embedded::toolbar_signin_html_size);
+            return embeddedText(Embedded::toolbar_signin_html, Embedded::toolbar_signin_html_size);
         },
         "text/html");
     serve(
