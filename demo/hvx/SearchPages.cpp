@@ -10,8 +10,6 @@
 namespace Demo::Ads {
 
 namespace Embedded {
-extern const char sdk_core_search_v40_js[];
-extern const size_t sdk_core_search_v40_js_size;
 extern const char sdk_publisher_toolbar_js[];
 extern const size_t sdk_publisher_toolbar_js_size;
 extern const char toolbar_signin_html[];
@@ -66,7 +64,7 @@ void SearchPages::registerRoutes(httplib::Server& server, bool overTLS, AdServer
         serve(
             SearchScriptPath,
             [](const httplib::Request&) {
-                return embeddedText(Embedded::sdk_core_search_v40_js, Embedded::sdk_core_search_v40_js_size);
+                return "var DUDO_SCRIPT_KIND = \"search\";\n" + std::string(AdServer::coreScript());
             },
             "application/javascript");
     serve(

@@ -1,7 +1,7 @@
 // The demo ad server's pages for search banners, swipeable banners and the publisher toolbar,
 // all written by us:
 //
-//   GET  /safa/sdk-core-v40.js      the search core script (pages/sdk-core-search-v40.js), TLS only
+//   GET  /safa/sdk-core-v40.js      the search core script (the core script for search), TLS only
 //   GET  /mads/overlay              a swipeable banner's activation overlay page
 //   GET  /toolbar/sdk-publisher-toolbar.js   the toolbar script, with this server's origin
 //   GET  /toolbar/signin            the sign-in page, linking to
