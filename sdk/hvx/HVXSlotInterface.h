@@ -10,12 +10,14 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class HVXWebView;
 class HVXSlotStatistics;
@@ -44,6 +46,10 @@ public:
     virtual std::shared_ptr<HVXRequest> request() const = 0;
     virtual bool isMRAID() const = 0;
     virtual void setIsMRAID(bool isMRAID) = 0;
+    // The click trackers of the ad being shown (the opener pings them on every opening) and the
+    // unit identifier (the publisher toolbar's default).
+    virtual std::vector<Foundation::URL> pendingClickURLs() const = 0;
+    virtual const std::string& adUnitID() const = 0;
 
     // Through the slot's delegate manager: adViewDidReceiveAd: (or the interstitial's),
     // ...didFailToReceiveAdWithError:, and adView:didReceiveAppEvent:withInfo: (or
