@@ -108,6 +108,7 @@ public:
     std::shared_ptr<HVXSlotStatistics> slotStats() const override { return stats; }
     int32_t supportedOrientations() const override { return orientations; }
     Foundation::Array pendingTrackingURLs() const override { return trackingURLs; }
+    std::string unitID;
     std::shared_ptr<HVXRequest> request() const override { return nullptr; }
     bool isMRAID() const override { return mraid; }
     void setIsMRAID(bool isMRAID) override
@@ -115,6 +116,8 @@ public:
         mraid = isMRAID;
         mraidSetOffMain = mraidSetOffMain || !Foundation::Thread::isMainThread();
     }
+    std::vector<Foundation::URL> pendingClickURLs() const override { return {}; }
+    const std::string& adUnitID() const override { return unitID; }
     void didReceiveAd() override { callbacks.push_back("didReceiveAd"); }
     void didFailToReceiveAdWithError(const Foundation::ErrorPtr& error) override
     {
