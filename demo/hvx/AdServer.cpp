@@ -169,6 +169,7 @@ Exchange AdServer::exchangeFor(const httplib::Request& request, bool overTLS)
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
     registerMraidRoutes(*this, server, overTLS);
+    registerLandingPages(server, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

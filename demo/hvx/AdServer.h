@@ -38,7 +38,7 @@
 namespace httplib {
 class Server;
 struct Request;
-}
+} // namespace httplib
 
 namespace Demo::Ads {
 
@@ -74,6 +74,10 @@ public:
     static constexpr const char* AdPath = "/mads/gma";
     static constexpr const char* TrackPrefix = "/mads/track/";
     static constexpr const char* ReportPath = "/s/reportAd";
+    // The advertiser's landing page the demo creatives link to, and the page it links on to
+    // (LandingPages.cpp).
+    static constexpr const char* LandingPath = "/landing/kelmora";
+    static constexpr const char* LandingNextPath = "/landing/kelmora/seasons";
     // Where "/mads/track/store" sends the client.
     static constexpr const char* StoreURL = "itms-apps://apps.example/app/id100000001";
     // The script's first "Last-Modified": 1 September 2013, 10:00 UTC.
@@ -83,6 +87,7 @@ public:
     static std::string_view coreScript();
 
     void registerRoutes(httplib::Server& server, bool overTLS);
+    void registerLandingPages(httplib::Server& server, bool overTLS);
 
     // The script route answers `status` (200: the script again, with 304 as usual).
     void setScriptStatus(int status);

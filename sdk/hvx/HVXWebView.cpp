@@ -36,6 +36,7 @@ void HVXWebView::reset()
     setMediaPlaybackAllowsAirPlay(true);
     if (scrollView())
         scrollView()->setScrollsToTop(false);
+    createGestureRecognizer();
 }
 
 void HVXWebView::loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL)

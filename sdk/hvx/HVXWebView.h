@@ -20,6 +20,7 @@
 // Main-thread object.
 #pragma once
 
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/webview/WebView.h"
 
 #include <memory>
@@ -27,10 +28,16 @@
 #include <string>
 
 namespace UIKit {
+class AlertView;
+class GestureRecognizer;
 class ViewController;
-}
+} // namespace UIKit
 
-class HVXWebView : public Foundation::Named<HVXWebView, "HVXWebView", UIKit::WebView> {
+class HVXImpressionTicketGestureRecognizer;
+class HVXUIWebViewGestureDelgate;
+
+class HVXWebView : public Foundation::Named<HVXWebView, "HVXWebView", UIKit::WebView>,
+                   public UIKit::AlertViewDelegate {
 public:
     explicit HVXWebView(const CoreGraphics::Rect& frame);
     ~HVXWebView() override;
@@ -87,6 +94,18 @@ public:
 
     std::shared_ptr<UIKit::View> hitTest(CoreGraphics::Point point, const UIKit::Event* event) override;
 
+    // The creative-information dialog (HVXWebViewDebugDialog.cpp). A zigzag drawn across the
+    // view (HVXImpressionTicketGestureRecognizer) opens "Debug Creative Info" while showDebug:
+    // the ad's debug text (or "Creative information is not available"), "OK", "Publisher
+    // Toolbar", and with a debug text "Copy" (to the general pasteboard) and "Report" (a bad-ad
+    // report).
+    void createGestureRecognizer();
+    void handleGesture(UIKit::GestureRecognizer& recognizer);
+    std::shared_ptr<HVXImpressionTicketGestureRecognizer> gesture() const { return m_gesture; }
+    // The last dialog shown.
+    std::shared_ptr<UIKit::AlertView> alertView() const { return m_alertView; }
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
+
 protected:
     void didCreate() override;
 
@@ -104,4 +123,8 @@ private:
         std::shared_ptr<UIKit::WebViewDelegate> delegate;
     };
     std::optional<SavedState> m_savedState;
+    // The creative-information dialog's parts.
+    std::shared_ptr<HVXImpressionTicketGestureRecognizer> m_gesture;
+    std::shared_ptr<HVXUIWebViewGestureDelgate> m_gestureDelegate;
+    std::shared_ptr<UIKit::AlertView> m_alertView;
 };
