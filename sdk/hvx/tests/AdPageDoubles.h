@@ -98,7 +98,7 @@ public:
     bool mraid = false;
     bool mraidSetOffMain = false;
     std::vector<std::string> callbacks;
-    std::string unitID;
+    std::string unitID = "kelmora_banner";
 
     int state() const override { return stateValue; }
     void setState(int state) override { stateValue = state; }
@@ -110,9 +110,9 @@ public:
     int32_t supportedOrientations() const override { return orientations; }
     Foundation::Array pendingTrackingURLs() const override { return trackingURLs; }
     std::shared_ptr<HVXRequest> request() const override { return nullptr; }
+    bool isMRAID() const override { return mraid; }
     std::vector<Foundation::URL> pendingClickURLs() const override { return {}; }
     const std::string& adUnitID() const override { return unitID; }
-    bool isMRAID() const override { return mraid; }
     void setIsMRAID(bool isMRAID) override
     {
         mraid = isMRAID;
