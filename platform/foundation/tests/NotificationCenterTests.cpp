@@ -64,6 +64,23 @@ TEST(NotificationCenterTest, TokensAndOwnersRemoveTheirRegistrations)
     EXPECT_EQ(count, 3);
 }
 
+// An object that observes something of its own until it goes.
+class SelfObserver : public Object {
+public:
+    NotificationCenter::Observer token =
+        NotificationCenter::defaultCenter().addObserver("own", {}, [](const Notification&) {});
+};
+
+TEST(NotificationCenterTest, ASenderReleasedWithItsRegistrationMayRemoveObserversOfItsOwn)
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    auto sender = std::make_shared<SelfObserver>();
+    auto token = center.addObserver("ping", Value(sender), [](const Notification&) {});
+    sender.reset(); // the registration holds the last reference
+    token.remove(); // the sender's own observer goes as it is released, without a deadlock
+    EXPECT_FALSE(center.hasObserver("own", {}));
+}
+
 TEST(NotificationCenterTest, AnObserverRemovedDuringAPostIsNotCalled)
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
