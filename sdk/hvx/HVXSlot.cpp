@@ -7,6 +7,7 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
+#include "sdk/hvx/HVXActivationView.h"
 #include "sdk/hvx/HVXAd.h"
 #include "sdk/hvx/HVXAdBanner.h"
 #include "sdk/hvx/HVXAdInterstitial.h"
@@ -19,6 +20,7 @@
 #include "sdk/hvx/HVXMRAIDInterceptor.h"
 #include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXMediationGlue.h"
+#include "sdk/hvx/HVXPublisherToolbarCredentials.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSession.h"
@@ -148,6 +150,7 @@ std::shared_ptr<HVXSlot> HVXSlot::initSwipeableWithView(const std::shared_ptr<HV
 {
     auto slot = initWithView(view);
     slot->m_shouldShowActivationOverlay = true;
+    HVXActivationView::attachToSlot(slot);
     return slot;
 }
 
@@ -413,6 +416,8 @@ Foundation::Value HVXSlot::requestParameters()
             parameters.set("ad_pos", Foundation::Value(*position));
     if (std::dynamic_pointer_cast<XWJSwipeableBannerView>(view))
         parameters.set("swipeable", Foundation::Value("1"));
+    if (HVXPublisherToolbarCredentials::hasToolbarCredentials())
+        parameters.set("dpt", Foundation::Value("1"));
     if (std::optional<Foundation::Dictionary> statistics = m_slotStats->parameters())
         for (const auto& [key, value] : *statistics)
             parameters.set(key, value);
