@@ -64,21 +64,21 @@ TEST(NotificationCenterTest, TokensAndOwnersRemoveTheirRegistrations)
     EXPECT_EQ(count, 3);
 }
 
-// An object that observes something of its own until it goes.
-class SelfObserver : public Object {
+// A sender that observes something itself until it goes.
+class ObservingSender : public Object {
 public:
-    NotificationCenter::Observer token =
-        NotificationCenter::defaultCenter().addObserver("own", {}, [](const Notification&) {});
+    NotificationCenter::Observer own =
+        NotificationCenter::defaultCenter().addObserver("Own", Value(), [](const Notification&) {});
 };
 
-TEST(NotificationCenterTest, ASenderReleasedWithItsRegistrationMayRemoveObserversOfItsOwn)
+TEST(NotificationCenterTest, RemovingTheRegistrationThatHeldASendersLastReferenceLetsTheSenderRemoveItsOwn)
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    auto sender = std::make_shared<SelfObserver>();
-    auto token = center.addObserver("ping", Value(sender), [](const Notification&) {});
-    sender.reset(); // the registration holds the last reference
-    token.remove(); // the sender's own observer goes as it is released, without a deadlock
-    EXPECT_FALSE(center.hasObserver("own", {}));
+    auto sender = std::make_shared<ObservingSender>();
+    NotificationCenter::Observer watcher = center.addObserver("Ping", Value(sender), [](const Notification&) {});
+    sender.reset(); // the registration holds the sender now
+    watcher.remove();
+    EXPECT_FALSE(center.hasObserver("Own", Value()));
 }
 
 TEST(NotificationCenterTest, AnObserverRemovedDuringAPostIsNotCalled)
