@@ -1,5 +1,6 @@
 #include "demo/hvx/AdServer.h"
 
+#include "demo/hvx/BannerCreatives.h"
 #include "demo/hvx/MraidPages.h"
 #include "demo/hvx/SearchPages.h"
 #include "platform/foundation/DateFormatter.h"
@@ -144,6 +145,8 @@ std::string_view AdServer::coreScript()
 
 AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& origin)
 {
+    if (std::optional<AdAnswer> creative = creativeForUnit(slotName, origin))
+        return *creative;
     std::string slot = Foundation::percentEscape(slotName, "-._~");
     AdAnswer answer;
     answer.headers = {

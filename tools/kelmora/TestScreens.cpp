@@ -2,6 +2,7 @@
 
 #include "BekloftScreen.h"
 #include "GridScreen.h"
+#include "HvxScreen.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ const TestScreen kScreens[] = {
     {"grid", "the catalogue grid: the catalogue's shows as rows of posters", &GridScreen::showInKeyWindow},
     {"bekloft", "the beta SDK's update alert for a newer build, over an empty screen",
      &BekloftScreen::showInKeyWindow},
+    {"hvx", "the banner SDK's banners in the family's slot sizes and a button presenting an interstitial",
+     &HvxScreen::showInKeyWindow},
 };
 
 } // namespace
