@@ -3,6 +3,7 @@
 #include "platform/runtime/Class.h"
 #include "sdk/hvx/HVXMAdNetworkAdapter.h"
 #include "sdk/hvx/HVXMAdapterCustomEvents.h"
+#include "sdk/hvx/HVXMAdapterHTML.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSession.h"
 
@@ -24,6 +25,7 @@ void registerMediationClasses()
     static std::once_flag s_once;
     std::call_once(s_once, [] {
         registerAdapter<HVXMAdapterCustomEvents>();
+        registerAdapter<HVXMAdapterHTML>();
         HVXRequestPrivate::setAvailableAdapterNames([] {
             std::vector<std::string> names;
             if (auto available = HVXMAdNetworkAdapter::availableAdapterNames())
