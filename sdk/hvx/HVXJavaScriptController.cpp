@@ -176,6 +176,13 @@ void HVXJavaScriptController::removeDelegateWithRequestId(const std::string& req
     m_delegates.erase(requestId);
 }
 
+void HVXJavaScriptController::removePendingDelegate(
+    const std::shared_ptr<HVXJavaScriptControllerDelegate>& delegate)
+{
+    std::lock_guard lock(m_pendingLock);
+    std::erase(m_pendingDelegates, delegate);
+}
+
 void HVXJavaScriptController::removeAllDelegates()
 {
     m_messageObservers.clear();

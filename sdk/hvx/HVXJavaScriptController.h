@@ -77,6 +77,8 @@ public:
     // Gives the delegate the next request identifier and files it under it.
     void addDelegate(const std::shared_ptr<HVXJavaScriptControllerDelegate>& delegate);
     void removeDelegateWithRequestId(const std::string& requestId);
+    // Takes the delegate out of the pending list (a cancelled slot waits no longer).
+    void removePendingDelegate(const std::shared_ptr<HVXJavaScriptControllerDelegate>& delegate);
     void removeAllDelegates();
     // Evaluates the script in the current script's page once it has loaded; queued until then.
     void runCommandOnWebView(const std::string& script);

@@ -1,0 +1,328 @@
+#include "sdk/hvx/HVXSlot.h"
+
+#include "demo/DemoServer.h"
+#include "platform/foundation/BoxedRecord.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/network/TrustSettings.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/UIKitClasses.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "sdk/hvx/HVXAd.h"
+#include "sdk/hvx/HVXAdSizeDelegate.h"
+#include "sdk/hvx/HVXAdType.h"
+#include "sdk/hvx/HVXBannerView.h"
+#include "sdk/hvx/HVXBannerViewDelegate.h"
+#include "sdk/hvx/HVXDelegateManager.h"
+#include "sdk/hvx/HVXHosts.h"
+#include "sdk/hvx/HVXMRAIDInterceptor.h"
+#include "sdk/hvx/HVXPexoraExtras.h"
+#include "sdk/hvx/HVXRequestError.h"
+#include "sdk/hvx/HVXRequestPrivate.h"
+#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/XWJBannerView.h"
+#include "testing/HttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TlsCredentials.h"
+
+#include <gtest/gtest.h>
+
+using namespace Foundation;
+using Demo::Ads::AdServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingBannerDelegate : public Object, public HVXBannerViewDelegate {
+public:
+    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { ++received; }
+    void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
+                                           const ErrorPtr& error) override
+    {
+        failures.push_back(error);
+    }
+    int received = 0;
+    std::vector<ErrorPtr> failures;
+};
+
+class RecordingSizeDelegate : public Object, public HVXAdSizeDelegate {
+public:
+    void adViewWillChangeAdSizeTo(const std::shared_ptr<HVXBannerView>&, HVXAdSize size) override
+    {
+        sizes.push_back(size);
+    }
+    std::vector<HVXAdSize> sizes;
+};
+
+Value boxed(HVXAdSize size)
+{
+    return BoxedRecord::valueWith(size, HVXAdSizeTypeEncoding);
+}
+
+std::shared_ptr<HVXRequest> requestWithExtras(Dictionary extras)
+{
+    auto request = HVXRequest::request();
+    auto pexora = std::make_shared<HVXPexoraExtras>();
+    pexora->setAdditionalParameters(std::move(extras));
+    request->registerAdNetworkExtras(pexora);
+    return request;
+}
+
+// A banner slot on the demo ad server, in a window, with a delegate that records.
+class HVXSlotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UIKit::registerClasses();
+        Demo::DemoServer::Options options;
+        options.shows = 1;
+        auto started = server.start(options);
+        ASSERT_TRUE(started);
+        addresses = *started;
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
+        HVXHosts::set(HVXHosts::allAt(addresses.tlsBaseURL, ".127.0.0.1"));
+        window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+        banner = HVXBannerView::initWithAdSize(kHVXAdSizeLeaderboard);
+        ASSERT_TRUE(banner);
+        window->addSubview(banner);
+        banner->setAdUnitID("slot_test");
+        banner->setDelegate(delegate);
+        banner->setRootViewController(root);
+        slot = banner->slot();
+    }
+    void TearDown() override
+    {
+        HVXJavaScriptController::clear();
+        HVXHosts::reset();
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    }
+
+    AdServer& ads() { return server.hvxAdServer(); }
+    static bool runUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10s); }
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            Testing::ManualClock::runMainPending();
+    }
+
+    Testing::ManualClock clock;
+    Demo::DemoServer server;
+    Demo::DemoServer::Addresses addresses;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<UIKit::ViewController> root = std::make_shared<UIKit::ViewController>();
+    std::shared_ptr<RecordingBannerDelegate> delegate = std::make_shared<RecordingBannerDelegate>();
+    std::shared_ptr<HVXBannerView> banner;
+    std::shared_ptr<HVXSlot> slot;
+};
+
+TEST_F(HVXSlotTest, ARequestFetchesTheScriptsAdURLAndRendersTheCreativeWithItsHeaders)
+{
+    banner->loadRequest(HVXRequest::request());
+    EXPECT_EQ(slot->state(), HVXSlot::StateStarted);
+    ASSERT_TRUE(runUntil([&] { return slot->state() == HVXSlot::StateRendering; }));
+
+    std::vector<Demo::Ads::Exchange> seen = ads().exchangesFor(AdServer::AdPath);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(seen[0].adRequest);
+    const Value& parameters = seen[0].adRequest->parameters;
+    EXPECT_EQ(parameters["slotname"].string(), "slot_test");
+    EXPECT_EQ(parameters["ad_frame"]["w"].doubleValue(), 728);
+    EXPECT_EQ(parameters["ad_bounds"]["h"].doubleValue(), 90);
+    EXPECT_EQ(parameters["request_id"].string(), *slot->requestId());
+    EXPECT_TRUE(parameters["format"].isNull());
+
+    EXPECT_EQ(slot->reloadInterval(), 60);
+    ASSERT_EQ(slot->pendingTrackingURLs().size(), 1u);
+    EXPECT_NE(slot->pendingTrackingURLs()[0].absoluteString().find("/mads/track/imp?slot=slot_test"),
+              std::string::npos);
+    EXPECT_EQ(slot->webView()->adDebugDialog(), "Demo creative for slot_test");
+    EXPECT_EQ(slot->webView()->superview(), banner);
+    EXPECT_EQ(slot->webView()->frame().size.width, 728);
+    EXPECT_TRUE(slot->hasReloadTimer());
+    // A second load while this one is under way is dropped without a word.
+    banner->loadRequest(HVXRequest::request());
+    EXPECT_TRUE(delegate->failures.empty());
+}
+
+TEST_F(HVXSlotTest, EachRequestHoldsOneMRAIDClaimFromItsStartToItsEndSoARefreshGetsItsScript)
+{
+    // The interceptor claims only while some page is in the stash.
+    auto page = Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 10, 10});
+    page->setURL(URL::fromString("https://127.0.0.1/creative"));
+    HVXMRAIDInterceptor::resetCanInitWithRequestCounter();
+    ASSERT_FALSE(HVXMRAIDInterceptor::canInitWithRequestIsEnabled());
+
+    for (int request = 0; request < 2; ++request) { // the first load, then its refresh
+        for (int32_t state : {2, 3, 4, 5}) {
+            slot->setState(state);
+            EXPECT_TRUE(HVXMRAIDInterceptor::canInitWithRequestIsEnabled()) << request << " in " << state;
+        }
+        slot->setState(HVXSlot::StateReady);
+        EXPECT_FALSE(HVXMRAIDInterceptor::canInitWithRequestIsEnabled()) << request;
+    }
+    // However a request ends (failure, abort, cancel, shutdown) its claim goes exactly once.
+    for (int32_t end : {7, 1, 0, 8}) {
+        slot->setState(HVXSlot::StateStarted);
+        slot->setState(HVXSlot::StateFetching);
+        slot->setState(end);
+        EXPECT_FALSE(HVXMRAIDInterceptor::canInitWithRequestIsEnabled()) << end;
+    }
+    auto other = HVXSlot::initWithFrame(CoreGraphics::Rect{0, 0, 320, 480});
+    other->setState(HVXSlot::StateStarted);
+    EXPECT_TRUE(HVXMRAIDInterceptor::canInitWithRequestIsEnabled());
+}
+
+TEST_F(HVXSlotTest, ACancelledOrShutDownSlotLeavesTheScriptQueueAndFetchesNothing)
+{
+    struct Case {
+        void (HVXSlot::*cancel)();
+        int32_t state;
+    } cases[] = {{&HVXSlot::cancelPendingActions, HVXSlot::StateIdle},
+                 {&HVXSlot::cancelPendingAndFutureActions, HVXSlot::StateShutDown}};
+    for (const Case& c : cases) {
+        HVXJavaScriptController::clear();
+        auto controller = HVXJavaScriptController::sharedInstance();
+        auto cancelled = HVXSlot::initWithFrame(CoreGraphics::Rect{0, 0, 320, 480});
+        cancelled->setAdUnitID("cancelled_slot");
+        cancelled->loadRequest(HVXRequest::request());
+        ASSERT_EQ(controller->pendingDelegateCount() + controller->delegateCount(), 1u);
+        ((*cancelled).*(c.cancel))();
+        EXPECT_EQ(controller->pendingDelegateCount() + controller->delegateCount(), 0u);
+
+        // A slot that still waits gets its answer and fetches; the cancelled one never does.
+        slot->cancelPendingActions();
+        banner->loadRequest(HVXRequest::request());
+        ASSERT_TRUE(runUntil([&] { return slot->state() == HVXSlot::StateRendering; }));
+        settle();
+        EXPECT_EQ(cancelled->state(), c.state);
+        for (const auto& exchange : ads().exchangesFor(AdServer::AdPath))
+            EXPECT_NE(exchange.adRequest->parameters["slotname"].string(), "cancelled_slot");
+
+        // An answer handed to it all the same is not taken.
+        Notification answer{"loadAdURL", Value(),
+                            Dictionary{{"request_id", Value("1")}, {"url", Value("https://127.0.0.1/x")}}};
+        cancelled->setRequestId("1");
+        cancelled->loadAdURL(answer);
+        EXPECT_EQ(cancelled->state(), c.state);
+    }
+}
+
+TEST_F(HVXSlotTest, AScriptThatNeverAnswersFailsTheRequestAfterAMinuteAndArmsTheReload)
+{
+    // A core script that loads and never answers.
+    auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
+    Testing::HttpServer silent(credentials.serverTls());
+    silent.on("GET", HVXSlot::ScriptURLPath,
+              [](const Testing::HttpRequest&, Testing::HttpResponse& response) {
+                  response.setBody("function DUDO_buildAdURL(p) {} function DUDO_getSdkConstants() {}",
+                                   "application/javascript");
+              });
+    ASSERT_TRUE(silent.start());
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({credentials.caFile});
+    HVXHosts::set(HVXHosts::allAt(silent.origin(), ".127.0.0.1"));
+
+    slot->setRefreshInterval(30);
+    banner->loadRequest(HVXRequest::request());
+    ASSERT_TRUE(runUntil([&] { return HVXJavaScriptController::sharedInstance()->delegateCount() == 1; }));
+    clock.advanceAndRun(59);
+    EXPECT_EQ(slot->state(), HVXSlot::StateStarted);
+    EXPECT_TRUE(delegate->failures.empty());
+
+    clock.advanceAndRun(1);
+    EXPECT_EQ(slot->state(), HVXSlot::StateFailed);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0]->code(), kHVXErrorTimeout);
+    EXPECT_EQ(HVXJavaScriptController::sharedInstance()->delegateCount(), 0u);
+    EXPECT_TRUE(slot->hasReloadTimer());
+    // The reload starts the next request 30 seconds on.
+    clock.advanceAndRun(30);
+    EXPECT_EQ(slot->state(), HVXSlot::StateStarted);
+    EXPECT_TRUE(slot->hasAutoRefreshed());
+}
+
+TEST_F(HVXSlotTest, AFetchTheFetcherRefusesFailsTheRequestWithItsError)
+{
+    Testing::HttpServer stalled;
+    stalled.setStallAfterAccept(true);
+    ASSERT_TRUE(stalled.start());
+    // The fetcher is busy with another fetch, so it refuses the slot's.
+    auto busy = std::make_shared<HVXAd>();
+    busy->setAdURL(URL::fromString(stalled.url("/busy")));
+    ASSERT_TRUE(slot->adFetcher()->fetchRemainingContentForAd(busy, {}, nullptr));
+
+    banner->loadRequest(requestWithExtras(Dictionary{{"_requestUrl", Value(stalled.url("/ad"))}}));
+    EXPECT_EQ(slot->state(), HVXSlot::StateFailed);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0]->code(), kHVXErrorNetworkError);
+    EXPECT_NE(delegate->failures[0]->localizedDescription().find("Another fetch is in progress"),
+              std::string::npos);
+    slot->adFetcher()->cancel();
+}
+
+TEST_F(HVXSlotTest, TheReloadTimerRefreshesOnlyAShownBannerAndRestartsInFullAfterTheBackground)
+{
+    slot->scheduleReloadTimer(30);
+    clock.advanceAndRun(20);
+    NotificationCenter::defaultCenter().post(UIKit::ApplicationDidEnterBackgroundNotification, Value());
+    EXPECT_FALSE(slot->hasReloadTimer());
+    NotificationCenter::defaultCenter().post(UIKit::ApplicationWillEnterForegroundNotification, Value());
+    clock.advanceAndRun(29);
+    EXPECT_EQ(slot->state(), HVXSlot::StateIdle);
+    clock.advanceAndRun(1);
+    EXPECT_EQ(slot->state(), HVXSlot::StateStarted); // a full 30 seconds after the return
+    slot->cancelPendingActions();
+
+    // Hidden when it fires: no request, and no new timer until something re-arms it.
+    banner->setHidden(true);
+    slot->scheduleReloadTimer(30);
+    clock.advanceAndRun(30);
+    EXPECT_EQ(slot->state(), HVXSlot::StateIdle);
+    EXPECT_FALSE(slot->hasReloadTimer());
+    EXPECT_EQ(slot->reloadInterval(), 30);
+
+    slot->scheduleReloadTimer(0);
+    EXPECT_FALSE(slot->hasReloadTimer());
+    EXPECT_EQ(slot->reloadInterval(), 0);
+}
+
+TEST_F(HVXSlotTest, TheServerMayPickOnlyOneOfAPublisherBannersAllowedSizes)
+{
+    auto publisher = HVXBannerView::initWithAdSize<XWJBannerView>(kHVXAdSizeBanner);
+    publisher->setValidAdSizes(
+        Array{boxed(kHVXAdSizeBanner), boxed(kHVXAdSizeMediumRectangle), Value("728x90")});
+    auto sizes = std::make_shared<RecordingSizeDelegate>();
+    publisher->setAdSizeDelegate(sizes);
+    window->addSubview(publisher);
+    auto own = publisher->slot();
+    EXPECT_EQ(own->requestParameters()["sz"].string(), "320x50|300x250");
+
+    own->setNewAdSize(CGSize{728, 90}); // not allowed: dropped, the view keeps its size
+    own->setViewForAdUsingView(own->webView());
+    EXPECT_EQ(publisher->frame().size.width, 320);
+    EXPECT_TRUE(sizes->sizes.empty());
+
+    own->setNewAdSize(CGSize{300, 250});
+    own->setViewForAdUsingView(own->webView());
+    EXPECT_EQ(publisher->frame().size.height, 250);
+    EXPECT_EQ(own->webView()->frame().size.height, 250);
+    ASSERT_EQ(sizes->sizes.size(), 1u);
+    EXPECT_TRUE(HVXAdSizeEqualToSize(sizes->sizes[0], kHVXAdSizeMediumRectangle));
+    EXPECT_EQ(own->state(), HVXSlot::StateIdle); // resized without a reload
+    EXPECT_EQ(own->newAdSize().width, 0);
+}
+
+TEST_F(HVXSlotTest, AnInterstitialsRequestNamesItsFormatAndNoFrame)
+{
+    auto interstitial = HVXSlot::initWithFrame(CoreGraphics::Rect{0, 0, 768, 1024});
+    interstitial->setAdUnitID("interstitial_unit");
+    Value parameters = interstitial->requestParameters();
+    EXPECT_EQ(parameters["format"].string(), "interstitial_mb");
+    EXPECT_EQ(parameters["slotname"].string(), "interstitial_unit");
+    for (const char* absent : {"sz", "ad_frame", "ad_bounds", "ad_pos", "swipeable"})
+        EXPECT_TRUE(parameters[absent].isNull()) << absent;
+    interstitial->setNewAdSize(CGSize{300, 250});
+    EXPECT_EQ(interstitial->newAdSize().width, 0);
+}
+
+} // namespace
