@@ -4,6 +4,7 @@
 #include "sdk/hvx/HVXMAdNetworkAdapter.h"
 #include "sdk/hvx/HVXMAdapterCustomEvents.h"
 #include "sdk/hvx/HVXMAdapterHTML.h"
+#include "sdk/hvx/HVXMToHVXGlue.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSession.h"
 
@@ -26,6 +27,7 @@ void registerMediationClasses()
     std::call_once(s_once, [] {
         registerAdapter<HVXMAdapterCustomEvents>();
         registerAdapter<HVXMAdapterHTML>();
+        HVXMToHVXGlue::install();
         HVXRequestPrivate::setAvailableAdapterNames([] {
             std::vector<std::string> names;
             if (auto available = HVXMAdNetworkAdapter::availableAdapterNames())
