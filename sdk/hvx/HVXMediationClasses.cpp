@@ -4,6 +4,7 @@
 #include "sdk/hvx/HVXMAdNetworkAdapter.h"
 #include "sdk/hvx/HVXMAdapterCustomEvents.h"
 #include "sdk/hvx/HVXMAdapterHTML.h"
+#include "sdk/hvx/HVXMAdapterHarlundPexoraAds.h"
 #include "sdk/hvx/HVXMToHVXGlue.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSession.h"
@@ -25,6 +26,7 @@ void registerMediationClasses()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        registerAdapter<HVXMAdapterHarlundPexoraAds>();
         registerAdapter<HVXMAdapterCustomEvents>();
         registerAdapter<HVXMAdapterHTML>();
         HVXMToHVXGlue::install();
