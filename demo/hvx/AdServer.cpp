@@ -1,5 +1,7 @@
 #include "demo/hvx/AdServer.h"
 
+#include "demo/hvx/MediationAnswers.h"
+
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -161,6 +163,7 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
 
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    MediationAnswers::registerRoutes(server, *this, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

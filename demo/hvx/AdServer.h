@@ -99,9 +99,10 @@ public:
     // Waits (real time) until `count(path)` reaches `n`.
     bool waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
     void clear();
+    // Keeps the exchange and writes its log line (the mediation routes record through it).
+    void record(Exchange exchange, const std::string& logLine);
 
 private:
-    void record(Exchange exchange, const std::string& logLine);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
