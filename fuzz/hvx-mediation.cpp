@@ -1,7 +1,8 @@
 // The ad SDK's mediation responses on any bytes: a JSON dictionary becomes a configuration or
 // fails with the mediation data error (never another code, never without an error); what it
 // keeps obeys the settings' rules; and every ping template it holds, and the built-in ones,
-// expand with the entry's values so that no placeholder with a value is left.
+// expand with the entry's values so that no placeholder with a value is left (unless the
+// template's own stray "@" could splice one together as the fixed order replaces).
 #include "fuzz/FuzzSupport.h"
 
 #include "sdk/hvx/HVXAdType.h"
@@ -39,24 +40,37 @@ void expandEvery(const std::optional<Foundation::Array>& templates, const std::v
         for (const Value& element : *templates)
             if (element.isString())
                 texts.push_back(element.string());
-    std::optional<std::string> qdata = config.qdata().isNull() ? std::optional<std::string>("") : textOf(config.qdata());
+    std::optional<std::string> qdata =
+        config.qdata().isNull() ? std::optional<std::string>("") : textOf(config.qdata());
     std::optional<std::string> network = entry ? std::optional(entry->networkID()) : std::nullopt;
     std::optional<std::string> allocation = entry ? textOf(entry->allocationID()) : std::nullopt;
     std::vector<std::pair<std::string, std::optional<std::string>>> values = {
-        {"@gw_adlocid@", config.appKey()}, {"@gw_qdata@", qdata},      {"@gw_sessid@", "7"},
-        {"@gw_seqnum@", "1"},               {"@gw_adnetid@", network}, {"@gw_allocid@", allocation},
-        {"@gw_aec@", "0,3"},                {"@gw_adt@", "12,10000"},
+        {"@gw_adlocid@", config.appKey()},
+        {"@gw_qdata@", qdata},
+        {"@gw_sessid@", "7"},
+        {"@gw_seqnum@", "1"},
+        {"@gw_adnetid@", network},
+        {"@gw_allocid@", allocation},
+        {"@gw_aec@", "0,3"},
+        {"@gw_adt@", "12,10000"},
     };
     bool valuesHaveAt = false;
     for (const auto& [placeholder, value] : values)
         if (value && value->find('@') != std::string::npos)
             valuesHaveAt = true;
     for (const std::string& text : texts) {
-        std::string expanded = HVXMUtilities::expandTemplate(text, config.appKey(), false, allocation, network, qdata,
-                                                             "7", "1", "0,3", "12,10000");
-        HVXMUtilities::mediationUrlFrom(text, config.appKey(), true, allocation, network, qdata, "7", "1", "0,3",
-                                        "12,10000");
-        if (valuesHaveAt)
+        // With every known placeholder blotted out, a "@" left could join a new one.
+        std::string blotted = text;
+        for (const auto& [placeholder, value] : values)
+            HVXMUtilities::replace(placeholder, std::string("#"), blotted);
+        for (const char* other : {"@gw_sdkver@", "@gw_devid@", "@gw_adnetrefresh@"})
+            HVXMUtilities::replace(other, std::string("#"), blotted);
+        bool stray = blotted.find('@') != std::string::npos;
+        std::string expanded = HVXMUtilities::expandTemplate(text, config.appKey(), false, allocation,
+                                                             network, qdata, "7", "1", "0,3", "12,10000");
+        HVXMUtilities::mediationUrlFrom(text, config.appKey(), true, allocation, network, qdata, "7", "1",
+                                        "0,3", "12,10000");
+        if (valuesHaveAt || stray)
             continue;
         for (const auto& [placeholder, value] : values)
             if (value && expanded.find(placeholder) != std::string::npos)
@@ -98,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!entry)
             Fuzz::fail("an empty entry was kept");
         expandEvery(entry->impressionURLs() ? entry->impressionURLs() : config->impressionURLs(),
-                    {HVXMAdManager::defaultImpressionURL(), HVXMAdManager::defaultClickURL()}, *config, entry.get());
+                    {HVXMAdManager::defaultImpressionURL(), HVXMAdManager::defaultClickURL()}, *config,
+                    entry.get());
         expandEvery(config->clickURLs(), {}, *config, entry.get());
     }
     return 0;
