@@ -5,9 +5,8 @@
 #include "platform/uikit/Painter.h"
 #include "platform/webview/WebView.h"
 
-#include <cmath>
-#include <cstring>
-#include <vector>
+#include <cstdint>
+#include <optional>
 
 HVXMWebViewRenderedChecker::HVXMWebViewRenderedChecker(
     std::weak_ptr<UIKit::WebView> webView, std::weak_ptr<HVXMWebViewRenderedCheckerDelegate> delegate)
@@ -28,6 +27,19 @@ std::optional<CoreGraphics::Image> HVXMWebViewRenderedChecker::renderWebView(UIK
     return context->bitmapImage();
 }
 
+namespace {
+
+// The byte whose value / 255 is exactly `component`; nothing when no byte is.
+std::optional<uint32_t> exactByte(double component)
+{
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        if (byte / 255.0 == component)
+            return byte;
+    return std::nullopt;
+}
+
+} // namespace
+
 float HVXMWebViewRenderedChecker::percentOfImage(const CoreGraphics::Image& image,
                                                  const CoreGraphics::Color& color)
 {
@@ -35,26 +47,25 @@ float HVXMWebViewRenderedChecker::percentOfImage(const CoreGraphics::Image& imag
     const int height = image.height();
     if (width <= 0 || height <= 0)
         return 0;
-    // RGBA, alpha last, premultiplied, as the platform's bitmap of 8 bits per component.
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    const uint32_t* row = image.firstPixel();
-    uint8_t* out = rgba.data();
-    for (int y = 0; y < height; ++y, row += image.rowStride()) {
-        for (int x = 0; x < width; ++x) {
-            uint32_t word = row[x];
-            *out++ = uint8_t(word >> 16);
-            *out++ = uint8_t(word >> 8);
-            *out++ = uint8_t(word);
-            *out++ = image.hasAlpha() ? uint8_t(word >> 24) : 255;
-        }
-    }
+    // Comparing each pixel's RGBA bytes (alpha last, premultiplied, 8 bits per component) / 255
+    // with the colour's components is comparing its stored word with the one word whose bytes
+    // are exactly the colour's: found once, then the pixels are counted against it.
+    auto red = exactByte(color.red), green = exactByte(color.green), blue = exactByte(color.blue),
+         alpha = exactByte(color.alpha);
+    if (!red || !green || !blue || !alpha)
+        return 0;
+    if (!image.hasAlpha() && *alpha != 255)
+        return 0;
+    const uint32_t wanted = (*alpha << 24) | (*red << 16) | (*green << 8) | *blue;
+    // An image without alpha reads as opaque whatever its stored alpha byte holds.
+    const uint32_t mask = image.hasAlpha() ? 0xffffffffu : 0x00ffffffu;
+    const uint32_t maskedWanted = wanted & mask;
     size_t matching = 0;
-    for (size_t at = 0; at < rgba.size(); at += 4) {
-        if (rgba[at] / 255.0 == color.red && rgba[at + 1] / 255.0 == color.green &&
-            rgba[at + 2] / 255.0 == color.blue && rgba[at + 3] / 255.0 == color.alpha)
-            ++matching;
-    }
-    return float(double(matching) / double(size_t(width) * size_t(height)));
+    const uint32_t* row = image.firstPixel();
+    for (int y = 0; y < height; ++y, row += image.rowStride())
+        for (int x = 0; x < width; ++x)
+            matching += (row[x] & mask) == maskedWanted;
+    return float(double(matching) / (double(width) * double(height)));
 }
 
 void HVXMWebViewRenderedChecker::checkIsContentRenderedInWebView()

@@ -1,6 +1,6 @@
 // Whether a web view has drawn something: the web view is painted by the paint pass into a
-// transparent picture of its size, read as RGBA premultiplied bytes, and the share of pixels
-// that have exactly the web view's background colour is counted; below 90 percent it counts
+// transparent picture of its size, its pixels read as RGBA premultiplied bytes, and the share
+// of pixels that have exactly the web view's background colour is counted; below 90 percent it counts
 // as drawn. The HTML passback adapter's web view is not opaque and has a clear background, so
 // this counts the pixels the page left transparent.
 #pragma once
