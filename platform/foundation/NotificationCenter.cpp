@@ -5,6 +5,7 @@
 #include "platform/foundation/Thread.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Foundation {
 
@@ -81,12 +82,14 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
 
 void NotificationCenter::removeId(uint64_t id)
 {
-    std::shared_ptr<Handler> keep;
+    // The handler and the sender are released outside the lock: the sender's last reference may
+    // go with its registration, and its destructor may remove observers of its own.
+    std::optional<Registration> removed;
     std::lock_guard lock(m_mutex);
     auto it =
         std::find_if(m_registrations.begin(), m_registrations.end(), [&](auto& r) { return r.id == id; });
     if (it != m_registrations.end()) {
-        keep = std::move(it->handler);
+        removed = std::move(*it);
         m_registrations.erase(it);
     }
 }

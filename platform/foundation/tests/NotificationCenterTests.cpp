@@ -64,6 +64,23 @@ TEST(NotificationCenterTest, TokensAndOwnersRemoveTheirRegistrations)
     EXPECT_EQ(count, 3);
 }
 
+// A sender that observes something itself until it goes.
+class ObservingSender : public Object {
+public:
+    NotificationCenter::Observer own =
+        NotificationCenter::defaultCenter().addObserver("Own", Value(), [](const Notification&) {});
+};
+
+TEST(NotificationCenterTest, RemovingTheRegistrationThatHeldASendersLastReferenceLetsTheSenderRemoveItsOwn)
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    auto sender = std::make_shared<ObservingSender>();
+    NotificationCenter::Observer watcher = center.addObserver("Ping", Value(sender), [](const Notification&) {});
+    sender.reset(); // the registration holds the sender now
+    watcher.remove();
+    EXPECT_FALSE(center.hasObserver("Own", Value()));
+}
+
 TEST(NotificationCenterTest, AnObserverRemovedDuringAPostIsNotCalled)
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();

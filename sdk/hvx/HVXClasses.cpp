@@ -1,0 +1,29 @@
+#include "sdk/hvx/HVXClasses.h"
+
+#include "platform/runtime/Class.h"
+#include "sdk/hvx/HVXBannerView.h"
+#include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXRequest.h"
+
+#include <mutex>
+
+namespace HVX {
+
+void registerClasses()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        Runtime::registerClass<HVXBannerView>(
+            {.selectors = {"setFrame:", "loadRequest:", "setRootViewController:"},
+             .factory = Runtime::factoryOf<HVXBannerView>()});
+        Runtime::registerClass<HVXInterstitial>(
+            {.selectors = {"loadRequest:", "presentFromRootViewController:"},
+             .factory = Runtime::factoryOf<HVXInterstitial>()});
+        // The request class is abstract: made by name, it is the request every load takes.
+        Runtime::registerClass<HVXRequest>(
+            {.selectors = {"request"},
+             .factory = [] { return std::static_pointer_cast<Foundation::Object>(HVXRequest::request()); }});
+    });
+}
+
+} // namespace HVX
