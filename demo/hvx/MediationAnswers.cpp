@@ -41,9 +41,10 @@ std::optional<AdAnswer> MediationAnswers::answer(std::string_view variant, const
     Array networks;
     if (variant == "waterfall") {
         networks.push_back(Dictionary{{"id", "unknown"}, {"adapters", Array{"HVXMAdapterNotLinked"}}});
-        networks.push_back(Dictionary{{"id", "custom"},
-                                      {"adapters", Array{"HVXMAdapterCustomEvents"}},
-                                      {"data", Dictionary{{"class_name", "UIView"}, {"label", "demo"}}}});
+        networks.push_back(
+            Dictionary{{"id", "custom"},
+                       {"adapters", Array{"HVXMAdapterCustomEvents"}},
+                       {"data", Dictionary{{"class_name", "HVXBannerView"}, {"label", "demo"}}}});
         networks.push_back(htmlEntry("blank", "<html><body><p></p></body></html>"));
         networks.push_back(htmlEntry(
             "passback",

@@ -4,7 +4,8 @@
 // exchanges like every other request.
 //
 //   POST /_demo/hvx/mediation/<slot name>   body: the variant, or empty for plain ads again
-//     "waterfall"   an unknown adapter, a custom event no class answers, a blank HTML creative
+//     "waterfall"   an unknown adapter, a custom event naming the SDK's banner view (a class that
+//                   may be made by name but is no custom event), a blank HTML creative
 //                   (it times out after 2 s), an HTML passback and an HTML banner that draws
 //     "own-ad"      the SDK's own network with a prepared "ad" (no ad fetch for it)
 //     "own-extras"  the SDK's own network with "extras" string pairs ("gw" among them)

@@ -3,6 +3,7 @@
 #include "platform/runtime/Class.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXMediationClasses.h"
 #include "sdk/hvx/HVXRequest.h"
 
 #include <mutex>
@@ -23,6 +24,7 @@ void registerClasses()
         Runtime::registerClass<HVXRequest>(
             {.selectors = {"request"},
              .factory = [] { return std::static_pointer_cast<Foundation::Object>(HVXRequest::request()); }});
+        registerMediationClasses();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "MediationFixtures.h"
 
+#include "sdk/hvx/HVXClasses.h"
 #include "sdk/hvx/HVXCustomEventExtras.h"
 #include "sdk/hvx/HVXCustomEventRequest.h"
 #include "sdk/hvx/HVXMAdManager.h"
@@ -77,7 +78,7 @@ class HVXMAdapterCustomEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerMediationClasses();
+        HVX::registerClasses();
         Runtime::registerClass<TestBannerEvent>({.protocols = {HVXCustomEventBanner::ProtocolName},
                                                  .factory = Runtime::factoryOf<TestBannerEvent>()});
         Runtime::registerClass<TestInterstitialEvent>(
@@ -127,6 +128,8 @@ TEST_F(HVXMAdapterCustomEventsTest, AFailingCustomEventIsExitCodeTwoAndCreatesNo
          true},
         {R"({"class_name": "CreatableView"})", false,
          "Custom Event class CreatableView does not conform to the HVXCustomEventBanner protocol.", true},
+        {R"({"class_name": "HVXBannerView"})", false,
+         "Custom Event class HVXBannerView does not conform to the HVXCustomEventBanner protocol.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);

@@ -3,6 +3,7 @@
 // mediation reporting host.
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
+#include "sdk/hvx/HVXClasses.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXJavaScriptController.h"
 #include "sdk/hvx/HVXMAdManager.h"
@@ -56,7 +57,7 @@ protected:
         System::DeviceProfile::setCurrent(phone ? System::DeviceProfile::phone()
                                                 : System::DeviceProfile::tablet());
         UIKit::registerClasses();
-        registerMediationClasses();
+        HVX::registerClasses();
         Demo::DemoServer::Options options;
         options.shows = 1;
         auto started = server.start(options);
@@ -132,7 +133,7 @@ TEST_P(HVXMediationEndToEndTest, TheWaterfallEndsWithThePaintedHTMLBannerAndRepo
                      "HVXMAdapterNotLinked\n). Remember to link all required ad network adapters and SDKs, "
                      "and set -ObjC in the 'Other Linker Flags' setting of your build target."));
     EXPECT_TRUE(log.contains(
-        "<Harlund> Custom Event class UIView does not conform to the HVXCustomEventBanner protocol."));
+        "<Harlund> Custom Event class HVXBannerView does not conform to the HVXCustomEventBanner protocol."));
 
     // What a person sees: the creative's green through the paint pass, inside the banner.
     auto mediated = slot->mediatedAdView();
