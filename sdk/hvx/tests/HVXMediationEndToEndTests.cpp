@@ -67,7 +67,8 @@ protected:
         window = std::make_shared<UIKit::Window>(phone ? CoreGraphics::Rect{0, 0, 320, 480}
                                                        : CoreGraphics::Rect{0, 0, 768, 1024});
         window->makeKeyAndVisible();
-        banner = HVXBannerView::initWithAdSize(phone ? kHVXAdSizeBanner : kHVXAdSizeLeaderboard);
+        banner = HVXBannerView::initWithAdSize(phone ? kHVXAdSizeBanner : kHVXAdSizeLeaderboard,
+                                               CoreGraphics::Point{0, 20});
         ASSERT_TRUE(banner);
         window->addSubview(banner);
         unit = phone ? "med_phone" : "med_tablet";
