@@ -2,6 +2,8 @@
 
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
+#include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXInterstitialDelegate.h"
 #include "sdk/hvx/HVXMAdManager.h"
 #include "sdk/hvx/HVXMConfig.h"
 #include "sdk/hvx/HVXMToHVXGlue.h"
@@ -11,6 +13,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -190,6 +193,38 @@ TEST_F(HVXMToHVXGlueTest, FullScreenAndLeavingReachTheSlotWithTheirNotifications
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(events->events, (std::vector<std::string>{"received", "willPresent", "willLeave"}));
     EXPECT_EQ(slot->slotStats()->parameters().value_or(Dictionary{})["pclb"], Value(1));
+}
+
+class InterstitialEvents : public HVXInterstitialDelegate {
+public:
+    std::vector<std::string> events;
+    void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("received");
+    }
+    void interstitialWillPresentScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("willPresent");
+    }
+};
+
+TEST_F(HVXMToHVXGlueTest, AMediatedInterstitialIsPresentedThroughItsAdapter)
+{
+    auto interstitial = Object::create<HVXInterstitial>();
+    auto interstitialEvents = std::make_shared<InterstitialEvents>();
+    interstitial->setDelegate(interstitialEvents);
+    auto own = interstitial->slot();
+    own->setIsMediating(true);
+    own->processMediationResponse(R"({"ad_type": "interstitial", "ad_networks": [)" + entry("n1", "deliver") +
+                                  "]}");
+    auto adapter = ScriptedAdapter::last();
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(interstitialEvents->events, std::vector<std::string>{"received"});
+    EXPECT_EQ(own->mediatedInterstitial(), adapter->interstitialObject);
+    EXPECT_TRUE(interstitial->isReady());
+    interstitial->presentFromRootViewController(std::make_shared<UIKit::ViewController>());
+    EXPECT_EQ(adapter->presented, 1);
+    EXPECT_EQ(interstitialEvents->events, (std::vector<std::string>{"received", "willPresent"}));
 }
 
 } // namespace
