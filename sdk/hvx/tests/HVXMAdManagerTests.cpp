@@ -146,6 +146,14 @@ TEST_F(HVXMAdManagerTest, NoFillAfterFailuresSendsTheConfiguredTemplatesWithThei
     EXPECT_FALSE(byPath["/nf/b"].queryValue("s").empty());
 }
 
+TEST_F(HVXMAdManagerTest, AQdataThatIsNeitherTextNorNumberLeavesItsPlaceholder)
+{
+    manager->mediateForAdType(banner, config(R"({"qdata": ["q"], "ad_networks": []})"));
+    auto requests = pings(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].queryValue("qdata"), "@gw_qdata@");
+}
+
 TEST_F(HVXMAdManagerTest, ASecondDeliveryIsTheNetworksRefreshAndItsFailureKeepsTheAd)
 {
     manager->mediateForAdType(

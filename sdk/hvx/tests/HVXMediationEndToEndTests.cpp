@@ -204,6 +204,18 @@ TEST_P(HVXMediationEndToEndTest, TheOwnNetworkSendsItsExtrasOrShowsItsPreparedAd
     EXPECT_EQ(ads().count(AdServer::AdPath), 1u) << "only the configuration is fetched";
 }
 
+TEST_P(HVXMediationEndToEndTest, AMediationAnswerThatIsNoJSONObjectFailsTheRequestWithSeven)
+{
+    Demo::Ads::AdAnswer broken;
+    broken.headers = {{"Content-Type", "application/json"}, {"X-Dudo-Mediation", "true"}};
+    broken.body = R"({"ad_networks": [)";
+    ads().setAdAnswer(unit, broken);
+    banner->loadRequest(HVXRequest::request());
+    ASSERT_TRUE(drive([&] { return !events->events.empty(); }));
+    EXPECT_EQ(events->events, std::vector<std::string>{"failed 7"});
+    EXPECT_EQ(banner->slot()->state(), HVXSlot::StateFailed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, HVXMediationEndToEndTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Phone" : "Tablet"; });
 
