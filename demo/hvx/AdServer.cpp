@@ -1,6 +1,7 @@
 #include "demo/hvx/AdServer.h"
 
 #include "demo/hvx/MediationAnswers.h"
+#include "demo/hvx/MraidPages.h"
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
@@ -161,8 +162,15 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
     return answer;
 }
 
+Exchange AdServer::exchangeFor(const httplib::Request& request, bool overTLS)
+{
+    return exchangeOf(request, overTLS);
+}
+
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    registerMraidRoutes(*this, server, overTLS);
+    registerLandingPages(server, overTLS);
     MediationAnswers::registerRoutes(server, *this, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {

@@ -9,6 +9,7 @@
 //        refresh rate, debug text)
 //   GET  /mads/track/...   trackers: 204; "/mads/track/store" redirects to an "itms-apps:" URL
 //   POST /s/reportAd       the bad-ad report (JSON), kept
+//   GET  /mraid/v1/...     the MRAID scripts and an MRAID creative (MraidPages)
 //
 // Every request is kept as an Exchange (what a test reads back) and logged as one line
 // ("hvx: GET /mads/gma slot "banner" request 1: 200, 312 bytes over TLS"). The ad request's
@@ -36,7 +37,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 namespace Demo::Ads {
 
@@ -72,6 +74,10 @@ public:
     static constexpr const char* AdPath = "/mads/gma";
     static constexpr const char* TrackPrefix = "/mads/track/";
     static constexpr const char* ReportPath = "/s/reportAd";
+    // The advertiser's landing page the demo creatives link to, and the page it links on to
+    // (LandingPages.cpp).
+    static constexpr const char* LandingPath = "/landing/kelmora";
+    static constexpr const char* LandingNextPath = "/landing/kelmora/seasons";
     // Where "/mads/track/store" sends the client.
     static constexpr const char* StoreURL = "itms-apps://apps.example/app/id100000001";
     // The script's first "Last-Modified": 1 September 2013, 10:00 UTC.
@@ -81,6 +87,7 @@ public:
     static std::string_view coreScript();
 
     void registerRoutes(httplib::Server& server, bool overTLS);
+    void registerLandingPages(httplib::Server& server, bool overTLS);
 
     // The script route answers `status` (200: the script again, with 304 as usual).
     void setScriptStatus(int status);
@@ -99,11 +106,14 @@ public:
     // Waits (real time) until `count(path)` reaches `n`.
     bool waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
     void clear();
-    // Keeps the exchange and writes its log line (the mediation routes record through it).
+    // Keeps the exchange and logs its line (also for the routes of MraidPages and
+    // MediationAnswers).
     void record(Exchange exchange, const std::string& logLine);
 
-private:
+    // What a request to this server was, for record().
+    static Exchange exchangeFor(const httplib::Request& request, bool overTLS);
 
+private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<Exchange> m_exchanges;

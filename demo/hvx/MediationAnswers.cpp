@@ -87,15 +87,7 @@ void MediationAnswers::registerRoutes(httplib::Server& server, AdServer& ads, bo
 {
     for (const char* path : {ImpressionPath, ClickPath, NoFillPath}) {
         server.Get(path, [&ads, overTLS, path](const httplib::Request& request, httplib::Response& response) {
-            Exchange exchange;
-            exchange.method = request.method;
-            exchange.path = request.path;
-            size_t question = request.target.find('?');
-            if (question != std::string::npos)
-                exchange.query = request.target.substr(question + 1);
-            exchange.overTLS = overTLS;
-            for (const auto& [name, value] : request.headers)
-                exchange.headers.emplace(name, value);
+            Exchange exchange = AdServer::exchangeFor(request, overTLS);
             response.status = 204;
             exchange.status = 204;
             std::string line = std::string("hvx: mediation ping ") + path +

@@ -130,6 +130,22 @@ URLRequestPtr WebFrame::requestFor(const std::string& url) const
     return prepared(Foundation::URLRequest::requestWithURL(parsed));
 }
 
+URLRequestPtr WebFrame::requestFrom(Page& page, const std::string& url) const
+{
+    auto request = requestFor(url);
+    auto referrer = Foundation::URL::fromString(page.document().url());
+    if (!request || !referrer || request->valueForHTTPHeaderField("Referer"))
+        return request;
+    std::string scheme = Foundation::lowercase(referrer->scheme().value_or(""));
+    if (scheme != "http" && scheme != "https")
+        return request;
+    std::string text = referrer->absoluteString();
+    text = text.substr(0, text.find('#'));
+    auto copy = request->mutableCopy();
+    copy->setValue(text, "Referer");
+    return copy->copy();
+}
+
 Page& WebFrame::pageForScript()
 {
     if (!m_page && m_host) {
@@ -584,7 +600,7 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
                               std::optional<uint64_t> token)
 {
     auto keep = self<WebFrame>();
-    auto request = m_host ? requestFor(url) : nullptr;
+    auto request = m_host && m_page ? requestFrom(*m_page, url) : nullptr;
     auto node = element.lock();
     if (request && node && m_page && m_page->document().isConnected(*node)) {
         Navigation navigation;
@@ -609,7 +625,7 @@ void WebFrame::pageFetches(Page& page, const std::string& url,
 {
     if (!isCurrent(page) || !m_host)
         return;
-    auto request = requestFor(url);
+    auto request = requestFrom(page, url);
     if (request && isFileURL(request) && !pageCameFromFile()) {
         Foundation::log("Not allowed to load local resource: %@", url);
         request = nullptr;

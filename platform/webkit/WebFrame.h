@@ -139,6 +139,9 @@ private:
     // `url` as a request of this frame (user agent, main document); null for a URL no request
     // can carry.
     Foundation::URLRequestPtr requestFor(const std::string& url) const;
+    // The same, asked by `page` for a resource or a child frame: it names the page's URL as
+    // its "Referer" (an http(s) page's, without its fragment).
+    Foundation::URLRequestPtr requestFrom(Page& page, const std::string& url) const;
     Foundation::URLRequestPtr prepared(const Foundation::URLRequestPtr& request) const;
 
     // What a page asks for goes on a later turn: `target` with a method other than GET carries

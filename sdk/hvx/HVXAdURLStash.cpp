@@ -70,6 +70,17 @@ std::shared_ptr<HVXWebView> HVXAdURLStash::viewForURL(const std::optional<Founda
     return found == s.views.end() ? nullptr : found->second.lock();
 }
 
+bool HVXAdURLStash::hasViewForURL(const std::optional<Foundation::URL>& url)
+{
+    std::optional<Foundation::URL> key = canonicalURLForURL(url);
+    if (!key)
+        return false;
+    Stash& s = stash();
+    std::lock_guard lock(s.mutex);
+    auto found = s.views.find(key->absoluteString());
+    return found != s.views.end() && !found->second.expired();
+}
+
 bool HVXAdURLStash::hasStashedURLs()
 {
     Stash& s = stash();

@@ -25,7 +25,10 @@ public:
     // Each does nothing (or answers null, false) when the canonical URL is none.
     static void add(const std::optional<Foundation::URL>& url, const std::shared_ptr<HVXWebView>& view);
     static void remove(const std::optional<Foundation::URL>& url);
+    // Main thread: a view handed out there may be the last one to keep it.
     static std::shared_ptr<HVXWebView> viewForURL(const std::optional<Foundation::URL>& url);
+    // Any thread: whether a view that is still alive is registered under the URL.
+    static bool hasViewForURL(const std::optional<Foundation::URL>& url);
     static bool hasStashedURLs();
     static std::optional<Foundation::URL> canonicalURLForURL(const std::optional<Foundation::URL>& url);
 };

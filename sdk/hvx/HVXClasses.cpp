@@ -1,9 +1,11 @@
 #include "sdk/hvx/HVXClasses.h"
 
 #include "platform/runtime/Class.h"
+#include "platform/runtime/Properties.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXInterstitial.h"
 #include "sdk/hvx/HVXMediationClasses.h"
+#include "sdk/hvx/HVXOpener.h"
 #include "sdk/hvx/HVXRequest.h"
 
 #include <mutex>
@@ -20,6 +22,11 @@ void registerClasses()
         Runtime::registerClass<HVXInterstitial>(
             {.selectors = {"loadRequest:", "presentFromRootViewController:"},
              .factory = Runtime::factoryOf<HVXInterstitial>()});
+        // The publisher toolbar reads the unit of the banner an ad page lies in.
+        Runtime::registerProperty(
+            HVXBannerView::staticClassName(), "adUnitID",
+            Runtime::getterOf<HVXBannerView>([](const HVXBannerView& view) { return view.adUnitID(); }));
+        HVXOpener::registerClasses();
         // The request class is abstract: made by name, it is the request every load takes.
         Runtime::registerClass<HVXRequest>(
             {.selectors = {"request"},

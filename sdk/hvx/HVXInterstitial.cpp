@@ -6,12 +6,14 @@
 #include "platform/uikit/ViewController.h"
 #include "sdk/hvx/HVXClickTrackerCollection.h"
 #include "sdk/hvx/HVXDelegateManager.h"
+#include "sdk/hvx/HVXInterstitialAppController.h"
 #include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
 #include "sdk/hvx/HVXPrivateUtilities.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/HVXWebAppViewController.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
 
@@ -39,7 +41,11 @@ void HVXInterstitial::didCreate()
     auto slot = HVXSlot::initWithFrame(screen ? screen->bounds() : CoreGraphics::Rect{});
     slot->setInterstitial(weakSelf<HVXInterstitial>());
     HVXPrivateUtilities::setPrivateObject(slot, this);
+    auto controller =
+        Foundation::Object::create<HVXWebAppViewController>(slot->webView(), weakSelf<HVXInterstitial>());
+    m_viewController = controller;
     if (slot->webView()) {
+        slot->webView()->setViewController(controller);
         m_observers.push_back(HVXNotificationCenter::defaultCenter().addObserver(
             HVXWebViewDelegate::DidReceiveWebActionNotification, Foundation::Value(slot->webView()),
             [weak = weakSelf<HVXInterstitial>()](const Foundation::Notification& notification) {
@@ -94,9 +100,18 @@ void HVXInterstitial::presentFromRootViewController(const std::shared_ptr<UIKit:
     } else {
         if (own->webView())
             own->webView()->setDelegate({});
+        auto controller = std::dynamic_pointer_cast<HVXWebAppViewController>(m_viewController);
+        if (controller) {
+            controller->setDelegateManager(own->delegateManager());
+            controller->setSupportedOrientations(own->supportedOrientations());
+            controller->setSlot(own);
+        }
         own->setWebView(nullptr);
         HVXClickTrackerCollection::sharedInstance()->trackURLs(own->pendingTrackingURLs());
+        // From here the page's web actions are the user's.
         m_isPresented = true;
+        if (controller)
+            controller->presentFromViewController(root);
         m_viewController.reset();
     }
     m_isPresented = true;
@@ -124,10 +139,12 @@ void HVXInterstitial::loadAndDisplayRequest(const std::shared_ptr<HVXRequest>& r
             return;
         }
     }
-    (void)window;
-    (void)initialImage;
-    if (own)
+    auto controller =
+        HVXInterstitialAppController::create(window, initialImage, timeout, self<HVXInterstitial>());
+    if (own) {
+        own->delegateManager()->setSdkInterstitialDelegate(controller);
         own->loadRequest(request);
+    }
 }
 
 void HVXInterstitial::cancel()

@@ -7,18 +7,21 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
+#include "sdk/hvx/HVXActivationView.h"
 #include "sdk/hvx/HVXAd.h"
 #include "sdk/hvx/HVXAdBanner.h"
 #include "sdk/hvx/HVXAdInterstitial.h"
 #include "sdk/hvx/HVXAdSizeDelegate.h"
 #include "sdk/hvx/HVXAdType.h"
 #include "sdk/hvx/HVXBannerView.h"
+#include "sdk/hvx/HVXBannerWebViewDelegate.h"
 #include "sdk/hvx/HVXDelegateManager.h"
 #include "sdk/hvx/HVXDevice.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXMRAIDInterceptor.h"
 #include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXMediationGlue.h"
+#include "sdk/hvx/HVXPublisherToolbarCredentials.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXSession.h"
@@ -73,6 +76,83 @@ std::optional<Foundation::URL> extrasURL(const Foundation::Value& value)
     return HVXURL::URLWithString(value.string());
 }
 
+// The fetcher's delegate: passes everything on to the slot, whose own failure callback is the
+// application's.
+class FetcherForwarder : public HVXAdFetcherDelegate {
+public:
+    explicit FetcherForwarder(std::weak_ptr<HVXSlot> slot) : m_slot(std::move(slot)) {}
+
+    void addClickTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->addClickTrackingURLs(urls);
+    }
+    void addTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->addTrackingURLs(urls);
+    }
+    void addManualTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->addManualTrackingURLs(urls);
+    }
+    void setRequestedOrientation(int32_t orientation) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->setRequestedOrientation(orientation);
+    }
+    void setRefreshInterval(double seconds) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->setRefreshInterval(seconds);
+    }
+    void setIsMediating(bool mediating) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->setIsMediating(mediating);
+    }
+    bool isMediating() const override
+    {
+        auto slot = m_slot.lock();
+        return slot && slot->isMediating();
+    }
+    void setAdDebugDialog(const std::optional<std::string>& text) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->setAdDebugDialog(text);
+    }
+    void setNewAdSize(CGSize size) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->setNewAdSize(size);
+    }
+    void handleAdResponse(const std::string& html, const std::optional<Foundation::URL>& baseURL) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->handleAdResponse(html, baseURL);
+    }
+    void handleActivationOverlayResponse(const std::string& html,
+                                         const std::optional<Foundation::URL>& baseURL) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->handleActivationOverlayResponse(html, baseURL);
+    }
+    void didFailToReceiveAdWithError(const Foundation::ErrorPtr& error) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->fetchDidFailWithError(error);
+    }
+    void didDisableScrollingAndActivationOverlay(bool disabled) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->didDisableScrollingAndActivationOverlay(disabled);
+    }
+
+private:
+    std::weak_ptr<HVXSlot> m_slot;
+};
+
 } // namespace
 
 HVXSlot::HVXSlot(const CoreGraphics::Rect& frame) : m_frame(frame)
@@ -105,7 +185,8 @@ void HVXSlot::didCreate()
     m_webView->setScalesPageToFit(false);
     m_webView->setMediaPlaybackRequiresUserAction(true);
     m_webView->setHidden(true);
-    m_webViewDelegate = std::make_shared<HVXWebViewDelegate>();
+    m_webViewDelegate =
+        std::make_shared<HVXBannerWebViewDelegate>(std::weak_ptr<HVXSlotInterface>(weakSelf<HVXSlot>()));
     m_webView->setDelegate(m_webViewDelegate);
 
     auto weak = weakSelf<HVXSlot>();
@@ -126,6 +207,7 @@ void HVXSlot::didCreate()
 
     m_adType = HVXAdType::interstitialAdType();
     m_adFetcher = std::make_shared<HVXAdFetcher>();
+    m_fetcherDelegate = std::make_shared<FetcherForwarder>(weakSelf<HVXSlot>());
     m_slotStats = std::make_shared<HVXSlotStatistics>();
     m_adMediationGlue = HVXMediationGlue::make(self<HVXSlot>());
     m_adTimer = std::make_shared<HVXTiming>(
@@ -148,6 +230,7 @@ std::shared_ptr<HVXSlot> HVXSlot::initSwipeableWithView(const std::shared_ptr<HV
 {
     auto slot = initWithView(view);
     slot->m_shouldShowActivationOverlay = true;
+    HVXActivationView::attachToSlot(slot);
     return slot;
 }
 
@@ -195,7 +278,7 @@ void HVXSlot::setState(int32_t state)
     m_state = state;
     if (state == StateReady) {
         if (m_webView)
-            m_webView->setTouched(false);
+            m_webView->markAdShown();
         m_timeLastLoaded = HVXTiming::counter();
     } else if (state == StateRendering) {
         m_slotStats->endTimingNamed("prnl");
@@ -413,9 +496,13 @@ Foundation::Value HVXSlot::requestParameters()
             parameters.set("ad_pos", Foundation::Value(*position));
     if (std::dynamic_pointer_cast<XWJSwipeableBannerView>(view))
         parameters.set("swipeable", Foundation::Value("1"));
+    if (HVXPublisherToolbarCredentials::hasToolbarCredentials())
+        parameters.set("dpt", Foundation::Value("1"));
     if (std::optional<Foundation::Dictionary> statistics = m_slotStats->parameters())
         for (const auto& [key, value] : *statistics)
             parameters.set(key, value);
+    if (HVXPublisherToolbarCredentials::hasToolbarCredentials())
+        parameters.set("dpt", Foundation::Value("1"));
     if (m_calledLoadAndDisplayRequest) {
         parameters.set("cladr", Foundation::Value("1"));
         m_calledLoadAndDisplayRequest = false;
@@ -562,7 +649,7 @@ void HVXSlot::loadAd(const std::shared_ptr<HVXAd>& ad)
 void HVXSlot::fetchAd(const std::shared_ptr<HVXAd>& ad)
 {
     Foundation::ErrorPtr error;
-    if (m_adFetcher->fetchRemainingContentForAd(ad, weakSelf<HVXSlot>(), m_requestPrivate, &error))
+    if (m_adFetcher->fetchRemainingContentForAd(ad, m_fetcherDelegate, m_requestPrivate, &error))
         return;
     // A refused fetch ends the request (unless the fetcher reported it already).
     if (isMakingRequest()) {
@@ -592,9 +679,40 @@ std::vector<Foundation::URL> HVXSlot::pendingClickURLs() const
     return m_pendingClickURLs;
 }
 
-std::vector<Foundation::URL> HVXSlot::pendingTrackingURLs() const
+Foundation::Array HVXSlot::pendingTrackingURLs() const
 {
-    return m_pendingTrackingURLs;
+    Foundation::Array out;
+    for (const auto& url : m_pendingTrackingURLs)
+        out.push_back(Foundation::Value(url.absoluteString()));
+    return out;
+}
+
+bool HVXSlot::isInterstitial() const
+{
+    return m_adType && m_adType->isInterstitial();
+}
+
+std::shared_ptr<HVXRequest> HVXSlot::request() const
+{
+    return m_requestPrivate;
+}
+
+void HVXSlot::didReceiveAd()
+{
+    m_delegateManager->didReceiveAd();
+}
+
+void HVXSlot::didFailToReceiveAdWithError(const Foundation::ErrorPtr& error)
+{
+    m_delegateManager->didFailToReceiveAdWithError(error);
+}
+
+void HVXSlot::didReceiveAppEvent(const std::string& name, const std::optional<std::string>& info)
+{
+    if (auto interstitial = m_interstitial.lock())
+        m_delegateManager->interstitialDidReceiveAppEvent(interstitial, name, info);
+    else
+        m_delegateManager->adViewDidReceiveAppEvent(adView(), name, info);
 }
 
 std::vector<Foundation::URL> HVXSlot::pendingManualTrackingURLs() const
@@ -633,7 +751,7 @@ void HVXSlot::handleActivationOverlayResponse(const std::string& html,
         overlay->loadHTMLString(html, baseURL);
 }
 
-void HVXSlot::didFailToReceiveAdWithError(const Foundation::ErrorPtr& error)
+void HVXSlot::fetchDidFailWithError(const Foundation::ErrorPtr& error)
 {
     auto keep = self<HVXSlot>();
     setState(StateFailed);

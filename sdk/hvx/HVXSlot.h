@@ -35,6 +35,7 @@
 #include "sdk/hvx/HVXAdFetcher.h"
 #include "sdk/hvx/HVXAdSize.h"
 #include "sdk/hvx/HVXJavaScriptController.h"
+#include "sdk/hvx/HVXSlotInterface.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,8 +63,8 @@ class ViewController;
 } // namespace UIKit
 
 class HVXSlot : public Foundation::Named<HVXSlot, "HVXSlot">,
-                public HVXJavaScriptControllerDelegate,
-                public HVXAdFetcherDelegate {
+                public HVXSlotInterface,
+                public HVXJavaScriptControllerDelegate {
 public:
     enum State : int32_t {
         StateIdle = 0,
@@ -93,8 +94,9 @@ public:
     // initWithView's part after creation (subclasses made with create call it).
     void attachToView(const std::shared_ptr<HVXBannerView>& view);
 
-    int32_t state() const { return m_state; }
-    void setState(int32_t state);
+    int32_t state() const override { return m_state; }
+    void setState(int32_t state) override;
+    bool isInterstitial() const override;
     // States 2 to 5.
     bool isMakingRequest() const;
     bool canMakeRequest(const std::shared_ptr<HVXRequestPrivate>& request) const;
@@ -141,7 +143,7 @@ public:
     const std::shared_ptr<HVXMediationGlue>& adMediationGlue() const { return m_adMediationGlue; }
 
     // Properties.
-    const std::string& adUnitID() const { return m_adUnitID; }
+    const std::string& adUnitID() const override { return m_adUnitID; }
     void setAdUnitID(const std::string& adUnitID);
     std::shared_ptr<UIKit::ViewController> rootViewController() const { return m_rootViewController.lock(); }
     void setRootViewController(const std::shared_ptr<UIKit::ViewController>& controller);
@@ -150,14 +152,15 @@ public:
     {
         m_adSizeDelegate = std::move(delegate);
     }
-    const std::shared_ptr<HVXDelegateManager>& delegateManager() const { return m_delegateManager; }
+    std::shared_ptr<HVXDelegateManager> delegateManager() const override { return m_delegateManager; }
     const std::shared_ptr<HVXRequestPrivate>& requestPrivate() const { return m_requestPrivate; }
-    int32_t supportedOrientations() const { return m_supportedOrientations; }
+    std::shared_ptr<HVXRequest> request() const override;
+    int32_t supportedOrientations() const override { return m_supportedOrientations; }
     void setSupportedOrientations(int32_t orientations) { m_supportedOrientations = orientations; }
-    const std::shared_ptr<HVXWebView>& webView() const { return m_webView; }
+    std::shared_ptr<HVXWebView> webView() const override { return m_webView; }
     // The interstitial hands its web view to its full-screen controller and clears it here.
     void setWebView(std::shared_ptr<HVXWebView> webView) { m_webView = std::move(webView); }
-    const std::shared_ptr<HVXSlotStatistics>& slotStats() const { return m_slotStats; }
+    std::shared_ptr<HVXSlotStatistics> slotStats() const override { return m_slotStats; }
     const std::shared_ptr<HVXWebViewDelegate>& webViewDelegate() const { return m_webViewDelegate; }
     const std::shared_ptr<HVXAdFetcher>& adFetcher() const { return m_adFetcher; }
     const std::optional<std::string>& requestId() const { return m_requestId; }
@@ -169,13 +172,13 @@ public:
     }
     const std::optional<std::string>& adDebugDialog() const { return m_adDebugDialog; }
     const std::shared_ptr<HVXTiming>& adTimer() const { return m_adTimer; }
-    double timeLastLoaded() const { return m_timeLastLoaded; }
+    double timeLastLoaded() const override { return m_timeLastLoaded; }
     CGSize newAdSize() const { return m_newAdSize; }
     bool hasAutoRefreshed() const { return m_hasAutoRefreshed; }
     bool manualImpressionsEnabled() const { return m_manualImpressionsEnabled; }
     void setManualImpressionsEnabled(bool enabled) { m_manualImpressionsEnabled = enabled; }
-    bool isMRAID() const { return m_isMRAID; }
-    void setIsMRAID(bool mraid) { m_isMRAID = mraid; }
+    bool isMRAID() const override { return m_isMRAID; }
+    void setIsMRAID(bool mraid) override { m_isMRAID = mraid; }
     bool calledLoadAndDisplayRequest() const { return m_calledLoadAndDisplayRequest; }
     void setCalledLoadAndDisplayRequest(bool called) { m_calledLoadAndDisplayRequest = called; }
     bool shouldShowActivationOverlay() const { return m_shouldShowActivationOverlay; }
@@ -184,8 +187,9 @@ public:
     const std::shared_ptr<UIKit::View>& activationView() const { return m_activationView; }
     void setActivationView(std::shared_ptr<UIKit::View> view, std::shared_ptr<Foundation::Object> delegate);
     // Click, impression and manual-impression URLs of the current ad.
-    std::vector<Foundation::URL> pendingClickURLs() const;
-    std::vector<Foundation::URL> pendingTrackingURLs() const;
+    std::vector<Foundation::URL> pendingClickURLs() const override;
+    // The impression URLs as texts.
+    Foundation::Array pendingTrackingURLs() const override;
     std::vector<Foundation::URL> pendingManualTrackingURLs() const;
 
     // HVXJavaScriptControllerDelegate.
@@ -196,21 +200,27 @@ public:
     void failedJavaScriptFile() override;
     void setRequestId(const std::string& requestId) override;
 
-    // HVXAdFetcherDelegate.
-    void addClickTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override;
-    void addTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override;
-    void addManualTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls) override;
-    void setRequestedOrientation(int32_t orientation) override;
-    void setRefreshInterval(double seconds) override;
-    void setIsMediating(bool mediating) override { m_isMediating = mediating; }
-    bool isMediating() const override { return m_isMediating; }
-    void setAdDebugDialog(const std::optional<std::string>& text) override { m_adDebugDialog = text; }
-    void setNewAdSize(CGSize size) override;
-    void handleAdResponse(const std::string& html, const std::optional<Foundation::URL>& baseURL) override;
-    void handleActivationOverlayResponse(const std::string& html,
-                                         const std::optional<Foundation::URL>& baseURL) override;
+    // The application's callbacks, through the delegate manager.
+    void didReceiveAd() override;
     void didFailToReceiveAdWithError(const Foundation::ErrorPtr& error) override;
-    void didDisableScrollingAndActivationOverlay(bool disabled) override;
+    void didReceiveAppEvent(const std::string& name, const std::optional<std::string>& info) override;
+
+    // What the fetcher tells (HVXAdFetcherDelegate, through a forwarder the slot keeps).
+    void addClickTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls);
+    void addTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls);
+    void addManualTrackingURLs(const std::optional<std::vector<Foundation::URL>>& urls);
+    void setRequestedOrientation(int32_t orientation);
+    void setRefreshInterval(double seconds);
+    void setIsMediating(bool mediating) { m_isMediating = mediating; }
+    bool isMediating() const { return m_isMediating; }
+    void setAdDebugDialog(const std::optional<std::string>& text) { m_adDebugDialog = text; }
+    void setNewAdSize(CGSize size);
+    void handleAdResponse(const std::string& html, const std::optional<Foundation::URL>& baseURL);
+    void handleActivationOverlayResponse(const std::string& html,
+                                         const std::optional<Foundation::URL>& baseURL);
+    // A failed fetch: state 7, the reload timer armed, the delegates told.
+    void fetchDidFailWithError(const Foundation::ErrorPtr& error);
+    void didDisableScrollingAndActivationOverlay(bool disabled);
 
 protected:
     void didCreate() override;
@@ -257,6 +267,7 @@ private:
     std::shared_ptr<UIKit::View> m_activationView;
     std::shared_ptr<Foundation::Object> m_activationViewDelegate;
     std::shared_ptr<HVXAdFetcher> m_adFetcher;
+    std::shared_ptr<HVXAdFetcherDelegate> m_fetcherDelegate;
     std::shared_ptr<Foundation::Timer> m_reloadTimer;
     std::shared_ptr<Foundation::Timer> m_scriptTimer;
     double m_reloadInterval = 0;

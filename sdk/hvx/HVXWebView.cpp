@@ -4,6 +4,11 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Event.h"
 #include "sdk/hvx/HVXAdURLStash.h"
+#include "sdk/hvx/HVXBadAdUtil.h"
+#include "sdk/hvx/HVXDevice.h"
+#include "sdk/hvx/HVXNotificationCenter.h"
+#include "sdk/hvx/HVXRequest.h"
+#include "sdk/hvx/HVXWebViewDelegate.h"
 
 HVXWebView::HVXWebView(const CoreGraphics::Rect& frame) : Named(frame) {}
 
@@ -31,11 +36,14 @@ void HVXWebView::reset()
     setMediaPlaybackAllowsAirPlay(true);
     if (scrollView())
         scrollView()->setScrollsToTop(false);
+    createGestureRecognizer();
 }
 
 void HVXWebView::loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL)
 {
     m_didReceiveLoadEvent = false;
+    // A new page is a new ad: a touch of the page before it does not count for it.
+    m_touched = false;
     setURL(baseURL);
     UIKit::WebView::loadHTMLString(std::move(string), std::move(baseURL));
 }
@@ -68,4 +76,44 @@ std::shared_ptr<UIKit::View> HVXWebView::hitTest(CoreGraphics::Point point, cons
     if (event && event->type() == UIKit::EventType::Touches)
         m_touched = true;
     return UIKit::WebView::hitTest(point, event);
+}
+
+void HVXWebView::notifyOfSdkEvent(const std::string& event)
+{
+    if (!m_didReceiveLoadEvent)
+        return;
+    Foundation::Dictionary info;
+    info.set("version", Foundation::Value(HVXRequest::sdkVersion()));
+    info.set("device", Foundation::Value(HVXDevice::sharedInstance()->deviceSubmodel()));
+    HVXNotificationCenter::postJSNotification(event, info, *this);
+}
+
+void HVXWebView::saveState()
+{
+    m_savedState = SavedState{frame(), superview(), delegate()};
+}
+
+void HVXWebView::restoreState()
+{
+    if (!m_savedState)
+        return;
+    SavedState saved = std::move(*m_savedState);
+    m_savedState.reset();
+    auto keep = self<HVXWebView>();
+    removeFromSuperview();
+    setFrame(saved.frame);
+    if (saved.superview)
+        saved.superview->addSubview(keep);
+    setDelegate(saved.delegate);
+}
+
+void HVXWebView::openPublisherToolbar()
+{
+    if (auto hvxDelegate = std::dynamic_pointer_cast<HVXWebViewDelegate>(delegate()))
+        hvxDelegate->openPublisherToolbar(*this);
+}
+
+void HVXWebView::reportBadAd(const std::optional<std::string>& text)
+{
+    HVXBadAdUtil::sharedInstance()->reportBadAd(text);
 }

@@ -4,7 +4,14 @@
 // hit-testing contract; only delivery passes such an event), whether its current page has
 // finished loading, the controller it lies in, and its page URL, under which it is listed in
 // the ad URL stash (HVXAdURLStash) from loadHTMLString on; it pushes the interface orientation
-// into its page as window.orientation.
+// into its page as window.orientation, sends SDK events into the page, and keeps its place in
+// the view tree while its ad is expanded (saveState, restoreState).
+//
+// The touch rule: what would send the user somewhere (another application, a composer, a
+// store sheet, the browser or a full-screen page opened by a gmsg "open") acts for an ad page
+// only when userActedSinceAdShown(): a touch reached the view since its ad was shown (a new
+// page or markAdShown() forgets earlier touches). The delegates, the gmsg handlers and the
+// opener all ask this one function.
 //
 //     auto web = Foundation::Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
 //     web->setDelegate(delegate);           // an HVXWebViewDelegate
@@ -13,6 +20,7 @@
 // Main-thread object.
 #pragma once
 
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/webview/WebView.h"
 
 #include <memory>
@@ -20,10 +28,16 @@
 #include <string>
 
 namespace UIKit {
+class AlertView;
+class GestureRecognizer;
 class ViewController;
-}
+} // namespace UIKit
 
-class HVXWebView : public Foundation::Named<HVXWebView, "HVXWebView", UIKit::WebView> {
+class HVXImpressionTicketGestureRecognizer;
+class HVXUIWebViewGestureDelgate;
+
+class HVXWebView : public Foundation::Named<HVXWebView, "HVXWebView", UIKit::WebView>,
+                   public UIKit::AlertViewDelegate {
 public:
     explicit HVXWebView(const CoreGraphics::Rect& frame);
     ~HVXWebView() override;
@@ -36,12 +50,16 @@ public:
     void loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL);
 
     std::shared_ptr<UIKit::ViewController> viewController() const { return m_viewController.lock(); }
-    void setViewController(std::weak_ptr<UIKit::ViewController> controller)
+    virtual void setViewController(std::weak_ptr<UIKit::ViewController> controller)
     {
         m_viewController = std::move(controller);
     }
     bool touched() const { return m_touched; }
     void setTouched(bool touched) { m_touched = touched; }
+    // The touch rule (see above).
+    bool userActedSinceAdShown() const { return m_touched; }
+    // A new ad is shown in this view: touches before now no longer count.
+    void markAdShown() { m_touched = false; }
     bool didReceiveLoadEvent() const { return m_didReceiveLoadEvent; }
     void setDidReceiveLoadEvent(bool received) { m_didReceiveLoadEvent = received; }
     bool showDebug() const { return m_showDebug; }
@@ -59,7 +77,34 @@ public:
     void forceRotateToOrientation(int orientation) { setHtmlWindowWithOrientation(orientation, true); }
     void didRotateToOrientation(int orientation) { setHtmlWindowWithOrientation(orientation, false); }
 
+    // Sends DUDO_ReceiveMessage('<event>', {"version", "device"}) into the page, once it has
+    // finished loading (before that, nothing).
+    void notifyOfSdkEvent(const std::string& event);
+
+    // Keeps the frame, superview and delegate, and puts them back (restoreState without a
+    // saved placement does nothing).
+    void saveState();
+    void restoreState();
+
+    // Opens the publisher toolbar for this ad (the creative-information dialog's button: the
+    // one way to it), through the web view's HVXWebViewDelegate.
+    void openPublisherToolbar();
+    // Reports the text as a bad ad (HVXBadAdUtil).
+    void reportBadAd(const std::optional<std::string>& text);
+
     std::shared_ptr<UIKit::View> hitTest(CoreGraphics::Point point, const UIKit::Event* event) override;
+
+    // The creative-information dialog (HVXWebViewDebugDialog.cpp). A zigzag drawn across the
+    // view (HVXImpressionTicketGestureRecognizer) opens "Debug Creative Info" while showDebug:
+    // the ad's debug text (or "Creative information is not available"), "OK", "Publisher
+    // Toolbar", and with a debug text "Copy" (to the general pasteboard) and "Report" (a bad-ad
+    // report).
+    void createGestureRecognizer();
+    void handleGesture(UIKit::GestureRecognizer& recognizer);
+    std::shared_ptr<HVXImpressionTicketGestureRecognizer> gesture() const { return m_gesture; }
+    // The last dialog shown.
+    std::shared_ptr<UIKit::AlertView> alertView() const { return m_alertView; }
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
 
 protected:
     void didCreate() override;
@@ -72,4 +117,14 @@ private:
     bool m_didReceiveLoadEvent = false;
     std::optional<std::string> m_adDebugDialog;
     std::optional<Foundation::URL> m_url;
+    struct SavedState {
+        CoreGraphics::Rect frame;
+        std::shared_ptr<UIKit::View> superview;
+        std::shared_ptr<UIKit::WebViewDelegate> delegate;
+    };
+    std::optional<SavedState> m_savedState;
+    // The creative-information dialog's parts.
+    std::shared_ptr<HVXImpressionTicketGestureRecognizer> m_gesture;
+    std::shared_ptr<HVXUIWebViewGestureDelgate> m_gestureDelegate;
+    std::shared_ptr<UIKit::AlertView> m_alertView;
 };

@@ -2,13 +2,39 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
+#include "sdk/hvx/HVXDefaultGMSGHandler.h"
 #include "sdk/hvx/HVXNetworkUtilities.h"
 #include "sdk/hvx/HVXNotification.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
+#include "sdk/hvx/HVXOpenerGMSGHandler.h"
+#include "sdk/hvx/HVXSlotInterface.h"
 #include "sdk/hvx/HVXWebView.h"
 
-HVXWebViewDelegate::HVXWebViewDelegate(Handlers handlers) : m_handlers(handlers) {}
+HVXWebViewDelegate::HVXWebViewDelegate(Handlers handlers)
+    : m_handlers(handlers), m_opener(HVXOpenerInterface::create())
+{
+    if (m_handlers == Handlers::None)
+        return;
+    if (m_opener) {
+        m_openerHandler = Foundation::Object::create<HVXOpenerGMSGHandler>(m_opener);
+        m_gmsgHandlers.push_back(m_openerHandler);
+    }
+    m_gmsgHandlers.push_back(Foundation::Object::create<HVXDefaultGMSGHandler>());
+}
+
+HVXWebViewDelegate::~HVXWebViewDelegate()
+{
+    m_gmsgHandlers.clear();
+    m_openerHandler.reset();
+    if (m_opener) {
+        m_opener->setViewController({});
+        m_opener->setSlot({});
+        m_opener->setWebView({});
+    }
+}
 
 void HVXWebViewDelegate::addGMSGHandler(std::shared_ptr<HVXGMSGHandler> handler)
 {
@@ -24,6 +50,19 @@ bool HVXWebViewDelegate::handleGMSGRequest(const Foundation::URLRequestPtr& requ
     for (const auto& handler : std::vector(m_gmsgHandlers))
         claimed = handler->handleRequest(request, webView) || claimed;
     return claimed;
+}
+
+void HVXWebViewDelegate::openPublisherToolbar(HVXWebView& webView)
+{
+    std::string content = webView.stringByEvaluatingJavaScriptFromString("document.body.innerHTML");
+    std::optional<std::string> adUnitID;
+    if (auto superview = webView.superview(); superview && superview->className() == "HVXBannerView") {
+        Foundation::Value unit = Runtime::valueForKey(*superview, "adUnitID");
+        if (unit.isString())
+            adUnitID = unit.stringValue();
+    }
+    if (m_opener)
+        m_opener->openPublisherToolbar(adUnitID, content);
 }
 
 bool HVXWebViewDelegate::handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request)
@@ -50,6 +89,14 @@ bool HVXWebViewDelegate::handleGMSG(HVXWebView& webView, const Foundation::URLRe
     return false;
 }
 
+bool HVXWebViewDelegate::mayLeavePage(const HVXWebView& webView, const Foundation::URL& url) const
+{
+    if (!appliesTouchRule() || webView.userActedSinceAdShown())
+        return true;
+    Foundation::log("HVXWebViewDelegate: refused to open %@ without a touch of the ad", url.absoluteString());
+    return false;
+}
+
 bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
                                                            const Foundation::URLRequestPtr& request,
                                                            UIKit::WebViewNavigationType navigationType)
@@ -57,16 +104,32 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
     if (!url)
         return false;
+    if (url->absoluteString() == PublisherToolbarMarkerURL) {
+        // Only the creative-information dialog opens the toolbar, never a page.
+        Foundation::log("HVXWebViewDelegate: refused a page's navigation to the publisher toolbar");
+        return false;
+    }
     auto* webView = dynamic_cast<HVXWebView*>(&view);
     if (!webView)
         return true;
     std::string scheme = Foundation::lowercase(url->scheme().value_or(""));
     // The web view's own User-Agent: every later request of the SDK sends it.
     HVXNetworkUtilities::setUserAgentString(request->valueForHTTPHeaderField("User-Agent"));
-    if (navigationType == UIKit::WebViewNavigationType::LinkClicked && url->fragment() && webView->url() &&
-        HVXNetworkUtilities::urlStringWithoutHashFragment(webView->url()->absoluteString()) ==
-            HVXNetworkUtilities::urlStringWithoutHashFragment(url->absoluteString()))
-        return false;
+    if (m_opener) {
+        m_opener->setViewController(webView->viewController());
+        m_opener->setWebView(webView->self<HVXWebView>());
+    }
+    if (navigationType == UIKit::WebViewNavigationType::LinkClicked) {
+        if (url->fragment() && webView->url() &&
+            HVXNetworkUtilities::urlStringWithoutHashFragment(webView->url()->absoluteString()) ==
+                HVXNetworkUtilities::urlStringWithoutHashFragment(url->absoluteString()))
+            return false;
+        std::shared_ptr<HVXSlotInterface> slot = m_opener ? m_opener->slot() : nullptr;
+        if (Foundation::hasPrefix(scheme, "http") && slot && slot->isMRAID()) {
+            m_opener->openBrowserToURL(url, 1);
+            return false;
+        }
+    }
     if (HVXGMSGHandler::isGMSG(url))
         return handleGMSG(*webView, request);
     if (!(navigationType == UIKit::WebViewNavigationType::Other && url->path().size() < 2)) {
@@ -84,7 +147,16 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
             webView->setURL(url);
         return true;
     }
-    // "mailto", "sms" and every other scheme leave the page: never loaded inside it.
+    // "mailto", "sms" and every other scheme leave the page: never loaded inside it, and
+    // opened only after the user touched the ad.
+    if (!m_opener || !mayLeavePage(*webView, *url))
+        return false;
+    if (scheme == "mailto")
+        m_opener->openEmailComposer(url);
+    else if (scheme == "sms")
+        m_opener->openSmsComposer(url);
+    else
+        m_opener->openApp(url);
     return false;
 }
 

@@ -286,6 +286,35 @@ TEST_F(WebViewTest, PagesAndTheirRequestsCarryTheWebUserAgent)
     }
 }
 
+TEST_F(WebViewTest, APagesResourcesAndFramesNameThePageAsTheirReferer)
+{
+    page("/outer", "<script src=\"/outer.js\"></script><iframe src=\"/inner#top\"></iframe>");
+    page("/inner", "<script src=\"/inner.js\"></script>");
+    page("/outer.js", "var a = 1;", "text/javascript");
+    page("/inner.js", "var b = 1;", "text/javascript");
+    page("/mraid.js", "var c = 1;", "text/javascript");
+    open(server.url("/outer#here"));
+    waitFor([&] { return server.requestCount() == 4; });
+    std::map<std::string, std::string> referers;
+    for (const auto& request : server.requests())
+        referers[request.path] = request.headers.get("Referer");
+    EXPECT_EQ(referers["/outer"], ""); // the application's own load
+    EXPECT_EQ(referers["/outer.js"], server.url("/outer"));
+    EXPECT_EQ(referers["/inner"], server.url("/outer"));
+    EXPECT_EQ(referers["/inner.js"], server.url("/inner"));
+
+    // A page loaded from text names its base URL; a page without an http(s) address names none.
+    server.clearRequests();
+    web->loadHTMLString("<script src=\"mraid.js\"></script>",
+                        Foundation::URL::fromString(server.url("/ad/")));
+    settle();
+    web->loadHTMLString("<script src=\"" + server.url("/mraid.js") + "\"></script>", std::nullopt);
+    settle();
+    ASSERT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.requests()[0].headers.get("Referer"), server.url("/ad/"));
+    EXPECT_EQ(server.requests()[1].headers.get("Referer"), "");
+}
+
 TEST_F(WebViewTest, EachFrameStartsAndFinishesAndAParentFinishesAfterItsChildren)
 {
     page("/outer", "<title>Снаружи</title><iframe src=\"/inner\"></iframe><iframe src=\"/broken\"></iframe>");

@@ -29,6 +29,8 @@ public:
     {
         failures.push_back(error);
     }
+    void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override { ++received; }
+    int received = 0;
     std::vector<ErrorPtr> failures;
 };
 
@@ -78,9 +80,10 @@ TEST_F(HVXInterstitialTest, ItsOwnPageLoadDoesNotCancelTheLoadingInterstitial)
     interstitial->loadRequest(HVXRequest::request());
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return web->didReceiveLoadEvent(); }, 10s));
     settle();
-    // The creative's first load was offered as a web action; the interstitial goes on rendering.
+    // The creative's first load was offered as a web action; the interstitial still gets ready.
     EXPECT_GT(actions, 0);
-    EXPECT_EQ(slot->state(), HVXSlot::StateRendering);
+    EXPECT_TRUE(interstitial->isReady());
+    EXPECT_EQ(delegate->received, 1);
     EXPECT_TRUE(delegate->failures.empty());
 }
 

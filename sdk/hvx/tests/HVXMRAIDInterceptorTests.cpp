@@ -1,13 +1,22 @@
 #include "sdk/hvx/HVXJavaScriptController.h"
 #include "sdk/hvx/HVXMRAIDInterceptor.h"
 
+#include "demo/DemoServer.h"
+#include "demo/hvx/MraidPages.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/network/TrustSettings.h"
+#include "platform/network/URLConnection.h"
+#include "sdk/hvx/HVXBannerWebViewDelegate.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/tests/AdPageDoubles.h"
 
 #include <gtest/gtest.h>
 
 using namespace Foundation;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -86,3 +95,111 @@ TEST(HVXJavaScriptControllerConstantsTest, TheScriptsConstantsSetTheMRAIDPathsAn
 }
 
 } // namespace
+
+namespace {
+
+// A creative that asks for "mraid.js" beside itself, loaded into an ad web view whose page URL
+// is on the demo server, with the script host (media origin) on the demo's TLS listener.
+class HVXMRAIDClaimTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto started = server.start({});
+        ASSERT_TRUE(started);
+        addresses = *started;
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
+        HVXHosts::set(HVXHosts::allAt(addresses.tlsBaseURL, ".127.0.0.1"));
+        HVXMRAIDInterceptor::resetToDefaultPaths();
+        HVXMRAIDInterceptor::allow();
+        HVXMRAIDInterceptor::enableCanInitWithRequest();
+    }
+    void TearDown() override
+    {
+        HVXMRAIDInterceptor::resetCanInitWithRequestCounter();
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+        HVXHosts::reset();
+    }
+    // The page's title once loaded: "MRAID <placement>" when it got a container script.
+    std::string show(const std::shared_ptr<UIKit::WebViewDelegate>& delegate)
+    {
+        web->setDelegate(delegate);
+        web->loadHTMLString(std::string(Demo::Ads::mraidCreative()),
+                            URL::fromString(addresses.baseURL + "/ads/"));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10s));
+        return web->stringByEvaluatingJavaScriptFromString("document.title");
+    }
+    Demo::Ads::AdServer& ads() { return server.hvxAdServer(); }
+
+    Demo::DemoServer server;
+    Demo::DemoServer::Addresses addresses;
+    std::shared_ptr<HVXWebView> web = Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
+};
+
+} // namespace
+
+TEST_F(HVXMRAIDClaimTest, AnAdPagesScriptRequestGetsTheScriptForItsKindOfAd)
+{
+    auto banner = std::make_shared<Testing::FakeSlot>();
+    auto interstitial = std::make_shared<Testing::FakeSlot>();
+    interstitial->interstitial = true;
+    struct Case {
+        std::shared_ptr<UIKit::WebViewDelegate> delegate;
+        std::shared_ptr<Testing::FakeSlot> slot;
+        const char* title;
+        const char* script;
+    } cases[] = {
+        {std::make_shared<HVXBannerWebViewDelegate>(banner), banner, "MRAID banner",
+         "/mraid/v1/mraid_app_banner.js"},
+        {std::make_shared<HVXBannerWebViewDelegate>(interstitial), interstitial, "MRAID interstitial",
+         "/mraid/v1/mraid_app_interstitial.js"},
+        {std::make_shared<HVXWebViewDelegate>(), nullptr, "MRAID expanded_banner",
+         "/mraid/v1/mraid_app_expanded_banner.js"},
+    };
+    for (const Case& c : cases) {
+        ads().clear();
+        EXPECT_EQ(show(c.delegate), c.title) << c.script;
+        auto fetched = ads().exchangesFor(c.script);
+        ASSERT_EQ(fetched.size(), 1u) << c.script;
+        EXPECT_TRUE(fetched[0].overTLS);
+        EXPECT_EQ(ads().exchangesFor("/ads/").size(), 0u); // never reached the network
+        if (c.slot) {
+            EXPECT_TRUE(c.slot->mraid);
+            EXPECT_FALSE(c.slot->mraidSetOffMain);
+        }
+    }
+}
+
+TEST_F(HVXMRAIDClaimTest, NothingIsClaimedWithoutARequestInProgressAndAPlainHttpScriptFails)
+{
+    auto slot = std::make_shared<Testing::FakeSlot>();
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    HVXMRAIDInterceptor::disableCanInitWithRequest();
+    EXPECT_EQ(show(delegate), "no MRAID");
+    EXPECT_EQ(ads().count("/mraid/v1/"), 0u);
+    EXPECT_FALSE(slot->mraid);
+
+    // The container script runs inside the ad's page: a location that is not https fails the
+    // load (NSCocoaErrorDomain -1000) without fetching anything.
+    HVXMRAIDInterceptor::enableCanInitWithRequest();
+    HVXMRAIDInterceptor::setBannerImplementationPath(addresses.baseURL + "/mraid/v1/mraid_app_banner.js");
+    auto request = MutableURLRequest::create(URL::fromString(addresses.baseURL + "/ads/mraid.js"));
+    request->setValue(addresses.baseURL + "/ads/", "Referer");
+    web->setDelegate(delegate);
+    web->loadHTMLString("<p>ad</p>", URL::fromString(addresses.baseURL + "/ads/"));
+    ASSERT_TRUE(HVXMRAIDInterceptor::canInitWithRequest(request->copy()));
+    std::optional<Data> body;
+    ErrorPtr error;
+    bool done = false;
+    URLConnection::sendAsynchronousRequest(
+        request->copy(), nullptr,
+        [&](const URLResponsePtr&, const std::optional<Data>& d, const ErrorPtr& e) {
+            body = d;
+            error = e;
+            done = true;
+        });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 10s));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), CocoaErrorDomain);
+    EXPECT_EQ(error->code(), -1000);
+    EXPECT_EQ(ads().count("/mraid/v1/"), 0u);
+}

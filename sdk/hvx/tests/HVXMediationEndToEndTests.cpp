@@ -166,7 +166,9 @@ TEST_P(HVXMediationEndToEndTest, TheOwnNetworkSendsItsExtrasOrShowsItsPreparedAd
 {
     ads().setAdAnswer(unit, MediationAnswers::answer("own-extras", unit));
     banner->loadRequest(HVXRequest::request());
-    ASSERT_TRUE(drive([&] { return ads().count(AdServer::AdPath) >= 2; }));
+    ASSERT_TRUE(drive([&] { return !events->events.empty(); }));
+    EXPECT_EQ(events->events, std::vector<std::string>{"received"});
+    EXPECT_EQ(banner->slot()->adNetworkClassName(), "HVXMAdapterHarlundPexoraAds");
     auto fetches = ads().exchangesFor(AdServer::AdPath);
     ASSERT_EQ(fetches.size(), 2u);
     ASSERT_TRUE(fetches[1].adRequest);
@@ -187,20 +189,19 @@ TEST_P(HVXMediationEndToEndTest, TheOwnNetworkSendsItsExtrasOrShowsItsPreparedAd
     ads().setAdAnswer(other, MediationAnswers::answer("own-ad", other));
     second->loadRequest(HVXRequest::request());
     // The own network's banner shows the prepared creative without asking the server.
+    ASSERT_TRUE(drive([&] { return !secondEvents->events.empty(); }));
+    EXPECT_EQ(secondEvents->events, std::vector<std::string>{"received"});
     auto glue = std::dynamic_pointer_cast<HVXMToHVXGlue>(second->slot()->adMediationGlue());
     ASSERT_TRUE(glue);
-    std::shared_ptr<HVXBannerView> own;
-    ASSERT_TRUE(drive([&] {
-        auto connector = glue->mediationManager()->requestingConnector();
-        auto adapter = connector
-                           ? std::dynamic_pointer_cast<HVXMAdapterHarlundPexoraAds>(connector->adapter())
-                           : nullptr;
-        own = adapter ? adapter->banner() : nullptr;
-        return own && own->slot()->state() == HVXSlot::StateRendering;
-    }));
+    auto connector = glue->mediationManager()->receivedConnector();
+    ASSERT_TRUE(connector);
+    auto adapter = std::dynamic_pointer_cast<HVXMAdapterHarlundPexoraAds>(connector->adapter());
+    ASSERT_TRUE(adapter && adapter->banner());
+    auto own = adapter->banner();
     EXPECT_EQ(own->adUnitID(), other + "_own");
     EXPECT_EQ(own->webView()->adDebugDialog(),
               std::optional<std::string>("Prepared mediated ad for " + other));
+    EXPECT_EQ(second->slot()->mediatedAdView(), own);
     EXPECT_EQ(ads().count(AdServer::AdPath), 1u) << "only the configuration is fetched";
 }
 

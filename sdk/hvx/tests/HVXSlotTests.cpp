@@ -3,6 +3,7 @@
 #include "demo/DemoServer.h"
 #include "platform/foundation/BoxedRecord.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/UIKitClasses.h"
@@ -36,7 +37,12 @@ namespace {
 
 class RecordingBannerDelegate : public Object, public HVXBannerViewDelegate {
 public:
-    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { ++received; }
+    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override
+    {
+        ++received;
+        onMain = onMain && Thread::isMainThread();
+    }
+    bool onMain = true;
     void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
                                            const ErrorPtr& error) override
     {
@@ -120,7 +126,13 @@ TEST_F(HVXSlotTest, ARequestFetchesTheScriptsAdURLAndRendersTheCreativeWithItsHe
 {
     banner->loadRequest(HVXRequest::request());
     EXPECT_EQ(slot->state(), HVXSlot::StateStarted);
-    ASSERT_TRUE(runUntil([&] { return slot->state() == HVXSlot::StateRendering; }));
+    ASSERT_TRUE(runUntil([&] { return delegate->received == 1; }));
+    EXPECT_EQ(slot->state(), HVXSlot::StateReady);
+    EXPECT_FALSE(slot->webView()->isHidden());
+    // The shown banner's impression is pinged once.
+    std::string impressions = std::string(AdServer::TrackPrefix) + "imp";
+    EXPECT_TRUE(runUntil([&] { return ads().count(impressions) == 1; }));
+    EXPECT_TRUE(delegate->onMain);
 
     std::vector<Demo::Ads::Exchange> seen = ads().exchangesFor(AdServer::AdPath);
     ASSERT_EQ(seen.size(), 1u);
@@ -134,7 +146,7 @@ TEST_F(HVXSlotTest, ARequestFetchesTheScriptsAdURLAndRendersTheCreativeWithItsHe
 
     EXPECT_EQ(slot->reloadInterval(), 60);
     ASSERT_EQ(slot->pendingTrackingURLs().size(), 1u);
-    EXPECT_NE(slot->pendingTrackingURLs()[0].absoluteString().find("/mads/track/imp?slot=slot_test"),
+    EXPECT_NE(slot->pendingTrackingURLs()[0].string().find("/mads/track/imp?slot=slot_test"),
               std::string::npos);
     EXPECT_EQ(slot->webView()->adDebugDialog(), "Demo creative for slot_test");
     EXPECT_EQ(slot->webView()->superview(), banner);

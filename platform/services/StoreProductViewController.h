@@ -1,0 +1,70 @@
+// The store sheet ("SKStoreProductViewController"): a screen that shows one product of the
+// platform's store inside the application. Code finds it by name, as on a system without
+// it: the class is absent until registerClasses (the shell at launch) or a test installs it.
+// It records what it was asked to load, answers the load on a later turn of the main loop
+// (successfully unless a test said otherwise), and tells its delegate when the user is done.
+//
+//     auto sheet = std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
+//         Runtime::instantiate("SKStoreProductViewController"));
+//     sheet->setDelegate(self);
+//     sheet->loadProductWithParameters({{StoreKit::StoreProductParameterITunesItemIdentifier, 42}},
+//                                      [](bool loaded, const Foundation::ErrorPtr& error) { ... });
+//
+// Main-thread objects.
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace StoreKit {
+
+inline constexpr const char* StoreProductParameterITunesItemIdentifier = "id";
+
+class StoreProductViewController;
+
+class StoreProductViewControllerDelegate {
+public:
+    virtual ~StoreProductViewControllerDelegate() = default;
+    virtual void productViewControllerDidFinish(const std::shared_ptr<StoreProductViewController>& controller)
+    {
+    }
+};
+
+class StoreProductViewController
+    : public Foundation::Named<StoreProductViewController, "SKStoreProductViewController",
+                               UIKit::ViewController> {
+public:
+    using LoadCompletion = std::function<void(bool result, const Foundation::ErrorPtr& error)>;
+
+    // Registers the class by name (found and made through the run time from now on).
+    static void registerClasses();
+    // Makes it absent again.
+    static void unregisterClasses();
+    // What the next loads answer: success, or a failure with this error (the store's domain).
+    static void setNextLoadFails(bool fails);
+
+    std::shared_ptr<StoreProductViewControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<StoreProductViewControllerDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
+
+    // Keeps the parameters and answers on a later turn of the main loop.
+    void loadProductWithParameters(Foundation::Dictionary parameters, LoadCompletion completion);
+    const std::optional<Foundation::Dictionary>& loadedParameters() const { return m_parameters; }
+    // What the user's "Done" does: the delegate hears productViewControllerDidFinish.
+    void finish();
+
+    void viewDidLoad() override;
+
+private:
+    std::weak_ptr<StoreProductViewControllerDelegate> m_delegate;
+    std::optional<Foundation::Dictionary> m_parameters;
+};
+
+} // namespace StoreKit

@@ -1,0 +1,8 @@
+#include "sdk/hvx/HVXSearchBannerView.h"
+
+#include "sdk/hvx/HVXSearchSlot.h"
+
+void HVXSearchBannerView::commonInitializer()
+{
+    setSlot(HVXSearchSlot::initWithView(self<HVXBannerView>()));
+}

@@ -1,0 +1,338 @@
+#include "platform/foundation/RunLoop.h"
+#include "platform/network/URLRequest.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/Window.h"
+#include "sdk/hvx/HVXBannerWebViewDelegate.h"
+#include "sdk/hvx/HVXBrowserWebView.h"
+#include "sdk/hvx/HVXBrowserWebViewDelegate.h"
+#include "sdk/hvx/HVXNotificationCenter.h"
+#include "sdk/hvx/HVXTiming.h"
+#include "sdk/hvx/HVXWebAppWebViewDelegate.h"
+#include "sdk/hvx/tests/AdPageDoubles.h"
+#include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace Foundation;
+using namespace std::chrono_literals;
+using Testing::FakeSlot;
+using Testing::RecordingOpener;
+using Type = UIKit::WebViewNavigationType;
+
+namespace {
+
+constexpr const char* CreativeURL = "http://127.0.0.1:9/creative/";
+
+class HVXAdPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordingOpener::install(&opener);
+        window->makeKeyAndVisible();
+        window->addSubview(web);
+    }
+    void TearDown() override { HVXOpenerInterface::setFactory({}); }
+
+    void show(const std::shared_ptr<UIKit::WebViewDelegate>& delegate, const std::string& html)
+    {
+        web->setDelegate(delegate);
+        web->loadHTMLString(html, URL::fromString(CreativeURL));
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 5s));
+        RunLoop::main().runUntil([] { return false; }, 30ms);
+    }
+    // The page itself goes to `target`, as a creative's script would.
+    void navigate(const std::string& target)
+    {
+        web->stringByEvaluatingJavaScriptFromString("location.href = '" + target + "';");
+        RunLoop::main().runUntil([] { return false; }, 30ms);
+    }
+    void tap()
+    {
+        auto tapped = UIKit::TouchDriver().tapView(web);
+        ASSERT_TRUE(tapped.ok) << tapped.message;
+    }
+
+    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<UIKit::Window> window =
+        std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    std::shared_ptr<HVXWebView> web = Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
+};
+
+struct Leaving {
+    const char* target;
+    const char* opened;
+};
+const Leaving LeavingThePage[] = {
+    {"itms-apps://apps.example/app/id1", "openApp itms-apps://apps.example/app/id1"},
+    {"mailto:someone@example.com", "openEmailComposer mailto:someone@example.com"},
+    {"sms:12345", "openSmsComposer sms:12345"},
+    {"gmsg://x/open?a=browser&u=http%3A%2F%2F127.0.0.1%2Flanding&o=l",
+     "openBrowserToURL http://127.0.0.1/landing 3"},
+    {"gmsg://x/open?a=in_app_store&product_id=42&u=itms-apps%3A%2F%2Fapps.example%2F42",
+     "openInAppStore 42 itms-apps://apps.example/42"},
+    {"gmsg://x/open?a=call&u=tel%3A555", "openApp tel:555"},
+};
+
+} // namespace
+
+TEST_F(HVXAdPageTest, AnUntouchedAdPageOpensNothingAndAfterATouchItDoes)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<p>ad</p>");
+    Testing::LogCapture log;
+    for (const Leaving& c : LeavingThePage) {
+        navigate(c.target);
+        EXPECT_TRUE(opener->calls.empty()) << c.target;
+    }
+    EXPECT_TRUE(log.contains("HVXWebViewDelegate: refused to open itms-apps://apps.example/app/id1 without a "
+                             "touch of the ad"));
+    EXPECT_TRUE(log.contains("HVXOpenerGMSGHandler: refused to open"));
+
+    tap();
+    for (const Leaving& c : LeavingThePage) {
+        opener->calls.clear();
+        navigate(c.target);
+        EXPECT_EQ(opener->calls, std::vector<std::string>{c.opened}) << c.target;
+    }
+
+    // A new ad forgets the touch on the one before.
+    show(delegate, "<p>next ad</p>");
+    opener->calls.clear();
+    navigate(LeavingThePage[0].target);
+    EXPECT_TRUE(opener->calls.empty());
+}
+
+TEST_F(HVXAdPageTest, TheInAppBrowserHonoursNoMessageButOpensWhatItsPagesLinkTo)
+{
+    web = Object::create<HVXBrowserWebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->addSubview(web);
+    auto delegate = std::make_shared<HVXBrowserWebViewDelegate>();
+    show(delegate, "<p>any website</p>");
+    EXPECT_TRUE(delegate->gmsgHandlers().empty());
+    std::vector<std::string> posted;
+    auto center = &HVXNotificationCenter::defaultCenter();
+    auto o1 = center->addObserver("loadAdURL", {}, [&](const Notification& n) { posted.push_back(n.name); });
+    auto o2 = center->addObserver(HVXWebViewDelegate::DidReceiveWebActionNotification, {},
+                                  [&](const Notification& n) { posted.push_back(n.name); });
+    Testing::LogCapture log;
+    tap();
+    navigate("gmsg://x/open?a=app&u=itms-apps%3A%2F%2Fapps.example%2F1");
+    navigate("gmsg://x/loadAdURL?request_id=1&url=https%3A%2F%2Fevil.example");
+    EXPECT_TRUE(opener->calls.empty());
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(log.contains("HVXBrowserWebViewDelegate: the browser honours no message"));
+
+    // What a website links to leaves with the user's browsing, touch or not (a landing page
+    // may go on to the store by itself).
+    show(delegate, "<p>landing</p>");
+    navigate("itms-apps://apps.example/app/id1");
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openApp itms-apps://apps.example/app/id1"});
+}
+
+TEST_F(HVXAdPageTest, OnlyTheDialogOpensThePublisherToolbarNeverAPageNavigation)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<p>creative</p>");
+    tap();
+    Testing::LogCapture log;
+    navigate(HVXWebViewDelegate::PublisherToolbarMarkerURL);
+    EXPECT_TRUE(opener->calls.empty());
+    EXPECT_TRUE(log.contains("HVXWebViewDelegate: refused a page's navigation to the publisher toolbar"));
+    // Even a plain web view given the delegate refuses the marker.
+    auto plain = Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 10, 10});
+    EXPECT_FALSE(delegate->webViewShouldStartLoadWithRequest(
+        *plain, URLRequest::requestWithURL(URL::fromString(HVXWebViewDelegate::PublisherToolbarMarkerURL)),
+        Type::Other));
+
+    web->openPublisherToolbar();
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openPublisherToolbar (none) <p>creative</p>"});
+}
+
+TEST_F(HVXAdPageTest, TheOpenMessageReadsItsSubActionAndParameters)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<p>ad</p>");
+    tap();
+    struct Case {
+        const char* url;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"gmsg://x/open?u=myapp%3A%2F%2Fdo", {"openApp myapp://do"}},
+        {"gmsg://x/open?a=nothing&u=myapp%3A%2F%2Fdo", {"openApp myapp://do"}},
+        {"gmsg://x/open?a=video&u=http%3A%2F%2F127.0.0.1%2Fv&o=p", {"openBrowserToURL http://127.0.0.1/v 2"}},
+        {"gmsg://x/open?a=browser", {}},
+        {"gmsg://x/open?a=in_app_purchase&product_id=p&quantity=10", {"openInAppPurchase p 10"}},
+        {"gmsg://x/open?a=in_app_purchase&product_id=p&quantity=11", {}},
+        {"gmsg://x/open?a=in_app_purchase&product_id=p&quantity=0", {}},
+        {"gmsg://x/open?a=in_app_purchase&product_id=p&quantity=-1", {}},
+        {"gmsg://x/open?a=in_app_purchase&quantity=1", {}},
+        {"gmsg://x/open?a=in_app_store&product_id=7&u=", {"openInAppStore 7 (none)"}},
+        {"gmsg://x/open?a=webapp&html=%3Cb%3Ex%3C%2Fb%3E&o=p&custom_close=1",
+         {"openWebAppWithHTML <b>x</b> 2 1"}},
+        {"gmsg://x/open?a=webapp&u=http%3A%2F%2F127.0.0.1%2Fw", {"openWebApp http://127.0.0.1/w 1 0"}},
+        {"gmsg://x/open?a=webapp", {}},
+        {"gmsg://x/open?a=expand&o=l", {"expand 3 0"}},
+        {"gmsg://x/open?a=app", {}},
+        {"gmsg://x/click?u=http%3A%2F%2F127.0.0.1%3A9%2Fclick", {}}, // pinged, nothing opens
+    };
+    for (const Case& c : cases) {
+        opener->calls.clear();
+        auto request = URLRequest::requestWithURL(URL::fromString(c.url));
+        EXPECT_TRUE(delegate->handleGMSGRequest(request, web.get())) << c.url;
+        EXPECT_EQ(opener->calls, c.opened) << c.url;
+    }
+    // Without a store sheet the store link leaves the application.
+    opener->storeSupported = false;
+    opener->calls.clear();
+    delegate->handleGMSGRequest(URLRequest::requestWithURL(URL::fromString(
+                                    "gmsg://x/open?a=in_app_store&product_id=7&u=myapp%3A%2F%2F7")),
+                                web.get());
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openApp myapp://7"});
+    // Names no ad handler knows are left for the notification center.
+    for (const char* unknown : {"gmsg://x/loadAdURL?url=u", "gmsg://x/customClose?custom_close=1"})
+        EXPECT_FALSE(
+            delegate->handleGMSGRequest(URLRequest::requestWithURL(URL::fromString(unknown)), web.get()))
+            << unknown;
+}
+
+TEST_F(HVXAdPageTest, ABannerShowsOnItsFirstLoadAndFailsOnlyBeforeIt)
+{
+    auto slot = std::make_shared<FakeSlot>();
+    slot->view = web;
+    slot->stateValue = 5;
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    web->setHidden(true);
+    show(delegate, "<p>banner</p>");
+    EXPECT_EQ(slot->stateValue, 6);
+    EXPECT_FALSE(web->isHidden());
+    EXPECT_EQ(slot->callbacks, std::vector<std::string>{"didReceiveAd"});
+
+    auto error = std::make_shared<Error>("NSURLErrorDomain", -1009);
+    delegate->webViewDidFailLoadWithError(*web, error); // a sub-navigation after the ad showed
+    EXPECT_EQ(slot->stateValue, 6);
+    slot->stateValue = 5;
+    delegate->webViewDidFailLoadWithError(*web, error);
+    EXPECT_EQ(slot->stateValue, 7);
+    EXPECT_EQ(slot->callbacks, (std::vector<std::string>{"didReceiveAd", "didFail 2"}));
+
+    // Its page's app events reach the application, a nameless one does not.
+    slot->callbacks.clear();
+    for (const char* url : {"gmsg://x/appEvent?name=level&info=3", "gmsg://x/appEvent?info=3"})
+        delegate->handleGMSGRequest(URLRequest::requestWithURL(URL::fromString(url)), web.get());
+    EXPECT_EQ(slot->callbacks, std::vector<std::string>{"appEvent level 3"});
+}
+
+TEST_F(HVXAdPageTest, ANavigationIsAClickOnlyAfterATouchOfTheShownAd)
+{
+    Testing::ManualClock clock;
+    auto slot = std::make_shared<FakeSlot>();
+    slot->view = web;
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    struct Case {
+        int state;
+        double after;
+        bool touched;
+        Type type;
+        bool click;
+    } cases[] = {
+        {6, 0.15, true, Type::LinkClicked, true},  {6, 0.15, true, Type::Other, true},
+        {6, 0.1, true, Type::LinkClicked, false},  {6, 0.15, false, Type::LinkClicked, false},
+        {5, 0.15, true, Type::LinkClicked, false}, {6, 1, true, Type::BackForward, false},
+        {6, 1, true, Type::Reload, false},
+    };
+    for (const Case& c : cases) {
+        slot->stateValue = c.state;
+        slot->shownAt = HVXTiming::counter();
+        web->markAdShown();
+        web->setTouched(c.touched);
+        clock.advance(c.after);
+        EXPECT_EQ(delegate->isClick(c.type), c.click) << c.state << " " << c.after << " " << int(c.type);
+    }
+}
+
+TEST_F(HVXAdPageTest, AClickOpensTheBrowserAndAnMRAIDLinkOpensItForAnyOrientation)
+{
+    auto slot = std::make_shared<FakeSlot>();
+    slot->view = web;
+    slot->stateValue = 5;
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    show(delegate, "<p><a href=\"http://127.0.0.1:9/landing\">Перейти</a></p>");
+    slot->shownAt = HVXTiming::counter() - 1;
+    web->markAdShown();
+
+    UIKit::TouchDriver driver;
+    ASSERT_TRUE(driver.tapLink("Перейти").ok);
+    RunLoop::main().runUntil([] { return false; }, 30ms);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 2"});
+    EXPECT_EQ(RecordingOpener::text(opener->referringURL), CreativeURL);
+    EXPECT_EQ(web->url()->absoluteString(), CreativeURL); // the ad page stays
+    EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1);
+
+    opener->calls.clear();
+    slot->mraid = true;
+    ASSERT_TRUE(driver.tapLink("Перейти").ok);
+    RunLoop::main().runUntil([] { return false; }, 30ms);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 1"});
+    EXPECT_FALSE(slot->stats->parameters().value_or(Dictionary()).contains("pcc"));
+}
+
+namespace {
+
+struct FakeWebApp : HVXWebAppDelegateHost {
+    std::shared_ptr<HVXWebView> view;
+    std::shared_ptr<HVXSlotInterface> slotRef;
+    std::shared_ptr<HVXSlotInterface> interstitial;
+    std::shared_ptr<HVXWebView> webView() const override { return view; }
+    std::shared_ptr<HVXSlotInterface> slot() const override { return slotRef; }
+    std::shared_ptr<HVXSlotInterface> interstitialSlot() const override { return interstitial; }
+};
+
+} // namespace
+
+TEST_F(HVXAdPageTest, AFullScreenPageGetsOnShowOnceAfterBothItsLoadAndTheRequest)
+{
+    const std::string page = "<script>var got = []; function DUDO_ReceiveMessage(name, info) { "
+                             "got.push(name + ':' + (info ? typeof info.version : '')); }</script>";
+    auto host = std::make_shared<FakeWebApp>();
+    host->view = web;
+    host->interstitial = std::make_shared<FakeSlot>();
+    auto early = std::make_shared<HVXWebAppWebViewDelegate>(host);
+    EXPECT_EQ(early->gmsgHandlers().size(), 4u); // opener, default, custom close, app events
+    early->setPendingOnShow(true);               // before the load: sent once it finishes
+    show(early, page);
+    early->setPendingOnShow(true);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got.join()"), "onshow:string");
+
+    auto late = std::make_shared<HVXWebAppWebViewDelegate>(host);
+    show(late, page);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got.join()"), "");
+    late->setPendingOnShow(true);
+    late->setPendingOnShow(true);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got.join()"), "onshow:string");
+}
+
+TEST_F(HVXAdPageTest, AnExpandedWebViewGoesBackWhereItWas)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    web->setDelegate(delegate);
+    web->restoreState(); // nothing saved: nothing moves
+    EXPECT_EQ(web->superview(), window);
+    web->saveState();
+    auto fullScreen = std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 768, 1024});
+    fullScreen->addSubview(web);
+    web->setFrame({0, 0, 768, 1024});
+    auto other = std::make_shared<HVXWebViewDelegate>();
+    web->setDelegate(other);
+    web->restoreState();
+    EXPECT_EQ(web->superview(), window);
+    EXPECT_EQ(web->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
+    EXPECT_EQ(web->delegate(), delegate);
+    EXPECT_TRUE(fullScreen->subviews().empty());
+}
