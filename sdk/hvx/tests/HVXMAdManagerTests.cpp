@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 using namespace Foundation;
@@ -186,12 +187,19 @@ TEST_F(HVXMAdManagerTest, OneClickPingPerWinner)
     connector->adapterClickDidOccurInBanner(*adapter, adapter->view);
     connector->adapterWillPresentFullScreenModal(*adapter);
     connector->adapterWillLeaveApplication(*adapter);
-    auto requests = pings(2);
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].path, "/imp");
-    EXPECT_EQ(requests[1].path, "/clk");
-    EXPECT_EQ(requests[1].queryValue("ad_network_id"), "n1");
-    EXPECT_EQ(requests[1].queryValue("nr"), "0");
+    // The pings travel on connections of their own, so they may arrive in either order.
+    auto byPath = [](const std::vector<Testing::HttpRequest>& requests) {
+        std::multimap<std::string, Testing::HttpRequest> paths;
+        for (const auto& request : requests)
+            paths.emplace(request.path, request);
+        return paths;
+    };
+    auto first = byPath(pings(2));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.count("/imp"), 1u);
+    ASSERT_EQ(first.count("/clk"), 1u);
+    EXPECT_EQ(first.find("/clk")->second.queryValue("ad_network_id"), "n1");
+    EXPECT_EQ(first.find("/clk")->second.queryValue("nr"), "0");
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"didReceiveAd", "willPresentFullScreenModal",
                                                           "willLeaveApplication"}));
 
@@ -200,9 +208,9 @@ TEST_F(HVXMAdManagerTest, OneClickPingPerWinner)
     auto winner = ScriptedAdapter::last();
     ASSERT_NE(winner.get(), adapter.get());
     winner->connector()->adapterClickDidOccurInBanner(*winner, winner->view);
-    auto all = pings(4);
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[3].path, "/clk");
+    auto all = byPath(pings(4));
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.count("/clk"), 2u);
 }
 
 TEST_F(HVXMAdManagerTest, AnInterstitialPingsItsImpressionAtPresentationAndNeverAClick)
