@@ -1,6 +1,7 @@
 #include "demo/hvx/AdServer.h"
 
 #include "demo/hvx/BannerCreatives.h"
+#include "demo/hvx/MediationAnswers.h"
 #include "demo/hvx/MraidPages.h"
 #include "demo/hvx/SearchPages.h"
 #include "platform/foundation/DateFormatter.h"
@@ -174,6 +175,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
     SearchPages::registerRoutes(server, overTLS, *this);
     registerMraidRoutes(*this, server, overTLS);
     registerLandingPages(server, overTLS);
+    MediationAnswers::registerRoutes(server, *this, overTLS);
     if (overTLS) {
         server.Get(ScriptPath, [this](const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = exchangeOf(request, true);

@@ -4,6 +4,7 @@
 #include "platform/runtime/Properties.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXMediationClasses.h"
 #include "sdk/hvx/HVXOpener.h"
 #include "sdk/hvx/HVXRequest.h"
 
@@ -30,6 +31,7 @@ void registerClasses()
         Runtime::registerClass<HVXRequest>(
             {.selectors = {"request"},
              .factory = [] { return std::static_pointer_cast<Foundation::Object>(HVXRequest::request()); }});
+        registerMediationClasses();
     });
 }
 

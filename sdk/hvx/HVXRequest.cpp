@@ -1,5 +1,7 @@
 #include "sdk/hvx/HVXRequest.h"
 
+#include "sdk/hvx/HVXMediationClasses.h"
+
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
@@ -47,6 +49,7 @@ void initializeRequestClass()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        registerMediationClasses();
         HVXSession::sharedInstance()->runEarlyActivities();
         std::string quoted = Foundation::format("@\"%@\"", HVXDevice::sharedInstance()->deviceIdentifier());
         if (HVXDevice::isOSAtLeastMajor(6, 0, 0))

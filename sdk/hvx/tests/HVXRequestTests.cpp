@@ -37,7 +37,9 @@ TEST(HVXRequestTest, AFreshRequestSendsFactsButNoTargeting)
                             "kw", "tag_for_child_directed_treatment", "uule", "analytics_join_id", "ppid"})
         EXPECT_FALSE(parameters.contains(key)) << key;
     EXPECT_EQ(parameters["js"], Value("dudo-sdk-i-v6.6.0"));
-    EXPECT_EQ(parameters["adapters"], Value(Array{}));
+    // The SDK's own mediation adapters, found in the run-time registry.
+    EXPECT_EQ(parameters["adapters"],
+              Value(Array{"HVXMAdapterCustomEvents", "HVXMAdapterHTML", "HVXMAdapterHarlundPexoraAds"}));
     request->setMediationExtras(Dictionary{{"a", 1}});
     EXPECT_FALSE(request->mediationExtras());
     EXPECT_TRUE(std::dynamic_pointer_cast<HVXRequestPrivate>(request->copy()));
