@@ -2,7 +2,7 @@
 
 #include "demo/hvx/BannerCreatives.h"
 #include "demo/hvx/MraidPages.h"
-
+#include "demo/hvx/SearchPages.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -171,6 +171,7 @@ Exchange AdServer::exchangeFor(const httplib::Request& request, bool overTLS)
 
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    SearchPages::registerRoutes(server, overTLS, *this);
     registerMraidRoutes(*this, server, overTLS);
     registerLandingPages(server, overTLS);
     if (overTLS) {

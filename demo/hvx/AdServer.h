@@ -107,7 +107,7 @@ public:
     bool waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
     void clear();
 
-    // Keeps the exchange and logs its line (also for the routes of MraidPages).
+    // Keeps the exchange and logs its line (also for the routes of MraidPages and SearchPages).
     void record(Exchange exchange, const std::string& logLine);
     // What a request to this server was, for record().
     static Exchange exchangeFor(const httplib::Request& request, bool overTLS);

@@ -1,9 +1,9 @@
 #include "sdk/hvx/HVXDefaultGMSGHandler.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 #include "platform/runtime/Messages.h"
+#include "platform/services/SystemSound.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/hvx/HVXClickTrackerCollection.h"
@@ -17,8 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr uint32_t VibrateSystemSound = 4095;
 
 const Foundation::Dictionary& parametersOf(const HVXGMSGArguments& arguments)
 {
@@ -69,12 +67,6 @@ int64_t HVXDefaultGMSGHandler::integerForKey(const std::string& key, const Found
     return number;
 }
 
-std::function<void(uint32_t)>& HVXDefaultGMSGHandler::systemSoundPlayer()
-{
-    static Foundation::NoDestructor<std::function<void(uint32_t)>> s_player;
-    return s_player.get();
-}
-
 void HVXDefaultGMSGHandler::didReceiveTrackHTTPNotification(const HVXGMSGArguments& arguments)
 {
     const Foundation::Value& u = parametersOf(arguments)["u"];
@@ -102,8 +94,7 @@ void HVXDefaultGMSGHandler::didReceiveTouchNotification(const HVXGMSGArguments& 
 
 void HVXDefaultGMSGHandler::didReceiveVibrateNotification(const HVXGMSGArguments&)
 {
-    if (auto& player = systemSoundPlayer())
-        player(VibrateSystemSound);
+    AudioToolbox::AudioServicesPlaySystemSound(AudioToolbox::SystemSoundID_Vibrate);
 }
 
 void HVXDefaultGMSGHandler::didReceiveCanOpenURLsNotification(const HVXGMSGArguments& arguments)

@@ -11,7 +11,6 @@
 #include "sdk/hvx/HVXGMSGHandler.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class HVXDefaultGMSGHandler
@@ -22,9 +21,6 @@ public:
     // The value's integer when it reads as one, else the default.
     static int64_t integerForKey(const std::string& key, const Foundation::Dictionary& dictionary,
                                  int64_t defaultValue);
-    // Plays a system sound (the platform's AudioServicesPlaySystemSound); tests and the
-    // platform's stand-in install it.
-    static std::function<void(uint32_t)>& systemSoundPlayer();
 
     void didReceiveTrackHTTPNotification(const HVXGMSGArguments& arguments);
     void didReceiveLogNotification(const HVXGMSGArguments& arguments);

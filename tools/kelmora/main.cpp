@@ -39,6 +39,7 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/runtime/FoundationClasses.h"
 #include "platform/services/IdentifierManager.h"
+#include "platform/services/StoreProductViewController.h"
 #include "platform/system/Crypto.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
@@ -421,6 +422,8 @@ int main(int argc, char** argv)
                                                                  : System::DeviceProfile::tablet());
     // The ad-support framework is there when the profile carries an advertising identifier.
     AdSupport::IdentifierManager::registerClasses();
+    // The system's store sheet, which the ad SDKs look up by name.
+    StoreKit::StoreProductViewController::registerClasses();
     // The platform's JSON serialisation is found by name (the performance agent looks for it).
     Runtime::registerFoundationClasses();
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.

@@ -5,7 +5,9 @@
 // percent-encoded, so no "&", ";" or "=" of a value (the ad URL holds all three) splits it.
 //
 // The ad URL is this host's ad endpoint with the slot name, the request identifier and the
-// whole parameter object as JSON; the demo answers per slot name from there.
+// whole parameter object as JSON; the demo answers per slot name from there. The search core
+// script ("/safa/sdk-core-v40.js") is this text after `var DUDO_SCRIPT_KIND = "search";`, and
+// its ad URLs say "script=search".
 
 var DUDO_AD_PATH = "/mads/gma";
 
@@ -44,6 +46,11 @@ function DUDO_buildAdURL(parameters) {
     }
     var url = DUDO_origin() + DUDO_AD_PATH + "?slotname=" + encodeURIComponent(parameters.slotname) +
               "&request_id=" + encodeURIComponent(requestId) +
+              (typeof DUDO_SCRIPT_KIND === "string" ? "&script=" + encodeURIComponent(DUDO_SCRIPT_KIND) : "") +
               "&params=" + encodeURIComponent(JSON.stringify(parameters));
-    DUDO_sendMessage("loadAdURL", {request_id: requestId, url: url});
+    var answer = {request_id: requestId, url: url};
+    // A swipeable banner lays the demo's activation overlay over its ad.
+    if (parameters.swipeable === "1")
+        answer.activation_overlay_url = DUDO_origin() + "/mads/overlay";
+    DUDO_sendMessage("loadAdURL", answer);
 }

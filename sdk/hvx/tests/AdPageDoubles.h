@@ -98,6 +98,7 @@ public:
     bool mraid = false;
     bool mraidSetOffMain = false;
     std::vector<std::string> callbacks;
+    std::string unitID = "kelmora_banner";
 
     int state() const override { return stateValue; }
     void setState(int state) override { stateValue = state; }
@@ -108,16 +109,15 @@ public:
     std::shared_ptr<HVXSlotStatistics> slotStats() const override { return stats; }
     int32_t supportedOrientations() const override { return orientations; }
     Foundation::Array pendingTrackingURLs() const override { return trackingURLs; }
-    std::string unitID;
     std::shared_ptr<HVXRequest> request() const override { return nullptr; }
     bool isMRAID() const override { return mraid; }
+    std::vector<Foundation::URL> pendingClickURLs() const override { return {}; }
+    const std::string& adUnitID() const override { return unitID; }
     void setIsMRAID(bool isMRAID) override
     {
         mraid = isMRAID;
         mraidSetOffMain = mraidSetOffMain || !Foundation::Thread::isMainThread();
     }
-    std::vector<Foundation::URL> pendingClickURLs() const override { return {}; }
-    const std::string& adUnitID() const override { return unitID; }
     void didReceiveAd() override { callbacks.push_back("didReceiveAd"); }
     void didFailToReceiveAdWithError(const Foundation::ErrorPtr& error) override
     {

@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/URLRequest.h"
+#include "platform/services/SystemSound.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXBannerWebViewDelegate.h"
@@ -335,4 +336,21 @@ TEST_F(HVXAdPageTest, AnExpandedWebViewGoesBackWhereItWas)
     EXPECT_EQ(web->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
     EXPECT_EQ(web->delegate(), delegate);
     EXPECT_TRUE(fullScreen->subviews().empty());
+}
+
+TEST_F(HVXAdPageTest, TheDefaultMessagesVibrateLogAndTellThePageWhatOpens)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<script>var got = ''; function DUDO_ReceiveMessage(name, info) { "
+                   "got = name + ' ' + JSON.stringify(info); }</script>");
+    AudioToolbox::clearPlayedSystemSounds();
+    Testing::LogCapture log;
+    for (const char* url : {"gmsg://x/vibrate", "GMSG://x/log?string=two%20words",
+                            "gmsg://x/canOpenURLs?urls=", "gmsg://x/touch?tx=10"})
+        EXPECT_TRUE(delegate->handleGMSGRequest(URLRequest::requestWithURL(URL::fromString(url)), web.get()))
+            << url;
+    EXPECT_EQ(AudioToolbox::playedSystemSounds(), std::vector<AudioToolbox::SystemSoundID>{4095});
+    EXPECT_TRUE(log.contains("two words"));
+    // One empty text asked about, one answer.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got"), "openableURLs {\"\":false}");
 }

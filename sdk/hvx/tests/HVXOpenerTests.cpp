@@ -254,3 +254,25 @@ TEST_F(HVXOpenerTest, AComposerWaitingForAFullScreenAdGivesUpOnceTheAdIsDismisse
 }
 
 } // namespace
+
+namespace {
+
+TEST(HVXInAppPurchaseTest, QuantitiesFromOneToTenAndStatusNames)
+{
+    struct Case {
+        int64_t quantity;
+        bool valid;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {10, true}, {11, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HVXInAppPurchase::quantityIsValid(c.quantity), c.valid) << c.quantity;
+        HVXInAppPurchase purchase("com.example.gems", 1);
+        purchase.setQuantity(c.quantity);
+        EXPECT_EQ(purchase.quantity(), c.valid ? uint32_t(c.quantity) : 0u) << c.quantity;
+    }
+    EXPECT_EQ(HVXInAppPurchase::stringForStatus(1), "success");
+    EXPECT_EQ(HVXInAppPurchase::stringForStatus(2), "cancel");
+    EXPECT_EQ(HVXInAppPurchase::stringForStatus(3), "invalid product");
+    EXPECT_EQ(HVXInAppPurchase::stringForStatus(0), "error");
+}
+
+} // namespace
