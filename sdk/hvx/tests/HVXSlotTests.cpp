@@ -157,6 +157,29 @@ TEST_F(HVXSlotTest, ARequestFetchesTheScriptsAdURLAndRendersTheCreativeWithItsHe
     EXPECT_TRUE(delegate->failures.empty());
 }
 
+TEST_F(HVXSlotTest, TheRefreshRequestsAgainAfterTheServersIntervalAndReportsTheFirstAdsMeasurements)
+{
+    banner->loadRequest(HVXRequest::request());
+    // The ad takes a quarter of a second to arrive.
+    ASSERT_TRUE(runUntil([&] { return slot->state() == HVXSlot::StateFetching; }));
+    clock.advance(0.25);
+    ASSERT_TRUE(runUntil([&] { return delegate->received == 1; }));
+    clock.advanceAndRun(59);
+    EXPECT_EQ(ads().count(AdServer::AdPath), 1u);
+    clock.advanceAndRun(1);
+    ASSERT_TRUE(runUntil([&] { return delegate->received == 2; }));
+    EXPECT_TRUE(slot->hasAutoRefreshed());
+
+    std::vector<Demo::Ads::Exchange> seen = ads().exchangesFor(AdServer::AdPath);
+    ASSERT_EQ(seen.size(), 2u);
+    const Value& first = seen[0].adRequest->parameters;
+    const Value& refresh = seen[1].adRequest->parameters;
+    EXPECT_GT(refresh["preqs"].intValue(), first["preqs"].intValue());
+    EXPECT_GT(refresh["seq_num"].intValue(), first["seq_num"].intValue());
+    EXPECT_TRUE(first["prl"].isNull());
+    EXPECT_EQ(refresh["prl"].stringValue(), "250"); // how long the first ad took to arrive
+}
+
 TEST_F(HVXSlotTest, EachRequestHoldsOneMRAIDClaimFromItsStartToItsEndSoARefreshGetsItsScript)
 {
     // The interceptor claims only while some page is in the stash.
