@@ -4,12 +4,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXInterstitialDelegate.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
 #include "sdk/hvx/HVXRequest.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/HVXViewController.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
 #include "testing/LogCapture.h"
@@ -30,6 +32,19 @@ public:
         failures.push_back(error);
     }
     void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override { ++received; }
+    void interstitialWillPresentScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("willPresent");
+    }
+    void interstitialWillDismissScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("willDismiss");
+    }
+    void interstitialDidDismissScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("didDismiss");
+    }
+    std::vector<std::string> events;
     int received = 0;
     std::vector<ErrorPtr> failures;
 };
@@ -118,6 +133,31 @@ TEST_F(HVXInterstitialTest, OnlyAReadyInterstitialPresentsAndOnlyOnce)
         EXPECT_EQ(delegate->failures.back()->code(), kHVXErrorInterstitialAlreadyUsed);
         EXPECT_EQ(slot->state(), HVXSlot::StateIdle); // failed, then cancelled
     }
+}
+
+TEST_F(HVXInterstitialTest, AReadyInterstitialPresentsFullScreenClosesAndThenRefusesWithCodeSix)
+{
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    interstitial->loadRequest(HVXRequest::request());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return interstitial->isReady(); }, 10s));
+
+    interstitial->presentFromRootViewController(root);
+    clock.advanceAndRun(1);
+    auto screen = std::dynamic_pointer_cast<HVXViewController>(root->presentedViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->view()->frame().size.height, 1024);
+    screen->relinquishScreen();
+    clock.advanceAndRun(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"willPresent", "willDismiss", "didDismiss"}));
+
+    interstitial->presentFromRootViewController(root);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0]->code(), kHVXErrorInterstitialAlreadyUsed);
+    EXPECT_EQ(delegate->failures[0]->localizedDescription(),
+              "Request Error: Will not send request because interstitial object has been used.");
 }
 
 } // namespace
