@@ -2,6 +2,7 @@
 
 #include "demo/DemoServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -14,6 +15,7 @@
 #include "sdk/hvx/HVXViewController.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
+#include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -158,6 +160,46 @@ TEST_F(HVXInterstitialTest, AReadyInterstitialPresentsFullScreenClosesAndThenRef
     EXPECT_EQ(delegate->failures[0]->code(), kHVXErrorInterstitialAlreadyUsed);
     EXPECT_EQ(delegate->failures[0]->localizedDescription(),
               "Request Error: Will not send request because interstitial object has been used.");
+}
+
+TEST_F(HVXInterstitialTest, TheApplicationOpenInterstitialTimesOutWithCodeFiveAfterItsTimeOut)
+{
+    // A script host that never answers: no ad arrives in time.
+    Testing::HttpServer stalled;
+    stalled.setStallAfterAccept(true);
+    ASSERT_TRUE(stalled.start());
+    HVXHosts::set(HVXHosts::allAt("https://127.0.0.1:" + std::to_string(stalled.port()), ".127.0.0.1"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    struct Case {
+        std::optional<double> stored; // "applicationTimeout"
+        double seconds;
+    } cases[] = {{std::nullopt, 5}, {2.0, 2}};
+    for (const Case& c : cases) {
+        auto defaults = UserDefaults::standardUserDefaults();
+        if (c.stored)
+            defaults->setObject(Value(*c.stored), "applicationTimeout");
+        auto splash = Object::create<HVXInterstitial>();
+        auto heard = std::make_shared<RecordingInterstitialDelegate>();
+        splash->setDelegate(heard);
+        splash->loadAndDisplayRequest(HVXRequest::request(), window, nullptr);
+        EXPECT_EQ(splash->slot()->state(), HVXSlot::StateStarted);
+        clock.advanceAndRun(c.seconds - 0.1);
+        EXPECT_TRUE(heard->failures.empty()) << c.seconds;
+        clock.advanceAndRun(0.1);
+        ASSERT_EQ(heard->failures.size(), 1u) << c.seconds;
+        EXPECT_EQ(heard->failures[0]->code(), kHVXErrorTimeout);
+        EXPECT_EQ(splash->slot()->state(), HVXSlot::StateShutDown);
+    }
+
+    Testing::LogCapture log;
+    UserDefaults::standardUserDefaults()->setObject(Value(0.0), "applicationTimeout");
+    auto refused = Object::create<HVXInterstitial>();
+    refused->loadAndDisplayRequest(HVXRequest::request(), window, nullptr);
+    EXPECT_TRUE(log.contains("Interstitial has zero timeout.  Not displaying."));
+    EXPECT_EQ(refused->slot()->state(), HVXSlot::StateIdle);
+    HVXJavaScriptController::clear();
 }
 
 } // namespace
