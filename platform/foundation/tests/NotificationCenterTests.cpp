@@ -75,7 +75,8 @@ TEST(NotificationCenterTest, RemovingTheRegistrationThatHeldASendersLastReferenc
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     auto sender = std::make_shared<ObservingSender>();
-    NotificationCenter::Observer watcher = center.addObserver("Ping", Value(sender), [](const Notification&) {});
+    NotificationCenter::Observer watcher =
+        center.addObserver("Ping", Value(sender), [](const Notification&) {});
     sender.reset(); // the registration holds the sender now
     watcher.remove();
     EXPECT_FALSE(center.hasObserver("Own", Value()));

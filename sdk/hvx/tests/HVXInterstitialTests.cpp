@@ -2,16 +2,20 @@
 
 #include "demo/DemoServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXInterstitialDelegate.h"
 #include "sdk/hvx/HVXNotificationCenter.h"
 #include "sdk/hvx/HVXRequest.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/HVXViewController.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
+#include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -30,6 +34,19 @@ public:
         failures.push_back(error);
     }
     void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override { ++received; }
+    void interstitialWillPresentScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("willPresent");
+    }
+    void interstitialWillDismissScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("willDismiss");
+    }
+    void interstitialDidDismissScreen(const std::shared_ptr<HVXInterstitial>&) override
+    {
+        events.push_back("didDismiss");
+    }
+    std::vector<std::string> events;
     int received = 0;
     std::vector<ErrorPtr> failures;
 };
@@ -118,6 +135,71 @@ TEST_F(HVXInterstitialTest, OnlyAReadyInterstitialPresentsAndOnlyOnce)
         EXPECT_EQ(delegate->failures.back()->code(), kHVXErrorInterstitialAlreadyUsed);
         EXPECT_EQ(slot->state(), HVXSlot::StateIdle); // failed, then cancelled
     }
+}
+
+TEST_F(HVXInterstitialTest, AReadyInterstitialPresentsFullScreenClosesAndThenRefusesWithCodeSix)
+{
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    interstitial->loadRequest(HVXRequest::request());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return interstitial->isReady(); }, 10s));
+
+    interstitial->presentFromRootViewController(root);
+    clock.advanceAndRun(1);
+    auto screen = std::dynamic_pointer_cast<HVXViewController>(root->presentedViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->view()->frame().size.height, 1024);
+    screen->relinquishScreen();
+    clock.advanceAndRun(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"willPresent", "willDismiss", "didDismiss"}));
+
+    interstitial->presentFromRootViewController(root);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0]->code(), kHVXErrorInterstitialAlreadyUsed);
+    EXPECT_EQ(delegate->failures[0]->localizedDescription(),
+              "Request Error: Will not send request because interstitial object has been used.");
+}
+
+TEST_F(HVXInterstitialTest, TheApplicationOpenInterstitialTimesOutWithCodeFiveAfterItsTimeOut)
+{
+    // A script host that never answers: no ad arrives in time.
+    Testing::HttpServer stalled;
+    stalled.setStallAfterAccept(true);
+    ASSERT_TRUE(stalled.start());
+    HVXHosts::set(HVXHosts::allAt("https://127.0.0.1:" + std::to_string(stalled.port()), ".127.0.0.1"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    struct Case {
+        std::optional<double> stored; // "applicationTimeout"
+        double seconds;
+    } cases[] = {{std::nullopt, 5}, {2.0, 2}};
+    for (const Case& c : cases) {
+        auto defaults = UserDefaults::standardUserDefaults();
+        if (c.stored)
+            defaults->setObject(Value(*c.stored), "applicationTimeout");
+        auto splash = Object::create<HVXInterstitial>();
+        auto heard = std::make_shared<RecordingInterstitialDelegate>();
+        splash->setDelegate(heard);
+        splash->loadAndDisplayRequest(HVXRequest::request(), window, nullptr);
+        EXPECT_EQ(splash->slot()->state(), HVXSlot::StateStarted);
+        clock.advanceAndRun(c.seconds - 0.1);
+        EXPECT_TRUE(heard->failures.empty()) << c.seconds;
+        clock.advanceAndRun(0.1);
+        ASSERT_EQ(heard->failures.size(), 1u) << c.seconds;
+        EXPECT_EQ(heard->failures[0]->code(), kHVXErrorTimeout);
+        EXPECT_EQ(splash->slot()->state(), HVXSlot::StateShutDown);
+    }
+
+    Testing::LogCapture log;
+    UserDefaults::standardUserDefaults()->setObject(Value(0.0), "applicationTimeout");
+    auto refused = Object::create<HVXInterstitial>();
+    refused->loadAndDisplayRequest(HVXRequest::request(), window, nullptr);
+    EXPECT_TRUE(log.contains("Interstitial has zero timeout.  Not displaying."));
+    EXPECT_EQ(refused->slot()->state(), HVXSlot::StateIdle);
+    HVXJavaScriptController::clear();
 }
 
 } // namespace

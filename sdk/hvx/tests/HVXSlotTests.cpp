@@ -1,6 +1,7 @@
 #include "sdk/hvx/HVXSlot.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/MraidPages.h"
 #include "platform/foundation/BoxedRecord.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -155,6 +156,47 @@ TEST_F(HVXSlotTest, ARequestFetchesTheScriptsAdURLAndRendersTheCreativeWithItsHe
     // A second load while this one is under way is dropped without a word.
     banner->loadRequest(HVXRequest::request());
     EXPECT_TRUE(delegate->failures.empty());
+}
+
+TEST_F(HVXSlotTest, TheRefreshRequestsAgainAfterTheServersIntervalAndReportsTheFirstAdsMeasurements)
+{
+    banner->loadRequest(HVXRequest::request());
+    // The ad takes a quarter of a second to arrive.
+    ASSERT_TRUE(runUntil([&] { return slot->state() == HVXSlot::StateFetching; }));
+    clock.advance(0.25);
+    ASSERT_TRUE(runUntil([&] { return delegate->received == 1; }));
+    clock.advanceAndRun(59);
+    EXPECT_EQ(ads().count(AdServer::AdPath), 1u);
+    clock.advanceAndRun(1);
+    ASSERT_TRUE(runUntil([&] { return delegate->received == 2; }));
+    EXPECT_TRUE(slot->hasAutoRefreshed());
+
+    std::vector<Demo::Ads::Exchange> seen = ads().exchangesFor(AdServer::AdPath);
+    ASSERT_EQ(seen.size(), 2u);
+    const Value& first = seen[0].adRequest->parameters;
+    const Value& refresh = seen[1].adRequest->parameters;
+    EXPECT_GT(refresh["preqs"].intValue(), first["preqs"].intValue());
+    EXPECT_GT(refresh["seq_num"].intValue(), first["seq_num"].intValue());
+    EXPECT_TRUE(first["prl"].isNull());
+    EXPECT_EQ(refresh["prl"].stringValue(), "250"); // how long the first ad took to arrive
+}
+
+TEST_F(HVXSlotTest, AnMRAIDCreativeGetsItsContainerScriptOnEveryRefresh)
+{
+    ads().setAdAnswer("mraid_unit",
+                      Demo::Ads::AdAnswer{200,
+                                          {{"Content-Type", "text/html"}, {"X-Dudo-Refresh-Rate", "30"}},
+                                          std::string(Demo::Ads::mraidCreative())});
+    banner->setAdUnitID("mraid_unit");
+    banner->loadRequest(HVXRequest::request());
+    for (int shown = 1; shown <= 3; ++shown) {
+        ASSERT_TRUE(runUntil([&] { return delegate->received == shown; })) << shown;
+        EXPECT_EQ(slot->webView()->stringByEvaluatingJavaScriptFromString("document.title"), "MRAID banner")
+            << shown;
+        EXPECT_TRUE(slot->isMRAID()) << shown;
+        EXPECT_EQ(ads().count("/mraid/v1/mraid_app_banner.js"), size_t(shown));
+        clock.advanceAndRun(30);
+    }
 }
 
 TEST_F(HVXSlotTest, EachRequestHoldsOneMRAIDClaimFromItsStartToItsEndSoARefreshGetsItsScript)

@@ -676,6 +676,81 @@ TEST(ShellProgramTest, TheBekloftScreenShowsTheUpdateAlertAndThePhoneHidesItsMes
     EXPECT_TRUE(pngSize(shots + "/landscape.png"));
 }
 
+// The frames of the views of a class in a snapshot's dump, in the order the tree lists them.
+std::vector<std::vector<double>> framesOf(const Foundation::Value& node, const std::string& className)
+{
+    std::vector<std::vector<double>> frames;
+    std::function<void(const Foundation::Value&)> walk = [&](const Foundation::Value& view) {
+        if (view["class"].isString() && view["class"].string() == className) {
+            std::vector<double> frame;
+            for (const auto& number : view["frame"].array())
+                frame.push_back(number.doubleValue());
+            frames.push_back(frame);
+        }
+        for (const auto& child : view["subviews"].array())
+            walk(child);
+    };
+    for (const auto& window : node["windows"].array())
+        walk(window);
+    return frames;
+}
+
+TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPresentsTheInterstitial)
+{
+    struct Case {
+        const char* device;
+        const char* linkPoint; // on the first banner's link
+        const char* donePoint; // the browser's Done (a picture of the word)
+        std::vector<std::pair<std::string, std::vector<double>>> banners; // unit, {width, height}
+        std::vector<double> screen;
+    } cases[] = {
+        {"ipad",
+         "@100,127",
+         "@734,1003",
+         {{"a14e0c92f5b3d763", {728, 90}}, {"a14e0c92f5b3d762", {468, 60}}},
+         {768, 1024}},
+        {"iphone", "@70,128", "@286,458", {{"a14e0c92f5b3d761", {320, 50}}}, {320, 480}},
+    };
+    for (const Case& c : cases) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/hvx.txt";
+        ASSERT_TRUE(Foundation::Data::fromString(
+                        std::string("await Показать полноэкранную рекламу\nwait 1\nsnapshot banners\n"
+                                    "tap ") +
+                        c.linkPoint + "\nwait 2\nsnapshot browser\ntap " + c.donePoint +
+                        "\nwait 1\n"
+                        "await Показать полноэкранную рекламу\n"
+                        "tap Показать полноэкранную рекламу\nwait 1\nsnapshot interstitial\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen", "hvx",
+                                 "--script", script, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << c.device << run.out << run.err;
+        std::string log = run.out + run.err;
+
+        std::vector<std::vector<double>> banners =
+            framesOf(JSONValue(readFile(shots + "/banners.json")), "HVXBannerView");
+        ASSERT_EQ(banners.size(), c.banners.size()) << c.device;
+        for (size_t i = 0; i < banners.size(); ++i) {
+            const auto& [unit, size] = c.banners[i];
+            EXPECT_EQ(std::vector<double>(banners[i].begin() + 2, banners[i].end()), size)
+                << c.device << " " << unit;
+            EXPECT_THAT(log, HasSubstr("kelmora: hvx banner " + unit + " received its ad"));
+            EXPECT_THAT(log, HasSubstr("hvx: tracker imp?slot=" + unit));
+        }
+        // The tap is a click: its tracker, then the landing page in the in-app browser, from the ad's host.
+        EXPECT_THAT(log, HasSubstr("hvx: tracker clk?slot=" + c.banners[0].first));
+        EXPECT_THAT(log, HasSubstr("hvx: landing page /landing/kelmora (Referer static.harlundads.com)"));
+        EXPECT_TRUE(pngSize(shots + "/browser.png"));
+
+        std::vector<std::vector<double>> pages =
+            framesOf(JSONValue(readFile(shots + "/interstitial.json")), "HVXWebView");
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back(), (std::vector<double>{0, 0, c.screen[0], c.screen[1]})) << c.device;
+        EXPECT_THAT(log, HasSubstr("hvx: tracker imp?slot=kelmora-demo-interstitial"));
+    }
+}
+
 TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
 {
     std::string home = Testing::TestEnvironment::makeTempDir("home");
