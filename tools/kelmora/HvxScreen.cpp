@@ -71,6 +71,10 @@ public:
         double buttonWidth = std::min(320.0, width - 40);
         m_button->setFrame(CoreGraphics::Rect{(width - buttonWidth) / 2, y + 10, buttonWidth, 44});
         m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
+        // The phone's button is narrower than its title at the standard size.
+        m_button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        m_button->titleLabel()->setMinimumFontSize(12);
+        m_button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
         m_button->setEnabled(false);
         m_button->addTarget(
             weakSelf<Foundation::Object>(),
@@ -111,6 +115,10 @@ private:
     void loadInterstitial()
     {
         m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
+        // The phone's button is narrower than its title at the standard size.
+        m_button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        m_button->titleLabel()->setMinimumFontSize(12);
+        m_button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
         m_button->setEnabled(false);
         m_interstitial = Foundation::Object::create<HVXInterstitial>();
         m_interstitial->setAdUnitID(Demo::Ads::InterstitialUnit);
