@@ -97,6 +97,28 @@ bool waitForText(const std::string& path, const std::string& text, std::chrono::
     return false;
 }
 
+// Whether 127.0.0.1:port can be bound now (no listener, and no connection using it as its own end).
+bool bindable(uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A free port whose next port is free too: the demo server listens on both.
+uint16_t freePortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+        if (uint16_t port = Testing::HttpServer::closedPort(); port && port < 65535 && bindable(port + 1))
+            return port;
+    return 0;
+}
+
 class ShellSignalTest : public testing::TestWithParam<int> {};
 
 TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDouble)
@@ -107,7 +129,8 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     // The tablet's first show tile once the catalogue is up, then its problem-report button.
     std::string script = folder + "/report.txt";
     std::ofstream(script) << "wait 6\ntap @185,250\nwait 3\ntap report a problem\nwait 300\n";
-    uint16_t port = Testing::HttpServer::closedPort();
+    uint16_t port = freePortPair();
+    ASSERT_NE(port, 0);
     std::string portText = std::to_string(port);
 
     std::vector<std::string> arguments = {KELMORA_SHELL, "--home",   home,  "--port",
