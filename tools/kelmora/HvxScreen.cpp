@@ -115,10 +115,6 @@ private:
     void loadInterstitial()
     {
         m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
-        // The phone's button is narrower than its title at the standard size.
-        m_button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-        m_button->titleLabel()->setMinimumFontSize(12);
-        m_button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
         m_button->setEnabled(false);
         m_interstitial = Foundation::Object::create<HVXInterstitial>();
         m_interstitial->setAdUnitID(Demo::Ads::InterstitialUnit);
