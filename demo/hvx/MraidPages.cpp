@@ -9,12 +9,8 @@
 namespace Demo::Ads {
 
 namespace Embedded {
-extern const char mraid_app_banner_js[];
-extern const std::size_t mraid_app_banner_js_size;
-extern const char mraid_app_expanded_banner_js[];
-extern const std::size_t mraid_app_expanded_banner_js_size;
-extern const char mraid_app_interstitial_js[];
-extern const std::size_t mraid_app_interstitial_js_size;
+extern const char mraid_app_js[];
+extern const std::size_t mraid_app_js_size;
 extern const char mraid_creative_html[];
 extern const std::size_t mraid_creative_html_size;
 } // namespace Embedded
@@ -26,23 +22,16 @@ std::string_view mraidCreative()
 
 void registerMraidRoutes(AdServer& ads, httplib::Server& server, bool overTLS)
 {
-    struct Script {
-        const char* kind;
-        std::string_view text;
-    };
-    const Script scripts[] = {
-        {"banner", {Embedded::mraid_app_banner_js, Embedded::mraid_app_banner_js_size}},
-        {"expanded_banner",
-         {Embedded::mraid_app_expanded_banner_js, Embedded::mraid_app_expanded_banner_js_size}},
-        {"interstitial", {Embedded::mraid_app_interstitial_js, Embedded::mraid_app_interstitial_js_size}},
-    };
-    for (const Script& script : scripts) {
-        std::string path = std::string("/mraid/v1/mraid_app_") + script.kind + ".js";
-        server.Get(path, [&ads, overTLS, kind = std::string(script.kind),
-                          text = script.text](const httplib::Request& request, httplib::Response& response) {
+    // One container script, told which kind of ad it serves.
+    const std::string_view body(Embedded::mraid_app_js, Embedded::mraid_app_js_size);
+    for (const char* kind : {"banner", "expanded_banner", "interstitial"}) {
+        std::string path = std::string("/mraid/v1/mraid_app_") + kind + ".js";
+        std::string text = std::string("window.DUDO_MRAID_PLACEMENT = '") + kind + "';\n" + std::string(body);
+        server.Get(path, [&ads, overTLS, kind = std::string(kind), text = std::move(text)](
+                             const httplib::Request& request, httplib::Response& response) {
             Exchange exchange = AdServer::exchangeFor(request, overTLS);
             response.status = 200;
-            response.set_content(std::string(text), "application/javascript");
+            response.set_content(text, "application/javascript");
             exchange.status = 200;
             ads.record(std::move(exchange),
                        "hvx: GET MRAID script " + kind + ": 200" + (overTLS ? " over TLS" : ""));

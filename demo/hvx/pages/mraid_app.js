@@ -1,7 +1,9 @@
-// The demo's MRAID container script for banner ads: a small mraid object over the SDK's
-// gmsg bridge, enough for the demo creatives (state, placement, open, expand, close, events).
+// The demo's MRAID container script: a small mraid object over the SDK's gmsg bridge, enough
+// for the demo creatives (state, placement, open, expand, close, events). The server serves it
+// once per kind of ad, after a first line naming it in DUDO_MRAID_PLACEMENT.
 (function () {
     if (window.mraid) return;
+    var placement = window.DUDO_MRAID_PLACEMENT || 'banner';
     var listeners = {};
     var state = 'loading';
     function send(name, params) {
@@ -14,10 +16,10 @@
         for (var i = 0; i < list.length; i++) list[i].apply(null, args || []);
     }
     window.mraid = {
-        placement: 'banner',
+        placement: placement,
         getVersion: function () { return '1.0'; },
         getState: function () { return state; },
-        getPlacementType: function () { return 'banner' === 'interstitial' ? 'interstitial' : 'inline'; },
+        getPlacementType: function () { return placement === 'interstitial' ? 'interstitial' : 'inline'; },
         isViewable: function () { return state !== 'hidden' && state !== 'loading'; },
         addEventListener: function (event, listener) { (listeners[event] = listeners[event] || []).push(listener); },
         removeEventListener: function (event, listener) {
