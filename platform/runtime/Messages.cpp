@@ -93,8 +93,12 @@ std::optional<std::vector<std::string>> methodTypeEncoding(std::string_view clas
 
 Method methodImplementation(std::string_view className, std::string_view selector)
 {
-    auto entry = findMethod(className, selector);
-    return entry ? entry->implementation : Method();
+    return ClassTable::read([&](const ClassRecords& records) -> Method {
+        for (const ClassRecord* record : ClassTable::chain(records, className))
+            if (auto it = record->methods.find(selector); it != record->methods.end())
+                return it->second.implementation;
+        return {};
+    });
 }
 
 bool addMethod(std::string_view className, std::string_view selector, Method method,
@@ -141,10 +145,11 @@ bool exchangeMethodImplementations(std::string_view className, std::string_view 
 std::optional<Foundation::Value> perform(Foundation::Object& target, std::string_view selector,
                                          const Foundation::Array& arguments)
 {
-    auto entry = findMethod(target.className(), selector);
-    if (!entry || !entry->implementation)
+    // Only the implementation is copied out, not the type encoding.
+    Method implementation = methodImplementation(target.className(), selector);
+    if (!implementation)
         return std::nullopt;
-    return entry->implementation(target, arguments);
+    return implementation(target, arguments);
 }
 
 } // namespace Runtime

@@ -15,7 +15,7 @@ DVInstrumentation::RequestClassInstrumentation& httpInstrumentation()
             .finishLabel = "requestFinished",
             .failureLabel = "failWithError",
             .marksRequests = true,
-            .makeTracker = [](std::optional<Foundation::URL> url) -> std::shared_ptr<DVRequestTracker> {
+            .makeTracker = [](std::optional<std::string> url) -> std::shared_ptr<DVRequestTracker> {
                 return std::make_shared<DVASIRequestTracker>(std::move(url));
             }});
     return *s_instrumentation;

@@ -15,7 +15,7 @@ DVInstrumentation::RequestClassInstrumentation& companionInstrumentation()
             .finishLabel = "ti_requestFinished",
             .failureLabel = "ti_failWithError",
             .marksRequests = false,
-            .makeTracker = [](std::optional<Foundation::URL> url) -> std::shared_ptr<DVRequestTracker> {
+            .makeTracker = [](std::optional<std::string> url) -> std::shared_ptr<DVRequestTracker> {
                 return std::make_shared<DVCompanionRequestTracker>(std::move(url));
             }});
     return *s_instrumentation;

@@ -31,25 +31,38 @@ std::string pointerText(const void* pointer)
     return Foundation::format("%p", pointer);
 }
 
-std::optional<Foundation::URL> urlOf(const Foundation::Object& request)
+// The request's URL as the class answers it, absolute text. It is parsed where it is used,
+// by the intake, off the request's thread.
+std::optional<std::string> urlTextOf(const Foundation::Object& request)
 {
     Foundation::Value value = Runtime::valueForKey(request, "url");
     if (value.isString())
-        return Foundation::URL::fromString(value.string());
+        return value.string();
     return std::nullopt;
 }
 
-std::string absoluteText(const std::optional<Foundation::URL>& url)
+std::string absoluteText(const std::optional<std::string>& url)
 {
-    return url ? url->absoluteString() : std::string("(null)");
+    return url ? *url : std::string("(null)");
 }
 
 } // namespace
 
-DVRequestTracker::DVRequestTracker(std::optional<Foundation::URL> url)
-    : m_timer(std::make_shared<DVTimer>()), m_originalURL(std::move(url))
+DVRequestTracker::DVRequestTracker(std::optional<std::string> urlText)
+    : m_timer(std::make_shared<DVTimer>()), m_originalURLText(std::move(urlText))
 {
     s_liveTrackers.fetch_add(1);
+}
+
+void DVRequestTracker::restart(std::optional<std::string> urlText)
+{
+    m_timer->startTimer();
+    m_originalURLText = std::move(urlText);
+}
+
+std::optional<Foundation::URL> DVRequestTracker::originalURL() const
+{
+    return m_originalURLText ? Foundation::URL::fromString(*m_originalURLText) : std::nullopt;
 }
 
 DVRequestTracker::~DVRequestTracker()
@@ -71,6 +84,27 @@ int32_t reportedErrorCode(int64_t requestLibraryCode)
     if (requestLibraryCode < 0 || requestLibraryCode >= int64_t(Table.size()))
         return -1;
     return Table[size_t(requestLibraryCode)];
+}
+
+void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice)
+{
+    if (!notice.requestLibraryHeaders)
+        return;
+    const Foundation::Value& headers = *notice.requestLibraryHeaders;
+    std::optional<std::string> type;
+    if (headers.isDictionary()) {
+        const Foundation::Value& app = headers["X-Drovane-App-Data"];
+        if (app.isString())
+            notice.appData = app.string();
+        const Foundation::Value& contentType = headers["Content-Type"];
+        if (contentType.isString())
+            type = contentType.string();
+    }
+    Foundation::Dictionary params{{"content_length", std::to_string(notice.bytesReceived)}};
+    if (type && !type->empty() && type->size() <= 255)
+        params.set("content_type", *type);
+    notice.params = Foundation::Dictionary{{"custom_params", params}};
+    notice.requestLibraryHeaders.reset();
 }
 
 // One run of a request, attached to the request object: its tracker while it runs.
@@ -278,7 +312,7 @@ void RequestClassInstrumentation::failureReplacement(Foundation::Object& request
 void RequestClassInstrumentation::noteStart(Foundation::Object& request)
 {
     m_tableCreated.store(true);
-    auto url = urlOf(request);
+    auto url = urlTextOf(request);
     std::lock_guard lock(m_runsMutex);
     auto run = request.associatedValue(this).objectAs<Run>();
     if (run && run->ended)
@@ -287,8 +321,13 @@ void RequestClassInstrumentation::noteStart(Foundation::Object& request)
         run = std::make_shared<Run>();
         request.setAssociatedValue(this, Foundation::Value(run));
     }
-    // A start again (after a redirect) replaces the tracker: time counts from the last start.
-    run->tracker = m_profile.makeTracker(std::move(url));
+    // A start again (after a redirect) restarts the tracker: time counts from the last start.
+    // main's provisional tracker is taken over the same way, which spares an allocation on
+    // every request; only this run ever held it.
+    if (run->tracker)
+        run->tracker->restart(std::move(url));
+    else
+        run->tracker = m_profile.makeTracker(std::move(url));
     run->startSeen = true;
 }
 
@@ -316,7 +355,7 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
                                pointerText(&request)));
         return;
     }
-    auto url = urlOf(request);
+    auto url = urlTextOf(request);
     int32_t status = Runtime::valueForKey(request, "responseStatusCode").intValue();
     // Whole 64-bit counts: a video download passes 4 GiB.
     uint64_t sent = Runtime::valueForKey(request, "totalBytesSent").unsignedLongLongValue();
@@ -341,32 +380,21 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     }
     std::shared_ptr<DVTimer> timer = tracker->timer();
     timer->stopTimer();
+    // The headers are shared, not copied; the drain takes the application data and the
+    // content type from them, off the request's thread.
     Foundation::Value headers = Runtime::valueForKey(request, "responseHeaders");
-    std::optional<std::string> appData;
-    std::optional<std::string> type;
-    if (headers.isDictionary()) {
-        const Foundation::Value& app = headers["X-Drovane-App-Data"];
-        if (app.isString())
-            appData = app.string();
-        const Foundation::Value& contentType = headers["Content-Type"];
-        if (contentType.isString())
-            type = contentType.string();
-    }
-    Foundation::Dictionary params{{"content_length", Foundation::format("%llu", (unsigned long long)read)}};
-    if (type && !type->empty() && type->size() <= 255)
-        params.set("content_type", *type);
-    Foundation::Dictionary custom{{"custom_params", params}};
-    if (auto agent = DrovaneAgentInternal::sharedInstance(); agent && url)
-        agent->captureStackTraceForURL(*url);
+    if (url)
+        if (auto agent = DrovaneAgentInternal::sharedInstance(); agent && agent->captureNetworkStackTraces())
+            if (auto parsed = Foundation::URL::fromString(*url))
+                agent->captureStackTraceForURL(*parsed);
     DrovaneAgentInternal::Notice notice;
-    notice.url = std::move(url);
-    notice.appData = std::move(appData);
+    notice.urlText = std::move(url);
     notice.timer = std::move(timer);
     notice.statusCode = status;
     notice.bytesSent = sent;
     notice.bytesReceived = read;
     notice.responseBody = std::move(body);
-    notice.params = std::move(custom);
+    notice.requestLibraryHeaders = std::move(headers);
     DrovaneAgentInternal::handOff(std::move(notice));
 }
 
@@ -384,10 +412,10 @@ void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
                                pointerText(&request)));
         return;
     }
-    auto url = urlOf(request);
+    auto urlText = urlTextOf(request);
     if (!m_tableCreated.load()) {
         log(4, __LINE__, label,
-            Foundation::format(named(" %@ failed but we have no tracker dict allocated"), absoluteText(url)));
+            Foundation::format(named(" %@ failed but we have no tracker dict allocated"), absoluteText(urlText)));
         return;
     }
     // A request that failed before its start was seen (one that could not be built) is not
@@ -400,6 +428,7 @@ void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
     }
     std::shared_ptr<DVTimer> timer = tracker->timer();
     timer->stopTimer();
+    std::optional<Foundation::URL> url = urlText ? Foundation::URL::fromString(*urlText) : std::nullopt;
     if (!url || (url->host().value_or("").empty() && url->path().empty()))
         url = tracker->originalURL();
     DrovaneAgentInternal::Notice notice;

@@ -9,6 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Thread.h"
 #include "sdk/drovane/DVLogger.h"
+#include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
 
 #include <cstdlib>
 #include <execinfo.h>
@@ -141,11 +142,15 @@ void DrovaneAgentInternal::drainNotices()
         return;
     m_drainingNotices = true;
     try {
-        for (const Notice& notice : batch)
+        for (Notice& notice : batch) {
+            if (!notice.url && notice.urlText)
+                notice.url = Foundation::URL::fromString(*notice.urlText);
+            DVInstrumentation::completeRequestLibraryNotice(notice);
             noticeResponseDataForUrl(notice.url ? &*notice.url : nullptr, notice.appData, *notice.timer,
                                      notice.statusCode, notice.errorCode, notice.bytesSent,
                                      notice.bytesReceived, notice.responseBody, notice.params,
                                      notice.finishedAt);
+        }
     } catch (...) {
         m_drainingNotices = false;
         throw;

@@ -126,6 +126,12 @@ public:
     // A request the instrumentation measured, as its thread hands it to the intake.
     struct Notice {
         std::optional<Foundation::URL> url;
+        // The URL as text when `url` is empty: the request library hands its URL as text and
+        // the intake parses it, so the request's thread does not.
+        std::optional<std::string> urlText;
+        // Set by the request library's instrumentation: the response headers (a dictionary
+        // shared with the request, or null), from which the drain makes `appData` and `params`.
+        std::optional<Foundation::Value> requestLibraryHeaders;
         std::optional<std::string> appData;
         std::shared_ptr<DVTimer> timer; // stopped
         int32_t statusCode = 0;

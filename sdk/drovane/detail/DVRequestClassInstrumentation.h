@@ -9,9 +9,9 @@
 // it is found by identity and ends with the request: a later request at the same address
 // never finds it. Where the class has "main", the run that main begins gets a provisional
 // tracker on the request's thread. The start hook, which the class posts to the main thread,
-// replaces it with the tracker the start makes; when the finish arrives first, the
-// provisional tracker measures the request once, and the start that comes after that finish
-// makes no tracker at all. A failure is measured only after its start was seen, so a request
+// restarts that tracker's timer and gives it the URL the request has then; when the finish
+// arrives first, the provisional tracker measures the request once, and the start that comes
+// after that finish makes no tracker at all. A failure is measured only after its start was seen, so a request
 // that could not even be built is not.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/runtime/Hook.h"
 #include "sdk/drovane/DVTimer.h"
+#include "sdk/drovane/DrovaneAgentInternal.h"
 
 #include <atomic>
 #include <cstddef>
@@ -31,21 +32,24 @@
 #include <string>
 
 // What DVASIRequestTracker and DVCompanionRequestTracker share: the timer (running from
-// creation) and the URL the request had when it started. Counted while alive, so a test can
-// see that none outlives its request.
+// creation) and the URL the request had when it started. The URL is kept as the request's
+// text and parsed only when asked for (a failure's record), not on every request's start.
+// Counted while alive, so a test can see that none outlives its request.
 class DVRequestTracker : public Foundation::Object {
 public:
-    explicit DVRequestTracker(std::optional<Foundation::URL> url);
+    explicit DVRequestTracker(std::optional<std::string> urlText);
     ~DVRequestTracker() override;
 
     const std::shared_ptr<DVTimer>& timer() const { return m_timer; }
-    const std::optional<Foundation::URL>& originalURL() const { return m_originalURL; }
+    std::optional<Foundation::URL> originalURL() const;
+    // Runs the timer from now, for a start with this URL.
+    void restart(std::optional<std::string> urlText);
 
     static size_t liveCount();
 
 private:
     std::shared_ptr<DVTimer> m_timer;
-    std::optional<Foundation::URL> m_originalURL;
+    std::optional<std::string> m_originalURLText;
 };
 
 namespace DVInstrumentation {
@@ -53,6 +57,11 @@ namespace DVInstrumentation {
 // The request library's error code (0 to 11) as the URL-loading error code a transaction
 // reports; -1 for any other value.
 int32_t reportedErrorCode(int64_t requestLibraryCode);
+
+// The intake's part of a finished request's notice: its application data ("X-Drovane-App-Data")
+// and parameters ("content_length", and "content_type" up to 255 characters) made from the
+// response headers the request's thread handed over. Nothing for other notices.
+void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice);
 
 struct Profile {
     std::string className;    // the class looked up by name
@@ -62,7 +71,7 @@ struct Profile {
     std::string finishLabel;
     std::string failureLabel;
     bool marksRequests = false; // replaces "main" and adds "X-Drovane-ID"
-    std::function<std::shared_ptr<DVRequestTracker>(std::optional<Foundation::URL>)> makeTracker;
+    std::function<std::shared_ptr<DVRequestTracker>(std::optional<std::string>)> makeTracker;
 };
 
 class RequestClassInstrumentation {
