@@ -26,6 +26,20 @@ LogState& logState()
     return *s_state;
 }
 
+// The calling thread's burst: its depth and the stderr text it holds back.
+struct Burst {
+    int depth = 0;
+    std::string text;
+};
+thread_local Burst t_burst;
+
+constexpr size_t BurstFlushSize = 64 * 1024;
+
+void writeToStderr(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 } // namespace
 
 void logLine(std::string_view line)
@@ -33,8 +47,15 @@ void logLine(std::string_view line)
     LogState& s = logState();
     std::string text(line);
     if (s.toStderr.load(std::memory_order_relaxed)) {
-        std::string withNewline = text + "\n";
-        std::fwrite(withNewline.data(), 1, withNewline.size(), stderr);
+        if (t_burst.depth > 0) {
+            t_burst.text.append(text).push_back('\n');
+            if (t_burst.text.size() >= BurstFlushSize) {
+                writeToStderr(t_burst.text);
+                t_burst.text.clear();
+            }
+        } else {
+            writeToStderr(text + "\n");
+        }
     }
     std::lock_guard calling(s.callMutex);
     std::vector<std::pair<LogObserverToken, std::function<void(const std::string&)>>> observers;
@@ -76,6 +97,19 @@ void removeLogObserver(LogObserverToken token)
 void setLogToStderr(bool enabled)
 {
     logState().toStderr.store(enabled);
+}
+
+LogBurst::LogBurst()
+{
+    ++t_burst.depth;
+}
+
+LogBurst::~LogBurst()
+{
+    if (--t_burst.depth > 0 || t_burst.text.empty())
+        return;
+    writeToStderr(t_burst.text);
+    t_burst.text.clear();
 }
 
 } // namespace Foundation

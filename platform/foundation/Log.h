@@ -26,4 +26,15 @@ void removeLogObserver(LogObserverToken token);
 // Switches the stderr copy off (tests that log a lot keep their output readable).
 void setLogToStderr(bool enabled);
 
+// While one lives on a thread, that thread's lines still reach observers at once, but their
+// stderr copy is gathered and written in one piece when the outermost one ends (or once it
+// has grown large): a burst of lines costs one write, not one each.
+class LogBurst {
+public:
+    LogBurst();
+    ~LogBurst();
+    LogBurst(const LogBurst&) = delete;
+    LogBurst& operator=(const LogBurst&) = delete;
+};
+
 } // namespace Foundation

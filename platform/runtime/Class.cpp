@@ -179,11 +179,14 @@ std::shared_ptr<Foundation::Object> instantiate(std::string_view className)
 
 bool instancesRespondToSelector(std::string_view className, std::string_view selector)
 {
-    return ClassTable::read([&](const ClassRecords& records) {
-        for (const ClassRecord* record : ClassTable::chain(records, className))
-            if (recordAnswers(*record, selector))
-                return true;
-        return false;
+    thread_local detail::LookupCache<bool> t_cache;
+    return t_cache.get(className, selector, [&] {
+        return ClassTable::read([&](const ClassRecords& records) {
+            for (const ClassRecord* record : ClassTable::chain(records, className))
+                if (recordAnswers(*record, selector))
+                    return true;
+            return false;
+        });
     });
 }
 

@@ -10,6 +10,12 @@ std::shared_mutex& ClassTable::mutex()
     return s_mutex;
 }
 
+std::atomic<uint64_t>& ClassTable::generationCounter()
+{
+    static std::atomic<uint64_t> s_generation{0};
+    return s_generation;
+}
+
 ClassRecords& ClassTable::records()
 {
     static ClassRecords s_records = [] {

@@ -93,11 +93,14 @@ std::optional<std::vector<std::string>> methodTypeEncoding(std::string_view clas
 
 Method methodImplementation(std::string_view className, std::string_view selector)
 {
-    return ClassTable::read([&](const ClassRecords& records) -> Method {
-        for (const ClassRecord* record : ClassTable::chain(records, className))
-            if (auto it = record->methods.find(selector); it != record->methods.end())
-                return it->second.implementation;
-        return {};
+    thread_local detail::LookupCache<Method> t_cache;
+    return t_cache.get(className, selector, [&] {
+        return ClassTable::read([&](const ClassRecords& records) -> Method {
+            for (const ClassRecord* record : ClassTable::chain(records, className))
+                if (auto it = record->methods.find(selector); it != record->methods.end())
+                    return it->second.implementation;
+            return {};
+        });
     });
 }
 

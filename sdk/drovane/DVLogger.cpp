@@ -75,15 +75,39 @@ std::string DVLogger::redact(std::string text)
 void DVLogger::log(uint32_t level, std::string_view file, uint32_t lineNumber, std::string_view method,
                    const std::string& message)
 {
-    if ((level & logger().logLevels()) == 0)
+    DVLogger& logger = DVLogger::logger();
+    uint32_t targets;
+    {
+        std::lock_guard lock(logger.m_mutex);
+        if ((level & logger.m_logLevels) == 0)
+            return;
+        targets = logger.m_logTargets;
+    }
+    // The record (a dictionary with a timestamp) serves the file; a console-only line, the
+    // common case, is written without it.
+    if (targets & TargetFile) {
+        Foundation::Dictionary record{{"level", Foundation::Value::unsignedNumber(level, 'I')},
+                                      {"file", std::string(file)},
+                                      {"lineNumber", Foundation::Value::unsignedNumber(lineNumber, 'I')},
+                                      {"method", redact(std::string(method))},
+                                      {"timestamp", Foundation::Date::now().description()},
+                                      {"message", redact(message)}};
+        logger.addLogMessage(record);
         return;
-    Foundation::Dictionary record{{"level", Foundation::Value::unsignedNumber(level, 'I')},
-                                  {"file", std::string(file)},
-                                  {"lineNumber", Foundation::Value::unsignedNumber(lineNumber, 'I')},
-                                  {"method", redact(std::string(method))},
-                                  {"timestamp", Foundation::Date::now().description()},
-                                  {"message", redact(message)}};
-    logger().addLogMessage(record);
+    }
+    std::string redactedMethod = redact(std::string(method));
+    std::string redactedMessage = redact(message);
+    std::lock_guard lock(logger.m_mutex);
+    if (logger.m_logTargets & TargetConsole)
+        writeConsoleLine(file, lineNumber, redactedMethod, redactedMessage);
+}
+
+void DVLogger::writeConsoleLine(std::string_view file, uint32_t lineNumber, std::string_view method,
+                                std::string_view message)
+{
+    Foundation::log("DrovaneAgent(%@,%p):\t%@:%u\t%@\n\t%@", DrovaneInternalUtils::agentVersion(),
+                    static_cast<const void*>(Foundation::Thread::current().get()), file, lineNumber, method,
+                    message);
 }
 
 uint32_t DVLogger::logLevels() const
@@ -102,9 +126,8 @@ void DVLogger::addLogMessage(const Foundation::Dictionary& record)
 {
     std::lock_guard lock(m_mutex);
     if (m_logTargets & TargetConsole)
-        Foundation::log("DrovaneAgent(%@,%p):\t%@:%@\t%@\n\t%@", DrovaneInternalUtils::agentVersion(),
-                        static_cast<const void*>(Foundation::Thread::current().get()), record["file"],
-                        record["lineNumber"], record["method"], record["message"]);
+        writeConsoleLine(record["file"].stringValue(), uint32_t(record["lineNumber"].unsignedLongLongValue()),
+                         record["method"].stringValue(), record["message"].stringValue());
     if ((m_logTargets & TargetFile) && m_logFile) {
         auto json = DVJSON::dataWithJSONObject(record, 1, nullptr);
         if (json) {

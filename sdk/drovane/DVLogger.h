@@ -56,6 +56,10 @@ public:
     ~DVLogger() override;
 
 private:
+    // "DrovaneAgent(<version>,<thread>):\t<unit>:<line>\t<method>\n\t<message>"; called holding the lock.
+    static void writeConsoleLine(std::string_view file, uint32_t lineNumber, std::string_view method,
+                                 std::string_view message);
+
     mutable std::recursive_mutex m_mutex;
     uint32_t m_logLevels = 3;
     uint32_t m_logTargets = TargetConsole;

@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 #include "sdk/drovane/DVLogger.h"
 #include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
@@ -141,6 +142,8 @@ void DrovaneAgentInternal::drainNotices()
     if (batch.empty())
         return;
     m_drainingNotices = true;
+    // A batch past the harvest's limit logs a line for every dropped request: one write.
+    Foundation::LogBurst burst;
     try {
         for (Notice& notice : batch) {
             if (!notice.url && notice.urlText)

@@ -9,11 +9,14 @@
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,11 +53,18 @@ public:
         return body(std::as_const(records()));
     }
 
+    // Every write bumps the table's generation (while still holding the lock), so lookups cached
+    // under an older generation are known to be stale.
     template <class F> static auto write(F&& body)
     {
         std::unique_lock lock(mutex());
+        struct Bump {
+            ~Bump() { generationCounter().fetch_add(1, std::memory_order_release); }
+        } bump;
         return body(records());
     }
+
+    static uint64_t generation() { return generationCounter().load(std::memory_order_acquire); }
 
     // The record of `className` and those of its registered superclasses, the class first.
     // A chain that reaches a name without a registered class continues at the root class,
@@ -67,21 +77,58 @@ public:
 private:
     static std::shared_mutex& mutex();
     static ClassRecords& records();
+    static std::atomic<uint64_t>& generationCounter();
+};
+
+// Answers of one kind of lookup by class name and key, kept per thread: a message sent again
+// and again (a property read on every request) does not walk the chain of tables each time.
+// A write to the table empties the cache at its next use; so does growing past its bound.
+template <class Result> class LookupCache {
+public:
+    template <class Compute> Result get(std::string_view className, std::string_view key, Compute&& compute)
+    {
+        uint64_t generation = ClassTable::generation();
+        if (generation != m_generation) {
+            m_entries.clear();
+            m_generation = generation;
+        }
+        m_scratch.assign(className);
+        m_scratch.push_back('\0');
+        m_scratch.append(key);
+        if (auto it = m_entries.find(m_scratch); it != m_entries.end())
+            return it->second;
+        std::string entryKey = m_scratch;
+        Result result = compute();
+        if (m_entries.size() >= Limit)
+            m_entries.clear();
+        m_entries.emplace(std::move(entryKey), result);
+        return result;
+    }
+
+private:
+    static constexpr size_t Limit = 4096;
+    uint64_t m_generation = ~uint64_t(0);
+    std::string m_scratch;
+    std::unordered_map<std::string, Result> m_entries;
 };
 
 // The first entry named `key` in the table `select` picks, walking the chain; copied out so
-// it can be called after the lock is released (it may call back into the run time).
+// it can be called after the lock is released (it may call back into the run time). Cached
+// per thread and per kind of table.
 template <class Select> auto findInChain(std::string_view className, std::string_view key, Select select)
 {
     using Table = std::decay_t<decltype(select(std::declval<const ClassRecord&>()))>;
     using Entry = typename Table::mapped_type;
-    return ClassTable::read([&](const ClassRecords& records) -> std::optional<Entry> {
-        for (const ClassRecord* record : ClassTable::chain(records, className)) {
-            const Table& table = select(*record);
-            if (auto it = table.find(key); it != table.end())
-                return it->second;
-        }
-        return std::nullopt;
+    thread_local LookupCache<std::optional<Entry>> t_cache;
+    return t_cache.get(className, key, [&] {
+        return ClassTable::read([&](const ClassRecords& records) -> std::optional<Entry> {
+            for (const ClassRecord* record : ClassTable::chain(records, className)) {
+                const Table& table = select(*record);
+                if (auto it = table.find(key); it != table.end())
+                    return it->second;
+            }
+            return std::nullopt;
+        });
     });
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace Runtime;
 
 namespace {
@@ -170,4 +173,47 @@ TEST(RuntimeProperties, MethodsCarryTypesAndCanBeAddedReplacedAndExchanged)
     EXPECT_FALSE(replaceMethod("TestRequest", "loadRequest", answering("new"), {"v", "@", ":"}));
     EXPECT_EQ(perform(plain, "loadRequest")->string(), "new");
     EXPECT_TRUE(respondsToSelector(plain, "loadRequest"));
+}
+
+TEST(RuntimeProperties, LookupsAnsweredBeforeARegistrationSeeIt)
+{
+    // Lookups are cached per thread; every change to the tables must reach the next lookup,
+    // on this thread and on others, whatever was asked before.
+    registerClass({.name = "TestLateChild", .superclassName = "TestLateParent"});
+    Request child("TestLateChild");
+    auto answering = [](std::string text) {
+        return [text](Foundation::Object&, const Foundation::Array&) { return Foundation::Value(text); };
+    };
+    EXPECT_TRUE(valueForKey(child, "origin").isNull());
+    EXPECT_FALSE(respondsToSelector(child, "origin"));
+    EXPECT_FALSE(perform(child, "describe"));
+
+    // The superclass registers after the questions, with a property and a method.
+    registerClass({.name = "TestLateParent"});
+    registerProperty("TestLateParent", "origin", [](const Foundation::Object&) { return Foundation::Value("parent"); });
+    registerMethod("TestLateParent", "describe", answering("parent"));
+    EXPECT_EQ(valueForKey(child, "origin").string(), "parent");
+    EXPECT_TRUE(respondsToSelector(child, "origin"));
+    EXPECT_EQ(perform(child, "describe")->string(), "parent");
+
+    // The child's own entries then take over.
+    registerProperty("TestLateChild", "origin", [](const Foundation::Object&) { return Foundation::Value("child"); });
+    replaceMethod("TestLateChild", "describe", answering("child"), {});
+    EXPECT_EQ(valueForKey(child, "origin").string(), "child");
+    EXPECT_EQ(perform(child, "describe")->string(), "child");
+
+    // A thread that asked before the change sees it when it asks again.
+    std::promise<std::string> before;
+    std::promise<void> changed;
+    std::string after;
+    std::thread asker([&] {
+        before.set_value(perform(child, "describe")->string());
+        changed.get_future().wait();
+        after = perform(child, "describe")->string();
+    });
+    EXPECT_EQ(before.get_future().get(), "child");
+    replaceMethod("TestLateChild", "describe", answering("child again"), {});
+    changed.set_value();
+    asker.join();
+    EXPECT_EQ(after, "child again");
 }
