@@ -1,5 +1,7 @@
 #include "platform/foundation/BoxedRecord.h"
 
+#include "platform/foundation/Data.h"
+
 namespace Foundation {
 
 BoxedRecord::BoxedRecord(const void* bytes, size_t size, std::string objCType)
@@ -16,16 +18,8 @@ bool BoxedRecord::isEqual(const Object& other) const
 
 std::string BoxedRecord::description() const
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out = "<";
-    for (size_t i = 0; i < m_bytes.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
-            out += ' ';
-        out += digits[m_bytes[i] >> 4];
-        out += digits[m_bytes[i] & 15];
-    }
-    out += '>';
-    return out;
+    // The bytes as data print them: "<0000803f 00000040>".
+    return Data(m_bytes.data(), m_bytes.size()).description();
 }
 
 } // namespace Foundation

@@ -1,38 +1,25 @@
 #include "sdk/hvx/HVXMediationGlue.h"
 
 #include "platform/foundation/NoDestructor.h"
-
-#include <mutex>
+#include "platform/foundation/ServiceSlot.h"
 
 namespace {
 
-struct GlueFactory {
-    std::mutex lock;
-    HVXMediationGlue::Factory factory;
-};
-
-GlueFactory& glueFactory()
+Foundation::ServiceSlot<HVXMediationGlue::Factory>& glueFactory()
 {
-    static Foundation::NoDestructor<GlueFactory> instance;
-    return instance.get();
+    static Foundation::NoDestructor<Foundation::ServiceSlot<HVXMediationGlue::Factory>> s_slot;
+    return *s_slot;
 }
 
 } // namespace
 
 void HVXMediationGlue::setFactory(Factory factory)
 {
-    GlueFactory& shared = glueFactory();
-    std::lock_guard lock(shared.lock);
-    shared.factory = std::move(factory);
+    glueFactory().install(std::make_shared<Factory>(std::move(factory)));
 }
 
 std::shared_ptr<HVXMediationGlue> HVXMediationGlue::make(const std::shared_ptr<HVXSlot>& slot)
 {
-    Factory factory;
-    {
-        GlueFactory& shared = glueFactory();
-        std::lock_guard lock(shared.lock);
-        factory = shared.factory;
-    }
-    return factory ? factory(slot) : nullptr;
+    auto factory = glueFactory().get();
+    return factory && *factory ? (*factory)(slot) : nullptr;
 }

@@ -1,36 +1,25 @@
 #include "sdk/hvx/HVXOpenerInterface.h"
 
 #include "platform/foundation/NoDestructor.h"
-
-#include <mutex>
+#include "platform/foundation/ServiceSlot.h"
 
 namespace {
 
-struct FactorySlot {
-    std::mutex lock;
-    HVXOpenerInterface::Factory factory;
-};
-
-FactorySlot& factorySlot()
+Foundation::ServiceSlot<HVXOpenerInterface::Factory>& openerFactory()
 {
-    static Foundation::NoDestructor<FactorySlot> s_slot;
-    return s_slot.get();
+    static Foundation::NoDestructor<Foundation::ServiceSlot<HVXOpenerInterface::Factory>> s_slot;
+    return *s_slot;
 }
 
 } // namespace
 
 std::shared_ptr<HVXOpenerInterface> HVXOpenerInterface::create()
 {
-    HVXOpenerInterface::Factory factory;
-    {
-        std::lock_guard lock(factorySlot().lock);
-        factory = factorySlot().factory;
-    }
-    return factory ? factory() : nullptr;
+    auto factory = openerFactory().get();
+    return factory && *factory ? (*factory)() : nullptr;
 }
 
 void HVXOpenerInterface::setFactory(Factory factory)
 {
-    std::lock_guard lock(factorySlot().lock);
-    factorySlot().factory = std::move(factory);
+    openerFactory().install(std::make_shared<Factory>(std::move(factory)));
 }

@@ -15,6 +15,7 @@
 #include "sdk/hvx/HVXViewController.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/HVXWebViewDelegate.h"
+#include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -55,12 +56,7 @@ class HVXInterstitialTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Demo::DemoServer::Options options;
-        options.shows = 1;
-        auto started = server.start(options);
-        ASSERT_TRUE(started);
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
-        HVXHosts::set(HVXHosts::allAt(started->tlsBaseURL, ".127.0.0.1"));
+        ASSERT_TRUE(HVXTesting::startDemoPeer(server));
         interstitial = Object::create<HVXInterstitial>();
         interstitial->setAdUnitID("interstitial_test");
         interstitial->setDelegate(delegate);

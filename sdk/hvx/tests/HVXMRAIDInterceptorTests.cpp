@@ -12,6 +12,7 @@
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/tests/AdPageDoubles.h"
+#include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,9 @@ class HVXMRAIDClaimTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto started = server.start({});
+        auto started = HVXTesting::startDemoPeer(server, {});
         ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
-        HVXHosts::set(HVXHosts::allAt(addresses.tlsBaseURL, ".127.0.0.1"));
         HVXMRAIDInterceptor::resetToDefaultPaths();
         HVXMRAIDInterceptor::allow();
         HVXMRAIDInterceptor::enableCanInitWithRequest();

@@ -15,6 +15,7 @@
 #include "sdk/hvx/HVXRequest.h"
 #include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include "demo/DemoServer.h"
 #include "demo/hvx/MediationAnswers.h"
@@ -58,12 +59,7 @@ protected:
                                                 : System::DeviceProfile::tablet());
         UIKit::registerClasses();
         HVX::registerClasses();
-        Demo::DemoServer::Options options;
-        options.shows = 1;
-        auto started = server.start(options);
-        ASSERT_TRUE(started);
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
-        HVXHosts::set(HVXHosts::allAt(started->tlsBaseURL, ".127.0.0.1"));
+        ASSERT_TRUE(HVXTesting::startDemoPeer(server));
         window = std::make_shared<UIKit::Window>(phone ? CoreGraphics::Rect{0, 0, 320, 480}
                                                        : CoreGraphics::Rect{0, 0, 768, 1024});
         window->makeKeyAndVisible();

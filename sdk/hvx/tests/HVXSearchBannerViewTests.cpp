@@ -22,6 +22,7 @@
 #include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXSwipeableBannerViewDelegate.h"
 #include "sdk/hvx/XWJSwipeableBannerView.h"
+#include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,9 @@ protected:
     {
         System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
         UIKit::registerClasses();
-        auto started = server.start({});
+        auto started = HVXTesting::startDemoPeer(server, {});
         ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
-        HVXHosts::set(HVXHosts::allAt(addresses.tlsBaseURL, ".127.0.0.1"));
         window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
         window->setRootViewController(root);
         window->makeKeyAndVisible();

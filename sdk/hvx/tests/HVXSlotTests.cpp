@@ -23,6 +23,7 @@
 #include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/XWJBannerView.h"
+#include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
@@ -82,13 +83,9 @@ protected:
     void SetUp() override
     {
         UIKit::registerClasses();
-        Demo::DemoServer::Options options;
-        options.shows = 1;
-        auto started = server.start(options);
+        auto started = HVXTesting::startDemoPeer(server);
         ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
-        HVXHosts::set(HVXHosts::allAt(addresses.tlsBaseURL, ".127.0.0.1"));
         window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
         banner = HVXBannerView::initWithAdSize(kHVXAdSizeLeaderboard);
         ASSERT_TRUE(banner);
