@@ -2,8 +2,8 @@
 
 #include "platform/foundation/String.h"
 
+#include <charconv>
 #include <cstdio>
-#include <vector>
 
 namespace Foundation {
 
@@ -90,17 +90,29 @@ std::string FormatArg::asText() const
     return {};
 }
 
-std::string formatArgs(std::string_view format, std::initializer_list<const FormatArg*> argList)
+void FormatArg::appendText(std::string& out, bool untilNul) const
 {
-    std::vector<const FormatArg*> args(argList);
+    auto append = [&](std::string_view text) {
+        out.append(untilNul ? text.substr(0, text.find('\0')) : text);
+    };
+    if (m_kind == Kind::Text)
+        append(m_text);
+    else if (m_kind == Kind::CString)
+        out.append(m_cstr);
+    else
+        append(asText());
+}
+
+std::string formatArgs(std::string_view format, std::initializer_list<const FormatArg*> args)
+{
     static const FormatArg kMissing(nullptr);
     size_t nextArg = 0;
     auto argAt = [&](size_t index) -> const FormatArg& {
-        return index < args.size() ? *args[index] : kMissing;
+        return index < args.size() ? *args.begin()[index] : kMissing;
     };
 
     std::string out;
-    out.reserve(format.size() + 16);
+    out.reserve(format.size() + 64);
     size_t i = 0;
     while (i < format.size()) {
         char c = format[i];
@@ -182,6 +194,10 @@ std::string formatArgs(std::string_view format, std::initializer_list<const Form
                 v = int8_t(v); // NOLINT(bugprone-signed-char-misuse): %hhd sign-extends
             else if (a.kind() == FormatArg::Kind::Unsigned && a.bits() < 64)
                 v = int64_t(a.asUnsigned());
+            if (spec.size() == 1) { // plain "%d": no flags, width or precision
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+                break;
+            }
             std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), (long long)v);
             out += buf;
             break;
@@ -197,6 +213,14 @@ std::string formatArgs(std::string_view format, std::initializer_list<const Form
                 v = uint64_t(a.asSigned());
             if (bits < 64)
                 v &= (uint64_t(1) << bits) - 1;
+            if (spec.size() == 1 && conv != 'X') { // plain "%u", "%x", "%o"
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, v,
+                                              conv == 'u'   ? 10
+                                              : conv == 'x' ? 16
+                                                            : 8)
+                                    .ptr);
+                break;
+            }
             std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), (unsigned long long)v);
             out += buf;
             break;
@@ -234,10 +258,11 @@ std::string formatArgs(std::string_view format, std::initializer_list<const Form
         case 's':
         case 'S':
         case '@': {
-            std::string text = takeArg().asText();
-            if (conv == '@' && spec == "%") {
-                out += text;
+            const FormatArg& a = takeArg();
+            if (spec.size() == 1) { // "%@" prints the text whole, a plain "%s" up to a NUL as C does
+                a.appendText(out, conv != '@');
             } else {
+                std::string text = a.asText();
                 std::string s = spec + "s";
                 int n = std::snprintf(nullptr, 0, s.c_str(), text.c_str());
                 std::string formatted(size_t(n) + 1, '\0');
@@ -252,6 +277,12 @@ std::string formatArgs(std::string_view format, std::initializer_list<const Form
             const void* p = a.kind() == FormatArg::Kind::Pointer
                                 ? a.asPointer()
                                 : reinterpret_cast<const void*>(uintptr_t(a.asUnsigned()));
+            if (spec.size() == 1 && p) { // as the C library prints it: "0x" and lowercase hex
+                buf[0] = '0';
+                buf[1] = 'x';
+                out.append(buf, std::to_chars(buf + 2, buf + sizeof buf, uintptr_t(p), 16).ptr);
+                break;
+            }
             std::snprintf(buf, sizeof buf, (spec + "p").c_str(), p);
             out += buf;
             break;

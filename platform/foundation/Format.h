@@ -56,6 +56,8 @@ public:
     uint64_t asUnsigned() const;
     double asReal() const;
     std::string asText() const;
+    // The text "%@" prints, appended; `untilNul` stops at a NUL as "%s" does.
+    void appendText(std::string& out, bool untilNul = false) const;
     const void* asPointer() const { return m_pointer; }
 
 private:

@@ -149,25 +149,23 @@ Folded fold(std::u16string_view in, unsigned options)
     return f;
 }
 
-bool isDigit16(char16_t c)
+// Compares unit by unit after `unit` maps each one; with `numeric`, runs of digits compare
+// by value.
+template <typename View, typename Map> int compareUnits(View a, View b, bool numeric, Map unit)
 {
-    return c >= '0' && c <= '9';
-}
-
-int compareFolded(std::u16string_view a, std::u16string_view b, bool numeric)
-{
+    auto digit = [&](auto c) { return c >= '0' && c <= '9'; };
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (numeric && isDigit16(a[i]) && isDigit16(b[j])) {
+        if (numeric && digit(a[i]) && digit(b[j])) {
             size_t si = i, sj = j;
             while (si < a.size() && a[si] == '0')
                 ++si;
             while (sj < b.size() && b[sj] == '0')
                 ++sj;
             size_t ei = si, ej = sj;
-            while (ei < a.size() && isDigit16(a[ei]))
+            while (ei < a.size() && digit(a[ei]))
                 ++ei;
-            while (ej < b.size() && isDigit16(b[ej]))
+            while (ej < b.size() && digit(b[ej]))
                 ++ej;
             if (ei - si != ej - sj)
                 return ei - si < ej - sj ? -1 : 1;
@@ -178,8 +176,10 @@ int compareFolded(std::u16string_view a, std::u16string_view b, bool numeric)
             j = ej;
             continue;
         }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
+        auto x = unit(a[i]);
+        auto y = unit(b[j]);
+        if (x != y)
+            return x < y ? -1 : 1;
         ++i;
         ++j;
     }
@@ -188,6 +188,19 @@ int compareFolded(std::u16string_view a, std::u16string_view b, bool numeric)
     if (j < b.size())
         return -1;
     return 0;
+}
+
+int compareFolded(std::u16string_view a, std::u16string_view b, bool numeric)
+{
+    return compareUnits(a, b, numeric, [](char16_t c) { return c; });
+}
+
+bool isASCII(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 bool isASCIISpace(char c)
@@ -377,8 +390,13 @@ bool containsString(std::string_view haystack, std::string_view needle, unsigned
 ComparisonResult compare(std::string_view a, std::string_view b, unsigned options)
 {
     int c;
-    if ((options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch | NumericSearch)) == 0 &&
-        (options & LiteralSearch)) {
+    if (isASCII(a) && isASCII(b)) {
+        // ASCII is its own decomposition and has no diacritics: only the case can fold.
+        bool caseless = options & CaseInsensitiveSearch;
+        c = compareUnits(a, b, options & NumericSearch,
+                         [caseless](char x) { return caseless && x >= 'A' && x <= 'Z' ? char(x + 32) : x; });
+    } else if ((options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch | NumericSearch)) == 0 &&
+               (options & LiteralSearch)) {
         c = compareFolded(toUTF16(a), toUTF16(b), false);
     } else {
         Folded fa = fold(toUTF16(a), options);

@@ -26,9 +26,9 @@ bool respondsToAction(std::string_view className, std::string_view name)
 
 Action actionNamed(std::string_view className, std::string_view name)
 {
-    return findInChain(
-               className, name, [](const ClassRecord& r) -> auto& { return r.actions; })
-        .value_or(Action());
+    auto action = findInChain(
+        className, name, [](const ClassRecord& r) -> auto& { return r.actions; });
+    return action ? *action : Action();
 }
 
 bool sendAction(Foundation::Object& target, std::string_view name, std::shared_ptr<Foundation::Object> sender)
@@ -51,7 +51,7 @@ std::vector<std::string> defaultTypes(std::string_view selector)
     return types;
 }
 
-std::optional<MethodEntry> findMethod(std::string_view className, std::string_view selector)
+std::shared_ptr<const MethodEntry> findMethod(std::string_view className, std::string_view selector)
 {
     return findInChain(
         className, selector, [](const ClassRecord& r) -> auto& { return r.methods; });

@@ -40,7 +40,7 @@ bool hasProperty(std::string_view className, std::string_view key)
 {
     return findInChain(
                className, key, [](const ClassRecord& r) -> auto& { return r.properties; })
-        .has_value();
+        != nullptr;
 }
 
 void registerOutlet(std::string_view className, std::string_view name, OutletSetter setter)
@@ -68,7 +68,7 @@ bool hasOutlet(std::string_view className, std::string_view name)
 {
     return findInChain(
                className, name, [](const ClassRecord& r) -> auto& { return r.outlets; })
-        .has_value();
+        != nullptr;
 }
 
 bool hasOutlet(const Foundation::Object& target, std::string_view name)

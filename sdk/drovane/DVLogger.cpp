@@ -105,9 +105,23 @@ void DVLogger::log(uint32_t level, std::string_view file, uint32_t lineNumber, s
 void DVLogger::writeConsoleLine(std::string_view file, uint32_t lineNumber, std::string_view method,
                                 std::string_view message)
 {
-    Foundation::log("DrovaneAgent(%@,%p):\t%@:%u\t%@\n\t%@", DrovaneInternalUtils::agentVersion(),
-                    static_cast<const void*>(Foundation::Thread::current().get()), file, lineNumber, method,
-                    message);
+    // "DrovaneAgent(<version>,<thread>):\t<file>:<line>\t<method>\n\t<message>", put together
+    // directly: past the harvest's limit a line is written for every dropped request.
+    static const Foundation::NoDestructor<std::string> s_prefix("DrovaneAgent(" +
+                                                                DrovaneInternalUtils::agentVersion() + ",");
+    std::string line;
+    line.reserve(s_prefix->size() + file.size() + method.size() + message.size() + 40);
+    line += *s_prefix;
+    line += Foundation::format("%p", static_cast<const void*>(Foundation::Thread::current().get()));
+    line += "):\t";
+    line += file;
+    line += ':';
+    line += std::to_string(lineNumber);
+    line += '\t';
+    line += method;
+    line += "\n\t";
+    line += message;
+    Foundation::logLine(line);
 }
 
 uint32_t DVLogger::logLevels() const

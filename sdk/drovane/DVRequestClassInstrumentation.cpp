@@ -90,21 +90,19 @@ void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice)
 {
     if (!notice.requestLibraryHeaders)
         return;
-    const Foundation::Value& headers = *notice.requestLibraryHeaders;
-    std::optional<std::string> type;
-    if (headers.isDictionary()) {
-        const Foundation::Value& app = headers["X-Drovane-App-Data"];
-        if (app.isString())
-            notice.appData = app.string();
-        const Foundation::Value& contentType = headers["Content-Type"];
-        if (contentType.isString())
-            type = contentType.string();
-    }
-    Foundation::Dictionary params{{"content_length", std::to_string(notice.bytesReceived)}};
-    if (type && !type->empty() && type->size() <= 255)
-        params.set("content_type", *type);
-    notice.params = Foundation::Dictionary{{"custom_params", params}};
+    // A value that is no dictionary answers null to every key.
+    const Foundation::Value headers = std::move(*notice.requestLibraryHeaders);
     notice.requestLibraryHeaders.reset();
+    if (const Foundation::Value& app = headers["X-Drovane-App-Data"]; app.isString())
+        notice.appData = app.string();
+    // The parameters only travel in an error record, which only an error status makes.
+    if (notice.statusCode < 400)
+        return;
+    Foundation::Dictionary params{{"content_length", std::to_string(notice.bytesReceived)}};
+    if (const Foundation::Value& type = headers["Content-Type"];
+        type.isString() && !type.string().empty() && type.string().size() <= 255)
+        params.set("content_type", type.string());
+    notice.params = Foundation::Dictionary{{"custom_params", params}};
 }
 
 // One run of a request, attached to the request object: its tracker while it runs.
@@ -415,7 +413,8 @@ void RequestClassInstrumentation::measureFailure(Foundation::Object& request,
     auto urlText = urlTextOf(request);
     if (!m_tableCreated.load()) {
         log(4, __LINE__, label,
-            Foundation::format(named(" %@ failed but we have no tracker dict allocated"), absoluteText(urlText)));
+            Foundation::format(named(" %@ failed but we have no tracker dict allocated"),
+                               absoluteText(urlText)));
         return;
     }
     // A request that failed before its start was seen (one that could not be built) is not

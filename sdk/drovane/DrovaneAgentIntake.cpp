@@ -30,7 +30,26 @@ std::vector<std::string> callStackLines()
     return lines;
 }
 
+constexpr const char* IntakeMethod =
+    "-[DrovaneAgentInternal noticeResponseDataForUrl:appData:andTimer:statusCode:"
+    "errorCode:bytesSent:bytesReceived:responseBody:params:]";
+
 } // namespace
+
+bool DrovaneAgentInternal::transactionBufferFull() const
+{
+    std::lock_guard lock(m_dataLock);
+    return int64_t(m_transactionDataList.size()) >= m_harvestTransactionCount.integerValue();
+}
+
+void DrovaneAgentInternal::dropTransaction()
+{
+    std::lock_guard lock(m_dataLock);
+    DVLog(2, IntakeMethod,
+          Foundation::format("HTTP transaction count buffer limit of %d reached",
+                             int(m_harvestTransactionCount.integerValue())));
+    m_supportability.addDroppedTransactions(1);
+}
 
 bool DrovaneAgentInternal::noticeResponseDataForUrl(
     const Foundation::URL* url, const std::optional<std::string>& appData, const DVTimer& timer,
@@ -38,19 +57,22 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
     const std::optional<Foundation::Data>& responseBody, const std::optional<Foundation::Dictionary>& params,
     std::optional<Foundation::Date> finishedAt)
 {
-    constexpr const char* Method =
-        "-[DrovaneAgentInternal noticeResponseDataForUrl:appData:andTimer:statusCode:"
-        "errorCode:bytesSent:bytesReceived:responseBody:params:]";
     try {
-        std::string carrier = DrovaneInternalUtils::carrierName();
-        auto transaction = DVTransactionData::create(url, carrier, timer.timeElapsedInSeconds(), statusCode,
-                                                     errorCode, bytesSent, bytesReceived, appData);
-        if (!transaction) {
-            DVLog(1, Method, "Error in noticeResponseDataForUrl: missing or empty URL");
+        // The record is made only for a request the buffer keeps; past the limit the request
+        // is only counted. A missing URL is refused either way (the record's maker says so).
+        auto makeTransaction = [&] {
+            auto transaction = DVTransactionData::create(url, DrovaneInternalUtils::carrierName(),
+                                                         timer.timeElapsedInSeconds(), statusCode, errorCode,
+                                                         bytesSent, bytesReceived, appData);
+            if (transaction && finishedAt)
+                transaction->setCreatedAt(*finishedAt);
+            return transaction;
+        };
+        if (!url || url->absoluteString().empty()) {
+            makeTransaction();
+            DVLog(1, IntakeMethod, "Error in noticeResponseDataForUrl: missing or empty URL");
             return false;
         }
-        if (finishedAt)
-            transaction->setCreatedAt(*finishedAt);
         if (errorCode != 0) {
             bool backgrounded;
             {
@@ -60,7 +82,7 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
             if (backgrounded) {
                 double difference = timer.startTimeInMillis() - appBackgroundedTimeInMillis();
                 if (difference < 0) {
-                    DVLog(4, Method,
+                    DVLog(4, IntakeMethod,
                           Foundation::format("Failed connection started %.3f milliseconds before "
                                              "applicationDidEnterBackground, ignoring. %@",
                                              difference, url->absoluteString()));
@@ -73,13 +95,10 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
             ++m_lifetimeErrorCount;
         else
             ++m_lifetimeRequestCount;
-        int64_t limit = m_harvestTransactionCount.integerValue();
-        if (int64_t(m_transactionDataList.size()) >= limit) {
-            DVLog(2, Method,
-                  Foundation::format("HTTP transaction count buffer limit of %d reached", int(limit)));
-            m_supportability.addDroppedTransactions(1);
-        } else {
-            m_transactionDataList.push_back(transaction);
+        if (transactionBufferFull()) {
+            dropTransaction();
+        } else if (auto transaction = makeTransaction()) {
+            m_transactionDataList.push_back(std::move(transaction));
         }
         if (m_collectNetworkErrors && statusCode >= 400) {
             auto error = DVErrorData::create(url, uint32_t(statusCode), responseBody,
@@ -89,7 +108,7 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
         }
         return true;
     } catch (const std::exception& exception) {
-        DVLog(1, Method, Foundation::format("Error in noticeResponseDataForUrl: %@", exception.what()));
+        DVLog(1, IntakeMethod, Foundation::format("Error in noticeResponseDataForUrl: %@", exception.what()));
         return false;
     }
 }
@@ -137,8 +156,21 @@ void DrovaneAgentInternal::drainNotices()
     {
         std::lock_guard notices(m_noticesMutex);
         batch.swap(m_notices);
+        m_notices.swap(m_spareNotices);
         m_drainScheduled = false;
     }
+    // The emptied batch becomes the spare list, whatever way the drain ends.
+    struct KeepCapacity {
+        DrovaneAgentInternal& agent;
+        std::vector<Notice>& batch;
+        ~KeepCapacity()
+        {
+            batch.clear();
+            std::lock_guard notices(agent.m_noticesMutex);
+            if (agent.m_spareNotices.capacity() < batch.capacity())
+                agent.m_spareNotices.swap(batch);
+        }
+    } keep{*this, batch};
     if (batch.empty())
         return;
     m_drainingNotices = true;
@@ -146,9 +178,18 @@ void DrovaneAgentInternal::drainNotices()
     Foundation::LogBurst burst;
     try {
         for (Notice& notice : batch) {
-            if (!notice.url && notice.urlText)
-                notice.url = Foundation::URL::fromString(*notice.urlText);
             DVInstrumentation::completeRequestLibraryNotice(notice);
+            if (!notice.url && notice.urlText) {
+                // A request that makes no record (a success past the buffer's limit) is only
+                // counted: its URL text is not parsed.
+                if (!notice.urlText->empty() && notice.errorCode == 0 &&
+                    !(m_collectNetworkErrors && notice.statusCode >= 400) && transactionBufferFull()) {
+                    ++m_lifetimeRequestCount;
+                    dropTransaction();
+                    continue;
+                }
+                notice.url = Foundation::URL::fromString(*notice.urlText);
+            }
             noticeResponseDataForUrl(notice.url ? &*notice.url : nullptr, notice.appData, *notice.timer,
                                      notice.statusCode, notice.errorCode, notice.bytesSent,
                                      notice.bytesReceived, notice.responseBody, notice.params,

@@ -122,6 +122,10 @@ public:
                                   const std::optional<Foundation::Data>& responseBody,
                                   const std::optional<Foundation::Dictionary>& params,
                                   std::optional<Foundation::Date> finishedAt = std::nullopt);
+    // Past the harvest's limit a request is counted as dropped, with a line for each (under
+    // m_dataLock). `transactionBufferFull` says whether the next one would be.
+    bool transactionBufferFull() const;
+    void dropTransaction();
 
     // A request the instrumentation measured, as its thread hands it to the intake.
     struct Notice {
@@ -208,6 +212,9 @@ private:
     mutable std::recursive_mutex m_dataLock;
     mutable std::mutex m_noticesMutex;
     std::vector<Notice> m_notices;
+    // A drained batch's emptied list, kept for its capacity: the waiting list takes it over at
+    // the next drain, so a request's hand-off does not grow a fresh list (under m_noticesMutex).
+    std::vector<Notice> m_spareNotices;
     bool m_drainScheduled = false;  // under m_noticesMutex
     bool m_drainingNotices = false; // under m_dataLock
     std::atomic<bool> m_terminating{false};

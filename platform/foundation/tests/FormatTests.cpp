@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Error.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using namespace Foundation;
@@ -27,6 +29,12 @@ TEST(FormatTest, PrintfConversionsAndObjects)
     EXPECT_EQ(format("%5d|%-5s|", 42, "ab"), "   42|ab   |");
     EXPECT_EQ(format("%hd", 70000), "4464");
     EXPECT_EQ(format("%C", 0x0451), "ё");
+    EXPECT_EQ(format("%o %lx %hhu %s|", 8, uint64_t(1) << 40, 300, std::string("a\0b", 3)),
+              "10 10000000000 44 a|");
+    char expected[64];
+    const void* pointer = &number;
+    std::snprintf(expected, sizeof expected, "%p %p", pointer, static_cast<const void*>(nullptr));
+    EXPECT_EQ(format("%p %p", pointer, static_cast<const void*>(nullptr)), expected);
 }
 
 TEST(FormatTest, ErrorsDescribeThemselvesLikeThePlatform)

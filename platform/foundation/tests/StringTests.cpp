@@ -62,6 +62,11 @@ TEST(StringTest, ComparisonOptions)
     EXPECT_EQ(compare("Ёж", "еж", CaseInsensitiveSearch | DiacriticInsensitiveSearch),
               ComparisonResult::Same);
     EXPECT_TRUE(equalIgnoringCase("ПРИВЕТ", "привет"));
+    EXPECT_TRUE(equalIgnoringCase("Content-Type", "content-TYPE"));
+    EXPECT_FALSE(equalIgnoringCase("X-Id", "X-Id2"));
+    EXPECT_FALSE(equalIgnoringCase("[", "{")); // only letters fold
+    EXPECT_EQ(compare("Ep10", "ep9", CaseInsensitiveSearch | NumericSearch), ComparisonResult::Descending);
+    EXPECT_EQ(compare("Z", "a", LiteralSearch), ComparisonResult::Ascending);
     // Russian collation puts "ё" right after "е", before "ж"; plain code-point order does not.
     EXPECT_EQ(localizedCompare("ёж", "жук"), ComparisonResult::Ascending);
     EXPECT_EQ(compare("ёж", "жук", LiteralSearch), ComparisonResult::Descending);

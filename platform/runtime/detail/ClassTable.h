@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -112,22 +113,22 @@ private:
     std::unordered_map<std::string, Result> m_entries;
 };
 
-// The first entry named `key` in the table `select` picks, walking the chain; copied out so
-// it can be called after the lock is released (it may call back into the run time). Cached
-// per thread and per kind of table.
+// The first entry named `key` in the table `select` picks, walking the chain, or null. The
+// entry is shared, not copied, so it can be called after the lock is released (it may call
+// back into the run time, which may empty the cache). Cached per thread and per kind of table.
 template <class Select> auto findInChain(std::string_view className, std::string_view key, Select select)
 {
     using Table = std::decay_t<decltype(select(std::declval<const ClassRecord&>()))>;
     using Entry = typename Table::mapped_type;
-    thread_local LookupCache<std::optional<Entry>> t_cache;
+    thread_local LookupCache<std::shared_ptr<const Entry>> t_cache;
     return t_cache.get(className, key, [&] {
-        return ClassTable::read([&](const ClassRecords& records) -> std::optional<Entry> {
+        return ClassTable::read([&](const ClassRecords& records) -> std::shared_ptr<const Entry> {
             for (const ClassRecord* record : ClassTable::chain(records, className)) {
                 const Table& table = select(*record);
                 if (auto it = table.find(key); it != table.end())
-                    return it->second;
+                    return std::make_shared<const Entry>(it->second);
             }
-            return std::nullopt;
+            return nullptr;
         });
     });
 }

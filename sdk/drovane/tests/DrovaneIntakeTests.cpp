@@ -82,6 +82,37 @@ TEST_F(DrovaneIntakeTest, ListsStopAtTheirLimitsAndCountWhatTheyDrop)
     EXPECT_EQ(agent->filteredTransactionData().size(), 30u);
 }
 
+// Requests handed off by the instrumentation (URL as text): past the buffer's limit a success
+// is only counted, while an error status still makes its record and an empty URL is refused.
+TEST_F(DrovaneIntakeTest, HandedOffRequestsPastTheLimitAreCountedAndErrorsStillMakeRecords)
+{
+    auto agent = start();
+    agent->setState({{"data_token", 1}, {"collect_network_errors", true}, {"error_limit", 10}});
+    Testing::LogCapture log;
+    auto handOff = [](const std::string& url, int status) {
+        DrovaneAgentInternal::Notice notice;
+        notice.urlText = url;
+        notice.timer = std::make_shared<DVTimer>();
+        notice.timer->stopTimer();
+        notice.statusCode = status;
+        notice.requestLibraryHeaders =
+            Foundation::Value(Foundation::Dictionary{{"Content-Type", "text/plain"}});
+        DrovaneAgentInternal::handOff(std::move(notice));
+    };
+    for (int i = 0; i < 35; ++i)
+        handOff("http://h.example/item/" + std::to_string(i), 200);
+    handOff("http://h.example/missing", 404);
+    handOff("", 200);
+    EXPECT_EQ(agent->lifetimeRequestCount(), 36u);
+    EXPECT_EQ(agent->transactionData().size(), 30u);
+    EXPECT_EQ(agent->supportabilityMetrics()[Dropped].intValue(), 6);
+    EXPECT_TRUE(log.contains("HTTP transaction count buffer limit of 30 reached"));
+    EXPECT_TRUE(log.contains("missing or empty URL"));
+    auto errors = agent->errorData();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front()->objectAtIndex(0).string(), "http://h.example/missing");
+}
+
 TEST_F(DrovaneIntakeTest, AFailureStartedBeforeTheBackgroundIsIgnoredAndOneStartedAfterIsKept)
 {
     auto agent = start();
