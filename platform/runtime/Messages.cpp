@@ -93,15 +93,8 @@ std::optional<std::vector<std::string>> methodTypeEncoding(std::string_view clas
 
 Method methodImplementation(std::string_view className, std::string_view selector)
 {
-    thread_local detail::LookupCache<Method> t_cache;
-    return t_cache.get(className, selector, [&] {
-        return ClassTable::read([&](const ClassRecords& records) -> Method {
-            for (const ClassRecord* record : ClassTable::chain(records, className))
-                if (auto it = record->methods.find(selector); it != record->methods.end())
-                    return it->second.implementation;
-            return {};
-        });
-    });
+    auto entry = findMethod(className, selector);
+    return entry ? entry->implementation : Method();
 }
 
 bool addMethod(std::string_view className, std::string_view selector, Method method,
@@ -148,11 +141,11 @@ bool exchangeMethodImplementations(std::string_view className, std::string_view 
 std::optional<Foundation::Value> perform(Foundation::Object& target, std::string_view selector,
                                          const Foundation::Array& arguments)
 {
-    // Only the implementation is copied out, not the type encoding.
-    Method implementation = methodImplementation(target.className(), selector);
-    if (!implementation)
+    // The shared entry is called as it is: nothing of it is copied.
+    auto entry = findMethod(target.className(), selector);
+    if (!entry || !entry->implementation)
         return std::nullopt;
-    return implementation(target, arguments);
+    return entry->implementation(target, arguments);
 }
 
 } // namespace Runtime

@@ -105,8 +105,7 @@ void DVLogger::log(uint32_t level, std::string_view file, uint32_t lineNumber, s
 void DVLogger::writeConsoleLine(std::string_view file, uint32_t lineNumber, std::string_view method,
                                 std::string_view message)
 {
-    // "DrovaneAgent(<version>,<thread>):\t<file>:<line>\t<method>\n\t<message>", put together
-    // directly: past the harvest's limit a line is written for every dropped request.
+    // Put together directly: past the harvest's limit a line is written for every dropped request.
     static const Foundation::NoDestructor<std::string> s_prefix("DrovaneAgent(" +
                                                                 DrovaneInternalUtils::agentVersion() + ",");
     std::string line;

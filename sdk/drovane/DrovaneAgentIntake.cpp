@@ -100,7 +100,7 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
         } else if (auto transaction = makeTransaction()) {
             m_transactionDataList.push_back(std::move(transaction));
         }
-        if (m_collectNetworkErrors && statusCode >= 400) {
+        if (makesErrorRecord(statusCode)) {
             auto error = DVErrorData::create(url, uint32_t(statusCode), responseBody,
                                              getStackTraceForURL(*url), params, appData);
             if (error)
@@ -183,7 +183,7 @@ void DrovaneAgentInternal::drainNotices()
                 // A request that makes no record (a success past the buffer's limit) is only
                 // counted: its URL text is not parsed.
                 if (!notice.urlText->empty() && notice.errorCode == 0 &&
-                    !(m_collectNetworkErrors && notice.statusCode >= 400) && transactionBufferFull()) {
+                    !makesErrorRecord(notice.statusCode) && transactionBufferFull()) {
                     ++m_lifetimeRequestCount;
                     dropTransaction();
                     continue;

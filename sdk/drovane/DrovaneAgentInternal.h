@@ -126,6 +126,8 @@ public:
     // m_dataLock). `transactionBufferFull` says whether the next one would be.
     bool transactionBufferFull() const;
     void dropTransaction();
+    // Whether a request with this status makes an error record (under m_dataLock).
+    bool makesErrorRecord(int32_t statusCode) const { return m_collectNetworkErrors && statusCode >= 400; }
 
     // A request the instrumentation measured, as its thread hands it to the intake.
     struct Notice {

@@ -11,8 +11,8 @@
 // tracker on the request's thread. The start hook, which the class posts to the main thread,
 // restarts that tracker's timer and gives it the URL the request has then; when the finish
 // arrives first, the provisional tracker measures the request once, and the start that comes
-// after that finish makes no tracker at all. A failure is measured only after its start was seen, so a request
-// that could not even be built is not.
+// after that finish makes no tracker at all. A failure is measured only after its start was
+// seen, so a request that could not even be built is not.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -59,8 +59,9 @@ namespace DVInstrumentation {
 int32_t reportedErrorCode(int64_t requestLibraryCode);
 
 // The intake's part of a finished request's notice: its application data ("X-Drovane-App-Data")
-// and parameters ("content_length", and "content_type" up to 255 characters) made from the
-// response headers the request's thread handed over. Nothing for other notices.
+// and, for an error status, its parameters ("content_length", and "content_type" up to 255
+// characters) made from the response headers the request's thread handed over. Nothing for
+// other notices.
 void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice);
 
 struct Profile {
