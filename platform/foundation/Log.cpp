@@ -14,6 +14,7 @@ struct LogState {
     std::mutex mutex;
     std::map<LogObserverToken, std::function<void(const std::string&)>> observers;
     LogObserverToken next = 1;
+    std::atomic<size_t> observerCount{0}; // lets a line with no observer skip their locks
     std::atomic<bool> toStderr{true};
     // Held while observers run, so removeLogObserver() never returns while its observer
     // still runs on another thread (recursive: an observer may log).
@@ -45,18 +46,20 @@ void writeToStderr(const std::string& text)
 void logLine(std::string_view line)
 {
     LogState& s = logState();
-    std::string text(line);
     if (s.toStderr.load(std::memory_order_relaxed)) {
         if (t_burst.depth > 0) {
-            t_burst.text.append(text).push_back('\n');
+            t_burst.text.append(line).push_back('\n');
             if (t_burst.text.size() >= BurstFlushSize) {
                 writeToStderr(t_burst.text);
                 t_burst.text.clear();
             }
         } else {
-            writeToStderr(text + "\n");
+            writeToStderr(std::string(line) + "\n");
         }
     }
+    if (s.observerCount.load(std::memory_order_acquire) == 0)
+        return;
+    const std::string text(line);
     std::lock_guard calling(s.callMutex);
     std::vector<std::pair<LogObserverToken, std::function<void(const std::string&)>>> observers;
     {
@@ -81,6 +84,7 @@ LogObserverToken addLogObserver(std::function<void(const std::string&)> observer
     std::lock_guard lock(s.mutex);
     LogObserverToken t = s.next++;
     s.observers.emplace(t, std::move(observer));
+    s.observerCount.store(s.observers.size(), std::memory_order_release);
     return t;
 }
 
@@ -90,6 +94,7 @@ void removeLogObserver(LogObserverToken token)
     {
         std::lock_guard lock(s.mutex);
         s.observers.erase(token);
+        s.observerCount.store(s.observers.size(), std::memory_order_release);
     }
     std::lock_guard waitForCallers(s.callMutex);
 }

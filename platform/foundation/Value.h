@@ -114,6 +114,7 @@ public:
 
     // Typed access. The reference forms answer an empty value when the type differs.
     const std::string* asString() const { return std::get_if<std::string>(&m_storage); }
+    std::string* asString() { return std::get_if<std::string>(&m_storage); } // to move a string out
     // A copy of the string; nothing for any other type.
     std::optional<std::string> optionalString() const;
     const std::string& string() const;

@@ -11,6 +11,7 @@
 #include "sdk/drovane/DVJSON.h"
 #include "sdk/drovane/DrovaneInternalUtils.h"
 
+#include <charconv>
 #include <shared_mutex>
 
 namespace {
@@ -26,13 +27,36 @@ LoggerSecrets& loggerSecrets()
     return *s_secrets;
 }
 
-std::string sourceUnitName(std::string_view path)
+// The source file's name without folder or extension: a view into the (static) path.
+std::string_view sourceUnitName(std::string_view path)
 {
     size_t slash = path.find_last_of('/');
     if (slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
-    size_t dot = path.find('.');
-    return std::string(path.substr(0, dot));
+    return path.substr(0, path.find('.'));
+}
+
+// `text` with every secret replaced. Text that holds none, nearly every line, is answered as
+// it is, without a copy; a redacted copy is made in `storage`.
+std::string_view redactedView(std::string_view text, std::string& storage)
+{
+    std::shared_lock lock(loggerSecrets().mutex);
+    bool copied = false;
+    for (const std::string& secret : loggerSecrets().texts) {
+        std::string_view current = copied ? std::string_view(storage) : text;
+        size_t at = current.find(secret);
+        if (at == std::string_view::npos)
+            continue;
+        if (!copied) {
+            storage.assign(text);
+            copied = true;
+        }
+        for (; at != std::string::npos; at = storage.find(secret, at)) {
+            storage.replace(at, secret.size(), DVLogger::RedactedText);
+            at += std::char_traits<char>::length(DVLogger::RedactedText);
+        }
+    }
+    return copied ? std::string_view(storage) : text;
 }
 
 } // namespace
@@ -63,12 +87,9 @@ void DVLogger::addSecret(const std::string& secret)
 
 std::string DVLogger::redact(std::string text)
 {
-    std::shared_lock lock(loggerSecrets().mutex);
-    for (const std::string& secret : loggerSecrets().texts)
-        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-            text.replace(at, secret.size(), RedactedText);
-            at += std::char_traits<char>::length(RedactedText);
-        }
+    std::string storage;
+    if (redactedView(text, storage).data() == storage.data())
+        return storage;
     return text;
 }
 
@@ -95,8 +116,10 @@ void DVLogger::log(uint32_t level, std::string_view file, uint32_t lineNumber, s
         logger.addLogMessage(record);
         return;
     }
-    std::string redactedMethod = redact(std::string(method));
-    std::string redactedMessage = redact(message);
+    std::string methodStorage;
+    std::string messageStorage;
+    std::string_view redactedMethod = redactedView(method, methodStorage);
+    std::string_view redactedMessage = redactedView(message, messageStorage);
     std::lock_guard lock(logger.m_mutex);
     if (logger.m_logTargets & TargetConsole)
         writeConsoleLine(file, lineNumber, redactedMethod, redactedMessage);
@@ -108,19 +131,34 @@ void DVLogger::writeConsoleLine(std::string_view file, uint32_t lineNumber, std:
     // Put together directly: past the harvest's limit a line is written for every dropped request.
     static const Foundation::NoDestructor<std::string> s_prefix("DrovaneAgent(" +
                                                                 DrovaneInternalUtils::agentVersion() + ",");
-    std::string line;
-    line.reserve(s_prefix->size() + file.size() + method.size() + message.size() + 40);
+    // The thread's "%p" text, formatted once per thread.
+    thread_local const void* t_thread = nullptr;
+    thread_local std::string t_threadText;
+    const void* thread = Foundation::Thread::current().get();
+    if (thread != t_thread || t_threadText.empty()) {
+        t_threadText = Foundation::format("%p", thread);
+        t_thread = thread;
+    }
+    char number[16];
+    auto numberEnd = std::to_chars(number, number + sizeof number, lineNumber).ptr;
+    // One buffer per thread, reused line after line.
+    thread_local std::string t_line;
+    std::string& line = t_line;
+    line.clear();
+    line.reserve(s_prefix->size() + t_threadText.size() + file.size() + method.size() + message.size() + 24);
     line += *s_prefix;
-    line += Foundation::format("%p", static_cast<const void*>(Foundation::Thread::current().get()));
+    line += t_threadText;
     line += "):\t";
     line += file;
     line += ':';
-    line += std::to_string(lineNumber);
+    line.append(number, numberEnd);
     line += '\t';
     line += method;
     line += "\n\t";
     line += message;
     Foundation::logLine(line);
+    if (line.capacity() > 16 * 1024) // a rare long line (a logged body) is not kept
+        std::string().swap(line);
 }
 
 uint32_t DVLogger::logLevels() const

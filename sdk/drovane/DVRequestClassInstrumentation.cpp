@@ -36,8 +36,8 @@ std::string pointerText(const void* pointer)
 std::optional<std::string> urlTextOf(const Foundation::Object& request)
 {
     Foundation::Value value = Runtime::valueForKey(request, "url");
-    if (value.isString())
-        return value.string();
+    if (std::string* text = value.asString())
+        return std::move(*text);
     return std::nullopt;
 }
 
@@ -235,8 +235,13 @@ void RequestClassInstrumentation::mainReplacement(Foundation::Object& request)
         auto agent = DrovaneAgentInternal::sharedInstance();
         auto crossProcessId = agent ? agent->crossProcessId() : std::nullopt;
         // perform sends nothing to a request without the method.
-        if (crossProcessId && !crossProcessId->empty())
-            Runtime::perform(request, HeaderSelector, {"X-Drovane-ID", *crossProcessId});
+        if (crossProcessId && !crossProcessId->empty()) {
+            std::vector<Foundation::Value> arguments;
+            arguments.reserve(2);
+            arguments.emplace_back("X-Drovane-ID");
+            arguments.emplace_back(std::move(*crossProcessId));
+            Runtime::perform(request, HeaderSelector, arguments);
+        }
         // A provisional tracker for this run, in case its finish comes before its start is seen.
         // Only its timer serves (a failure is measured only after the start), so it has no URL.
         auto run = std::make_shared<Run>();

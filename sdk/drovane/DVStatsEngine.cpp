@@ -2,7 +2,7 @@
 
 #include "sdk/drovane/DVLogger.h"
 
-void DVStatsEngine::aggregateStats(const DVStats* stats, const std::string& name)
+void DVStatsEngine::aggregateStats(const DVStats* stats, std::string_view name)
 {
     if (!stats) {
         DVLog(1, "-[DVStatsEngine aggregateStats:withName:]", "Invalid stats parameter.");
@@ -13,9 +13,10 @@ void DVStatsEngine::aggregateStats(const DVStats* stats, const std::string& name
         return;
     }
     std::lock_guard lock(m_mutex);
-    auto [it, inserted] = m_statsDictionary.try_emplace(name, *stats);
-    if (!inserted)
+    if (auto it = m_statsDictionary.find(name); it != m_statsDictionary.end())
         it->second.aggregate(stats);
+    else
+        m_statsDictionary.emplace(std::string(name), *stats);
 }
 
 Foundation::Dictionary DVStatsEngine::asDictionary() const

@@ -45,9 +45,14 @@ bool DrovaneAgentInternal::transactionBufferFull() const
 void DrovaneAgentInternal::dropTransaction()
 {
     std::lock_guard lock(m_dataLock);
-    DVLog(2, IntakeMethod,
-          Foundation::format("HTTP transaction count buffer limit of %d reached",
-                             int(m_harvestTransactionCount.integerValue())));
+    // Past the limit every request logs this line: it is formatted again only when the limit
+    // changes.
+    int64_t limit = m_harvestTransactionCount.integerValue();
+    if (limit != m_dropMessageLimit || m_dropMessage.empty()) {
+        m_dropMessage = Foundation::format("HTTP transaction count buffer limit of %d reached", int(limit));
+        m_dropMessageLimit = limit;
+    }
+    DVLog(2, IntakeMethod, m_dropMessage);
     m_supportability.addDroppedTransactions(1);
 }
 

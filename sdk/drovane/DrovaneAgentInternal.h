@@ -252,6 +252,9 @@ private:
     Foundation::Value m_serverTimestamp = 0;
     Foundation::Value m_harvestInterval = 60;
     Foundation::Value m_harvestTransactionCount = 30;
+    // The line a dropped transaction logs, kept for the limit it names (under m_dataLock).
+    std::string m_dropMessage;
+    int64_t m_dropMessageLimit = -1;
     Foundation::Value m_harvestTransactionAge = 600;
     bool m_collectNetworkErrors = true;
     Foundation::Value m_errorLimit = 10;

@@ -190,6 +190,20 @@ TEST(DrovaneLoggerTest, LevelMasksDecideWhatIsWritten)
     EXPECT_TRUE(written(2) && written(4));
 }
 
+TEST(DrovaneLoggerTest, EverySecretIsMaskedWhereverItStandsInTheLine)
+{
+    DVLogger::addSecret("first-secret");
+    DVLogger::addSecret("2nd-secret-text");
+    DVLogger::addSecret("short"); // too short to be a secret: left as it is
+    EXPECT_EQ(DVLogger::redact("nothing to hide, short"), "nothing to hide, short");
+    EXPECT_EQ(DVLogger::redact("first-secretfirst-secret and 2nd-secret-text."),
+              "[redacted][redacted] and [redacted].");
+    Testing::LogCapture log;
+    DVLogger::log(1, "Unit", 9, "-[Unit first-secret]", "a 2nd-secret-text b first-secret");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("\t-[Unit [redacted]]\n\ta [redacted] b [redacted]"), std::string::npos)
+        << log.lines()[0];
+}
 TEST(DrovaneLoggerTest, TheLogFileHoldsRecordsSeparatedByCommas)
 {
     Runtime::registerFoundationClasses();
