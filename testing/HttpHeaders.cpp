@@ -70,9 +70,9 @@ void HttpHeaders::set(const std::string& name, const std::string& value)
     add(name, value);
 }
 
-void HttpHeaders::add(const std::string& name, const std::string& value)
+void HttpHeaders::add(std::string name, std::string value)
 {
-    m_fields.emplace_back(name, value);
+    m_fields.emplace_back(std::move(name), std::move(value));
 }
 
 void HttpHeaders::remove(const std::string& name)

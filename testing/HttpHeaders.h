@@ -21,7 +21,7 @@ public:
 
     // Replaces every field of that name with one.
     void set(const std::string& name, const std::string& value);
-    void add(const std::string& name, const std::string& value);
+    void add(std::string name, std::string value);
     void remove(const std::string& name);
 
     const std::vector<Field>& fields() const { return m_fields; }

@@ -16,13 +16,13 @@ using Outcome = RequestReader::Outcome;
 
 constexpr size_t s_maxHeaderBlock = 1024 * 1024;
 
-std::string trimmedFieldText(const std::string& text)
+std::string trimmedFieldText(std::string_view text)
 {
     size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
+    if (begin == std::string_view::npos)
         return {};
     size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
+    return std::string(text.substr(begin, end - begin + 1));
 }
 
 std::optional<uint64_t> parseUnsigned(const std::string& text, int base)
@@ -125,10 +125,12 @@ private:
         splitTarget();
 
         std::vector<HttpHeaders::Field> fields;
+        fields.reserve(16);
+        const std::string_view text(head);
         size_t start = lineEnd + 2;
-        while (start < head.size()) {
-            size_t next = head.find("\r\n", start);
-            std::string field = head.substr(start, next - start);
+        while (start < text.size()) {
+            size_t next = text.find("\r\n", start);
+            std::string_view field = text.substr(start, next - start);
             start = next + 2;
             if (field.empty())
                 continue;
@@ -142,10 +144,11 @@ private:
             size_t colon = field.find(':');
             if (colon == std::string::npos || colon == 0)
                 return false;
-            fields.emplace_back(field.substr(0, colon), trimmedFieldText(field.substr(colon + 1)));
+            fields.emplace_back(std::string(field.substr(0, colon)),
+                                trimmedFieldText(field.substr(colon + 1)));
         }
         for (auto& [name, value] : fields)
-            m_request.headers.add(name, value);
+            m_request.headers.add(std::move(name), std::move(value));
         return true;
     }
 

@@ -433,6 +433,10 @@ ComparisonResult localizedCompare(std::string_view a, std::string_view b, bool c
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
+    // ASCII folds letter for letter: texts of different lengths differ (a header name looked
+    // up among a message's fields, say).
+    if (a.size() != b.size() && isASCII(a) && isASCII(b))
+        return false;
     return compare(a, b, CaseInsensitiveSearch) == ComparisonResult::Same;
 }
 

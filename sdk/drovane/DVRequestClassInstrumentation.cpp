@@ -112,6 +112,13 @@ struct RequestClassInstrumentation::Run : Foundation::Object {
     bool ended = false;     // finished or failed: a start arriving now is late
 };
 
+// The run attached under this instrumentation's own key, which holds nothing but a Run.
+std::shared_ptr<RequestClassInstrumentation::Run>
+RequestClassInstrumentation::runOf(const Foundation::Object& request) const
+{
+    return std::static_pointer_cast<Run>(request.associatedValue(this).object());
+}
+
 RequestClassInstrumentation::RequestClassInstrumentation(Profile profile) : m_profile(std::move(profile)) {}
 
 void RequestClassInstrumentation::log(uint32_t level, int line, const std::string& label,
@@ -317,7 +324,7 @@ void RequestClassInstrumentation::noteStart(Foundation::Object& request)
     m_tableCreated.store(true);
     auto url = urlTextOf(request);
     std::lock_guard lock(m_runsMutex);
-    auto run = request.associatedValue(this).objectAs<Run>();
+    auto run = runOf(request);
     if (run && run->ended)
         return; // the run was measured already; this start was only late
     if (!run) {
@@ -338,7 +345,7 @@ std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Found
                                                                            bool provisionalCounts)
 {
     std::lock_guard lock(m_runsMutex);
-    auto run = request.associatedValue(this).objectAs<Run>();
+    auto run = runOf(request);
     if (!run)
         return nullptr;
     auto tracker = std::move(run->tracker);
@@ -386,10 +393,13 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     // The headers are shared, not copied; the drain takes the application data and the
     // content type from them, off the request's thread.
     Foundation::Value headers = Runtime::valueForKey(request, "responseHeaders");
-    if (url)
-        if (auto agent = DrovaneAgentInternal::sharedInstance(); agent && agent->captureNetworkStackTraces())
-            if (auto parsed = Foundation::URL::fromString(*url))
-                agent->captureStackTraceForURL(*parsed);
+    // Without an agent the notice would go nowhere.
+    auto agent = DrovaneAgentInternal::sharedInstance();
+    if (!agent)
+        return;
+    if (url && agent->captureNetworkStackTraces())
+        if (auto parsed = Foundation::URL::fromString(*url))
+            agent->captureStackTraceForURL(*parsed);
     DrovaneAgentInternal::Notice notice;
     notice.urlText = std::move(url);
     notice.timer = std::move(timer);
@@ -398,7 +408,7 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     notice.bytesReceived = read;
     notice.responseBody = std::move(body);
     notice.requestLibraryHeaders = std::move(headers);
-    DrovaneAgentInternal::handOff(std::move(notice));
+    agent->queueNotice(std::move(notice));
 }
 
 void RequestClassInstrumentation::measureFailure(Foundation::Object& request,

@@ -106,6 +106,8 @@ private:
     void noteStart(Foundation::Object& request);
     void measureFinish(Foundation::Object& request);
     void measureFailure(Foundation::Object& request, const Foundation::ErrorPtr& error);
+    // The run attached to the request by this instrumentation, if any.
+    std::shared_ptr<Run> runOf(const Foundation::Object& request) const;
     // The run's tracker, removed; nothing when there is none (or only a provisional one and
     // `provisionalCounts` is false). The run is marked ended either way.
     std::shared_ptr<DVRequestTracker> takeTracker(Foundation::Object& request, bool provisionalCounts);
