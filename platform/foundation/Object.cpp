@@ -10,8 +10,21 @@
 
 namespace Foundation {
 
+// Most objects that have associations have one, so the first sits in place and only more
+// keys make a map.
 struct Object::Associations {
-    std::map<const void*, Value> values;
+    bool hasFirst = false;
+    const void* firstKey = nullptr;
+    Value first;
+    std::map<const void*, Value> more;
+
+    Value* find(const void* key)
+    {
+        if (hasFirst && firstKey == key)
+            return &first;
+        auto it = more.find(key);
+        return it == more.end() ? nullptr : &it->second;
+    }
 };
 
 Object::Object() = default;
@@ -28,13 +41,27 @@ void Object::setAssociatedValue(const void* key, const Value& value)
 {
     std::lock_guard lock(m_associatedMutex);
     if (value.isNull()) {
-        if (m_associated)
-            m_associated->values.erase(key);
+        if (!m_associated)
+            return;
+        if (m_associated->hasFirst && m_associated->firstKey == key) {
+            m_associated->hasFirst = false;
+            m_associated->first = Value();
+        } else {
+            m_associated->more.erase(key);
+        }
         return;
     }
     if (!m_associated)
         m_associated = std::make_unique<Associations>();
-    m_associated->values[key] = value;
+    if (Value* held = m_associated->find(key)) {
+        *held = value;
+    } else if (!m_associated->hasFirst) {
+        m_associated->hasFirst = true;
+        m_associated->firstKey = key;
+        m_associated->first = value;
+    } else {
+        m_associated->more.emplace(key, value);
+    }
 }
 
 OutletBase* Object::outletNamed(std::string_view name) const
@@ -83,8 +110,8 @@ Value Object::associatedValue(const void* key) const
     std::lock_guard lock(m_associatedMutex);
     if (!m_associated)
         return {};
-    auto it = m_associated->values.find(key);
-    return it == m_associated->values.end() ? Value() : it->second;
+    const Value* held = m_associated->find(key);
+    return held ? *held : Value();
 }
 
 } // namespace Foundation

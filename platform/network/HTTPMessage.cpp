@@ -132,6 +132,14 @@ std::vector<std::pair<std::string, std::string>> HTTPMessage::headerFields() con
     return m_fields;
 }
 
+void HTTPMessage::forEachHeaderField(
+    const std::function<void(const std::string&, const std::string&)>& visit) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [name, value] : m_fields)
+        visit(name, value);
+}
+
 Data HTTPMessage::body() const
 {
     std::lock_guard lock(m_mutex);

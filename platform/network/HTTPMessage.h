@@ -10,6 +10,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,9 @@ public:
     // Every field, names as they were given, in order.
     Foundation::Dictionary allHeaderFields() const;
     std::vector<std::pair<std::string, std::string>> headerFields() const;
+    // Calls `visit` with every field in order, without copying them, holding the message's
+    // lock: `visit` must not call back into the message.
+    void forEachHeaderField(const std::function<void(const std::string&, const std::string&)>& visit) const;
 
     Foundation::Data body() const;
     void setBody(Foundation::Data body);

@@ -238,10 +238,10 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     // Header fields exactly as the message holds them; the engine adds none of its own
     // beyond Host, Accept and the framing of the body.
     std::string line;
-    for (const auto& [name, value] : request->headerFields()) {
+    request->forEachHeaderField([&](const std::string& name, const std::string& value) {
         line.assign(name).append(value.empty() ? ";" : ": ").append(value);
         headers = curl_slist_append(headers, line.c_str());
-    }
+    });
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
+#include "platform/runtime/detail/TypedAs.h"
 
 #include <functional>
 #include <memory>
@@ -66,7 +67,7 @@ std::optional<Foundation::Value> perform(Foundation::Object& target, std::string
 template <class T, class F> Action actionOf(F body)
 {
     return [body = std::move(body)](Foundation::Object& target, std::shared_ptr<Foundation::Object> sender) {
-        if (T* typed = dynamic_cast<T*>(&target))
+        if (T* typed = detail::typedAs<T>(target))
             body(*typed, std::move(sender));
     };
 }
@@ -88,7 +89,7 @@ template <class T, class M> void registerAction(std::string_view name, M method)
 template <class T, class F> Method methodOf(F body)
 {
     return [body = std::move(body)](Foundation::Object& target, const Foundation::Array& arguments) {
-        T* typed = dynamic_cast<T*>(&target);
+        T* typed = detail::typedAs<T>(target);
         if (!typed)
             return Foundation::Value();
         if constexpr (std::is_void_v<std::invoke_result_t<F&, T&, const Foundation::Array&>>) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Outlet.h"
 #include "platform/foundation/Value.h"
+#include "platform/runtime/detail/TypedAs.h"
 
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ bool hasOutlet(const Foundation::Object& target, std::string_view name);
 template <class T, class F> Getter getterOf(F read)
 {
     return [read = std::move(read)](const Foundation::Object& object) -> Foundation::Value {
-        const T* typed = dynamic_cast<const T*>(&object);
+        const T* typed = detail::typedAs<const T>(object);
         return typed ? Foundation::Value(read(*typed)) : Foundation::Value();
     };
 }
@@ -51,7 +52,7 @@ template <class T, class F> Getter getterOf(F read)
 template <class T, class F> Setter setterOf(F write)
 {
     return [write = std::move(write)](Foundation::Object& object, const Foundation::Value& value) {
-        if (T* typed = dynamic_cast<T*>(&object))
+        if (T* typed = detail::typedAs<T>(object))
             write(*typed, value);
     };
 }
@@ -59,7 +60,7 @@ template <class T, class F> Setter setterOf(F write)
 template <class T, class V, class F> OutletSetter outletOf(F write)
 {
     return [write = std::move(write)](Foundation::Object& object, std::shared_ptr<Foundation::Object> value) {
-        if (T* typed = dynamic_cast<T*>(&object))
+        if (T* typed = detail::typedAs<T>(object))
             write(*typed, std::dynamic_pointer_cast<V>(std::move(value)));
     };
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -107,8 +108,9 @@ void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice)
 
 // One run of a request, attached to the request object: its tracker while it runs.
 struct RequestClassInstrumentation::Run : Foundation::Object {
-    std::shared_ptr<DVRequestTracker> tracker;
-    bool startSeen = false; // the tracker is the start's, not main's provisional one
+    std::shared_ptr<DVRequestTracker> tracker; // made by the start
+    uint64_t mainTime = 0;  // machine time main began this run, in case the finish comes first
+    bool startSeen = false; // the start was seen (and made or restarted the tracker)
     bool ended = false;     // finished or failed: a start arriving now is late
 };
 
@@ -243,16 +245,19 @@ void RequestClassInstrumentation::mainReplacement(Foundation::Object& request)
         auto crossProcessId = agent ? agent->crossProcessId() : std::nullopt;
         // perform sends nothing to a request without the method.
         if (crossProcessId && !crossProcessId->empty()) {
-            std::vector<Foundation::Value> arguments;
-            arguments.reserve(2);
+            // The thread keeps the argument list's room from one request to the next.
+            thread_local std::vector<Foundation::Value> t_arguments;
+            std::vector<Foundation::Value> arguments = std::move(t_arguments);
+            arguments.clear();
             arguments.emplace_back("X-Drovane-ID");
             arguments.emplace_back(std::move(*crossProcessId));
             Runtime::perform(request, HeaderSelector, arguments);
+            t_arguments = std::move(arguments);
         }
-        // A provisional tracker for this run, in case its finish comes before its start is seen.
-        // Only its timer serves (a failure is measured only after the start), so it has no URL.
+        // The run's beginning, in case its finish comes before its start is seen. Only the time
+        // is kept: the tracker is made by the start, on the main thread, off this request's way.
         auto run = std::make_shared<Run>();
-        run->tracker = m_profile.makeTracker(std::nullopt);
+        run->mainTime = DV_machAbsoluteTime();
         m_tableCreated.store(true);
         std::lock_guard lock(m_runsMutex);
         request.setAssociatedValue(this, Foundation::Value(run));
@@ -332,8 +337,6 @@ void RequestClassInstrumentation::noteStart(Foundation::Object& request)
         request.setAssociatedValue(this, Foundation::Value(run));
     }
     // A start again (after a redirect) restarts the tracker: time counts from the last start.
-    // main's provisional tracker is taken over the same way, which spares an allocation on
-    // every request; only this run ever held it.
     if (run->tracker)
         run->tracker->restart(std::move(url));
     else
@@ -344,16 +347,27 @@ void RequestClassInstrumentation::noteStart(Foundation::Object& request)
 std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Foundation::Object& request,
                                                                            bool provisionalCounts)
 {
-    std::lock_guard lock(m_runsMutex);
-    auto run = runOf(request);
-    if (!run)
+    uint64_t mainTime = 0;
+    {
+        std::lock_guard lock(m_runsMutex);
+        auto run = runOf(request);
+        if (!run)
+            return nullptr;
+        auto tracker = std::move(run->tracker);
+        run->tracker = nullptr;
+        bool startSeen = run->startSeen;
+        run->ended = true;
+        run->startSeen = false;
+        mainTime = std::exchange(run->mainTime, 0);
+        if (startSeen)
+            return tracker;
+    }
+    if (!provisionalCounts || mainTime == 0)
         return nullptr;
-    auto tracker = std::move(run->tracker);
-    run->tracker = nullptr;
-    bool counts = run->startSeen || provisionalCounts;
-    run->ended = true;
-    run->startSeen = false;
-    return counts ? tracker : nullptr;
+    // The finish came before the start was seen: the request is measured from main, once.
+    auto tracker = m_profile.makeTracker(std::nullopt);
+    tracker->timer()->startTimerAt(mainTime);
+    return tracker;
 }
 
 void RequestClassInstrumentation::measureFinish(Foundation::Object& request)

@@ -77,6 +77,12 @@ void DVTimer::startTimer()
     m_machTimeEnd = 0;
 }
 
+void DVTimer::startTimerAt(uint64_t machineTime)
+{
+    m_machTimeStart = machineTime;
+    m_machTimeEnd = 0;
+}
+
 void DVTimer::stopTimer()
 {
     m_machTimeEnd = DV_machAbsoluteTime();

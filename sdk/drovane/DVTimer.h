@@ -32,6 +32,8 @@ public:
     DVTimer();
 
     void startTimer();
+    // Runs the timer from an earlier machine time (a start noticed late).
+    void startTimerAt(uint64_t machineTime);
     void stopTimer();
     float timeElapsedInSeconds() const;
     double timeElapsedInMilliSeconds() const;

@@ -1,6 +1,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Outlet.h"
+#include "platform/foundation/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,33 @@ public:
 };
 
 } // namespace
+
+// The first key is held in place and later keys in a map: every key keeps its own value
+// whichever of them is replaced or removed, and a removed first key's place is reused.
+TEST(Object, AssociatedValuesKeepOneValuePerKeyThroughReplacementsAndRemovals)
+{
+    Part object;
+    int a = 0, b = 0, c = 0;
+    auto valueOf = [&](const void* key) {
+        Foundation::Value value = object.associatedValue(key);
+        return value.isNull() ? std::string("-") : value.string();
+    };
+    EXPECT_EQ(valueOf(&a), "-");
+    object.setAssociatedValue(&a, Foundation::Value("a1"));
+    object.setAssociatedValue(&b, Foundation::Value("b1"));
+    object.setAssociatedValue(&a, Foundation::Value("a2"));
+    object.setAssociatedValue(&b, Foundation::Value("b2"));
+    EXPECT_EQ(valueOf(&a) + valueOf(&b) + valueOf(&c), "a2b2-");
+    object.setAssociatedValue(&a, Foundation::Value());
+    EXPECT_EQ(valueOf(&a) + valueOf(&b), "-b2");
+    object.setAssociatedValue(&c, Foundation::Value("c1"));
+    object.setAssociatedValue(&b, Foundation::Value("b3"));
+    EXPECT_EQ(valueOf(&a) + valueOf(&b) + valueOf(&c), "-b3c1");
+    object.setAssociatedValue(&b, Foundation::Value());
+    object.setAssociatedValue(&c, Foundation::Value());
+    object.setAssociatedValue(&a, Foundation::Value("a3"));
+    EXPECT_EQ(valueOf(&a) + valueOf(&b) + valueOf(&c), "a3--");
+}
 
 TEST(OutletTest, AnObjectFindsItsOutletMembersByNameThroughItsClassChain)
 {

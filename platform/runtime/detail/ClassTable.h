@@ -9,6 +9,7 @@
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -83,7 +84,10 @@ private:
 
 // Answers of one kind of lookup by class name and key, kept per thread: a message sent again
 // and again (a property read on every request) does not walk the chain of tables each time.
-// A write to the table empties the cache at its next use; so does growing past its bound.
+// Recent answers sit in front of the table, two to a set, found without hashing the texts:
+// a call site asks with the same texts each time, which land in the same set and are
+// compared directly. A write to the table empties the cache at its next use; so does
+// growing past its bound.
 template <class Result> class LookupCache {
 public:
     template <class Compute> Result get(std::string_view className, std::string_view key, Compute&& compute)
@@ -91,26 +95,70 @@ public:
         uint64_t generation = ClassTable::generation();
         if (generation != m_generation) {
             m_entries.clear();
+            m_recent = {};
             m_generation = generation;
         }
+        RecentSet& recent = m_recent[setOf(className, key)];
+        for (const Recent& way : recent.ways)
+            if (way.filled && way.key == key && way.className == className)
+                return way.result;
         m_scratch.assign(className);
         m_scratch.push_back('\0');
         m_scratch.append(key);
-        if (auto it = m_entries.find(m_scratch); it != m_entries.end())
+        if (auto it = m_entries.find(m_scratch); it != m_entries.end()) {
+            remember(recent, className, key, it->second);
             return it->second;
+        }
         std::string entryKey = m_scratch;
         Result result = compute();
         if (m_entries.size() >= Limit)
             m_entries.clear();
         m_entries.emplace(std::move(entryKey), result);
+        remember(recent, className, key, result);
         return result;
     }
 
 private:
+    struct Recent {
+        bool filled = false;
+        std::string className;
+        std::string key;
+        Result result{};
+    };
+    struct RecentSet {
+        std::array<Recent, 2> ways;
+        uint8_t next = 0; // the way the next answer replaces
+    };
+
+    // From the texts' lengths and a few of the key's letters; Fibonacci hashing spreads them.
+    static size_t setOf(std::string_view className, std::string_view key)
+    {
+        uint64_t mix = uint64_t(key.size()) << 40 | uint64_t(className.size()) << 32;
+        if (!key.empty())
+            mix |= uint64_t(uint8_t(key.front())) << 16 | uint64_t(uint8_t(key[key.size() / 2])) << 8 |
+                   uint8_t(key.back());
+        if (key.size() > 1)
+            mix |= uint64_t(uint8_t(key[key.size() - 2])) << 24;
+        return size_t((mix * 0x9E3779B97F4A7C15ull) >> (64 - RecentSetBits));
+    }
+
+    static void remember(RecentSet& recent, std::string_view className, std::string_view key,
+                         const Result& result)
+    {
+        Recent& way = recent.ways[recent.next];
+        recent.next ^= 1;
+        way.className.assign(className);
+        way.key.assign(key);
+        way.result = result;
+        way.filled = true;
+    }
+
     static constexpr size_t Limit = 4096;
+    static constexpr unsigned RecentSetBits = 4;
     uint64_t m_generation = ~uint64_t(0);
     std::string m_scratch;
     std::unordered_map<std::string, Result> m_entries;
+    std::array<RecentSet, size_t(1) << RecentSetBits> m_recent;
 };
 
 // The first entry named `key` in the table `select` picks, walking the chain, or null. The

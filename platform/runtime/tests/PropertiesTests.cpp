@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Runtime;
 
@@ -190,14 +192,16 @@ TEST(RuntimeProperties, LookupsAnsweredBeforeARegistrationSeeIt)
 
     // The superclass registers after the questions, with a property and a method.
     registerClass({.name = "TestLateParent"});
-    registerProperty("TestLateParent", "origin", [](const Foundation::Object&) { return Foundation::Value("parent"); });
+    registerProperty("TestLateParent", "origin",
+                     [](const Foundation::Object&) { return Foundation::Value("parent"); });
     registerMethod("TestLateParent", "describe", answering("parent"));
     EXPECT_EQ(valueForKey(child, "origin").string(), "parent");
     EXPECT_TRUE(respondsToSelector(child, "origin"));
     EXPECT_EQ(perform(child, "describe")->string(), "parent");
 
     // The child's own entries then take over.
-    registerProperty("TestLateChild", "origin", [](const Foundation::Object&) { return Foundation::Value("child"); });
+    registerProperty("TestLateChild", "origin",
+                     [](const Foundation::Object&) { return Foundation::Value("child"); });
     replaceMethod("TestLateChild", "describe", answering("child"), {});
     EXPECT_EQ(valueForKey(child, "origin").string(), "child");
     EXPECT_EQ(perform(child, "describe")->string(), "child");
@@ -216,4 +220,23 @@ TEST(RuntimeProperties, LookupsAnsweredBeforeARegistrationSeeIt)
     changed.set_value();
     asker.join();
     EXPECT_EQ(after, "child again");
+}
+
+TEST(RuntimeProperties, LookupsOfLookalikeNamesEachFindTheirOwnEntry)
+{
+    // Names of one length that share their first, middle and last letters, in classes whose
+    // names are as long: asked again and again in turn, each keeps its own answer.
+    const std::vector<std::string> classes = {"TestLookA", "TestLookB"};
+    const std::vector<std::string> keys = {"k1mz", "k2mz", "kxmz"};
+    for (const auto& cls : classes) {
+        registerClass({.name = cls});
+        for (const auto& key : keys)
+            registerProperty(cls, key, [answer = cls + "." + key](const Foundation::Object&) {
+                return Foundation::Value(answer);
+            });
+    }
+    for (int round = 0; round < 3; ++round)
+        for (const auto& cls : classes)
+            for (const auto& key : keys)
+                EXPECT_EQ(valueForKey(Request(cls), key).string(), cls + "." + key) << "round " << round;
 }

@@ -7,12 +7,12 @@
 //
 // A request's tracker is attached to the request object itself (a run-time association), so
 // it is found by identity and ends with the request: a later request at the same address
-// never finds it. Where the class has "main", the run that main begins gets a provisional
-// tracker on the request's thread. The start hook, which the class posts to the main thread,
-// restarts that tracker's timer and gives it the URL the request has then; when the finish
-// arrives first, the provisional tracker measures the request once, and the start that comes
-// after that finish makes no tracker at all. A failure is measured only after its start was
-// seen, so a request that could not even be built is not.
+// never finds it. Where the class has "main", the run that main begins notes main's time on
+// the request's thread. The start hook, which the class posts to the main thread, makes the
+// tracker with the URL the request has then; when the finish arrives first, a tracker timed
+// from main measures the request once, and the start that comes after that finish makes no
+// tracker at all. A failure is measured only after its start was seen, so a request that
+// could not even be built is not.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -108,8 +108,8 @@ private:
     void measureFailure(Foundation::Object& request, const Foundation::ErrorPtr& error);
     // The run attached to the request by this instrumentation, if any.
     std::shared_ptr<Run> runOf(const Foundation::Object& request) const;
-    // The run's tracker, removed; nothing when there is none (or only a provisional one and
-    // `provisionalCounts` is false). The run is marked ended either way.
+    // The run's tracker, removed. Before its start was seen, a tracker timed from main when
+    // `provisionalCounts` (a finish), else nothing. The run is marked ended either way.
     std::shared_ptr<DVRequestTracker> takeTracker(Foundation::Object& request, bool provisionalCounts);
 
     template <class Signature, class... Args>

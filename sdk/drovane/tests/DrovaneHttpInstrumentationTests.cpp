@@ -47,6 +47,10 @@ protected:
         m_loopback.on("GET", "/list", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
             w.setBody("hello", "text/plain");
         });
+        m_loopback.on("GET", "/slow", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            w.setBody("late", "text/plain");
+        });
         m_loopback.start();
         DVLogger::setLogLevels(8);
     }
@@ -214,7 +218,7 @@ TEST_F(DrovaneHttpInstrumentationTest, ARequestFinishingWhileTheMainThreadIsBusy
 {
     auto agent = start();
     Testing::LogCapture log;
-    auto request = HttpRequest::requestWithURL(Foundation::URL::fromString(m_loopback.url("/list")));
+    auto request = HttpRequest::requestWithURL(Foundation::URL::fromString(m_loopback.url("/slow")));
     request->startAsynchronous();
     // The main thread does not turn its loop: the start, posted to it, waits while the request
     // finishes on its own thread and reaches the intake.
@@ -222,6 +226,10 @@ TEST_F(DrovaneHttpInstrumentationTest, ARequestFinishingWhileTheMainThreadIsBusy
     while (agent->lifetimeRequestCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(agent->lifetimeRequestCount(), 1u);
+    // Timed from the request's main, so the server's wait counts.
+    auto measured = agent->transactionData();
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_GE(measured[0]->objectAtIndex(2).doubleValue(), 0.14);
     // Now the late start runs; it neither measures again nor leaves a tracker behind.
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return request->complete(); }, RequestWait));
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
