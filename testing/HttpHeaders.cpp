@@ -1,6 +1,7 @@
 #include "testing/HttpHeaders.h"
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 namespace Testing {
@@ -73,6 +74,15 @@ void HttpHeaders::set(const std::string& name, const std::string& value)
 void HttpHeaders::add(std::string name, std::string value)
 {
     m_fields.emplace_back(std::move(name), std::move(value));
+}
+
+void HttpHeaders::append(std::vector<Field> fields)
+{
+    if (m_fields.empty())
+        m_fields = std::move(fields);
+    else
+        m_fields.insert(m_fields.end(), std::make_move_iterator(fields.begin()),
+                        std::make_move_iterator(fields.end()));
 }
 
 void HttpHeaders::remove(const std::string& name)

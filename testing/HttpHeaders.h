@@ -22,6 +22,8 @@ public:
     // Replaces every field of that name with one.
     void set(const std::string& name, const std::string& value);
     void add(std::string name, std::string value);
+    // Adds the fields in their order (a whole head at once).
+    void append(std::vector<Field> fields);
     void remove(const std::string& name);
 
     const std::vector<Field>& fields() const { return m_fields; }

@@ -147,8 +147,7 @@ private:
             fields.emplace_back(std::string(field.substr(0, colon)),
                                 trimmedFieldText(field.substr(colon + 1)));
         }
-        for (auto& [name, value] : fields)
-            m_request.headers.add(std::move(name), std::move(value));
+        m_request.headers.append(std::move(fields));
         return true;
     }
 

@@ -242,10 +242,13 @@ TEST_F(HVXAdPageTest, ANavigationIsAClickOnlyAfterATouchOfTheShownAd)
         bool touched;
         Type type;
         bool click;
-    } cases[] = {
-        {6, 0.15, true, Type::LinkClicked, true},  {6, 0.15, true, Type::Other, true},
-        {6, 0.1, true, Type::LinkClicked, false},  {6, 0.15, false, Type::LinkClicked, false},
-        {5, 0.15, true, Type::LinkClicked, false}, {6, 1, true, Type::BackForward, false},
+    };
+    // Binary fractions either side of the delay (0.15 s): the clock stands at the machine's
+    // uptime, where a sum with 0.15 itself rounds either way.
+    const Case cases[] = {
+        {6, 0.25, true, Type::LinkClicked, true},   {6, 0.25, true, Type::Other, true},
+        {6, 0.125, true, Type::LinkClicked, false}, {6, 0.25, false, Type::LinkClicked, false},
+        {5, 0.25, true, Type::LinkClicked, false},  {6, 1, true, Type::BackForward, false},
         {6, 1, true, Type::Reload, false},
     };
     for (const Case& c : cases) {
