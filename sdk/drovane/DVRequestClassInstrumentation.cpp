@@ -354,7 +354,6 @@ std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Found
         if (!run)
             return nullptr;
         auto tracker = std::move(run->tracker);
-        run->tracker = nullptr;
         bool startSeen = run->startSeen;
         run->ended = true;
         run->startSeen = false;

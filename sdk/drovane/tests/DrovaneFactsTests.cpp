@@ -204,6 +204,7 @@ TEST(DrovaneLoggerTest, EverySecretIsMaskedWhereverItStandsInTheLine)
     EXPECT_NE(log.lines()[0].find("\t-[Unit [redacted]]\n\ta [redacted] b [redacted]"), std::string::npos)
         << log.lines()[0];
 }
+
 TEST(DrovaneLoggerTest, TheLogFileHoldsRecordsSeparatedByCommas)
 {
     Runtime::registerFoundationClasses();
