@@ -260,31 +260,31 @@ std::optional<URL> URL::make(std::string_view text, std::shared_ptr<const URL> b
     std::optional<Reference> ref = parseReference(text);
     if (!ref)
         return std::nullopt;
-    URL url;
-    url.m_relative = std::string(text);
+    auto parts = std::make_shared<Parts>();
+    parts->relative = std::string(text);
     if (base) {
         // The base's absolute text parsed before, so it parses again.
-        *ref = resolve(*parseReference(base->m_absolute), *ref);
-        url.m_absolute = recompose(*ref);
+        *ref = resolve(*parseReference(base->absoluteString()), *ref);
+        parts->absolute = recompose(*ref);
     } else {
-        url.m_absolute = url.m_relative;
+        parts->absolute = parts->relative;
     }
-    url.m_base = std::move(base);
+    parts->base = std::move(base);
     if (ref->authority) {
         std::optional<Authority> authority = parseAuthority(*ref->authority);
         if (!authority)
             return std::nullopt;
-        url.m_userInfo = std::move(authority->userInfo);
+        parts->userInfo = std::move(authority->userInfo);
         if (!authority->host.empty())
-            url.m_host = std::move(authority->host);
-        url.m_port = authority->port;
+            parts->host = std::move(authority->host);
+        parts->port = authority->port;
     }
-    url.m_scheme = std::move(ref->scheme);
-    url.m_authority = std::move(ref->authority);
-    url.m_path = std::move(ref->path);
-    url.m_query = std::move(ref->query);
-    url.m_fragment = std::move(ref->fragment);
-    return url;
+    parts->scheme = std::move(ref->scheme);
+    parts->authority = std::move(ref->authority);
+    parts->path = std::move(ref->path);
+    parts->query = std::move(ref->query);
+    parts->fragment = std::move(ref->fragment);
+    return URL(std::move(parts));
 }
 
 URL URL::fileURLWithPath(std::string_view path)
@@ -304,47 +304,47 @@ URL URL::fileURLWithPath(std::string_view path, bool isDirectory)
 
 std::string URL::description() const
 {
-    return m_base ? m_relative + " -- " + m_base->description() : m_relative;
+    return m_parts->base ? m_parts->relative + " -- " + m_parts->base->description() : m_parts->relative;
 }
 
 URL URL::absoluteURL() const
 {
-    return m_base ? *make(m_absolute, nullptr) : *this;
+    return m_parts->base ? *make(m_parts->absolute, nullptr) : *this;
 }
 
 URL URL::standardizedURL() const
 {
-    if (!m_authority && !m_path.starts_with('/'))
+    if (!m_parts->authority && !m_parts->path.starts_with('/'))
         return absoluteURL();
-    return withRawPath(removeDotSegments(m_path));
+    return withRawPath(removeDotSegments(m_parts->path));
 }
 
 std::optional<std::string> URL::user() const
 {
-    if (!m_userInfo)
+    if (!m_parts->userInfo)
         return std::nullopt;
-    return decoded(m_userInfo->substr(0, m_userInfo->find(':')));
+    return decoded(m_parts->userInfo->substr(0, m_parts->userInfo->find(':')));
 }
 
 std::optional<std::string> URL::password() const
 {
-    size_t colon = m_userInfo ? m_userInfo->find(':') : std::string::npos;
+    size_t colon = m_parts->userInfo ? m_parts->userInfo->find(':') : std::string::npos;
     if (colon == std::string::npos)
         return std::nullopt;
-    return decoded(m_userInfo->substr(colon + 1));
+    return decoded(m_parts->userInfo->substr(colon + 1));
 }
 
 std::optional<std::string> URL::host() const
 {
-    if (!m_host)
+    if (!m_parts->host)
         return std::nullopt;
-    return decoded(*m_host);
+    return decoded(*m_parts->host);
 }
 
 std::string URL::path() const
 {
     // An opaque URL ("mailto:someone") has no path.
-    if (m_scheme && !m_authority && !m_path.starts_with('/'))
+    if (m_parts->scheme && !m_parts->authority && !m_parts->path.starts_with('/'))
         return {};
     std::string path = decoded(percentEncodedPath());
     if (path.size() > 1 && path.back() == '/')
@@ -354,20 +354,20 @@ std::string URL::path() const
 
 std::string URL::percentEncodedPath() const
 {
-    return m_path.substr(0, m_path.find(';'));
+    return m_parts->path.substr(0, m_parts->path.find(';'));
 }
 
 std::optional<std::string> URL::parameterString() const
 {
-    size_t semicolon = m_path.find(';');
+    size_t semicolon = m_parts->path.find(';');
     if (semicolon == std::string::npos)
         return std::nullopt;
-    return m_path.substr(semicolon + 1);
+    return m_parts->path.substr(semicolon + 1);
 }
 
 std::string URL::resourceSpecifier() const
 {
-    return m_scheme ? m_absolute.substr(m_scheme->size() + 1) : m_absolute;
+    return m_parts->scheme ? m_parts->absolute.substr(m_parts->scheme->size() + 1) : m_parts->absolute;
 }
 
 std::string URL::lastPathComponent() const
@@ -387,12 +387,12 @@ std::vector<std::string> URL::pathComponents() const
 
 bool URL::isFileURL() const
 {
-    return m_scheme && equalIgnoringCase(*m_scheme, "file");
+    return m_parts->scheme && equalIgnoringCase(*m_parts->scheme, "file");
 }
 
 URL URL::withRawPath(const std::string& rawPath) const
 {
-    Reference ref{m_scheme, m_authority, rawPath, m_query, m_fragment};
+    Reference ref{m_parts->scheme, m_parts->authority, rawPath, m_parts->query, m_parts->fragment};
     if (ref.authority && !ref.path.empty() && !ref.path.starts_with('/'))
         ref.path.insert(0, "/");
     return *make(recompose(ref), nullptr);
@@ -400,7 +400,7 @@ URL URL::withRawPath(const std::string& rawPath) const
 
 URL URL::URLByAppendingPathComponent(std::string_view component, bool isDirectory) const
 {
-    std::string path = m_path;
+    std::string path = m_parts->path;
     if (!path.empty() && !path.ends_with('/'))
         path += '/';
     std::string escaped = escapedPath(component);
@@ -412,7 +412,7 @@ URL URL::URLByAppendingPathComponent(std::string_view component, bool isDirector
 
 URL URL::URLByDeletingLastPathComponent() const
 {
-    std::string path = m_path;
+    std::string path = m_parts->path;
     if (path.size() > 1 && path.ends_with('/'))
         path.pop_back();
     size_t slash = path.rfind('/');
@@ -425,7 +425,7 @@ URL URL::URLByDeletingLastPathComponent() const
 
 URL URL::URLByAppendingPathExtension(std::string_view extension) const
 {
-    std::string path = m_path;
+    std::string path = m_parts->path;
     if (path.empty() || path == "/")
         return absoluteURL();
     bool directory = path.ends_with('/');

@@ -12,7 +12,8 @@
 // itself is never rewritten (the host keeps its case). Absent components are nothing,
 // as the platform's nil. Two URLs are equal when their absolute texts are.
 //
-// A small value: copy it freely.
+// A small value: copy it freely. Copies share one immutable block of parsed text, so a copy
+// (and a move, which is a copy) costs a reference count.
 #pragma once
 
 #include <cstddef>
@@ -36,27 +37,27 @@ public:
     static URL fileURLWithPath(std::string_view path);
     static URL fileURLWithPath(std::string_view path, bool isDirectory);
 
-    const std::string& absoluteString() const { return m_absolute; }
-    const std::string& relativeString() const { return m_relative; }
+    const std::string& absoluteString() const { return m_parts->absolute; }
+    const std::string& relativeString() const { return m_parts->relative; }
     // "relative -- base" for a relative URL, as the platform describes it.
     std::string description() const;
-    const URL* baseURL() const { return m_base.get(); }
+    const URL* baseURL() const { return m_parts->base.get(); }
     URL absoluteURL() const;
     // The absolute URL with "." and ".." segments removed from its path.
     URL standardizedURL() const;
 
-    const std::optional<std::string>& scheme() const { return m_scheme; }
+    const std::optional<std::string>& scheme() const { return m_parts->scheme; }
     std::optional<std::string> user() const;
     std::optional<std::string> password() const;
     std::optional<std::string> host() const;
-    std::optional<int> port() const { return m_port; }
+    std::optional<int> port() const { return m_parts->port; }
     // Decoded; "" when the URL has none, "/" for the root, no trailing slash otherwise.
     std::string path() const;
     // As written (percent escapes kept), without the parameter string.
     std::string percentEncodedPath() const;
     std::optional<std::string> parameterString() const;
-    const std::optional<std::string>& query() const { return m_query; }
-    const std::optional<std::string>& fragment() const { return m_fragment; }
+    const std::optional<std::string>& query() const { return m_parts->query; }
+    const std::optional<std::string>& fragment() const { return m_parts->fragment; }
     // Everything after "scheme:" (the whole text when there is no scheme).
     std::string resourceSpecifier() const;
 
@@ -70,26 +71,37 @@ public:
     URL URLByDeletingLastPathComponent() const;
     URL URLByAppendingPathExtension(std::string_view extension) const;
 
-    bool operator==(const URL& other) const { return m_absolute == other.m_absolute; }
+    bool operator==(const URL& other) const
+    {
+        return m_parts == other.m_parts || m_parts->absolute == other.m_parts->absolute;
+    }
+
+    // Copies only: a moved-from URL keeps its parts, so it stays usable.
+    URL(const URL&) = default;
+    URL& operator=(const URL&) = default;
 
 private:
-    URL() = default;
+    struct Parts {
+        std::string relative;
+        std::shared_ptr<const URL> base;
+        std::string absolute;
+        // Components of the absolute text, as written.
+        std::optional<std::string> scheme;
+        std::optional<std::string> authority;
+        std::optional<std::string> userInfo;
+        std::optional<std::string> host;
+        std::optional<int> port;
+        std::string path;
+        std::optional<std::string> query;
+        std::optional<std::string> fragment;
+    };
+
+    explicit URL(std::shared_ptr<const Parts> parts) : m_parts(std::move(parts)) {}
     static std::optional<URL> make(std::string_view text, std::shared_ptr<const URL> base);
     // The absolute URL with its raw path replaced (query and fragment kept).
     URL withRawPath(const std::string& rawPath) const;
 
-    std::string m_relative;
-    std::shared_ptr<const URL> m_base;
-    std::string m_absolute;
-    // Components of the absolute text, as written.
-    std::optional<std::string> m_scheme;
-    std::optional<std::string> m_authority;
-    std::optional<std::string> m_userInfo;
-    std::optional<std::string> m_host;
-    std::optional<int> m_port;
-    std::string m_path;
-    std::optional<std::string> m_query;
-    std::optional<std::string> m_fragment;
+    std::shared_ptr<const Parts> m_parts; // never null
 };
 
 } // namespace Foundation

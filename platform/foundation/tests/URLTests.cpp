@@ -160,6 +160,24 @@ TEST(URLTest, RelativeURLKeepsItsBaseAndComparesByAbsoluteText)
     EXPECT_FALSE(URL::fromString("a b", base));
 }
 
+// Copies share their parts: a derived URL, an assignment and a move leave every other copy
+// as it was, and the URL moved from stays whole.
+TEST(URLTest, CopiesAndMovesLeaveEveryURLWhole)
+{
+    URL page = *URL::fromString("http://host.example/a/b.html?q=1#top");
+    URL copy = page;
+    URL derived = copy.URLByAppendingPathComponent("c");
+    URL moved = std::move(copy);
+    EXPECT_EQ(copy.absoluteString(), "http://host.example/a/b.html?q=1#top");
+    EXPECT_EQ(copy.path(), "/a/b.html");
+    EXPECT_EQ(moved, page);
+    EXPECT_EQ(derived.absoluteString(), "http://host.example/a/b.html/c?q=1#top");
+    moved = derived;
+    EXPECT_EQ(moved, derived);
+    EXPECT_EQ(page.absoluteString(), "http://host.example/a/b.html?q=1#top");
+    EXPECT_EQ(page.fragment(), "top");
+}
+
 TEST(URLTest, FileURLsRoundTripTheirPath)
 {
     const std::pair<const char*, const char*> cases[] = {
