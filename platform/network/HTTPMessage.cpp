@@ -83,6 +83,14 @@ std::vector<std::pair<std::string, std::string>>::iterator HTTPMessage::findLock
     return m_fields.end();
 }
 
+void HTTPMessage::addFieldLocked(std::string name, std::string value)
+{
+    // Room for a usual head at once, so a message's fields are not moved as it grows.
+    if (m_fields.empty())
+        m_fields.reserve(TypicalFieldCount);
+    m_fields.emplace_back(std::move(name), std::move(value));
+}
+
 std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) const
 {
     std::lock_guard lock(m_mutex);
@@ -104,7 +112,7 @@ void HTTPMessage::setHeaderFieldValue(std::string_view name, std::optional<std::
     if (it != m_fields.end())
         it->second = std::move(*value);
     else
-        m_fields.emplace_back(std::string(name), std::move(*value));
+        addFieldLocked(std::string(name), std::move(*value));
 }
 
 void HTTPMessage::appendHeaderFieldValue(std::string_view name, std::string_view value)
@@ -114,7 +122,7 @@ void HTTPMessage::appendHeaderFieldValue(std::string_view name, std::string_view
     if (it != m_fields.end())
         it->second += ", " + std::string(value);
     else
-        m_fields.emplace_back(std::string(name), std::string(value));
+        addFieldLocked(std::string(name), std::string(value));
 }
 
 Foundation::Dictionary HTTPMessage::allHeaderFields() const
@@ -254,7 +262,7 @@ bool HTTPMessage::parseHeaderLocked(std::string_view text)
         std::string value = Foundation::trim(line.substr(colon + 1));
         auto it = findLocked(name);
         if (it == m_fields.end())
-            m_fields.emplace_back(std::move(name), std::move(value));
+            addFieldLocked(std::move(name), std::move(value));
         else if (it->second.empty())
             it->second = std::move(value);
         else if (!value.empty())

@@ -72,6 +72,7 @@ public:
 private:
     bool parseHeaderLocked(std::string_view text);
     std::vector<std::pair<std::string, std::string>>::iterator findLocked(std::string_view name);
+    void addFieldLocked(std::string name, std::string value);
 
     const bool m_isRequest;
     mutable std::mutex m_mutex;
@@ -81,6 +82,7 @@ private:
     int m_statusCode = 0;
     std::string m_statusLine;
     std::vector<std::pair<std::string, std::string>> m_fields;
+    static constexpr size_t TypicalFieldCount = 8;
     Foundation::Data m_body;
     bool m_headerComplete = false;
     std::string m_pending;
