@@ -108,10 +108,9 @@ void completeRequestLibraryNotice(DrovaneAgentInternal::Notice& notice)
 
 // One run of a request, attached to the request object: its tracker while it runs.
 struct RequestClassInstrumentation::Run : Foundation::Object {
-    std::shared_ptr<DVRequestTracker> tracker; // made by the start
-    uint64_t mainTime = 0;  // machine time main began this run, in case the finish comes first
-    bool startSeen = false; // the start was seen (and made or restarted the tracker)
-    bool ended = false;     // finished or failed: a start arriving now is late
+    std::shared_ptr<DVRequestTracker> tracker; // made by the start: none until it is seen
+    uint64_t mainTime = 0; // machine time main began this run, in case the finish comes first
+    bool ended = false;    // finished or failed: a start arriving now is late
 };
 
 // The run attached under this instrumentation's own key, which holds nothing but a Run.
@@ -341,11 +340,10 @@ void RequestClassInstrumentation::noteStart(Foundation::Object& request)
         run->tracker->restart(std::move(url));
     else
         run->tracker = m_profile.makeTracker(std::move(url));
-    run->startSeen = true;
 }
 
 std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Foundation::Object& request,
-                                                                           bool provisionalCounts)
+                                                                           bool timeFromMain)
 {
     uint64_t mainTime = 0;
     {
@@ -353,15 +351,12 @@ std::shared_ptr<DVRequestTracker> RequestClassInstrumentation::takeTracker(Found
         auto run = runOf(request);
         if (!run)
             return nullptr;
-        auto tracker = std::move(run->tracker);
-        bool startSeen = run->startSeen;
         run->ended = true;
-        run->startSeen = false;
         mainTime = std::exchange(run->mainTime, 0);
-        if (startSeen)
-            return tracker;
+        if (run->tracker)
+            return std::move(run->tracker);
     }
-    if (!provisionalCounts || mainTime == 0)
+    if (!timeFromMain || mainTime == 0)
         return nullptr;
     // The finish came before the start was seen: the request is measured from main, once.
     auto tracker = m_profile.makeTracker(std::nullopt);

@@ -109,8 +109,8 @@ private:
     // The run attached to the request by this instrumentation, if any.
     std::shared_ptr<Run> runOf(const Foundation::Object& request) const;
     // The run's tracker, removed. Before its start was seen, a tracker timed from main when
-    // `provisionalCounts` (a finish), else nothing. The run is marked ended either way.
-    std::shared_ptr<DVRequestTracker> takeTracker(Foundation::Object& request, bool provisionalCounts);
+    // `timeFromMain` (a finish), else nothing. The run is marked ended either way.
+    std::shared_ptr<DVRequestTracker> takeTracker(Foundation::Object& request, bool timeFromMain);
 
     template <class Signature, class... Args>
     void runSaved(Slot<Signature>& slot, const char* method, Foundation::Object& request, Args&&... args);
