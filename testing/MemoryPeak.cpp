@@ -1,5 +1,7 @@
 #include "testing/MemoryPeak.h"
 
+#include "testing/Sanitizer.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -8,14 +10,6 @@
 namespace Testing {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A line of /proc/self/status ("VmRSS:", "VmHWM:") in megabytes; -1 when it is not there.
 double statusMb(const char* field)
@@ -47,7 +41,7 @@ double MemoryPeak::growthMb() const
 
 double MemoryPeak::allocatorAllowanceMb()
 {
-    return kAddressSanitizer ? 256 + 64 : 0;
+    return UnderSanitizer ? 256 + 64 : 0;
 }
 
 } // namespace Testing

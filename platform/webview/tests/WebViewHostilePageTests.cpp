@@ -17,7 +17,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/network/URLError.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
@@ -25,6 +24,8 @@
 #include "testing/HttpConnection.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+#include "testing/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +42,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool HostileUnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool HostileUnderSanitizer = true;
-#else
-constexpr bool HostileUnderSanitizer = false;
-#endif
-#else
-constexpr bool HostileUnderSanitizer = false;
-#endif
-
-constexpr auto Heartbeat = 50ms;
 constexpr auto Watch = 3s;
-const double StallMargin = HostileUnderSanitizer ? 2.0 : 1.0;
-constexpr size_t MemoryMargin = HostileUnderSanitizer ? (384u << 20) : (48u << 20);
+constexpr size_t MemoryMargin = Testing::UnderSanitizer ? (384u << 20) : (48u << 20);
 
 size_t statusBytes(const char* field)
 {
@@ -66,17 +53,6 @@ size_t statusBytes(const char* field)
         if (line.rfind(field, 0) == 0)
             return size_t(std::atoll(line.c_str() + std::strlen(field))) * 1024;
     return 0;
-}
-
-// How long this thread has waited for a processor so far (the kernel's run-queue delay), so
-// that beats lost while a busy machine ran other work are not charged to the page.
-std::chrono::duration<double> waitedForAProcessor()
-{
-    std::ifstream schedstat("/proc/thread-self/schedstat");
-    unsigned long long ran = 0, waited = 0;
-    if (!(schedstat >> ran >> waited))
-        return {};
-    return std::chrono::nanoseconds(waited);
 }
 
 enum class Outcome { Loaded, Refused, Stopped, Failed };
@@ -273,15 +249,9 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
 
     // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
     // a process do so, else growth is measured from the peak so far.
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> beats;
-    auto heartbeat = Foundation::Timer::create(std::chrono::duration<double>(Heartbeat).count(), true,
-                                               [&](Foundation::Timer&) { beats.push_back(Clock::now()); });
-    Foundation::RunLoop::main().addTimer(heartbeat);
+    Testing::MainLoopHeartbeat heartbeat;
     std::ofstream("/proc/self/clear_refs") << "5";
     size_t baseline = std::max(statusBytes("VmHWM:"), statusBytes("VmRSS:"));
-    auto started = Clock::now();
-    beats.push_back(started);
 
     web->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
@@ -296,26 +266,18 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     bool reached = Foundation::RunLoop::main().runUntil(settled, 60s);
     // What the page scheduled last (a refused navigation, a write) runs on the next turns.
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
-    auto settledAt = Clock::now();
-    auto waitedBefore = waitedForAProcessor();
-    size_t beatsBefore = beats.size();
+    heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
-    auto ended = Clock::now();
-    auto waited = waitedForAProcessor() - waitedBefore;
-    heartbeat->invalidate();
-    beats.push_back(ended);
 
-    double longest = 0;
-    for (size_t i = 1; i < beats.size(); ++i)
-        longest = std::max(longest, std::chrono::duration<double>(beats[i] - beats[i - 1]).count());
-    size_t kept = beats.size() - 1 - beatsBefore; // the watch's beats, not its closing mark
-    double expected = (std::chrono::duration<double>(ended - settledAt) - waited) / Heartbeat;
+    double longest = heartbeat.longestStall().count();
+    double kept = heartbeat.keptShare();
     size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
 
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(reached) << "no outcome within a minute";
-    EXPECT_LE(longest, WebKit::ScriptTimeLimit + StallMargin) << "the longest stall, s";
-    EXPECT_GE(double(kept), 0.9 * expected) << "heartbeats kept after the page settled";
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    EXPECT_GE(kept, 0.9) << "share of the heartbeats kept after the page settled";
     EXPECT_LE(growth, WebKit::PageMemoryBudget + MemoryMargin) << "peak memory growth, bytes";
 
     Outcome outcome = recorder->error                                                ? Outcome::Failed
@@ -333,8 +295,8 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     if (*row.titleAfter) {
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.titleAfter);
     }
-    std::printf("%s: outcome %s, longest stall %.3f s, heartbeats kept %zu of %.0f, memory growth %.1f MB\n",
-                row.name, outcomeName(outcome), longest, kept, expected, double(growth) / (1 << 20));
+    std::printf("%s: outcome %s, longest stall %.3f s, heartbeats kept %.0f %%, memory growth %.1f MB\n",
+                row.name, outcomeName(outcome), longest, kept * 100, double(growth) / (1 << 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
