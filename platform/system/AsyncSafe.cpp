@@ -1,6 +1,7 @@
 #include "platform/system/AsyncSafe.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -104,6 +105,28 @@ int async_read_memory(uintptr_t address, void* destination, size_t length)
         return errno != 0 ? errno : EFAULT;
     // A range that runs into an unmapped page is copied up to it: the rest is unreadable.
     return size_t(copied) == length ? 0 : EFAULT;
+}
+
+void async_read_line(const char* path, char* out, size_t capacity)
+{
+    if (capacity == 0)
+        return;
+    out[0] = 0;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ssize_t length;
+    do
+        length = ::read(fd, out, capacity - 1);
+    while (length < 0 && errno == EINTR);
+    ::close(fd);
+    size_t end = length > 0 ? size_t(length) : 0;
+    for (size_t i = 0; i < end; ++i)
+        if (out[i] == '\n') {
+            end = i;
+            break;
+        }
+    out[end] = 0;
 }
 
 int async_strncmp(const char* a, const char* b, size_t n)

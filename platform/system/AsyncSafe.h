@@ -53,6 +53,10 @@ ssize_t async_writen(int fd, const void* bytes, size_t length);
 // fault. 0 on success, else the errno value (EFAULT for memory that cannot be read).
 int async_read_memory(uintptr_t address, void* destination, size_t length);
 
+// The first line of a small file (such as one under /proc) into `out`, without its line end; an
+// empty text when the file cannot be read.
+void async_read_line(const char* path, char* out, size_t capacity);
+
 // strncmp and a byte-by-byte memcpy that no sanitizer or library replaces.
 int async_strncmp(const char* a, const char* b, size_t n);
 void async_memcpy(void* destination, const void* source, size_t n);

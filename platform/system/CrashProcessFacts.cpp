@@ -13,25 +13,6 @@ namespace System {
 
 namespace {
 
-// The first line of a small file, without its line end.
-void readLine(const char* path, char* out, size_t capacity)
-{
-    out[0] = 0;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ssize_t length = ::read(fd, out, capacity - 1);
-    ::close(fd);
-    if (length <= 0)
-        return;
-    out[length] = 0;
-    for (ssize_t i = 0; i < length; ++i)
-        if (out[i] == '\n') {
-            out[i] = 0;
-            break;
-        }
-}
-
 void commPath(char* out, pid_t pid)
 {
     char number[24];
@@ -47,10 +28,10 @@ void readCrashProcessFacts(CrashProcessFacts* facts)
 {
     facts->pid = ::getpid();
     facts->parentPid = ::getppid();
-    readLine("/proc/self/comm", facts->name, sizeof facts->name);
+    async_read_line("/proc/self/comm", facts->name, sizeof facts->name);
     char path[64];
     commPath(path, facts->parentPid);
-    readLine(path, facts->parentName, sizeof facts->parentName);
+    async_read_line(path, facts->parentName, sizeof facts->parentName);
     ssize_t length = ::readlink("/proc/self/exe", facts->path, sizeof facts->path - 1);
     facts->path[length > 0 ? length : 0] = 0;
     utsname names{};

@@ -78,6 +78,24 @@ pid_t currentThreadId()
     return pid_t(::syscall(SYS_gettid));
 }
 
+void threadGivenName(pid_t thread, char* out, size_t capacity)
+{
+    if (capacity == 0)
+        return;
+    char path[64];
+    char number[24];
+    async_format_int(number, thread);
+    size_t length = async_strlcpy(path, "/proc/self/task/", sizeof path);
+    length += async_strlcpy(path + length, number, sizeof path - length);
+    async_strlcpy(path + length, "/comm", sizeof path - length);
+    async_read_line(path, out, capacity);
+    // /proc/self/comm is the process's own name (its first thread's).
+    char process[64];
+    async_read_line("/proc/self/comm", process, sizeof process);
+    if (async_strncmp(out, process, sizeof process) == 0)
+        out[0] = 0;
+}
+
 int threadParkingSignal()
 {
     // High in the real-time range, away from the low ones the C library and programs take.

@@ -18,6 +18,12 @@ inline constexpr size_t CrashMaxThreads = 512;
 // The calling thread's kernel id.
 pid_t currentThreadId();
 
+// The name the thread was given (its /proc comm, at most 15 bytes) into `out`, or an empty text
+// when it has none of its own. A thread that was never named carries the name of the thread that
+// made it, which is the process's own name: a comm equal to the process's counts as no name, as
+// the phone's threads library reports none for such a thread (the main thread included).
+void threadGivenName(pid_t thread, char* out, size_t capacity);
+
 // Installs the parking signal's handler; idempotent. False with errno set when it fails.
 bool installThreadParking();
 // The real-time signal reserved for parking.

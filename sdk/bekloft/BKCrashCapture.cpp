@@ -126,32 +126,50 @@ size_t walk(const crash_machine_context* context, uintptr_t* buffer, size_t capa
     return count;
 }
 
-// The thread's name from /proc/self/task/<tid>/comm (without its line feed), or "Thread " and
-// its index in the thread list when it has none.
-void threadName(pid_t thread, size_t index, char* name, size_t size)
-{
-    char path[64];
-    LineWriter pathWriter{path, sizeof path, 0};
-    pathWriter.append("/proc/self/task/");
-    pathWriter.appendDecimal(thread);
-    pathWriter.append("/comm");
-    ssize_t length = -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        do
-            length = ::read(fd, name, size - 1);
-        while (length < 0 && errno == EINTR);
-        ::close(fd);
+// A thread's key in the "stacktrace" map. The kernel keeps at most 15 bytes of a thread's name,
+// so a key with the suffix below fits with room to spare.
+constexpr size_t ThreadKeySize = 48;
+
+// The keys already written into one "stacktrace" map; "primary_thread" is taken from the start.
+struct ThreadKeys {
+    char keys[System::CrashMaxThreads + 1][ThreadKeySize];
+    size_t count;
+
+    bool taken(const char* key) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (async_strncmp(keys[i], key, ThreadKeySize) == 0)
+                return true;
+        return false;
     }
-    if (length < 0)
-        length = 0;
-    name[length] = 0;
-    name[bk_line_length(name)] = 0;
-    if (name[0] == 0) {
-        LineWriter writer{name, size, 0};
+    void add(const char* key)
+    {
+        if (count < System::CrashMaxThreads + 1)
+            async_strlcpy(keys[count++], key, ThreadKeySize);
+    }
+};
+
+// The thread's key: the name it was given, or "Thread " and its index in the thread list when it
+// has none. A reader keeps the last of equal keys, so a name that is already in the map (two
+// threads given one name) gets " (Thread <index>)" after it, which only this thread can have.
+void threadKey(pid_t thread, size_t index, ThreadKeys* keys, char* key)
+{
+    char given[ThreadKeySize];
+    System::threadGivenName(thread, given, sizeof given);
+    LineWriter writer{key, ThreadKeySize, 0};
+    if (given[0] != 0) {
+        writer.append(given);
+    } else {
         writer.append("Thread ");
         writer.appendDecimal(int64_t(index));
     }
+    // Only a name made to look like another thread's suffix can be taken again.
+    for (int attempt = 0; attempt < 4 && keys->taken(key); ++attempt) {
+        writer.append(" (Thread ");
+        writer.appendDecimal(int64_t(index));
+        writer.append(")");
+    }
+    keys->add(key);
 }
 
 // "<cache>/backtrace.mpack" into the buffer; false when it does not fit.
@@ -336,9 +354,12 @@ void bk_write_stack_traces(int fd, const uintptr_t* addresses, size_t count,
     bool suspended = System::suspendThreads(threads, threadCount, ParkingTimeoutMilliseconds);
 
     bk_fd_pack_map_header(fd, uint32_t(threadCount + (selfListed ? 1 : 0)));
+    ThreadKeys keys;
+    keys.count = 0;
+    keys.add("primary_thread");
     for (size_t i = 0; i < threadCount; ++i) {
-        char name[256];
-        threadName(threads[i], i, name, sizeof name);
+        char name[ThreadKeySize];
+        threadKey(threads[i], i, &keys, name);
         uintptr_t frames[BKMaxFrames];
         const uintptr_t* list = frames;
         size_t frameCount = 0;

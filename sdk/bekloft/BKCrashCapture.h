@@ -45,9 +45,10 @@ void bk_exception_handler(const Foundation::Exception& exception);
 // The descriptor, or -1.
 int bk_open_crash_file(const char* path);
 // The "stacktrace" map: one pair per thread (name → frame lines) and "primary_thread" naming the
-// calling (crashing) thread. The crashing thread's frames are `addresses` when given, else a walk
-// from `crashContext` when given, else from its own registers; other threads are parked and
-// walked from their saved registers.
+// calling (crashing) thread. A thread without a name of its own is "Thread <index in the list>";
+// every key is unique, a repeated name getting " (Thread <index>)" after it. The crashing thread's frames are
+// `addresses` when given, else a walk from `crashContext` when given, else from its own registers; other
+// threads are parked and walked from their saved registers.
 void bk_write_stack_traces(int fd, const uintptr_t* addresses, size_t count,
                            const crash_machine_context* crashContext);
 // The walk of one thread along its frame pointers: the first address is the registers' own

@@ -131,6 +131,27 @@ TEST(CrashThreadsTest, AThreadThatCannotParkIsLeftWithoutRegisters)
     resumeThreads();
 }
 
+TEST(CrashThreadsTest, OnlyAThreadThatWasGivenANameHasOne)
+{
+    auto given = [](pid_t thread) {
+        char name[32];
+        threadGivenName(thread, name, sizeof name);
+        return std::string(name);
+    };
+    EXPECT_EQ(given(currentThreadId()), "") << "the main thread carries the process's own name";
+    std::string unnamed, named, renamedBack;
+    std::thread([&] { unnamed = given(currentThreadId()); }).join();
+    std::thread([&] {
+        pthread_setname_np(pthread_self(), "kelmora-worker");
+        named = given(currentThreadId());
+        // A thread made by a named one inherits that name: it is a name of its own.
+        std::thread([&] { renamedBack = given(currentThreadId()); }).join();
+    }).join();
+    EXPECT_EQ(unnamed, "");
+    EXPECT_EQ(named, "kelmora-worker");
+    EXPECT_EQ(renamedBack, "kelmora-worker");
+}
+
 TEST(CrashProcessFactsTest, ReadsNamesPathAndKernel)
 {
     CrashProcessFacts facts;

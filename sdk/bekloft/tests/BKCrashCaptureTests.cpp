@@ -20,14 +20,18 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -196,21 +200,25 @@ void writeSessionFixture(const std::string& cache)
     bk_remote_log_close(&log);
 }
 
-// A thread without a name, and one named thread, both waiting for ever.
+// Threads waiting for ever: one whose name was cleared, two never named (the kernel gives them
+// the process's name), one named thread, and two that were given one name.
 void startIdleThreads()
 {
-    std::thread([] {
-        pthread_setname_np(pthread_self(), "");
-        for (;;)
-            ::pause();
-    }).detach();
-    std::thread([] {
-        pthread_setname_np(pthread_self(), "bk-idle");
-        for (;;)
-            ::pause();
-    }).detach();
-    // Let both threads take their names.
-    ::usleep(50000);
+    static std::atomic<int> started{0};
+    auto idle = [](const char* name) {
+        std::thread([name] {
+            if (name != nullptr)
+                pthread_setname_np(pthread_self(), name);
+            started.fetch_add(1);
+            for (;;)
+                ::pause();
+        }).detach();
+    };
+    for (const char* name : {"", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
+                             "bk-idle", "bk-twin", "bk-twin"})
+        idle(name);
+    while (started.load() < 6)
+        ::sched_yield();
 }
 
 void installApplicationHandlers()
@@ -427,6 +435,44 @@ TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheAp
                     (log->type == MSGPACK_OBJECT_ARRAY && log->via.array.size == 0));
         msgpack_unpacked_destroy(&unpacked);
     }
+}
+
+TEST_F(BKCrashChildTest, TheCrashedThreadsFramesAreFoundUnderItsOwnKeyByAReaderThatKeepsTheLastOfEqualKeys)
+{
+    int status = runChild(child_null_dereference);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
+    msgpack_unpacked unpacked;
+    msgpack_unpacked_init(&unpacked);
+    size_t offset = 0;
+    ASSERT_EQ(msgpack_unpack_next(&unpacked, bytes.data(), bytes.size(), &offset), MSGPACK_UNPACK_SUCCESS);
+    const msgpack_object* events = find(unpacked.data, "events");
+    ASSERT_TRUE(events && events->type == MSGPACK_OBJECT_ARRAY && events->via.array.size == 2);
+    const msgpack_object* traces = find(events->via.array.ptr[0], "stacktrace");
+    ASSERT_TRUE(traces);
+
+    std::vector<std::string> names = keys(*traces);
+    std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), names.size()) << "one key per thread";
+    EXPECT_TRUE(unique.count("Thread 0")) << "the main thread has no name of its own";
+    EXPECT_TRUE(unique.count("bk-idle"));
+    EXPECT_TRUE(unique.count("bk-twin"));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) {
+                                return std::regex_match(name, std::regex("bk-twin \\(Thread [0-9]+\\)"));
+                            }),
+              1)
+        << "the second thread named bk-twin";
+
+    // The whole map as a dictionary: equal keys would leave only the last thread's frames.
+    Foundation::Dictionary map = BekloftTesting::fromMsgpackObject(*traces).dictionary();
+    std::string crashed = map["primary_thread"].stringValue();
+    EXPECT_EQ(crashed, "Thread 0");
+    std::string frames;
+    for (const auto& line : map[crashed].array())
+        frames += line.stringValue() + "\n";
+    EXPECT_NE(frames.find("child_null_dereference"), std::string::npos) << frames;
+    msgpack_unpacked_destroy(&unpacked);
 }
 
 TEST_F(BKCrashChildTest, TheSessionsLogGoesIntoTheFileAndIsMarkedSent)
