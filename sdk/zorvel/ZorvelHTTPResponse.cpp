@@ -8,7 +8,48 @@
 #include "platform/network/HTTPURLResponse.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr const char* SavedResponsePrefix = "zorvelResponse";
+
+// Every answered upload saves one reply in debug mode; nothing else deletes them. The newest few
+// are what a developer looks at (a flush answers a handful of blocks, each reply a few KB), so the
+// folder keeps those and drops the older ones.
+constexpr size_t SavedResponsesKept = 10;
+
+// Removes the oldest saved replies in the folder beyond the newest SavedResponsesKept; a reply is
+// dated by the seconds in its name.
+void dropOldSavedResponses(const std::string& folder)
+{
+    auto& files = Foundation::FileManager::defaultManager();
+    auto names = files.contentsOfDirectoryAtPath(folder);
+    if (!names)
+        return;
+    std::vector<std::pair<long long, std::string>> saved;
+    const std::string prefix = SavedResponsePrefix;
+    for (const auto& name : *names) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const char* digits = name.c_str() + prefix.size();
+        char* end = nullptr;
+        long long seconds = std::strtoll(digits, &end, 10);
+        if (end == digits || *end != 0)
+            continue;
+        saved.emplace_back(seconds, name);
+    }
+    if (saved.size() <= SavedResponsesKept)
+        return;
+    std::sort(saved.begin(), saved.end());
+    for (size_t i = 0; i + SavedResponsesKept < saved.size(); ++i)
+        files.removeItemAtPath(folder + "/" + saved[i].second);
+}
+
+} // namespace
 
 ZorvelHTTPResponse::ZorvelHTTPResponse(const Foundation::URLResponsePtr& response,
                                        std::optional<Foundation::Data> body, Foundation::ErrorPtr error)
@@ -52,7 +93,7 @@ std::string ZorvelHTTPResponse::description() const
     return Foundation::format("status:%d error:%@ body:%@", m_statusCode, error, body);
 }
 
-std::string ZorvelHTTPResponse::filePath(int32_t seconds)
+std::string ZorvelHTTPResponse::savedResponsesFolder()
 {
     std::string folder;
     if (ZorvelUtil::getSystemVersionAsAnInteger() < 50100) {
@@ -62,7 +103,12 @@ std::string ZorvelHTTPResponse::filePath(int32_t seconds)
         Foundation::FileManager::defaultManager().createDirectoryAtPath(folder, true);
         ZorvelUtil::addSkipBackupAttributeToItemAtURL(folder);
     }
-    return Foundation::format("%@/zorvelResponse%d", folder, seconds);
+    return folder;
+}
+
+std::string ZorvelHTTPResponse::filePath(int32_t seconds)
+{
+    return Foundation::format("%@/zorvelResponse%d", savedResponsesFolder(), seconds);
 }
 
 bool ZorvelHTTPResponse::saveToDisk() const
@@ -75,6 +121,7 @@ bool ZorvelHTTPResponse::saveToDisk() const
     if (!data || !data->writeToFile(path, true))
         return false;
     ZorvelUtil::addSkipBackupAttributeToItemAtURL(path);
+    dropOldSavedResponses(savedResponsesFolder());
     return true;
 }
 

@@ -1,7 +1,7 @@
 // What the agent's HTTP task hands its delegate: the status code (0 when no HTTP answer came),
 // the body, every header under its lower-cased name, and the connection's error. In debug mode
-// the uploader saves replies to disk ("zorvelResponse<seconds>" in the storage folder); a saved
-// reply can be read back in place of an upload (the agent's saved-response URL).
+// the uploader saves replies to disk ("zorvelResponse<seconds>" in the storage folder, the newest
+// ten kept); a saved reply can be read back in place of an upload (the agent's saved-response URL).
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -35,9 +35,13 @@ public:
     // "status:%d error:%@ body:%@".
     std::string description() const override;
 
-    // Writes the reply as a property list to filePath(now in whole seconds).
+    // Writes the reply as a property list to filePath(now in whole seconds); the folder keeps
+    // only the newest ten saved replies.
     bool saveToDisk() const;
     static std::string filePath(int32_t seconds);
+    // The caches folder before system 5.1, else "ZorvelFiles" in Application Support (made when
+    // missing).
+    static std::string savedResponsesFolder();
     // A saved reply (a file URL or a path); a file that holds no dictionary gives status 0.
     static std::shared_ptr<ZorvelHTTPResponse> readFromURL(const std::string& url);
 

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Recorder : ZorvelHttpAsyncTaskDelegate {
@@ -136,6 +141,27 @@ TEST(ZorvelHttpTaskTest, SavedResponseReadsBack)
     EXPECT_EQ(read->body()->toString(), "body");
     EXPECT_EQ((*read->headers())["content-type"].string(), "text/plain");
     EXPECT_EQ(ZorvelHTTPResponse::readFromURL(path + ".missing")->statusCode(), 0);
+}
+
+TEST(ZorvelHttpTaskTest, OnlyTheNewestTenSavedRepliesAreKept)
+{
+    // The seconds cross from nine digits to ten, so the oldest are the shortest names.
+    Foundation::Clock::installManual(999999995.0);
+    ZorvelHTTPResponse response(Foundation::Data::fromString("body"), 200, Foundation::Dictionary{}, nullptr);
+    std::string folder = ZorvelHTTPResponse::savedResponsesFolder();
+    std::ofstream(folder + "/notes.txt") << "a developer's own file";
+    for (int i = 0; i < 13; ++i) {
+        ASSERT_TRUE(response.saveToDisk());
+        Foundation::Clock::advance(1);
+    }
+    Foundation::Clock::uninstallManual();
+    auto names = Foundation::FileManager::defaultManager().contentsOfDirectoryAtPath(folder).value();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"notes.txt"};
+    for (int seconds = 999999998; seconds <= 1000000007; ++seconds)
+        expected.push_back("zorvelResponse" + std::to_string(seconds));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(ZorvelHttpTaskTest, SynchronousTwinWaitsForTheAnswer)
