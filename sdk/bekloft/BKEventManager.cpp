@@ -2,6 +2,7 @@
 
 #include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKDeviceInfo.h"
+#include "sdk/bekloft/BKLogFormat.h"
 #include "sdk/bekloft/BKMessagePack.h"
 #include "sdk/bekloft/BKMsgPack.h"
 #include "sdk/bekloft/BKNetworkManager.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,8 @@ struct EventManagerRegistry {
     std::mutex mutex;
     std::set<BKEventManager*> managers;
     bool startDataReady = false;
+    // Events that cannot be kept are said once per process, not once per event.
+    bool unwritableReported = false;
 };
 
 EventManagerRegistry& eventManagerRegistry()
@@ -195,12 +199,15 @@ void BKEventManager::_createNewQueueAtPath(const std::string& path, uint32_t ite
     files.copyItemAtPath(startDataPath(), path);
     m_queuePath = path;
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        reportUnwritableQueue();
         return;
+    }
     off_t end = ::lseek(fd, 0, SEEK_END);
     auto key = BKMessagePack::pack(Foundation::Value(m_queueKey));
     if (end < 0 || !key || !writeWholeToQueue(fd, key->bytes(), key->length())) {
         ::close(fd);
+        reportUnwritableQueue();
         return;
     }
     m_queueCount = itemCount;
@@ -208,10 +215,22 @@ void BKEventManager::_createNewQueueAtPath(const std::string& path, uint32_t ite
     auto header = BKMessagePack::packArrayHeaderOnly(itemCount);
     if (!writeWholeToQueue(fd, header->bytes(), header->length())) {
         ::close(fd);
+        reportUnwritableQueue();
         return;
     }
     ::fsync(fd);
     m_queue = fd;
+}
+
+void BKEventManager::reportUnwritableQueue() const
+{
+    {
+        std::lock_guard lock(eventManagerRegistry().mutex);
+        if (std::exchange(eventManagerRegistry().unwritableReported, true))
+            return;
+    }
+    BKLogFormat("**BEKLOFT WARNING**: Events cannot be written in %@; this launch's events are lost.",
+                m_queueFolderPath);
 }
 
 void BKEventManager::_ensureEventQueueIsSetup()
@@ -240,13 +259,17 @@ void BKEventManager::enqueueObject(const Foundation::Value& event, bool sendImme
     _ensureEventQueueIsSetup();
     if (m_queue < 0)
         return;
-    if (::lseek(m_queue, 0, SEEK_END) < 0 || !appendPacked(event))
+    if (::lseek(m_queue, 0, SEEK_END) < 0 || !appendPacked(event)) {
+        reportUnwritableQueue();
         return;
+    }
     m_queueCount += 1;
     uint8_t header[5] = {0xdd};
     BKDetail::storeBigEndian(header + 1, m_queueCount);
-    if (::pwrite(m_queue, header, sizeof header, off_t(m_queueCountOffset)) != ssize_t(sizeof header))
+    if (::pwrite(m_queue, header, sizeof header, off_t(m_queueCountOffset)) != ssize_t(sizeof header)) {
+        reportUnwritableQueue();
         return;
+    }
     off_t size = ::lseek(m_queue, 0, SEEK_END);
     ::fsync(m_queue);
     if (size > off_t(MaxQueueFileSize))

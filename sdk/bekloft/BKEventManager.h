@@ -6,6 +6,9 @@
 // with an extra pair gets a file of its own. Flushing hands the closed files to the upload layer:
 // files with a high-priority event first, then this launch's, then those an earlier launch left.
 //
+// A queue that cannot be written (a read-only cache folder, a full disk) loses its events; the
+// first loss of the process is said in the log.
+//
 // Everything runs on the SDK queue, except bk_copy_start_network_data, which runs at crash time.
 #pragma once
 
@@ -75,6 +78,8 @@ public:
 
 private:
     void closeQueue();
+    // Says once per process in the log that events are being lost for want of a writable queue.
+    void reportUnwritableQueue() const;
     bool appendPacked(const Foundation::Value& value);
 
     std::string m_queueKey;

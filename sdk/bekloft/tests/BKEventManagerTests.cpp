@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 using BekloftTesting::decodeFile;
 using BekloftTesting::eventsInFile;
 using BekloftTesting::fileBytes;
+using BekloftTesting::loggedCount;
 using BekloftTesting::queueFiles;
 using Foundation::Array;
 using Foundation::Dictionary;
@@ -214,4 +216,20 @@ TEST(BKEventManager, CrashTimeCopyOfTheStartData)
     ::close(fd);
     EXPECT_EQ(fileBytes(out), fileBytes(BKEventManager::startDataPath()));
     EXPECT_FALSE(bk_copy_start_network_data(fd, "/nonexistent"));
+}
+
+TEST(BKEventManager, EventsThatCannotBeWrittenAreSaidOnceInTheLog)
+{
+    // Root writes into a read-only folder, so the cache is made unwritable another way: a file
+    // stands where the event folder should be.
+    std::ofstream(BKEventManager::eventFolderPath()) << "not a folder";
+    auto manager = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        manager->enqueueObject(eventNumbered(i), i == 2);
+    EXPECT_FALSE(manager->enqueueDictionary(Dictionary{{"type", Value("session_end")}}, "log",
+                                            [](int) { return true; }));
+    EXPECT_FALSE(manager->hasOpenQueue());
+    EXPECT_EQ(loggedCount("**BEKLOFT WARNING**: Events cannot be written in " + manager->queueFolderPath() +
+                          "; this launch's events are lost."),
+              1u);
 }
