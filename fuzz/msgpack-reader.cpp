@@ -1,6 +1,8 @@
 // The beta SDK's MessagePack reader on any bytes: the pull reader walks them to the end without
 // reading past them; whatever the builder accepts packs again into bytes that it reads back as
-// the same value, and that an independent decoder (msgpack-c) reads as that value too.
+// the same value, and that an independent decoder (msgpack-c) reads as that value too. The
+// scanner, fed the bytes in two pieces, accepts exactly the bytes that hold one whole value (no
+// deeper than msgpack-c goes), and msgpack-c reads what it accepts.
 #include "fuzz/FuzzSupport.h"
 
 #include "sdk/bekloft/BKMessagePack.h"
@@ -94,6 +96,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (walker.remaining > size)
             Fuzz::fail("the reader counts more bytes than it was given");
+    }
+
+    bk_msgpack_scanner scanner;
+    bk_msgpack_scanner_init(&scanner, MsgpackCDepth);
+    size_t cut = size > 0 ? data[size - 1] % (size + 1) : 0;
+    bk_msgpack_scanner_feed(&scanner, data, cut);
+    bk_msgpack_scanner_feed(&scanner, data + cut, size - cut);
+    bool scanned = bk_msgpack_scanner_complete(&scanner);
+    bk_msgpack_reader reader;
+    bk_msgpack_reader_init(&reader, data, size);
+    auto whole = bk_msgpack_build_object(&reader);
+    bool fills = whole && reader.remaining == reader.pending && depthOf(*whole) <= MsgpackCDepth;
+    // The builder refuses container keys, so only its acceptance speaks for the scanner.
+    if (fills && !scanned)
+        Fuzz::fail("the scanner refuses one value");
+    if (scanned) {
+        // Every count is backed by bytes here, so msgpack-c sizes nothing beyond them.
+        msgpack_unpacked result;
+        msgpack_unpacked_init(&result);
+        size_t offset = 0;
+        auto status = msgpack_unpack_next(&result, reinterpret_cast<const char*>(data), size, &offset);
+        bool same = status == MSGPACK_UNPACK_SUCCESS && offset == size;
+        msgpack_unpacked_destroy(&result);
+        if (!same)
+            Fuzz::fail("the scanner accepts bytes that msgpack-c does not read as one value");
     }
 
     auto value = BKMessagePack::unpack(data, size);

@@ -124,29 +124,52 @@ std::string BKLogManager::_pathForSessionID(const std::string& sessionID) const
     return bk_cache_directory() + "/logs/" + sessionID;
 }
 
-bool BKLogManager::writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten)
+void BKLogManager::startLogAfresh(const std::string& sessionID, const char* note)
+{
+    // The session being written now goes on in the new file.
+    std::string path = _pathForSessionID(sessionID);
+    bool current = m_sessionID == sessionID;
+    bk_remote_log replacement{};
+    bk_remote_log* log = current ? &m_remoteLog : &replacement;
+    bk_remote_log_close(log);
+    ::unlink((path + ".ulog").c_str());
+    ::unlink((path + ".zlog").c_str());
+    if (!current && note == nullptr)
+        return;
+    bk_remote_log_init(log, bk_cache_directory().c_str(), sessionID.c_str());
+    if (bk_remote_log_open(log) == 0 && note != nullptr)
+        bk_remote_log_write_entry(log, note, static_cast<int32_t>(std::trunc(Foundation::Clock::now())));
+    if (!current)
+        bk_remote_log_close(log);
+}
+
+bool BKLogManager::writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten,
+                               bool* damaged)
 {
     bool answer = false;
+    if (damaged)
+        *damaged = false;
     onQueue([&] {
         if (bytesWritten)
             *bytesWritten = 0;
         std::string path = _pathForSessionID(sessionID);
         off_t total = fileSize(path + ".ulog") + fileSize(path + ".zlog");
         if (total > MaxLogSize) {
-            // The session being written now goes on in the new file, after the note.
-            bool current = m_sessionID == sessionID;
-            bk_remote_log replacement{};
-            bk_remote_log* log = current ? &m_remoteLog : &replacement;
-            bk_remote_log_close(log);
-            ::unlink((path + ".ulog").c_str());
-            ::unlink((path + ".zlog").c_str());
-            bk_remote_log_init(log, bk_cache_directory().c_str(), sessionID.c_str());
-            if (bk_remote_log_open(log) == 0)
-                bk_remote_log_write_entry(log, TooLargeNote,
-                                          static_cast<int32_t>(std::trunc(Foundation::Clock::now())));
-            if (!current)
-                bk_remote_log_close(log);
+            startLogAfresh(sessionID, TooLargeNote);
         } else if (inAHurry && total > HurryLogSize) {
+            return;
+        }
+        // A log the service could not unpack would have the whole upload refused; it can never be
+        // read again, so it goes, and the session ends without it.
+        std::string ulog = path + ".ulog";
+        if (::access(ulog.c_str(), F_OK) == 0 && bk_file_is_unsent(ulog.c_str()) &&
+            !bk_log_unpacks(bk_cache_directory().c_str(), sessionID.c_str())) {
+            startLogAfresh(sessionID, nullptr);
+            if (damaged)
+                *damaged = true;
+            logAsync(Foundation::format("Bekloft: The log of session %@ cannot be read; the session ends "
+                                        "without it.",
+                                        sessionID));
             return;
         }
         answer =

@@ -35,8 +35,11 @@ public:
     void setLogCheckpoints(bool enabled) { m_logCheckpoints.store(enabled); }
 
     // Writes the session's upload form into the descriptor. A log over 16 MiB is replaced first
-    // by one explanatory entry; in a hurry a log whose files exceed 64 KiB is refused.
-    bool writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten);
+    // by one explanatory entry; in a hurry a log whose files exceed 64 KiB is refused. A log that
+    // does not unpack is deleted (the current session's starts afresh), said in the log, and
+    // answered NO with `damaged` set: the session is to end with an empty log.
+    bool writeLogFor(const std::string& sessionID, int fd, bool inAHurry, int32_t* bytesWritten,
+                     bool* damaged = nullptr);
     // Sessions with unsent logs on disk from earlier runs (sent ones are deleted on the way).
     std::set<std::string> sessionIDsWithOldLogs();
     void deleteLogFor(const std::string& sessionID);
@@ -49,6 +52,9 @@ public:
 private:
     void writeLine(const std::string& text, double date, uint64_t threadNumber);
     void reportFailure(std::atomic<bool>& reported, const char* format, int code);
+    // Deletes the session's log files; the current session's log (and, with a note, any
+    // session's) starts again holding only the note.
+    void startLogAfresh(const std::string& sessionID, const char* note);
     // Runs on the log queue; synchronously unless already on it.
     void onQueue(const std::function<void()>& block);
 

@@ -535,3 +535,108 @@ std::optional<Foundation::Value> bk_msgpack_build_object(bk_msgpack_reader* read
 {
     return buildValue(reader, 0);
 }
+
+// ---- Scanner --------------------------------------------------------------------------------
+
+namespace {
+
+// An item has ended: it counts against its container, and a container that has all its items is
+// itself an item of the one around it.
+void finishItem(bk_msgpack_scanner* scanner)
+{
+    while (!scanner->expected.empty()) {
+        if (--scanner->expected.back() > 0)
+            return;
+        scanner->expected.pop_back();
+    }
+    scanner->complete = true;
+}
+
+bool openContainer(bk_msgpack_scanner* scanner, uint64_t items)
+{
+    if (items == 0) {
+        finishItem(scanner);
+        return true;
+    }
+    if (scanner->expected.size() >= scanner->maxDepth)
+        return false;
+    scanner->expected.push_back(items);
+    return true;
+}
+
+// The current item's header is whole: a raw waits for its body, a container for its items.
+bool headerDone(bk_msgpack_scanner* scanner)
+{
+    const uint8_t* header = scanner->header;
+    scanner->headerLength = 0;
+    switch (s_forms.forms[header[0]].kind) {
+    case BK_MSGPACK_FIXRAW:
+        scanner->body = header[0] & 0x1f;
+        break;
+    case BK_MSGPACK_RAW16:
+        scanner->body = loadBigEndian<uint16_t>(header + 1);
+        break;
+    case BK_MSGPACK_RAW32:
+        scanner->body = loadBigEndian<uint32_t>(header + 1);
+        break;
+    case BK_MSGPACK_FIXARRAY:
+        return openContainer(scanner, header[0] & 0x0f);
+    case BK_MSGPACK_ARRAY16:
+        return openContainer(scanner, loadBigEndian<uint16_t>(header + 1));
+    case BK_MSGPACK_ARRAY32:
+        return openContainer(scanner, loadBigEndian<uint32_t>(header + 1));
+    case BK_MSGPACK_FIXMAP:
+        return openContainer(scanner, uint64_t(header[0] & 0x0f) * 2);
+    case BK_MSGPACK_MAP16:
+        return openContainer(scanner, uint64_t(loadBigEndian<uint16_t>(header + 1)) * 2);
+    case BK_MSGPACK_MAP32:
+        return openContainer(scanner, uint64_t(loadBigEndian<uint32_t>(header + 1)) * 2);
+    default:
+        break;
+    }
+    if (scanner->body == 0)
+        finishItem(scanner);
+    return true;
+}
+
+} // namespace
+
+void bk_msgpack_scanner_init(bk_msgpack_scanner* scanner, size_t maxDepth)
+{
+    *scanner = bk_msgpack_scanner{};
+    scanner->maxDepth = maxDepth;
+}
+
+bool bk_msgpack_scanner_feed(bk_msgpack_scanner* scanner, const void* bytes, size_t length)
+{
+    const auto* cursor = static_cast<const uint8_t*>(bytes);
+    const uint8_t* end = cursor + length;
+    while (cursor < end && !scanner->failed) {
+        if (scanner->complete) {
+            scanner->failed = true;
+            break;
+        }
+        if (scanner->body > 0) {
+            uint64_t skipped = std::min<uint64_t>(scanner->body, uint64_t(end - cursor));
+            cursor += skipped;
+            scanner->body -= skipped;
+            if (scanner->body == 0)
+                finishItem(scanner);
+            continue;
+        }
+        const FormInfo form = s_forms.forms[scanner->headerLength > 0 ? scanner->header[0] : *cursor];
+        if (form.kind == BK_MSGPACK_ERROR) {
+            scanner->failed = true;
+            break;
+        }
+        scanner->header[scanner->headerLength++] = *cursor++;
+        if (scanner->headerLength == form.pending && !headerDone(scanner))
+            scanner->failed = true;
+    }
+    return !scanner->failed;
+}
+
+bool bk_msgpack_scanner_complete(const bk_msgpack_scanner* scanner)
+{
+    return scanner->complete && !scanner->failed;
+}

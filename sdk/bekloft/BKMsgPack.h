@@ -4,6 +4,7 @@
 // - a writer that appends one wire form at a time to a growable byte buffer;
 // - a pull reader that walks a byte range item by item, and a builder on top of it that turns
 //   one encoded value into a Foundation value;
+// - a scanner that checks bytes arriving in pieces for one whole value without keeping them;
 // - (BKMsgPackFD.h) the same forms written to and read from a file descriptor without heap
 //   memory, for code that runs after a crash.
 // Every multi-byte length, count and number is big-endian.
@@ -134,3 +135,25 @@ const uint8_t* bk_msgpack_raw_bytes(const bk_msgpack_reader* reader);
 // or the data's description text when they are not UTF-8; map keys that are not strings are
 // keyed by their text.
 std::optional<Foundation::Value> bk_msgpack_build_object(bk_msgpack_reader* reader);
+
+// ---- Scanner --------------------------------------------------------------------------------
+
+// Checks bytes that arrive in pieces (a file read in blocks, an inflating stream) for exactly one
+// value of the forms above, keeping none of them: only the current item's header, the raw body
+// bytes still to skip, and how many items each open container still waits for. Containers nested
+// deeper than `maxDepth` fail it, so hostile bytes cannot make the list grow without end.
+struct bk_msgpack_scanner {
+    std::vector<uint64_t> expected; // per open container, innermost last
+    uint8_t header[9] = {};
+    size_t headerLength = 0;
+    uint64_t body = 0;
+    size_t maxDepth = 0;
+    bool complete = false;
+    bool failed = false;
+};
+
+void bk_msgpack_scanner_init(bk_msgpack_scanner* scanner, size_t maxDepth);
+// False once the bytes so far are not the start of one value (bytes after a whole value too).
+bool bk_msgpack_scanner_feed(bk_msgpack_scanner* scanner, const void* bytes, size_t length);
+// True when the bytes fed are exactly one whole value.
+bool bk_msgpack_scanner_complete(const bk_msgpack_scanner* scanner);

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr size_t HeaderSize = 5;
+// A log is an array of two-pair maps; a reader in C keeps 32 levels at most.
+constexpr size_t BKLogMaxDepth = 32;
 constexpr uint8_t SentMarker[HeaderSize] = {'s', 'e', 'n', 't', 0};
 
 // The log path with an extension ("ulog", "zlog") into `buffer`; false when it does not fit.
@@ -265,6 +267,71 @@ int bk_deflate_fd(int source, int destination)
     }
     deflateEnd(&stream);
     return result;
+}
+
+bool bk_log_unpacks(const char* cacheDirectory, const char* session)
+{
+    char path[BKRemoteLogPathSize];
+    char ulogPath[BKRemoteLogPathSize];
+    char zlogPath[BKRemoteLogPathSize];
+    if (bk_log_path(path, sizeof path, cacheDirectory, session) != 0 ||
+        !withExtension(ulogPath, sizeof ulogPath, path, "ulog") ||
+        !withExtension(zlogPath, sizeof zlogPath, path, "zlog"))
+        return false;
+    int ulog = ::open(ulogPath, O_RDONLY | O_CLOEXEC);
+    if (ulog < 0)
+        return false;
+    int zlog = ::open(zlogPath, O_RDONLY | O_CLOEXEC);
+    bk_msgpack_scanner scanner;
+    bk_msgpack_scanner_init(&scanner, BKLogMaxDepth);
+    uint8_t header[HeaderSize];
+    bool ok = readFull(ulog, header, HeaderSize) == HeaderSize && header[0] == 0xdd &&
+              bk_msgpack_scanner_feed(&scanner, header, HeaderSize);
+
+    // The .zlog: whole zlib streams, one after another, inflated as they are read.
+    std::vector<uint8_t> input(BKRemoteLogChunkSize);
+    std::vector<uint8_t> output(BKRemoteLogChunkSize);
+    if (ok && zlog >= 0) {
+        z_stream stream{};
+        ok = inflateInit(&stream) == Z_OK;
+        bool inStream = false;
+        while (ok) {
+            ssize_t got = readFull(zlog, input.data(), input.size());
+            if (got <= 0) {
+                ok = got == 0 && !inStream;
+                break;
+            }
+            stream.next_in = input.data();
+            stream.avail_in = static_cast<uInt>(got);
+            while (ok && stream.avail_in > 0) {
+                inStream = true;
+                stream.next_out = output.data();
+                stream.avail_out = static_cast<uInt>(output.size());
+                int status = inflate(&stream, Z_NO_FLUSH);
+                ok = (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) &&
+                     bk_msgpack_scanner_feed(&scanner, output.data(), output.size() - stream.avail_out);
+                if (ok && status == Z_STREAM_END) {
+                    inStream = false;
+                    ok = inflateReset(&stream) == Z_OK;
+                } else if (ok && status == Z_BUF_ERROR && stream.avail_out != 0) {
+                    ok = false; // no progress on bytes that are there: not a stream
+                }
+            }
+        }
+        inflateEnd(&stream);
+    }
+    // Then the entries not compressed yet.
+    while (ok) {
+        ssize_t got = readFull(ulog, input.data(), input.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = bk_msgpack_scanner_feed(&scanner, input.data(), static_cast<size_t>(got));
+    }
+    closeIfOpen(ulog);
+    closeIfOpen(zlog);
+    return ok && bk_msgpack_scanner_complete(&scanner);
 }
 
 ssize_t bk_copy_fd(int destination, int source)

@@ -55,6 +55,10 @@ int bk_deflate_fd(int source, int destination);
 // In a hurry, a log with a compressed part is skipped.
 int bk_write_log_to_fd(const char* cacheDirectory, const char* session, int destination, bool inAHurry,
                        int32_t* bytesWritten);
+// Whether the session's log reads back as one MessagePack array: the .ulog's header, the .zlog's
+// streams inflated in order, then the rest of the .ulog, checked as they stream by (nothing of the
+// log is kept in memory). False when there is no .ulog. Not for crash time: it allocates.
+bool bk_log_unpacks(const char* cacheDirectory, const char* session);
 void bk_mark_log_sent(const char* cacheDirectory, const char* session);
 void bk_mark_file_sent(const char* path);
 // True when the file cannot be opened, has fewer than 5 bytes, or does not start with the marker.

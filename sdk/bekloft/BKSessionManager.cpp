@@ -206,18 +206,21 @@ void BKSessionManager::endSession(bool manual)
 
 bool BKSessionManager::enqueueSessionEnd(const Foundation::Dictionary& event, bool sendLogs, bool inAHurry)
 {
+    bool damaged = false;
     if (sendLogs) {
         std::string sessionID = event["session_id"].stringValue();
-        bool written = m_eventManager->enqueueDictionary(event, "log", [&sessionID, inAHurry](int fd) {
-            return BKLogManager::sharedManager()->writeLogFor(sessionID, fd, inAHurry, nullptr);
-        });
+        bool written =
+            m_eventManager->enqueueDictionary(event, "log", [&sessionID, inAHurry, &damaged](int fd) {
+                return BKLogManager::sharedManager()->writeLogFor(sessionID, fd, inAHurry, nullptr, &damaged);
+            });
         if (written)
             return true;
     }
     Foundation::Dictionary withEmptyLog = event;
     withEmptyLog.set("log", Foundation::Value(Foundation::Array{}));
     m_eventManager->enqueueObject(Foundation::Value(withEmptyLog));
-    return false;
+    // A damaged log is gone for good: reporting the session again later could add nothing.
+    return damaged;
 }
 
 // ---- Events -------------------------------------------------------------------------------

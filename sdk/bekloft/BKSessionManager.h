@@ -116,7 +116,8 @@ private:
     static std::string sessionInfoFolder();
     void restartPersistTimer();
     // Enqueues the event with its "log" written by the session log; when that fails, or logs
-    // are not to be sent, a copy with an empty "log". Answers whether the log went out.
+    // are not to be sent, a copy with an empty "log". Answers whether the session's end is
+    // reported for good: its log went out, or the log was damaged and deleted.
     bool enqueueSessionEnd(const Foundation::Dictionary& event, bool sendLogs, bool inAHurry);
     void endOldSession(const std::string& sessionID, bool sendLogs);
 

@@ -6,6 +6,7 @@
 #include "sdk/bekloft/BKSDK.h"
 #include "sdk/bekloft/tests/MsgpackC.h"
 
+#include "demo/bekloft/Service.h"
 #include "platform/foundation/Clock.h"
 #include "testing/TestEnvironment.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 namespace RemoteLogTests {
@@ -212,6 +214,54 @@ TEST_F(BKRemoteLogTest, UploadFormIsOneRawOfHeaderCompressedPartAndTail)
     EXPECT_EQ(bytes.substr(1, 5), std::string({'\xdb', char(length >> 24), char(length >> 16 & 0xff),
                                                char(length >> 8 & 0xff), char(length & 0xff)}));
     EXPECT_EQ(decoded->array().at(0).stringValue(), payload);
+}
+
+TEST_F(BKRemoteLogTest, ALogUnpacksOnlyWhenItsFilesReadBackAsOneArray)
+{
+    // A log with a compressed part: two 40,000-byte entries cross the 64 KiB line.
+    ASSERT_EQ(write(noise(40000, 1)), 0);
+    ASSERT_EQ(write(noise(40000, 2)), 0);
+    ASSERT_EQ(write("tail"), 0);
+    bk_remote_log_close(&m_log);
+    const std::string ulogBytes = ulog(), zlogBytes = zlog();
+    ASSERT_FALSE(zlogBytes.empty());
+    const std::string one = entryBytes("x", 1);
+    std::string deep = std::string("\xdd\x00\x00\x00\x01", 5) + std::string(40, '\x91') + "\xc0";
+    struct Case {
+        const char* session;
+        std::string ulog;
+        std::optional<std::string> zlog;
+        bool unpacks;
+        // msgpack-c sizes an array by its count before reading it, so the service's reader is
+        // not asked about compressed noise taken for entries.
+        bool askService = true;
+    } cases[] = {
+        {"whole", ulogBytes, zlogBytes, true},
+        {"fresh", std::string("\xdd\x00\x00\x00\x00", 5), std::nullopt, true},
+        {"empty-zlog", std::string("\xdd\x00\x00\x00\x01", 5) + one, "", true},
+        {"fewer-entries", std::string("\xdd\x00\x00\x00\x02", 5) + one, std::nullopt, false},
+        {"more-entries", std::string("\xdd\x00\x00\x00\x01", 5) + one + one, std::nullopt, false},
+        {"text", "plain text, no log at all", std::nullopt, false},
+        {"unused-type-byte", std::string("\xdd\x00\x00\x00\x01\xc1", 6) + one, std::nullopt, false},
+        {"cut-stream", ulogBytes, zlogBytes.substr(0, zlogBytes.size() - 10), false, false},
+        {"no-stream", ulogBytes, "not a zlib stream", false},
+        {"bytes-after-streams", ulogBytes, zlogBytes + "x", false},
+        {"too-deep", deep, std::nullopt, false},
+        {"only-a-header-byte", "\xdd", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        std::string path = m_cache + "/logs/" + c.session;
+        std::ofstream(path + ".ulog", std::ios::binary) << c.ulog;
+        if (c.zlog)
+            std::ofstream(path + ".zlog", std::ios::binary) << *c.zlog;
+        EXPECT_EQ(bk_log_unpacks(m_cache.c_str(), c.session), c.unpacks) << c.session;
+        // What the service's own reader makes of the same log.
+        std::string raw =
+            c.ulog.substr(0, 5) + c.zlog.value_or("") + (c.ulog.size() > 5 ? c.ulog.substr(5) : "");
+        if (c.askService)
+            EXPECT_EQ(Demo::Beta::unpackSessionLog(raw).has_value(), c.unpacks) << c.session;
+    }
+    EXPECT_FALSE(bk_log_unpacks(m_cache.c_str(), "missing"));
 }
 
 TEST_F(BKRemoteLogTest, AMarkedLogIsNeverReadAgain)

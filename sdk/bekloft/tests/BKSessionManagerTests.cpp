@@ -1,3 +1,4 @@
+#include "sdk/bekloft/BKLogManager.h"
 #include "sdk/bekloft/BKMessagePack.h"
 #include "sdk/bekloft/BKSessionManager.h"
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -257,6 +260,42 @@ TEST_F(BKSessionManagerTest, OldSessionsAreReportedFiveAtALaunch)
     Array next = eventsOfType(queuedEvents(*nextLaunch), "session_end");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0]["session_id"], Value("OLD-6"));
+}
+
+TEST_F(BKSessionManagerTest, ASessionWhoseLogDoesNotUnpackEndsWithAnEmptyLogAndALineAndIsNotReportedAgain)
+{
+    // The header counts two entries; one follows.
+    const std::string damaged =
+        std::string("\xdd\x00\x00\x00\x02\x82\xa4Time\xd2\x00\x00\x00\x00", 16) + "\xa7Message\xa1x";
+    auto writeLog = [&damaged](const std::string& sessionID) {
+        std::filesystem::create_directories(bk_cache_directory() + "/logs");
+        std::ofstream(bk_cache_directory() + "/logs/" + sessionID + ".ulog", std::ios::binary) << damaged;
+    };
+    // A session an earlier launch left, and one of this launch.
+    auto writer = newManager();
+    Dictionary saved{{"session_id", Value("OLD")}, {"start_time", Value(1765600000.0)}};
+    ASSERT_TRUE(
+        packed(Value(saved)).writeToFile(*writer->sessionFilePathForFileName("OLD", "session.mpack"), false));
+    writeLog("OLD");
+    auto manager = newManager();
+    manager->endOldSessions();
+    onSDKQueue([&] { manager->startSession(false); });
+    std::string current = *manager->sessionID();
+    writeLog(current);
+    onSDKQueue([&] { manager->endSession(false); });
+
+    Array ends = eventsOfType(queuedEvents(*manager), "session_end");
+    ASSERT_EQ(ends.size(), 2u);
+    for (const auto& end : ends)
+        EXPECT_EQ(end["log"], Value(Array{})) << end["session_id"].stringValue();
+    BKLogManager::sharedManager()->log("the log queue has written what it was given");
+    for (const std::string& id : {std::string("OLD"), current}) {
+        EXPECT_TRUE(
+            logged("Bekloft: The log of session " + id + " cannot be read; the session ends without it."))
+            << id;
+        EXPECT_FALSE(std::filesystem::exists(bk_cache_directory() + "/logs/" + id + ".ulog")) << id;
+        EXPECT_FALSE(manager->savedEndSessionInformationForSessionID(id)) << id << " is not reported again";
+    }
 }
 
 TEST_F(BKSessionManagerTest, TheTokenNamesTheServiceHost)
