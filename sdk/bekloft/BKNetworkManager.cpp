@@ -1,26 +1,60 @@
 #include "sdk/bekloft/BKNetworkManager.h"
 
+#include "sdk/bekloft/BKLogFormat.h"
 #include "sdk/bekloft/BKSDK.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/InputStream.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Path.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace Foundation;
 
 namespace {
 
 constexpr double UploadLoadingTimeout = 240;
+constexpr const char* RefusedFolderName = "refused";
+
+bool isEarlier(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
 
 } // namespace
+
+std::optional<BKUploadedFileStamp> BKUploadedFileStamp::of(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return BKUploadedFileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool BKUploadedFileStamp::operator==(const BKUploadedFileStamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+std::string BKNetworkManager::refusedFolderPath()
+{
+    return Foundation::appendingPathComponent(bk_cache_directory(), RefusedFolderName);
+}
 
 std::shared_ptr<BKNetworkManager> BKNetworkManager::sharedManager()
 {
@@ -111,28 +145,91 @@ BKNetworkManager::_createFileOperationForFile(const std::string& path, const URL
     request->setNetworkServiceType(URLRequestNetworkServiceType::Background);
     request->setHTTPMethod("POST");
     request->setHTTPBodyStream(InputStream::withFileAtPath(path));
-    struct stat info {};
-    long long size = ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-    request->setValue(std::to_string(size), "Content-Length");
+    auto stamp = BKUploadedFileStamp::of(path);
+    request->setValue(std::to_string(stamp ? static_cast<long long>(stamp->size) : 0), "Content-Length");
     std::weak_ptr<BKNetworkManager> weak = self<BKNetworkManager>();
     return BKURLConnectionOperation::create(
         request,
-        [weak, path, url](const std::shared_ptr<BKURLConnectionOperation>&, const std::optional<Data>&,
-                          const URLResponsePtr& response, const ErrorPtr& error) {
+        [weak, path, url, stamp](const std::shared_ptr<BKURLConnectionOperation>&, const std::optional<Data>&,
+                                 const URLResponsePtr& response, const ErrorPtr& error) {
             if (auto manager = weak.lock())
-                manager->_handleFileResult(path, url, response, error);
+                manager->_handleFileResult(path, url, response, error, stamp);
         });
 }
 
 void BKNetworkManager::_handleFileResult(const std::string& path, const URL& url,
-                                         const URLResponsePtr& response, const ErrorPtr& error)
+                                         const URLResponsePtr& response, const ErrorPtr& error,
+                                         const std::optional<BKUploadedFileStamp>& stamp)
 {
     if (_isResponseASuccess(response)) {
         ::unlink(path.c_str());
     } else if (_shouldPauseAndRetryFailedFileSend(std::nullopt, response, error)) {
         _pauseQueueForABit();
         sendFile(path, url, Operation::QueuePriority::Low);
+    } else if (_isResponseARefusal(response) && stamp && BKUploadedFileStamp::of(path) == stamp) {
+        _setAsideRefusedFile(path, std::dynamic_pointer_cast<const HTTPURLResponse>(response)->statusCode());
     }
+}
+
+bool BKNetworkManager::_isResponseARefusal(const URLResponsePtr& response)
+{
+    // Bad request, content too large, unsupported media type, unprocessable content: the service
+    // speaks of the body. Any other 4xx (a wrong address or token, too many requests) is no fault
+    // of the file, which stays to be sent again.
+    auto http = std::dynamic_pointer_cast<const HTTPURLResponse>(response);
+    if (!http)
+        return false;
+    int status = http->statusCode();
+    return status == 400 || status == 413 || status == 415 || status == 422;
+}
+
+void BKNetworkManager::_setAsideRefusedFile(const std::string& path, int status)
+{
+    auto& files = FileManager::defaultManager();
+    std::string folder = refusedFolderPath();
+    files.createDirectoryAtPath(folder, true);
+    std::string name = Foundation::lastPathComponent(path);
+    std::string aside = Foundation::appendingPathComponent(folder, name);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        ::unlink(path.c_str());
+        BKLogFormat("Bekloft: The service refused %@ (HTTP %d); it is deleted and will not be sent again.",
+                    name, status);
+        return;
+    }
+    BKLogFormat("Bekloft: The service refused %@ (HTTP %d); it is kept in %@ and will not be sent again.",
+                name, status, folder);
+
+    // Each file is dated by when it was set aside, later than every one before it (a clock tick
+    // may hold several), so the oldest refusals are the ones dropped.
+    std::vector<std::pair<timespec, std::string>> kept;
+    timespec newest{};
+    for (const auto& entry : files.contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string>{})) {
+        std::string entryPath = Foundation::appendingPathComponent(folder, entry);
+        struct stat info {};
+        if (entryPath == aside || ::stat(entryPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        kept.emplace_back(info.st_mtim, entryPath);
+        if (isEarlier(newest, info.st_mtim))
+            newest = info.st_mtim;
+    }
+    double seconds = Clock::now();
+    timespec now{time_t(seconds), long((seconds - std::floor(seconds)) * 1e9)};
+    if (!isEarlier(newest, now)) {
+        now = newest;
+        if (++now.tv_nsec == 1000000000) {
+            now.tv_nsec = 0;
+            ++now.tv_sec;
+        }
+    }
+    timespec times[2] = {now, now};
+    ::utimensat(AT_FDCWD, aside.c_str(), times, 0);
+    kept.emplace_back(now, aside);
+    if (kept.size() <= RefusedFilesKept)
+        return;
+    std::sort(kept.begin(), kept.end(),
+              [](const auto& a, const auto& b) { return isEarlier(a.first, b.first); });
+    for (size_t i = 0; i + RefusedFilesKept < kept.size(); ++i)
+        ::unlink(kept[i].second.c_str());
 }
 
 bool BKNetworkManager::_isResponseASuccess(const URLResponsePtr& response)

@@ -7,6 +7,7 @@
 #include "sdk/bekloft/BKSDK.h"
 #include "sdk/bekloft/BKTimer.h"
 #include "sdk/bekloft/BKURLConnectionOperation.h"
+#include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "demo/DemoServer.h"
 #include "platform/foundation/Clock.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,8 @@ protected:
         bk_set_sdk_host("bekloft.invalid");
         CFNetwork::HostTable::add("bekloft.invalid", {"127.0.0.1", 0});
         server.onPrefix("POST", "/quillmark/", [this](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            if (onRequest)
+                onRequest();
             int status = nextStatus.load();
             if (status == 0) {
                 w.stall();
@@ -98,6 +102,8 @@ protected:
 
     Testing::HttpServer server;
     std::atomic<int> nextStatus{200};
+    // Runs in the server before it answers; set only while no upload is out.
+    std::function<void()> onRequest;
     std::string folder;
     std::shared_ptr<BKNetworkManager> manager;
 };
@@ -124,6 +130,61 @@ TEST_F(BKNetworkManagerTest, AnAcceptedUploadDeletesItsFileAndARefusedOneKeepsIt
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.requests().size(), 1u) << "a 302 is given up, not retried";
+}
+
+TEST_F(BKNetworkManagerTest, AFileRefusedForWhatItHoldsIsSetAsideAndSaidOnceUnlessItChangedWhileOut)
+{
+    struct Case {
+        int status;
+        bool changedWhileOut;
+        bool setAside;
+    };
+    const Case cases[] = {{400, false, true},  {413, false, true},  {415, false, true},
+                          {422, false, true},  {401, false, false}, {403, false, false},
+                          {404, false, false}, {429, false, false}, {400, true, false}};
+    const std::string refused = BKNetworkManager::refusedFolderPath();
+    for (const Case& c : cases) {
+        std::string name = "file" + std::to_string(c.status) + (c.changedWhileOut ? "-changed" : "");
+        SCOPED_TRACE(name);
+        server.clearRequests();
+        nextStatus = c.status;
+        std::string path = makeFile(name);
+        onRequest = c.changedWhileOut ? std::function<void()>([path] {
+            std::ofstream(path, std::ios::binary | std::ios::app) << "\x90";
+        })
+                                      : nullptr;
+        send(path);
+        ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+        EXPECT_TRUE(eventually([&] { return manager->networkQueue()->operationCount() == 0; }));
+        bk_sync_on_sdk_queue([] {});
+        onRequest = nullptr;
+        EXPECT_EQ(std::filesystem::exists(path), !c.setAside);
+        EXPECT_EQ(std::filesystem::exists(refused + "/" + name), c.setAside);
+        EXPECT_EQ(BekloftTesting::loggedCount("Bekloft: The service refused " + name + " (HTTP " +
+                                              std::to_string(c.status) + "); it is kept in " + refused +
+                                              " and will not be sent again."),
+                  c.setAside ? 1u : 0u);
+    }
+    EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent again";
+}
+
+TEST_F(BKNetworkManagerTest, TheRefusedFolderKeepsTheNewestRefusalsOnly)
+{
+    nextStatus = 400;
+    const size_t refusals = BKNetworkManager::RefusedFilesKept + 3;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < refusals; ++i) {
+        names.push_back("refusal" + std::to_string(10 + i));
+        std::string path = makeFile(names.back());
+        send(path);
+        ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(path); })) << names.back();
+    }
+    bk_sync_on_sdk_queue([] {});
+    std::vector<std::string> kept = FileManager::defaultManager()
+                                        .contentsOfDirectoryAtPath(BKNetworkManager::refusedFolderPath())
+                                        .value();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>(names.end() - BKNetworkManager::RefusedFilesKept, names.end()));
 }
 
 TEST_F(BKNetworkManagerTest, A503PausesTheQueueFor30SecondsAndSendsTheFileAgain)

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,49 @@ TEST_F(BekloftEndToEnd, TheSessionEndCarriesItsLogAndAQuickReturnContinuesTheSes
     EXPECT_TRUE(back.dictionary().contains("fragment_duration"));
     EXPECT_EQ(service().refusedCount(), 0u);
     Foundation::Clock::uninstallManual();
+}
+
+// What an earlier launch may leave that the service cannot read: random bytes among the queue
+// files, a crash file cut short, and a session whose log is damaged. The first two are refused
+// once and set aside; the session ends with an empty log, which the service takes.
+TEST_F(BekloftEndToEnd, FilesTheServiceRefusesAreSetAsideOnceAndADamagedLogIsLeftOut)
+{
+    const std::string cache = bk_cache_directory();
+    std::filesystem::create_directories(cache + "/BKEventManager/events");
+    std::filesystem::create_directories(cache + "/session_info");
+    std::filesystem::create_directories(cache + "/logs");
+    auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    // An earlier launch of this SDK: its folder is not started afresh.
+    write(cache + "/latest_upgrade_version.msgpack", std::string("\x81\xa7version\xd2\x00\x00\x00\x0d", 14));
+    write(cache + "/BKEventManager/events/JUNK.msgpack", "\x93 random bytes, no queue file");
+    write(cache + "/backtrace.mpack", std::string("\xdf\x00\x00\x00\x04\xab", 6) + "bundle_info\x81");
+    write(cache + "/session_info/OLD-SESSION.session.mpack",
+          std::string("\x81\xaasession_id\xabOLD-SESSION", 24));
+    write(cache + "/logs/OLD-SESSION.ulog", std::string("\xdd\x00\x00\x00\x03\x90", 6));
+
+    application()->launch();
+    Bekloft::takeOff(Token);
+    ASSERT_TRUE(flushUntil([&] {
+        return service().refusedCount() >= 2 && receivedEvent(service(), "session_id", Value("OLD-SESSION"));
+    }));
+    const std::string refused = cache + "/refused";
+    auto setAside = [&refused] {
+        std::error_code error;
+        return std::distance(std::filesystem::directory_iterator(refused, error), {});
+    };
+    ASSERT_TRUE(waitForService([&] { return setAside() == 2; }));
+    EXPECT_EQ(service().refusedCount(), 2u) << "the session's end went out without its log";
+    EXPECT_EQ((*receivedEvent(service(), "session_id", Value("OLD-SESSION")))["log"], Value(Array{}));
+    EXPECT_TRUE(std::filesystem::exists(refused + "/JUNK.msgpack"));
+    EXPECT_FALSE(std::filesystem::exists(cache + "/BKEventManager/events/JUNK.msgpack"));
+    EXPECT_TRUE(std::filesystem::is_empty(cache + "/old_crashes"));
+    BKLogFormat("the log queue has written what it was given");
+    EXPECT_TRUE(logged("Bekloft: The service refused JUNK.msgpack (HTTP 400); it is kept in " + refused +
+                       " and will not be sent again."));
+    EXPECT_TRUE(
+        logged("Bekloft: The log of session OLD-SESSION cannot be read; the session ends without it."));
 }
 
 // The killed launch: this test's program run again on this test alone, on our home, with the
