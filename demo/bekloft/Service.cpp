@@ -99,6 +99,71 @@ std::pair<std::string, size_t> inflateLeadingStreams(std::string_view bytes)
     return {out, offset};
 }
 
+// Whether every array and map in the bytes declares no more elements than bytes remain to hold
+// them (each element takes at least one). msgpack-c reserves room for a container's declared
+// count before reading it, so a few hostile bytes declaring four billion elements would ask
+// for a hundred gigabytes; a body that passes declares at most one element per byte.
+bool declaredCountsFit(std::string_view bytes)
+{
+    auto byteAt = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
+    auto bigEndian = [&](size_t at, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value = value << 8 | byteAt(at + i);
+        return value;
+    };
+    uint64_t pending = 1; // elements declared and not yet read
+    size_t at = 0;
+    while (pending > 0 && at < bytes.size()) {
+        uint8_t type = byteAt(at++);
+        --pending;
+        uint64_t skip = 0, elements = 0;
+        size_t width = 0; // of a length or count that follows the type byte
+        bool count = false, extension = false;
+        if (type <= 0x7f || type >= 0xe0 || (type >= 0xc0 && type <= 0xc3)) {
+        } else if (type <= 0x8f) {
+            elements = 2u * (type & 0x0f);
+        } else if (type <= 0x9f) {
+            elements = type & 0x0f;
+        } else if (type <= 0xbf) {
+            skip = type & 0x1f;
+        } else if (type >= 0xc4 && type <= 0xc6) {
+            width = size_t(1) << (type - 0xc4);
+        } else if (type >= 0xc7 && type <= 0xc9) {
+            width = size_t(1) << (type - 0xc7);
+            extension = true;
+        } else if (type == 0xca || type == 0xcb) {
+            skip = type == 0xca ? 4 : 8;
+        } else if (type >= 0xcc && type <= 0xd3) {
+            skip = size_t(1) << ((type - 0xcc) & 3);
+        } else if (type >= 0xd4 && type <= 0xd8) {
+            skip = 1 + (size_t(1) << (type - 0xd4));
+        } else if (type >= 0xd9 && type <= 0xdb) {
+            width = size_t(1) << (type - 0xd9);
+        } else {
+            width = type == 0xdc || type == 0xde ? 2 : 4;
+            count = true;
+        }
+        if (width) {
+            if (bytes.size() - at < width)
+                return false;
+            uint64_t value = bigEndian(at, width);
+            at += width;
+            if (count)
+                elements = type >= 0xde ? 2 * value : value;
+            else
+                skip = value + (extension ? 1 : 0);
+        }
+        if (skip > bytes.size() - at)
+            return false;
+        at += size_t(skip);
+        pending += elements;
+        if (pending > bytes.size() - at)
+            return false;
+    }
+    return true;
+}
+
 void packString(msgpack_packer* packer, std::string_view text)
 {
     msgpack_pack_str(packer, text.size());
@@ -126,6 +191,8 @@ std::string hostLabel(const std::string& host)
 
 std::optional<Foundation::Value> decodeDocument(std::string_view bytes)
 {
+    if (!declaredCountsFit(bytes))
+        return std::nullopt;
     msgpack_unpacked result;
     msgpack_unpacked_init(&result);
     size_t offset = 0;

@@ -147,6 +147,27 @@ TEST(BekloftService, TheLogOfAnEventUnpacksIntoItsEntries)
     EXPECT_EQ(service.receiveQueueFile(queueFile(4, 1, 1, broken), "h").status, 400);
 }
 
+TEST(BekloftService, ABodyDeclaringMoreElementsThanItHoldsIsRefusedWithoutReservingForThem)
+{
+    // Arrays and maps, at the top and nested, whose declared counts (four billion elements, or one
+    // more than the bytes left) msgpack-c would reserve room for before finding the bytes missing.
+    const std::string bodies[] = {
+        std::string("\xdd\xff\xff\xff\xff\x01\x02", 7),
+        std::string("\xdf\x7f\xff\xff\xff\xa1k\x01", 8),
+        std::string("\x92\x01\xdd\x10\x00\x00\x00\xc0", 8),
+        std::string("\x93\x01\x02", 3),
+        std::string("\xdd\xff\xff\xff\xff", 5) + deflated(entry("one")),
+    };
+    for (const auto& body : bodies) {
+        EXPECT_FALSE(Demo::Beta::decodeDocument(body));
+        EXPECT_FALSE(Demo::Beta::unpackSessionLog(body));
+    }
+    // Every element present: read whole.
+    auto whole = Demo::Beta::decodeDocument(std::string("\x92\x01\x91\xc0", 4));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->array().size(), 2u);
+}
+
 TEST(BekloftService, TheHandshakeIsAnsweredWithPermissionsAndTheOffer)
 {
     Demo::Beta::Service service;
