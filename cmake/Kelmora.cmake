@@ -69,7 +69,9 @@ set(KELMORA_TEST_OPTIMIZE "" CACHE STRING "Optimisation flags for the test sourc
 
 # kelmora_add_tests(<library target> [DEPS <extra targets...>])
 # Builds <library>_tests from the library's tests/ folder; every test runs in its own
-# process (gtest_discover_tests), with its own temporary app home from the test main.
+# process (gtest_discover_tests), with its own temporary app home from the test main. Each
+# test has 120 seconds, however ctest is run: a TIMEOUT property wins over ctest's --timeout,
+# which only sets a limit for tests without one.
 function(kelmora_add_tests lib)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     get_property(dir GLOBAL PROPERTY KELMORA_TEST_DIR_${lib})

@@ -1,11 +1,17 @@
 // The main of every test executable. Each test runs in its own process (CTest runs one test
-// per process), so every test starts with fresh singletons and its own app home.
+// per process), so every test starts with fresh singletons and its own app home. The process
+// works in its temporary folder and makes no core files: several tests crash children on
+// purpose (crash reporters, death tests, killed launches), and every child inherits both, so
+// nothing a child leaves lands in the tree the test was started from.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/system/Crypto.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -32,6 +38,14 @@ int main(int argc, char** argv)
         return 2;
     }
     Testing::setTestRoot(tmpl);
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &core);
+    if (::chdir(tmpl.c_str()) != 0) {
+        std::perror("chdir");
+        return 2;
+    }
     ::setenv("KELMORA_HOME", (tmpl + "/home").c_str(), 1);
     Foundation::Sandbox::setHomeDirectory(tmpl + "/home");
 

@@ -537,7 +537,8 @@ bool ShellScript::forEachStep(const std::function<bool(const Step&)>& each, std:
         case LineReader::Read::Line:
             break;
         }
-        if (Foundation::trim(line).empty() || line[0] == '#')
+        // A comment is skipped before any copy of it is made.
+        if (line[0] == '#' || Foundation::trim(line).empty())
             continue;
         std::string why;
         auto step = parseLine(line, why);

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -44,6 +46,20 @@ struct ShellWindow::Handles {
         SDL_Quit();
     }
 };
+
+void ShellWindow::prepareProcess()
+{
+    // SDL's start (SDL_Init of the video) connects to the desktop's session bus, whatever the
+    // hints say, for screensaver inhibition and the input methods (IBus, Fcitx). When the
+    // environment names no session bus, libdbus "autolaunches" one: it forks this process, which
+    // has many threads by then, to run dbus-launch, and the child, before its exec, lists its
+    // open files with opendir, which allocates; a lock another thread held at the fork (the
+    // sanitizers' allocator) then hangs it for good. The window needs nothing from the bus, so
+    // with no bus named the shell names a disabled one: every session-bus connection then fails
+    // at once, and nothing forks (IME and the screensaver go without it). A bus the desktop
+    // names is kept: connecting to it starts no process.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
 
 std::unique_ptr<ShellWindow> ShellWindow::open(std::string* error)
 {

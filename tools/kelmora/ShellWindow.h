@@ -6,6 +6,8 @@
 // animations ending and page scripts all reach it that way, and so does the status bar's clock, for
 // which it asks the key window for a pass when the minute turns. Closing it ends the run.
 //
+//     ShellWindow::prepareProcess();   // early in main, before the shell starts its threads
+//     ...
 //     std::string error;
 //     auto window = ShellWindow::open(&error);
 //     if (window) window->run(driver, seconds, interrupted);
@@ -24,6 +26,10 @@ class TouchDriver;
 
 class ShellWindow {
 public:
+    // Sets what the window's start needs of the process's environment, which may change safely
+    // only while no other thread reads it: called early in main, before the shell's working
+    // threads start.
+    static void prepareProcess();
     // Nothing (with the reason) when no window can be opened, as without a display.
     static std::unique_ptr<ShellWindow> open(std::string* error);
     ~ShellWindow();

@@ -416,6 +416,8 @@ int main(int argc, char** argv)
         std::printf("%s", ShellOptions::usage().c_str());
         return 0;
     }
+    if (options.window)
+        ShellWindow::prepareProcess();
     System::Crypto::initializeLibrary();
     ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()

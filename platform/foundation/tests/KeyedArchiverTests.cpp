@@ -246,9 +246,25 @@ TEST(KeyedArchiverTest, TruncatedOrDamagedArchivesGiveNothingWithoutCrashing)
 {
     Testing::LogCapture logs;
     Note::registerDecoder();
+    // Each kind an archive holds, once (an object referenced twice, a text stored once for two
+    // keys, numbers, data, a date, a decimal, nulls, nested lists): every cut and every damaged
+    // byte below decodes the whole archive again, so its size squared is what this test costs.
+    auto shared = std::make_shared<Note>();
+    shared->text = "общая";
     auto note = std::make_shared<Note>();
-    note->attachment = sampleTree();
-    Data archive = *KeyedArchiver::archivedDataWithRootObject(Value(Array{Value(note), sampleTree()}));
+    note->text = "Новая серия";
+    note->attachment = Value(Array{
+        Value(shared), Value(shared),
+        Value(Dictionary{
+            {"numbers", Value(Array{Value(true), Value(-42), Value(int64_t(1) << 40), Value(3.25)})},
+            {"decimal", Value(*Decimal::fromString("-0.001"))},
+            {"text", Value("Келмора")},
+            {"same text", Value("Келмора")},
+            {"data", Value(Data::fromString(std::string("\0\1\2\xFF", 4)))},
+            {"date", Value(Date(1700000000.25))},
+            {"nulls", Value(Array{Value(), Value(Dictionary{{"none", Value()}})})},
+            {"nested", Value(Array{Value(Dictionary{}), Value(Array{Value(Array{Value("deep")})})})}})});
+    Data archive = *KeyedArchiver::archivedDataWithRootObject(Value(note));
     for (size_t length = 0; length < archive.length(); ++length)
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(archive.subdata(0, length))) << length;
     // Damage anywhere must never crash; what it decodes to does not matter.

@@ -160,14 +160,20 @@ long peakKilobytes()
 
 TEST(ShellScriptTest, ALongScriptIsReadLineByLineInTheMemoryOfALine)
 {
-    // 25 MB of actions: kept whole, with a step for each line, they took over a gigabyte.
+    // 25 MB of script: kept whole, with a step for each action, 25 MB of actions took over a
+    // gigabyte. Here 360,000 actions (a step each, kept, would pass the bound many times over)
+    // and 22 MB of comments in long lines, which cost the check little time.
     const std::string path = Testing::TestEnvironment::makeTempDir("script") + "/long.txt";
     {
-        const std::string chunk = repeated("wait 0\n", 100000);
+        const std::string actions = repeated("wait 0\n", 10000);
+        const std::string comment = "# " + std::string(ShellScript::MaxLineBytes - 3, 'x') + "\n";
         std::FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_TRUE(file);
-        for (int i = 0; i < 36; ++i)
-            ASSERT_EQ(std::fwrite(chunk.data(), 1, chunk.size(), file), chunk.size());
+        for (int i = 0; i < 36; ++i) {
+            ASSERT_EQ(std::fwrite(actions.data(), 1, actions.size(), file), actions.size());
+            for (int j = 0; j < 10; ++j)
+                ASSERT_EQ(std::fwrite(comment.data(), 1, comment.size(), file), comment.size());
+        }
         std::fclose(file);
     }
     const long before = peakKilobytes();

@@ -4,6 +4,7 @@
 // process; the signal comes once the page's script runs and has filled its timers, and the
 // shell must be gone within a second (two in the sanitizer build, whose code runs several times
 // slower).
+#include "demo/Catalogue.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -126,9 +127,12 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     int signal = GetParam();
     std::string home = Testing::TestEnvironment::makeTempDir("home");
     std::string folder = Testing::TestEnvironment::makeTempDir("signal");
-    // The tablet's first show tile once the catalogue is up, then its problem-report button.
+    // The top show's tile once the catalogue shows it, then its page's problem-report button
+    // once that shows.
+    const std::string top = Demo::Catalogue(Demo::Catalogue::Parameters{}).topRatedShow()->title;
     std::string script = folder + "/report.txt";
-    std::ofstream(script) << "wait 6\ntap @185,250\nwait 3\ntap report a problem\nwait 300\n";
+    std::ofstream(script) << "await " << top << "\ntap " << top
+                          << "\nawait Сообщить о проблеме\ntap report a problem\nwait 300\n";
     uint16_t port = freePortPair();
     ASSERT_NE(port, 0);
     std::string portText = std::to_string(port);

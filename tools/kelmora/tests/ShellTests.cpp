@@ -22,17 +22,24 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/sched.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -176,6 +183,7 @@ TEST(DemoServerAddressTest, ARequestedPortWinsThenTheRememberedOnesThenTheDefaul
 
 struct ShellRun {
     int status = -1; // the exit status; -1 when it did not end in time or by a signal
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
     std::string lastErrorLine() const
@@ -203,11 +211,41 @@ struct StartedShell {
     std::string error; // why it could not start
 };
 
+#if defined(__x86_64__)
+// A seccomp filter under which starting a process ends the shell with SIGSYS: fork, vfork, and
+// a clone that makes a process (one that does not share memory, or one vfork-style, as
+// posix_spawn makes). Threads pass, as does the leak checker's tracer, which shares memory.
+// clone3 answers "not implemented", so the C library falls back to clone, whose flags a filter
+// can read.
+constexpr sock_filter s_noProcesses[] = {
+    /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+    /* 2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    /* 3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+    /* 5 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+    /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 6, 0),
+    /* 7 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vfork, 5, 0),
+    /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+    // The flags' low word.
+    /* 9 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+    /* 10 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_VFORK, 2, 0),
+    /* 11 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_VM, 0, 1),
+    /* 12 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    /* 13 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+};
+constexpr bool s_canForbidProcesses = true;
+#else
+constexpr bool s_canForbidProcesses = false;
+#endif
+
 // Starts the shell with the arguments (and the environment, this process's by default), as
-// the user `user` when one is given (which needs root), its output going to files.
+// the user `user` when one is given (which needs root), its output going to files. With
+// `noProcesses`, starting a process of its own ends the shell with SIGSYS (where the machine
+// allows the filter).
 StartedShell startShell(const std::vector<std::string>& arguments,
                         std::optional<std::vector<std::string>> environment = {},
-                        std::optional<uid_t> user = {})
+                        std::optional<uid_t> user = {}, bool noProcesses = false)
 {
     StartedShell started;
     started.folder = Testing::TestEnvironment::makeTempDir("run-" + std::to_string(s_runs++));
@@ -225,7 +263,8 @@ StartedShell startShell(const std::vector<std::string>& arguments,
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out = ::open((started.folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int err = ::open((started.folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (!user) {
+    noProcesses = noProcesses && s_canForbidProcesses;
+    if (!user && !noProcesses) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in, 0);
@@ -239,9 +278,17 @@ StartedShell startShell(const std::vector<std::string>& arguments,
         // Only calls that are safe in the child of a threaded process, up to the exec.
         started.pid = ::fork();
         if (started.pid == 0) {
-            if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-                ::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)
+            if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
                 ::_exit(126);
+            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+                ::_exit(126);
+#if defined(__x86_64__)
+            sock_fprog filter{sizeof s_noProcesses / sizeof s_noProcesses[0],
+                              const_cast<sock_filter*>(s_noProcesses)};
+            if (noProcesses && (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                                ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0))
+                ::_exit(126);
+#endif
             ::execve(argv[0], argv.data(), environment ? envp.data() : environ);
             ::_exit(127);
         }
@@ -274,6 +321,7 @@ ShellRun finishShell(const StartedShell& started, std::chrono::seconds limit = s
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.out = readFile(started.folder + "/out");
     run.err = readFile(started.folder + "/err");
     return run;
@@ -833,8 +881,18 @@ TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
     if (display.display().empty())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     std::string home = Testing::TestEnvironment::makeTempDir("home");
-    ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "1"},
-                            environmentWithout({"DISPLAY"}, {"DISPLAY=" + display.display()}));
+    // No session bus named, as on a build machine: the window's start must not fork the shell
+    // to launch one (a child forked from its many threads can hang for good). The sanitizers'
+    // symbolizer is a process too, so they name no functions here: leaks are still found, and
+    // still suppressed by library name.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> environment =
+        environmentWithout({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS"},
+                           {"DISPLAY=" + display.display(),
+                            "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":symbolize=0"});
+    ShellRun run = finishShell(
+        startShell({"--home", home, "--port", "0", "--window", "--for", "1"}, environment, {}, true));
+    EXPECT_NE(run.signal, SIGSYS) << "the shell started a process";
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("kelmora: window 768x1024\n"));
     EXPECT_THAT(run.out, HasSubstr("kelmora: window ended after "));
