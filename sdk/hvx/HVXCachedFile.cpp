@@ -220,6 +220,8 @@ void HVXCachedFile::start(bool cacheBuster)
         policy = Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     }
     auto request = Foundation::MutableURLRequest::create(url, policy);
+    request->setBodyLimit(BodyLimit);
+    request->setTotalTimeLimit(TotalTimeLimit);
     request->setHTTPShouldHandleCookies(true);
     std::string userAgent = HVXNetworkUtilities::userAgentString().value_or("");
     if (!userAgent.empty())

@@ -4,9 +4,12 @@
 #include "sdk/hvx/HVXWebView.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/String.h"
+#include "platform/network/URLError.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,53 @@ TEST(HVXCachedFileTest, SavesA200DatedByTheServerAndFailsOtherStatusesAndRefused
     file->invalidate();
     EXPECT_FALSE(file->fileExists());
 }
+
+class BoundedFileRecorder : public HVXCachedFileDelegate {
+public:
+    void cachedFileDownloadDidEnd(HVXCachedFile&) override { ++ended; }
+    void cachedFileDownloadDidFail(HVXCachedFile&, const ErrorPtr& e) override
+    {
+        ++failed;
+        error = e;
+    }
+    int ended = 0;
+    int failed = 0;
+    ErrorPtr error;
+};
+
+class HVXCachedFileHostileTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    Testing::HttpServer server;
+};
+
+// The core script's file (and a ping's) keeps its older copy when the answer is hostile; the
+// delegate hears the platform's error, so the controller serves the older copy.
+TEST_P(HVXCachedFileHostileTest, TheCachedFileKeepsItsOlderCopyAndHearsTheLimitsError)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::serveHostile(server, "/sdk-core.js", hostile.answer, "application/javascript");
+    auto recorder = std::make_shared<BoundedFileRecorder>();
+    auto file = std::make_shared<HVXCachedFile>(recorder, URL::fromString(server.url("/sdk-core.js")));
+    FileManager::defaultManager().createDirectoryAtPath(deletingLastPathComponent(file->filePath()), true,
+                                                        nullptr);
+    ASSERT_TRUE(Data::fromString("var older = 1;").writeToFile(file->filePath(), true));
+
+    Testing::HostileRun run(hostile);
+    file->validate();
+    ASSERT_TRUE(
+        run.waitUntil([&] { return recorder->failed + recorder->ended > 0; }, HVXCachedFile::TotalTimeLimit));
+    EXPECT_EQ(recorder->ended, 0);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->domain(), URLErrorDomain);
+    EXPECT_EQ(recorder->error->code(), hostile.errorCode);
+    EXPECT_EQ(file->contentAsString(), "var older = 1;");
+    EXPECT_FALSE(file->isDownloading());
+    run.expectWithin(32, 0.1, std::string("core script: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HVXCachedFileHostileTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 TEST(HVXNotificationTest, ReadsGmsgURLs)
 {
