@@ -194,7 +194,7 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     curl_easy_setopt(easy, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer.data());
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBytes);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 75L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);

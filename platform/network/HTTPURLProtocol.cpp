@@ -24,6 +24,9 @@ namespace {
 // a body are not polled, so their answer comes with its first body byte or its end.
 constexpr double kPollInterval = 0.25;
 constexpr size_t kReadChunk = 64 * 1024;
+// What one stream event reads at most: the stream tells again while bytes remain, so a fast
+// body is taken a piece per turn of the run loop and never holds it.
+constexpr size_t kReadPerEvent = 256 * 1024;
 
 std::string schemeOf(const URL& url)
 {
@@ -693,10 +696,11 @@ void HTTPURLProtocol::readAvailable()
 {
     auto stream = m_stream;
     uint8_t buffer[kReadChunk];
-    while (stream == m_stream && m_phase != Phase::Done) {
+    for (size_t taken = 0; taken < kReadPerEvent && stream == m_stream && m_phase != Phase::Done;) {
         int64_t n = stream->read(buffer, sizeof buffer);
         if (n <= 0)
             break;
+        taken += size_t(n);
         takeBytes(buffer, size_t(n));
     }
 }

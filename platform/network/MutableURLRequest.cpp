@@ -119,4 +119,14 @@ void MutableURLRequest::setHTTPShouldHandleCookies(bool handle)
     modify([&](Fields& f) { f.shouldHandleCookies = handle; });
 }
 
+void MutableURLRequest::setBodyLimit(std::optional<uint64_t> bytes)
+{
+    modify([&](Fields& f) { f.bodyLimit = bytes; });
+}
+
+void MutableURLRequest::setTotalTimeLimit(std::optional<std::chrono::milliseconds> limit)
+{
+    modify([&](Fields& f) { f.totalTimeLimit = limit; });
+}
+
 } // namespace Foundation

@@ -32,6 +32,9 @@ public:
     void setHTTPBody(std::optional<Data> body);
     void setHTTPBodyStream(std::shared_ptr<InputStream> stream);
     void setHTTPShouldHandleCookies(bool handle);
+    // The bounds of an answer (see URLRequest); nothing for none.
+    void setBodyLimit(std::optional<uint64_t> bytes);
+    void setTotalTimeLimit(std::optional<std::chrono::milliseconds> limit);
 
 private:
     friend class URLRequest;

@@ -1,9 +1,11 @@
 #include "platform/network/URLConnection.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/URLCache.h"
 #include "platform/network/URLError.h"
 #include "platform/network/detail/HTTPURLProtocol.h"
@@ -238,6 +240,7 @@ void URLConnection::cancel()
     bool started;
     URLConnectionPtr keep;
     std::shared_ptr<URLConnectionDelegate> delegate;
+    std::shared_ptr<Timer> deadline;
     {
         std::lock_guard lock(m_mutex);
         if (m_state == State::Done)
@@ -250,7 +253,10 @@ void URLConnection::cancel()
         m_deliveries.clear();
         m_challenges.clear();
         keep = std::move(m_keepAlive);
+        deadline = std::move(m_deadline);
     }
+    if (deadline)
+        deadline->invalidate();
     if (started)
         performOnLoadingThread([self = self<URLConnection>()] { self->stopProtocol(); });
 }
@@ -270,6 +276,8 @@ void URLConnection::scheduleInRunLoop(RunLoop& loop, std::string_view mode)
             return;
         m_modes.emplace_back(mode);
         protocol = m_protocol;
+        if (m_deadline)
+            loop.addTimer(m_deadline, mode);
     }
     if (auto http = std::dynamic_pointer_cast<HTTPURLProtocol>(protocol))
         http->scheduleInRunLoop(loop, mode);
@@ -287,6 +295,8 @@ void URLConnection::unscheduleFromRunLoop(RunLoop& loop, std::string_view mode)
             return;
         m_modes.erase(it);
         protocol = m_protocol;
+        if (m_deadline)
+            loop.removeTimer(m_deadline, mode);
     }
     if (auto http = std::dynamic_pointer_cast<HTTPURLProtocol>(protocol))
         http->removeFromRunLoop(loop, mode);
@@ -485,13 +495,48 @@ void URLConnection::ask(std::function<T(URLConnectionDelegate&, const URLConnect
 
 void URLConnection::beginLoad()
 {
-    askWillSendRequest(originalRequest(), nullptr, [this](URLRequestPtr request) {
+    auto original = originalRequest();
+    m_bodyLimit = original->bodyLimit();
+    if (auto limit = original->totalTimeLimit())
+        armDeadline(*limit);
+    askWillSendRequest(original, nullptr, [this](URLRequestPtr request) {
         // No request to send: nothing is loaded and nothing more is said.
         if (!request)
             complete(nullptr);
         else
             load(std::move(request));
     });
+}
+
+// The whole load, whatever it waits for (the server, redirects, the delegate), ends at the
+// request's total time limit.
+void URLConnection::armDeadline(std::chrono::milliseconds limit)
+{
+    double seconds = std::chrono::duration<double>(limit).count();
+    auto deadline = Timer::create(seconds, false, [weak = weakSelf<URLConnection>(), seconds](Timer&) {
+        auto connection = weak.lock();
+        if (!connection || connection->isDone())
+            return;
+        auto request = connection->currentRequest();
+        auto url = request ? request->url() : std::nullopt;
+        log("URL loading: %s did not finish within %g s; it timed out",
+            url ? url->absoluteString() : std::string(), seconds);
+        connection->fail(urlError(URLErrorTimedOut, url));
+    });
+    std::lock_guard lock(m_mutex);
+    m_deadline = deadline;
+    for (const auto& mode : m_modes)
+        m_loop->addTimer(deadline, mode);
+}
+
+// The body is past the request's limit: the transfer stops and the load fails.
+void URLConnection::refuseTooLarge()
+{
+    auto request = currentRequest();
+    auto url = request ? request->url() : std::nullopt;
+    log("URL loading: %s is larger than the limit of %llu bytes; refused",
+        url ? url->absoluteString() : std::string(), static_cast<unsigned long long>(*m_bodyLimit));
+    fail(urlError(URLErrorDataLengthExceedsMaximum, url));
 }
 
 void URLConnection::askWillSendRequest(const URLRequestPtr& request, const URLResponsePtr& redirectResponse,
@@ -550,7 +595,8 @@ void URLConnection::load(URLRequestPtr request)
 
     m_response.reset();
     m_collecting = false;
-    m_collected.clear();
+    m_collected = {};
+    m_collectedBytes = 0;
     uint64_t loadId = ++m_loadId;
     auto protocol =
         protocolClass->create(request, cached, std::make_shared<Client>(self<URLConnection>(), loadId));
@@ -578,6 +624,7 @@ void URLConnection::complete(DelegateCall finalCall)
 {
     auto keep = self<URLConnection>();
     std::shared_ptr<URLConnectionDelegate> delegate;
+    std::shared_ptr<Timer> deadline;
     {
         std::lock_guard lock(m_mutex);
         if (m_state == State::Done)
@@ -586,7 +633,13 @@ void URLConnection::complete(DelegateCall finalCall)
         delegate = std::move(m_delegate);
         m_events.clear();
         m_keepAlive.reset();
+        deadline = std::move(m_deadline);
     }
+    if (deadline)
+        deadline->invalidate();
+    m_collecting = false;
+    m_collected = {};
+    m_collectedBytes = 0;
     stopProtocol();
     if (delegate && finalCall)
         dispatch(delegate, finalCall);
@@ -621,6 +674,10 @@ void URLConnection::onCachedResponseIsValid(const CachedURLResponsePtr& cachedRe
         return;
     auto response = cachedResponse->response();
     Data data = cachedResponse->data();
+    if (m_bodyLimit && data.length() > *m_bodyLimit) {
+        refuseTooLarge();
+        return;
+    }
     m_response = response;
     deliver([response](URLConnectionDelegate& d, const URLConnectionPtr& c) {
         d.didReceiveResponse(c, response);
@@ -634,14 +691,24 @@ void URLConnection::onResponse(const URLResponsePtr& response, URLCacheStoragePo
 {
     if (!response)
         return;
+    // A length announced past the limit is refused before any of the body is read.
+    m_bodyReceived = 0;
+    if (m_bodyLimit && response->expectedContentLength() > 0 &&
+        uint64_t(response->expectedContentLength()) > *m_bodyLimit) {
+        refuseTooLarge();
+        return;
+    }
     m_response = response;
     m_storagePolicy = policy;
-    m_collected.clear();
+    m_collected = {};
+    m_collectedBytes = 0;
     auto cache = URLCache::sharedURLCache();
     auto request = currentRequest();
     m_collecting = policy != URLCacheStoragePolicy::NotAllowed && cache &&
                    (cache->memoryCapacity() > 0 || cache->diskCapacity() > 0) && request &&
-                   isStorable(*request, *response);
+                   isStorable(*request, *response) &&
+                   response->expectedContentLength() <=
+                       int64_t(std::max(cache->memoryCapacity(), cache->diskCapacity()));
     deliver([response](URLConnectionDelegate& d, const URLConnectionPtr& c) {
         d.didReceiveResponse(c, response);
     });
@@ -651,12 +718,20 @@ void URLConnection::onData(const Data& data)
 {
     if (data.empty())
         return;
+    m_bodyReceived += data.length();
+    if (m_bodyLimit && m_bodyReceived > *m_bodyLimit) {
+        refuseTooLarge();
+        return;
+    }
     if (m_collecting) {
-        m_collected.append(data);
+        // Kept piece by piece and joined only for the cache, so no piece copies what came before.
+        m_collected.push_back(data);
+        m_collectedBytes += data.length();
         auto cache = URLCache::sharedURLCache();
-        if (!cache || m_collected.length() > std::max(cache->memoryCapacity(), cache->diskCapacity())) {
+        if (!cache || m_collectedBytes > std::max(cache->memoryCapacity(), cache->diskCapacity())) {
             m_collecting = false;
-            m_collected.clear();
+            m_collected = {};
+            m_collectedBytes = 0;
         }
     }
     deliver([data](URLConnectionDelegate& d, const URLConnectionPtr& c) { d.didReceiveData(c, data); });
@@ -670,9 +745,13 @@ void URLConnection::onFinish()
         return;
     }
     m_collecting = false;
-    auto cached =
-        std::make_shared<CachedURLResponse>(m_response, std::move(m_collected), Value(), m_storagePolicy);
-    m_collected.clear();
+    Data body;
+    body.reserve(m_collectedBytes);
+    for (const Data& piece : m_collected)
+        body.append(piece);
+    m_collected = {};
+    m_collectedBytes = 0;
+    auto cached = std::make_shared<CachedURLResponse>(m_response, std::move(body), Value(), m_storagePolicy);
     auto key = m_cacheKey;
     ask<CachedURLResponsePtr>([cached](URLConnectionDelegate& d,
                                        const URLConnectionPtr& c) { return d.willCacheResponse(c, cached); },

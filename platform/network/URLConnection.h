@@ -5,6 +5,13 @@
 // the shared URL cache as the request's cache policy says and stores cacheable answers
 // there, and tells its delegate what happened (see URLConnectionDelegate).
 //
+// The bounds of the request it was made with hold for the whole load, redirects included: a
+// body past the request's body limit (announced by its length, or reached) fails the load with
+// -1103 before the delegate hears of the bytes past it, and a load not over within the total
+// time limit fails with -1001. Either way the transfer stops at once, one log line says why,
+// and nothing of the body is kept, in the URL cache neither; a stored answer above the body
+// limit is not served.
+//
 // Where it runs: on the run loop and modes it is scheduled in (a connection started at once
 // is scheduled in the current run loop's default mode; one started later without any
 // schedule takes the current run loop then). With a delegate queue set before start, the
@@ -36,6 +43,7 @@
 #include "platform/network/URLRequest.h"
 #include "platform/network/URLResponse.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +55,8 @@
 #include <vector>
 
 namespace Foundation {
+
+class Timer;
 
 class URLConnection : public Named<URLConnection, "NSURLConnection">,
                       public URLAuthenticationChallengeSender {
@@ -148,6 +158,8 @@ private:
              T fallback, std::function<void(T)> then);
 
     void beginLoad();
+    void armDeadline(std::chrono::milliseconds limit);
+    void refuseTooLarge();
     void askWillSendRequest(const URLRequestPtr& request, const URLResponsePtr& redirectResponse,
                             std::function<void(URLRequestPtr)> then);
     void load(URLRequestPtr request);
@@ -192,7 +204,11 @@ private:
     URLResponsePtr m_response;
     URLCacheStoragePolicy m_storagePolicy = URLCacheStoragePolicy::NotAllowed;
     bool m_collecting = false;
-    Data m_collected;
+    std::vector<Data> m_collected; // for the URL cache
+    uint64_t m_collectedBytes = 0;
+    std::optional<uint64_t> m_bodyLimit;
+    uint64_t m_bodyReceived = 0;
+    std::shared_ptr<Timer> m_deadline; // guarded by m_mutex
 };
 
 using URLConnectionPtr = std::shared_ptr<URLConnection>;

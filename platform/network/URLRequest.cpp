@@ -127,6 +127,18 @@ bool URLRequest::httpShouldHandleCookies() const
     return m_fields.shouldHandleCookies;
 }
 
+std::optional<uint64_t> URLRequest::bodyLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fields.bodyLimit;
+}
+
+std::optional<std::chrono::milliseconds> URLRequest::totalTimeLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fields.totalTimeLimit;
+}
+
 Value URLRequest::property(std::string_view key) const
 {
     std::lock_guard lock(m_mutex);

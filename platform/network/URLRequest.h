@@ -5,6 +5,12 @@
 // document's URL (for the cookie policy), and properties that URL protocols attach
 // (URLProtocol::setProperty / propertyForKey).
 //
+// Two bounds of our own that every load of outside answers sets (none by default): the body
+// limit, the most bytes the answer's body may have, and the total time limit, the longest the
+// whole load may take from its start to the end of the answer, across redirects, however
+// steadily the server keeps it alive. A URL connection reads them from the request it was
+// made with; past either the load fails (-1103 or -1001) and nothing of the body is kept.
+//
 // As on the platform, a plain URLRequest cannot be changed: changes go through a
 // MutableURLRequest (made with MutableURLRequest::create or mutableCopy()). copy() answers
 // an unchangeable request with the same content; code that treats mutable requests
@@ -18,6 +24,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +79,8 @@ public:
     std::optional<Data> httpBody() const;
     std::shared_ptr<InputStream> httpBodyStream() const;
     bool httpShouldHandleCookies() const;
+    std::optional<uint64_t> bodyLimit() const;
+    std::optional<std::chrono::milliseconds> totalTimeLimit() const;
 
     // "<NSURLRequest: 0x...> { URL: http://... }"
     std::string description() const override;
@@ -89,6 +99,8 @@ protected:
         std::optional<Data> body;
         std::shared_ptr<InputStream> bodyStream;
         bool shouldHandleCookies = true;
+        std::optional<uint64_t> bodyLimit;
+        std::optional<std::chrono::milliseconds> totalTimeLimit;
         Dictionary properties;
     };
 

@@ -3,11 +3,9 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/foundation/Timer.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLError.h"
@@ -179,7 +177,7 @@ public:
         return nullptr;
     }
 
-    void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
+    void didReceiveResponse(const Foundation::URLConnectionPtr&,
                             const Foundation::URLResponsePtr& response) override
     {
         m_resource = {};
@@ -189,17 +187,9 @@ public:
         m_resource.textEncodingName = response->textEncodingName().value_or("");
         if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response))
             m_resource.statusCode = http->statusCode();
-        if (response->expectedContentLength() > 0 && uint64_t(response->expectedContentLength()) > limit())
-            refuseTooLarge(connection);
     }
-    void didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data) override
+    void didReceiveData(const Foundation::URLConnectionPtr&, const Foundation::Data& data) override
     {
-        if (m_refused)
-            return;
-        if (data.view().size() > limit() - std::min(limit(), m_resource.body.size())) {
-            refuseTooLarge(connection);
-            return;
-        }
         m_resource.body.append(data.view());
     }
     void didFinishLoading(const Foundation::URLConnectionPtr&) override
@@ -209,37 +199,23 @@ public:
     }
     void didFailWithError(const Foundation::URLConnectionPtr&, const Foundation::ErrorPtr& error) override
     {
+        auto loader = m_loader.lock();
+        if (!loader)
+            return;
         LoadedResource failed;
         failed.error = error;
-        if (auto loader = m_loader.lock())
-            loader->finish(std::move(failed));
+        // The connection's body limit is the loader's: the error names it as the web view does.
+        if (error && error->domain() == Foundation::URLErrorDomain &&
+            error->code() == Foundation::URLErrorDataLengthExceedsMaximum) {
+            std::string url = error->userInfo()[Foundation::URLErrorFailingURLStringErrorKey].stringValue();
+            failed.error = tooLargeError(loader->m_limits.bodyBytes, url.empty() ? loader->m_url : url);
+        }
+        loader->finish(std::move(failed));
     }
 
 private:
-    size_t limit() const
-    {
-        auto loader = m_loader.lock();
-        return loader ? loader->m_limits.bodyBytes : 0;
-    }
-    // Nothing more is read: the load fails naming the limit.
-    void refuseTooLarge(const Foundation::URLConnectionPtr& connection)
-    {
-        m_refused = true;
-        auto loader = m_loader.lock();
-        std::string url = m_resource.url;
-        connection->cancel();
-        if (!loader)
-            return;
-        Foundation::log("Loader: %s is larger than the limit of %zu bytes; refused", url,
-                        loader->m_limits.bodyBytes);
-        LoadedResource refused;
-        refused.error = tooLargeError(loader->m_limits.bodyBytes, url.empty() ? loader->m_url : url);
-        loader->finish(std::move(refused));
-    }
-
     std::weak_ptr<Loader> m_loader;
     LoadedResource m_resource;
-    bool m_refused = false;
 };
 
 bool Loader::canLoad(const URLRequestPtr& request)
@@ -255,8 +231,6 @@ Loader::~Loader()
 {
     if (m_connection)
         m_connection->cancel();
-    if (m_deadline)
-        m_deadline->invalidate();
 }
 
 std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion,
@@ -284,36 +258,18 @@ std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion c
         loader->answerLocally(readFile(*request->url(), limits.bodyBytes));
     } else {
         loader->startConnection(request);
-        loader->startDeadline();
     }
     return loader;
-}
-
-void Loader::startDeadline()
-{
-    if (!m_connection || m_limits.time.count() <= 0)
-        return;
-    double seconds = std::chrono::duration<double>(m_limits.time).count();
-    m_deadline = Foundation::Timer::create(seconds, false, [weak = weakSelf<Loader>()](Foundation::Timer&) {
-        auto loader = weak.lock();
-        if (!loader || !loader->m_completion)
-            return;
-        Foundation::log("Loader: %s did not finish within %g s; it timed out", loader->m_url,
-                        std::chrono::duration<double>(loader->m_limits.time).count());
-        if (auto connection = std::exchange(loader->m_connection, nullptr))
-            connection->cancel();
-        LoadedResource timedOut;
-        timedOut.error =
-            Foundation::urlError(Foundation::URLErrorTimedOut, Foundation::URL::fromString(loader->m_url));
-        loader->finish(std::move(timedOut));
-    });
-    Foundation::RunLoop::main().addTimer(m_deadline, Foundation::RunLoopCommonModes);
 }
 
 void Loader::startConnection(const URLRequestPtr& request)
 {
     auto delegate = std::make_shared<Delegate>(weakSelf<Loader>());
-    m_connection = Foundation::URLConnection::create(request, delegate, false);
+    auto bounded = request->mutableCopy();
+    bounded->setBodyLimit(m_limits.bodyBytes);
+    if (m_limits.time.count() > 0)
+        bounded->setTotalTimeLimit(m_limits.time);
+    m_connection = Foundation::URLConnection::create(bounded, delegate, false);
     if (!m_connection) {
         LoadedResource failed;
         failed.error = Foundation::urlError(Foundation::URLErrorBadURL);
@@ -335,8 +291,6 @@ void Loader::answerLocally(LoadedResource resource)
 void Loader::finish(LoadedResource resource)
 {
     m_connection.reset();
-    if (auto deadline = std::exchange(m_deadline, nullptr))
-        deadline->invalidate();
     if (auto completion = std::move(m_completion)) {
         m_completion = nullptr;
         completion(std::move(resource));
@@ -347,8 +301,6 @@ void Loader::cancel()
 {
     m_completion = nullptr;
     m_redirectPolicy = nullptr;
-    if (auto deadline = std::exchange(m_deadline, nullptr))
-        deadline->invalidate();
     if (auto connection = std::move(m_connection))
         connection->cancel();
 }

@@ -9,9 +9,10 @@
 //
 // Every load is bounded (Limits, the page host's document size and load time by default): a
 // body larger than the size limit is refused as soon as its length is announced or reached
-// (nothing more is read) and the load fails with "resource exceeds maximum size" (-1103)
-// naming the limit; a load that has not finished within the time limit, however slowly the
-// server keeps it alive, fails with the platform's time-out error (-1001).
+// (nothing more is read) and the load fails with -1103 naming the limit; a load that has not
+// finished within the time limit, however slowly the server keeps it alive, fails with the
+// platform's time-out error (-1001). Network loads take both bounds from the URL loading's
+// own limits (URLRequest's body and total time limits); local answers are checked here.
 //
 //     auto loader = WebKit::Loader::start(request, [](WebKit::LoadedResource r) { ... });
 //
@@ -31,7 +32,6 @@
 #include <string>
 
 namespace Foundation {
-class Timer;
 class URLConnection;
 } // namespace Foundation
 
@@ -98,7 +98,6 @@ public:
 
 private:
     void startConnection(const Foundation::URLRequestPtr& request);
-    void startDeadline();
     void answerLocally(LoadedResource resource);
     void finish(LoadedResource resource);
 
@@ -107,7 +106,6 @@ private:
     Limits m_limits;
     std::string m_url;
     std::shared_ptr<Foundation::URLConnection> m_connection;
-    std::shared_ptr<Foundation::Timer> m_deadline;
 };
 
 } // namespace WebKit

@@ -5,6 +5,7 @@
 #include "platform/foundation/InputStream.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLError.h"
 
 #include <chrono>
@@ -70,7 +71,12 @@ BKURLConnectionOperation::create(const URLRequestPtr& request, std::optional<std
 BKURLConnectionOperation::BKURLConnectionOperation(URLRequestPtr request,
                                                    std::optional<std::string> streamPath,
                                                    CompletionHandler handler)
-    : m_request(std::move(request)), m_streamPath(std::move(streamPath)), m_handler(std::move(handler))
+    : m_request([&] {
+          auto bounded = request->mutableCopy();
+          bounded->setBodyLimit(AnswerLimit);
+          return bounded->copy();
+      }()),
+      m_streamPath(std::move(streamPath)), m_handler(std::move(handler))
 {
 }
 

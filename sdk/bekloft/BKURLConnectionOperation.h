@@ -2,7 +2,10 @@
 // thread ("Bekloft Network Runloop Thread"), with a 61-second time-out of its own (a silent
 // server finishes the operation with the URL error -1001), and the outcome (body, response,
 // error) goes to the completion block on the SDK queue. A cancelled operation finishes without
-// calling the block. The handshake and every file upload are such operations.
+// calling the block. The handshake and every file upload are such operations. The answer's body
+// is bounded (AnswerLimit): past it the load fails with the URL error -1103, which is no
+// transient failure, so the upload is given up, not retried. The 61-second time-out runs from the
+// start whatever the server sends, so it is the load's total time limit as well.
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -16,6 +19,7 @@
 #include "platform/uikit/Application.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +34,10 @@ public:
                            const Foundation::URLResponsePtr& response, const Foundation::ErrorPtr& error)>;
 
     static constexpr double TimeoutSeconds = 61;
+    // The service answers the handshake with a map of five flags and, at most, an update offer (a
+    // version and its notes: a few kilobytes), and an upload with a status and a short text.
+    // 64 KB is past any answer the SDK reads.
+    static constexpr uint64_t AnswerLimit = 64 * 1024;
 
     // Nothing when the URL loading cannot handle the request.
     static std::shared_ptr<BKURLConnectionOperation> create(const Foundation::URLRequestPtr& request,

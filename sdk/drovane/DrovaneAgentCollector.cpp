@@ -54,7 +54,10 @@ Exchange sendExchange(const std::shared_ptr<Foundation::MutableURLRequest>& requ
     auto body = Foundation::URLConnection::sendSynchronousRequest(request, &response, &exchange.error);
     timer.stopTimer();
     exchange.milliseconds = float(timer.timeElapsedInMilliSeconds());
-    exchange.response = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
+    // A load that failed after its answer began (a body past the limit, a time-out) is a
+    // transport error like any other: its answer does not count.
+    if (!exchange.error)
+        exchange.response = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
     exchange.body = body.value_or(Foundation::Data());
     if (!exchange.response && !exchange.error)
         exchange.error = Foundation::Error::create(Foundation::URLErrorDomain, -1011);
@@ -103,6 +106,8 @@ DrovaneAgentInternal::prepareJSONRequestForUrl(const std::string& address, const
     }
     auto request = Foundation::MutableURLRequest::create(*url);
     request->setHTTPMethod("POST");
+    request->setBodyLimit(CollectorAnswerLimit);
+    request->setTotalTimeLimit(CollectorExchangeTimeLimit);
     request->setValue(m_appToken, "X-App-License-Key");
     std::string encoding = "identity";
     Foundation::Data body = postData;

@@ -30,6 +30,7 @@
 #include "sdk/drovane/DrovaneInternalUtils.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -53,6 +54,12 @@ public:
 
     static constexpr int ProtocolVersion = 1;
     static constexpr size_t CompressionThreshold = 512;
+    // The collector's answers: the connect answer is one small JSON object (a token, an id and
+    // eight settings, under 1 KB), a data answer a status with at most a word. 64 KB is past any.
+    static constexpr uint64_t CollectorAnswerLimit = 64 * 1024;
+    // An exchange runs on the harvest's thread, one harvest a minute by default: one that took
+    // longer would overlap the next.
+    static constexpr std::chrono::seconds CollectorExchangeTimeLimit{60};
 
     // Start, once per process (in test mode at every call); nothing on system 4 or older.
     static void startWithApplicationToken(const std::string& token, const std::string& collectorHost,

@@ -60,6 +60,8 @@ void HVXBadAdUtil::reportBadAd(const std::optional<std::string>& debugText)
         return;
     auto request = Foundation::MutableURLRequest::create(*url);
     request->setHTTPMethod("POST");
+    request->setBodyLimit(BodyLimit);
+    request->setTotalTimeLimit(TotalTimeLimit);
     request->setValue("application/json", "Content-Type");
     if (auto agent = HVXNetworkUtilities::userAgentString())
         request->setValue(*agent, "User-Agent");

@@ -14,6 +14,8 @@
 #include "sdk/hvx/HVXMNSURLConnectionFactory.h"
 #include "sdk/hvx/HVXNetworkUtilities.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -220,6 +222,8 @@ void HVXCachedFile::start(bool cacheBuster)
         policy = Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     }
     auto request = Foundation::MutableURLRequest::create(url, policy);
+    request->setBodyLimit(BodyLimit);
+    request->setTotalTimeLimit(TotalTimeLimit);
     request->setHTTPShouldHandleCookies(true);
     std::string userAgent = HVXNetworkUtilities::userAgentString().value_or("");
     if (!userAgent.empty())
@@ -328,8 +332,10 @@ void HVXCachedFile::didFinishLoading()
             date = formatterForHTTPDate().dateFromString(Foundation::trim(*modified));
         }
         if (date) {
-            struct timeval times[2] = {{time_t(date->timeIntervalSince1970()), 0},
-                                       {time_t(date->timeIntervalSince1970()), 0}};
+            // A date after now would be sent back for ever, so no newer script could ever be
+            // newer than it: the file is dated no later than now.
+            time_t seconds = time_t(std::min(date->timeIntervalSince1970(), Foundation::Clock::now()));
+            struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
             ::utimes(path.c_str(), times);
         }
     }

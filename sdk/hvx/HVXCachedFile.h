@@ -5,7 +5,8 @@
 // when the file exists, "If-Modified-Since" with the file's date; 304 confirms the file, 200
 // replaces it (written atomically) and dates it with the response's "Last-Modified", any other
 // status, a transport error or a refused redirect fails. The delegate (not retained) hears the
-// outcome on the thread that started the download.
+// outcome on the thread that started the download. A download is bounded (BodyLimit,
+// TotalTimeLimit): past either it fails as a transport error would, and the file stays as it was.
 //
 //     auto file = std::make_shared<HVXCachedFile>(delegate, url);
 //     file->validate(); // later: delegate->cachedFileDownloadDidEnd(*file) and file->contentAsString()
@@ -19,6 +20,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +46,14 @@ public:
 
 class HVXCachedFile : public Foundation::Named<HVXCachedFile, "HVXCachedFile"> {
 public:
+    // What is kept this way: the core script (the demo's is 3 KB; a production one is some
+    // hundreds of kilobytes of minified code at most) and the answers of click and mediation
+    // pings (a redirect or a tiny pixel). A megabyte leaves room for the script to grow.
+    static constexpr uint64_t BodyLimit = 1 << 20;
+    // A script or ping that takes longer than this over a working network is not coming; the
+    // next request revalidates anyway.
+    static constexpr std::chrono::seconds TotalTimeLimit{30};
+
     // initWithDelegate:URL: starts nothing.
     HVXCachedFile(std::weak_ptr<HVXCachedFileDelegate> delegate, std::optional<Foundation::URL> url);
     ~HVXCachedFile() override;

@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Thread.h"
+#include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLResponse.h"
 #include "sdk/hvx/HVXAdURLStash.h"
@@ -269,8 +270,11 @@ void HVXMRAIDInterceptor::prepareAndLoad()
         fail();
         return;
     }
+    auto scriptRequest = Foundation::MutableURLRequest::create(url);
+    scriptRequest->setBodyLimit(BodyLimit);
+    scriptRequest->setTotalTimeLimit(TotalTimeLimit);
     Foundation::URLConnection::sendAsynchronousRequest(
-        Foundation::URLRequest::requestWithURL(url), nullptr,
+        scriptRequest, nullptr,
         [self = self<HVXMRAIDInterceptor>()](const Foundation::URLResponsePtr&,
                                              const std::optional<Foundation::Data>& data,
                                              const Foundation::ErrorPtr&) {

@@ -9,7 +9,8 @@
 // view's delegate says what kind of ad it is (a banner slot's page: the banner or interstitial
 // script, and the slot is marked as showing an MRAID ad; any other ad page: the expanded-banner
 // script), and the script is fetched asynchronously, the answer going to the client as
-// "application/javascript" (a failed fetch: an empty script). Without a location, or with one
+// "application/javascript" (a failed fetch, one past BodyLimit or TotalTimeLimit included: an
+// empty script). Without a location, or with one
 // that is not https, the load fails with NSCocoaErrorDomain -1000.
 //
 // Settings, one copy per process under one lock: whether
@@ -27,6 +28,8 @@
 #include "platform/network/URLProtocol.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +37,11 @@ class HVXMRAIDInterceptor
     : public Foundation::Named<HVXMRAIDInterceptor, "HVXMRAIDInterceptor", Foundation::URLProtocol> {
 public:
     static constexpr int NoLocationErrorCode = -1000;
+    // The container script is a few kilobytes (the demo's 2 KB; a full one some tens of
+    // kilobytes): a megabyte is past any honest one.
+    static constexpr uint64_t BodyLimit = 1 << 20;
+    // The page waits for the script before it runs on: past 30 seconds it gets none.
+    static constexpr std::chrono::seconds TotalTimeLimit{30};
 
     HVXMRAIDInterceptor(Foundation::URLRequestPtr request, Foundation::CachedURLResponsePtr cachedResponse,
                         std::shared_ptr<Foundation::URLProtocolClient> client);

@@ -131,6 +131,8 @@ Foundation::URLRequestPtr HVXURLConnection::requestForURL(const Foundation::URL&
                                                           const std::optional<std::string>& type) const
 {
     auto request = Foundation::MutableURLRequest::create(url);
+    request->setBodyLimit(BodyLimit);
+    request->setTotalTimeLimit(TotalTimeLimit);
     std::string userAgent = HVXNetworkUtilities::userAgentString().value_or("");
     if (!userAgent.empty())
         request->setValue(userAgent, "User-Agent");

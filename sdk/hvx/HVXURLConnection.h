@@ -9,6 +9,10 @@
 // parameters. An answer is kept only when its caching headers give a future expiry ("no-store"
 // never).
 //
+// Every load is bounded (BodyLimit, TotalTimeLimit): past either it fails like any transport
+// failure, with the platform's error (-1103 or -1001) and the last status, and nothing of the
+// body is kept, in the memory cache neither.
+//
 //     connection->startWithURL(url, delegate, &error);
 //
 // Main-thread object; its loads run on the run loop of the thread that starts them.
@@ -21,6 +25,8 @@
 #include "platform/network/URLConnection.h"
 #include "sdk/hvx/HVXCachedURLResponse.h"
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +73,14 @@ public:
 class HVXURLConnection : public Foundation::Named<HVXURLConnection, "HVXURLConnection"> {
 public:
     static constexpr size_t MemoryCacheLimit = 25;
+    // What an ad server answers here (a creative's HTML, an activation overlay, a mediation
+    // configuration) is a few kilobytes: the demo's largest is under 1 KB, and a creative's
+    // pictures and scripts come by loads of their own. A megabyte leaves room for any honest
+    // answer and keeps 25 cached ones within 25 MB.
+    static constexpr uint64_t BodyLimit = 1 << 20;
+    // A fetch over any working network ends within seconds; after 30 the ad would come too
+    // late for the place it was asked for.
+    static constexpr std::chrono::seconds TotalTimeLimit{30};
 
     HVXURLConnection();
     ~HVXURLConnection() override;

@@ -23,6 +23,8 @@ ZorvelHttpAsyncTask::makeRequest(const std::string& method, const std::optional<
     request->setHTTPBody(body);
     request->setCachePolicy(policy);
     request->setHTTPShouldHandleCookies(false);
+    request->setBodyLimit(BodyLimit);
+    request->setTotalTimeLimit(TotalTimeLimit);
     return request;
 }
 

@@ -2,7 +2,9 @@
 // (ZorvelHttpAsyncTaskDelegate) on the thread whose run loop carries it. The request ignores
 // local and remote cached data and handles no cookies. Started at once, the task runs in the
 // main run loop; not started, the caller tags it and starts it later with startInRunLoop. The
-// task stays alive while its connection runs.
+// task stays alive while its connection runs. Every answer is bounded (BodyLimit,
+// TotalTimeLimit): past either the task fails as on any connection error (requestDidFail with
+// the platform's -1103 or -1001).
 //
 //     auto task = ZorvelHttpAsyncTask::sendMethod("POST", url, body, headers, 20, uploader, false);
 //     task->setTag(blockIdentifier);
@@ -16,6 +18,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/network/MutableURLRequest.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +33,12 @@ class ZorvelHttpAsyncTaskDelegate;
 class ZorvelHttpAsyncTask : public Foundation::Named<ZorvelHttpAsyncTask, "ZorvelHttpAsyncTask"> {
 public:
     static constexpr int32_t DefaultTimeoutSeconds = 20;
+    // The collector answers an upload with its status and at most a short text, a few hundred
+    // bytes; 64 KB is past any answer an agent exchange reads.
+    static constexpr uint64_t BodyLimit = 64 * 1024;
+    // Three idle time-outs: room for a large report to go up over a slow network, and an end
+    // to an answer trickled for ever.
+    static constexpr std::chrono::seconds TotalTimeLimit{3 * DefaultTimeoutSeconds};
 
     static std::shared_ptr<ZorvelHttpAsyncTask>
     sendMethod(const std::string& method, const std::optional<Foundation::URL>& url,

@@ -24,9 +24,12 @@ namespace CFNetwork {
 
 struct HTTPReadStream::Engine : Foundation::Object {
     // Buffered response bytes at which the transfer pauses until the reader catches up, and the
-    // level at which it resumes: memory stays flat whatever the body's size.
-    static constexpr size_t kPauseAbove = 4 * 1024 * 1024;
-    static constexpr size_t kResumeBelow = 1024 * 1024;
+    // level at which it resumes: memory stays flat whatever the body's size, and one turn of the
+    // run loop takes in at most about kPauseAbove (plus one receive of kReceiveBytes), so a fast
+    // body never holds the loop for more than a few milliseconds at a time.
+    static constexpr size_t kPauseAbove = 256 * 1024;
+    static constexpr size_t kResumeBelow = 64 * 1024;
+    static constexpr long kReceiveBytes = 64 * 1024;
 
     struct Schedule {
         std::shared_ptr<Foundation::RunLoop> loop;

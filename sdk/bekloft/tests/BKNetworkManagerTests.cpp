@@ -16,6 +16,8 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/network/TrustSettings.h"
+#include "platform/network/URLError.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -351,6 +353,49 @@ TEST_F(BKURLConnectionOperationTest, SixtyOneSecondsOfSilenceGiveTimedOut)
     EXPECT_EQ(reported->code(), -1001);
     EXPECT_FALSE(body);
 }
+
+// The service's answer past its limit, or trickled past the 61-second time-out: the operation
+// ends with the platform's error and no body or response (-1103 is no transient failure, so the
+// manager gives such an upload up), and the answer costs neither memory nor the main loop.
+class BKURLConnectionOperationHostileTest : public testing::TestWithParam<Testing::HostileCase> {};
+
+TEST_P(BKURLConnectionOperationHostileTest, TheOperationEndsWithTheLimitsError)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::HttpServer service;
+    Testing::serveHostile(service, "/quillmark/1.0/sessions.mpack", hostile.answer, "text/plain");
+    ASSERT_TRUE(service.start());
+
+    Testing::HostileRun run(hostile);
+    std::atomic<int> calls{0};
+    ErrorPtr reported;
+    std::optional<Data> body = Data();
+    URLResponsePtr response;
+    auto request = URLRequest::requestWithURL(*URL::fromString(service.url("/quillmark/1.0/sessions.mpack")),
+                                              URLRequestCachePolicy::UseProtocolCachePolicy, 240);
+    auto operation =
+        BKURLConnectionOperation::create(request, [&](const auto&, const std::optional<Data>& data,
+                                                      const URLResponsePtr& r, const ErrorPtr& e) {
+            body = data;
+            response = r;
+            reported = e;
+            ++calls;
+        });
+    operation->start();
+    ASSERT_TRUE(run.waitUntil([&] { return calls.load() == 1; },
+                              std::chrono::seconds(int(BKURLConnectionOperation::TimeoutSeconds))));
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->domain(), URLErrorDomain);
+    EXPECT_EQ(reported->code(), hostile.errorCode);
+    EXPECT_FALSE(body);
+    EXPECT_FALSE(response);
+    EXPECT_TRUE(eventually([&] { return operation->isFinished(); }));
+    run.expectWithin(32, 0.1, std::string("beta upload: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BKURLConnectionOperationHostileTest,
+                         testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 TEST_F(BKURLConnectionOperationTest, ACancelledOperationFinishesWithoutItsBlock)
 {

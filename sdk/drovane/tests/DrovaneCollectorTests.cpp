@@ -1,5 +1,6 @@
 #include "sdk/drovane/tests/DrovaneTestSupport.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Thread.h"
@@ -9,10 +10,12 @@
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "sdk/drovane/DVLogger.h"
+#include "testing/HostileAnswers.h"
 #include "testing/LogCapture.h"
 
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -432,3 +435,61 @@ TEST_F(DrovaneCollectorTest, TerminationWaitsForTheHarvestUnderWayAndStartsNoOth
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(collector().dataCount(), atReturn) << "no harvest went on or began after the return";
 }
+
+namespace {
+
+// A collector whose connect answer never ends well: the exchange, on the harvest's worker, fails
+// as a transport error ("Connect Error"), the agent stays unconnected for the next harvest to try,
+// and the answer costs neither memory nor the main loop.
+class DrovaneHostileCollectorTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override
+    {
+        prepareProcess();
+        useBundle("Kelmora");
+    }
+    void TearDown() override
+    {
+        if (auto agent = DrovaneAgentInternal::sharedInstance())
+            agent->destroyAgent();
+        SystemConfiguration::NetworkReachability::setOverride(std::nullopt);
+    }
+};
+
+TEST_P(DrovaneHostileCollectorTest, TheConnectFailsAsATransportErrorAndLeavesTheAgentUnconnected)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::HttpServer collector;
+    Testing::serveHostile(collector, "/mobile/v1/connect", hostile.answer, "application/json");
+    ASSERT_TRUE(collector.start());
+    // Before the start: the agent's timers read the trickle's manual clock from their first.
+    Testing::HostileRun run(hostile);
+    // Started offline, so the start's own connect (on the calling thread in test mode) waits.
+    SystemConfiguration::NetworkReachability::setOverride(0);
+    DrovaneAgentInternal::startWithApplicationToken(Token, "127.0.0.1:" + std::to_string(collector.port()),
+                                                    false);
+    SystemConfiguration::NetworkReachability::setOverride(std::nullopt);
+    auto agent = DrovaneAgentInternal::sharedInstance();
+    ASSERT_TRUE(agent);
+    agent->shutdown(); // no timer harvest while the trickle's clock jumps
+    ASSERT_EQ(collector.requestCount(), 0u);
+
+    Testing::LogCapture log;
+    std::atomic<bool> done{false};
+    std::optional<DrovaneConnectInfo> info;
+    Dispatch::Queue::global().async([&] {
+        info = agent->connectSync();
+        done = true;
+    });
+    ASSERT_TRUE(run.waitUntil([&] { return done.load(); }, DrovaneAgentInternal::CollectorExchangeTimeLimit));
+    EXPECT_FALSE(info);
+    EXPECT_FALSE(agent->isConnected());
+    EXPECT_TRUE(log.contains("Connect Error"));
+    EXPECT_TRUE(log.contains(run.limitLogLine(DrovaneAgentInternal::CollectorExchangeTimeLimit)));
+    run.expectWithin(32, 0.1, std::string("collector connect: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DrovaneHostileCollectorTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
+
+} // namespace

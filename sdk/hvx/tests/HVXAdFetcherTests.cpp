@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "sdk/hvx/HVXAd.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -322,6 +323,65 @@ TEST_F(HVXAdFetcherTest, MediationAnswersAreServedFromMemoryPerSlotNameUntilThey
 } // namespace
 
 namespace {
+
+// The slot's side of a fetch: whether it ended with an ad or an error.
+class BoundedFetchSlot : public HVXAdFetcherDelegate {
+public:
+    void setIsMediating(bool value) override { mediating = value; }
+    bool isMediating() const override { return mediating; }
+    void handleAdResponse(const std::string&, const std::optional<URL>&) override { ++ads; }
+    void didFailToReceiveAdWithError(const ErrorPtr& error) override { errors.push_back(error); }
+    bool ended() const { return ads > 0 || !errors.empty(); }
+
+    bool mediating = false;
+    int ads = 0;
+    std::vector<ErrorPtr> errors;
+};
+
+class HVXAdFetchHostileTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override
+    {
+        HVXURLConnection::clearCache();
+        ASSERT_TRUE(server.start());
+    }
+    Testing::HttpServer server;
+    Testing::LogCapture log;
+};
+
+// A mediation answer (JSON, cacheable for ten minutes) that never ends well: the slot hears of a
+// failed request (request-error code 2, as for any transport failure), no ad, and the memory
+// cache keeps nothing.
+TEST_P(HVXAdFetchHostileTest, TheAdFetchFailsAsATransportFailureAndTheMemoryCacheKeepsNothing)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::HttpHeaders mediation;
+    mediation.set("X-Dudo-Mediation", "true");
+    mediation.set("Cache-Control", "max-age=600");
+    Testing::serveHostile(server, "/ad", hostile.answer, "application/json", mediation);
+
+    Testing::HostileRun run(hostile);
+    auto fetcher = std::make_shared<HVXAdFetcher>();
+    auto slot = std::make_shared<BoundedFetchSlot>();
+    auto ad = std::make_shared<HVXAd>();
+    ad->setActivationAndScrollEnabled(false);
+    ad->setAdURL(URL::fromString(server.url("/ad")));
+    ErrorPtr error;
+    ASSERT_TRUE(fetcher->fetchRemainingContentForAd(ad, slot, nullptr, &error));
+    ASSERT_TRUE(run.waitUntil([&] { return slot->ended(); }, HVXURLConnection::TotalTimeLimit));
+    RunLoop::main().runUntil([&] { return !fetcher->isInProgress(); }, 5s);
+
+    EXPECT_EQ(slot->ads, 0);
+    ASSERT_EQ(slot->errors.size(), 1u);
+    EXPECT_EQ(slot->errors[0]->code(), 2);
+    EXPECT_TRUE(log.contains(run.limitLogLine(HVXURLConnection::TotalTimeLimit)));
+    EXPECT_EQ(HVXURLConnection::cacheCount(), 0u);
+    EXPECT_FALSE(fetcher->isInProgress());
+    run.expectWithin(32, 0.1, std::string("ad fetch: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HVXAdFetchHostileTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 TEST(HVXCachedURLResponseTest, TravelsInAKeyedArchive)
 {

@@ -4,10 +4,14 @@
 #include "sdk/hvx/HVXWebView.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/String.h"
+#include "platform/network/URLError.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
+#include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,94 @@ TEST(HVXCachedFileTest, SavesA200DatedByTheServerAndFailsOtherStatusesAndRefused
     file->invalidate();
     EXPECT_FALSE(file->fileExists());
 }
+
+// A server date after now would be sent back as "If-Modified-Since" for ever, so that no newer
+// script could ever be newer than it: the file is dated now instead, and the next revalidation
+// fetches a script published since.
+TEST(HVXCachedFileTest, AServerDateAfterNowDatesTheFileNowSoANewerScriptIsFetched)
+{
+    Testing::ManualClock clock; // now: Tue, 14 Nov 2023 22:13:20
+    Testing::HttpServer server;
+    std::string script = "var v = 1;", modified = "Sat, 01 Sep 2446 10:00:00 GMT";
+    server.on("GET", "/script.js", [&](const Testing::HttpRequest& request, Testing::HttpResponse& response) {
+        auto dateOf = [](const std::string& text) {
+            std::lock_guard lock(HVXCachedFile::formatterLock());
+            return HVXCachedFile::formatterForHTTPDate().dateFromString(
+                trim(text.substr(0, text.find("GMT"))));
+        };
+        auto since = dateOf(request.headers.get("If-Modified-Since"));
+        auto current = dateOf(modified);
+        if (since && current && since->timeIntervalSince1970() >= current->timeIntervalSince1970()) {
+            response.status = 304;
+            return;
+        }
+        response.headers.set("Last-Modified", modified);
+        response.setBody(script, "application/javascript");
+    });
+    ASSERT_TRUE(server.start());
+
+    auto recorder = std::make_shared<FileRecorder>();
+    auto file = std::make_shared<HVXCachedFile>(recorder, URL::fromString(server.url("/script.js")));
+    file->validate();
+    ASSERT_TRUE(waitForFile([&] { return recorder->ended == 1; }));
+    EXPECT_EQ(file->fileModificationDate(), "Tue, 14 Nov 2023 22:13:20");
+
+    clock.advance(24 * 3600);
+    script = "var v = 2;";
+    modified = "Wed, 15 Nov 2023 08:00:00 GMT";
+    file->validate();
+    ASSERT_TRUE(waitForFile([&] { return recorder->ended == 2; }));
+    EXPECT_EQ(server.lastRequest()->headers.get("If-Modified-Since"), "Tue, 14 Nov 2023 22:13:20");
+    EXPECT_EQ(file->contentAsString(), "var v = 2;");
+    EXPECT_EQ(file->fileModificationDate(), "Wed, 15 Nov 2023 08:00:00");
+}
+
+class BoundedFileRecorder : public HVXCachedFileDelegate {
+public:
+    void cachedFileDownloadDidEnd(HVXCachedFile&) override { ++ended; }
+    void cachedFileDownloadDidFail(HVXCachedFile&, const ErrorPtr& e) override
+    {
+        ++failed;
+        error = e;
+    }
+    int ended = 0;
+    int failed = 0;
+    ErrorPtr error;
+};
+
+class HVXCachedFileHostileTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    Testing::HttpServer server;
+};
+
+// The core script's file (and a ping's) keeps its older copy when the answer is hostile; the
+// delegate hears the platform's error, so the controller serves the older copy.
+TEST_P(HVXCachedFileHostileTest, TheCachedFileKeepsItsOlderCopyAndHearsTheLimitsError)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::serveHostile(server, "/sdk-core.js", hostile.answer, "application/javascript");
+    auto recorder = std::make_shared<BoundedFileRecorder>();
+    auto file = std::make_shared<HVXCachedFile>(recorder, URL::fromString(server.url("/sdk-core.js")));
+    FileManager::defaultManager().createDirectoryAtPath(deletingLastPathComponent(file->filePath()), true,
+                                                        nullptr);
+    ASSERT_TRUE(Data::fromString("var older = 1;").writeToFile(file->filePath(), true));
+
+    Testing::HostileRun run(hostile);
+    file->validate();
+    ASSERT_TRUE(
+        run.waitUntil([&] { return recorder->failed + recorder->ended > 0; }, HVXCachedFile::TotalTimeLimit));
+    EXPECT_EQ(recorder->ended, 0);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->domain(), URLErrorDomain);
+    EXPECT_EQ(recorder->error->code(), hostile.errorCode);
+    EXPECT_EQ(file->contentAsString(), "var older = 1;");
+    EXPECT_FALSE(file->isDownloading());
+    run.expectWithin(32, 0.1, std::string("core script: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HVXCachedFileHostileTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 TEST(HVXNotificationTest, ReadsGmsgURLs)
 {

@@ -13,6 +13,9 @@
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/tests/AdPageDoubles.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
+#include "testing/HostileAnswers.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TlsCredentials.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +204,53 @@ TEST_F(HVXMRAIDClaimTest, NothingIsClaimedWithoutARequestInProgressAndAPlainHttp
     EXPECT_EQ(error->domain(), CocoaErrorDomain);
     EXPECT_EQ(error->code(), -1000);
     EXPECT_EQ(ads().count("/mraid/v1/"), 0u);
+}
+
+// A container script that never ends is no script: the ad page's "mraid.js" request is answered
+// with an empty one once the limit ends the fetch, and the page goes on.
+TEST(HVXMRAIDInterceptorTest, AnEndlessContainerScriptIsAnsweredAsAnEmptyOne)
+{
+    Demo::DemoServer demo;
+    auto addresses = HVXTesting::startDemoPeer(demo, {});
+    ASSERT_TRUE(addresses);
+    auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
+    Testing::HttpServer scripts(credentials.serverTls());
+    Testing::serveHostile(scripts, "/mraid_app_banner.js", Testing::HostileAnswer::EndlessChunked,
+                          "application/javascript");
+    ASSERT_TRUE(scripts.start());
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile, credentials.caFile});
+    HVXMRAIDInterceptor::allow();
+    HVXMRAIDInterceptor::enableCanInitWithRequest();
+    HVXMRAIDInterceptor::setBannerImplementationPath(scripts.url("/mraid_app_banner.js"));
+
+    auto web = Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    auto slot = std::make_shared<Testing::FakeSlot>();
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    web->setDelegate(delegate);
+    web->loadHTMLString("<p>ad</p>", URL::fromString(addresses->baseURL + "/ads/"));
+    auto request = MutableURLRequest::create(URL::fromString(addresses->baseURL + "/ads/mraid.js"));
+    request->setValue(addresses->baseURL + "/ads/", "Referer");
+    ASSERT_TRUE(HVXMRAIDInterceptor::canInitWithRequest(request->copy()));
+
+    Testing::HostileProbe probe;
+    std::optional<Data> body;
+    ErrorPtr error;
+    bool done = false;
+    URLConnection::sendAsynchronousRequest(
+        request->copy(), nullptr,
+        [&](const URLResponsePtr&, const std::optional<Data>& d, const ErrorPtr& e) {
+            body = d;
+            error = e;
+            done = true;
+        });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 1min));
+    EXPECT_FALSE(error);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->length(), 0u);
+    probe.expectWithin(32, 0.1, "endless container script");
+
+    HVXMRAIDInterceptor::resetCanInitWithRequestCounter();
+    HVXMRAIDInterceptor::resetToDefaultPaths();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    HVXHosts::reset();
 }

@@ -1,6 +1,7 @@
 #include "sdk/zorvel/ZorvelDataSender.h"
 #include "sdk/zorvel/ZorvelDataSenderBlockInfo.h"
 #include "sdk/zorvel/ZorvelDataSenderIndex.h"
+#include "sdk/zorvel/ZorvelHttpAsyncTask.h"
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelUtil.h"
@@ -11,7 +12,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,34 @@ TEST_F(ZorvelUploadTest, ExpiredBackgroundTimeEndsTheUploadsTask)
     EXPECT_EQ(application->backgroundTaskCount(), 0u);
     ZorvelImpl::unregisterBackgoundTask(task);
 }
+
+class ZorvelUploadHostileTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override { ZorvelImpl::instance()->setApiKey("ABCDEFGHIJ0123456789"); }
+};
+
+// A collector whose answer never ends well: the upload fails as on any connection error, so the
+// report stays on disk for the next pass, and the answer costs neither memory nor the main loop.
+TEST_P(ZorvelUploadHostileTest, TheUploadFailsAndKeepsItsReport)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::LogCapture log;
+    Testing::HttpServer collector;
+    Testing::serveHostile(collector, "/aas.do", hostile.answer, "text/plain");
+    ASSERT_TRUE(collector.start());
+    ZorvelNetworkUtil::setServerURL(collector.url("/aas.do"));
+
+    Testing::HostileRun run(hostile);
+    onQueue([] { ZorvelDataSender::instance()->sendSessionsData(Data::fromString("report")); });
+    ASSERT_TRUE(run.waitUntil([&] { return collector.requestCount() > 0 && runningTasks() == 0; },
+                              ZorvelHttpAsyncTask::TotalTimeLimit));
+    EXPECT_EQ(storedBlocks(), 1u);
+    EXPECT_TRUE(log.contains(run.limitLogLine(ZorvelHttpAsyncTask::TotalTimeLimit)));
+    run.expectWithin(32, 0.1, std::string("analytics upload: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZorvelUploadHostileTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 TEST(ZorvelImplTest, NoBackgroundTasksWithoutMultitasking)
 {
