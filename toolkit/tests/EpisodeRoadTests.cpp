@@ -367,13 +367,31 @@ TEST_P(EpisodeRoadTest, AnEpisodeIsChosenQueuedDownloadedAndPlayedWithItsPositio
     const std::string chosenFile = controls->getDirectURLForCurrentState();
     ASSERT_FALSE(chosenFile.empty());
 
-    // The loopback transfer is held to a pace at which the queue row sees it run.
-    HttpRequest::setMaxBandwidthPerSecond(4 * 1024 * 1024);
+    // The loopback transfer is held to a slow pace until the queue row has shown it running (a
+    // busy machine may take seconds to close the popup), then let go.
+    HttpRequest::setMaxBandwidthPerSecond(256 * 1024);
     // Download: the file is queued, the queue tab is selected and the popup closes with the
     // fade, its handler reloading the grid.
+    // The queue row's status is followed from the tap on, since on a busy machine the popup's
+    // fade may take as long as the transfer.
+    std::vector<std::string> statusLines;
+    auto followStatus = [&] {
+        if (auto shown = queueRow(voice->backendId()))
+            if (statusLines.empty() || statusLines.back() != shown->statusLabel()->text()) {
+                statusLines.push_back(shown->statusLabel()->text());
+                int percent = QueueScreenTesting::statusPercent(statusLines.back());
+                if (percent > 0 && percent < 100)
+                    HttpRequest::setMaxBandwidthPerSecond(0);
+            }
+    };
     ASSERT_TRUE(driver.tapLabel("Скачать").ok);
     EXPECT_EQ(shell->tabs, std::vector<int>{3});
-    ASSERT_TRUE(ServerTesting::runMainUntil([&] { return popup->isClosed(); }, 5s));
+    ASSERT_TRUE(ServerTesting::runMainUntil(
+        [&] {
+            followStatus();
+            return popup->isClosed();
+        },
+        5s));
     EXPECT_FALSE(popup->view()->superview());
     EXPECT_FALSE(EpisodePopupVC::currentPopup());
     EXPECT_EQ(window->rootViewController(), queue);
@@ -387,12 +405,9 @@ TEST_P(EpisodeRoadTest, AnEpisodeIsChosenQueuedDownloadedAndPlayedWithItsPositio
     // The queue row follows the real transfer to its end; then the finished download leaves
     // the queue and the badge counts it out again.
     const std::string file = DownloadModel::downloadedFilePath(1, voice->backendId());
-    std::vector<std::string> statusLines;
     ASSERT_TRUE(ServerTesting::runMainUntil(
         [&] {
-            if (auto shown = queueRow(voice->backendId()))
-                if (statusLines.empty() || statusLines.back() != shown->statusLabel()->text())
-                    statusLines.push_back(shown->statusLabel()->text());
+            followStatus();
             return count("SELECT count(*) FROM Download") == 0 && !shell->badgeStates.empty() &&
                    shell->badgeStates.back() == "0 hidden";
         },
