@@ -588,6 +588,8 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
                                       url.substr(0, 80) + " (further ones on this page are not logged)");
             return;
         }
+        if (newWindow && !frame->m_host->frameMayOpenNewWindow(*frame, url))
+            return;
         auto request = to->requestFor(url);
         if (!request)
             return;

@@ -24,7 +24,8 @@
 // "javascript:" URL runs in the page instead, only ever in the page of the frame that navigates
 // itself: asked for a new window or another frame, it is refused; a new window, which here is the
 // main frame's next page, is refused to a child frame whose page is of another origin than the
-// main frame's, so someone else's content in a frame cannot replace the page around it), an
+// main frame's, so someone else's content in a frame cannot replace the page around it, and to
+// any page the host does not let open one now: FrameHost::frameMayOpenNewWindow), an
 // iframe's load (offered as type 5;
 // refused, it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops
 // navigations a page scheduled but not the frame loads it asked for, which the platform would already have

@@ -189,12 +189,24 @@ bool WebView::consumeTransientActivation(std::string_view opening)
     bool had = hasTransientActivation();
     m_activatedAt.reset();
     if (!had)
-        logOncePerPage(
-            "refused opening",
-            Foundation::format("%@: refused %@: it needs a touch of the page, one for each opening "
-                               "(further refusals on this page are not logged)",
-                               std::string(className()), std::string(opening)));
+        logRefusedOpening(opening);
     return had;
+}
+
+void WebView::logRefusedOpening(std::string_view opening)
+{
+    logOncePerPage("refused opening",
+                   Foundation::format("%@: refused %@: it needs a touch of the page, one for each opening "
+                                      "(further refusals on this page are not logged)",
+                                      std::string(className()), std::string(opening)));
+}
+
+bool WebView::frameMayOpenNewWindow(WebKit::WebFrame&, const std::string& url)
+{
+    if (hasTransientActivation())
+        return true;
+    logRefusedOpening("a new window for " + url.substr(0, 80));
+    return false;
 }
 
 void WebView::logOncePerPage(std::string_view kind, const std::string& line)

@@ -15,8 +15,10 @@
 // it uses up. Whatever a page may do only for the user who touched it (leave the page for
 // another scheme, a store, a composer, a call, a new window, an in-app browser, a click counted
 // with its trackers) takes one first (consumeTransientActivation), so one touch opens one thing,
-// once, and a page that asks again (or never was touched) is refused. A new page of the main
-// frame starts without one.
+// once, and a page that asks again (or never was touched) is refused. A page's request for a new
+// window (window.open, a link to "_blank"), which here becomes the main frame's next page, needs
+// one too; the delegate's opening for it takes it. A new page of the main frame starts without
+// one.
 //
 // The main frame, the scroll view and the page's view in it are built-in parts, and the frame
 // and the page's view reach the web view weakly: web views are made with Object::create.
@@ -176,6 +178,9 @@ private:
     void frameDidCommitPage(WebKit::WebFrame& frame) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
+    bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
+    // Logs, once for the page shown, that `opening` was refused for want of a touch.
+    void logRefusedOpening(std::string_view opening);
 
     void viewportChanged();
     // The page's picture changed: lay out and draw again.

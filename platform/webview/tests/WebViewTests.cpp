@@ -272,7 +272,7 @@ TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNaviga
                     "var f = document.createElement('iframe'); f.src = '/gone';"
                     "document.body.appendChild(f); document.body.removeChild(f);</script></body>");
     page("/own", "<title>Свой</title><iframe src=\"/opener\"></iframe>");
-    page("/opener", "<script>window.open('/next');</script>");
+    page("/opener", "<p>рамка</p>");
     page("/next", "<title>Дальше</title>");
     Testing::LogCapture log;
     open(server.url("/ad"));
@@ -288,7 +288,14 @@ TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNaviga
     EXPECT_EQ(recorder->ofMainFrame[other.url("/frame")], std::vector<bool>{false});
     EXPECT_EQ(recorder->ofMainFrame[server.url("/gone")], std::vector<bool>{false}) << "a frame's load";
 
+    // A frame of the page's own origin may, on a touch of the page, as the page itself may.
     open(server.url("/own"));
+    auto child = web->mainFrame().childFrames().at(0);
+    child->evaluate("window.open('/next')");
+    waitFor([&] { return log.contains("UIWebView: refused a new window for " + server.url("/next")); });
+    EXPECT_EQ(title(), "Свой");
+    web->notifyUserActivation();
+    child->evaluate("window.open('/next')");
     waitFor([&] { return title() == "Дальше"; });
     EXPECT_EQ(recorder->ofMainFrame[server.url("/opener")], std::vector<bool>{false});
     EXPECT_EQ(recorder->ofMainFrame[server.url("/next")], std::vector<bool>{true});

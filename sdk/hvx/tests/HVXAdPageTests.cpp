@@ -255,17 +255,23 @@ TEST_F(HVXAdPageTest, AClickOpensTheBrowserAndAnMRAIDLinkOpensItForAnyOrientatio
     slot->view = web;
     slot->stateValue = 5;
     auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
-    show(delegate, "<p><a href=\"http://127.0.0.1:9/landing\">Перейти</a></p>");
+    show(delegate,
+         "<p><a href=\"http://127.0.0.1:9/landing\">Перейти</a> <a href=\"http://127.0.0.1:9/landing\" "
+         "target=\"_blank\">Окно</a></p>");
     slot->shownAt = HVXTiming::counter() - 1;
     web->clearTransientActivation();
 
     UIKit::TouchDriver driver;
-    ASSERT_TRUE(driver.tapLink("Перейти").ok);
-    RunLoop::main().runUntil([] { return false; }, 30ms);
-    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 2"});
-    EXPECT_EQ(RecordingOpener::text(opener->referringURL), CreativeURL);
-    EXPECT_EQ(web->url()->absoluteString(), CreativeURL); // the ad page stays
-    EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1);
+    for (const char* link : {"Перейти", "Окно"}) {
+        opener->calls.clear();
+        ASSERT_TRUE(driver.tapLink(link).ok);
+        RunLoop::main().runUntil([] { return false; }, 30ms);
+        EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 2"})
+            << link;
+        EXPECT_EQ(RecordingOpener::text(opener->referringURL), CreativeURL);
+        EXPECT_EQ(web->url()->absoluteString(), CreativeURL); // the ad page stays
+        EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1) << link;
+    }
 
     opener->calls.clear();
     slot->mraid = true;
