@@ -25,11 +25,10 @@
 // itself: asked for a new window or another frame, it is refused; a new window, which here is the
 // main frame's next page, is refused to a child frame whose page is of another origin than the
 // main frame's, so someone else's content in a frame cannot replace the page around it, and to
-// any page the host does not let open one now: FrameHost::frameMayOpenNewWindow), an
-// iframe's load (offered as type 5;
-// refused, it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops
-// navigations a page scheduled but not the frame loads it asked for, which the platform would already have
-// offered.
+// any page the host does not let open one now: FrameHost::frameMayOpenNewWindow), an iframe's
+// load (offered as type 5; refused, it is not loaded; one whose element is gone by then is
+// offered, as a child frame's load, and not loaded). Stopping drops navigations a page scheduled
+// but not the frame loads it asked for, which the platform would already have offered.
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
