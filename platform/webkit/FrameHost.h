@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace WebKit {
 
@@ -36,6 +37,10 @@ public:
     {
         return true;
     }
+    // A page of `frame` asks for a new window for `url` (window.open, a link to "_blank"), which
+    // here would become the main frame's next page: whether it may ask now. A web view lets it on
+    // a touch of the page (its transient activation), which what it then opens for it uses up.
+    virtual bool frameMayOpenNewWindow(WebFrame& frame, const std::string& url) { return true; }
     virtual void frameDidStartLoad(WebFrame& frame) {}
     virtual void frameDidFinishLoad(WebFrame& frame) {}
     virtual void frameDidFailLoad(WebFrame& frame, const Foundation::ErrorPtr& error) {}

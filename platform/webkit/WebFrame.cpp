@@ -33,6 +33,19 @@ std::string withoutFragment(const std::string& url)
     return url.substr(0, url.find('#'));
 }
 
+// A page's origin: its scheme, host and port (the scheme's own when none is written), in lower
+// case; none for an address without a host (about:, data:), whose origin matches no other.
+std::optional<std::string> originOf(const std::string& url)
+{
+    auto parsed = Foundation::URL::fromString(url);
+    auto host = parsed ? parsed->host() : std::nullopt;
+    if (!host || host->empty())
+        return std::nullopt;
+    std::string scheme = Foundation::lowercase(parsed->scheme().value_or(""));
+    int port = parsed->port().value_or(scheme == "https" ? 443 : scheme == "http" ? 80 : 0);
+    return scheme + "://" + Foundation::lowercase(*host) + ":" + std::to_string(port);
+}
+
 // What a frame shows for a body of this type: HTML, plain text, an image, or nothing.
 enum class Shown { Html, Text, Image, Nothing };
 
@@ -66,6 +79,24 @@ std::shared_ptr<WebFrame> WebFrame::root()
     while (auto up = frame->parent())
         frame = up;
     return frame;
+}
+
+bool WebFrame::hasSameOriginAsRoot()
+{
+    auto top = root();
+    if (!m_page || !top->m_page)
+        return false;
+    auto own = originOf(m_page->document().url());
+    return own && own == originOf(top->m_page->document().url());
+}
+
+void WebFrame::logOncePerPage(std::string_view kind, const std::string& line)
+{
+    auto top = root();
+    if (top->m_loggedThisPage.contains(kind))
+        return;
+    top->m_loggedThisPage.emplace(kind);
+    Foundation::log("%@", line);
 }
 
 std::vector<std::shared_ptr<WebFrame>> WebFrame::childFrames() const
@@ -436,6 +467,8 @@ void WebFrame::beginPage()
     m_page.reset();
     ++m_pageGeneration;
     ++m_scheduleGeneration;
+    if (isMainFrame())
+        m_loggedThisPage.clear();
     m_state = State::Committed;
     m_pageLoaded = false;
     m_pendingChildren = 0;
@@ -548,6 +581,15 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
                     Foundation::removingPercentEscapes(url.substr(11)).value_or(url.substr(11)));
             return;
         }
+        if (newWindow && to != frame && !frame->hasSameOriginAsRoot()) {
+            frame->logOncePerPage("new window from a frame",
+                                  "Refused a new window that a frame of another origin than the page asked "
+                                  "for: " +
+                                      url.substr(0, 80) + " (further ones on this page are not logged)");
+            return;
+        }
+        if (newWindow && !frame->m_host->frameMayOpenNewWindow(*frame, url))
+            return;
         auto request = to->requestFor(url);
         if (!request)
             return;
@@ -613,9 +655,11 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
         return;
     }
     // A frame taken out again at once (how pages send their host a message) is offered all
-    // the same, and never loaded.
-    if (request && !(isFileURL(request) && !pageCameFromFile()))
-        m_host->frameShouldStartLoad(*this, request, NavigationType::Other, pageStarter());
+    // the same, and never loaded: as the load of a child frame, which it was to be, not of this one.
+    if (request && !(isFileURL(request) && !pageCameFromFile())) {
+        auto gone = std::make_shared<WebFrame>(m_host.weak(), weakSelf<WebFrame>());
+        m_host->frameShouldStartLoad(*gone, request, NavigationType::Other, pageStarter());
+    }
     if (token)
         childSettled(*token);
 }

@@ -22,10 +22,13 @@
 // What a page asks for from inside its script is carried out on a later turn of the main run
 // loop, in the order asked, never inside the script: a navigation (for a link, type 0; a
 // "javascript:" URL runs in the page instead, only ever in the page of the frame that navigates
-// itself: asked for a new window or another frame, it is refused), an iframe's load (offered as type 5;
-// refused, it is not loaded; one whose element is gone by then is offered and not loaded). Stopping drops
-// navigations a page scheduled but not the frame loads it asked for, which the platform would already have
-// offered.
+// itself: asked for a new window or another frame, it is refused; a new window, which here is the
+// main frame's next page, is refused to a child frame whose page is of another origin than the
+// main frame's, so someone else's content in a frame cannot replace the page around it, and to
+// any page the host does not let open one now: FrameHost::frameMayOpenNewWindow), an iframe's
+// load (offered as type 5; refused, it is not loaded; one whose element is gone by then is
+// offered, as a child frame's load, and not loaded). Stopping drops navigations a page scheduled
+// but not the frame loads it asked for, which the platform would already have offered.
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
@@ -46,7 +49,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace WebKit {
@@ -94,6 +99,11 @@ public:
     // to; and not from a child frame's page. A script bridge's one check of its sender.
     bool isStartedByOwnMainPage(const NavigationStarter& starter) const;
 
+    // Logs `line` unless a line of the same `kind` (one of a few fixed words of the caller) was
+    // logged since the main frame showed its page: what a page repeats and gets refused writes
+    // one line, not one per attempt. Any frame of the tree may ask; a new main page starts afresh.
+    void logOncePerPage(std::string_view kind, const std::string& line);
+
     // PageClient.
     void pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
                                 bool newWindow) override;
@@ -130,6 +140,8 @@ private:
     };
 
     std::shared_ptr<WebFrame> root();
+    // Whether this frame's page has the main frame's page's origin (scheme, host and port).
+    bool hasSameOriginAsRoot();
     bool isCurrent(const Page& page) const { return m_page.get() == &page; }
     // The page shown now, as the starter of what it asks for.
     NavigationStarter pageStarter() { return {weakSelf<WebFrame>(), m_pageGeneration}; }
@@ -208,6 +220,8 @@ private:
     uint64_t m_pageGeneration = 0;
     // Bumped by every new page and stop: navigations pages scheduled are dropped.
     uint64_t m_scheduleGeneration = 0;
+    // The main frame's: the kinds of line logOncePerPage has written for the page shown.
+    std::set<std::string, std::less<>> m_loggedThisPage;
 };
 
 } // namespace WebKit

@@ -1,5 +1,7 @@
 #include "platform/webview/WebView.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
@@ -163,9 +165,58 @@ bool WebView::isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) c
     return m_offered && request && m_offered->request == request && m_offered->byOwnMainPage;
 }
 
+bool WebView::isMainFrameNavigation(const Foundation::URLRequestPtr& request) const
+{
+    return m_offered && request && m_offered->request == request && m_offered->mainFrame;
+}
+
+// Transient activation.
+
+void WebView::notifyUserActivation()
+{
+    m_activatedAt = Foundation::Clock::monotonic();
+}
+
+bool WebView::hasTransientActivation() const
+{
+    using Seconds = std::chrono::duration<double>;
+    return m_activatedAt &&
+           Foundation::Clock::monotonic() - *m_activatedAt < Seconds(TransientActivationDuration).count();
+}
+
+bool WebView::consumeTransientActivation(std::string_view opening)
+{
+    bool had = hasTransientActivation();
+    m_activatedAt.reset();
+    if (!had)
+        logRefusedOpening(opening);
+    return had;
+}
+
+void WebView::logRefusedOpening(std::string_view opening)
+{
+    logOncePerPage("refused opening",
+                   Foundation::format("%@: refused %@: it needs a touch of the page, one for each opening "
+                                      "(further refusals on this page are not logged)",
+                                      std::string(className()), std::string(opening)));
+}
+
+bool WebView::frameMayOpenNewWindow(WebKit::WebFrame&, const std::string& url)
+{
+    if (hasTransientActivation())
+        return true;
+    logRefusedOpening("a new window for " + url.substr(0, 80));
+    return false;
+}
+
+void WebView::logOncePerPage(std::string_view kind, const std::string& line)
+{
+    m_mainFrame->logOncePerPage(kind, line);
+}
+
 // What the frames tell the view.
 
-bool WebView::frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLRequestPtr& request,
+bool WebView::frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::URLRequestPtr& request,
                                    WebKit::NavigationType type, const WebKit::NavigationStarter& starter)
 {
     auto keep = weakSelf<WebView>().lock();
@@ -173,7 +224,8 @@ bool WebView::frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLReque
     if (!delegate)
         return true;
     // The delegate may load something else from inside its answer: each offer keeps its own.
-    auto outer = std::exchange(m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter)});
+    auto outer = std::exchange(
+        m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter), frame.isMainFrame()});
     bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, type);
     m_offered = std::move(outer);
     return allowed;
@@ -204,6 +256,8 @@ void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
 {
     if (!frame.isMainFrame())
         return;
+    // A new page: a touch of the one before gives it nothing.
+    m_activatedAt.reset();
     m_scrollView->setContentOffset({0, 0});
     // The field being typed into went with the old page.
     if (m_documentView->isFirstResponder())

@@ -10,6 +10,16 @@
 // application registered under the user default "UserAgent"; their requests carry it too.
 // The page's viewport is the view's bounds; its orientation is the status bar's.
 //
+// Transient activation, modelled on the web's user activation: a tap that ends on the page gives
+// the view one, which lasts TransientActivationDuration and which the first opening that takes
+// it uses up. Whatever a page may do only for the user who touched it (leave the page for
+// another scheme, a store, a composer, a call, a new window, an in-app browser, a click counted
+// with its trackers) takes one first (consumeTransientActivation), so one touch opens one thing,
+// once, and a page that asks again (or never was touched) is refused. A page's request for a new
+// window (window.open, a link to "_blank"), which here becomes the main frame's next page, needs
+// one too; the delegate's opening for it takes it. A new page of the main frame starts without
+// one.
+//
 // The main frame, the scroll view and the page's view in it are built-in parts, and the frame
 // and the page's view reach the web view weakly: web views are made with Object::create.
 // When the page changes (a new page, a script changing it) the page's view marks itself for
@@ -31,6 +41,7 @@
 #include "platform/webkit/FrameHost.h"
 #include "platform/webview/WebViewDelegate.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +101,28 @@ public:
     // a link, a script or a redirect went to (WebKit::WebFrame::isStartedByOwnMainPage). A
     // script bridge takes a command only when it is. False outside the delegate's call.
     bool isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const;
+    // Whether `request`, which this view is offering its delegate now, would navigate the main
+    // frame (a load of its own, a link, a script, a redirect, a new window), not load a child
+    // frame. Only such navigations move what the page is. False outside the delegate's call.
+    bool isMainFrameNavigation(const Foundation::URLRequestPtr& request) const;
+
+    // Two seconds: well past the delay between a tap and the navigation or message it leads to
+    // (a few turns of the main loop, a click handler's short timer, an ad SDK's 0.15 s click
+    // delay), short enough that a page cannot keep a touch for an opening of its own choosing.
+    static constexpr std::chrono::milliseconds TransientActivationDuration{2000};
+    // A touch of the page gives the view a transient activation (the page's view calls it as a
+    // tap ends); native code acting for the user may call it too.
+    void notifyUserActivation();
+    bool hasTransientActivation() const;
+    // Takes the activation for `opening` (what the page asked for, for the log: "leaving the
+    // page for tel:555"): true when there was one, which is then used up. Without one, false, and
+    // the refusal is logged once for the page shown (logOncePerPage).
+    bool consumeTransientActivation(std::string_view opening);
+    // The view's activation is gone (a new ad is shown in it).
+    void clearTransientActivation() { m_activatedAt.reset(); }
+    // Logs `line` unless a line of the same `kind` was logged for the page shown: what a page
+    // repeats and gets refused writes one line, not one per attempt (WebKit::WebFrame's helper).
+    void logOncePerPage(std::string_view kind, const std::string& line);
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
@@ -145,18 +178,26 @@ private:
     void frameDidCommitPage(WebKit::WebFrame& frame) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
+    bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
+    // Logs, once for the page shown, that `opening` was refused for want of a touch.
+    void logRefusedOpening(std::string_view opening);
 
     void viewportChanged();
     // The page's picture changed: lay out and draw again.
     void pageChanged();
 
     std::weak_ptr<WebViewDelegate> m_delegate;
-    // The request being offered to the delegate now, and whether the own main page started it.
+    // The request being offered to the delegate now, whether the own main page started it and
+    // whether it navigates the main frame.
     struct Offered {
         Foundation::URLRequestPtr request;
         bool byOwnMainPage = false;
+        bool mainFrame = false;
     };
     std::optional<Offered> m_offered;
+    // When the last touch gave the view its transient activation (the monotonic clock), while
+    // it is not used up.
+    std::optional<double> m_activatedAt;
     std::shared_ptr<WebKit::WebFrame> m_mainFrame;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<detail::WebViewDocumentView> m_documentView;

@@ -52,6 +52,8 @@ void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
     if (!pointInside(point, nullptr))
         return;
     auto keep = self<View>();
+    // The user's touch: what the page does for it may open one thing (transient activation).
+    webView->notifyUserActivation();
     if (auto* element = page->layout().elementAt(point))
         page->tap(*element);
     // The tap may have focused a field (the keyboard comes up for it) or left the one that was.

@@ -22,6 +22,13 @@ bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView
     auto* overlay = dynamic_cast<HVXActivationView*>(&webView);
     if (!message || !overlay || message->name() != MessageName)
         return false;
+    if (!webView.isStartedByOwnMainPage(request)) {
+        webView.logOncePerPage(
+            "foreign overlay message",
+            "HVXActivationViewDelegate: dropped \"setNativeActivationOverlay\" from a page "
+            "other than the overlay's own (further ones on this page are not logged)");
+        return false;
+    }
     const auto& parameters = message->parameters();
     auto text = [&](std::string_view key) -> std::optional<std::string> {
         const auto* value = parameters.find(key);
@@ -33,7 +40,7 @@ bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView
     auto slot = m_slot.lock();
     auto manager = slot ? slot->delegateManager() : nullptr;
     if (auto activated = text("a"); activated && manager) {
-        if (*activated == "1")
+        if (*activated == "1" && webView.consumeTransientActivation("activating the ad"))
             manager->didActivateAd();
         else if (*activated == "0")
             manager->didDeactivatedAd();

@@ -1,7 +1,11 @@
 // The navigation policy of the activation overlay's page. Ordinary URLs (links included) load
 // inside the overlay: they are neither clicks nor handed to the opener. Every gmsg URL is
-// refused; only "setNativeActivationOverlay" sent to an HVXActivationView acts:
-//   "a" = "1": the slot's delegate manager reports the ad activated; "0": deactivated;
+// refused; only "setNativeActivationOverlay" sent to an HVXActivationView by the overlay's own
+// main page (UIKit::WebView::isStartedByOwnMainPage: not a child frame's page, not a page the
+// overlay went to since) acts; from any other sender it is dropped, logged once per page:
+//   "a" = "1": the slot's delegate manager reports the ad activated, on a touch of the overlay,
+//   which it uses up (the overlay's transient activation: a page cannot activate the ad by
+//   itself); "0": deactivated;
 //   "w", "h", "x", "y": the overlay's current frame with those present replaced (values that
 //   are no numbers count as 0); none of them: the bounds of the overlay's superview.
 // The new frame is set on the slot's overlay on the next turn of the main queue, not during

@@ -27,7 +27,7 @@ bool HVXBannerWebViewDelegate::isClick(UIKit::WebViewNavigationType navigationTy
         navigationType == UIKit::WebViewNavigationType::Reload)
         return false;
     std::shared_ptr<HVXWebView> webView = slot->webView();
-    return webView && webView->userActedSinceAdShown();
+    return webView && webView->hasTransientActivation();
 }
 
 bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
@@ -58,8 +58,11 @@ bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView&
     Foundation::URL toOpen = *url;
     if (std::shared_ptr<HVXSlotStatistics> stats = slot->slotStats())
         toOpen = stats->updateStatsAndReturnSpamClickURL(*url);
+    // The click takes the touch: the browser's opening does, else the count alone.
     if (Foundation::hasPrefix(Foundation::lowercase(url->scheme().value_or("")), "http"))
         opener()->openBrowserToURL(toOpen, slot->supportedOrientations());
+    else
+        webView->consumeTransientActivation("a click on " + url->absoluteString());
     // A click never loads inside the ad.
     return false;
 }

@@ -1,10 +1,12 @@
-// The delegate of a slot's ad web view. A navigation of the shown ad after the user touched it
-// is a click (isClick): the base policy runs first (gmsg, mail, SMS, other schemes and MRAID
-// links end there); otherwise the click is counted in the slot statistics, whose URL (perhaps
-// with its click signal) opens in the in-app browser for an http(s) link, and the ad page
-// itself never navigates. Any other navigation is judged by the base policy. The page's first
-// finished load while the slot renders shows the ad (state 6, impressions pinged,
-// adViewDidReceiveAd:); a failed load before that fails the request with code 2.
+// The delegate of a slot's ad web view. A navigation of the shown ad while a touch of it lasts
+// (its web view's transient activation) is a click (isClick): the base policy runs first (gmsg,
+// mail, SMS, other schemes and MRAID links end there); otherwise the click is counted in the slot
+// statistics, whose URL (perhaps with its click signal) opens in the in-app browser for an
+// http(s) link, and the ad page itself never navigates. The click uses the touch up (the
+// browser's opening takes it), so one touch is one click. Any other navigation is judged by the
+// base policy. The page's first finished load while the slot renders shows the ad (state 6,
+// impressions pinged, adViewDidReceiveAd:); a failed load before that fails the request with
+// code 2.
 //
 // Main-thread object.
 #pragma once
@@ -24,7 +26,8 @@ public:
 
     std::shared_ptr<HVXSlotInterface> slot() const { return m_slot.lock(); }
     // The slot shows its ad (state 6) since at least MinimumClickDelay, the navigation is
-    // neither back/forward nor a reload, and the user touched the ad since it was shown.
+    // neither back/forward nor a reload, and a touch of the ad since it was shown has not been
+    // used up (the web view has a transient activation).
     bool isClick(UIKit::WebViewNavigationType navigationType) const;
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,

@@ -1,9 +1,10 @@
 // The in-app browser's delegate. The browser shows any website, so it honours no gmsg message
 // at all (each is refused and logged, never offered to a handler nor re-posted), and what its
-// pages open (mail, SMS, other applications) follows the user's own browsing, without the ad
-// pages' touch rule. Each link click or form in a browser controller's page counts one page
-// navigation ("plpnc" for http, "plpsnc" for https) in the slot statistics; loads time the
-// landing page ("plpl", "plpd") and refresh the controller's toolbar.
+// pages open (mail, SMS, other applications) follows the user's own browsing: the opener takes
+// no touch of the browser's page for it (HVXOpener). Each link click or form in a browser
+// controller's page counts one page navigation ("plpnc" for http, "plpsnc" for https) in the
+// slot statistics; loads time the landing page ("plpl", "plpd") and refresh the controller's
+// toolbar.
 //
 // Main-thread object.
 #pragma once
@@ -29,7 +30,4 @@ public:
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
-
-protected:
-    bool appliesTouchRule() const override { return false; }
 };

@@ -1,7 +1,6 @@
 #include "sdk/hvx/HVXOpener.h"
 
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/runtime/Class.h"
 #include "platform/uikit/Application.h"
@@ -87,15 +86,13 @@ bool HVXOpener::checkStateWithParamter(bool hasParameter) const
     return viewController() && hasParameter;
 }
 
-bool HVXOpener::mayActWithoutBrowser(const char* what, const Foundation::URL& url) const
+bool HVXOpener::mayOpen(const std::string& opening) const
 {
     auto web = webView();
     // Native controls (no web view) and the in-app browser's page act for the user.
-    if (!web || dynamic_cast<HVXBrowserWebView*>(web.get()) || web->userActedSinceAdShown())
+    if (!web || dynamic_cast<HVXBrowserWebView*>(web.get()))
         return true;
-    Foundation::log("HVXOpener: refused %@ (%@): the ad was not touched since it was shown", what,
-                    url.absoluteString());
-    return false;
+    return web->consumeTransientActivation(opening);
 }
 
 void HVXOpener::didOpen()
@@ -120,7 +117,13 @@ void HVXOpener::didOpenExternalApp()
 
 void HVXOpener::openApp(const std::optional<Foundation::URL>& url)
 {
-    if (!url || !mayActWithoutBrowser("leaving the application", *url))
+    if (url && mayOpen("leaving the application for " + url->absoluteString()))
+        leave(url);
+}
+
+void HVXOpener::leave(const std::optional<Foundation::URL>& url)
+{
+    if (!url)
         return;
     didOpenExternalApp();
     if (m_delegateManager)
@@ -134,7 +137,8 @@ void HVXOpener::openApp(const std::optional<Foundation::URL>& url)
 
 void HVXOpener::openBrowserToURL(const std::optional<Foundation::URL>& url, int32_t supportedOrientations)
 {
-    if (!checkStateWithParamter(url.has_value()))
+    if (!checkStateWithParamter(url.has_value()) ||
+        !mayOpen("the in-app browser for " + url->absoluteString()))
         return;
     auto browser = Foundation::Object::create<HVXBrowserController>();
     browser->setSupportedOrientations(supportedOrientations);
@@ -166,7 +170,8 @@ void HVXOpener::presentFullScreen(const std::shared_ptr<HVXWebAppViewController>
 void HVXOpener::openWebApp(const std::optional<Foundation::URL>& url, int32_t supportedOrientations,
                            bool usingCustomClose)
 {
-    if (!checkStateWithParamter(url.has_value()))
+    if (!checkStateWithParamter(url.has_value()) ||
+        !mayOpen("a full-screen page of " + url->absoluteString()))
         return;
     auto controller = overlayWithWebView(nullptr, supportedOrientations, usingCustomClose);
     controller->load(url);
@@ -176,7 +181,7 @@ void HVXOpener::openWebApp(const std::optional<Foundation::URL>& url, int32_t su
 void HVXOpener::openWebAppWithHTML(const std::string& html, int32_t supportedOrientations,
                                    bool usingCustomClose)
 {
-    if (!checkStateWithParamter(true))
+    if (!checkStateWithParamter(true) || !mayOpen("a full-screen page of its own markup"))
         return;
     auto controller = overlayWithWebView(nullptr, supportedOrientations, usingCustomClose);
     controller->loadHTML(html, std::nullopt);
@@ -189,7 +194,7 @@ void HVXOpener::expandToWebAppWithSupportedOrientations(int32_t supportedOrienta
     if (!checkStateWithParamter(web != nullptr))
         return;
     // No expansion out of a full-screen ad.
-    if (std::dynamic_pointer_cast<HVXViewController>(viewController()))
+    if (std::dynamic_pointer_cast<HVXViewController>(viewController()) || !mayOpen("the expanded ad"))
         return;
     presentFullScreen(overlayWithWebView(web, supportedOrientations, usingCustomClose));
 }
@@ -197,12 +202,14 @@ void HVXOpener::expandToWebAppWithSupportedOrientations(int32_t supportedOrienta
 void HVXOpener::openInAppStore(const std::string& productID,
                                const std::optional<Foundation::URL>& fallbackURL)
 {
+    if (!mayOpen("the store sheet of product " + productID))
+        return;
     auto sheet = isInAppStoreSupported()
                      ? std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
                            Runtime::instantiate(StoreKit::StoreProductViewController::staticClassName()))
                      : nullptr;
     if (!sheet) {
-        openApp(fallbackURL);
+        leave(fallbackURL);
         return;
     }
     sheet->setDelegate(weakSelf<HVXOpener>());
@@ -213,7 +220,7 @@ void HVXOpener::openInAppStore(const std::string& productID,
     sheet->loadProductWithParameters(std::move(parameters), [self = self<HVXOpener>(), sheet, fallbackURL](
                                                                 bool loaded, const Foundation::ErrorPtr&) {
         if (!loaded) {
-            self->openApp(fallbackURL);
+            self->leave(fallbackURL);
             return;
         }
         auto controller = self->viewController();
@@ -227,6 +234,8 @@ void HVXOpener::openInAppStore(const std::string& productID,
 
 void HVXOpener::openInAppPurchase(const std::string& productID, uint32_t quantity)
 {
+    if (!mayOpen("an in-app purchase of " + productID))
+        return;
     auto purchase = std::make_shared<HVXInAppPurchase>(productID, quantity);
     if (m_delegateManager)
         m_delegateManager->didReceiveInAppPurchase(purchase);
@@ -237,7 +246,8 @@ void HVXOpener::openInAppPurchase(const std::string& productID, uint32_t quantit
 
 void HVXOpener::openEmailComposer(const std::optional<Foundation::URL>& url)
 {
-    if (!checkStateWithParamter(url.has_value()) || !mayActWithoutBrowser("the mail composer", *url))
+    if (!checkStateWithParamter(url.has_value()) ||
+        !mayOpen("the mail composer for " + url->absoluteString()))
         return;
     const auto address = composerAddress(*url);
     if (auto composer = MessageUI::MailComposeViewController::create()) {
@@ -258,7 +268,7 @@ void HVXOpener::openSmsComposer(const std::optional<Foundation::URL>& url)
 {
     if (!checkStateWithParamter(url.has_value()) || !HVXDevice::isOSAtLeastMajor(4, 0, 0) ||
         !MessageUI::MessageComposeViewController::canSendText() ||
-        !mayActWithoutBrowser("the message composer", *url))
+        !mayOpen("the message composer for " + url->absoluteString()))
         return;
     const auto address = composerAddress(*url);
     const auto parameters = HVXNetworkUtilities::dictionaryFromQueryString(address.query, true);

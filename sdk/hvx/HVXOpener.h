@@ -8,10 +8,13 @@
 // didOpenInApplication or didLeaveApplication. Openings that need a view controller do nothing
 // (and report nothing) without one or without their main argument.
 //
-// Leaving the application and the composers act for an ad's web view only once the user has
-// touched it since its ad was shown (HVXWebView::userActedSinceAdShown); otherwise they are
-// refused and logged, so a page cannot send the user away or open a composer by itself. The
-// in-app browser's page and native controls (no web view, or the browser's) are not held back.
+// Every opening an ad's page asks for (leaving the application, the browser, a full-screen page,
+// the expansion, the store sheet, a purchase, a composer) takes the web view's transient
+// activation (UIKit::WebView): it goes ahead only on a touch of the ad, and uses the touch up,
+// so one touch opens one thing once and pings the click trackers once. Without one it does
+// nothing, and the refusal is logged once per page. The in-app browser's page and native
+// controls (no web view) act for the user and take none; a store sheet that fails to load
+// leaves for its fallback URL on the touch its opening took.
 //
 //     opener->setViewController(rootController);
 //     opener->openBrowserToURL(url, 1);   // presents an HVXBrowserController
@@ -126,9 +129,10 @@ private:
     void didOpenExternalApp();
     // A view controller and the main argument are there.
     bool checkStateWithParamter(bool hasParameter) const;
-    // Whether the page may leave the application or open a composer now (the touch rule);
-    // logs the refusal.
-    bool mayActWithoutBrowser(const char* what, const Foundation::URL& url) const;
+    // Whether the opening may go ahead: it takes the ad page's transient activation (see above).
+    bool mayOpen(const std::string& opening) const;
+    // Leaves the application for the URL (openApp once the opening is allowed).
+    void leave(const std::optional<Foundation::URL>& url);
     void dismissPresented(const std::shared_ptr<UIKit::ViewController>& controller);
     void presentFullScreen(const std::shared_ptr<HVXWebAppViewController>& controller);
 

@@ -1,6 +1,5 @@
 #include "sdk/hvx/HVXOpenerGMSGHandler.h"
 
-#include "platform/foundation/Log.h"
 #include "sdk/hvx/HVXClickTrackerCollection.h"
 #include "sdk/hvx/HVXDefaultGMSGHandler.h"
 #include "sdk/hvx/HVXNotification.h"
@@ -82,7 +81,9 @@ bool HVXOpenerGMSGHandler::shouldUseCustomClose(const Foundation::Dictionary& pa
 void HVXOpenerGMSGHandler::didReceiveClickNotification(const HVXGMSGArguments& arguments)
 {
     std::optional<Foundation::URL> url = urlFromParams(parametersOf(arguments));
-    if (!url || !m_opener)
+    if (!url || !m_opener || !arguments.webView ||
+        !arguments.webView->consumeTransientActivation("a click with its trackers (" + url->absoluteString() +
+                                                       ")"))
         return;
     std::shared_ptr<HVXSlotInterface> slot = m_opener->slot();
     std::shared_ptr<HVXSlotStatistics> stats = slot ? slot->slotStats() : nullptr;
@@ -92,12 +93,6 @@ void HVXOpenerGMSGHandler::didReceiveClickNotification(const HVXGMSGArguments& a
 
 void HVXOpenerGMSGHandler::didReceiveOpenNotification(const HVXGMSGArguments& arguments)
 {
-    // What "open" does sends the user somewhere: only after a touch of the ad.
-    if (!arguments.webView || !arguments.webView->userActedSinceAdShown()) {
-        Foundation::log("HVXOpenerGMSGHandler: refused to open %@ without a touch of the ad",
-                        arguments.note ? arguments.note->description() : std::string());
-        return;
-    }
     std::optional<std::string> action = textFor(parametersOf(arguments), "a");
     if (!action || m_subParamActionRouter->postNotificationName(*action, arguments) == 0)
         actionOpenApp(arguments);

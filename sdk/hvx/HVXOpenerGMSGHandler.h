@@ -5,9 +5,11 @@
 // an application URL. "o" gives the orientations ("p" portrait, "l" landscape, else any),
 // "custom_close" = "1" a page-drawn close button.
 //
-// "open" acts only after the user touched the sending web view since its ad was shown
-// (HVXWebView::userActedSinceAdShown): an untouched page opens nothing, and the refusal is
-// logged. A page must not send the user anywhere on its own.
+// Both act only on a touch of the ad, once per touch: "click" takes the sending web view's
+// transient activation (UIKit::WebView) before it counts and pings, and every opening of "open"
+// takes it in the opener (HVXOpener). A page that was not touched, or asks again, opens and pings
+// nothing; the refusal is logged once per page. A page must not send the user anywhere, nor
+// claim a click, on its own.
 //
 // Main-thread object.
 #pragma once

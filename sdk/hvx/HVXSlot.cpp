@@ -278,7 +278,7 @@ void HVXSlot::setState(int32_t state)
     m_state = state;
     if (state == StateReady) {
         if (m_webView)
-            m_webView->markAdShown();
+            m_webView->clearTransientActivation();
         m_timeLastLoaded = HVXTiming::counter();
     } else if (state == StateRendering) {
         m_slotStats->endTimingNamed("prnl");

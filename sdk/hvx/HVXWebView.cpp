@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/uikit/Color.h"
-#include "platform/uikit/Event.h"
 #include "sdk/hvx/HVXAdURLStash.h"
 #include "sdk/hvx/HVXBadAdUtil.h"
 #include "sdk/hvx/HVXDevice.h"
@@ -42,8 +41,6 @@ void HVXWebView::reset()
 void HVXWebView::loadHTMLString(std::string string, std::optional<Foundation::URL> baseURL)
 {
     m_didReceiveLoadEvent = false;
-    // A new page is a new ad: a touch of the page before it does not count for it.
-    m_touched = false;
     setURL(baseURL);
     UIKit::WebView::loadHTMLString(std::move(string), std::move(baseURL));
 }
@@ -69,13 +66,6 @@ void HVXWebView::setHtmlWindowWithOrientation(int orientation, bool fireEvent)
             "(function(){var event = document.createEvent('Events');event.initEvent('orientationchange', "
             "true, false);window.dispatchEvent(event);})();";
     stringByEvaluatingJavaScriptFromString(script);
-}
-
-std::shared_ptr<UIKit::View> HVXWebView::hitTest(CoreGraphics::Point point, const UIKit::Event* event)
-{
-    if (event && event->type() == UIKit::EventType::Touches)
-        m_touched = true;
-    return UIKit::WebView::hitTest(point, event);
 }
 
 void HVXWebView::notifyOfSdkEvent(const std::string& event)

@@ -1,17 +1,15 @@
 // The web view every page of the ad SDK lives in: the ads, the core script's hidden page and the
-// in-app browser's page. Beyond the platform's web view it remembers whether the user touched
-// it (a hit test for a touches event sets `touched`, as this class's one exception to the
-// hit-testing contract; only delivery passes such an event), whether its current page has
-// finished loading, the controller it lies in, and its page URL, under which it is listed in
+// in-app browser's page. Beyond the platform's web view it remembers whether its current page
+// has finished loading, the controller it lies in, and its page URL, under which it is listed in
 // the ad URL stash (HVXAdURLStash) from loadHTMLString on; it pushes the interface orientation
 // into its page as window.orientation, sends SDK events into the page, and keeps its place in
 // the view tree while its ad is expanded (saveState, restoreState).
 //
-// The touch rule: what would send the user somewhere (another application, a composer, a
-// store sheet, the browser or a full-screen page opened by a gmsg "open") acts for an ad page
-// only when userActedSinceAdShown(): a touch reached the view since its ad was shown (a new
-// page or markAdShown() forgets earlier touches). The delegates, the gmsg handlers and the
-// opener all ask this one function.
+// The touch rule is the platform's transient activation (UIKit::WebView): a touch of the ad
+// gives its web view one, which the first opening the page asks for uses up, so one touch opens
+// one thing once. The opener takes it for every opening (HVXOpener), the gmsg "click" for its
+// ping, and a navigation is a click only while the web view has one. A new page or a new ad shown
+// in the view (clearTransientActivation) starts without one.
 //
 //     auto web = Foundation::Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
 //     web->setDelegate(delegate);           // an HVXWebViewDelegate
@@ -54,12 +52,6 @@ public:
     {
         m_viewController = std::move(controller);
     }
-    bool touched() const { return m_touched; }
-    void setTouched(bool touched) { m_touched = touched; }
-    // The touch rule (see above).
-    bool userActedSinceAdShown() const { return m_touched; }
-    // A new ad is shown in this view: touches before now no longer count.
-    void markAdShown() { m_touched = false; }
     bool didReceiveLoadEvent() const { return m_didReceiveLoadEvent; }
     void setDidReceiveLoadEvent(bool received) { m_didReceiveLoadEvent = received; }
     bool showDebug() const { return m_showDebug; }
@@ -92,8 +84,6 @@ public:
     // Reports the text as a bad ad (HVXBadAdUtil).
     void reportBadAd(const std::optional<std::string>& text);
 
-    std::shared_ptr<UIKit::View> hitTest(CoreGraphics::Point point, const UIKit::Event* event) override;
-
     // The creative-information dialog (HVXWebViewDebugDialog.cpp). A zigzag drawn across the
     // view (HVXImpressionTicketGestureRecognizer) opens "Debug Creative Info" while showDebug:
     // the ad's debug text (or "Creative information is not available"), "OK", "Publisher
@@ -111,7 +101,6 @@ protected:
 
 private:
     std::weak_ptr<UIKit::ViewController> m_viewController;
-    bool m_touched = false;
     int m_orientation = 0;
     bool m_showDebug = true;
     bool m_didReceiveLoadEvent = false;

@@ -89,14 +89,6 @@ bool HVXWebViewDelegate::handleGMSG(HVXWebView& webView, const Foundation::URLRe
     return false;
 }
 
-bool HVXWebViewDelegate::mayLeavePage(const HVXWebView& webView, const Foundation::URL& url) const
-{
-    if (!appliesTouchRule() || webView.userActedSinceAdShown())
-        return true;
-    Foundation::log("HVXWebViewDelegate: refused to open %@ without a touch of the ad", url.absoluteString());
-    return false;
-}
-
 bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
                                                            const Foundation::URLRequestPtr& request,
                                                            UIKit::WebViewNavigationType navigationType)
@@ -143,13 +135,13 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     if (scheme == "about")
         return true;
     if (scheme == "http" || scheme == "https") {
-        if (webView->url() != url)
+        if (webView->url() != url && webView->isMainFrameNavigation(request))
             webView->setURL(url);
         return true;
     }
     // "mailto", "sms" and every other scheme leave the page: never loaded inside it, and
-    // opened only after the user touched the ad.
-    if (!m_opener || !mayLeavePage(*webView, *url))
+    // opened (by the opener, on a touch of the ad) instead.
+    if (!m_opener)
         return false;
     if (scheme == "mailto")
         m_opener->openEmailComposer(url);

@@ -16,10 +16,10 @@
 //     logged: a page must not speak for the SDK's own pages;
 //   - otherwise "didReceiveWebAction" is posted (not for an "other" navigation to the root);
 //     "mailto" and "sms" go to the opener's composers and any unknown scheme to openApp, all
-//     refused in the page and acting only after a touch (HVXWebView::userActedSinceAdShown,
-//     unless the delegate is told the rule does not apply: the in-app browser's), else
-//     logged; "file" only with allowFileAccess, "about" allowed, "http"/"https" allowed and
-//     made the web view's page URL.
+//     refused in the page (the opener acts only on a touch of the ad: HVXOpener); "file" only
+//     with allowFileAccess, "about" allowed, "http"/"https" allowed, and made the web view's
+//     page URL (with its ad URL stash entry) when it navigates the main frame: a child frame's
+//     page is someone else's, and the ad's "mraid.js" is asked for under the ad's own page.
 // Load notifications on the SDK's center, object the web view: "webViewDidFinishLoad" on the
 // first finished load only (hasLoadedAtLeastOnce), "webViewDidFailLoad" on every failure.
 //
@@ -76,15 +76,8 @@ public:
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
-protected:
-    // Whether what leaves the page (mail, SMS, other schemes) waits for a user's touch; the
-    // in-app browser's delegate answers false.
-    virtual bool appliesTouchRule() const { return true; }
-
 private:
     bool handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request);
-    // The touch rule for a navigation that would leave the page; logs a refusal.
-    bool mayLeavePage(const HVXWebView& webView, const Foundation::URL& url) const;
 
     Handlers m_handlers;
     bool m_hasLoadedAtLeastOnce = false;

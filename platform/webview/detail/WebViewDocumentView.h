@@ -1,6 +1,7 @@
 // The page inside a web view's scroll view: a view as large as the laid-out document (at
 // least as tall as the web view) that draws the main frame's page at its origin, white
-// behind it while the web view is opaque, and sends a tap to the element under the finger.
+// behind it while the web view is opaque, and sends a tap to the element under the finger,
+// which gives the web view its transient activation (a touch of the page).
 // While a tap has focused a text input or textarea of the page, it is the first responder and
 // takes the keyboard's text into that field; a tap elsewhere, or a new page, lets it go. It
 // reaches its web view weakly: once the web view has gone it draws and does nothing.

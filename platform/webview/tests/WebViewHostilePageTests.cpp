@@ -121,6 +121,17 @@ const HostileRow HostileRows[] = {
               "document.getElementById('l').click();</script></body></html>");
      },
      Outcome::Refused, 0, "Refused to run a javascript: address in another page than its own", "top"},
+    {"CrossOriginWindowStorm", // someone else's frame asks for a new window every 10 ms
+     [](Testing::HttpServer& server, Testing::HttpServer& other) {
+         html(server, "/page",
+              "<html><head><title>top</title></head><body><iframe src=\"" + other.url("/frame") +
+                  "\"></iframe></body></html>");
+         html(other, "/frame",
+              "<html><body><script>setInterval(function () { window.open('" + other.url("/taken") +
+                  "'); }, 10);</script></body></html>");
+     },
+     Outcome::Refused, 0, "Refused a new window that a frame of another origin than the page asked for",
+     "top"},
     {"HundredThousandTimeouts",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",

@@ -20,6 +20,7 @@
 
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,10 @@ struct Recorder : WebViewDelegate {
     std::vector<Foundation::URLRequestPtr> offered;
     std::vector<Foundation::ErrorPtr> errors;
     std::function<bool(const std::string& url)> allow = [](const std::string&) { return true; };
-    // For each address offered, in order: whether the view's own main page started it.
+    // For each address offered, in order: whether the view's own main page started it, and
+    // whether it navigates the main frame.
     std::map<std::string, std::vector<bool>> byOwnMainPage;
+    std::map<std::string, std::vector<bool>> ofMainFrame;
 
     bool webViewShouldStartLoadWithRequest(WebView& webView, const Foundation::URLRequestPtr& request,
                                            WebViewNavigationType type) override
@@ -55,6 +58,7 @@ struct Recorder : WebViewDelegate {
         std::string url = request->url()->absoluteString();
         offered.push_back(request);
         byOwnMainPage[url].push_back(webView.isStartedByOwnMainPage(request));
+        ofMainFrame[url].push_back(webView.isMainFrameNavigation(request));
         events.push_back("offer " + url + " " + std::to_string(int(type)));
         return allow(url);
     }
@@ -251,6 +255,90 @@ TEST_F(WebViewTest, OnlyTheViewsOwnMainPageIsTakenAsTheSenderOfACommand)
     waitFor([&] { return offered("bridge://page", 2) && offered("bridge://child", 2); });
     EXPECT_EQ(verdicts["bridge://page"], (std::vector<bool>{true, true}));
     EXPECT_EQ(verdicts["bridge://child"], (std::vector<bool>{false, false}));
+}
+
+// Someone else's page in a frame may neither open a new window (here: replace the page around
+// it) nor count as the main frame's navigation; a frame of the page's own origin may open one.
+TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNavigationsAreItsOwn)
+{
+    Testing::HttpServer other;
+    other.on("GET", "/frame", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<script>window.open('" + other.url("/taken") + "'); window.open('/again');</script>",
+                  "text/html");
+    });
+    ASSERT_TRUE(other.start());
+    page("/ad", "<title>Баннер</title><body><iframe src=\"" + other.url("/frame") +
+                    "\"></iframe><script>"
+                    "var f = document.createElement('iframe'); f.src = '/gone';"
+                    "document.body.appendChild(f); document.body.removeChild(f);</script></body>");
+    page("/own", "<title>Свой</title><iframe src=\"/opener\"></iframe>");
+    page("/opener", "<p>рамка</p>");
+    page("/next", "<title>Дальше</title>");
+    Testing::LogCapture log;
+    open(server.url("/ad"));
+    waitFor([&] { return log.contains("Refused a new window"); });
+    settle();
+    EXPECT_EQ(title(), "Баннер");
+    EXPECT_EQ(recorder->ofMainFrame.count(other.url("/taken")), 0u) << "never offered";
+    EXPECT_EQ(log.count("Refused a new window that a frame of another origin than the page asked for: " +
+                        other.url("/taken") + " (further ones on this page are not logged)"),
+              1u);
+    EXPECT_EQ(log.count("Refused a new window"), 1u);
+    EXPECT_EQ(recorder->ofMainFrame[server.url("/ad")], std::vector<bool>{true});
+    EXPECT_EQ(recorder->ofMainFrame[other.url("/frame")], std::vector<bool>{false});
+    EXPECT_EQ(recorder->ofMainFrame[server.url("/gone")], std::vector<bool>{false}) << "a frame's load";
+
+    // A frame of the page's own origin may, on a touch of the page, as the page itself may.
+    open(server.url("/own"));
+    auto child = web->mainFrame().childFrames().at(0);
+    child->evaluate("window.open('/next')");
+    waitFor([&] { return log.contains("UIWebView: refused a new window for " + server.url("/next")); });
+    EXPECT_EQ(title(), "Свой");
+    web->notifyUserActivation();
+    child->evaluate("window.open('/next')");
+    waitFor([&] { return title() == "Дальше"; });
+    EXPECT_EQ(recorder->ofMainFrame[server.url("/opener")], std::vector<bool>{false});
+    EXPECT_EQ(recorder->ofMainFrame[server.url("/next")], std::vector<bool>{true});
+    EXPECT_FALSE(web->isMainFrameNavigation(recorder->offered.back())) << "outside the offer";
+}
+
+// A tap that ends on the page gives the view one transient activation: the first opening takes
+// it, it lasts two seconds, a new page starts without one, and each page logs one refusal line.
+TEST_F(WebViewTest, ATapGivesTheViewOneTransientActivationForTheFirstOpening)
+{
+    page("/ad", "<p><a href=\"javascript:document.title='нажато'\">Реклама</a></p>");
+    auto window = std::make_shared<Window>(Rect{0, 0, 768, 1024});
+    window->makeKeyAndVisible();
+    window->addSubview(web);
+    open(server.url("/ad"));
+    Testing::LogCapture log;
+    EXPECT_FALSE(web->hasTransientActivation());
+    EXPECT_FALSE(web->consumeTransientActivation("leaving the page for tel:1"));
+    EXPECT_FALSE(web->consumeTransientActivation("leaving the page for tel:2"));
+
+    TouchDriver driver;
+    ASSERT_TRUE(driver.tapLink("Реклама").ok);
+    EXPECT_EQ(title(), "нажато");
+    EXPECT_TRUE(web->hasTransientActivation());
+    EXPECT_TRUE(web->consumeTransientActivation("leaving the page for tel:3"));
+    EXPECT_FALSE(web->consumeTransientActivation("leaving the page for tel:4"));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"UIWebView: refused leaving the page for tel:1: it needs a "
+                                       "touch of the page, one for each opening (further refusals "
+                                       "on this page are not logged)"});
+
+    ASSERT_TRUE(driver.tapLink("Реклама").ok);
+    open(server.url("/ad"));
+    EXPECT_FALSE(web->hasTransientActivation()) << "a new page";
+    EXPECT_FALSE(web->consumeTransientActivation("leaving the page for tel:5"));
+    EXPECT_EQ(log.count("UIWebView: refused"), 2u);
+
+    Testing::ManualClock clock;
+    ASSERT_TRUE(driver.tapLink("Реклама").ok);
+    clock.advance(1.9);
+    EXPECT_TRUE(web->hasTransientActivation());
+    clock.advance(0.2);
+    EXPECT_FALSE(web->hasTransientActivation());
 }
 
 TEST_F(WebViewTest, PagesAndTheirRequestsCarryTheWebUserAgent)

@@ -83,31 +83,18 @@ const Leaving LeavingThePage[] = {
 
 } // namespace
 
-TEST_F(HVXAdPageTest, AnUntouchedAdPageOpensNothingAndAfterATouchItDoes)
+// What leaves the page never loads inside it: it goes to the opener, which acts on a touch of
+// the ad (HVXOpenerTest).
+TEST_F(HVXAdPageTest, WhatLeavesThePageGoesToTheOpenerInstead)
 {
     auto delegate = std::make_shared<HVXWebViewDelegate>();
     show(delegate, "<p>ad</p>");
-    Testing::LogCapture log;
-    for (const Leaving& c : LeavingThePage) {
-        navigate(c.target);
-        EXPECT_TRUE(opener->calls.empty()) << c.target;
-    }
-    EXPECT_TRUE(log.contains("HVXWebViewDelegate: refused to open itms-apps://apps.example/app/id1 without a "
-                             "touch of the ad"));
-    EXPECT_TRUE(log.contains("HVXOpenerGMSGHandler: refused to open"));
-
-    tap();
     for (const Leaving& c : LeavingThePage) {
         opener->calls.clear();
         navigate(c.target);
         EXPECT_EQ(opener->calls, std::vector<std::string>{c.opened}) << c.target;
+        EXPECT_EQ(web->url()->absoluteString(), CreativeURL);
     }
-
-    // A new ad forgets the touch on the one before.
-    show(delegate, "<p>next ad</p>");
-    opener->calls.clear();
-    navigate(LeavingThePage[0].target);
-    EXPECT_TRUE(opener->calls.empty());
 }
 
 TEST_F(HVXAdPageTest, TheInAppBrowserHonoursNoMessageButOpensWhatItsPagesLinkTo)
@@ -254,8 +241,9 @@ TEST_F(HVXAdPageTest, ANavigationIsAClickOnlyAfterATouchOfTheShownAd)
     for (const Case& c : cases) {
         slot->stateValue = c.state;
         slot->shownAt = HVXTiming::counter();
-        web->markAdShown();
-        web->setTouched(c.touched);
+        web->clearTransientActivation();
+        if (c.touched)
+            web->notifyUserActivation();
         clock.advance(c.after);
         EXPECT_EQ(delegate->isClick(c.type), c.click) << c.state << " " << c.after << " " << int(c.type);
     }
@@ -267,17 +255,23 @@ TEST_F(HVXAdPageTest, AClickOpensTheBrowserAndAnMRAIDLinkOpensItForAnyOrientatio
     slot->view = web;
     slot->stateValue = 5;
     auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
-    show(delegate, "<p><a href=\"http://127.0.0.1:9/landing\">Перейти</a></p>");
+    show(delegate,
+         "<p><a href=\"http://127.0.0.1:9/landing\">Перейти</a> <a href=\"http://127.0.0.1:9/landing\" "
+         "target=\"_blank\">Окно</a></p>");
     slot->shownAt = HVXTiming::counter() - 1;
-    web->markAdShown();
+    web->clearTransientActivation();
 
     UIKit::TouchDriver driver;
-    ASSERT_TRUE(driver.tapLink("Перейти").ok);
-    RunLoop::main().runUntil([] { return false; }, 30ms);
-    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 2"});
-    EXPECT_EQ(RecordingOpener::text(opener->referringURL), CreativeURL);
-    EXPECT_EQ(web->url()->absoluteString(), CreativeURL); // the ad page stays
-    EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1);
+    for (const char* link : {"Перейти", "Окно"}) {
+        opener->calls.clear();
+        ASSERT_TRUE(driver.tapLink(link).ok);
+        RunLoop::main().runUntil([] { return false; }, 30ms);
+        EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/landing 2"})
+            << link;
+        EXPECT_EQ(RecordingOpener::text(opener->referringURL), CreativeURL);
+        EXPECT_EQ(web->url()->absoluteString(), CreativeURL); // the ad page stays
+        EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1) << link;
+    }
 
     opener->calls.clear();
     slot->mraid = true;

@@ -8,12 +8,14 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
+#include "sdk/hvx/HVXAdURLStash.h"
 #include "sdk/hvx/HVXBannerWebViewDelegate.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXWebView.h"
 #include "sdk/hvx/tests/AdPageDoubles.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "testing/HostileAnswers.h"
+#include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TlsCredentials.h"
 
@@ -253,4 +255,36 @@ TEST(HVXMRAIDInterceptorTest, AnEndlessContainerScriptIsAnsweredAsAnEmptyOne)
     HVXMRAIDInterceptor::resetToDefaultPaths();
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     HVXHosts::reset();
+}
+
+// A third party's frame in the ad navigates and asks for "mraid.js": the ad's page URL and its
+// stash entry stay the ad's, so the frame's request goes to the frame's own server and the ad's
+// own request is still the one claimed.
+TEST_F(HVXMRAIDClaimTest, AChildFramesNavigationLeavesTheAdsPageURLAndClaimAlone)
+{
+    Testing::HttpServer other;
+    other.on("GET", "/frame/", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<script src=\"mraid.js\"></script>", "text/html");
+    });
+    other.on("GET", "/frame/mraid.js", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("var own = true;", "text/javascript");
+    });
+    ASSERT_TRUE(other.start());
+    auto slot = std::make_shared<Testing::FakeSlot>();
+    auto delegate = std::make_shared<HVXBannerWebViewDelegate>(slot);
+    web->setDelegate(delegate);
+    const std::string page = addresses.baseURL + "/ads/";
+    web->loadHTMLString("<body><iframe src=\"" + other.url("/frame/") + "\"></iframe></body>",
+                        URL::fromString(page));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10s));
+
+    EXPECT_EQ(web->url()->absoluteString(), page);
+    EXPECT_EQ(HVXAdURLStash::viewForURL(URL::fromString(page)), web);
+    EXPECT_FALSE(HVXAdURLStash::viewForURL(URL::fromString(other.url("/frame/"))));
+    EXPECT_TRUE(other.waitForRequests(2, 5s)) << "the frame's script from its own server";
+    EXPECT_EQ(ads().count("/mraid/v1/"), 0u);
+    EXPECT_FALSE(slot->mraid);
+    auto own = MutableURLRequest::create(URL::fromString(page + "mraid.js"));
+    own->setValue(page, "Referer");
+    EXPECT_TRUE(HVXMRAIDInterceptor::canInitWithRequest(own->copy()));
 }

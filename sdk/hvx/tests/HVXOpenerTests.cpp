@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
 using Foundation::URL;
 using HVXTesting::ScreenTest;
 using Events = std::vector<std::string>;
@@ -29,8 +33,6 @@ protected:
         opener->setDelegateManager(manager);
         opener->setSlot(slot);
         opener->setDelegate(journal);
-        opener->setWebView(web);
-        web->setTouched(true);
     }
 
     void TearDown() override
@@ -41,6 +43,16 @@ protected:
         StoreKit::StoreProductViewController::setNextLoadFails(false);
     }
 
+    // The click trackers' peer: it answers every "/click" address.
+    bool serveClicks()
+    {
+        clicks.onPrefix("GET", "/click", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("ok", "text/plain");
+        });
+        return clicks.start();
+    }
+
+    Testing::HttpServer clicks;
     std::shared_ptr<HVXOpener> opener = std::make_shared<HVXOpener>();
     std::shared_ptr<HVXWebView> web =
         Foundation::Object::create<HVXWebView>(CoreGraphics::Rect{0, 0, 320, 50});
@@ -96,42 +108,96 @@ TEST_F(HVXOpenerTest, MailAndMessageLinksFillTheirComposers)
     EXPECT_EQ(journal->events, Events{"leftApp"});
 }
 
-TEST_F(HVXOpenerTest, AnUntouchedAdLeavesNothingAndOpensNoComposer)
+// Each opening an ad's page asks for takes a touch of it (the web view's transient activation):
+// untouched, nothing opens and nothing is pinged; one touch opens one thing once, pinging the
+// click trackers once; a touch lasts two seconds; each page logs one refusal line.
+TEST_F(HVXOpenerTest, AnAdPageOpensOneThingForEachTouchAndPingsItsClickTrackersOnce)
 {
+    ASSERT_TRUE(serveClicks());
+    slot->clickURLs = {*URL::fromString(clicks.url("/click"))};
+    StoreKit::StoreProductViewController::registerClasses();
+    opener->setWebView(web);
+    web->loadHTMLString("<p>ad</p>", URL::fromString("http://127.0.0.1:9/ad"));
     auto application = UIKit::Application::sharedApplication();
-    const size_t opened = application->openedURLs().size();
     Testing::LogCapture log;
-    web->markAdShown();
-    opener->openApp(URL::fromString("itms-apps://apps.example/app/id1"));
-    opener->openEmailComposer(URL::fromString("mailto:ann@example.com"));
-    opener->openSmsComposer(URL::fromString("sms:1"));
-    settle();
-    EXPECT_EQ(application->openedURLs().size(), opened);
-    EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_TRUE(journal->events.empty());
-    EXPECT_FALSE(opener->didOpenAnotherApplication());
-    EXPECT_EQ(log.count("the ad was not touched since it was shown"), 3u);
 
-    // After a touch of the ad they act; the in-app browser's page is never held back.
-    web->setTouched(true);
-    opener->openApp(URL::fromString("itms-apps://apps.example/app/id1"));
-    settle();
-    EXPECT_EQ(application->openedURLs().size(), opened + 1);
-    auto page = Foundation::Object::create<HVXBrowserWebView>(CoreGraphics::Rect{0, 0, 320, 400});
-    opener->setWebView(page);
-    opener->openEmailComposer(URL::fromString("mailto:ann@example.com"));
+    struct Opening {
+        const char* name;
+        std::function<void()> open;
+    } openings[] = {
+        {"leave", [&] { opener->openApp(URL::fromString("tel:5550100")); }},
+        {"browser", [&] { opener->openBrowserToURL(URL::fromString("http://127.0.0.1:9/landing"), 1); }},
+        {"web app", [&] { opener->openWebApp(URL::fromString("http://127.0.0.1:9/landing"), 1, false); }},
+        {"markup", [&] { opener->openWebAppWithHTML("<p>x</p>", 1, false); }},
+        {"expand", [&] { opener->expandToWebAppWithSupportedOrientations(1, false); }},
+        {"store", [&] { opener->openInAppStore("42", URL::fromString("https://apps.example/42")); }},
+        {"purchase", [&] { opener->openInAppPurchase("gems", 1); }},
+        {"mail", [&] { opener->openEmailComposer(URL::fromString("mailto:ann@example.com")); }},
+        {"sms", [&] { opener->openSmsComposer(URL::fromString("sms:1")); }},
+    };
+    auto reports = [&] {
+        return std::count(journal->events.begin(), journal->events.end(), "openedInApp") +
+               std::count(journal->events.begin(), journal->events.end(), "leftApp");
+    };
+    size_t pings = 0;
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.name);
+        const size_t opened = application->openedURLs().size();
+        journal->events.clear();
+        o.open(); // untouched
+        settle();
+        EXPECT_EQ(reports(), 0);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+
+        web->notifyUserActivation();
+        o.open();
+        o.open(); // the touch is used up
+        settle();
+        EXPECT_EQ(reports(), 1);
+        EXPECT_EQ(application->openedURLs().size(), opened + (std::string(o.name) == "leave" ? 1 : 0));
+        EXPECT_TRUE(clicks.waitForRequests(++pings, std::chrono::seconds(5)));
+        if (auto shown = root->presentedViewController()) {
+            if (auto screen = std::dynamic_pointer_cast<HVXViewController>(shown))
+                screen->relinquishScreen();
+            else
+                root->dismissViewControllerAnimated(false);
+            settle();
+        }
+    }
+    EXPECT_EQ(clicks.requests().size(), std::size(openings)) << "one click ping for each touch";
+    EXPECT_EQ(log.count("HVXWebView: refused"), 1u) << "one line for the page";
+
+    // A touch older than two seconds opens nothing; a new page logs its own refusal.
+    journal->events.clear();
+    web->notifyUserActivation();
+    clock.advance(2.1);
+    opener->openApp(URL::fromString("tel:5550100"));
+    EXPECT_EQ(reports(), 0);
+    web->loadHTMLString("<p>next ad</p>", URL::fromString("http://127.0.0.1:9/next"));
+    opener->openApp(URL::fromString("tel:5550100"));
+    EXPECT_EQ(log.count("HVXWebView: refused"), 2u);
     EXPECT_TRUE(
-        std::dynamic_pointer_cast<MessageUI::MailComposeViewController>(root->presentedViewController()));
+        log.contains("HVXWebView: refused leaving the application for tel:5550100: it needs a touch "
+                     "of the page, one for each opening (further refusals on this page are not logged)"));
+
+    // Native controls (no web view) and the in-app browser's page act for the user.
+    for (std::shared_ptr<HVXWebView> page :
+         {std::shared_ptr<HVXWebView>(),
+          std::shared_ptr<HVXWebView>(
+              Foundation::Object::create<HVXBrowserWebView>(CoreGraphics::Rect{0, 0, 320, 400}))}) {
+        opener->setWebView(page);
+        journal->events.clear();
+        opener->openEmailComposer(URL::fromString("mailto:ann@example.com"));
+        EXPECT_EQ(journal->events, Events{"leftApp"});
+        root->dismissViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(HVXOpenerTest, LeavingTheApplicationPingsReportsAndOpensOnTheNextTurn)
 {
-    Testing::HttpServer server;
-    server.onPrefix("GET", "/click", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-        w.setBody("ok", "text/plain");
-    });
-    ASSERT_TRUE(server.start());
-    slot->clickURLs = {*URL::fromString(server.url("/click/1"))};
+    ASSERT_TRUE(serveClicks());
+    slot->clickURLs = {*URL::fromString(clicks.url("/click/1"))};
     auto application = UIKit::Application::sharedApplication();
 
     const size_t opened = application->openedURLs().size();
@@ -142,8 +208,8 @@ TEST_F(HVXOpenerTest, LeavingTheApplicationPingsReportsAndOpensOnTheNextTurn)
     Testing::ManualClock::runMainPending();
     ASSERT_EQ(application->openedURLs().size(), opened + 1);
     EXPECT_EQ(application->openedURLs().back().absoluteString(), "itms-apps://apps.example/app/id1");
-    EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
-    EXPECT_EQ(server.requests().at(0).path, "/click/1");
+    EXPECT_TRUE(clicks.waitForRequests(1, std::chrono::seconds(5)));
+    EXPECT_EQ(clicks.requests().at(0).path, "/click/1");
 }
 
 TEST_F(HVXOpenerTest, TheBrowserNeedsAControllerAndOpensWithTheSlotAndOrientation)

@@ -7,6 +7,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -15,6 +16,8 @@
 #include "sdk/hvx/HVXAdType.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
+#include "sdk/hvx/HVXClasses.h"
+#include "sdk/hvx/HVXClickTrackerCollection.h"
 #include "sdk/hvx/HVXDelegateManager.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXMRAIDInterceptor.h"
@@ -25,11 +28,15 @@
 #include "sdk/hvx/XWJBannerView.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TlsCredentials.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Foundation;
 using Demo::Ads::AdServer;
@@ -83,6 +90,7 @@ protected:
     void SetUp() override
     {
         UIKit::registerClasses();
+        HVX::registerClasses(); // the SDK's own opener for the ad's web view
         auto started = HVXTesting::startDemoPeer(server);
         ASSERT_TRUE(started);
         addresses = *started;
@@ -374,6 +382,78 @@ TEST_F(HVXSlotTest, AnInterstitialsRequestNamesItsFormatAndNoFrame)
         EXPECT_TRUE(parameters[absent].isNull()) << absent;
     interstitial->setNewAdSize(CGSize{300, 250});
     EXPECT_EQ(interstitial->newAdSize().width, 0);
+}
+
+// Hostile creatives on a shown banner: what a page asks for, every half second, opens nothing
+// until the ad is touched, and one thing once for the touch; the click trackers are pinged once.
+TEST_F(HVXSlotTest, AHostileCreativeOpensOneThingForOneTouchAndPingsItsClickTrackersOnce)
+{
+    Testing::HttpServer thirdParty;
+    thirdParty.on("GET", "/frame", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<script>setInterval(function () { location.href = 'tel:5550100'; }, 500);</script>",
+                  "text/html");
+    });
+    ASSERT_TRUE(thirdParty.start());
+    window->makeKeyAndVisible();
+    const std::string track = addresses.tlsBaseURL + AdServer::TrackPrefix;
+    auto application = UIKit::Application::sharedApplication();
+    auto telephoned = [&] {
+        return size_t(std::count_if(application->openedURLs().begin(), application->openedURLs().end(),
+                                    [](const URL& url) { return url.absoluteString() == "tel:5550100"; }));
+    };
+    struct Row {
+        const char* unit;
+        std::string creative;
+        std::function<size_t()> openings;
+    } rows[] = {
+        {"frame_calls", // a third party's frame opens tel: every half second; each opening pings
+         "<div style=\"height:90px\">ad</div><iframe src=\"" + thirdParty.url("/frame") + "\"></iframe>",
+         [&] { return telephoned() + ads().count(std::string(AdServer::TrackPrefix) + "clk"); }},
+        {"page_clicks", // the page's own gmsg click, counted, signed and pinged every half second
+         "<div style=\"height:90px\">ad</div><script>setInterval(function () { location.href = "
+         "'gmsg://x/click?u=' + encodeURIComponent('" +
+             track + "page-click'); }, 500);</script>",
+         [&] { return ads().count(std::string(AdServer::TrackPrefix) + "page-click"); }},
+    };
+    int sentinels = 0;
+    // Waits for a ping of the test's own, sent after what the page did: a ping the page sent would
+    // (all but always) have arrived by then.
+    auto sentinel = [&] {
+        std::string path = std::string(AdServer::TrackPrefix) + "sentinel" + std::to_string(++sentinels);
+        HVXClickTrackerCollection::sharedInstance()->trackURL(URL::fromString(addresses.tlsBaseURL + path));
+        ASSERT_TRUE(runUntil([&] { return ads().count(path) == 1; }));
+    };
+    auto run = [&](double seconds) {
+        for (double run = 0; run < seconds; run += 0.5) {
+            clock.advanceAndRun(0.5);
+            settle();
+        }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.unit);
+        ads().clear();
+        auto answer = AdServer::generatedAd(row.unit, addresses.tlsBaseURL);
+        answer.body = "<body style=\"margin:0\">" + row.creative + "</body>";
+        ads().setAdAnswer(row.unit, answer);
+        banner->setAdUnitID(row.unit);
+        const int shown = delegate->received;
+        banner->loadRequest(HVXRequest::request());
+        ASSERT_TRUE(runUntil([&] { return delegate->received == shown + 1; }));
+        const size_t before = row.openings();
+        Testing::LogCapture log;
+
+        run(2);
+        sentinel();
+        EXPECT_EQ(row.openings() - before, 0u) << "nothing without a touch";
+        auto tapped = UIKit::TouchDriver().tapView(slot->webView());
+        ASSERT_TRUE(tapped.ok) << tapped.message;
+        run(3);
+        const size_t once = row.unit == std::string("frame_calls") ? 2 : 1;
+        EXPECT_TRUE(runUntil([&] { return row.openings() - before >= once; }));
+        sentinel();
+        EXPECT_EQ(row.openings() - before, once) << "one opening (and for it one click ping) for the touch";
+        EXPECT_EQ(log.count("HVXWebView: refused"), 1u) << "one line for the page";
+    }
 }
 
 } // namespace

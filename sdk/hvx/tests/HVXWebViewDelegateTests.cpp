@@ -56,10 +56,12 @@ TEST(HVXWebViewDelegateTest, JudgesEachNavigationByItsSchemeAndTellsOfWebActions
         log.contains("HVXWebViewDelegate: dropped the message \"loadAdURL\" from a page other than the "
                      "web view's own"));
 
-    // An allowed http(s) navigation becomes the page URL; "file" only with file access.
+    // An allowed http(s) navigation of the main frame becomes the page URL (HVXMRAIDClaimTest); one
+    // offered outside the web view's own navigations is allowed and moves nothing. "file" only
+    // with file access.
     auto landing = URLRequest::requestWithURL(URL::fromString("https://ads.example/landing"));
     EXPECT_TRUE(delegate->webViewShouldStartLoadWithRequest(*view, landing, Type::LinkClicked));
-    EXPECT_EQ(view->url()->absoluteString(), "https://ads.example/landing");
+    EXPECT_EQ(view->url()->absoluteString(), "https://ads.example/page");
     delegate->setAllowFileAccess(true);
     EXPECT_TRUE(delegate->webViewShouldStartLoadWithRequest(
         *view, URLRequest::requestWithURL(URL::fromString("file:///tmp/creative.html")), Type::Other));

@@ -12,6 +12,7 @@
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/String.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/RatingPrompt.h"
@@ -766,7 +767,8 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
         ASSERT_TRUE(Foundation::Data::fromString(
                         std::string("await Показать полноэкранную рекламу\nwait 1\nsnapshot banners\n"
                                     "tap ") +
-                        c.linkPoint + "\nwait 2\nsnapshot browser\ntap " + c.donePoint +
+                        c.linkPoint + "\nwait 2\nsnapshot browser\ntap " + c.donePoint + "\nwait 1\ntap " +
+                        c.linkPoint + "\nwait 1\ntap " + c.donePoint +
                         "\nwait 1\n"
                         "await Показать полноэкранную рекламу\n"
                         "tap Показать полноэкранную рекламу\nwait 1\nsnapshot interstitial\n")
@@ -786,9 +788,14 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
             EXPECT_THAT(log, HasSubstr("kelmora: hvx banner " + unit + " received its ad"));
             EXPECT_THAT(log, HasSubstr("hvx: tracker imp?slot=" + unit));
         }
-        // The tap is a click: its tracker, then the landing page in the in-app browser, from the ad's host.
-        EXPECT_THAT(log, HasSubstr("hvx: tracker clk?slot=" + c.banners[0].first));
-        EXPECT_THAT(log, HasSubstr("hvx: landing page /landing/kelmora (Referer static.harlundads.com)"));
+        // Each tap is one click: its tracker once, and the landing page once in the in-app browser,
+        // from the ad's host; the second opening took the second tap.
+        auto times = [&](const std::string& line) {
+            return Foundation::componentsSeparatedByString(log, line).size() - 1;
+        };
+        EXPECT_EQ(times("hvx: tracker clk?slot=" + c.banners[0].first), 2u) << c.device;
+        EXPECT_EQ(times("hvx: landing page /landing/kelmora (Referer static.harlundads.com)"), 2u)
+            << c.device;
         EXPECT_TRUE(pngSize(shots + "/browser.png"));
 
         std::vector<std::vector<double>> pages =
