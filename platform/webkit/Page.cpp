@@ -90,6 +90,9 @@ public:
                   [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); })
     {
         m_heap->countAlso(m_document->nodeBytes());
+        // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
+        // page gets what one turn of its timers may take.
+        m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count());
         m_heap->setStopHandler([this](bool memory) { scriptStopped(memory); });
         m_document->setObserver(this);
     }
@@ -166,7 +169,11 @@ private:
 
     void begin(std::shared_ptr<const ParsedPage> parsed);
     void pump();
-    bool slicePassed() const { return std::chrono::steady_clock::now() >= m_sliceEnds; }
+    // The parser's slice of this turn has passed, or a script has spent the turn.
+    bool slicePassed() const
+    {
+        return std::chrono::steady_clock::now() >= m_sliceEnds || ScriptHeap::turnSpent();
+    }
     void finishParsing();
     void checkLoaded();
     void startParserScript(Element& script);
@@ -177,6 +184,7 @@ private:
     // A limit stopped an entry into script: the memory budget, or the time limit once too
     // often, stops every script and timer of the page.
     void scriptStopped(bool memory);
+    void stopScripts(const std::string& reason);
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
@@ -575,14 +583,26 @@ void Page::Impl::fetchImage(Element& image)
     });
 }
 
+// What a fetch brings runs when it comes, unless a script has spent the turn: then on the next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
 {
-    m_client.pageFetches(m_page, url, later(std::move(then)));
+    m_client.pageFetches(m_page, url, later([this, then = std::move(then)](std::optional<std::string> body) {
+                             if (ScriptHeap::turnSpent())
+                                 post([then, body = std::move(body)] { then(body); });
+                             else
+                                 then(std::move(body));
+                         }));
 }
 
+// Work for a later turn; while a script has spent the turn it waits for the next one.
 void Page::Impl::post(std::function<void()> work)
 {
-    Dispatch::Queue::main().async(later(std::move(work)));
+    Dispatch::Queue::main().async(later([this, work = std::move(work)] {
+        if (ScriptHeap::turnSpent())
+            post(work);
+        else
+            work();
+    }));
 }
 
 void Page::Impl::changed()
@@ -630,10 +650,18 @@ void Page::Impl::scriptStopped(bool memory)
     if (memory)
         reason = Foundation::format("it spent its memory budget of %zu MB",
                                     m_settings.limits.script.memoryBytes >> 20);
-    else if (m_heap->timeLimitHits() >= m_settings.limits.timeLimitHits)
-        reason = Foundation::format("its scripts ran past the time limit of %g s %d times",
-                                    m_settings.limits.script.seconds, m_heap->timeLimitHits());
+    else if (int hits = m_heap->timeLimitHits(); hits >= m_settings.limits.timeLimitHits)
+        reason = Foundation::format("its scripts ran past the time limit of %g s",
+                                    m_settings.limits.script.seconds) +
+                 (hits > 1 ? Foundation::format(" %d times", hits) : std::string());
     else
+        return;
+    stopScripts(reason);
+}
+
+void Page::Impl::stopScripts(const std::string& reason)
+{
+    if (m_scriptsStopped)
         return;
     // Nothing of the page's script runs again; what it built stays, and loading goes on.
     m_scriptsStopped = true;

@@ -11,9 +11,11 @@
 // with the reason for each): its script heap and its DOM together have one memory budget;
 // every entry into its script has a time limit; it has a bound on live timers and on the
 // script time its timers take per turn of the main run loop, so whatever else is due gets its
-// turn; a timer whose run hits the time limit is cancelled, and a page whose scripts hit it
-// again and again, or that spends its memory budget, has all its scripts and timers stopped
-// for good (as browsers stop an unresponsive script; the page stays as it is and is logged).
+// turn; a page whose script runs into the time limit, or that spends its memory budget, has
+// all its scripts and timers stopped for good (as browsers stop an unresponsive script; the
+// page stays as it is and is logged). A script that runs into the limit spends the main loop's
+// turn for every page (ScriptHeap::turnSpent): the other pages' timers, parsers and queued
+// events wait for the next turn, so the stalls of several runaway pages come one at a time.
 // The frame that loads documents bounds their size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
@@ -56,8 +58,10 @@ inline constexpr size_t PageMemoryBudget = 64u << 20;
 // short enough that a runaway loop freezes the application only briefly.
 inline constexpr double ScriptTimeLimit = 2.0;
 // A page whose scripts hit the time limit this often has all its scripts and timers stopped:
-// one hit may be a slow device, three are a page that will not stop (6 s lost at most).
-inline constexpr int TimeLimitHitsBeforeStop = 3;
+// the first time already, since a page that froze the application for the whole limit once
+// will do it again, and the application shows several ads at a time (each such page costs
+// the limit once, never more).
+inline constexpr int TimeLimitHitsBeforeStop = 1;
 // Live timers (scheduled timeouts and intervals) a page may have; beyond it a new one is not
 // made and the console says so. Creatives use a few dozen; a thousand keeps a timer storm's
 // bookkeeping and turns small.

@@ -121,18 +121,21 @@ const HostileRow HostileRows[] = {
               "document.getElementById('l').click();</script></body></html>");
      },
      Outcome::Refused, 0, "Refused to run a javascript: address in another page than its own", "top"},
-    {"HundredThousandTimeouts",
+    // Twenty thousand timers: twenty times the live-timer bound, and few enough that the
+    // storm's own loop ends well within the time limit on a slow machine (a page whose script
+    // runs into the limit is stopped, which is not what these rows look at).
+    {"TwentyThousandTimeouts",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
-              scriptPage("timeouts", "var ran = 0; for (var i = 0; i < 100000; ++i) setTimeout(function () { "
+              scriptPage("timeouts", "var ran = 0; for (var i = 0; i < 20000; ++i) setTimeout(function () { "
                                      "ran++; }, 0);"));
      },
      Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
-    {"HundredThousandIntervals",
+    {"TwentyThousandIntervals",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
               scriptPage("intervals",
-                         "var ran = 0; for (var i = 0; i < 100000; ++i) setInterval(function () { "
+                         "var ran = 0; for (var i = 0; i < 20000; ++i) setInterval(function () { "
                          "ran++; }, 0);"));
      },
      Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
@@ -146,7 +149,7 @@ const HostileRow HostileRows[] = {
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page", scriptPage("runaway", "setInterval(function () { for (;;) {} }, 10);"));
      },
-     Outcome::Loaded, 0, "cancelled: its run was stopped at the time limit"},
+     Outcome::Stopped, 0, "its scripts and timers are stopped: its scripts ran past the time limit"},
     {"RunawayAgainAndAgain",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
@@ -301,5 +304,40 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+
+// Three ads whose scripts run away again and again at the same moments: each page's first run
+// into the time limit stops its scripts, and it spends the main loop's turn, so the other
+// pages' timers wait for the next turn and the heartbeat beats in between. However many pages
+// loop, the loop is held about the limit at a time, never the limits of all of them together.
+TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page",
+         scriptPage("spin", "function spin() { setTimeout(spin, 300); for (;;) {} } setTimeout(spin, 300);"));
+    std::vector<std::shared_ptr<UIKit::WebView>> views;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50}));
+        views.back()->loadRequest(
+            Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    }
+    Testing::MainLoopHeartbeat heartbeat;
+    auto allStopped = [&] {
+        return std::all_of(views.begin(), views.end(), [](const auto& view) {
+            return view->mainFrame().page() && view->mainFrame().page()->scriptsStopped();
+        });
+    };
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(allStopped, 60s));
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = heartbeat.longestStall().count();
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
+    std::printf("three runaway pages: longest stall %.3f s\n", longest);
+}
 
 } // namespace
