@@ -114,6 +114,7 @@ public:
     bool scriptsStopped() const { return m_scriptsStopped; }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
+    void paint(CoreGraphics::Context& context);
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -185,6 +186,9 @@ private:
     // often, stops every script and timer of the page.
     void scriptStopped(bool memory);
     void stopScripts(const std::string& reason);
+    // The main loop spent `spent` laying out or painting the document (not inside script, whose
+    // entries count their own time); `forScript`: what the page's scripts changed.
+    void rendered(std::chrono::steady_clock::duration spent, bool forScript);
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
@@ -235,6 +239,13 @@ private:
     std::unordered_set<std::string> m_imageRequests;
     std::optional<Layout> m_layout;
     bool m_displayAsked = false;
+    bool m_changedByScript = false; // since the layout was made
+    bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
+    bool m_reportedCutLayout = false;
+    std::chrono::steady_clock::duration m_lastLayoutTime{};
+    // Laying out and painting the scripts' changes within the last RenderTimeWindow: when, how long.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::duration>>
+        m_renderedForScript;
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
 };
@@ -288,7 +299,9 @@ void Page::Impl::pump()
     if (m_pumping)
         return;
     m_pumping = true;
-    m_sliceEnds = std::chrono::steady_clock::now() + m_settings.limits.scriptTimePerTurn;
+    m_sliceEnds =
+        std::chrono::steady_clock::now() +
+        std::max<std::chrono::steady_clock::duration>(m_settings.limits.scriptTimePerTurn, m_lastLayoutTime);
     bool yielded = feed(0, 0);
     m_pumping = false;
     if (yielded) {
@@ -607,6 +620,7 @@ void Page::Impl::post(std::function<void()> work)
 
 void Page::Impl::changed()
 {
+    m_changedByScript = m_changedByScript || m_heap->isRunning();
     m_layout.reset();
     if (m_displayAsked)
         return;
@@ -617,13 +631,56 @@ void Page::Impl::changed()
 const Layout& Page::Impl::layout()
 {
     if (!m_layout) {
-        m_layout.emplace(*m_document, m_settings.viewport.width, [this](const std::string& url) {
-            auto it = m_images.find(url);
-            return it == m_images.end() ? nullptr : it->second;
-        });
+        auto began = std::chrono::steady_clock::now();
+        m_layout.emplace(
+            *m_document, m_settings.viewport.width,
+            [this](const std::string& url) {
+                auto it = m_images.find(url);
+                return it == m_images.end() ? nullptr : it->second;
+            },
+            m_settings.limits.layoutTime);
+        m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
+        if (!m_layout->isComplete() && !m_reportedCutLayout) {
+            m_reportedCutLayout = true;
+            Foundation::log("Page %s: its document takes longer than %g s to lay out; only its beginning is "
+                            "shown",
+                            m_document->url(),
+                            std::chrono::duration<double>(m_settings.limits.layoutTime).count());
+        }
+        bool forScript = std::exchange(m_changedByScript, false);
+        m_paintForScript = forScript;
+        rendered(m_lastLayoutTime, forScript);
     }
     return *m_layout;
+}
+
+void Page::Impl::paint(CoreGraphics::Context& context)
+{
+    const Layout& laidOut = layout();
+    auto began = std::chrono::steady_clock::now();
+    laidOut.paint(context);
+    rendered(std::chrono::steady_clock::now() - began, std::exchange(m_paintForScript, false));
+}
+
+void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScript)
+{
+    // Layouts that script asks for (an element's offsetWidth) count in its entry's own time.
+    if (!forScript || m_scriptsStopped || m_heap->isRunning())
+        return;
+    auto now = std::chrono::steady_clock::now();
+    m_renderedForScript.emplace_back(now, spent);
+    while (m_renderedForScript.front().first < now - RenderTimeWindow)
+        m_renderedForScript.pop_front();
+    std::chrono::steady_clock::duration total{};
+    for (const auto& [when, took] : m_renderedForScript)
+        total += took;
+    double seconds = std::chrono::duration<double>(total).count();
+    if (seconds <= m_settings.limits.script.seconds)
+        return;
+    stopScripts(
+        Foundation::format("laying out and painting what its scripts changed took %.1f s within %lld s",
+                           seconds, static_cast<long long>(RenderTimeWindow.count())));
 }
 
 void Page::Impl::stop()
@@ -800,6 +857,11 @@ ScriptOutcome Page::evaluate(std::string_view source)
 const Layout& Page::layout()
 {
     return m_impl->layout();
+}
+
+void Page::paint(CoreGraphics::Context& context)
+{
+    m_impl->paint(context);
 }
 
 void Page::tap(Element& target)

@@ -42,6 +42,10 @@
 #include <string>
 #include <string_view>
 
+namespace CoreGraphics {
+class Context;
+}
+
 namespace WebKit {
 
 class Document;
@@ -82,6 +86,18 @@ inline constexpr size_t MaxDocumentBytes = 1u << 20;
 // alive: the platform's own request time-out.
 inline constexpr std::chrono::seconds LoadTimeLimit{60};
 
+// Laying out a document stops after this long; what is still to be laid out is not shown
+// (and the log says so once). As long as a script may run: a megabyte of ordinary markup (the
+// largest document a page may load) lays out well within it, even under the sanitizers; a
+// document past it was grown on purpose, and each layout of it holds the main loop that long.
+inline constexpr std::chrono::milliseconds LayoutTimeLimit{2000};
+// The time the main loop spends laying out and painting what a page's scripts changed counts
+// as the page's: more than the script time limit of it within this window stops the page's
+// scripts as a runaway script does (a creative's animation costs a few hundredths of that; a
+// page that grows its document without end costs more each turn). What the parser puts in, a
+// tap or an image arriving is not the scripts' doing and does not count.
+inline constexpr std::chrono::seconds RenderTimeWindow{5};
+
 struct PageLimits {
     ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
     int timeLimitHits = TimeLimitHitsBeforeStop;
@@ -89,6 +105,7 @@ struct PageLimits {
     std::chrono::milliseconds scriptTimePerTurn = ScriptTimePerTurn;
     size_t documentBytes = MaxDocumentBytes;
     std::chrono::milliseconds loadTime = LoadTimeLimit;
+    std::chrono::milliseconds layoutTime = LayoutTimeLimit;
 };
 
 // The platform's navigation types, by their numbers.
@@ -178,6 +195,11 @@ public:
 
     // The layout at the viewport's width, made again when the document changed.
     const Layout& layout();
+    // Paints the layout (Layout::paint) for the page's view. Laying out and painting what the
+    // page's scripts changed counts against them (RenderTimeWindow); each time the parser puts
+    // more of the document in, it first takes as long as the last layout took, so a long
+    // document shown while it loads costs the main loop no more in layouts than in parsing.
+    void paint(CoreGraphics::Context& context);
     // Host events: a tap on `target` fires touchstart/touchend and click, whose default
     // action follows a link (LinkClicked), submits a form (FormSubmitted), checks a radio,
     // toggles a checkbox or focuses a text input or textarea, unless a listener prevented it.

@@ -5,6 +5,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/Layout.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -157,6 +158,15 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
          "true"},
         {"box.insertBefore(document.createElement('span'), null).parentNode === box && box.lastChild.tagName",
          "SPAN"},
+        {"var list = document.createElement('ul'); list.innerHTML = '<li>b</li>'; box.appendChild(list);"
+         "var b = list.firstChild; b.insertAdjacentHTML('beforebegin', '<li>a</li>');"
+         "b.insertAdjacentHTML('afterend', '<li>c</li><script>never = 1<\\/script>');"
+         "list.insertAdjacentHTML('afterBegin', '<li>0</li>'); list.insertAdjacentHTML('beforeend', 'd');"
+         "list.textContent + ' ' + typeof never + ' ' + box.removeChild(list).tagName",
+         "0abcnever = 1d undefined UL"},
+        {"try { box.insertAdjacentHTML('inside', 'x') } catch (e) { e.name }", "SyntaxError"},
+        {"try { document.createElement('p').insertAdjacentHTML('afterend', 'x') } catch (e) { e.name }",
+         "NoModificationAllowedError"},
         {"try { box.appendChild(body) } catch (e) { e.name }", "HierarchyRequestError"},
         {"try { box.removeChild(link) } catch (e) { e.name }", "NotFoundError"},
         {"try { box.appendChild('text') } catch (e) { e.name }", "TypeError"},
@@ -658,6 +668,35 @@ TEST(PageLoadingTest, ALargeDocumentIsParsedAsideAndBuiltInSlices)
     probe->invalidate();
     EXPECT_EQ(page.evaluate("order.join()").value, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19");
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int length) { return length > 0 && length < 20; }));
+}
+
+// A long document shown while it loads (its view lays it out on the turn after each change,
+// as a web view's display pass does) is laid out a few times, each time after the parser has
+// had as long as the last layout took, not once for every slice: the load stays about as long
+// as the parsing, instead of growing with the square of the document.
+TEST(PageLoadingTest, ALongDocumentShownWhileItLoadsIsLaidOutAFewTimesNotOnceASlice)
+{
+    struct ShowingClient : FakeClient {
+        int layouts = 0;
+        void pageNeedsDisplay(Page& page) override
+        {
+            Dispatch::Queue::main().async([this, &page] {
+                page.layout();
+                ++layouts;
+            });
+        }
+    };
+    std::string html = "<html><body>";
+    for (int i = 0; html.size() < (400u << 10); ++i)
+        html += "<div><h3>Серия " + std::to_string(i) +
+                "</h3><p>Текст <b>серии</b> и <a href=/s>ссылка</a></p></div>\n";
+    ShowingClient client;
+    Page page(client, smallLimits());
+    page.load(html + "</body></html>", PageURL);
+    ASSERT_TRUE(
+        Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(page.layout().isComplete());
+    EXPECT_LE(client.layouts, 20);
 }
 
 TEST_F(PageTest, TextPutInAsAScriptLiteralReadsBackTheSameInScriptAndInAScriptElement)

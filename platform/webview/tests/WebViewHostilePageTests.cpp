@@ -12,12 +12,19 @@
 //     (its quarantine) and puts red zones around every allocation;
 //   - the outcome: refused, stopped, failed with the platform's error, or loaded.
 // The web view runs with the page host's limits but the load time limit: 3 s instead of 60 s
-// for the slow pages, so that they fail within the test's time.
+// for the slow pages, so that they fail within the test's time. For the rows about what a
+// page's changes cost, it is shown in a window whose picture is drawn again after every display
+// pass, as the shell's desktop window does, so laying out and painting them counts in the
+// stall. (The others run in no window: under the sanitizers the memory layouts churn would fill
+// the allocator's quarantine and leave the memory bound saying nothing of the page.)
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/URLError.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -80,6 +87,7 @@ struct HostileRow {
     long errorCode = 0;          // for Failed
     const char* logLine = "";    // a line the log must hold (what the console or the host said)
     const char* titleAfter = ""; // the top document's title at the end, when it matters
+    bool shown = false;          // in a window whose picture is drawn after each display pass
 };
 
 void html(Testing::HttpServer& server, const std::string& path, const std::string& body)
@@ -168,6 +176,27 @@ const HostileRow HostileRows[] = {
                   "grow();"));
      },
      Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
+    // A creative that appends a thousand elements every millisecond, one by one or as markup:
+    // the document grows without end, and laying it out and painting it costs more every turn.
+    {"AppendChildStorm",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("append", "setInterval(function () { for (var i = 0; i < 1000; ++i) {"
+                                   "var d = document.createElement('div'); d.textContent = 'row ' + i;"
+                                   "document.body.appendChild(d); } }, 1);"));
+     },
+     Outcome::Stopped, 0,
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
+    {"InsertAdjacentHTMLStorm",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("adjacent",
+                         "var rows = ''; for (var i = 0; i < 1000; ++i) rows += '<div>row ' + i + "
+                         "'</div>'; setInterval(function () {"
+                         "document.body.insertAdjacentHTML('beforeend', rows); }, 1);"));
+     },
+     Outcome::Stopped, 0,
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
     {"HundredMegabytePage",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
@@ -241,7 +270,20 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     ASSERT_TRUE(other.start());
     row.serve(server, other);
 
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    if (row.shown)
+        window->addSubview(web);
+    // The screen: drawn again about every frame when a display pass has run since.
+    uint64_t passesDrawn = UIKit::Window::displayPassesRun();
+    auto screen = Foundation::Timer::create(1.0 / 60, true, [&](Foundation::Timer&) {
+        if (UIKit::Window::displayPassesRun() == passesDrawn)
+            return;
+        passesDrawn = UIKit::Window::displayPassesRun();
+        UIKit::Painter::renderScreen(window);
+    });
+    Foundation::RunLoop::main().addTimer(screen);
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
     WebKit::PageLimits limits;
@@ -272,6 +314,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
+    screen->invalidate();
     double longest = heartbeat.longestStall().count();
     double kept = heartbeat.keptShare();
     size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
