@@ -16,6 +16,7 @@
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageTimers.h"
+#include "platform/webkit/detail/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -115,6 +116,7 @@ public:
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void paint(CoreGraphics::Context& context);
+    void logPageLine(std::string_view line) { m_pageLog.log(line); }
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -248,6 +250,8 @@ private:
         m_renderedForScript;
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
+    // What the page makes the application log (after the document, which names it).
+    RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
@@ -794,7 +798,7 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 
 void Page::Impl::console(std::string_view level, std::string_view text)
 {
-    Foundation::log("Page console %s: %s", std::string(level), std::string(text));
+    m_pageLog.log(Foundation::format("Page console %s: %s", std::string(level), std::string(text)));
     m_client.pageConsoleMessage(m_page, level, text);
 }
 
@@ -862,6 +866,11 @@ const Layout& Page::layout()
 void Page::paint(CoreGraphics::Context& context)
 {
     m_impl->paint(context);
+}
+
+void Page::logPageLine(std::string_view line)
+{
+    m_impl->logPageLine(line);
 }
 
 void Page::tap(Element& target)

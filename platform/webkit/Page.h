@@ -200,6 +200,11 @@ public:
     // more of the document in, it first takes as long as the last layout took, so a long
     // document shown while it loads costs the main loop no more in layouts than in parsing.
     void paint(CoreGraphics::Context& context);
+    // Writes a line the page caused to the log (a bridge's word on a message the page sent; the
+    // page's console lines go the same way): through the page's repeated-line limiter, so a page
+    // that calls in a storm writes a few lines and a count of the rest
+    // (detail/RepeatedLineLimiter.h).
+    void logPageLine(std::string_view line);
     // Host events: a tap on `target` fires touchstart/touchend and click, whose default
     // action follows a link (LinkClicked), submits a form (FormSubmitted), checks a radio,
     // toggles a checkbox or focuses a text input or textarea, unless a listener prevented it.

@@ -1,5 +1,6 @@
 #include "platform/webview/WebView.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
@@ -156,6 +157,14 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
 WebKit::ScriptOutcome WebView::evaluateScript(std::string_view script)
 {
     return m_mainFrame->evaluateScript(script);
+}
+
+void WebView::logPageLine(std::string_view line) const
+{
+    if (auto page = m_mainFrame->page())
+        page->logPageLine(line);
+    else
+        Foundation::logLine(line);
 }
 
 bool WebView::isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const

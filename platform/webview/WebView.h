@@ -90,6 +90,11 @@ public:
     // a link, a script or a redirect went to (WebKit::WebFrame::isStartedByOwnMainPage). A
     // script bridge takes a command only when it is. False outside the delegate's call.
     bool isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const;
+    // Writes a line the page shown caused to the log (a bridge's word on a message it sent, on
+    // a call it made wrongly): through the page's repeated-line limiter, with its console
+    // lines (WebKit::Page::logPageLine), so a page that calls in a storm cannot flood the log.
+    // Every script bridge logs what a page's messages make it say this way.
+    void logPageLine(std::string_view line) const;
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }

@@ -39,7 +39,7 @@ using Demo::Ads::MediationAnswers;
 
 namespace {
 
-class Events : public HVXBannerViewDelegate {
+class MediationBannerEvents : public HVXBannerViewDelegate {
 public:
     std::vector<std::string> events;
     void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { events.push_back("received"); }
@@ -100,7 +100,7 @@ protected:
     std::shared_ptr<UIKit::Window> window;
     std::shared_ptr<UIKit::ViewController> root = std::make_shared<UIKit::ViewController>();
     std::shared_ptr<HVXBannerView> banner;
-    std::shared_ptr<Events> events = std::make_shared<Events>();
+    std::shared_ptr<MediationBannerEvents> events = std::make_shared<MediationBannerEvents>();
 };
 
 TEST_P(HVXMediationEndToEndTest, TheWaterfallEndsWithThePaintedHTMLBannerAndReportsEachNetwork)
@@ -179,7 +179,7 @@ TEST_P(HVXMediationEndToEndTest, TheOwnNetworkSendsItsExtrasOrShowsItsPreparedAd
     window->addSubview(second);
     std::string other = unit + "_prepared";
     second->setAdUnitID(other);
-    auto secondEvents = std::make_shared<Events>();
+    auto secondEvents = std::make_shared<MediationBannerEvents>();
     second->setDelegate(secondEvents);
     second->setRootViewController(root);
     ads().setAdAnswer(other, MediationAnswers::answer("own-ad", other));
