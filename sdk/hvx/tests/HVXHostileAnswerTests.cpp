@@ -1,22 +1,17 @@
 // Hostile answers to a banner on the demo ad server, on the real clock: a creative that calls
-// its MRAID container wrongly in a storm, and a mediation answer of a hundred thousand
-// networks. While each runs, the main loop's heartbeat measures how long a tap would have
-// waited, the process's resident high-water mark what it cost, and the log capture what it
-// wrote.
+// its MRAID container wrongly in a storm, and a mediation answer of a thousand networks. While
+// each runs, the main loop's heartbeat measures how long a tap would have waited, the process's
+// resident high-water mark what it cost, and the log capture what it wrote.
 #include "sdk/hvx/HVXBannerView.h"
-#include "sdk/hvx/HVXBannerViewDelegate.h"
 #include "sdk/hvx/HVXClasses.h"
-#include "sdk/hvx/HVXHosts.h"
-#include "sdk/hvx/HVXJavaScriptController.h"
 #include "sdk/hvx/HVXRequest.h"
-#include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/tests/HVXBannerEvents.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include "demo/DemoServer.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/ViewController.h"
@@ -36,17 +31,6 @@ using Demo::Ads::AdAnswer;
 
 namespace {
 
-class HostileBannerEvents : public HVXBannerViewDelegate {
-public:
-    std::vector<std::string> events;
-    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { events.push_back("received"); }
-    void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
-                                           const ErrorPtr& error) override
-    {
-        events.push_back("failed " + std::to_string(error->code()));
-    }
-};
-
 class HVXHostileAnswerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,12 +47,7 @@ protected:
         banner->setDelegate(events);
         banner->setRootViewController(root);
     }
-    void TearDown() override
-    {
-        HVXJavaScriptController::clear();
-        HVXHosts::reset();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
-    }
+    void TearDown() override { HVXTesting::stopDemoPeer(); }
 
     // Loads the banner with `answer` and runs the main loop until `done` (or a minute).
     bool load(const AdAnswer& answer, const std::function<bool()>& done)
@@ -97,7 +76,7 @@ protected:
         std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
     std::shared_ptr<UIKit::ViewController> root = std::make_shared<UIKit::ViewController>();
     std::shared_ptr<HVXBannerView> banner;
-    std::shared_ptr<HostileBannerEvents> events = std::make_shared<HostileBannerEvents>();
+    std::shared_ptr<HVXTesting::BannerEvents> events = std::make_shared<HVXTesting::BannerEvents>();
 };
 
 size_t logBytes(const std::vector<std::string>& lines)
@@ -146,6 +125,35 @@ storm();
     // 300 rounds make some 6,000 lines; a page writes at most 50 in 10 s, then a count.
     EXPECT_LE(lines.size(), 200u);
     EXPECT_LE(logBytes(lines), 64u << 10);
+    expectBounds(heartbeat, peak, 64);
+}
+
+// A mediation answer listing a thousand networks of adapters the application does not have
+// (45 KB). No ad server lists more than a few dozen for one impression: past the bound the
+// configuration is refused as invalid (7) before any entry is read, the waterfall never
+// starts, and the log holds a line or two instead of one a network.
+TEST_F(HVXHostileAnswerTest, AMediationAnswerOfAThousandNetworksIsRefusedAsInvalid)
+{
+    std::string body = R"({"ad_type": "banner", "ad_networks": [)";
+    for (int i = 0; i < 1000; ++i)
+        body += (i ? "," : "") + std::string(R"({"id": ")") + std::to_string(i) +
+                R"(", "adapters": ["HVXMAdapterNotLinked)" + std::to_string(i) + R"("]})";
+    body += "]}";
+    Testing::LogCapture log;
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    ASSERT_TRUE(
+        load(AdAnswer{200, {{"Content-Type", "application/json"}, {"X-Dudo-Mediation", "true"}}, body},
+             [&] { return !events->events.empty(); }));
+    EXPECT_EQ(events->events, std::vector<std::string>{"failed 7"});
+    EXPECT_EQ(banner->slot()->state(), HVXSlot::StateFailed);
+    EXPECT_EQ(log.count("Cannot find an ad network adapter"), 0u);
+    EXPECT_TRUE(log.contains("lists 1000 ad networks"));
+
+    auto lines = log.lines();
+    std::printf("mediation answer of 1,000 networks: %zu lines, %zu bytes in the log, longest stall %.3f s\n",
+                lines.size(), logBytes(lines), heartbeat.longestStall().count());
+    EXPECT_LE(lines.size(), 20u);
     expectBounds(heartbeat, peak, 64);
 }
 
