@@ -1,4 +1,5 @@
 // The node, element, document and style interfaces of the page's script bindings.
+#include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -40,6 +41,16 @@ std::string cssText(const Element& element)
     for (const auto& [name, value] : element.style())
         text += (text.empty() ? "" : " ") + name + ": " + value + ";";
     return text;
+}
+
+// Markup parsed as the content of `context` (innerHTML, insertAdjacentHTML); a RangeError for
+// script when the parser may not take it.
+std::shared_ptr<DocumentFragment> parsedMarkup(ScriptHost& host, Element& context, std::string_view markup)
+{
+    auto fragment = host.parseFragment(context, markup);
+    if (!fragment)
+        throw DomError("RangeError", "The markup needs more than the parser may take");
+    return fragment;
 }
 
 const char* readyStateName(Document::ReadyState state)
@@ -303,9 +314,7 @@ void ScriptBindings::installElement()
         [this](duk_context* c) {
             Element& element = thisElement(c);
             std::string markup = duk_is_null_or_undefined(c, 0) ? std::string() : stringArgument(c, 0);
-            auto fragment = m_host.parseFragment(element, markup);
-            if (!fragment)
-                throw DomError("RangeError", "The markup needs more than the parser may take");
+            auto fragment = parsedMarkup(m_host, element, markup);
             element.removeAllChildren();
             element.appendChild(fragment);
             return duk_ret_t(0);
@@ -353,6 +362,28 @@ void ScriptBindings::installElement()
          [this](duk_context* c) {
              duk_push_boolean(c, thisElement(c).hasAttribute(stringArgument(c, 0)));
              return duk_ret_t(1);
+         }},
+        // Markup parsed as innerHTML is, put before or after the element or at the start or
+        // the end of its children.
+        {"insertAdjacentHTML", 2,
+         [this](duk_context* c) {
+             Element& element = thisElement(c);
+             auto keep = element.shared_from_this();
+             std::string where = Foundation::asciiLowercase(stringArgument(c, 0));
+             bool inside = where == "afterbegin" || where == "beforeend";
+             if (!inside && where != "beforebegin" && where != "afterend")
+                 throw DomError("SyntaxError", "insertAdjacentHTML: no position " + stringArgument(c, 0));
+             Element* context = inside ? &element : element.parentElement();
+             if (!context)
+                 throw DomError("NoModificationAllowedError",
+                                "insertAdjacentHTML: the element has no parent");
+             auto fragment = parsedMarkup(m_host, *context, stringArgument(c, 1));
+             Node* before = where == "beforebegin"  ? &element
+                            : where == "afterbegin" ? element.firstChild()
+                            : where == "afterend"   ? element.nextSibling()
+                                                    : nullptr;
+             context->insertBefore(fragment, before);
+             return duk_ret_t(0);
          }},
         {"click", 0,
          [this](duk_context* c) {

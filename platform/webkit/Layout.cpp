@@ -12,6 +12,8 @@
 #include "platform/webkit/detail/HtmlElements.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -177,6 +179,7 @@ struct LaidOut {
     };
 
     Size content;
+    bool complete = true;
     std::optional<Color> canvas;
     int canvasBox = -1; // the element whose background became the canvas's
     std::vector<Box> boxes;
@@ -189,7 +192,13 @@ struct LaidOut {
 // by walking with a stack of its own.
 class Builder {
 public:
-    Builder(LaidOut& tree, const Layout::ImageSource& images) : m_tree(tree), m_images(images) {}
+    Builder(LaidOut& tree, const Layout::ImageSource& images,
+            std::optional<std::chrono::milliseconds> timeLimit)
+        : m_tree(tree), m_images(images)
+    {
+        if (timeLimit)
+            m_deadline = std::chrono::steady_clock::now() + *timeLimit;
+    }
 
     void run(const Document& document, Float width)
     {
@@ -255,7 +264,7 @@ private:
             int depth;
         };
         std::vector<Level> stack{{&element, 0, style, box, m_tree.boxes[size_t(box)].depth}};
-        while (!stack.empty()) {
+        while (!stack.empty() && !cutShort()) {
             Level& level = stack.back();
             if (level.next == level.parent->children().size()) {
                 stack.pop_back();
@@ -320,7 +329,7 @@ private:
     {
         const std::string& text = static_cast<const Text&>(node).data();
         size_t at = 0;
-        while (at < text.size()) {
+        while (at < text.size() && !cutShort()) {
             if (isSpace(text[at])) {
                 flow.space = true;
                 ++at;
@@ -580,34 +589,59 @@ private:
 
     Float measure(std::string_view word, const CoreGraphics::Font& font)
     {
-        std::string key = std::to_string(font.pointSize()) + (font.isBold() ? 'b' : 'r');
-        key += word;
-        auto it = m_widths.find(key);
+        // The key is made in one buffer kept for the layout: a width looked up again (most
+        // words of a long page) allocates nothing.
+        m_key.clear();
+        m_key += std::to_string(font.pointSize());
+        m_key += font.isBold() ? 'b' : 'r';
+        m_key += word;
+        auto it = m_widths.find(m_key);
         if (it != m_widths.end())
             return it->second;
         Float width = CoreGraphics::TextLayout::measure(word, font, {}).width;
-        m_widths.emplace(std::move(key), width);
+        m_widths.emplace(m_key, width);
         return width;
+    }
+
+    // Whether the time limit has passed: the rest of the document is left out. The clock is
+    // read every few steps (a node, a word).
+    bool cutShort()
+    {
+        if (!m_tree.complete)
+            return true;
+        if (!m_deadline || ++m_steps % 64 != 0 || std::chrono::steady_clock::now() < *m_deadline)
+            return false;
+        m_tree.complete = false;
+        return true;
     }
 
     LaidOut& m_tree;
     const Layout::ImageSource& m_images;
     std::unordered_map<std::string, Float> m_widths;
+    std::string m_key;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    unsigned m_steps = 0;
 };
 
 } // namespace
 
 struct Layout::Tree : LaidOut {};
 
-Layout::Layout(const Document& document, CoreGraphics::Float width, ImageSource images)
+Layout::Layout(const Document& document, CoreGraphics::Float width, ImageSource images,
+               std::optional<std::chrono::milliseconds> timeLimit)
     : m_tree(std::make_unique<Tree>())
 {
-    Builder(*m_tree, images).run(document, width);
+    Builder(*m_tree, images, timeLimit).run(document, width);
 }
 
 Layout::~Layout() = default;
 Layout::Layout(Layout&&) noexcept = default;
 Layout& Layout::operator=(Layout&&) noexcept = default;
+
+bool Layout::isComplete() const
+{
+    return m_tree->complete;
+}
 
 CoreGraphics::Size Layout::contentSize() const
 {

@@ -5,11 +5,14 @@
 // page says and to answer offsetWidth/offsetHeight and which element lies under a point;
 // it is not a browser's layout. Text uses the platform's pinned fonts (16-point sans, headings
 // larger and bold, links blue and underlined). Painting fills the canvas only when the page
-// gives its root or body a background: elsewhere the web view's own background shows.
+// gives its root or body a background: elsewhere the web view's own background shows. A layout
+// may be given a time limit: past it, what is still to be laid out is left out (the layout is
+// then not complete), so a document of any size costs the main loop at most that long.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,11 +33,14 @@ public:
     // The decoded image the page holds for an <img> source, or null while it has none.
     using ImageSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const std::string& url)>;
 
-    Layout(const Document& document, CoreGraphics::Float width, ImageSource images = {});
+    Layout(const Document& document, CoreGraphics::Float width, ImageSource images = {},
+           std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
     ~Layout();
     Layout(Layout&&) noexcept;
     Layout& operator=(Layout&&) noexcept;
 
+    // Whether the whole document was laid out (false when the time limit cut it short).
+    bool isComplete() const;
     // The laid-out size of the whole document (at least the width it was laid out at).
     CoreGraphics::Size contentSize() const;
     // An element's border box in document coordinates; none for an element that takes no

@@ -16,6 +16,7 @@
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageTimers.h"
+#include "platform/webkit/detail/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -90,6 +91,9 @@ public:
                   [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); })
     {
         m_heap->countAlso(m_document->nodeBytes());
+        // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
+        // page gets what one turn of its timers may take.
+        m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count());
         m_heap->setStopHandler([this](bool memory) { scriptStopped(memory); });
         m_document->setObserver(this);
     }
@@ -111,6 +115,8 @@ public:
     bool scriptsStopped() const { return m_scriptsStopped; }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
+    void paint(CoreGraphics::Context& context);
+    void logPageLine(std::string_view line) { m_pageLog.log(line); }
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -166,7 +172,11 @@ private:
 
     void begin(std::shared_ptr<const ParsedPage> parsed);
     void pump();
-    bool slicePassed() const { return std::chrono::steady_clock::now() >= m_sliceEnds; }
+    // The parser's slice of this turn has passed, or a script has spent the turn.
+    bool slicePassed() const
+    {
+        return std::chrono::steady_clock::now() >= m_sliceEnds || ScriptHeap::turnSpent();
+    }
     void finishParsing();
     void checkLoaded();
     void startParserScript(Element& script);
@@ -177,6 +187,10 @@ private:
     // A limit stopped an entry into script: the memory budget, or the time limit once too
     // often, stops every script and timer of the page.
     void scriptStopped(bool memory);
+    void stopScripts(const std::string& reason);
+    // The main loop spent `spent` laying out or painting the document (not inside script, whose
+    // entries count their own time); `forScript`: what the page's scripts changed.
+    void rendered(std::chrono::steady_clock::duration spent, bool forScript);
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
@@ -227,8 +241,17 @@ private:
     std::unordered_set<std::string> m_imageRequests;
     std::optional<Layout> m_layout;
     bool m_displayAsked = false;
+    bool m_changedByScript = false; // since the layout was made
+    bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
+    bool m_reportedCutLayout = false;
+    std::chrono::steady_clock::duration m_lastLayoutTime{};
+    // Laying out and painting the scripts' changes within the last RenderTimeWindow: when, how long.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::duration>>
+        m_renderedForScript;
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
+    // What the page makes the application log (after the document, which names it).
+    RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
@@ -280,7 +303,9 @@ void Page::Impl::pump()
     if (m_pumping)
         return;
     m_pumping = true;
-    m_sliceEnds = std::chrono::steady_clock::now() + m_settings.limits.scriptTimePerTurn;
+    m_sliceEnds =
+        std::chrono::steady_clock::now() +
+        std::max<std::chrono::steady_clock::duration>(m_settings.limits.scriptTimePerTurn, m_lastLayoutTime);
     bool yielded = feed(0, 0);
     m_pumping = false;
     if (yielded) {
@@ -575,18 +600,31 @@ void Page::Impl::fetchImage(Element& image)
     });
 }
 
+// What a fetch brings runs when it comes, unless a script has spent the turn: then on the next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
 {
-    m_client.pageFetches(m_page, url, later(std::move(then)));
+    m_client.pageFetches(m_page, url, later([this, then = std::move(then)](std::optional<std::string> body) {
+                             if (ScriptHeap::turnSpent())
+                                 post([then, body = std::move(body)] { then(body); });
+                             else
+                                 then(std::move(body));
+                         }));
 }
 
+// Work for a later turn; while a script has spent the turn it waits for the next one.
 void Page::Impl::post(std::function<void()> work)
 {
-    Dispatch::Queue::main().async(later(std::move(work)));
+    Dispatch::Queue::main().async(later([this, work = std::move(work)] {
+        if (ScriptHeap::turnSpent())
+            post(work);
+        else
+            work();
+    }));
 }
 
 void Page::Impl::changed()
 {
+    m_changedByScript = m_changedByScript || m_heap->isRunning();
     m_layout.reset();
     if (m_displayAsked)
         return;
@@ -597,13 +635,56 @@ void Page::Impl::changed()
 const Layout& Page::Impl::layout()
 {
     if (!m_layout) {
-        m_layout.emplace(*m_document, m_settings.viewport.width, [this](const std::string& url) {
-            auto it = m_images.find(url);
-            return it == m_images.end() ? nullptr : it->second;
-        });
+        auto began = std::chrono::steady_clock::now();
+        m_layout.emplace(
+            *m_document, m_settings.viewport.width,
+            [this](const std::string& url) {
+                auto it = m_images.find(url);
+                return it == m_images.end() ? nullptr : it->second;
+            },
+            m_settings.limits.layoutTime);
+        m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
+        if (!m_layout->isComplete() && !m_reportedCutLayout) {
+            m_reportedCutLayout = true;
+            Foundation::log("Page %s: its document takes longer than %g s to lay out; only its beginning is "
+                            "shown",
+                            m_document->url(),
+                            std::chrono::duration<double>(m_settings.limits.layoutTime).count());
+        }
+        bool forScript = std::exchange(m_changedByScript, false);
+        m_paintForScript = forScript;
+        rendered(m_lastLayoutTime, forScript);
     }
     return *m_layout;
+}
+
+void Page::Impl::paint(CoreGraphics::Context& context)
+{
+    const Layout& laidOut = layout();
+    auto began = std::chrono::steady_clock::now();
+    laidOut.paint(context);
+    rendered(std::chrono::steady_clock::now() - began, std::exchange(m_paintForScript, false));
+}
+
+void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScript)
+{
+    // Layouts that script asks for (an element's offsetWidth) count in its entry's own time.
+    if (!forScript || m_scriptsStopped || m_heap->isRunning())
+        return;
+    auto now = std::chrono::steady_clock::now();
+    m_renderedForScript.emplace_back(now, spent);
+    while (m_renderedForScript.front().first < now - RenderTimeWindow)
+        m_renderedForScript.pop_front();
+    std::chrono::steady_clock::duration total{};
+    for (const auto& [when, took] : m_renderedForScript)
+        total += took;
+    double seconds = std::chrono::duration<double>(total).count();
+    if (seconds <= m_settings.limits.script.seconds)
+        return;
+    stopScripts(
+        Foundation::format("laying out and painting what its scripts changed took %.1f s within %lld s",
+                           seconds, static_cast<long long>(RenderTimeWindow.count())));
 }
 
 void Page::Impl::stop()
@@ -630,10 +711,18 @@ void Page::Impl::scriptStopped(bool memory)
     if (memory)
         reason = Foundation::format("it spent its memory budget of %zu MB",
                                     m_settings.limits.script.memoryBytes >> 20);
-    else if (m_heap->timeLimitHits() >= m_settings.limits.timeLimitHits)
-        reason = Foundation::format("its scripts ran past the time limit of %g s %d times",
-                                    m_settings.limits.script.seconds, m_heap->timeLimitHits());
+    else if (int hits = m_heap->timeLimitHits(); hits >= m_settings.limits.timeLimitHits)
+        reason = Foundation::format("its scripts ran past the time limit of %g s",
+                                    m_settings.limits.script.seconds) +
+                 (hits > 1 ? Foundation::format(" %d times", hits) : std::string());
     else
+        return;
+    stopScripts(reason);
+}
+
+void Page::Impl::stopScripts(const std::string& reason)
+{
+    if (m_scriptsStopped)
         return;
     // Nothing of the page's script runs again; what it built stays, and loading goes on.
     m_scriptsStopped = true;
@@ -709,7 +798,7 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 
 void Page::Impl::console(std::string_view level, std::string_view text)
 {
-    Foundation::log("Page console %s: %s", std::string(level), std::string(text));
+    m_pageLog.log(Foundation::format("Page console %s: %s", std::string(level), std::string(text)));
     m_client.pageConsoleMessage(m_page, level, text);
 }
 
@@ -772,6 +861,16 @@ ScriptOutcome Page::evaluate(std::string_view source)
 const Layout& Page::layout()
 {
     return m_impl->layout();
+}
+
+void Page::paint(CoreGraphics::Context& context)
+{
+    m_impl->paint(context);
+}
+
+void Page::logPageLine(std::string_view line)
+{
+    m_impl->logPageLine(line);
 }
 
 void Page::tap(Element& target)

@@ -11,9 +11,11 @@
 // with the reason for each): its script heap and its DOM together have one memory budget;
 // every entry into its script has a time limit; it has a bound on live timers and on the
 // script time its timers take per turn of the main run loop, so whatever else is due gets its
-// turn; a timer whose run hits the time limit is cancelled, and a page whose scripts hit it
-// again and again, or that spends its memory budget, has all its scripts and timers stopped
-// for good (as browsers stop an unresponsive script; the page stays as it is and is logged).
+// turn; a page whose script runs into the time limit, or that spends its memory budget, has
+// all its scripts and timers stopped for good (as browsers stop an unresponsive script; the
+// page stays as it is and is logged). A script that runs into the limit spends the main loop's
+// turn for every page (ScriptHeap::turnSpent): the other pages' timers, parsers and queued
+// events wait for the next turn, so the stalls of several runaway pages come one at a time.
 // The frame that loads documents bounds their size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
@@ -40,6 +42,10 @@
 #include <string>
 #include <string_view>
 
+namespace CoreGraphics {
+class Context;
+}
+
 namespace WebKit {
 
 class Document;
@@ -56,8 +62,10 @@ inline constexpr size_t PageMemoryBudget = 64u << 20;
 // short enough that a runaway loop freezes the application only briefly.
 inline constexpr double ScriptTimeLimit = 2.0;
 // A page whose scripts hit the time limit this often has all its scripts and timers stopped:
-// one hit may be a slow device, three are a page that will not stop (6 s lost at most).
-inline constexpr int TimeLimitHitsBeforeStop = 3;
+// the first time already, since a page that froze the application for the whole limit once
+// will do it again, and the application shows several ads at a time (each such page costs
+// the limit once, never more).
+inline constexpr int TimeLimitHitsBeforeStop = 1;
 // Live timers (scheduled timeouts and intervals) a page may have; beyond it a new one is not
 // made and the console says so. Creatives use a few dozen; a thousand keeps a timer storm's
 // bookkeeping and turns small.
@@ -78,6 +86,18 @@ inline constexpr size_t MaxDocumentBytes = 1u << 20;
 // alive: the platform's own request time-out.
 inline constexpr std::chrono::seconds LoadTimeLimit{60};
 
+// Laying out a document stops after this long; what is still to be laid out is not shown
+// (and the log says so once). As long as a script may run: a megabyte of ordinary markup (the
+// largest document a page may load) lays out well within it, even under the sanitizers; a
+// document past it was grown on purpose, and each layout of it holds the main loop that long.
+inline constexpr std::chrono::milliseconds LayoutTimeLimit{2000};
+// The time the main loop spends laying out and painting what a page's scripts changed counts
+// as the page's: more than the script time limit of it within this window stops the page's
+// scripts as a runaway script does (a creative's animation costs a few hundredths of that; a
+// page that grows its document without end costs more each turn). What the parser puts in, a
+// tap or an image arriving is not the scripts' doing and does not count.
+inline constexpr std::chrono::seconds RenderTimeWindow{5};
+
 struct PageLimits {
     ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
     int timeLimitHits = TimeLimitHitsBeforeStop;
@@ -85,6 +105,7 @@ struct PageLimits {
     std::chrono::milliseconds scriptTimePerTurn = ScriptTimePerTurn;
     size_t documentBytes = MaxDocumentBytes;
     std::chrono::milliseconds loadTime = LoadTimeLimit;
+    std::chrono::milliseconds layoutTime = LayoutTimeLimit;
 };
 
 // The platform's navigation types, by their numbers.
@@ -174,6 +195,16 @@ public:
 
     // The layout at the viewport's width, made again when the document changed.
     const Layout& layout();
+    // Paints the layout (Layout::paint) for the page's view. Laying out and painting what the
+    // page's scripts changed counts against them (RenderTimeWindow); each time the parser puts
+    // more of the document in, it first takes as long as the last layout took, so a long
+    // document shown while it loads costs the main loop no more in layouts than in parsing.
+    void paint(CoreGraphics::Context& context);
+    // Writes a line the page caused to the log (a bridge's word on a message the page sent; the
+    // page's console lines go the same way): through the page's repeated-line limiter, so a page
+    // that calls in a storm writes a few lines and a count of the rest
+    // (detail/RepeatedLineLimiter.h).
+    void logPageLine(std::string_view line);
     // Host events: a tap on `target` fires touchstart/touchend and click, whose default
     // action follows a link (LinkClicked), submits a form (FormSubmitted), checks a radio,
     // toggles a checkbox or focuses a text input or textarea, unless a listener prevented it.

@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/webkit/ScriptHeap.h"
 
 #include <cmath>
 #include <vector>
@@ -107,7 +108,9 @@ void PageTimers::runDue()
         due.push_back(entry);
     }
     for (const auto& [when, id] : due) {
-        if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds)
+        // A script that ran into its time limit (this page's or another's) spent the turn.
+        if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds ||
+            ScriptHeap::turnSpent())
             break;
         auto it = m_timers.find(id);
         if (it == m_timers.end() || it->second.due != when)

@@ -1,7 +1,9 @@
 #include "platform/webkit/ScriptHeap.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Thread.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +23,21 @@ constexpr int StepsPerCheck = 4096;
 size_t& sizeOf(void* block)
 {
     return *static_cast<size_t*>(block);
+}
+
+// Whether an entry on the main thread ran into its time limit and the main loop has not yet
+// had a whole turn since. The main thread's alone.
+bool s_turnSpent = false;
+
+void spendTurn()
+{
+    if (!Foundation::Thread::isMainThread() || s_turnSpent)
+        return;
+    s_turnSpent = true;
+    // A turn runs its due timers, then the blocks queued before its blocks began. The block
+    // queued now runs in this turn or the next; the one it queues, in the turn after: by then
+    // every timer and source that fell due while the script ran has had its turn.
+    Dispatch::Queue::main().async([] { Dispatch::Queue::main().async([] { s_turnSpent = false; }); });
 }
 
 int64_t steadyNanoseconds()
@@ -162,7 +179,11 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_
     m_heap.m_inScript = true;
     if (m_heap.m_depth++ == 0) {
         m_heap.m_stopped = m_heap.m_spent = false;
-        m_heap.m_deadline = steadyNanoseconds() + static_cast<int64_t>(m_heap.m_limits.seconds * 1e9);
+        const ScriptLimits& limits = m_heap.m_limits;
+        const std::optional<double>& inSpentTurn = m_heap.m_secondsInSpentTurn;
+        m_heap.m_inSpentTurn = inSpentTurn && turnSpent() && *inSpentTurn < limits.seconds;
+        m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
+        m_heap.m_deadline = steadyNanoseconds() + static_cast<int64_t>(m_heap.m_entrySeconds * 1e9);
     }
 }
 
@@ -175,10 +196,18 @@ ScriptHeap::Entry::~Entry()
     if (!m_heap.m_stopped && !m_heap.m_spent)
         return;
     bool memory = m_heap.m_spent;
-    if (!memory)
+    if (!memory && !m_heap.m_inSpentTurn) {
         ++m_heap.m_timeLimitHits;
+        if (m_heap.m_secondsInSpentTurn)
+            spendTurn();
+    }
     if (m_heap.m_stopHandler)
         m_heap.m_stopHandler(memory);
+}
+
+bool ScriptHeap::turnSpent()
+{
+    return Foundation::Thread::isMainThread() && s_turnSpent;
 }
 
 bool ScriptHeap::overBudget() const
@@ -214,8 +243,12 @@ bool ScriptHeap::pastDeadline()
     if (m_spent)
         return true;
     if (m_stopped || steadyNanoseconds() > m_deadline) {
-        if (!m_stopped)
-            Foundation::log("Script stopped: it ran longer than %g s", m_limits.seconds);
+        if (!m_stopped && m_inSpentTurn)
+            Foundation::log("Script stopped: it ran longer than %g s, what a turn of the main loop has "
+                            "left once a script ran into its time limit",
+                            m_entrySeconds);
+        else if (!m_stopped)
+            Foundation::log("Script stopped: it ran longer than %g s", m_entrySeconds);
         m_stopped = true;
     }
     return m_stopped;

@@ -58,9 +58,21 @@ public:
     void setStopHandler(std::function<void(bool memory)> handler) { m_stopHandler = std::move(handler); }
     // How many outermost entries the time limit stopped so far.
     int timeLimitHits() const { return m_timeLimitHits; }
+    // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
+    // together. An entry that runs into its time limit spends the turn: until the main loop has
+    // served what fell due meanwhile (a whole turn has passed), an entry of any such heap gets at
+    // most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not
+    // run away). Work that can wait (a page's timers, its parser, its queued events) waits for
+    // the next turn instead. So the stalls of several pages whose scripts run away never add up
+    // in one turn. A heap that does not share turns neither spends them nor is held by them.
+    void shareTurns(double secondsInSpentTurn) { m_secondsInSpentTurn = secondsInSpentTurn; }
+    static bool turnSpent();
+
     // From now on nothing runs: every entry answers at once as stopped.
     void disable() { m_disabled = true; }
     bool isDisabled() const { return m_disabled; }
+    // Whether script runs now (an entry into it has not returned).
+    bool isRunning() const { return m_depth > 0; }
 
     // Runs `source` as global program code (declarations become globals).
     ScriptOutcome run(std::string_view source, std::string_view fileName = "script");
@@ -138,7 +150,10 @@ private:
     size_t m_bytes = 0;
     const size_t* m_external = nullptr;
     int m_depth = 0;
-    int64_t m_deadline = 0; // steady-clock nanoseconds; 0 while no script runs
+    int64_t m_deadline = 0;                     // steady-clock nanoseconds; 0 while no script runs
+    std::optional<double> m_secondsInSpentTurn; // set for a heap that shares turns
+    double m_entrySeconds = 0;                  // the running entry's limit
+    bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
     bool m_stopped = false;
     bool m_spent = false; // the memory cap stopped the running script
     bool m_inScript = false;

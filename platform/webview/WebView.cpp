@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/DeviceProfile.h"
@@ -158,6 +159,14 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
 WebKit::ScriptOutcome WebView::evaluateScript(std::string_view script)
 {
     return m_mainFrame->evaluateScript(script);
+}
+
+void WebView::logPageLine(std::string_view line) const
+{
+    if (auto page = m_mainFrame->page())
+        page->logPageLine(line);
+    else
+        Foundation::logLine(line);
 }
 
 bool WebView::isStartedByOwnMainPage(const Foundation::URLRequestPtr& request) const

@@ -123,6 +123,11 @@ public:
     // Logs `line` unless a line of the same `kind` was logged for the page shown: what a page
     // repeats and gets refused writes one line, not one per attempt (WebKit::WebFrame's helper).
     void logOncePerPage(std::string_view kind, const std::string& line);
+    // Writes a line the page shown caused to the log (a bridge's word on a message it sent, on
+    // a call it made wrongly): through the page's repeated-line limiter, with its console
+    // lines (WebKit::Page::logPageLine), so a page that calls in a storm cannot flood the log.
+    // Every script bridge logs what a page's messages make it say this way.
+    void logPageLine(std::string_view line) const;
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }

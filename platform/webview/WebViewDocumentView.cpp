@@ -37,7 +37,7 @@ void WebViewDocumentView::drawRect(CoreGraphics::Context& context, const Rect& r
         context.fillRect(rect);
     }
     if (auto page = webView->mainFrame().page())
-        page->layout().paint(context);
+        page->paint(context);
 }
 
 void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)

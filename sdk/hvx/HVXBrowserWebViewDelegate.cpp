@@ -43,8 +43,8 @@ bool HVXBrowserWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView
     std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
     if (HVXGMSGHandler::isGMSG(url)) {
         // Any website shows here: it speaks for nobody.
-        Foundation::log("HVXBrowserWebViewDelegate: the browser honours no message (%@)",
-                        url->absoluteString());
+        webView.logPageLine(Foundation::format(
+            "HVXBrowserWebViewDelegate: the browser honours no message (%@)", url->absoluteString()));
         return false;
     }
     auto controller = browserControllerForWebView(webView);

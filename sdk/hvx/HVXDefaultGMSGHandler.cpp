@@ -77,7 +77,12 @@ void HVXDefaultGMSGHandler::didReceiveTrackHTTPNotification(const HVXGMSGArgumen
 void HVXDefaultGMSGHandler::didReceiveLogNotification(const HVXGMSGArguments& arguments)
 {
     const Foundation::Value& text = parametersOf(arguments)["string"];
-    if (text.isString())
+    if (!text.isString())
+        return;
+    // The page's own words: limited with its other lines.
+    if (arguments.webView)
+        arguments.webView->logPageLine(text.stringValue());
+    else
         Foundation::log("%@", text.stringValue());
 }
 

@@ -76,6 +76,7 @@ void HVXMAdManager::mediateForAdType(const std::shared_ptr<HVXAdType>& type,
     m_config = config;
     if (m_requestInProgress)
         return;
+    ++m_pendingGeneration; // a next network still to be asked was the waterfall's before this one
     m_adNetworkConfigQueue.clear();
     if (config)
         m_adNetworkConfigQueue.assign(config->adNetworkConfigs().begin(), config->adNetworkConfigs().end());
@@ -97,14 +98,21 @@ void HVXMAdManager::invalidateTimer()
     m_adNetworkTimeoutTimer.reset();
 }
 
+// On a later turn of the main loop, unless pending actions are cancelled (or a new waterfall
+// starts) meanwhile.
+void HVXMAdManager::makeAdRequestLater()
+{
+    Dispatch::Queue::main().async([weak = weakSelf<HVXMAdManager>(), generation = m_pendingGeneration] {
+        auto manager = weak.lock();
+        if (manager && manager->m_pendingGeneration == generation)
+            manager->makeAdRequest();
+    });
+}
+
 void HVXMAdManager::makeAdRequest()
 {
     if (!Foundation::Thread::isMainThread()) {
-        Dispatch::Queue::main().async([weak = weakSelf<HVXMAdManager>(), generation = m_pendingGeneration] {
-            auto manager = weak.lock();
-            if (manager && manager->m_pendingGeneration == generation)
-                manager->makeAdRequest();
-        });
+        makeAdRequestLater();
         return;
     }
     auto keep = self<HVXMAdManager>();
@@ -177,7 +185,7 @@ void HVXMAdManager::adNetworkTimeoutHandler(const std::shared_ptr<HVXMAdNetworkC
     if (connector != m_receivedConnector)
         detach(connector);
     m_requestingConnector.reset();
-    makeAdRequest();
+    makeAdRequestLater();
 }
 
 void HVXMAdManager::adRequestReturnsFromConnectorWithView(HVXMAdNetworkConnector& connector,
@@ -229,7 +237,7 @@ void HVXMAdManager::adRequestFailedFromConnector(HVXMAdNetworkConnector& connect
     if (interstitial || !refreshFailed) {
         bool noFill = error && error->domain() == HVXRequestErrorDomain && error->code() == kHVXErrorNoFill;
         endTiming(noFill ? NoFill : Failed);
-        makeAdRequest();
+        makeAdRequestLater();
         return;
     }
     if (auto delegate = this->delegate())

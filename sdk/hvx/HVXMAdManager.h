@@ -35,7 +35,10 @@ public:
     // queue, with the new configuration and type for what it creates from now on.
     void mediateForAdType(const std::shared_ptr<HVXAdType>& type, const std::shared_ptr<HVXMConfig>& config);
     // Asks the next network with an adapter (posted to the main thread when called elsewhere);
-    // reports no fill when none is left.
+    // reports no fill when none is left. After a network failed or timed out the next one is
+    // asked on a later turn of the main loop: every attempt (an adapter made and asked, which
+    // may fail at once) has a turn of its own, so a list of failing networks never holds the
+    // loop; entries without an adapter are skipped in one step.
     void requestNextAdNetwork() { makeAdRequest(); }
     void makeAdRequest();
     bool changeAdTypeTo(const std::shared_ptr<HVXAdType>& type);
@@ -91,6 +94,7 @@ public:
     size_t queuedNetworkCount() const { return m_adNetworkConfigQueue.size(); }
 
 private:
+    void makeAdRequestLater();
     void adNetworkTimeoutHandler(const std::shared_ptr<HVXMAdNetworkConnector>& connector);
     void clearRequestingState();
     void invalidateTimer();

@@ -104,6 +104,15 @@ bool HVXMConfig::parseConfig(const Foundation::Dictionary& dictionary, Foundatio
             *error = HVXRequestError::errorWithCode(kHVXErrorMediationDataError);
         return false;
     }
+    if (size_t listed = networks->array().size(); listed > MaxAdNetworks) {
+        std::string message = Foundation::format(
+            "The Pexora Mediation response was invalid: it lists %zu ad networks, more than the %zu it may.",
+            listed, MaxAdNetworks);
+        HVXMacros::pubLog(message);
+        if (error)
+            *error = HVXRequestError::errorWithCode(kHVXErrorMediationDataError, message);
+        return false;
+    }
     for (const Foundation::Value& element : networks->array()) {
         if (!element.isDictionary())
             continue;

@@ -20,6 +20,13 @@ class HVXAdType;
 
 class HVXMConfig : public Foundation::Named<HVXMConfig, "HVXMConfig"> {
 public:
+    // The most "ad_networks" entries an answer may list. An answer lists the networks to try
+    // for one impression, each asked in turn for up to its time-out (10 s unless it says
+    // otherwise): a handful in practice, a few dozen at the very most, since no one looks at a
+    // slot for longer. An answer listing more is no real answer: it is refused as invalid (7)
+    // before any entry is read, with one line in the publisher log.
+    static constexpr size_t MaxAdNetworks = 64;
+
     explicit HVXMConfig(std::string appKey);
 
     // The parsed configuration, or nothing with the error (code 7, or an entry's error other

@@ -70,9 +70,9 @@ bool HVXWebViewDelegate::handleGMSG(HVXWebView& webView, const Foundation::URLRe
     std::optional<Foundation::URL> url = request->url();
     std::shared_ptr<HVXNotification> message = HVXNotification::notificationFromURL(url);
     if (!webView.isStartedByOwnMainPage(request)) {
-        Foundation::log(
+        webView.logPageLine(Foundation::format(
             "HVXWebViewDelegate: dropped the message \"%@\" from a page other than the web view's own",
-            message ? message->name() : std::string());
+            message ? message->name() : std::string()));
         return false;
     }
     Foundation::Dictionary action;

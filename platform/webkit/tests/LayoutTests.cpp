@@ -51,6 +51,25 @@ TEST(Layout, TextWrapsIntoMoreLinesAtANarrowerWidth)
     EXPECT_EQ(frame(narrow, *document, "after").minY(), narrowText.maxY() + 16);
 }
 
+// A layout given a time limit leaves out what it had no time for: laying out a document of any
+// size costs at most that long, and a document within the time is laid out whole.
+TEST(Layout, ALayoutPastItsTimeLimitLeavesTheRestOut)
+{
+    std::string html = "<body><p id=first>Начало</p>";
+    for (int i = 0; i < 5000; ++i)
+        html += "<div>строка " + std::to_string(i) + "</div>";
+    auto document = page(html + "<p id=last>конец</p></body>");
+    Layout whole(*document, 320, {}, std::chrono::seconds(60));
+    EXPECT_TRUE(whole.isComplete());
+    EXPECT_TRUE(whole.frameOf(*document->elementById("last")));
+
+    Layout cut(*document, 320, {}, std::chrono::milliseconds(0));
+    EXPECT_FALSE(cut.isComplete());
+    EXPECT_TRUE(cut.frameOf(*document->elementById("first")));
+    EXPECT_FALSE(cut.frameOf(*document->elementById("last")));
+    EXPECT_LT(cut.contentSize().height, whole.contentSize().height / 10);
+}
+
 TEST(Layout, HiddenElementsTakeNoRoomAndSizesAreHonoured)
 {
     auto document = page(R"(<head><title>t</title><style>p{}</style></head><body style="margin:0">

@@ -5,6 +5,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/Layout.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -157,6 +158,15 @@ TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
          "true"},
         {"box.insertBefore(document.createElement('span'), null).parentNode === box && box.lastChild.tagName",
          "SPAN"},
+        {"var list = document.createElement('ul'); list.innerHTML = '<li>b</li>'; box.appendChild(list);"
+         "var b = list.firstChild; b.insertAdjacentHTML('beforebegin', '<li>a</li>');"
+         "b.insertAdjacentHTML('afterend', '<li>c</li><script>never = 1<\\/script>');"
+         "list.insertAdjacentHTML('afterBegin', '<li>0</li>'); list.insertAdjacentHTML('beforeend', 'd');"
+         "list.textContent + ' ' + typeof never + ' ' + box.removeChild(list).tagName",
+         "0abcnever = 1d undefined UL"},
+        {"try { box.insertAdjacentHTML('inside', 'x') } catch (e) { e.name }", "SyntaxError"},
+        {"try { document.createElement('p').insertAdjacentHTML('afterend', 'x') } catch (e) { e.name }",
+         "NoModificationAllowedError"},
         {"try { box.appendChild(body) } catch (e) { e.name }", "HierarchyRequestError"},
         {"try { box.removeChild(link) } catch (e) { e.name }", "NotFoundError"},
         {"try { box.appendChild('text') } catch (e) { e.name }", "TypeError"},
@@ -318,24 +328,28 @@ TEST_F(PageTest, TimersRunOnTheManualClockAndStopCancelsThem)
     EXPECT_EQ(run("ticks + ' ' + log.length"), "4 4");
 }
 
-TEST_F(PageTest, ARunawayScriptIsStoppedAndThePageAndOthersGoOn)
+// A script that runs into the time limit stops every script and timer of its page for good, as
+// browsers stop an unresponsive script: the page stays as built, other pages go on.
+TEST_F(PageTest, ARunawayScriptStopsItsPagesScriptsAndOthersGoOn)
 {
     buildByScript();
     Testing::LogCapture log;
     FakeClient otherClient;
     Page other(otherClient, smallLimits());
+    run("var ticks = 0; setInterval(function () { ticks++; }, 10);");
     auto looped = page.evaluate("for (;;) {}");
     EXPECT_FALSE(looped.ok);
     EXPECT_TRUE(looped.stopped);
-
-    run("var after = 0; setTimeout(function () { for (;;) {} }, 10); setTimeout(function () { after++; }, "
-        "20);");
+    EXPECT_TRUE(page.scriptsStopped());
     clock.advanceAndRun(0.1);
-    EXPECT_EQ(run("after"), "1");
+    auto after = page.evaluate("ticks");
+    EXPECT_FALSE(after.ok);
+    EXPECT_TRUE(after.refused);
+    EXPECT_EQ(byId("box").tagName(), "div");
     EXPECT_EQ(other.evaluate("6 * 7").value, "42");
-    EXPECT_TRUE(log.contains("Script stopped"));
-    ASSERT_FALSE(client.console.empty());
-    EXPECT_NE(client.console.back().find("Timer"), std::string::npos) << client.console.back();
+    EXPECT_TRUE(log.contains("Script stopped: it ran longer than 1 s"));
+    EXPECT_TRUE(
+        log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 1 s"));
 }
 
 namespace {
@@ -453,8 +467,11 @@ TEST_F(PageTest, AHostilePageLoadsAndItsRunawayScriptIsStopped)
     html += "<iframe src='http://127.0.0.1:8080/frame.html'></iframe><img src='missing.png'></body></html>";
     loadAndSettle(page, html);
     EXPECT_EQ(client.finished, 1);
-    EXPECT_EQ(page.evaluate("after + ' ' + document.getElementsByTagName('p')[0].title.length").value,
-              "ran 4194304");
+    // The loop stopped the page's scripts; the document is whole all the same.
+    EXPECT_TRUE(page.scriptsStopped());
+    auto paragraphs = page.document().elementsByTagName("p");
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(paragraphs[0]->attribute("title").value_or("").size(), 4194304u);
     std::vector<std::string> frames = {"iframe http://127.0.0.1:8080/frame.html"};
     EXPECT_EQ(client.frames, frames);
 }
@@ -507,40 +524,36 @@ TEST_F(PageTest, TimersBeyondTheLiveLimitAreNotMadeAndTheConsoleSaysSoOnce)
     EXPECT_EQ(run("setTimeout(function () { ran++; }, 0) > 0"), "true"); // room again
 }
 
-// A timer whose run is stopped at the time limit is cancelled, an interval too; the page and
-// its other timers go on.
-TEST_F(PageTest, ATimerWhoseRunHitsTheTimeLimitIsCancelled)
+// A host may let a page run into the time limit more than once: then a timer whose run is
+// stopped there is cancelled, an interval too, and the page and its other timers go on until
+// the limit's count is reached.
+TEST_F(PageTest, ATimerWhoseRunHitsTheTimeLimitIsCancelledWhileThePageMayGoOn)
 {
-    buildByScript();
+    PageSettings settings = smallLimits();
+    settings.limits.timeLimitHits = 2;
+    FakeClient patientClient;
+    Page patient(patientClient, settings);
+    Testing::LogCapture log;
+    patient.load("<body></body>", PageURL);
+    auto run = [&](const char* source) { return patient.evaluate(source).value; };
     run("var runs = 0, ticks = 0; setInterval(function () { runs++; for (;;) {} }, 10);"
         "setInterval(function () { ticks++; }, 10);");
     clock.advanceAndRun(0.015);
     clock.advanceAndRun(0.1);
     EXPECT_EQ(run("runs"), "1");
     EXPECT_EQ(run("ticks > 5"), "true");
-    EXPECT_FALSE(page.scriptsStopped());
-    EXPECT_TRUE(std::any_of(client.console.begin(), client.console.end(), [](const std::string& line) {
-        return line.find("cancelled: its run was stopped at the time limit") != std::string::npos;
-    }));
-}
+    EXPECT_FALSE(patient.scriptsStopped());
+    EXPECT_TRUE(
+        std::any_of(patientClient.console.begin(), patientClient.console.end(), [](const std::string& line) {
+            return line.find("cancelled: its run was stopped at the time limit") != std::string::npos;
+        }));
 
-// Hitting the time limit again and again stops every script and timer of the page for good,
-// as browsers stop an unresponsive script: the page stays, nothing of its script runs.
-TEST_F(PageTest, APageThatHitsTheTimeLimitAgainAndAgainHasItsScriptsStopped)
-{
-    buildByScript();
-    Testing::LogCapture log;
-    run("var ticks = 0; setInterval(function () { ticks++; }, 10);"
-        "function spin() { setTimeout(spin, 10); for (;;) {} } setTimeout(spin, 10);");
-    for (int i = 0; i < 5; ++i)
+    run("setTimeout(function () { for (;;) {} }, 10);");
+    for (int i = 0; i < 3; ++i)
         clock.advanceAndRun(0.02);
-    EXPECT_TRUE(page.scriptsStopped());
+    EXPECT_TRUE(patient.scriptsStopped());
     EXPECT_TRUE(log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 1 s "
-                             "3 times"));
-    auto after = page.evaluate("ticks");
-    EXPECT_FALSE(after.ok);
-    EXPECT_TRUE(after.refused);
-    EXPECT_EQ(byId("box").tagName(), "div"); // what the page built stays
+                             "2 times"));
 }
 
 // The DOM's nodes and texts count against the page's memory budget, connected or not: a script
@@ -655,6 +668,35 @@ TEST(PageLoadingTest, ALargeDocumentIsParsedAsideAndBuiltInSlices)
     probe->invalidate();
     EXPECT_EQ(page.evaluate("order.join()").value, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19");
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int length) { return length > 0 && length < 20; }));
+}
+
+// A long document shown while it loads (its view lays it out on the turn after each change,
+// as a web view's display pass does) is laid out a few times, each time after the parser has
+// had as long as the last layout took, not once for every slice: the load stays about as long
+// as the parsing, instead of growing with the square of the document.
+TEST(PageLoadingTest, ALongDocumentShownWhileItLoadsIsLaidOutAFewTimesNotOnceASlice)
+{
+    struct ShowingClient : FakeClient {
+        int layouts = 0;
+        void pageNeedsDisplay(Page& page) override
+        {
+            Dispatch::Queue::main().async([this, &page] {
+                page.layout();
+                ++layouts;
+            });
+        }
+    };
+    std::string html = "<html><body>";
+    for (int i = 0; html.size() < (400u << 10); ++i)
+        html += "<div><h3>Серия " + std::to_string(i) +
+                "</h3><p>Текст <b>серии</b> и <a href=/s>ссылка</a></p></div>\n";
+    ShowingClient client;
+    Page page(client, smallLimits());
+    page.load(html + "</body></html>", PageURL);
+    ASSERT_TRUE(
+        Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(page.layout().isComplete());
+    EXPECT_LE(client.layouts, 20);
 }
 
 TEST_F(PageTest, TextPutInAsAScriptLiteralReadsBackTheSameInScriptAndInAScriptElement)

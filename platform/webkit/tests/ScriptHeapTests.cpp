@@ -1,5 +1,8 @@
 #include "platform/webkit/ScriptHeap.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "testing/LogCapture.h"
+
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +150,36 @@ TEST(ScriptHeap, BuiltInsThatRunForeverAreStoppedAtTheLimit)
     }
     EXPECT_EQ(heap.timeLimitHits(), 4);
     EXPECT_EQ(heap.evaluate("6 * 7").value, "42");
+}
+
+// A run into the time limit spends the main loop's turn for every heap that shares turns: until
+// a turn has passed, an entry gets the short limit and is not counted as a hit; a short one
+// still runs. A heap that does not share turns keeps its own limit.
+TEST(ScriptHeap, ARunIntoTheTimeLimitSpendsTheTurnForEveryHeapThatSharesTurns)
+{
+    Testing::LogCapture log;
+    const ScriptLimits limits{.memoryBytes = 16u << 20, .seconds = 0.5};
+    ScriptHeap first(limits), second(limits);
+    first.shareTurns(0.02);
+    second.shareTurns(0.02);
+    ASSERT_FALSE(ScriptHeap::turnSpent());
+    EXPECT_TRUE(first.run("for (;;) {}").stopped);
+    EXPECT_EQ(first.timeLimitHits(), 1);
+    ASSERT_TRUE(ScriptHeap::turnSpent());
+
+    EXPECT_EQ(second.evaluate("6 * 7").value, "42");
+    EXPECT_TRUE(second.run("for (;;) {}").stopped);
+    EXPECT_EQ(second.timeLimitHits(), 0);
+    EXPECT_TRUE(
+        log.contains("Script stopped: it ran longer than 0.02 s, what a turn of the main loop has left"));
+    ScriptHeap own(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.5});
+    EXPECT_TRUE(own.run("for (;;) {}").stopped);
+    EXPECT_EQ(own.timeLimitHits(), 1);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !ScriptHeap::turnSpent(); }));
+    EXPECT_TRUE(second.run("for (;;) {}").stopped);
+    EXPECT_EQ(second.timeLimitHits(), 1);
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 0.5 s"), 3u);
 }
 
 TEST(ScriptHeap, DateFollowsTheSystemClock)

@@ -12,12 +12,19 @@
 //     (its quarantine) and puts red zones around every allocation;
 //   - the outcome: refused, stopped, failed with the platform's error, or loaded.
 // The web view runs with the page host's limits but the load time limit: 3 s instead of 60 s
-// for the slow pages, so that they fail within the test's time.
+// for the slow pages, so that they fail within the test's time. For the rows about what a
+// page's changes cost, it is shown in a window whose picture is drawn again after every display
+// pass, as the shell's desktop window does, so laying out and painting them counts in the
+// stall. (The others run in no window: under the sanitizers the memory layouts churn would fill
+// the allocator's quarantine and leave the memory bound saying nothing of the page.)
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/URLError.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -80,6 +87,7 @@ struct HostileRow {
     long errorCode = 0;          // for Failed
     const char* logLine = "";    // a line the log must hold (what the console or the host said)
     const char* titleAfter = ""; // the top document's title at the end, when it matters
+    bool shown = false;          // in a window whose picture is drawn after each display pass
 };
 
 void html(Testing::HttpServer& server, const std::string& path, const std::string& body)
@@ -132,18 +140,21 @@ const HostileRow HostileRows[] = {
      },
      Outcome::Refused, 0, "Refused a new window that a frame of another origin than the page asked for",
      "top"},
-    {"HundredThousandTimeouts",
+    // Twenty thousand timers: twenty times the live-timer bound, and few enough that the
+    // storm's own loop ends well within the time limit on a slow machine (a page whose script
+    // runs into the limit is stopped, which is not what these rows look at).
+    {"TwentyThousandTimeouts",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
-              scriptPage("timeouts", "var ran = 0; for (var i = 0; i < 100000; ++i) setTimeout(function () { "
+              scriptPage("timeouts", "var ran = 0; for (var i = 0; i < 20000; ++i) setTimeout(function () { "
                                      "ran++; }, 0);"));
      },
      Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
-    {"HundredThousandIntervals",
+    {"TwentyThousandIntervals",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
               scriptPage("intervals",
-                         "var ran = 0; for (var i = 0; i < 100000; ++i) setInterval(function () { "
+                         "var ran = 0; for (var i = 0; i < 20000; ++i) setInterval(function () { "
                          "ran++; }, 0);"));
      },
      Outcome::Loaded, 0, "Timer not made: the page has 1000 live timers"},
@@ -157,7 +168,7 @@ const HostileRow HostileRows[] = {
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page", scriptPage("runaway", "setInterval(function () { for (;;) {} }, 10);"));
      },
-     Outcome::Loaded, 0, "cancelled: its run was stopped at the time limit"},
+     Outcome::Stopped, 0, "its scripts and timers are stopped: its scripts ran past the time limit"},
     {"RunawayAgainAndAgain",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
@@ -176,6 +187,27 @@ const HostileRow HostileRows[] = {
                   "grow();"));
      },
      Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
+    // A creative that appends a thousand elements every millisecond, one by one or as markup:
+    // the document grows without end, and laying it out and painting it costs more every turn.
+    {"AppendChildStorm",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("append", "setInterval(function () { for (var i = 0; i < 1000; ++i) {"
+                                   "var d = document.createElement('div'); d.textContent = 'row ' + i;"
+                                   "document.body.appendChild(d); } }, 1);"));
+     },
+     Outcome::Stopped, 0,
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
+    {"InsertAdjacentHTMLStorm",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("adjacent",
+                         "var rows = ''; for (var i = 0; i < 1000; ++i) rows += '<div>row ' + i + "
+                         "'</div>'; setInterval(function () {"
+                         "document.body.insertAdjacentHTML('beforeend', rows); }, 1);"));
+     },
+     Outcome::Stopped, 0,
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
     {"HundredMegabytePage",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
@@ -249,7 +281,20 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     ASSERT_TRUE(other.start());
     row.serve(server, other);
 
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    if (row.shown)
+        window->addSubview(web);
+    // The screen: drawn again about every frame when a display pass has run since.
+    uint64_t passesDrawn = UIKit::Window::displayPassesRun();
+    auto screen = Foundation::Timer::create(1.0 / 60, true, [&](Foundation::Timer&) {
+        if (UIKit::Window::displayPassesRun() == passesDrawn)
+            return;
+        passesDrawn = UIKit::Window::displayPassesRun();
+        UIKit::Painter::renderScreen(window);
+    });
+    Foundation::RunLoop::main().addTimer(screen);
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
     WebKit::PageLimits limits;
@@ -280,6 +325,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
+    screen->invalidate();
     double longest = heartbeat.longestStall().count();
     double kept = heartbeat.keptShare();
     size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
@@ -312,5 +358,40 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+
+// Three ads whose scripts run away again and again at the same moments: each page's first run
+// into the time limit stops its scripts, and it spends the main loop's turn, so the other
+// pages' timers wait for the next turn and the heartbeat beats in between. However many pages
+// loop, the loop is held about the limit at a time, never the limits of all of them together.
+TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page",
+         scriptPage("spin", "function spin() { setTimeout(spin, 300); for (;;) {} } setTimeout(spin, 300);"));
+    std::vector<std::shared_ptr<UIKit::WebView>> views;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50}));
+        views.back()->loadRequest(
+            Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    }
+    Testing::MainLoopHeartbeat heartbeat;
+    auto allStopped = [&] {
+        return std::all_of(views.begin(), views.end(), [](const auto& view) {
+            return view->mainFrame().page() && view->mainFrame().page()->scriptsStopped();
+        });
+    };
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(allStopped, 60s));
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = heartbeat.longestStall().count();
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
+    std::printf("three runaway pages: longest stall %.3f s\n", longest);
+}
 
 } // namespace

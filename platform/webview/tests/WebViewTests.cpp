@@ -598,18 +598,23 @@ TEST_F(WebViewTest, OnlyPagesFromFilesLoadFiles)
     EXPECT_EQ(title(), "Сеть");
 }
 
-TEST_F(WebViewTest, ARunawayScriptIsStoppedAndOtherWebViewsGoOn)
+// A script that runs into the time limit stops its page's scripts for good: the page stays as
+// it is, what came after the loop never runs, and other web views go on.
+TEST_F(WebViewTest, ARunawayScriptStopsItsPageAndOtherWebViewsGoOn)
 {
-    page("/loop", "<script>while (true) {}</script><script>document.title = 'дальше';</script>");
+    page("/loop",
+         "<title>Петля</title><script>while (true) {}</script><script>document.title = 'дальше';</script>");
     page("/calm", "<title>Спокойно</title>");
     auto other = Foundation::Object::create<WebView>(Rect{0, 0, 320, 480});
     open(server.url("/loop"));
     open(server.url("/calm"), other);
 
-    EXPECT_EQ(title(), "дальше");
+    ASSERT_TRUE(web->mainFrame().page());
+    EXPECT_TRUE(web->mainFrame().page()->scriptsStopped());
+    EXPECT_EQ(web->mainFrame().page()->document().title(), "Петля");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6 * 7"), "");
     EXPECT_EQ(other->stringByEvaluatingJavaScriptFromString("document.title"), "Спокойно");
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("for (;;) {}"), "");
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("6 * 7"), "42");
+    EXPECT_EQ(other->stringByEvaluatingJavaScriptFromString("6 * 7"), "42");
 }
 
 TEST_F(WebViewTest, AHostilePageLoadsWithoutACrash)

@@ -5,6 +5,7 @@
 #include "demo/DemoServer.h"
 #include "platform/network/TrustSettings.h"
 #include "sdk/hvx/HVXHosts.h"
+#include "sdk/hvx/HVXJavaScriptController.h"
 
 #include <optional>
 
@@ -27,6 +28,15 @@ inline std::optional<Demo::DemoServer::Addresses> startDemoPeer(Demo::DemoServer
     Demo::DemoServer::Options options;
     options.shows = 1;
     return startDemoPeer(server, options);
+}
+
+// Undoes what startDemoPeer set (the SDK's hosts, the trusted certificate) and forgets the
+// core script's controllers, for a test's tear-down.
+inline void stopDemoPeer()
+{
+    HVXJavaScriptController::clear();
+    HVXHosts::reset();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
 
 } // namespace HVXTesting

@@ -83,6 +83,10 @@ TEST_F(HVXMAdManagerTest, EveryExitCodeIsRecordedAndTheImpressionCarriesTheJoine
                          entry("n1", "nofill") + "," + entry("n2", "fail") + "," + entry("n3", "silent") +
                          "," + entry("n4", "deliver") + R"(]})");
     manager->mediateForAdType(banner, parsed);
+    // One attempt a turn: the entry without an adapter is skipped in the same step, and a
+    // network that fails at once leaves the next one to a later turn.
+    EXPECT_EQ(delegate->exitCodes, (std::vector<int32_t>{4, 1}));
+    Testing::ManualClock::runMainPending();
     EXPECT_EQ(delegate->exitCodes, (std::vector<int32_t>{4, 1, 2}));
     EXPECT_TRUE(manager->requestInProgress());
     EXPECT_EQ(manager->requestingConnector()->networkConfig()->networkID(), "n3");
@@ -136,6 +140,7 @@ TEST_F(HVXMAdManagerTest, NoFillAfterFailuresSendsTheConfiguredTemplatesWithThei
                          server.url("/nf/b?s=@gw_seqnum@") + R"("]}, "ad_networks": [)" +
                          entry("n1", "fail") + "," + entry("n2", "nofill") + "]}");
     manager->mediateForAdType(banner, parsed);
+    Testing::ManualClock::runMainPending();
     EXPECT_EQ(delegate->events, std::vector<std::string>{"didFail 9"});
     auto requests = pings(2);
     ASSERT_EQ(requests.size(), 2u);

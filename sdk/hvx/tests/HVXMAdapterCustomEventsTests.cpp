@@ -102,6 +102,8 @@ protected:
         ASSERT_TRUE(config);
         ASSERT_EQ(config->adNetworkConfigs().at(0)->adapterClass(), "HVXMAdapterCustomEvents");
         manager->mediateForAdType(type, config);
+        // What follows a failure (the no-fill report) comes on a later turn.
+        Testing::ManualClock::runMainPending();
     }
 
     Testing::ManualClock clock;

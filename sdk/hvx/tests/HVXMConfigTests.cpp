@@ -127,6 +127,34 @@ TEST_F(HVXMConfigTest, InvalidResponsesFailWithErrorSeven)
     }
 }
 
+// An answer may list MaxAdNetworks networks; one that lists more is refused as invalid before
+// any of its entries is read (these would each fail with a message of their own), with one
+// line in the publisher log.
+TEST_F(HVXMConfigTest, AnAnswerListingMoreNetworksThanAnyRealOneIsRefusedAsInvalid)
+{
+    auto listing = [](size_t count, const std::string& entry) {
+        std::string body = R"({"ad_networks": [)";
+        for (size_t i = 0; i < count; ++i)
+            body += (i ? "," : "") + entry;
+        return body + "]}";
+    };
+    auto most = HVXMConfig::create(
+        "unit", json(listing(HVXMConfig::MaxAdNetworks, R"({"id": "n", "adapters": ["CurrentAdapter"]})")));
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->adNetworkConfigs().size(), HVXMConfig::MaxAdNetworks);
+
+    Testing::LogCapture log;
+    ErrorPtr error;
+    EXPECT_FALSE(
+        HVXMConfig::create("unit", json(listing(HVXMConfig::MaxAdNetworks + 1, R"({"id": ["a"]})")), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 7);
+    const std::string message =
+        "The Pexora Mediation response was invalid: it lists 65 ad networks, more than the 64 it may.";
+    EXPECT_EQ(error->localizedDescription(), message);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"<Harlund> " + message});
+}
+
 TEST_F(HVXMConfigTest, EntriesKeepOrderAndTheirValues)
 {
     auto config = HVXMConfig::create("unit-7", json(R"({

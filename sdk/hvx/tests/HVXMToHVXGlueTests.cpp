@@ -84,6 +84,7 @@ TEST_F(HVXMToHVXGlueTest, TheWinnersViewIsTheBannersAdAndTheSlotIsReady)
 {
     slot->processMediationResponse(R"({"ad_type": "leaderboard", "ad_networks": [)" + entry("n1", "nofill") +
                                    "," + entry("n2", "deliver") + "]}");
+    Testing::ManualClock::runMainPending(); // the network after a failure is asked on a later turn
     EXPECT_EQ(events->events, std::vector<std::string>{"received"});
     EXPECT_EQ(slot->state(), HVXSlot::StateReady);
     auto winner = ScriptedAdapter::last();
@@ -98,6 +99,7 @@ TEST_F(HVXMToHVXGlueTest, NoNetworkDeliveringFailsTheSlotWithNine)
 {
     slot->processMediationResponse(R"({"ad_type": "leaderboard", "ad_networks": [)" + entry("n1", "fail") +
                                    "]}");
+    Testing::ManualClock::runMainPending(); // the no-fill report follows the failure on a later turn
     EXPECT_EQ(events->events, std::vector<std::string>{"failed 9"});
     EXPECT_EQ(slot->state(), HVXSlot::StateFailed);
 }

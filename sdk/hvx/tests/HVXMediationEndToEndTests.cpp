@@ -15,6 +15,7 @@
 #include "sdk/hvx/HVXRequest.h"
 #include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/tests/HVXBannerEvents.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include "demo/DemoServer.h"
@@ -39,17 +40,6 @@ using Demo::Ads::MediationAnswers;
 
 namespace {
 
-class EndToEndBannerEvents : public HVXBannerViewDelegate {
-public:
-    std::vector<std::string> events;
-    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { events.push_back("received"); }
-    void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
-                                           const ErrorPtr& error) override
-    {
-        events.push_back("failed " + std::to_string(error->code()));
-    }
-};
-
 class HVXMediationEndToEndTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -72,12 +62,7 @@ protected:
         banner->setDelegate(events);
         banner->setRootViewController(root);
     }
-    void TearDown() override
-    {
-        HVXJavaScriptController::clear();
-        HVXHosts::reset();
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
-    }
+    void TearDown() override { HVXTesting::stopDemoPeer(); }
 
     AdServer& ads() { return server.hvxAdServer(); }
 
@@ -100,7 +85,7 @@ protected:
     std::shared_ptr<UIKit::Window> window;
     std::shared_ptr<UIKit::ViewController> root = std::make_shared<UIKit::ViewController>();
     std::shared_ptr<HVXBannerView> banner;
-    std::shared_ptr<EndToEndBannerEvents> events = std::make_shared<EndToEndBannerEvents>();
+    std::shared_ptr<HVXTesting::BannerEvents> events = std::make_shared<HVXTesting::BannerEvents>();
 };
 
 TEST_P(HVXMediationEndToEndTest, TheWaterfallEndsWithThePaintedHTMLBannerAndReportsEachNetwork)
@@ -179,7 +164,7 @@ TEST_P(HVXMediationEndToEndTest, TheOwnNetworkSendsItsExtrasOrShowsItsPreparedAd
     window->addSubview(second);
     std::string other = unit + "_prepared";
     second->setAdUnitID(other);
-    auto secondEvents = std::make_shared<EndToEndBannerEvents>();
+    auto secondEvents = std::make_shared<HVXTesting::BannerEvents>();
     second->setDelegate(secondEvents);
     second->setRootViewController(root);
     ads().setAdAnswer(other, MediationAnswers::answer("own-ad", other));

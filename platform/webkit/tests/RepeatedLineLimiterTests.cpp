@@ -1,0 +1,48 @@
+#include "platform/webkit/detail/RepeatedLineLimiter.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using WebKit::RepeatedLineLimiter;
+using namespace std::chrono_literals;
+
+// Within a window, five lines alike (the same but for their numbers) and fifty in all are
+// written; what is dropped is counted in one line at the window's end, quoting the first of
+// it, and the next window writes again. A long line is cut.
+TEST(RepeatedLineLimiter, WritesAFewLinesAlikeAndAFewDozenInAllAndCountsTheRest)
+{
+    Testing::LogCapture log;
+    RepeatedLineLimiter limiter([] { return std::string("Page p"); }, 500ms);
+    for (int i = 0; i < 20; ++i)
+        limiter.log("call " + std::to_string(i) + " on HVXNotification<0x60e0000" + std::to_string(i) +
+                    "abc>");
+    EXPECT_EQ(log.count("call "), RepeatedLineLimiter::LinesAlike);
+    for (int i = 0; i < 100; ++i)
+        limiter.log("word " + std::string(size_t(i) + 1, 'z'));
+    EXPECT_EQ(log.lines().size(), RepeatedLineLimiter::LinesPerWindow);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return log.contains("were dropped"); }, 5s));
+    EXPECT_TRUE(log.contains("Page p: 70 more of its log lines in 0.5 s were dropped; the first: call 5 on "
+                             "HVXNotification<0x60e00005abc>"));
+    limiter.log("call 99");
+    EXPECT_EQ(log.lines().back(), "call 99");
+    limiter.log(std::string(5000, 'x'));
+    std::string cut(RepeatedLineLimiter::LongestLine, 'x');
+    cut += "… (5000 bytes)";
+    EXPECT_EQ(log.lines().back(), cut);
+}
+
+// A limiter that goes (its page closed) tells what it dropped and had not told yet.
+TEST(RepeatedLineLimiter, WhatIsDroppedIsToldWhenTheLimiterGoes)
+{
+    Testing::LogCapture log;
+    {
+        RepeatedLineLimiter limiter([] { return std::string("Page q"); });
+        for (int i = 0; i < 8; ++i)
+            limiter.log("again");
+    }
+    EXPECT_EQ(log.count("again"), RepeatedLineLimiter::LinesAlike + 1);
+    EXPECT_TRUE(log.contains("Page q: 3 more of its log lines in 10 s were dropped; the first: again"));
+}

@@ -1,0 +1,25 @@
+// A banner view delegate for tests that writes down what the banner told it, one word each:
+// "received", or "failed <code>".
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "sdk/hvx/HVXBannerViewDelegate.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HVXTesting {
+
+class BannerEvents : public HVXBannerViewDelegate {
+public:
+    std::vector<std::string> events;
+    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&) override { events.push_back("received"); }
+    void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
+                                           const Foundation::ErrorPtr& error) override
+    {
+        events.push_back("failed " + std::to_string(error->code()));
+    }
+};
+
+} // namespace HVXTesting
