@@ -104,6 +104,26 @@ TEST(HVXJavaScriptControllerConstantsTest, TheScriptsConstantsSetTheMRAIDPathsAn
 
 namespace {
 
+// What an asynchronous load of the request answered, once it ended within `within` (`done`).
+struct Loaded {
+    bool done = false;
+    std::optional<Data> body;
+    ErrorPtr error;
+};
+Loaded loadAsynchronously(const URLRequestPtr& request, std::chrono::seconds within)
+{
+    auto loaded = std::make_shared<Loaded>();
+    URLConnection::sendAsynchronousRequest(
+        request, nullptr,
+        [loaded](const URLResponsePtr&, const std::optional<Data>& body, const ErrorPtr& error) {
+            loaded->body = body;
+            loaded->error = error;
+            loaded->done = true;
+        });
+    RunLoop::main().runUntil([&] { return loaded->done; }, within);
+    return *loaded;
+}
+
 // A creative that asks for "mraid.js" beside itself, loaded into an ad web view whose page URL
 // is on the demo server, with the script host (media origin) on the demo's TLS listener.
 class HVXMRAIDClaimTest : public testing::Test {
@@ -191,20 +211,11 @@ TEST_F(HVXMRAIDClaimTest, NothingIsClaimedWithoutARequestInProgressAndAPlainHttp
     web->setDelegate(delegate);
     web->loadHTMLString("<p>ad</p>", URL::fromString(addresses.baseURL + "/ads/"));
     ASSERT_TRUE(HVXMRAIDInterceptor::canInitWithRequest(request->copy()));
-    std::optional<Data> body;
-    ErrorPtr error;
-    bool done = false;
-    URLConnection::sendAsynchronousRequest(
-        request->copy(), nullptr,
-        [&](const URLResponsePtr&, const std::optional<Data>& d, const ErrorPtr& e) {
-            body = d;
-            error = e;
-            done = true;
-        });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 10s));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain(), CocoaErrorDomain);
-    EXPECT_EQ(error->code(), -1000);
+    auto loaded = loadAsynchronously(request->copy(), 10s);
+    ASSERT_TRUE(loaded.done);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(loaded.error->domain(), CocoaErrorDomain);
+    EXPECT_EQ(loaded.error->code(), -1000);
     EXPECT_EQ(ads().count("/mraid/v1/"), 0u);
 }
 
@@ -235,20 +246,11 @@ TEST(HVXMRAIDInterceptorTest, AnEndlessContainerScriptIsAnsweredAsAnEmptyOne)
     ASSERT_TRUE(HVXMRAIDInterceptor::canInitWithRequest(request->copy()));
 
     Testing::HostileProbe probe;
-    std::optional<Data> body;
-    ErrorPtr error;
-    bool done = false;
-    URLConnection::sendAsynchronousRequest(
-        request->copy(), nullptr,
-        [&](const URLResponsePtr&, const std::optional<Data>& d, const ErrorPtr& e) {
-            body = d;
-            error = e;
-            done = true;
-        });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 1min));
-    EXPECT_FALSE(error);
-    ASSERT_TRUE(body);
-    EXPECT_EQ(body->length(), 0u);
+    auto loaded = loadAsynchronously(request->copy(), 1min);
+    ASSERT_TRUE(loaded.done);
+    EXPECT_FALSE(loaded.error);
+    ASSERT_TRUE(loaded.body);
+    EXPECT_EQ(loaded.body->length(), 0u);
     probe.expectWithin(32, 0.1, "endless container script");
 
     HVXMRAIDInterceptor::resetCanInitWithRequestCounter();
