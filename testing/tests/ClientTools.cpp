@@ -1,20 +1,16 @@
 #include "testing/tests/ClientTools.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace Testing {
 
@@ -37,27 +33,16 @@ CurlResult runCurl(const std::vector<std::string>& args)
 
     std::vector<std::string> all = {"curl", "-sS", "--max-time", "20", "-D", headersPath};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    ChildOptions options;
+    options.out = outPath;
+    options.err = errPath;
+    ChildProcess curl(all, options);
+    if (!curl.started()) {
         result.error = "could not start curl";
         return result;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ChildEnd end = curl.finish();
+    result.exitCode = end.status;
     result.out = readFile(outPath);
     result.headers = readFile(headersPath);
     result.error = readFile(errPath);

@@ -15,24 +15,20 @@
 #include "platform/network/HostTable.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/Application.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace BKCrashDeliveryTesting {
 
@@ -84,32 +80,15 @@ constexpr const char* ChildUploads = "BK_CRASH_DELIVERY_CHILD_UPLOADS";
 // Runs the crashing launch against the server; the signal it died by (0: it did not).
 int crashInChild(const Demo::DemoServer::Addresses& addresses, bool uploadAtCrashTime)
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     auto port = [](uint16_t wanted) {
         auto endpoint = CFNetwork::HostTable::lookup("a." + bk_sdk_host(), wanted);
         return endpoint ? std::to_string(endpoint->port) : std::string("0");
     };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(ChildHome) + "=" + Testing::TestEnvironment::home());
-    env.push_back(std::string(ChildPorts) + "=" + port(80) + " " + port(443));
-    env.push_back(std::string(ChildCA) + "=" + addresses.caFile);
-    env.push_back(std::string(ChildUploads) + "=" + (uploadAtCrashTime ? "1" : "0"));
-    env.push_back("TMPDIR=" + Testing::TestEnvironment::makeTempDir("child"));
-    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (auto& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return 0;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return Testing::rerunThisTest({std::string(ChildHome) + "=" + Testing::TestEnvironment::home(),
+                                   std::string(ChildPorts) + "=" + port(80) + " " + port(443),
+                                   std::string(ChildCA) + "=" + addresses.caFile,
+                                   std::string(ChildUploads) + "=" + (uploadAtCrashTime ? "1" : "0")})
+        .signal;
 }
 
 TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItAndDeletesASentOne)

@@ -15,6 +15,7 @@
 #include "platform/network/HostTable.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/uikit/Application.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,8 +32,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using BekloftTesting::drainSDKQueue;
 using BekloftTesting::logged;
@@ -287,25 +284,8 @@ TEST_F(BekloftEndToEnd, FilesTheServiceRefusesAreSetAsideOnceAndADamagedLogIsLef
 
 int runKilledLaunchInChild()
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(KilledLaunchHome) + "=" + Testing::TestEnvironment::home());
-    env.push_back("TMPDIR=" + Testing::TestEnvironment::makeTempDir("child"));
-    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (auto& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return 0;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return Testing::rerunThisTest({std::string(KilledLaunchHome) + "=" + Testing::TestEnvironment::home()})
+        .signal;
 }
 
 TEST_F(BekloftEndToEnd, AKilledLaunchIsReportedFromDiskAndItsFilesGoOutAfterThisLaunchs)

@@ -16,6 +16,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
+#include "testing/ChildProcess.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
@@ -24,14 +25,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <future>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -276,27 +272,9 @@ constexpr const char* KilledLaunchServer = "ZORVEL_TEST_KILLED_LAUNCH_SERVER";
 // that ended it (0 when it was not a signal).
 int runKilledLaunchInChild(const std::string& serverURL)
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(KilledLaunchHome) + "=" + Testing::TestEnvironment::home());
-    env.push_back(std::string(KilledLaunchServer) + "=" + serverURL);
-    // The child's own temporary folder goes under ours, so it is removed with ours.
-    env.push_back("TMPDIR=" + Testing::TestEnvironment::makeTempDir("child"));
-    std::vector<char*> argv{exe.data(), filter.data(), nullptr};
-    std::vector<char*> envp;
-    for (auto& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return 0;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return Testing::rerunThisTest({std::string(KilledLaunchHome) + "=" + Testing::TestEnvironment::home(),
+                                   std::string(KilledLaunchServer) + "=" + serverURL})
+        .signal;
 }
 
 TEST(ZorvelRestartTest, AKilledLaunchIsCarriedByTheNextStartWithThePendingCrashReport)

@@ -5,18 +5,16 @@
 // shell must be gone within a second (two in the sanitizer build, whose code runs several times
 // slower).
 #include "demo/Catalogue.h"
+#include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -137,54 +133,29 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     ASSERT_NE(port, 0);
     std::string portText = std::to_string(port);
 
-    std::vector<std::string> arguments = {KELMORA_SHELL, "--home",   home,  "--port",
-                                          portText,      "--script", script};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    auto reap = [&](std::chrono::milliseconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    };
+    Testing::ChildOptions output;
+    output.out = folder + "/out";
+    output.err = folder + "/err";
+    Testing::ChildProcess shell({KELMORA_SHELL, "--home", home, "--port", portText, "--script", script},
+                                output);
+    ASSERT_TRUE(shell.started());
 
     bool shown =
         waitForText(folder + "/out", "kelmora: demo server on", 60s) &&
         postToLoopback(port, "/_demo/report_problem", DoublingChainPage) == "HTTP/1.1 204 No Content" &&
         waitForText(folder + "/err", "Page console log: chain started", 90s);
     if (!shown) {
-        ::kill(pid, SIGKILL);
-        reap(10s);
+        shell.finish(0ms);
         FAIL() << "the page was not shown\n"
                << signalTestFile(folder + "/out") << signalTestFile(folder + "/err");
     }
     std::this_thread::sleep_for(1500ms); // the chain grown as far as it goes
 
     auto sent = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(pid, signal), 0);
-    bool ended = reap(std::chrono::duration_cast<std::chrono::milliseconds>(SignalEndsWithin));
+    ASSERT_EQ(::kill(shell.pid(), signal), 0);
+    bool ended =
+        shell.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(SignalEndsWithin)).has_value();
     auto took = std::chrono::steady_clock::now() - sent;
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        reap(10s);
-    }
     EXPECT_TRUE(ended) << "still running " << std::chrono::duration<double>(took).count()
                        << " s after signal " << signal << "\n"
                        << signalTestFile(folder + "/err").substr(0, 4000);

@@ -13,6 +13,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
+#include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/RatingPrompt.h"
@@ -207,9 +208,8 @@ std::string readFile(const std::string& path)
 
 // A shell started and not yet waited for: its process and the folder holding its output.
 struct StartedShell {
-    pid_t pid = 0;
+    Testing::ChildProcess process;
     std::string folder;
-    std::string error; // why it could not start
 };
 
 #if defined(__x86_64__)
@@ -248,10 +248,17 @@ StartedShell startShell(const std::vector<std::string>& arguments,
                         std::optional<std::vector<std::string>> environment = {},
                         std::optional<uid_t> user = {}, bool noProcesses = false)
 {
-    StartedShell started;
-    started.folder = Testing::TestEnvironment::makeTempDir("run-" + std::to_string(s_runs++));
+    std::string folder = Testing::TestEnvironment::makeTempDir("run-" + std::to_string(s_runs++));
     std::vector<std::string> all = {KELMORA_SHELL};
     all.insert(all.end(), arguments.begin(), arguments.end());
+    noProcesses = noProcesses && s_canForbidProcesses;
+    if (!user && !noProcesses) {
+        Testing::ChildOptions options;
+        options.environment = std::move(environment);
+        options.out = folder + "/out";
+        options.err = folder + "/err";
+        return {Testing::ChildProcess(all, options), folder};
+    }
     std::vector<char*> argv, envp;
     for (std::string& a : all)
         argv.push_back(a.data());
@@ -262,67 +269,41 @@ StartedShell startShell(const std::vector<std::string>& arguments,
         envp.push_back(nullptr);
     }
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int out = ::open((started.folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = ::open((started.folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    noProcesses = noProcesses && s_canForbidProcesses;
-    if (!user && !noProcesses) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-        posix_spawn_file_actions_adddup2(&actions, err, 2);
-        if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(),
-                        environment ? envp.data() : environ) != 0)
-            started.pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    } else {
-        // Only calls that are safe in the child of a threaded process, up to the exec.
-        started.pid = ::fork();
-        if (started.pid == 0) {
-            if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-                ::_exit(126);
-            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
-                ::_exit(126);
+    int out = ::open((folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err = ::open((folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Only calls that are safe in the child of a threaded process, up to the exec.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+            ::_exit(126);
 #if defined(__x86_64__)
-            sock_fprog filter{sizeof s_noProcesses / sizeof s_noProcesses[0],
-                              const_cast<sock_filter*>(s_noProcesses)};
-            if (noProcesses && (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-                                ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0))
-                ::_exit(126);
+        sock_fprog filter{sizeof s_noProcesses / sizeof s_noProcesses[0],
+                          const_cast<sock_filter*>(s_noProcesses)};
+        if (noProcesses && (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                            ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0))
+            ::_exit(126);
 #endif
-            ::execve(argv[0], argv.data(), environment ? envp.data() : environ);
-            ::_exit(127);
-        }
-        started.pid = std::max(started.pid, pid_t(0));
+        ::execve(argv[0], argv.data(), environment ? envp.data() : environ);
+        ::_exit(127);
     }
     for (int fd : {in, out, err})
         ::close(fd);
-    if (!started.pid)
-        started.error = "could not start " + all[0];
-    return started;
+    return {Testing::ChildProcess(pid), folder};
 }
 
 // Waits for a started shell to end, or kills it after `limit`.
-ShellRun finishShell(const StartedShell& started, std::chrono::seconds limit = std::chrono::seconds(100))
+ShellRun finishShell(StartedShell started, std::chrono::seconds limit = std::chrono::seconds(100))
 {
     ShellRun run;
-    if (!started.pid) {
-        run.err = started.error;
+    if (!started.process.started()) {
+        run.err = std::string("could not start ") + KELMORA_SHELL;
         return run;
     }
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(started.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(started.pid, SIGKILL);
-            ::waitpid(started.pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    Testing::ChildEnd end = started.process.finish(limit);
+    run.status = end.status;
+    run.signal = end.signal;
     run.out = readFile(started.folder + "/out");
     run.err = readFile(started.folder + "/err");
     return run;
@@ -341,15 +322,7 @@ ShellRun runShell(const std::vector<std::string>& arguments,
 std::vector<std::string> environmentWithout(const std::vector<std::string>& names,
                                             const std::vector<std::string>& added = {})
 {
-    std::vector<std::string> kept;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        bool drop = false;
-        for (const std::string& name : names)
-            drop = drop || entry.rfind(name + "=", 0) == 0;
-        if (!drop)
-            kept.push_back(entry);
-    }
+    std::vector<std::string> kept = Testing::currentEnvironment(names);
     kept.insert(kept.end(), added.begin(), added.end());
     return kept;
 }
@@ -978,7 +951,7 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
 {
     const std::string home = Testing::TestEnvironment::makeTempDir("home");
     StartedShell first = startShell({"--home", home, "--port", "0", "--for", "60"});
-    ASSERT_TRUE(first.pid) << first.error;
+    ASSERT_TRUE(first.process.started());
     // Running once its demo server is up.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (readFile(first.folder + "/out").find("kelmora: demo server on") == std::string::npos &&
@@ -991,13 +964,13 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     EXPECT_EQ(second.status, 1) << second.out << second.err;
     EXPECT_EQ(second.lastErrorLine(), "kelmora: the app home " + home +
                                           " is in use by another kelmora (process " +
-                                          std::to_string(first.pid) +
+                                          std::to_string(first.process.pid()) +
                                           "): end that one first, or choose another home with --home DIR");
     EXPECT_THAT(second.out, Not(HasSubstr("demo server")));
 
     // The lock of a process that died blocks nobody, though its file stays.
-    ::kill(first.pid, SIGKILL);
-    finishShell(first);
+    ::kill(first.process.pid(), SIGKILL);
+    finishShell(std::move(first));
     ShellRun third = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(third.status, 0) << third.out << third.err;
 }
