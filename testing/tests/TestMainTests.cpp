@@ -1,10 +1,10 @@
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,17 +19,13 @@ TEST(TestMainTest, ACrashingChildWorksInTheTestsFolderAndLeavesNoCoreFile)
     ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
     EXPECT_EQ(core.rlim_cur, rlim_t(0));
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The kernel's own handling, which writes a core file where the process works.
-        ::signal(SIGSEGV, SIG_DFL);
-        ::raise(SIGSEGV);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    Testing::ChildEnd end = Testing::ChildProcess::fork([] {
+                                // The kernel's own handling, which writes a core file where the
+                                // process works.
+                                ::signal(SIGSEGV, SIG_DFL);
+                                ::raise(SIGSEGV);
+                            }).finish();
+    ASSERT_EQ(end.signal, SIGSEGV);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_NE(entry.path().filename().string().rfind("core", 0), 0u) << entry.path();
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "testing/ChildProcess.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,15 +35,8 @@ Dictionary fileContents()
 // written on the way out) and waits for it.
 void inChildProcess(const std::function<void()>& body)
 {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Testing::ChildEnd end = Testing::ChildProcess::fork(body).finish();
+    ASSERT_EQ(end.status, 0);
 }
 
 struct GetterCase {
@@ -127,9 +120,7 @@ TEST(UserDefaultsTest, AProcessKilledWhileWritingLeavesTheOldFileWhole)
 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    Testing::ChildProcess child = Testing::ChildProcess::fork([&] {
         UserDefaults::setBeforeReplaceHookForTesting([&](const std::string& temporaryPath) {
             std::string message = temporaryPath + "\n";
             (void)!::write(fds[1], message.data(), message.size());
@@ -140,17 +131,16 @@ TEST(UserDefaultsTest, AProcessKilledWhileWritingLeavesTheOldFileWhole)
         defaults->setObject(Value(std::string(100000, 'x')), "bulk");
         defaults->synchronize();
         ::_exit(1);
-    }
+    });
+    ASSERT_TRUE(child.started());
     ::close(fds[1]);
     std::string temporaryPath;
     char c;
     while (::read(fds[0], &c, 1) == 1 && c != '\n')
         temporaryPath += c;
     ::close(fds[0]);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ::kill(child.pid(), SIGKILL);
+    ASSERT_EQ(child.finish().signal, SIGKILL);
 
     // The child had written the whole new file beside the old one when it died.
     ASSERT_FALSE(temporaryPath.empty());

@@ -13,6 +13,8 @@
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UncaughtExceptionHandler.h"
+#include "testing/ChildProcess.h"
+#include "testing/CrashFaults.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +24,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,22 +113,10 @@ void applicationExceptionHandler(const Foundation::Exception&)
     countCall('e');
 }
 
-extern "C" __attribute__((noinline)) void child_null_dereference()
-{
-    asm volatile("movl $1, 0" ::: "memory");
-}
 extern "C" __attribute__((noinline)) void child_abort()
 {
     std::abort();
     asm volatile("" ::: "memory");
-}
-extern "C" __attribute__((noinline)) void child_divide_by_zero()
-{
-    asm volatile("xorl %%ecx, %%ecx\n\tmovl $1, %%eax\n\tcltd\n\tidivl %%ecx" ::: "eax", "ecx", "edx");
-}
-extern "C" __attribute__((noinline)) void child_breakpoint()
-{
-    asm volatile("int3");
 }
 extern "C" __attribute__((noinline)) void child_broken_pipe()
 {
@@ -299,25 +287,19 @@ protected:
 
     // Runs the crash in a child that installed the application's handlers and then the SDK's
     // twice; answers how the child ended.
-    int runChild(void (*crash)())
+    Testing::ChildEnd runChild(void (*crash)())
     {
         ::unlink(s_counterPath);
         ::unlink((m_cache + "/backtrace.mpack").c_str());
-        pid_t child = ::fork();
-        if (child == 0) {
-            rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            writeSessionFixture(m_cache);
-            startIdleThreads();
-            installApplicationHandlers();
-            bk_install_crash_handlers();
-            bk_install_crash_handlers();
-            crash();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return status;
+        return Testing::ChildProcess::fork([&] {
+                   writeSessionFixture(m_cache);
+                   startIdleThreads();
+                   installApplicationHandlers();
+                   bk_install_crash_handlers();
+                   bk_install_crash_handlers();
+                   crash();
+               })
+            .finish();
     }
 
     std::string m_cache;
@@ -326,11 +308,11 @@ protected:
 TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheApplicationOnce)
 {
     const CrashCase cases[] = {
-        {"null dereference", child_null_dereference, SIGSEGV, "signal", "SIGSEGV", "child_null_dereference",
+        {"null dereference", fault_null_dereference, SIGSEGV, "signal", "SIGSEGV", "fault_null_dereference",
          "s"},
         {"abort", child_abort, SIGABRT, "signal", "SIGABRT", "runChild", "s"},
-        {"division by zero", child_divide_by_zero, SIGFPE, "signal", "SIGFPE", "child_divide_by_zero", "s"},
-        {"breakpoint", child_breakpoint, SIGTRAP, "signal", "SIGTRAP", "child_breakpoint", ""},
+        {"division by zero", fault_divide_by_zero, SIGFPE, "signal", "SIGFPE", "fault_divide_by_zero", "s"},
+        {"breakpoint", fault_breakpoint, SIGTRAP, "signal", "SIGTRAP", "fault_breakpoint", ""},
         {"broken pipe", child_broken_pipe, SIGPIPE, "signal", "SIGPIPE", "runChild", "s"},
         {"uncaught exception", child_uncaught_exception, SIGABRT, "exception", "no such season",
          "child_raise_exception", "e"},
@@ -338,9 +320,9 @@ TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheAp
     const std::string executable = executablePath();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        int status = runChild(c.crash);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-        EXPECT_EQ(WTERMSIG(status), c.signal) << "the child dies by its signal";
+        Testing::ChildEnd died = runChild(c.crash);
+        ASSERT_NE(died.signal, 0) << "status " << died.status;
+        EXPECT_EQ(died.signal, c.signal) << "the child dies by its signal";
         EXPECT_EQ(fileBytes(s_counterPath), c.handlerCalls)
             << "the application's handler runs once (none for SIGTRAP)";
 
@@ -439,8 +421,7 @@ TEST_F(BKCrashChildTest, EachWayToDieWritesOneDecodableCrashFileAndChainsToTheAp
 
 TEST_F(BKCrashChildTest, TheCrashedThreadsFramesAreFoundUnderItsOwnKeyByAReaderThatKeepsTheLastOfEqualKeys)
 {
-    int status = runChild(child_null_dereference);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(runChild(fault_null_dereference).signal, 0);
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
     msgpack_unpacked unpacked;
     msgpack_unpacked_init(&unpacked);
@@ -471,14 +452,13 @@ TEST_F(BKCrashChildTest, TheCrashedThreadsFramesAreFoundUnderItsOwnKeyByAReaderT
     std::string frames;
     for (const auto& line : map[crashed].array())
         frames += line.stringValue() + "\n";
-    EXPECT_NE(frames.find("child_null_dereference"), std::string::npos) << frames;
+    EXPECT_NE(frames.find("fault_null_dereference"), std::string::npos) << frames;
     msgpack_unpacked_destroy(&unpacked);
 }
 
 TEST_F(BKCrashChildTest, TheSessionsLogGoesIntoTheFileAndIsMarkedSent)
 {
-    int status = runChild(child_null_dereference);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(runChild(fault_null_dereference).signal, 0);
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
     auto document = BekloftTesting::decodeWithMsgpackC(bytes);
     ASSERT_TRUE(document);
@@ -491,19 +471,15 @@ TEST_F(BKCrashChildTest, TheSessionsLogGoesIntoTheFileAndIsMarkedSent)
 
 TEST_F(BKCrashChildTest, WithoutALogTheSessionEndCarriesAnEmptyArray)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
-        writeSessionFixture(m_cache);
-        ::unlink((m_cache + "/logs/" + SessionID + ".ulog").c_str());
-        // No earlier handler (a sanitizer's would end the process its own way).
-        ::signal(SIGSEGV, SIG_DFL);
-        bk_install_crash_handlers();
-        child_null_dereference();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
+                                writeSessionFixture(m_cache);
+                                ::unlink((m_cache + "/logs/" + SessionID + ".ulog").c_str());
+                                // No earlier handler (a sanitizer's would end the process its own way).
+                                ::signal(SIGSEGV, SIG_DFL);
+                                bk_install_crash_handlers();
+                                fault_null_dereference();
+                            }).finish();
+    ASSERT_NE(end.signal, 0);
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
     EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\xa3log\x90", 5));
     EXPECT_TRUE(BekloftTesting::decodeWithMsgpackC(bytes));

@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/network/HostTable.h"
+#include "testing/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -312,21 +311,15 @@ TEST_F(BKCrashUploadTest, ACrashSendsItsFileAndOnlyA200OkMarksItSent)
         ScriptedListener listener(c.mode, c.reply);
         CFNetwork::HostTable::add(tokenHost(), {"127.0.0.1", listener.port()});
         ::unlink((m_cache + "/backtrace.mpack").c_str());
-        pid_t child = ::fork();
-        if (child == 0) {
-            rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            ::signal(SIGSEGV, SIG_DFL);
-            bk_set_crash_upload_over_http(true);
-            bk_prepare_crash_upload_now(std::string(Token));
-            bk_install_crash_handlers();
-            upload_child_crash();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
+                                    ::signal(SIGSEGV, SIG_DFL);
+                                    bk_set_crash_upload_over_http(true);
+                                    bk_prepare_crash_upload_now(std::string(Token));
+                                    bk_install_crash_handlers();
+                                    upload_child_crash();
+                                }).finish();
+        ASSERT_NE(end.signal, 0);
+        EXPECT_EQ(end.signal, SIGSEGV);
 
         std::string file = fileBytes(m_cache + "/backtrace.mpack");
         auto requests = listener.requests();

@@ -18,6 +18,8 @@
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/crash/ZorvelCrashReport.h"
 #include "sdk/zorvel/crash/ZorvelCrashReporter.h"
+#include "testing/ChildProcess.h"
+#include "testing/CrashFaults.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
@@ -27,58 +29,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-// The faults, each in an unmangled function of its own so the crashed frame can be named; in
-// assembly where a compiler or sanitizer could turn them into something else.
-extern "C" __attribute__((noinline)) void agent_child_null_dereference()
-{
-    asm volatile("movl $1, 0" ::: "memory");
-}
-extern "C" __attribute__((noinline)) void agent_child_illegal_instruction()
-{
-    asm volatile("ud2");
-}
-extern "C" __attribute__((noinline)) void agent_child_divide_by_zero()
-{
-    asm volatile("xorl %%ecx, %%ecx\n\tmovl $1, %%eax\n\tcltd\n\tidivl %%ecx" ::: "eax", "ecx", "edx");
-}
-extern "C" __attribute__((noinline)) void agent_child_breakpoint()
-{
-    asm volatile("int3");
-}
-extern "C" __attribute__((noinline)) void agent_child_abort()
-{
-    std::abort();
-}
-extern "C" __attribute__((noinline, no_sanitize("address", "undefined"))) int agent_child_overflow(int depth)
-{
-    volatile char pad[256];
-    pad[0] = char(depth);
-    // Never true: it only keeps the compiler from seeing a recursion without end.
-    if (pad[0] == 1 && depth < 0)
-        return 0;
-    return agent_child_overflow(depth + 1) + pad[0];
-}
-extern "C" __attribute__((noinline)) void agent_child_fault_on_second_thread()
-{
-    std::thread([] { agent_child_null_dereference(); }).join();
-}
-extern "C" __attribute__((noinline)) void agent_child_stack_overflow()
-{
-    agent_child_overflow(0);
-}
-extern "C" __attribute__((noinline)) void agent_child_raise_exception()
-{
-    Foundation::Exception::raise("NSInvalidArgumentException", "no such show");
-}
-extern "C" __attribute__((noinline)) void agent_child_uncaught_exception()
-{
-    std::thread([] { agent_child_raise_exception(); }).join();
-}
 
 namespace {
 
@@ -106,19 +58,18 @@ bool exceptionFramesName(const ZorvelCrashReportStackFrames& frames, const std::
 TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheCollectorsLog)
 {
     const DeathCase cases[] = {
-        {"null dereference", agent_child_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "agent_child_null_dereference"},
-        {"abort", agent_child_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-        {"illegal instruction", agent_child_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
-         "agent_child_illegal_instruction"},
-        {"division by zero", agent_child_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV",
-         "agent_child_divide_by_zero"},
-        {"breakpoint", agent_child_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "agent_child_breakpoint"},
-        {"fault on a second thread", agent_child_fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "agent_child_null_dereference"},
-        {"stack overflow on the enabling thread", agent_child_stack_overflow, SIGSEGV, "SIGSEGV", nullptr,
-         "agent_child_overflow"},
-        {"uncaught exception", agent_child_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
+        {"null dereference", fault_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"abort", fault_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
+        {"illegal instruction", fault_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
+         "fault_illegal_instruction"},
+        {"division by zero", fault_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "fault_divide_by_zero"},
+        {"breakpoint", fault_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "fault_breakpoint"},
+        {"fault on a second thread", fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"stack overflow on the enabling thread", fault_stack_overflow, SIGSEGV, "SIGSEGV", nullptr,
+         "fault_overflow"},
+        {"uncaught exception", fault_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
     };
     Foundation::Locale::setCurrentLocaleIdentifier("ru_RU");
     Testing::ManualClock clock{1357041600.0};
@@ -135,20 +86,14 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
         ZorvelAutoIncrement::instance().resetAll();
         ZorvelSession::sessionWithApiKey(key, Foundation::Date::now(), environment).reset();
 
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rlimit none{0, 0};
-            setrlimit(RLIMIT_CORE, &none);
-            if (!reporter->enableCrashReporter())
-                _exit(90);
-            c.crash();
-            _exit(91);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), c.signal) << "the child dies by its signal";
+        Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
+                                    if (!reporter->enableCrashReporter())
+                                        _exit(90);
+                                    c.crash();
+                                    _exit(91);
+                                }).finish();
+        ASSERT_NE(end.signal, 0) << "exit status " << end.status;
+        EXPECT_EQ(end.signal, c.signal) << "the child dies by its signal";
 
         std::optional<Data> bytes = reporter->loadPendingCrashReportData();
         ASSERT_TRUE(bytes) << "the child left no report";
@@ -177,13 +122,13 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
             ASSERT_TRUE(top);
             EXPECT_EQ(top->symbolName(), c.topSymbol);
         }
-        if (c.crash == agent_child_uncaught_exception) {
+        if (c.crash == fault_uncaught_exception) {
             ASSERT_TRUE(report->hasExceptionInfo());
             EXPECT_EQ(report->exceptionInfo()->exceptionName(), "NSInvalidArgumentException");
             EXPECT_EQ(report->exceptionInfo()->exceptionReason(), "no such show");
             ASSERT_TRUE(report->exceptionInfo()->stackFrames());
             EXPECT_TRUE(
-                exceptionFramesName(*report->exceptionInfo()->stackFrames(), "agent_child_raise_exception"));
+                exceptionFramesName(*report->exceptionInfo()->stackFrames(), "fault_raise_exception"));
         } else {
             EXPECT_FALSE(report->hasExceptionInfo());
         }

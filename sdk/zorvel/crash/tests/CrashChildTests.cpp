@@ -7,14 +7,14 @@
 #include "platform/foundation/UncaughtExceptionHandler.h"
 #include "platform/system/CrashProcessFacts.h"
 #include "platform/system/CrashThreads.h"
+#include "testing/ChildProcess.h"
+#include "testing/CrashFaults.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,56 +63,13 @@ void enable(const std::string& path)
         sigaction(fatal, &action, nullptr);
 }
 
-// The faults, each in a function of its own so the crashed frame can be named. Written in
-// assembly so that no compiler or sanitizer turns them into something else.
-extern "C" __attribute__((noinline)) void child_null_dereference()
-{
-    asm volatile("movl $1, 0" ::: "memory");
-}
-extern "C" __attribute__((noinline)) void child_illegal_instruction()
-{
-    asm volatile("ud2");
-}
-extern "C" __attribute__((noinline)) void child_divide_by_zero()
-{
-    asm volatile("xorl %%ecx, %%ecx\n\tmovl $1, %%eax\n\tcltd\n\tidivl %%ecx" ::: "eax", "ecx", "edx");
-}
-extern "C" __attribute__((noinline)) void child_breakpoint()
-{
-    asm volatile("int3");
-}
-extern "C" __attribute__((noinline)) void child_abort()
-{
-    std::abort();
-}
-extern "C" __attribute__((noinline, no_sanitize("address", "undefined"))) int child_overflow(int depth)
-{
-    volatile char pad[256];
-    pad[0] = char(depth);
-    // Never true: it only keeps the compiler from seeing a recursion without end.
-    if (pad[0] == 1 && depth < 0)
-        return 0;
-    return child_overflow(depth + 1) + pad[0];
-}
-extern "C" __attribute__((noinline)) void child_fault_on_second_thread()
-{
-    std::thread([] { child_null_dereference(); }).join();
-}
-extern "C" __attribute__((noinline)) void child_stack_overflow()
-{
-    child_overflow(0);
-}
-extern "C" __attribute__((noinline)) void child_raise_exception()
-{
-    Foundation::Exception::raise("NSInvalidArgumentException", "no such show");
-}
-extern "C" __attribute__((noinline)) void child_uncaught_exception()
+void child_uncaught_exception()
 {
     // The handler records the exception; the abort that follows writes the report.
     Foundation::setUncaughtExceptionHandler([](const Foundation::Exception& exception) {
         zvcrash_log_writer_set_exception(&s_childWriter, exception);
     });
-    std::thread([] { child_raise_exception(); }).join();
+    fault_uncaught_exception();
 }
 
 struct Case {
@@ -131,36 +88,28 @@ struct Case {
 TEST(CrashChildTest, EachWayToDieLeavesADecodableReportNamingTheFault)
 {
     const Case cases[] = {
-        {"null dereference", child_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "child_null_dereference"},
-        {"abort", child_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-        {"illegal instruction", child_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
-         "child_illegal_instruction"},
-        {"division by zero", child_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "child_divide_by_zero"},
-        {"breakpoint", child_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "child_breakpoint"},
-        {"fault on a second thread", child_fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "child_null_dereference"},
-        {"stack overflow", child_stack_overflow, SIGSEGV, "SIGSEGV", nullptr, "child_overflow"},
+        {"null dereference", fault_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"abort", fault_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
+        {"illegal instruction", fault_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
+         "fault_illegal_instruction"},
+        {"division by zero", fault_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "fault_divide_by_zero"},
+        {"breakpoint", fault_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "fault_breakpoint"},
+        {"fault on a second thread", fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"stack overflow", fault_stack_overflow, SIGSEGV, "SIGSEGV", nullptr, "fault_overflow"},
         {"uncaught exception", child_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
     };
     std::string dir = Testing::TestEnvironment::makeTempDir("children");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = dir + "/" + std::to_string(&c - cases) + ".zvcrash";
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // No core files from the children.
-            rlimit none{0, 0};
-            setrlimit(RLIMIT_CORE, &none);
-            enable(path);
-            c.crash();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), c.signal) << "the child dies by its signal";
+        Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
+                                    enable(path);
+                                    c.crash();
+                                }).finish();
+        ASSERT_NE(end.signal, 0) << "exit status " << end.status;
+        EXPECT_EQ(end.signal, c.signal) << "the child dies by its signal";
 
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -197,7 +146,7 @@ TEST(CrashChildTest, EachWayToDieLeavesADecodableReportNamingTheFault)
             for (size_t i = 0; i < report->exception->n_frames; ++i)
                 raiser = raiser ||
                          (report->exception->frames[i]->symbol &&
-                          std::string(report->exception->frames[i]->symbol->name) == "child_raise_exception");
+                          std::string(report->exception->frames[i]->symbol->name) == "fault_raise_exception");
             EXPECT_TRUE(raiser) << "the exception's frames name where it was raised";
         } else {
             EXPECT_EQ(report->exception, nullptr);

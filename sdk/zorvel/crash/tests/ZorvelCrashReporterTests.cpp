@@ -6,6 +6,7 @@
 #include "platform/system/AsyncSafe.h"
 #include "platform/system/CrashThreads.h"
 #include "sdk/zorvel/crash/crash_report.pb-c.h"
+#include "testing/ChildProcess.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 
@@ -20,7 +21,6 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -297,20 +297,14 @@ TEST(ZorvelCrashReporterTest, SharedObjectsAreMadeOnceWhenThreadsRaceForThem)
 // `crash`; the parent answers how it died.
 int crashReporterChild(const std::function<void()>& prepare, void (*crash)())
 {
-    pid_t child = fork();
-    if (child == 0) {
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        if (!ZorvelCrashReporter::sharedReporter()->enableCrashReporter())
-            _exit(90);
-        prepare();
-        crash();
-        _exit(91);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
+    Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
+                                if (!ZorvelCrashReporter::sharedReporter()->enableCrashReporter())
+                                    _exit(90);
+                                prepare();
+                                crash();
+                                _exit(91);
+                            }).finish();
+    return end.signal ? end.signal : end.exited() ? 1000 + end.status : -1;
 }
 
 // Written by the children's crash callback: whether the stored report was in place by then.
