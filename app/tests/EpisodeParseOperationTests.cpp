@@ -21,6 +21,7 @@
 #include "platform/network/URLProtocol.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +70,10 @@ protected:
 
     void startDemo(bool httpsFiles = false)
     {
-        Demo::DemoServer::Options options;
-        options.shows = 6;
-        options.seed = 5;
-        options.httpsFileAddresses = httpsFiles;
-        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-        std::string error;
-        auto started = demo.start(options, &error);
-        ASSERT_TRUE(started) << error;
+        auto started =
+            Testing::startDemoPeer(demo, {.shows = 6, .seed = 5, .httpsFileAddresses = httpsFiles});
+        ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
     }
 
     // The episode with its voice-overs, saved to the store from the main thread's context.

@@ -8,6 +8,7 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
 #include "testing/LogCapture.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,9 @@ class AdServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Demo::DemoServer::Options options;
-        options.shows = 2;
-        auto started = server.start(options);
+        auto started = Testing::startDemoPeer(server, {.shows = 2});
         ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
     }
     void TearDown() override { CFNetwork::TrustSettings::setExtraTrustedCAFiles({}); }
 

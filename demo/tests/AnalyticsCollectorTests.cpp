@@ -9,6 +9,7 @@
 #include "testing/AnalyticsReports.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -157,13 +158,8 @@ Posted post(const std::string& url, const std::string& body)
 TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTold)
 {
     Demo::DemoServer server;
-    Demo::DemoServer::Options options;
-    options.shows = 2;
-    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-    std::string error;
-    std::optional<Demo::DemoServer::Addresses> addresses = server.start(options, &error);
-    ASSERT_TRUE(addresses) << error;
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    std::optional<Demo::DemoServer::Addresses> addresses = Testing::startDemoPeer(server, {.shows = 2});
+    ASSERT_TRUE(addresses);
     Testing::LogCapture log;
 
     EXPECT_EQ(post(addresses->baseURL + "/aas.do", Golden::bytes(Golden::EmptyEnvelope)).status, 200);

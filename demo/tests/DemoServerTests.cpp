@@ -13,6 +13,7 @@
 #include "platform/network/URLConnection.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -103,14 +104,9 @@ class DemoServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DemoServer::Options options;
-        options.shows = 40;
-        options.seed = 7;
-        options.dataDir = TestEnvironment::makeTempDir("demo");
-        std::string error;
-        addresses = server.start(options, &error).value_or(DemoServer::Addresses{});
-        ASSERT_TRUE(server.isRunning()) << error;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
+        addresses =
+            Testing::startDemoPeer(server, {.shows = 40, .seed = 7}).value_or(DemoServer::Addresses{});
+        ASSERT_TRUE(server.isRunning());
     }
     void TearDown() override { CFNetwork::TrustSettings::setExtraTrustedCAFiles({}); }
 
@@ -478,13 +474,9 @@ TEST_F(DemoServerTest, TheTlsListenerServesTheFilesToo)
 TEST(DemoServerOptionsTest, PagesNameHttpsFilesWhenAsked)
 {
     DemoServer server;
-    DemoServer::Options options;
-    options.shows = 3;
-    options.httpsFileAddresses = true;
-    options.dataDir = TestEnvironment::makeTempDir("demo");
-    std::optional<DemoServer::Addresses> addresses = server.start(options);
+    std::optional<DemoServer::Addresses> addresses =
+        Testing::startDemoPeer(server, {.shows = 3, .httpsFileAddresses = true});
     ASSERT_TRUE(addresses);
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
     const Catalogue& catalogue = server.catalogue();
     const Catalogue::Place place = *catalogue.voiceOver(catalogue.parameters().firstVoiceOverId);
     Answer page = fetch(Demo::VideoSite::embedURL(addresses->tlsBaseURL, place));
@@ -544,13 +536,9 @@ TEST_F(DemoServerTest, EachRequestIsLoggedOnOneLine)
 TEST(DemoServerOptionsTest, HostNamesReachTheListenersWhileTheServerRuns)
 {
     DemoServer server;
-    DemoServer::Options options;
-    options.shows = 3;
-    options.hostNames = {"peer.invalid"};
-    options.dataDir = TestEnvironment::makeTempDir("demo");
-    std::optional<DemoServer::Addresses> addresses = server.start(options);
+    std::optional<DemoServer::Addresses> addresses =
+        Testing::startDemoPeer(server, {.shows = 3, .hostNames = {"peer.invalid"}});
     ASSERT_TRUE(addresses);
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
     EXPECT_EQ(fetch("http://peer.invalid/data/init.json").status, 200);
     const Catalogue& catalogue = server.catalogue();
     const Catalogue::Place place = *catalogue.voiceOver(catalogue.parameters().firstVoiceOverId);
@@ -559,7 +547,10 @@ TEST(DemoServerOptionsTest, HostNamesReachTheListenersWhileTheServerRuns)
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     EXPECT_FALSE(CFNetwork::HostTable::contains("peer.invalid"));
 
+    DemoServer::Options options;
+    options.shows = 3;
     options.hostNames = {"a,DNS:b.invalid"};
+    options.dataDir = TestEnvironment::makeTempDir("demo");
     std::string error;
     EXPECT_FALSE(server.start(options, &error));
     EXPECT_NE(error.find("no host name"), std::string::npos) << error;

@@ -8,6 +8,7 @@
 #include "demo/DemoServer.h"
 #include "platform/network/TrustSettings.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,10 @@ namespace DemoTesting {
 // CA in their tear-down (TrustSettings::setExtraTrustedCAFiles({})).
 inline void startDemoSite(Demo::DemoServer& demo)
 {
-    Demo::DemoServer::Options options;
-    options.shows = 4;
-    options.seed = 3;
-    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-    std::string error;
-    auto started = demo.start(options, &error);
-    ASSERT_TRUE(started) << error;
+    auto started = Testing::startDemoPeer(demo, {.shows = 4, .seed = 3});
+    ASSERT_TRUE(started);
     SettingsManager::storeSettings(Foundation::Dictionary{{"srv", started->baseURL}});
     ASSERT_TRUE(Helper::setVideoSiteHost(demo.videoSiteHost()));
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
 }
 
 } // namespace DemoTesting

@@ -17,6 +17,7 @@
 #include "platform/uikit/Application.h"
 #include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,8 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
     if (std::getenv(ChildHome))
         runCrashingLaunch();
     Demo::DemoServer server;
-    Demo::DemoServer::Options options;
-    options.shows = 2;
-    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-    std::string error;
-    auto addresses = server.start(options, &error);
-    ASSERT_TRUE(addresses) << error;
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    auto addresses = Testing::startDemoPeer(server, {.shows = 2});
+    ASSERT_TRUE(addresses);
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 
@@ -163,13 +159,8 @@ TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndT
     if (std::getenv(ChildHome))
         runCrashingLaunch();
     Demo::DemoServer server;
-    Demo::DemoServer::Options options;
-    options.shows = 2;
-    options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-    std::string error;
-    auto addresses = server.start(options, &error);
-    ASSERT_TRUE(addresses) << error;
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    auto addresses = Testing::startDemoPeer(server, {.shows = 2});
+    ASSERT_TRUE(addresses);
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 

@@ -20,6 +20,7 @@
 #include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -499,12 +500,8 @@ namespace NetworkManagerTests {
 TEST(BKNetworkManagerDemo, AQueueFileReachesTheServiceUnderThePerTokenHost)
 {
     Demo::DemoServer server;
-    std::string error;
-    Demo::DemoServer::Options options;
-    options.shows = 1;
-    auto addresses = server.start(options, &error);
-    ASSERT_TRUE(addresses) << error;
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+    auto addresses = Testing::startDemoPeer(server, {.shows = 1});
+    ASSERT_TRUE(addresses);
     bk_set_sdk_host(Demo::Beta::DefaultSDKHost);
     // Written by hand: a map 32 of 4 pairs, empty info maps, the version, one event.
     static const char document[] = "\xdf\x00\x00\x00\x04"

@@ -17,6 +17,7 @@
 #include "platform/uikit/Application.h"
 #include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +95,8 @@ protected:
         // The killed launch runs without the service.
         if (std::getenv(KilledLaunchHome))
             return;
-        Demo::DemoServer::Options options;
-        options.shows = 2;
-        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-        std::string error;
-        auto addresses = m_server.start(options, &error);
-        ASSERT_TRUE(addresses) << error;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
-        ASSERT_EQ(bk_sdk_host(), options.bekloftHost);
+        ASSERT_TRUE(Testing::startDemoPeer(m_server, {.shows = 2}));
+        ASSERT_EQ(bk_sdk_host(), Demo::DemoServer::Options{}.bekloftHost);
     }
     void TearDown() override
     {

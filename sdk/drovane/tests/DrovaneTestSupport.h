@@ -10,6 +10,7 @@
 #include "platform/runtime/FoundationClasses.h"
 #include "sdk/drovane/DrovaneAgentInternal.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,7 @@ protected:
     {
         prepareProcess();
         useBundle("Kelmora");
-        Demo::DemoServer::Options options;
-        options.shows = 2;
-        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-        std::string error;
-        auto addresses = m_server.start(options, &error);
-        ASSERT_TRUE(addresses) << error;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
+        ASSERT_TRUE(Testing::startDemoPeer(m_server, {.shows = 2}));
     }
     void TearDown() override
     {

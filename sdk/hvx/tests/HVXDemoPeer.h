@@ -6,6 +6,7 @@
 #include "platform/network/TrustSettings.h"
 #include "sdk/hvx/HVXHosts.h"
 #include "sdk/hvx/HVXJavaScriptController.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <optional>
 
@@ -14,10 +15,9 @@ namespace HVXTesting {
 inline std::optional<Demo::DemoServer::Addresses> startDemoPeer(Demo::DemoServer& server,
                                                                 const Demo::DemoServer::Options& options)
 {
-    auto started = server.start(options);
+    auto started = Testing::startDemoPeer(server, options);
     if (!started)
         return std::nullopt;
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
     HVXHosts::set(HVXHosts::allAt(started->tlsBaseURL, ".127.0.0.1"));
     return started;
 }

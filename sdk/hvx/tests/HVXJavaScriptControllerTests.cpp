@@ -16,6 +16,7 @@
 #include "sdk/hvx/HVXWebViewDelegate.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +87,9 @@ class HVXJavaScriptControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Demo::DemoServer::Options options;
-        options.shows = 2;
-        auto started = server.start(options);
+        auto started = Testing::startDemoPeer(server, {.shows = 2});
         ASSERT_TRUE(started);
         addresses = *started;
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses.caFile});
         scriptURL = addresses.tlsBaseURL + AdServer::ScriptPath;
     }
     void TearDown() override

@@ -19,6 +19,7 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/system/DeviceProfile.h"
 #include "testing/TestEnvironment.h"
+#include "testing/demo/DemoPeer.h"
 #include "toolkit/ToolkitClasses.h"
 
 #include <gmock/gmock.h>
@@ -47,15 +48,9 @@ protected:
     {
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
         Toolkit::registerClasses();
-        Demo::DemoServer::Options options;
-        options.shows = 12;
-        options.seed = 3;
-        options.dataDir = Testing::TestEnvironment::makeTempDir("demo");
-        std::string error;
-        auto started = demo.start(options, &error);
-        ASSERT_TRUE(started) << error;
+        auto started = Testing::startDemoPeer(demo, {.shows = 12, .seed = 3});
+        ASSERT_TRUE(started);
         SettingsManager::setFixedServerURL(started->baseURL);
-        CFNetwork::TrustSettings::setExtraTrustedCAFiles({started->caFile});
         Helper::setVideoSiteHost(demo.videoSiteHost());
     }
 
