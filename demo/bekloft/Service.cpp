@@ -1,5 +1,6 @@
 #include "demo/bekloft/Service.h"
 
+#include "demo/bekloft/MsgpackValue.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -13,57 +14,6 @@
 namespace Demo::Beta {
 
 namespace {
-
-// Nesting refused beyond this depth, so a hostile body cannot exhaust the stack.
-constexpr int MaxDepth = 64;
-
-std::optional<Foundation::Value> toValue(const msgpack_object& object, int depth)
-{
-    if (depth > MaxDepth)
-        return std::nullopt;
-    switch (object.type) {
-    case MSGPACK_OBJECT_NIL:
-        return Foundation::Value();
-    case MSGPACK_OBJECT_BOOLEAN:
-        return Foundation::Value(bool(object.via.boolean));
-    case MSGPACK_OBJECT_POSITIVE_INTEGER:
-        return Foundation::Value(static_cast<unsigned long long>(object.via.u64));
-    case MSGPACK_OBJECT_NEGATIVE_INTEGER:
-        return Foundation::Value(static_cast<long long>(object.via.i64));
-    case MSGPACK_OBJECT_FLOAT32:
-    case MSGPACK_OBJECT_FLOAT64:
-        return Foundation::Value(object.via.f64);
-    case MSGPACK_OBJECT_STR:
-        return Foundation::Value(std::string(object.via.str.ptr, object.via.str.size));
-    case MSGPACK_OBJECT_BIN:
-        return Foundation::Value(std::string(object.via.bin.ptr, object.via.bin.size));
-    case MSGPACK_OBJECT_ARRAY: {
-        Foundation::Array array;
-        for (uint32_t i = 0; i < object.via.array.size; ++i) {
-            auto item = toValue(object.via.array.ptr[i], depth + 1);
-            if (!item)
-                return std::nullopt;
-            array.push_back(std::move(*item));
-        }
-        return Foundation::Value(std::move(array));
-    }
-    case MSGPACK_OBJECT_MAP: {
-        Foundation::Dictionary dictionary;
-        for (uint32_t i = 0; i < object.via.map.size; ++i) {
-            const auto& pair = object.via.map.ptr[i];
-            if (pair.key.type != MSGPACK_OBJECT_STR)
-                return std::nullopt;
-            auto item = toValue(pair.val, depth + 1);
-            if (!item)
-                return std::nullopt;
-            dictionary.set(std::string(pair.key.via.str.ptr, pair.key.via.str.size), std::move(*item));
-        }
-        return Foundation::Value(std::move(dictionary));
-    }
-    default:
-        return std::nullopt;
-    }
-}
 
 // Inflates the zlib streams at the front of the bytes, one after another, until the bytes left do
 // not begin a complete stream (the tail of the log): the inflated bytes and where the tail begins.
@@ -199,7 +149,7 @@ std::optional<Foundation::Value> decodeDocument(std::string_view bytes)
     auto status = msgpack_unpack_next(&result, bytes.data(), bytes.size(), &offset);
     std::optional<Foundation::Value> value;
     if (status == MSGPACK_UNPACK_SUCCESS && offset == bytes.size())
-        value = toValue(result.data, 0);
+        value = valueOf(result.data);
     msgpack_unpacked_destroy(&result);
     return value;
 }

@@ -5,7 +5,6 @@
 #include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKSDK.h"
 #include "sdk/bekloft/BKSDKUpgradeManager.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"

@@ -8,6 +8,8 @@
 #include "sdk/bekloft/BKSessionManager.h"
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
 
+#include "demo/bekloft/MsgpackValue.h"
+
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
@@ -446,7 +448,7 @@ TEST_F(BKCrashChildTest, TheCrashedThreadsFramesAreFoundUnderItsOwnKeyByAReaderT
         << "the second thread named bk-twin";
 
     // The whole map as a dictionary: equal keys would leave only the last thread's frames.
-    Foundation::Dictionary map = BekloftTesting::fromMsgpackObject(*traces).dictionary();
+    Foundation::Dictionary map = Demo::Beta::valueOf(*traces).value_or(Foundation::Value()).dictionary();
     std::string crashed = map["primary_thread"].stringValue();
     EXPECT_EQ(crashed, "Thread 0");
     std::string frames;
@@ -460,7 +462,7 @@ TEST_F(BKCrashChildTest, TheSessionsLogGoesIntoTheFileAndIsMarkedSent)
 {
     ASSERT_NE(runChild(fault_null_dereference).signal, 0);
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
-    auto document = BekloftTesting::decodeWithMsgpackC(bytes);
+    auto document = Demo::Beta::decodeDocument(bytes);
     ASSERT_TRUE(document);
     std::string log = (*document)["events"].array().at(1)["log"].stringValue();
     EXPECT_NE(log.find("Bekloft: Started Session"), std::string::npos);
@@ -482,7 +484,7 @@ TEST_F(BKCrashChildTest, WithoutALogTheSessionEndCarriesAnEmptyArray)
     ASSERT_NE(end.signal, 0);
     std::string bytes = fileBytes(m_cache + "/backtrace.mpack");
     EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\xa3log\x90", 5));
-    EXPECT_TRUE(BekloftTesting::decodeWithMsgpackC(bytes));
+    EXPECT_TRUE(Demo::Beta::decodeDocument(bytes));
 }
 
 TEST(BKCrashInstallTest, ACachePathTooLongForTheCrashPathInstallsNothing)

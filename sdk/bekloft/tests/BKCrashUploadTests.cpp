@@ -186,7 +186,7 @@ protected:
 TEST_F(BKCrashUploadTest, TheTokenDigestIsKeptAsOneRaw)
 {
     bk_prepare_crash_upload_now(std::string(Token));
-    auto digest = BekloftTesting::decodeWithMsgpackC(fileBytes(m_cache + "/app_token_sha1.mpack"));
+    auto digest = Demo::Beta::decodeDocument(fileBytes(m_cache + "/app_token_sha1.mpack"));
     ASSERT_TRUE(digest);
     EXPECT_EQ(digest->stringValue(), BKCrypto::sha1(std::string(Token)));
     EXPECT_EQ(digest->stringValue().size(), 40u);

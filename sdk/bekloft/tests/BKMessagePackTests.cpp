@@ -1,6 +1,6 @@
+#include "demo/bekloft/Service.h"
 #include "sdk/bekloft/BKMessagePack.h"
 #include "sdk/bekloft/BKMsgPack.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
 
 #include "platform/foundation/Date.h"
 #include "testing/TestEnvironment.h"
@@ -288,7 +288,7 @@ TEST(BKMessagePack, DocumentsDecodeWithMsgpackCAndRoundTrip)
 
     auto bytes = BKMessagePack::pack(document);
     ASSERT_TRUE(bytes);
-    auto theirs = BekloftTesting::decodeWithMsgpackC(bytes->data().toString());
+    auto theirs = Demo::Beta::decodeDocument(bytes->data().toString());
     ASSERT_TRUE(theirs);
     EXPECT_EQ(*theirs, document);
     auto ours = BKMessagePack::unpack(bytes->data());

@@ -1,5 +1,5 @@
+#include "demo/bekloft/Service.h"
 #include "sdk/bekloft/BKMsgPackFD.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
 
 #include "testing/TestEnvironment.h"
 
@@ -63,7 +63,7 @@ TEST_F(BKMsgPackFD, WritesTheFormsOfTheBufferWriter)
     rewind();
     ASSERT_TRUE(bk_fd_pack_raw(m_fd, longText.data(), longText.size()));
     EXPECT_EQ(contents(), std::string("\xda\x00\x28", 3) + longText);
-    EXPECT_EQ(BekloftTesting::decodeWithMsgpackC(contents()), Foundation::Value(longText));
+    EXPECT_EQ(Demo::Beta::decodeDocument(contents()), Foundation::Value(longText));
 
     EXPECT_FALSE(bk_fd_pack_int32(-1, 1));
     EXPECT_FALSE(bk_fd_pack_raw(-1, "a", 1));

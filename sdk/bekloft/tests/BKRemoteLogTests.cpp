@@ -1,10 +1,10 @@
 // The session log as files on disk: entries, 64 KiB chunks compressed into the .zlog, the
 // upload form, the sent marker and the size rules. Files are read back from outside: zlib
 // inflates the .zlog and msgpack-c decodes the joined entries.
+#include "demo/bekloft/Service.h"
 #include "sdk/bekloft/BKLogManager.h"
 #include "sdk/bekloft/BKRemoteLog.h"
 #include "sdk/bekloft/BKSDK.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
 
 #include "demo/bekloft/Service.h"
 #include "platform/foundation/Clock.h"
@@ -123,7 +123,7 @@ TEST_F(BKRemoteLogTest, AFreshLogIsAnEmptyArrayAndEachEntryRaisesItsCount)
     ASSERT_EQ(write("hello", 0x01020304), 0);
     EXPECT_EQ(ulog(), std::string("\xdd\x00\x00\x00\x01", 5) + entryBytes("hello", 0x01020304));
     EXPECT_FALSE(std::filesystem::exists(m_cache + "/logs/S1.zlog"));
-    auto decoded = BekloftTesting::decodeWithMsgpackC(ulog());
+    auto decoded = Demo::Beta::decodeDocument(ulog());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->array().at(0).dictionary().get("Message").stringValue(), "hello");
 }
@@ -153,7 +153,7 @@ TEST_F(BKRemoteLogTest, ChunksOfExactly64KiBAreCompressedWholeAndEntriesCrossing
     expected += entryBytes(large, 10);
     EXPECT_EQ(inflateStreams(zlog()).size() % 65536, 0u);
     EXPECT_EQ(joinedEntries(), expected);
-    auto decoded = BekloftTesting::decodeWithMsgpackC(ulog().substr(0, 5) + joinedEntries());
+    auto decoded = Demo::Beta::decodeDocument(ulog().substr(0, 5) + joinedEntries());
     ASSERT_TRUE(decoded) << "the joined log is one array of every entry";
     EXPECT_EQ(decoded->array().size(), 4u);
 }
@@ -184,7 +184,7 @@ TEST_F(BKRemoteLogTest, AFailedCompressionCutsTheCompressedFileBackAndKeepsTheEn
     EXPECT_EQ(ulog().substr(5 + 65530), entryBytes("crossing", 3));
 
     ASSERT_EQ(write("after", 4), 0);
-    auto decoded = BekloftTesting::decodeWithMsgpackC(ulog().substr(0, 5) + joinedEntries());
+    auto decoded = Demo::Beta::decodeDocument(ulog().substr(0, 5) + joinedEntries());
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->array().size(), 4u);
     EXPECT_EQ(decoded->array().at(2).dictionary().get("Message").stringValue(), "crossing");
@@ -208,7 +208,7 @@ TEST_F(BKRemoteLogTest, UploadFormIsOneRawOfHeaderCompressedPartAndTail)
     std::string bytes = readFile(out);
     std::string payload = ulog().substr(0, 5) + zlog() + ulog().substr(5);
     EXPECT_EQ(written, static_cast<int32_t>(payload.size() + 5));
-    auto decoded = BekloftTesting::decodeWithMsgpackC(bytes);
+    auto decoded = Demo::Beta::decodeDocument(bytes);
     ASSERT_TRUE(decoded) << "a fix array holding one raw 32";
     uint32_t length = payload.size();
     EXPECT_EQ(bytes.substr(1, 5), std::string({'\xdb', char(length >> 24), char(length >> 16 & 0xff),
@@ -374,9 +374,9 @@ TEST_F(BKLogManagerTest, ALogOver16MiBIsReplacedByOneNote)
     bool answer = false;
     std::string form = uploadForm("big", false, &answer);
     ASSERT_TRUE(answer);
-    auto decoded = BekloftTesting::decodeWithMsgpackC(form);
+    auto decoded = Demo::Beta::decodeDocument(form);
     ASSERT_TRUE(decoded);
-    auto payload = BekloftTesting::decodeWithMsgpackC(decoded->stringValue());
+    auto payload = Demo::Beta::decodeDocument(decoded->stringValue());
     ASSERT_TRUE(payload) << "header and the one entry";
     ASSERT_EQ(payload->array().size(), 1u);
     EXPECT_EQ(

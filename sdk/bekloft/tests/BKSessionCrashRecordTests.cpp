@@ -63,7 +63,7 @@ protected:
         ::close(fd);
         if (sessionID)
             *sessionID = identifier;
-        auto decoded = BekloftTesting::decodeWithMsgpackC(BekloftTesting::fileBytes(m_out));
+        auto decoded = Demo::Beta::decodeDocument(BekloftTesting::fileBytes(m_out));
         EXPECT_TRUE(decoded);
         return decoded.value_or(Value());
     }

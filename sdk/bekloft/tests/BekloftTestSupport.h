@@ -2,8 +2,8 @@
 // read back with msgpack-c, and waiting for the SDK queue to go idle.
 #pragma once
 
+#include "demo/bekloft/Service.h"
 #include "sdk/bekloft/BKSDK.h"
-#include "sdk/bekloft/tests/MsgpackC.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
@@ -60,7 +60,7 @@ inline std::vector<std::string> queueFiles(const std::string& folder)
 // The queue file as msgpack-c reads it; nothing when it is not exactly one document.
 inline std::optional<Foundation::Value> decodeFile(const std::string& path)
 {
-    return decodeWithMsgpackC(fileBytes(path));
+    return Demo::Beta::decodeDocument(fileBytes(path));
 }
 
 // The events of a queue file, or an empty list when the file is no document of four pairs.
