@@ -1,14 +1,12 @@
 #include "HvxScreen.h"
 
 #include "demo/hvx/BannerCreatives.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
-#include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
 #include "sdk/hvx/HVXClasses.h"
@@ -134,12 +132,8 @@ private:
 
 } // namespace
 
-bool HvxScreen::showInKeyWindow()
+std::shared_ptr<UIKit::ViewController> HvxScreen::makeRoot()
 {
-    auto window = UIKit::Application::sharedApplication()->keyWindow();
-    if (!window)
-        return false;
     HVX::registerClasses();
-    window->setRootViewController(std::make_shared<HvxTestScreen>());
-    return true;
+    return std::make_shared<HvxTestScreen>();
 }

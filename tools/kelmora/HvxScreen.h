@@ -5,10 +5,13 @@
 // "Загрузка…" until then). A tap on a banner's link opens the in-app browser.
 #pragma once
 
+#include "platform/uikit/ViewController.h"
+
+#include <memory>
+
 namespace HvxScreen {
 
-// Shows the screen at the root of the key window and starts the loads; false without a key
-// window.
-bool showInKeyWindow();
+// The screen, which starts the loads when its view loads.
+std::shared_ptr<UIKit::ViewController> makeRoot();
 
 } // namespace HvxScreen

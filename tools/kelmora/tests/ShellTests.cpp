@@ -806,6 +806,39 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
     }
 }
 
+// Every test screen takes the family's place beneath the launch splash, which then leaves it
+// alone in the window.
+TEST(ShellProgramTest, EveryTestScreenShowsUnderTheSplashAndAloneAfterIt)
+{
+    for (const TestScreen& screen : TestScreen::all()) {
+        SCOPED_TRACE(screen.name);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/splash.txt";
+        // The splash is in the window for 2.9 s after the launch; the script starts once the
+        // launch has settled.
+        ASSERT_TRUE(Foundation::Data::fromString("snapshot splash\nwait 3.5\nsnapshot after\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--screen", screen.name, "--script", script,
+                                 "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        // The controllers of the application window's views, back to front.
+        auto roots = [&](const std::string& shot) {
+            std::vector<std::string> classes;
+            Foundation::Value dump = JSONValue(readFile(shots + "/" + shot + ".json"));
+            for (const auto& window : dump["windows"].array())
+                if (window["class"].string() == "UIWindow")
+                    for (const auto& view : window["subviews"].array())
+                        classes.push_back(view["controller"]["class"].string());
+            return classes;
+        };
+        std::vector<std::string> after = roots("after");
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_NE(after.front(), "SplashViewController");
+        EXPECT_EQ(roots("splash"), (std::vector<std::string>{after.front(), "SplashViewController"}));
+    }
+}
+
 TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
 {
     std::string home = Testing::TestEnvironment::makeTempDir("home");
