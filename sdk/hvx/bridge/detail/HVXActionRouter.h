@@ -9,6 +9,7 @@
 // and the operations run outside that lock, so an operation may register further names.
 #pragma once
 
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Object.h"
 
 #include <functional>
