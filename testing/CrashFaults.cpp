@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -62,3 +63,24 @@ __attribute__((noinline)) void fault_uncaught_exception()
     std::thread([] { fault_raise_exception(); }).join();
 }
 }
+
+namespace Testing {
+
+std::vector<CrashFault> crashFaults()
+{
+    return {
+        {"null dereference", fault_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"abort", fault_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
+        {"illegal instruction", fault_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
+         "fault_illegal_instruction"},
+        {"division by zero", fault_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "fault_divide_by_zero"},
+        {"breakpoint", fault_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "fault_breakpoint"},
+        {"fault on a second thread", fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
+         "fault_null_dereference"},
+        {"stack overflow", fault_stack_overflow, SIGSEGV, "SIGSEGV", nullptr, "fault_overflow"},
+        {"uncaught exception", fault_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
+    };
+}
+
+} // namespace Testing

@@ -36,17 +36,6 @@ namespace {
 
 using Foundation::Data;
 
-struct DeathCase {
-    const char* what;
-    void (*crash)();
-    int signal;
-    const char* name;
-    const char* code; // null: any SEGV_ code (a stack overflow's depends on the guard page)
-    // The function of the crashed thread's first frame; empty when the fault is raised inside
-    // the C library.
-    const char* topSymbol;
-};
-
 bool exceptionFramesName(const ZorvelCrashReportStackFrames& frames, const std::string& name)
 {
     for (const auto& frame : frames)
@@ -57,20 +46,7 @@ bool exceptionFramesName(const ZorvelCrashReportStackFrames& frames, const std::
 
 TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheCollectorsLog)
 {
-    const DeathCase cases[] = {
-        {"null dereference", fault_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "fault_null_dereference"},
-        {"abort", fault_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-        {"illegal instruction", fault_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
-         "fault_illegal_instruction"},
-        {"division by zero", fault_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "fault_divide_by_zero"},
-        {"breakpoint", fault_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "fault_breakpoint"},
-        {"fault on a second thread", fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "fault_null_dereference"},
-        {"stack overflow on the enabling thread", fault_stack_overflow, SIGSEGV, "SIGSEGV", nullptr,
-         "fault_overflow"},
-        {"uncaught exception", fault_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-    };
+    const std::vector<Testing::CrashFault> cases = Testing::crashFaults();
     Foundation::Locale::setCurrentLocaleIdentifier("ru_RU");
     Testing::ManualClock clock{1357041600.0};
     auto reporter = ZorvelCrashReporter::initWithApplicationIdentifier("org.kelmora.agent", "4.2");
@@ -79,10 +55,10 @@ TEST(ZorvelCrashReportingTest, EachWayToDieReachesTheNextStartsUploadAndTheColle
     environment->appVersion = "4.2";
     environment->sendSessionsData = [&](Data body) { uploads.push_back(std::move(body)); };
 
-    for (const DeathCase& c : cases) {
+    for (const Testing::CrashFault& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case has a key of its own, so its sessions are its own.
-        std::string key = "KEY" + std::to_string(&c - cases);
+        std::string key = "KEY" + std::to_string(&c - cases.data());
         ZorvelAutoIncrement::instance().resetAll();
         ZorvelSession::sessionWithApiKey(key, Foundation::Date::now(), environment).reset();
 

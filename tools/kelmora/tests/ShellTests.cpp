@@ -808,11 +808,11 @@ TEST(ShellProgramTest, TheHvxScreensBannersTakeTheirUnitsFromTheSettingsDocument
     std::string home = Testing::TestEnvironment::makeTempDir("home");
     StartedShell shell = startShell(
         {"--home", home, "--server", server.origin(), "--device", "ipad", "--screen", "hvx", "--for", "60"});
-    ASSERT_TRUE(shell.pid) << shell.error;
+    ASSERT_TRUE(shell.process.started());
     bool named = awaitOutput(shell, "kelmora: hvx banner unit-728 ") &&
                  awaitOutput(shell, "kelmora: hvx banner unit-468 ");
-    ::kill(shell.pid, SIGTERM);
-    ShellRun run = finishShell(shell);
+    ::kill(shell.process.pid(), SIGTERM);
+    ShellRun run = finishShell(std::move(shell));
     EXPECT_TRUE(named) << run.out << run.err;
     EXPECT_THAT(run.out, Not(HasSubstr("kelmora: hvx banner a14e0c92f5b3d76")))
         << "no unit of the demo's own";

@@ -72,38 +72,17 @@ void child_uncaught_exception()
     fault_uncaught_exception();
 }
 
-struct Case {
-    const char* what;
-    void (*crash)();
-    int signal;
-    const char* name;
-    const char* code;
-    // The function the crashed thread's first frame lies in; empty when the fault is raised
-    // inside the C library.
-    const char* topSymbol;
-};
-
 } // namespace
 
 TEST(CrashChildTest, EachWayToDieLeavesADecodableReportNamingTheFault)
 {
-    const Case cases[] = {
-        {"null dereference", fault_null_dereference, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "fault_null_dereference"},
-        {"abort", fault_abort, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-        {"illegal instruction", fault_illegal_instruction, SIGILL, "SIGILL", "ILL_ILLOPN",
-         "fault_illegal_instruction"},
-        {"division by zero", fault_divide_by_zero, SIGFPE, "SIGFPE", "FPE_INTDIV", "fault_divide_by_zero"},
-        {"breakpoint", fault_breakpoint, SIGTRAP, "SIGTRAP", "SI_KERNEL", "fault_breakpoint"},
-        {"fault on a second thread", fault_on_second_thread, SIGSEGV, "SIGSEGV", "SEGV_MAPERR",
-         "fault_null_dereference"},
-        {"stack overflow", fault_stack_overflow, SIGSEGV, "SIGSEGV", nullptr, "fault_overflow"},
-        {"uncaught exception", child_uncaught_exception, SIGABRT, "SIGABRT", "SI_TKILL", ""},
-    };
+    std::vector<Testing::CrashFault> cases = Testing::crashFaults();
+    // The uncaught exception reaches this test's own writer through the exception handler.
+    cases.back().crash = child_uncaught_exception;
     std::string dir = Testing::TestEnvironment::makeTempDir("children");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string path = dir + "/" + std::to_string(&c - cases) + ".zvcrash";
+        std::string path = dir + "/" + std::to_string(&c - cases.data()) + ".zvcrash";
         Testing::ChildEnd end = Testing::ChildProcess::fork([&] {
                                     enable(path);
                                     c.crash();
