@@ -92,13 +92,29 @@ int crashInChild(const Demo::DemoServer::Addresses& addresses, bool uploadAtCras
         .signal;
 }
 
-TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItAndDeletesASentOne)
-{
-    if (std::getenv(ChildHome))
-        runCrashingLaunch();
+// Each test runs again as the crashing launch (crashInChild), which ends in the set-up; the test
+// itself has the service.
+class BKCrashDeliveryEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv(ChildHome))
+            runCrashingLaunch();
+        addresses = Testing::startDemoPeer(server, {.shows = 2});
+        ASSERT_TRUE(addresses);
+    }
+    void TearDown() override
+    {
+        server.stop();
+        CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+    }
+
     Demo::DemoServer server;
-    auto addresses = Testing::startDemoPeer(server, {.shows = 2});
-    ASSERT_TRUE(addresses);
+    std::optional<Demo::DemoServer::Addresses> addresses;
+};
+
+TEST_F(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItAndDeletesASentOne)
+{
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 
@@ -150,17 +166,10 @@ TEST(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesItA
     EXPECT_EQ(crashUploads, 1u) << "the sent file is not uploaded again";
 
     BekloftTesting::drainSDKQueue();
-    server.stop();
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
 
-TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndTheMarkedFileIsOnlyDeleted)
+TEST_F(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndTheMarkedFileIsOnlyDeleted)
 {
-    if (std::getenv(ChildHome))
-        runCrashingLaunch();
-    Demo::DemoServer server;
-    auto addresses = Testing::startDemoPeer(server, {.shows = 2});
-    ASSERT_TRUE(addresses);
     const std::string cache = bk_cache_directory();
     auto& files = Foundation::FileManager::defaultManager();
 
@@ -194,9 +203,6 @@ TEST(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAndT
     for (const auto& file : server.bekloftService().files())
         crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");
     EXPECT_EQ(crashUploads, 1u) << "the marked file is deleted, not sent again";
-
-    server.stop();
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
 
 } // namespace BKCrashDeliveryTesting
