@@ -23,6 +23,7 @@
 #include "app/Helper.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
+#include "demo/drovane/Collector.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -241,7 +242,7 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     }
     // The application's performance agent gets a production collector's limits, so a data
     // document lists every request of a tour.
-    demo.drovaneCollector().setReportLimits(
+    demo.peer<Demo::Performance::Collector>().setReportLimits(
         Demo::Performance::Collector::ReportLimits{.transactions = 1000, .errors = 50, .responseBody = 1024});
     DemoServerAddress::Ports listening{demo.port(), demo.tlsPort()};
     if (!address.remember(listening))

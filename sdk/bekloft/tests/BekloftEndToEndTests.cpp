@@ -9,6 +9,7 @@
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "demo/DemoServer.h"
+#include "demo/bekloft/Service.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -104,7 +105,7 @@ protected:
         auto addresses = m_server.start(options, &error);
         ASSERT_TRUE(addresses) << error;
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
-        ASSERT_EQ(bk_sdk_host(), options.bekloftHost);
+        ASSERT_EQ(bk_sdk_host(), std::string(Demo::Beta::DefaultSDKHost));
     }
     void TearDown() override
     {
@@ -114,7 +115,7 @@ protected:
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
-    Demo::Beta::Service& service() { return m_server.bekloftService(); }
+    Demo::Beta::Service& service() { return m_server.peer<Demo::Beta::Service>(); }
     static std::shared_ptr<UIKit::Application> application()
     {
         return UIKit::Application::sharedApplication();
