@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace UIKit {
 
@@ -59,51 +60,45 @@ void appendBytes(std::string& out, std::string_view bytes)
     }
 }
 
-// What a page's unescape() makes of the text, with UTF-8 runs of %XX read as UTF-8.
+// What a page's unescape() makes of the text, with UTF-8 runs of %XX read as UTF-8. Bytes as
+// written and bytes escaped read alike, so the text is UTF-8 whatever it held.
 std::string unescapeScript(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     std::string bytes;
-    char16_t highSurrogate = 0;
-    auto flush = [&] {
-        appendBytes(out, bytes);
-        bytes.clear();
+    std::optional<char32_t> highSurrogate;
+    auto endSurrogate = [&] {
         if (highSurrogate)
             Foundation::appendUTF8(out, 0xFFFD);
-        highSurrogate = 0;
+        highSurrogate.reset();
     };
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == '%') {
-            if (long unit = text.substr(i + 1, 1) == "u" ? hexAt(text, i + 2, 4) : -1; unit >= 0) {
-                appendBytes(out, bytes);
-                bytes.clear();
-                i += 6;
-                if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate) {
-                    Foundation::appendUTF8(out, 0x10000 + ((char32_t(highSurrogate) - 0xD800) << 10) +
-                                                    (unit - 0xDC00));
-                    highSurrogate = 0;
-                    continue;
-                }
-                flush();
-                if (unit >= 0xD800 && unit <= 0xDBFF)
-                    highSurrogate = char16_t(unit);
-                else
-                    Foundation::appendUTF8(out, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : char32_t(unit));
-                continue;
-            }
-            if (long byte = hexAt(text, i + 1, 2); byte >= 0) {
-                if (highSurrogate)
-                    flush();
-                bytes += char(byte);
-                i += 3;
-                continue;
-            }
+        long unit = text.substr(i, 2) == "%u" ? hexAt(text, i + 2, 4) : -1;
+        if (unit < 0) {
+            endSurrogate();
+            long byte = text[i] == '%' ? hexAt(text, i + 1, 2) : -1;
+            bytes += byte < 0 ? text[i] : char(byte);
+            i += byte < 0 ? 1 : 3;
+            continue;
         }
-        flush();
-        out += text[i++];
+        i += 6;
+        appendBytes(out, bytes);
+        bytes.clear();
+        if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate) {
+            Foundation::appendUTF8(out,
+                                   0x10000 + ((*highSurrogate - 0xD800) << 10) + char32_t(unit - 0xDC00));
+            highSurrogate.reset();
+            continue;
+        }
+        endSurrogate();
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            highSurrogate = char32_t(unit);
+        else
+            Foundation::appendUTF8(out, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : char32_t(unit));
     }
-    flush();
+    appendBytes(out, bytes);
+    endSurrogate();
     return out;
 }
 
