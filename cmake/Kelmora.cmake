@@ -42,11 +42,17 @@ function(kelmora_unity target)
     endif()
 endfunction()
 
-# kelmora_add_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# Compiles every .cpp of the current folder (not its tests) into <target>.
+# kelmora_add_library(<target> [SUBFOLDERS] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# Compiles every .cpp of the current folder (not its tests) into <target>; with SUBFOLDERS, those
+# of its sub-folders too (a library whose files sit in folders by role).
 function(kelmora_add_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    if(ARG_SUBFOLDERS)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/tests/")
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    endif()
     set_property(GLOBAL APPEND PROPERTY KELMORA_TEST_DIR_${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     if(NOT sources)
         # A module still being written: headers only for now.

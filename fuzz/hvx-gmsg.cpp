@@ -9,7 +9,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/webview/WebViewBridge.h"
-#include "sdk/hvx/HVXNotification.h"
+#include "sdk/hvx/bridge/HVXNotification.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/String.h"
-#include "sdk/hvx/HVXAdFetcher.h"
-#include "sdk/hvx/HVXNetworkUtilities.h"
+#include "sdk/hvx/requests/HVXAdFetcher.h"
+#include "sdk/hvx/support/HVXNetworkUtilities.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // written text never holds a raw U+2028 or U+2029.
 #include "fuzz/FuzzSupport.h"
 
-#include "sdk/hvx/HVXMacros.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,12 +5,12 @@
 // template's own stray "@" could splice one together as the fixed order replaces).
 #include "fuzz/FuzzSupport.h"
 
-#include "sdk/hvx/HVXAdType.h"
-#include "sdk/hvx/HVXMAdManager.h"
-#include "sdk/hvx/HVXMConfig.h"
-#include "sdk/hvx/HVXMUtilities.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXMediationClasses.h"
+#include "sdk/hvx/mediation/HVXMAdManager.h"
+#include "sdk/hvx/mediation/HVXMConfig.h"
+#include "sdk/hvx/mediation/HVXMUtilities.h"
+#include "sdk/hvx/mediation/HVXMediationClasses.h"
+#include "sdk/hvx/requests/HVXAdType.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,9 @@
 
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
-#include "sdk/hvx/HVXAdURLStash.h"
-#include "sdk/hvx/HVXGMSGHandler.h"
-#include "sdk/hvx/HVXNetworkUtilities.h"
+#include "sdk/hvx/bridge/HVXAdURLStash.h"
+#include "sdk/hvx/bridge/HVXGMSGHandler.h"
+#include "sdk/hvx/support/HVXNetworkUtilities.h"
 
 #include <algorithm>
 #include <cstddef>

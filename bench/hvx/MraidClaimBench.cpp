@@ -13,8 +13,8 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLProtocol.h"
-#include "sdk/hvx/HVXMRAIDInterceptor.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXMRAIDInterceptor.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
 #include "testing/HttpServer.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Color.h"
 #include "platform/webview/WebView.h"
-#include "sdk/hvx/HVXMWebViewRenderedChecker.h"
+#include "sdk/hvx/mediation/HVXMWebViewRenderedChecker.h"
 
 #include <cstdio>
 

@@ -3,14 +3,14 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Color.h"
-#include "sdk/hvx/HVXAdType.h"
-#include "sdk/hvx/HVXDelegateManager.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXPrivateUtilities.h"
 #include "sdk/hvx/HVXRequestError.h"
-#include "sdk/hvx/HVXRequestPrivate.h"
-#include "sdk/hvx/HVXSlot.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/requests/HVXAdType.h"
+#include "sdk/hvx/requests/HVXRequestPrivate.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/support/HVXDelegateManager.h"
+#include "sdk/hvx/support/HVXMacros.h"
+#include "sdk/hvx/support/HVXPrivateUtilities.h"
 
 HVXBannerView::HVXBannerView()
 {

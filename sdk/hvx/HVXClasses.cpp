@@ -4,9 +4,9 @@
 #include "platform/runtime/Properties.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXInterstitial.h"
-#include "sdk/hvx/HVXMediationClasses.h"
-#include "sdk/hvx/HVXOpener.h"
 #include "sdk/hvx/HVXRequest.h"
+#include "sdk/hvx/mediation/HVXMediationClasses.h"
+#include "sdk/hvx/views/HVXOpener.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "sdk/hvx/HVXCustomEventExtras.h"
 
-#include "sdk/hvx/HVXMacros.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 void HVXCustomEventExtras::setExtras(const Foundation::Value& extras, const std::optional<std::string>& label)
 {

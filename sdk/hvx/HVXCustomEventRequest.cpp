@@ -1,7 +1,7 @@
 #include "sdk/hvx/HVXCustomEventRequest.h"
 
 #include "sdk/hvx/HVXCustomEventExtras.h"
-#include "sdk/hvx/HVXMAdNetworkConnector.h"
+#include "sdk/hvx/mediation/HVXMAdNetworkConnector.h"
 
 std::shared_ptr<HVXCustomEventRequest>
 HVXCustomEventRequest::fromConnector(const HVXMAdNetworkConnector& connector,

@@ -1,6 +1,6 @@
 #include "sdk/hvx/HVXRequest.h"
 
-#include "sdk/hvx/HVXMediationClasses.h"
+#include "sdk/hvx/mediation/HVXMediationClasses.h"
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
@@ -8,16 +8,16 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 #include "sdk/hvx/HVXCustomEventExtras.h"
-#include "sdk/hvx/HVXDevice.h"
 #include "sdk/hvx/HVXLocation.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXNetworkChecker.h"
 #include "sdk/hvx/HVXPexoraExtras.h"
-#include "sdk/hvx/HVXRequestPrivate.h"
-#include "sdk/hvx/HVXRequestSignals.h"
-#include "sdk/hvx/HVXSession.h"
-#include "sdk/hvx/HVXSharedStatistics.h"
 #include "sdk/hvx/XWJExtras.h"
+#include "sdk/hvx/requests/HVXRequestPrivate.h"
+#include "sdk/hvx/requests/HVXRequestSignals.h"
+#include "sdk/hvx/statistics/HVXSharedStatistics.h"
+#include "sdk/hvx/support/HVXDevice.h"
+#include "sdk/hvx/support/HVXMacros.h"
+#include "sdk/hvx/support/HVXNetworkChecker.h"
+#include "sdk/hvx/support/HVXSession.h"
 
 #include <mutex>
 

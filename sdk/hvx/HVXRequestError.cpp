@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/network/HTTPURLResponse.h"
-#include "sdk/hvx/HVXDevice.h"
-#include "sdk/hvx/HVXRequestPrivate.h"
+#include "sdk/hvx/requests/HVXRequestPrivate.h"
+#include "sdk/hvx/support/HVXDevice.h"
 
 #include <array>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "sdk/hvx/HVXSearchBannerView.h"
 
-#include "sdk/hvx/HVXSearchSlot.h"
+#include "sdk/hvx/requests/HVXSearchSlot.h"
 
 void HVXSearchBannerView::commonInitializer()
 {

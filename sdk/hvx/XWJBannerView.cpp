@@ -1,8 +1,8 @@
 #include "sdk/hvx/XWJBannerView.h"
 
-#include "sdk/hvx/HVXClickTrackerCollection.h"
-#include "sdk/hvx/HVXDelegateManager.h"
-#include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/statistics/HVXClickTrackerCollection.h"
+#include "sdk/hvx/support/HVXDelegateManager.h"
 
 XWJBannerView::~XWJBannerView()
 {

@@ -1,7 +1,7 @@
 #include "sdk/hvx/XWJInterstitial.h"
 
-#include "sdk/hvx/HVXDelegateManager.h"
-#include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/support/HVXDelegateManager.h"
 
 std::shared_ptr<HVXAppEventDelegate> XWJInterstitial::appEventDelegate() const
 {

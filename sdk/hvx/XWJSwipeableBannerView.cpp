@@ -1,7 +1,7 @@
 #include "sdk/hvx/XWJSwipeableBannerView.h"
 
-#include "sdk/hvx/HVXDelegateManager.h"
-#include "sdk/hvx/HVXSlot.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/support/HVXDelegateManager.h"
 
 void XWJSwipeableBannerView::commonInitializer()
 {

@@ -5,10 +5,10 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Thread.h"
-#include "sdk/hvx/HVXOpenerInterface.h"
-#include "sdk/hvx/HVXSlotInterface.h"
-#include "sdk/hvx/HVXSlotStatistics.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/requests/HVXSlotInterface.h"
+#include "sdk/hvx/statistics/HVXSlotStatistics.h"
+#include "sdk/hvx/views/HVXOpenerInterface.h"
 
 #include <string>
 #include <vector>

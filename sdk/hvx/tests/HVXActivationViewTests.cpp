@@ -1,15 +1,15 @@
 // The activation overlay of a swipeable banner: its page's one message, the frame it asks for
 // (set on the next turn of the main queue), links, and the opener's reports into the page.
-#include "sdk/hvx/HVXActivationView.h"
+#include "sdk/hvx/views/HVXActivationView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
-#include "sdk/hvx/HVXActivationViewDelegate.h"
-#include "sdk/hvx/HVXSlot.h"
 #include "sdk/hvx/HVXSwipeableBannerViewDelegate.h"
 #include "sdk/hvx/XWJSwipeableBannerView.h"
+#include "sdk/hvx/bridge/HVXActivationViewDelegate.h"
+#include "sdk/hvx/requests/HVXSlot.h"
 
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"

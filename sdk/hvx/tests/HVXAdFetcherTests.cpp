@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXAdFetcher.h"
+#include "sdk/hvx/requests/HVXAdFetcher.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/HTTPURLResponse.h"
-#include "sdk/hvx/HVXAd.h"
+#include "sdk/hvx/requests/detail/HVXAd.h"
 #include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"

@@ -1,5 +1,5 @@
 #include "sdk/hvx/HVXAdSize.h"
-#include "sdk/hvx/HVXAdType.h"
+#include "sdk/hvx/requests/HVXAdType.h"
 
 #include "platform/system/DeviceProfile.h"
 

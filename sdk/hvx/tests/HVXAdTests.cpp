@@ -1,7 +1,7 @@
-#include "sdk/hvx/HVXAd.h"
-#include "sdk/hvx/HVXAdBanner.h"
-#include "sdk/hvx/HVXAdInterstitial.h"
-#include "sdk/hvx/HVXViewUtilities.h"
+#include "sdk/hvx/requests/detail/HVXAd.h"
+#include "sdk/hvx/requests/detail/HVXAdBanner.h"
+#include "sdk/hvx/requests/detail/HVXAdInterstitial.h"
+#include "sdk/hvx/support/HVXViewUtilities.h"
 
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"

@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXBrowserController.h"
+#include "sdk/hvx/views/detail/HVXBrowserController.h"
 
 #include "demo/DemoServer.h"
 #include "demo/hvx/AdServer.h"
@@ -8,9 +8,9 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/View.h"
-#include "sdk/hvx/HVXBrowserWebView.h"
-#include "sdk/hvx/HVXIntrinsicImages.h"
 #include "sdk/hvx/tests/HVXScreenFixture.h"
+#include "sdk/hvx/views/detail/HVXBrowserWebView.h"
+#include "sdk/hvx/views/detail/HVXIntrinsicImages.h"
 
 #include <gtest/gtest.h>
 

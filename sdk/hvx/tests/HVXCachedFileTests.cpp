@@ -1,7 +1,7 @@
-#include "sdk/hvx/HVXAdURLStash.h"
-#include "sdk/hvx/HVXCachedFile.h"
-#include "sdk/hvx/HVXNotification.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXAdURLStash.h"
+#include "sdk/hvx/bridge/HVXNotification.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/requests/HVXCachedFile.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"

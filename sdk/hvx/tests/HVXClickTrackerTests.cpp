@@ -1,6 +1,6 @@
-#include "sdk/hvx/HVXClickTracker.h"
-#include "sdk/hvx/HVXClickTrackerCollection.h"
-#include "sdk/hvx/HVXNetworkUtilities.h"
+#include "sdk/hvx/statistics/HVXClickTrackerCollection.h"
+#include "sdk/hvx/statistics/detail/HVXClickTracker.h"
+#include "sdk/hvx/support/HVXNetworkUtilities.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"

@@ -5,7 +5,7 @@
 #include "demo/DemoServer.h"
 #include "platform/network/TrustSettings.h"
 #include "sdk/hvx/HVXHosts.h"
-#include "sdk/hvx/HVXJavaScriptController.h"
+#include "sdk/hvx/requests/detail/HVXJavaScriptController.h"
 
 #include <optional>
 

@@ -5,8 +5,8 @@
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXClasses.h"
 #include "sdk/hvx/HVXRequest.h"
-#include "sdk/hvx/HVXSlot.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/requests/HVXSlot.h"
 #include "sdk/hvx/tests/HVXBannerEvents.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 

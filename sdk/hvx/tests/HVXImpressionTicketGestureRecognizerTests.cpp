@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXImpressionTicketGestureRecognizer.h"
+#include "sdk/hvx/bridge/detail/HVXImpressionTicketGestureRecognizer.h"
 
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
@@ -7,7 +7,7 @@
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
-#include "sdk/hvx/HVXUIWebViewGestureDelgate.h"
+#include "sdk/hvx/bridge/detail/HVXUIWebViewGestureDelgate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXInterstitialAppController.h"
+#include "sdk/hvx/views/HVXInterstitialAppController.h"
 
 #include "platform/uikit/Application.h"
 #include "platform/uikit/GraphicsContext.h"
@@ -6,12 +6,12 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
-#include "sdk/hvx/HVXDelegateManager.h"
 #include "sdk/hvx/HVXInterstitial.h"
 #include "sdk/hvx/HVXInterstitialDelegate.h"
 #include "sdk/hvx/HVXRequestError.h"
-#include "sdk/hvx/HVXSlot.h"
-#include "sdk/hvx/HVXSlotStatistics.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/statistics/HVXSlotStatistics.h"
+#include "sdk/hvx/support/HVXDelegateManager.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 

@@ -1,7 +1,7 @@
-#include "sdk/hvx/HVXJavaScriptController.h"
+#include "sdk/hvx/requests/detail/HVXJavaScriptController.h"
 
-#include "sdk/hvx/HVXAd.h"
-#include "sdk/hvx/HVXAdFetcher.h"
+#include "sdk/hvx/requests/HVXAdFetcher.h"
+#include "sdk/hvx/requests/detail/HVXAd.h"
 
 #include "demo/DemoServer.h"
 #include "platform/foundation/Data.h"
@@ -9,11 +9,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
-#include "sdk/hvx/HVXMRAIDInterceptor.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXNotificationCenter.h"
-#include "sdk/hvx/HVXWebView.h"
-#include "sdk/hvx/HVXWebViewDelegate.h"
+#include "sdk/hvx/bridge/HVXMRAIDInterceptor.h"
+#include "sdk/hvx/bridge/HVXNotificationCenter.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebViewDelegate.h"
+#include "sdk/hvx/support/HVXMacros.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 

@@ -1,9 +1,9 @@
 #include "MediationFixtures.h"
 
 #include "sdk/hvx/HVXLocation.h"
-#include "sdk/hvx/HVXMAdManager.h"
-#include "sdk/hvx/HVXMConfig.h"
-#include "sdk/hvx/HVXMacros.h"
+#include "sdk/hvx/mediation/HVXMAdManager.h"
+#include "sdk/hvx/mediation/HVXMConfig.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include "testing/LogCapture.h"
 

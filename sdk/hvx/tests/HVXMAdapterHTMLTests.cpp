@@ -1,11 +1,11 @@
 #include "MediationFixtures.h"
 
-#include "sdk/hvx/HVXMAdManager.h"
-#include "sdk/hvx/HVXMAdapterHTML.h"
-#include "sdk/hvx/HVXMConfig.h"
-#include "sdk/hvx/HVXMWebViewRenderedChecker.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXMediationClasses.h"
+#include "sdk/hvx/mediation/HVXMAdManager.h"
+#include "sdk/hvx/mediation/HVXMConfig.h"
+#include "sdk/hvx/mediation/HVXMWebViewRenderedChecker.h"
+#include "sdk/hvx/mediation/HVXMediationClasses.h"
+#include "sdk/hvx/mediation/detail/HVXMAdapterHTML.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/Color.h"

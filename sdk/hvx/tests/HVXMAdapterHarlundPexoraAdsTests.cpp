@@ -1,12 +1,12 @@
 #include "MediationFixtures.h"
 
-#include "sdk/hvx/HVXDevice.h"
-#include "sdk/hvx/HVXMAdapterHarlundPexoraAds.h"
-#include "sdk/hvx/HVXMConfig.h"
-#include "sdk/hvx/HVXMacros.h"
-#include "sdk/hvx/HVXMediationClasses.h"
 #include "sdk/hvx/HVXPexoraExtras.h"
 #include "sdk/hvx/HVXRequest.h"
+#include "sdk/hvx/mediation/HVXMConfig.h"
+#include "sdk/hvx/mediation/HVXMediationClasses.h"
+#include "sdk/hvx/mediation/detail/HVXMAdapterHarlundPexoraAds.h"
+#include "sdk/hvx/support/HVXDevice.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST_F(HVXMAdapterHarlundPexoraAdsTest, TestModeAddsExactlyTheTwoTestDevices)
 } // namespace
 
 #include "platform/foundation/BoxedRecord.h"
-#include "sdk/hvx/HVXMAdSizeUtilities.h"
+#include "sdk/hvx/mediation/detail/HVXMAdSizeUtilities.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sdk/hvx/HVXAdType.h"
-#include "sdk/hvx/HVXMAdNetworkAdapter.h"
-#include "sdk/hvx/HVXMConfig.h"
-#include "sdk/hvx/HVXMacros.h"
 #include "sdk/hvx/HVXRequestError.h"
+#include "sdk/hvx/mediation/HVXMConfig.h"
+#include "sdk/hvx/mediation/detail/HVXMAdNetworkAdapter.h"
+#include "sdk/hvx/requests/HVXAdType.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/runtime/Class.h"

@@ -1,5 +1,5 @@
 #include "sdk/hvx/HVXHosts.h"
-#include "sdk/hvx/HVXMacros.h"
+#include "sdk/hvx/support/HVXMacros.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/webkit/ScriptHeap.h"

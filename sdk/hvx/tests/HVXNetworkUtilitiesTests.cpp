@@ -1,5 +1,5 @@
-#include "sdk/hvx/HVXNetworkUtilities.h"
-#include "sdk/hvx/HVXPrivateUtilities.h"
+#include "sdk/hvx/support/HVXNetworkUtilities.h"
+#include "sdk/hvx/support/HVXPrivateUtilities.h"
 
 #include "platform/foundation/Clock.h"
 

@@ -1,13 +1,13 @@
-#include "sdk/hvx/HVXOpener.h"
+#include "sdk/hvx/views/HVXOpener.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/StoreProductViewController.h"
-#include "sdk/hvx/HVXBrowserController.h"
-#include "sdk/hvx/HVXBrowserWebView.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
 #include "sdk/hvx/tests/HVXScreenFixture.h"
+#include "sdk/hvx/views/detail/HVXBrowserController.h"
+#include "sdk/hvx/views/detail/HVXBrowserWebView.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXPublisherToolbarCredentials.h"
+#include "sdk/hvx/views/HVXPublisherToolbarCredentials.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"

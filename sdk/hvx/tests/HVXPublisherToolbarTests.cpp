@@ -1,7 +1,7 @@
 // The creative-information dialog (opened by a zigzag drawn through the touch driver) and the
 // publisher toolbar it opens, against a loopback server playing the vendor's media host:
 // the toolbar script, a sign-in page and the bad-ad report.
-#include "sdk/hvx/HVXPublisherToolbarController.h"
+#include "sdk/hvx/views/detail/HVXPublisherToolbarController.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Keychain.h"
@@ -15,11 +15,11 @@
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "sdk/hvx/HVXHosts.h"
-#include "sdk/hvx/HVXOpener.h"
-#include "sdk/hvx/HVXPublisherToolbarCredentials.h"
-#include "sdk/hvx/HVXSlot.h"
-#include "sdk/hvx/HVXWebView.h"
-#include "sdk/hvx/HVXWebViewDelegate.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebViewDelegate.h"
+#include "sdk/hvx/requests/HVXSlot.h"
+#include "sdk/hvx/views/HVXOpener.h"
+#include "sdk/hvx/views/HVXPublisherToolbarCredentials.h"
 #include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "sdk/hvx/HVXCustomEventExtras.h"
-#include "sdk/hvx/HVXDevice.h"
 #include "sdk/hvx/HVXLocation.h"
 #include "sdk/hvx/HVXRequestError.h"
-#include "sdk/hvx/HVXRequestPrivate.h"
 #include "sdk/hvx/XWJExtras.h"
+#include "sdk/hvx/requests/HVXRequestPrivate.h"
+#include "sdk/hvx/support/HVXDevice.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/services/IdentifierManager.h"

@@ -1,4 +1,4 @@
-#include "sdk/hvx/HVXViewController.h"
+#include "sdk/hvx/views/detail/HVXViewController.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Application.h"

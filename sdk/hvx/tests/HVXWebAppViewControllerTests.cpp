@@ -1,12 +1,12 @@
-#include "sdk/hvx/HVXWebAppViewController.h"
+#include "sdk/hvx/views/HVXWebAppViewController.h"
 
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
-#include "sdk/hvx/HVXIntrinsicImages.h"
-#include "sdk/hvx/HVXOpener.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
 #include "sdk/hvx/tests/HVXScreenFixture.h"
+#include "sdk/hvx/views/HVXOpener.h"
+#include "sdk/hvx/views/detail/HVXIntrinsicImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "sdk/hvx/HVXWebViewDelegate.h"
+#include "sdk/hvx/bridge/HVXWebViewDelegate.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/MutableURLRequest.h"
-#include "sdk/hvx/HVXNetworkUtilities.h"
-#include "sdk/hvx/HVXNotificationCenter.h"
-#include "sdk/hvx/HVXWebView.h"
+#include "sdk/hvx/bridge/HVXNotificationCenter.h"
+#include "sdk/hvx/bridge/HVXWebView.h"
+#include "sdk/hvx/support/HVXNetworkUtilities.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 

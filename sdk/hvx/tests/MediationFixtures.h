@@ -4,12 +4,12 @@
 // slot statistics for the adapter timing.
 #pragma once
 
-#include "sdk/hvx/HVXAdType.h"
-#include "sdk/hvx/HVXMAdNetworkAdapter.h"
-#include "sdk/hvx/HVXMAdNetworkConnector.h"
-#include "sdk/hvx/HVXMDelegate.h"
 #include "sdk/hvx/HVXRequestError.h"
-#include "sdk/hvx/HVXSlotStatistics.h"
+#include "sdk/hvx/mediation/HVXMAdNetworkConnector.h"
+#include "sdk/hvx/mediation/detail/HVXMAdNetworkAdapter.h"
+#include "sdk/hvx/mediation/detail/HVXMDelegate.h"
+#include "sdk/hvx/requests/HVXAdType.h"
+#include "sdk/hvx/statistics/HVXSlotStatistics.h"
 
 #include "platform/foundation/Thread.h"
 #include "platform/runtime/Class.h"

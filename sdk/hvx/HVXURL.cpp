@@ -1,8 +1,0 @@
-#include "sdk/hvx/HVXURL.h"
-
-std::optional<Foundation::URL> HVXURL::URLWithString(std::optional<std::string_view> text)
-{
-    if (!text)
-        return std::nullopt;
-    return Foundation::URL::fromString(*text);
-}
