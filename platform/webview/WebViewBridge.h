@@ -26,7 +26,10 @@
 // has a malformed escape or is no UTF-8 (encodeURIComponent's form); Escapes::Script also reads
 // what a page's escape() writes: %uXXXX (surrogate pairs joined), and a %XX byte that starts no
 // UTF-8 sequence as a Latin-1 character; a malformed escape stays as written, as unescape()
-// leaves it. "+" is a space only where the form says so.
+// leaves it; bytes written as they are read like escaped ones. "+" is a space only where the
+// form says so. (A URL holds no %uXXXX nor a malformed escape: the platform's URLs refuse them,
+// and the page host does not navigate to them; readQuery meets them in texts a page hands over
+// otherwise.)
 #pragma once
 
 #include "platform/foundation/Dictionary.h"
