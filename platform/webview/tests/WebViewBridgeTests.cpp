@@ -2,15 +2,19 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/webkit/Page.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewDelegate.h"
 
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+#include "testing/MemoryPeak.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,6 +237,37 @@ TEST_F(WebViewBridgeReceiveTest, AnOverlongCommandOfTheOwnPageIsDroppedWithOneLi
     EXPECT_EQ(delegate->taken, std::vector<std::string>{"small 1"});
     EXPECT_EQ(log.count("TestBridgeDelegate: dropped a command URL of "), 1u);
     EXPECT_EQ(log.count("TestBridgeDelegate: dropped"), 1u) << "once per page";
+}
+
+// A page that floods its bridge with commands past the bounds, long ones and ones of many
+// pieces, one per turn, stalls the main loop no longer than a script may run and costs little
+// memory (each is refused before its parameters are read); one line tells of them all, and
+// the page's proper command afterwards is taken.
+TEST_F(WebViewBridgeReceiveTest, AFloodOfCommandsPastTheBoundsCostsLittleAndWritesOneLine)
+{
+    page("/ad", "<script>var long = 'gmsg://x/big?v=' + new Array(300 * 1024).join('a');"
+                "var many = 'gmsg://x/many?' + new Array(20000).join('v=1&');"
+                "var sent = 0; function next() {"
+                "  if (sent++ < 60) { location.href = sent % 2 ? long : many; setTimeout(next, 0); }"
+                "  else location.href = 'gmsg://x/small?v=1'; }"
+                "next();</script>");
+    Testing::LogCapture log;
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/ad"))));
+    waitForCommands(61);
+    double longest = heartbeat.longestStall().count();
+    double growth = peak.growthMb();
+
+    EXPECT_EQ(delegate->count(Bridge::Verdict::Dropped), 60u);
+    EXPECT_EQ(delegate->taken, std::vector<std::string>{"small 1"});
+    EXPECT_EQ(log.count("TestBridgeDelegate: dropped"), 1u);
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    if (peak.available())
+        EXPECT_LE(growth, 64 + Testing::MemoryPeak::allocatorAllowanceMb()) << "peak memory growth, MB";
+    std::printf("a flood of 60 commands past the bounds: longest stall %.3f s, memory growth %.1f MB\n",
+                longest, growth);
 }
 
 } // namespace
