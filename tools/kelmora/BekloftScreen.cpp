@@ -2,10 +2,8 @@
 
 #include "sdk/bekloft/BKAppUpdater.h"
 
-#include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/ViewController.h"
-#include "platform/uikit/Window.h"
 
 namespace {
 
@@ -22,25 +20,33 @@ public:
         UIKit::ViewController::viewDidLoad();
         view()->setBackgroundColor(UIKit::Color::whiteColor());
     }
+    void viewDidAppear(bool animated) override
+    {
+        UIKit::ViewController::viewDidAppear(animated);
+        if (m_offered)
+            return;
+        m_offered = true;
+        auto alert = BKAppUpdater::alertForOffer(Foundation::Dictionary{
+            {"version", "2.1"},
+            {"title", "Kelmora"},
+            {"release_notes",
+             "Faster catalogue updates, posters that load while you scroll, and fixes for the "
+             "player's subtitles."},
+            {"company_name", "Kelmora"},
+            {"plist_url",
+             "itms-services://?action=download-manifest&url=https://beta.kelmora.invalid/app.plist"},
+            {"release_date", "2026-12-01"},
+            {"size", "12.4 MB"}});
+        alert->show();
+    }
+
+private:
+    bool m_offered = false;
 };
 
 } // namespace
 
-bool BekloftScreen::showInKeyWindow()
+std::shared_ptr<UIKit::ViewController> BekloftScreen::makeRoot()
 {
-    auto window = UIKit::Application::sharedApplication()->keyWindow();
-    if (!window)
-        return false;
-    window->setRootViewController(std::make_shared<BekloftBackdrop>());
-    auto alert = BKAppUpdater::alertForOffer(Foundation::Dictionary{
-        {"version", "2.1"},
-        {"title", "Kelmora"},
-        {"release_notes", "Faster catalogue updates, posters that load while you scroll, and fixes for the "
-                          "player's subtitles."},
-        {"company_name", "Kelmora"},
-        {"plist_url", "itms-services://?action=download-manifest&url=https://beta.kelmora.invalid/app.plist"},
-        {"release_date", "2026-12-01"},
-        {"size", "12.4 MB"}});
-    alert->show();
-    return true;
+    return std::make_shared<BekloftBackdrop>();
 }

@@ -3,10 +3,13 @@
 // handshake that offers a newer build. Turning the phone to landscape hides the alert's message.
 #pragma once
 
+#include "platform/uikit/ViewController.h"
+
+#include <memory>
+
 namespace BekloftScreen {
 
-// Shows the screen at the root of the key window and the alert over it; false without a key
-// window.
-bool showInKeyWindow();
+// The empty screen, which puts the alert up over itself when it first appears.
+std::shared_ptr<UIKit::ViewController> makeRoot();
 
 } // namespace BekloftScreen

@@ -3,13 +3,11 @@
 #include "app/Artwork.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/runtime/Class.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TableView.h"
-#include "platform/uikit/Window.h"
 #include "toolkit/ToolkitClasses.h"
 
 namespace {
@@ -61,20 +59,14 @@ public:
 
 } // namespace
 
-bool GridScreen::showInKeyWindow()
+std::shared_ptr<UIKit::ViewController> GridScreen::makeRoot()
 {
-    auto window = UIKit::Application::sharedApplication()->keyWindow();
-    if (!window)
-        return false;
     Toolkit::registerClasses();
     // The phone rows' layout hands its cell to the section's outlet, found through its class.
     Runtime::registerClass<PhoneGridSection>();
     auto navigation = std::make_shared<UIKit::NavigationController>();
     navigation->pushViewController(std::make_shared<GridScreen>(), false);
-    window->setRootViewController(navigation);
-    // Beneath the launch splash while it is still up, as the family's root would be.
-    window->sendSubviewToBack(navigation->view());
-    return true;
+    return navigation;
 }
 
 void GridScreen::loadView()

@@ -1,11 +1,11 @@
 // The shell's test screen of the catalogue grid (--screen grid), until the catalogue screens
 // exist: the catalogue's shows as rows of posters, under a navigation bar titled "TV shows",
-// filling the key window in place of the family's root. The tablet's grid is the
+// at the root of the key window in place of the family's root. The tablet's grid is the
 // toolkit's catalogue section itself (4 posters a row in portrait, 5 in landscape); the
 // phone's rows hold 3 small posters from the phone's row layout ("ArtworkCell_iPhone"). A
 // rotation reloads the grid for the new orientation.
 //
-//     GridScreen::showInKeyWindow();
+//     window->setRootViewController(GridScreen::makeRoot());
 //
 // Main thread only.
 #pragma once
@@ -17,9 +17,9 @@
 
 class GridScreen : public Foundation::Named<GridScreen, "GridScreen", ViewControllerExtended> {
 public:
-    // The screen at the root of a navigation controller at the root of the key window; false
-    // when there is no key window.
-    static bool showInKeyWindow();
+    // A navigation controller with the screen at its root (registering the classes its rows
+    // need).
+    static std::shared_ptr<UIKit::ViewController> makeRoot();
 
     void loadView() override;
     void viewDidLoad() override;

@@ -1,14 +1,14 @@
 #include "HvxScreen.h"
 
-#include "demo/hvx/BannerCreatives.h"
-#include "platform/uikit/Application.h"
+#include "app/AdPlacement.h"
+#include "app/AppDelegate.h"
+#include "app/SettingsManager.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
-#include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
 #include "sdk/hvx/HVXClasses.h"
@@ -18,12 +18,37 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* LoadingTitle = "Загрузка…";
 constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
+// The interstitial's unit: the settings document names none, so the shell keeps its own.
+constexpr const char* InterstitialUnit = "kelmora-demo-interstitial";
+
+// A line of what the screen's ads did, written out at once, so it can be followed as it happens.
+void tell(const std::string& line)
+{
+    std::printf("kelmora: hvx %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class HvxTestScreen;
+
+// The ad placement while the screen is up: it records what it is asked, as the placement that
+// places no ads does, and has the screen place its banners when a settings document has been
+// stored.
+class ScreenPlacement : public AdPlacement {
+public:
+    explicit ScreenPlacement(std::weak_ptr<HvxTestScreen> screen) : m_screen(std::move(screen)) {}
+    void updateADSforName(const std::optional<std::string>& name) override;
+
+private:
+    std::weak_ptr<HvxTestScreen> m_screen;
+};
 
 class HvxTestScreen : public Foundation::Named<HvxTestScreen, "HvxTestScreen", UIKit::ViewController>,
                       public HVXBannerViewDelegate,
@@ -44,26 +69,17 @@ public:
         view()->addSubview(title);
         y += 50;
 
-        struct Placement {
-            HVXAdSize size;
-            const char* unit;
-        };
-        std::vector<Placement> placements;
+        // The family's slots, from the top; each gets its banner once the settings name its unit.
+        std::vector<std::pair<HVXAdSize, UnitId>> slots;
         if (tablet)
-            placements = {{kHVXAdSizeLeaderboard, Demo::Ads::TabletLeaderboardUnit},
-                          {kHVXAdSizeFullBanner, Demo::Ads::TabletBannerUnit}};
+            slots = {{kHVXAdSizeLeaderboard, &SettingsManager::pexora728BannerId},
+                     {kHVXAdSizeFullBanner, &SettingsManager::pexora468BannerId}};
         else
-            placements = {{kHVXAdSizeBanner, Demo::Ads::PhoneBannerUnit}};
-        for (const Placement& placement : placements) {
-            CGSize size = CGSizeFromHVXAdSize(placement.size);
-            auto banner = HVXBannerView::initWithAdSize(HVXAdSizeFromCGSize(size),
-                                                        CoreGraphics::Point{(width - size.width) / 2, y});
-            banner->setAdUnitID(placement.unit);
-            banner->setDelegate(std::static_pointer_cast<HVXBannerViewDelegate>(self<HvxTestScreen>()));
-            banner->setRootViewController(self<UIKit::ViewController>());
-            view()->addSubview(banner);
-            banner->loadRequest(HVXRequest::request());
-            m_banners.push_back(banner);
+            slots = {{kHVXAdSizeBanner, &SettingsManager::pexora320BannerId}};
+        for (const auto& [adSize, unit] : slots) {
+            CGSize size = CGSizeFromHVXAdSize(adSize);
+            m_slots.push_back(Slot{HVXAdSizeFromCGSize(size),
+                                   CoreGraphics::Point{(width - size.width) / 2, y}, unit, nullptr});
             y += size.height + 30;
         }
 
@@ -82,17 +98,41 @@ public:
             UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_button);
         loadInterstitial();
+
+        AdPlacement::setSharedManager(std::make_shared<ScreenPlacement>(weakSelf<HvxTestScreen>()));
+        if (SettingsManager::isSettingsReceived())
+            placeBanners();
+    }
+
+    // Places a banner in each empty slot whose unit the stored settings name; a slot keeps its
+    // banner when a later document arrives.
+    void placeBanners()
+    {
+        auto settings = AppDelegate::sharedDelegate()->settingsManager();
+        if (!settings)
+            return;
+        for (Slot& slot : m_slots) {
+            std::optional<std::string> unit = ((*settings).*slot.unit)();
+            if (slot.banner || !unit || unit->empty())
+                continue;
+            slot.banner = HVXBannerView::initWithAdSize(slot.size, slot.origin);
+            slot.banner->setAdUnitID(*unit);
+            slot.banner->setDelegate(std::static_pointer_cast<HVXBannerViewDelegate>(self<HvxTestScreen>()));
+            slot.banner->setRootViewController(self<UIKit::ViewController>());
+            view()->addSubview(slot.banner);
+            slot.banner->loadRequest(HVXRequest::request());
+        }
     }
 
     void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>& view) override
     {
-        std::printf("kelmora: hvx banner %s received its ad\n", view ? view->adUnitID().c_str() : "?");
+        tell("banner " + (view ? view->adUnitID() : "?") + " received its ad");
     }
     void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>& view,
                                            const Foundation::ErrorPtr& error) override
     {
-        std::printf("kelmora: hvx banner %s failed: %s\n", view ? view->adUnitID().c_str() : "?",
-                    error ? error->localizedDescription().c_str() : "");
+        tell("banner " + (view ? view->adUnitID() : "?") +
+             " failed: " + (error ? error->localizedDescription() : ""));
     }
     void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override
     {
@@ -102,8 +142,7 @@ public:
     void interstitialDidFailToReceiveAdWithError(const std::shared_ptr<HVXInterstitial>&,
                                                  const Foundation::ErrorPtr& error) override
     {
-        std::printf("kelmora: hvx interstitial failed: %s\n",
-                    error ? error->localizedDescription().c_str() : "");
+        tell("interstitial failed: " + (error ? error->localizedDescription() : ""));
     }
     void interstitialDidDismissScreen(const std::shared_ptr<HVXInterstitial>&) override
     {
@@ -117,7 +156,7 @@ private:
         m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
         m_button->setEnabled(false);
         m_interstitial = Foundation::Object::create<HVXInterstitial>();
-        m_interstitial->setAdUnitID(Demo::Ads::InterstitialUnit);
+        m_interstitial->setAdUnitID(InterstitialUnit);
         m_interstitial->setDelegate(std::static_pointer_cast<HVXInterstitialDelegate>(self<HvxTestScreen>()));
         m_interstitial->loadRequest(HVXRequest::request());
     }
@@ -127,19 +166,31 @@ private:
             m_interstitial->presentFromRootViewController(self<UIKit::ViewController>());
     }
 
-    std::vector<std::shared_ptr<HVXBannerView>> m_banners;
+    // The settings' getter of a slot's unit.
+    using UnitId = std::optional<std::string> (SettingsManager::*)() const;
+    struct Slot {
+        HVXAdSize size;
+        CoreGraphics::Point origin;
+        UnitId unit;
+        std::shared_ptr<HVXBannerView> banner;
+    };
+
+    std::vector<Slot> m_slots;
     std::shared_ptr<UIKit::Button> m_button;
     std::shared_ptr<HVXInterstitial> m_interstitial;
 };
 
+void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
+{
+    AdPlacement::updateADSforName(name);
+    if (auto screen = m_screen.lock())
+        screen->placeBanners();
+}
+
 } // namespace
 
-bool HvxScreen::showInKeyWindow()
+std::shared_ptr<UIKit::ViewController> HvxScreen::makeRoot()
 {
-    auto window = UIKit::Application::sharedApplication()->keyWindow();
-    if (!window)
-        return false;
     HVX::registerClasses();
-    window->setRootViewController(std::make_shared<HvxTestScreen>());
-    return true;
+    return std::make_shared<HvxTestScreen>();
 }

@@ -3,20 +3,34 @@
 #include "BekloftScreen.h"
 #include "GridScreen.h"
 #include "HvxScreen.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
 
 #include <algorithm>
 
 namespace {
 
 const TestScreen kScreens[] = {
-    {"grid", "the catalogue grid: the catalogue's shows as rows of posters", &GridScreen::showInKeyWindow},
+    {"grid", "the catalogue grid: the catalogue's shows as rows of posters", &GridScreen::makeRoot},
     {"bekloft", "the beta SDK's update alert for a newer build, over an empty screen",
-     &BekloftScreen::showInKeyWindow},
+     &BekloftScreen::makeRoot},
     {"hvx", "the banner SDK's banners in the family's slot sizes and a button presenting an interstitial",
-     &HvxScreen::showInKeyWindow},
+     &HvxScreen::makeRoot},
 };
 
 } // namespace
+
+bool TestScreen::show() const
+{
+    auto window = UIKit::Application::sharedApplication()->keyWindow();
+    if (!window)
+        return false;
+    auto root = makeRoot();
+    window->setRootViewController(root);
+    // Beneath the launch splash while it is still up, where the family's root would be.
+    window->sendSubviewToBack(root->view());
+    return true;
+}
 
 std::span<const TestScreen> TestScreen::all()
 {

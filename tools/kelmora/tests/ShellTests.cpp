@@ -328,6 +328,20 @@ ShellRun finishShell(const StartedShell& started, std::chrono::seconds limit = s
     return run;
 }
 
+// Waits (real time) until what a started shell has written to its standard output holds the
+// text; false after `limit`.
+bool awaitOutput(const StartedShell& started, const std::string& text,
+                 std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (readFile(started.folder + "/out").find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 // Runs the shell with the arguments (and the environment, this process's by default) until it
 // ends, or kills it after `limit`.
 ShellRun runShell(const std::vector<std::string>& arguments,
@@ -806,6 +820,64 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
     }
 }
 
+// The banners' units are the ones the settings document names, whichever server sends it; the
+// banners then say, naming their units, whether their ads came (the banner SDK's servers here
+// are not this server).
+TEST(ShellProgramTest, TheHvxScreensBannersTakeTheirUnitsFromTheSettingsDocument)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/data/init.json", [](const Testing::HttpRequest&, Testing::HttpResponse& answer) {
+        answer.setBody(
+            R"({"ipad_network": "pexora", "pexora_728_id": "unit-728", "pexora_468_id": "unit-468"})",
+            "application/json");
+    });
+    ASSERT_TRUE(server.start());
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    StartedShell shell = startShell(
+        {"--home", home, "--server", server.origin(), "--device", "ipad", "--screen", "hvx", "--for", "60"});
+    ASSERT_TRUE(shell.pid) << shell.error;
+    bool named = awaitOutput(shell, "kelmora: hvx banner unit-728 ") &&
+                 awaitOutput(shell, "kelmora: hvx banner unit-468 ");
+    ::kill(shell.pid, SIGTERM);
+    ShellRun run = finishShell(shell);
+    EXPECT_TRUE(named) << run.out << run.err;
+    EXPECT_THAT(run.out, Not(HasSubstr("kelmora: hvx banner a14e0c92f5b3d76")))
+        << "no unit of the demo's own";
+}
+
+// Every test screen takes the family's place beneath the launch splash, which then leaves it
+// alone in the window.
+TEST(ShellProgramTest, EveryTestScreenShowsUnderTheSplashAndAloneAfterIt)
+{
+    for (const TestScreen& screen : TestScreen::all()) {
+        SCOPED_TRACE(screen.name);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/splash.txt";
+        // The splash is in the window for 2.9 s after the launch; the script starts once the
+        // launch has settled.
+        ASSERT_TRUE(Foundation::Data::fromString("snapshot splash\nwait 3.5\nsnapshot after\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--screen", screen.name, "--script", script,
+                                 "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        // The controllers of the application window's views, back to front.
+        auto roots = [&](const std::string& shot) {
+            std::vector<std::string> classes;
+            Foundation::Value dump = JSONValue(readFile(shots + "/" + shot + ".json"));
+            for (const auto& window : dump["windows"].array())
+                if (window["class"].string() == "UIWindow")
+                    for (const auto& view : window["subviews"].array())
+                        classes.push_back(view["controller"]["class"].string());
+            return classes;
+        };
+        std::vector<std::string> after = roots("after");
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_NE(after.front(), "SplashViewController");
+        EXPECT_EQ(roots("splash"), (std::vector<std::string>{after.front(), "SplashViewController"}));
+    }
+}
+
 TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
 {
     std::string home = Testing::TestEnvironment::makeTempDir("home");
@@ -980,11 +1052,7 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     StartedShell first = startShell({"--home", home, "--port", "0", "--for", "60"});
     ASSERT_TRUE(first.pid) << first.error;
     // Running once its demo server is up.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readFile(first.folder + "/out").find("kelmora: demo server on") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_THAT(readFile(first.folder + "/out"), HasSubstr("kelmora: demo server on"))
+    ASSERT_TRUE(awaitOutput(first, "kelmora: demo server on"))
         << "the first shell did not start within a minute";
 
     ShellRun second = runShell({"--home", home, "--port", "0", "--for", "0"});
