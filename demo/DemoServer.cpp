@@ -9,6 +9,10 @@
 #include "demo/Random.h"
 #include "demo/VideoFile.h"
 #include "demo/VideoSite.h"
+#include "demo/bekloft/Service.h"
+#include "demo/drovane/Collector.h"
+#include "demo/hvx/AdServer.h"
+#include "demo/zorvel/Collector.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -115,6 +119,18 @@ template <class Handler> void postWithoutBody(httplib::Server& server, const cha
     });
 }
 
+// The peers, one per SDK, in the order their routes are registered: a new SDK's peer is one
+// line here.
+std::vector<std::unique_ptr<Peer>> makePeers()
+{
+    std::vector<std::unique_ptr<Peer>> peers;
+    peers.push_back(std::make_unique<Analytics::Collector>());
+    peers.push_back(std::make_unique<Performance::Collector>());
+    peers.push_back(std::make_unique<Ads::AdServer>());
+    peers.push_back(std::make_unique<Beta::Service>());
+    return peers;
+}
+
 } // namespace
 
 struct DemoServer::Impl {
@@ -144,10 +160,7 @@ struct DemoServer::Impl {
     int revision = 0;
     std::string reportPage; // what "/_demo/report_problem" set; empty: the generated page
 
-    Analytics::Collector zorvel;
-    Performance::Collector drovane;
-    Ads::AdServer hvx;
-    Beta::Service bekloft;
+    std::vector<std::unique_ptr<Peer>> peers = makePeers();
 
     std::unique_ptr<httplib::Server> plain;
     std::unique_ptr<httplib::SSLServer> secure;
@@ -467,18 +480,15 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
-    std::vector<std::string> checked = options.hostNames;
-    checked.push_back(options.bekloftHost.empty() ? "localhost" : options.bekloftHost);
-    for (const std::string& name : checked)
+    for (const std::string& name : options.hostNames)
         if (name.empty() ||
             name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=
                 std::string::npos)
             return fail("\"" + name + "\" is no host name");
     std::vector<std::string> hostNames = options.hostNames;
-    if (!options.bekloftHost.empty()) {
-        hostNames.push_back(options.bekloftHost);
-        hostNames.push_back("*." + options.bekloftHost);
-    }
+    for (const std::unique_ptr<Peer>& peer : d.peers)
+        for (const std::string& name : peer->hostNames())
+            hostNames.push_back(name);
     std::optional<Certificates> certificates = Certificates::prepare(d.dataDir, &failure, hostNames);
     if (!certificates)
         return fail(failure);
@@ -534,14 +544,10 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.configure(*d.plain);
     d.route(*d.plain);
     d.configure(*d.secure);
-    d.zorvel.registerRoutes(*d.plain);
-    d.zorvel.registerRoutes(*d.secure);
-    d.drovane.registerRoutes(*d.plain, false);
-    d.drovane.registerRoutes(*d.secure, true);
-    d.hvx.registerRoutes(*d.plain, false);
-    d.hvx.registerRoutes(*d.secure, true);
-    d.bekloft.registerRoutes(*d.plain);
-    d.bekloft.registerRoutes(*d.secure);
+    for (const std::unique_ptr<Peer>& peer : d.peers) {
+        peer->registerRoutes(*d.plain, false);
+        peer->registerRoutes(*d.secure, true);
+    }
     d.plainThread = std::thread([server = d.plain.get()] { server->listen_after_bind(); });
     d.secureThread = std::thread([server = d.secure.get()] { server->listen_after_bind(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -622,24 +628,9 @@ int DemoServer::bumpCatalogue()
     return m_impl->revision;
 }
 
-Analytics::Collector& DemoServer::zorvelCollector()
+const std::vector<std::unique_ptr<Peer>>& DemoServer::peers() const
 {
-    return m_impl->zorvel;
-}
-
-Performance::Collector& DemoServer::drovaneCollector()
-{
-    return m_impl->drovane;
-}
-
-Ads::AdServer& DemoServer::hvxAdServer()
-{
-    return m_impl->hvx;
-}
-
-Beta::Service& DemoServer::bekloftService()
-{
-    return m_impl->bekloft;
+    return m_impl->peers;
 }
 
 } // namespace Demo

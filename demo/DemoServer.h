@@ -21,17 +21,18 @@
 // newer "Last-Modified" and one more news entry. POST "/_demo/report_problem" with a page makes
 // the problem-report address answer that page from then on (an empty body: the generated page
 // again), so a test can show the application any page there. The generated archives, the CA
-// and the certificates are written into the data folder. Both listeners carry the analytics
-// collector at POST "/aas.do" (demo/zorvel), which reads, keeps and logs every report, and the
-// performance collector (demo/drovane), the banner SDK's ad server (demo/hvx: its core script on
-// the TLS listener, ads, trackers, the bad-ad report) and the beta-testing service (demo/bekloft).
+// and the certificates are written into the data folder. Both listeners carry the peers, one per
+// SDK (Peer.h), made from one list: the analytics collector at POST "/aas.do" (demo/zorvel),
+// which reads, keeps and logs every report, the performance collector (demo/drovane), the banner
+// SDK's ad server (demo/hvx: its core script on the TLS listener, ads, trackers, the bad-ad
+// report) and the beta-testing service (demo/bekloft). A test reaches a peer by its type:
+//
+//     server.peer<Demo::Analytics::Collector>().waitForEnvelopes(1, std::chrono::seconds(5));
 #pragma once
 
 #include "demo/Catalogue.h"
-#include "demo/bekloft/Service.h"
-#include "demo/drovane/Collector.h"
-#include "demo/hvx/AdServer.h"
-#include "demo/zorvel/Collector.h"
+#include "demo/Peer.h"
+#include "platform/foundation/Exception.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,11 +57,8 @@ public:
         // Host names the server answers for while it runs: the host table (HostTable.h) sends
         // each name's port 80 to the plain listener and its port 443 to the TLS one, whose
         // certificate names them too. A name that is no host name fails the start.
+        // The peers' own names (Peer::hostNames()) are added to these.
         std::vector<std::string> hostNames = {};
-        // The beta-testing service's SDK host: it and every name one label under it (the
-        // per-token hosts) reach both listeners, and the certificate carries "*.<host>". Empty:
-        // the service answers only by address.
-        std::string bekloftHost = Beta::DefaultSDKHost;
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"
@@ -96,14 +94,17 @@ public:
     // Marks the data as changed: answers the new revision (0 at start).
     int bumpCatalogue();
 
-    // The analytics collector ("/aas.do" on both listeners) and what it received.
-    Analytics::Collector& zorvelCollector();
-    // The performance collector ("/mobile/v1/connect" and "/mobile/v1/data" on both listeners).
-    Performance::Collector& drovaneCollector();
-    // The banner SDK's ad server (demo/hvx) and what it received.
-    Ads::AdServer& hvxAdServer();
-    // The beta-testing service ("/quillmark/1.0/..." on both listeners).
-    Beta::Service& bekloftService();
+    // The peers, made with the server (so a test may set one up before the start).
+    const std::vector<std::unique_ptr<Peer>>& peers() const;
+    // The peer of that type (Analytics::Collector, Performance::Collector, Ads::AdServer,
+    // Beta::Service: include its header); raises when the server has none.
+    template <class P> P& peer() const
+    {
+        for (const std::unique_ptr<Peer>& each : peers())
+            if (auto* found = dynamic_cast<P*>(each.get()))
+                return *found;
+        throw Foundation::Exception("NSInvalidArgumentException", "the demo server has no such peer");
+    }
 
 private:
     struct Impl;

@@ -168,7 +168,7 @@ std::optional<Foundation::Array> unpackSessionLog(std::string_view raw)
     return std::nullopt;
 }
 
-void Service::registerRoutes(httplib::Server& server)
+void Service::registerRoutes(httplib::Server& server, bool)
 {
     server.Post("/quillmark/1.0/tokens.mpack",
                 [this](const httplib::Request& request, httplib::Response& response) {
@@ -184,7 +184,7 @@ void Service::registerRoutes(httplib::Server& server)
                     response.status = answer.status;
                     response.set_content(answer.body, "text/plain");
                 });
-    server.Post("/_demo/bekloft/offer", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(switchPath("offer"), [this](const httplib::Request& request, httplib::Response& response) {
         if (Foundation::trim(request.body).empty()) {
             setUpdateOffer(std::nullopt);
             return;
@@ -197,19 +197,18 @@ void Service::registerRoutes(httplib::Server& server)
         }
         setUpdateOffer(offer->dictionary());
     });
-    server.Post("/_demo/bekloft/valid", [this](const httplib::Request& request, httplib::Response&) {
+    server.Post(switchPath("valid"), [this](const httplib::Request& request, httplib::Response&) {
         setTokenValid(Foundation::trim(request.body) != "0");
     });
-    server.Post("/_demo/bekloft/status",
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    std::string text = Foundation::trim(request.body);
-                    int status = text.empty() ? 200 : std::atoi(text.c_str());
-                    if (status < 100 || status > 599) {
-                        response.status = 400;
-                        return;
-                    }
-                    setUploadStatus(status);
-                });
+    server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
+        std::string text = Foundation::trim(request.body);
+        int status = text.empty() ? 200 : std::atoi(text.c_str());
+        if (status < 100 || status > 599) {
+            response.status = 400;
+            return;
+        }
+        setUploadStatus(status);
+    });
 }
 
 Service::Answer Service::receiveHandshake(std::string_view body, const std::string& host)

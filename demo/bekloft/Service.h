@@ -15,6 +15,7 @@
 // upload answer; empty: 200) choose what the service answers next.
 #pragma once
 
+#include "demo/Peer.h"
 #include "platform/foundation/Value.h"
 
 #include <chrono>
@@ -49,7 +50,7 @@ struct QueueFile {
     std::vector<Foundation::Array> logs;
 };
 
-class Service {
+class Service : public Peer {
 public:
     struct Answer {
         int status = 200;
@@ -57,7 +58,13 @@ public:
         std::string logLine;
     };
 
-    void registerRoutes(httplib::Server& server);
+    const char* name() const override { return "bekloft"; }
+    void registerRoutes(httplib::Server& server, bool overTLS) override;
+    // The SDK host and every name one label under it (the per-token hosts).
+    std::vector<std::string> hostNames() const override
+    {
+        return {DefaultSDKHost, std::string("*.") + DefaultSDKHost};
+    }
 
     static constexpr size_t MaxKept = 1000;
 

@@ -52,23 +52,22 @@ void Collector::registerRoutes(httplib::Server& server, bool overTLS)
                         response.set_content(answer.body, "application/json");
                     });
     }
-    server.Post(
-        "/_demo/drovane/status", [this](const httplib::Request& request, httplib::Response& response) {
-            std::string text = Foundation::trim(request.body);
-            if (text.empty()) {
-                setDataAnswer(200);
-                response.status = 204;
-                return;
-            }
-            size_t space = text.find(' ');
-            std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
-            if (!status || *status < 100 || *status > 599) {
-                response.status = 400;
-                return;
-            }
-            setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
+    server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
+        std::string text = Foundation::trim(request.body);
+        if (text.empty()) {
+            setDataAnswer(200);
             response.status = 204;
-        });
+            return;
+        }
+        size_t space = text.find(' ');
+        std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
+        if (!status || *status < 100 || *status > 599) {
+            response.status = 400;
+            return;
+        }
+        setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
+        response.status = 204;
+    });
 }
 
 Collector::Answer Collector::receive(const Request& request)

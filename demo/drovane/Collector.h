@@ -6,9 +6,10 @@
 // period of 10 seconds. POST "/_demo/drovane/status" with "STATUS [BODY]" makes every later
 // data answer that status and body ("403 DISABLE_DROVANE"; an empty request body: 200 again).
 //
-//     server.drovaneCollector().waitForData(1, std::chrono::seconds(5));
+//     server.peer<Demo::Performance::Collector>().waitForData(1, std::chrono::seconds(5));
 #pragma once
 
+#include "demo/Peer.h"
 #include "demo/drovane/DocumentReader.h"
 
 #include <chrono>
@@ -37,7 +38,7 @@ struct Received {
     Foundation::Value json;
 };
 
-class Collector {
+class Collector : public Peer {
 public:
     struct Answer {
         int status = 200;
@@ -58,7 +59,8 @@ public:
     static constexpr const char* CrossProcessId = "VgMDUF5aGwIFUFhUAQ==";
     static constexpr int ReportPeriod = 10;
 
-    void registerRoutes(httplib::Server& server, bool overTLS);
+    const char* name() const override { return "drovane"; }
+    void registerRoutes(httplib::Server& server, bool overTLS) override;
 
     Answer receive(const Request& request);
     // Every later data answer: this status and body (200 and "" is the normal answer).

@@ -265,7 +265,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
                            request.get_header_value("Content-Type") + ")" + tlsSuffix(overTLS);
         record(std::move(exchange), line);
     });
-    server.Post("/_demo/hvx/script", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(switchPath("script"), [this](const httplib::Request& request, httplib::Response& response) {
         std::string text = Foundation::trim(request.body);
         if (text == "bump") {
             bumpScript();
@@ -281,7 +281,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
         }
         response.status = 204;
     });
-    server.Post("/_demo/hvx/ad/(.+)", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(switchPath("ad/(.+)"), [this](const httplib::Request& request, httplib::Response& response) {
         std::optional<std::string> slot = Foundation::removingPercentEscapes(std::string(request.matches[1]));
         if (!slot) {
             response.status = 400;

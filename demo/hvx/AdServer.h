@@ -21,6 +21,7 @@
 // empty: the generated creative again), or the same through the methods below.
 #pragma once
 
+#include "demo/Peer.h"
 #include "demo/hvx/AdRequestReader.h"
 
 #include <chrono>
@@ -68,7 +69,7 @@ struct AdAnswer {
     static std::optional<AdAnswer> parse(std::string_view text);
 };
 
-class AdServer {
+class AdServer : public Peer {
 public:
     static constexpr const char* ScriptPath = "/mads/static/sdk/native/sdk-core-v40.js";
     static constexpr const char* AdPath = "/mads/gma";
@@ -86,7 +87,8 @@ public:
     // The core script's text.
     static std::string_view coreScript();
 
-    void registerRoutes(httplib::Server& server, bool overTLS);
+    const char* name() const override { return "hvx"; }
+    void registerRoutes(httplib::Server& server, bool overTLS) override;
     void registerLandingPages(httplib::Server& server, bool overTLS);
 
     // The script route answers `status` (200: the script again, with 304 as usual).

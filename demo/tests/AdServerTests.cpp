@@ -1,5 +1,6 @@
 #include "demo/DemoServer.h"
 #include "demo/hvx/AdRequestReader.h"
+#include "demo/hvx/AdServer.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override { CFNetwork::TrustSettings::setExtraTrustedCAFiles({}); }
 
-    AdServer& ads() { return server.hvxAdServer(); }
+    AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
     std::string script() const { return addresses.tlsBaseURL + AdServer::ScriptPath; }
 
     Demo::DemoServer server;

@@ -1,4 +1,5 @@
 #include "demo/DemoServer.h"
+#include "demo/zorvel/Collector.h"
 #include "demo/zorvel/EnvelopeReader.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
@@ -169,7 +170,7 @@ TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTol
     EXPECT_EQ(post(addresses->baseURL + "/aas.do", Golden::bytes(Golden::EmptyEnvelope)).status, 500);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
-    Demo::Analytics::Collector& collector = server.zorvelCollector();
+    Demo::Analytics::Collector& collector = server.peer<Demo::Analytics::Collector>();
     ASSERT_EQ(collector.envelopes().size(), 3u);
     EXPECT_EQ(collector.envelopes()[1].sessions.size(), 2u);
     EXPECT_EQ(collector.refusedCount(), 1u);
@@ -182,6 +183,53 @@ TEST(AnalyticsCollectorTest, KeepsAndLogsEnvelopesOnBothListenersAndAnswersAsTol
     // The API key is a secret: no line shows it.
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("KEY"), std::string::npos) << line;
+}
+
+// A protobuf field of the crash report written out by hand: its key (field number and wire
+// type 2) and a one-byte length before the bytes; varint fields are written in place.
+std::string field(uint8_t number, const std::string& bytes)
+{
+    return std::string{char(number << 3 | 2), char(bytes.size())} + bytes;
+}
+
+// A crash entry is read with the collector's own protobuf-c reader: the signal, and the symbol of
+// the crashed thread's first frame.
+TEST(AnalyticsCollectorTest, DescribesACrashEntryByItsSignalAndTheCrashedThreadsTopFunction)
+{
+    const std::string header("zvcrash\x01", 8);
+    // SystemInfo: os_version "6.1", architecture 1, timestamp 0; ApplicationInfo "k" "1".
+    const std::string system = field(1, field(2, "6.1") + std::string("\x18\x01\x20\x00", 4));
+    const std::string application = field(2, field(1, "k") + field(2, "1"));
+    // Signal: SIGSEGV, SEGV_MAPERR, address 0.
+    const std::string signal =
+        field(6, field(1, "SIGSEGV") + field(2, "SEGV_MAPERR") + std::string("\x18\x00", 2));
+    // A frame at pc 0x10, with the symbol "boom" (start address 0) or without one.
+    const std::string symbolFrame =
+        field(2, std::string("\x18\x10", 2) + field(6, field(1, "boom") + std::string("\x10\x00", 2)));
+    const std::string bareFrame = field(2, std::string("\x18\x10", 2));
+    auto thread = [](uint8_t number, const std::string& frame, bool crashed) {
+        return field(3, std::string{'\x08', char(number)} + frame + std::string{'\x18', char(crashed)});
+    };
+    const std::string report = system + application + thread(0, symbolFrame, false) + signal;
+    struct Case {
+        std::string bytes;
+        const char* described;
+    } cases[] = {
+        {header + system + application + thread(0, bareFrame, false) + thread(1, symbolFrame, true) + signal,
+         "SIGSEGV SEGV_MAPERR in boom"},
+        {header + system + application + thread(0, symbolFrame, false) + signal,
+         "SIGSEGV SEGV_MAPERR in ???"},
+        {header + system + application + thread(0, bareFrame, true) + signal, "SIGSEGV SEGV_MAPERR in ???"},
+        // Without its signal (a required field), cut short, another version or another header.
+        {header + system + application + thread(0, symbolFrame, true), "undecodable"},
+        {header + report.substr(0, report.size() - 3), "undecodable"},
+        {std::string("zvcrash\x02", 8) + report, "undecodable"},
+        {std::string("zvcrush\x01", 8) + report, "undecodable"},
+        {header, "undecodable"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Demo::Analytics::describeCrashReport(c.bytes), c.described)
+            << testing::PrintToString(c.bytes);
 }
 
 TEST(AnalyticsCollectorTest, KeepsOnlyTheLatestThousandEnvelopes)

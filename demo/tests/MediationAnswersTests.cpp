@@ -1,4 +1,5 @@
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/hvx/MediationAnswers.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -87,11 +88,11 @@ TEST_F(MediationAnswersTest, ThePingsAreAnsweredAndKeptWithTheirQueries)
     for (const char* path :
          {MediationAnswers::ImpressionPath, MediationAnswers::ClickPath, MediationAnswers::NoFillPath})
         EXPECT_EQ(ask(addresses.tlsBaseURL + path + "?ad_loc=u&seq_num=3").status, 204) << path;
-    auto impressions = server.hvxAdServer().exchangesFor(MediationAnswers::ImpressionPath);
+    auto impressions = server.peer<Demo::Ads::AdServer>().exchangesFor(MediationAnswers::ImpressionPath);
     ASSERT_EQ(impressions.size(), 1u);
     EXPECT_EQ(impressions[0].query, "ad_loc=u&seq_num=3");
     EXPECT_TRUE(impressions[0].overTLS);
-    EXPECT_EQ(server.hvxAdServer().count(MediationAnswers::NoFillPath), 1u);
+    EXPECT_EQ(server.peer<Demo::Ads::AdServer>().count(MediationAnswers::NoFillPath), 1u);
     EXPECT_TRUE(log.contains("hvx: mediation ping /clk?ad_loc=u&seq_num=3: 204 over TLS"));
 }
 

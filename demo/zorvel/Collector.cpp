@@ -1,25 +1,37 @@
 #include "demo/zorvel/Collector.h"
 
+#include "demo/zorvel/peer_crash_report.pb-c.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
-#include "sdk/zorvel/crash/ZorvelCrashReport.h"
 
 #include <httplib.h>
+
+#include <memory>
 
 namespace Demo::Analytics {
 
 std::string describeCrashReport(std::string_view bytes)
 {
-    auto report = ZorvelCrashReport::initWithData(Foundation::Data(bytes.data(), bytes.size()), nullptr);
+    // "zvcrash", the version byte 1, then one CrashReport message.
+    constexpr std::string_view magic = "zvcrash";
+    if (bytes.size() <= magic.size() + 1 || bytes.substr(0, magic.size()) != magic ||
+        bytes[magic.size()] != 1)
+        return "undecodable";
+    std::unique_ptr<Zvcrashpeer__CrashReport, void (*)(Zvcrashpeer__CrashReport*)> report(
+        zvcrashpeer__crash_report__unpack(nullptr, bytes.size() - magic.size() - 1,
+                                          reinterpret_cast<const uint8_t*>(bytes.data()) + magic.size() + 1),
+        [](Zvcrashpeer__CrashReport* message) {
+            zvcrashpeer__crash_report__free_unpacked(message, nullptr);
+        });
     if (!report)
         return "undecodable";
-    std::string text = report->signalInfo()->name() + " " + report->signalInfo()->code() + " in ";
     std::string top = "???";
-    for (const auto& thread : report->threads())
-        if (thread->crashed() && !thread->stackFrames().empty() &&
-            thread->stackFrames().front()->symbolInfo())
-            top = thread->stackFrames().front()->symbolInfo()->symbolName();
-    return text + top;
+    for (size_t i = 0; i < report->n_threads; ++i) {
+        const Zvcrashpeer__CrashReport__Thread* thread = report->threads[i];
+        if (thread->crashed && thread->n_frames > 0 && thread->frames[0]->symbol)
+            top = thread->frames[0]->symbol->name;
+    }
+    return std::string(report->signal->name) + " " + report->signal->code + " in " + top;
 }
 
 std::string describe(const Envelope& envelope, size_t bodySize)
@@ -45,13 +57,13 @@ std::string describe(const Envelope& envelope, size_t bodySize)
     return line + ", checksum good";
 }
 
-void Collector::registerRoutes(httplib::Server& server)
+void Collector::registerRoutes(httplib::Server& server, bool)
 {
     server.Post("/aas.do", [this](const httplib::Request& request, httplib::Response& response) {
         Answer answer = receive(request.body);
         response.status = answer.status;
     });
-    server.Post("/_demo/zorvel/status", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
         std::optional<int64_t> status = Foundation::exactIntegerValue(Foundation::trim(request.body));
         if (!request.body.empty() && (!status || *status < 100 || *status > 599)) {
             response.status = 400;

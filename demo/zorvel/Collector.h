@@ -7,10 +7,12 @@
 // status number as its body makes every later answer that status (an empty body: back to 200).
 // It keeps the latest 1000 envelopes and bodies, so a server left running stays bounded.
 //
-//     server.zorvelCollector().waitForEnvelopes(1, std::chrono::seconds(5));
-//     auto got = server.zorvelCollector().envelopes();
+//     auto& collector = server.peer<Demo::Analytics::Collector>();
+//     collector.waitForEnvelopes(1, std::chrono::seconds(5));
+//     auto got = collector.envelopes();
 #pragma once
 
+#include "demo/Peer.h"
 #include "demo/zorvel/EnvelopeReader.h"
 
 #include <chrono>
@@ -27,15 +29,16 @@ class Server;
 
 namespace Demo::Analytics {
 
-class Collector {
+class Collector : public Peer {
 public:
     struct Answer {
         int status = 200;
         std::string logLine;
     };
 
+    const char* name() const override { return "zorvel"; }
     // Registers "/aas.do" and "/_demo/zorvel/status" on the listener.
-    void registerRoutes(httplib::Server& server);
+    void registerRoutes(httplib::Server& server, bool overTLS) override;
 
     static constexpr size_t MaxKept = 1000;
 
@@ -62,8 +65,9 @@ private:
     int m_status = 200;
 };
 
-// A crash entry's bytes decoded: "<signal> <code> in <function of the crashed thread's first
-// frame>" ("???" when it has no symbol), or "undecodable".
+// A crash entry's bytes read with protobuf-c (the demo's own reader generated from the crash
+// reporter's schema, never the reporter's decoder): "<signal> <code> in <function of the crashed
+// thread's first frame>" ("???" when it has no symbol), or "undecodable".
 std::string describeCrashReport(std::string_view bytes);
 
 // The one log line of a read envelope.

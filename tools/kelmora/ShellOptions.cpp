@@ -84,8 +84,9 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
   --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora;
                         made when missing; a home that cannot be written, or that another
                         kelmora runs on, is refused (exit status 1)
-  --server URL          the application's server, an http:// or https:// address; without it
-                        the built-in demo server runs on 127.0.0.1 with its video site
+  --server URL          the application's server, an http:// or https:// address, which every
+                        SDK talks to as well; without it the built-in demo server runs on
+                        127.0.0.1 with its video site
   --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
                         default: the port the home was last used with, else %d; 0 takes free
                         ports; the ports used are remembered in the home

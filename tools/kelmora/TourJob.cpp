@@ -305,7 +305,7 @@ void TourJob::install()
 
     // The launch as the platform makes it: the delegate's launch, then the first activation.
     AppParts::installDefault(std::make_shared<ToolkitParts>());
-    m_delegate = std::make_shared<AppDelegate>();
+    m_delegate = std::make_shared<AppDelegate>(m_options.agents);
     m_applicationDelegate = std::make_shared<ShellApplicationDelegate>(m_delegate, nullptr);
     auto application = UIKit::Application::sharedApplication();
     application->setDelegate(m_applicationDelegate);

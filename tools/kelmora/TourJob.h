@@ -38,6 +38,7 @@
 //     tour->terminate();
 #pragma once
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TouchDriver.h"
@@ -50,7 +51,6 @@
 #include <string_view>
 #include <vector>
 
-class AppDelegate;
 class Artwork;
 class Episode;
 class EpisodeView;
@@ -79,6 +79,8 @@ public:
         // Called after each step that ran with "<nn>-<step>" (01-install, ...) to take a
         // picture of the screen; answers why it could not, which fails the tour.
         std::function<std::optional<std::string>(const std::string& name)> snapshot;
+        // The launch's calls into the agents (the agents at their vendors' hosts by default).
+        AppDelegate::Agents agents = AppDelegate::Agents::sdk();
     };
     struct Step {
         const char* name;

@@ -2,15 +2,16 @@
 // snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
 // process), sets up the device profile and the bundle, starts the built-in demo server
 // in-process at the home's address (DemoServerAddress; unless --server names another server),
-// then launches the application (UIApplication with the application's delegate) and runs its
-// main loop, for --for SECONDS, until the headless job (--until-catalogue) ends, through a
-// script of actions (--script), in a desktop window until it is closed (--window), or until
-// interrupted, with pictures and dumps of the screen (--snapshot), in place of the family's
-// root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the main
-// road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
+// hands every part the one set of endpoints for that server (Endpoints), then launches the application
+// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS, until the
+// headless job (--until-catalogue) ends, through a script of actions (--script), in a desktop window until it
+// is closed (--window), or until interrupted, with pictures and dumps of the screen (--snapshot), in place of
+// the family's root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the
+// main road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
 #include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
+#include "Endpoints.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
@@ -20,9 +21,8 @@
 #include "TourJob.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
-#include "app/Helper.h"
-#include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
+#include "demo/drovane/Collector.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -36,7 +36,6 @@
 #include "platform/foundation/SharedHeap.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/TrustSettings.h"
 #include "platform/runtime/FoundationClasses.h"
 #include "platform/services/IdentifierManager.h"
 #include "platform/services/StoreProductViewController.h"
@@ -46,11 +45,6 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
-#include "sdk/drovane/DrovaneAgent.h"
-#include "sdk/drovane/DrovaneInternalUtils.h"
-#include "sdk/hvx/HVXHosts.h"
-#include "sdk/zorvel/Zorvel.h"
-#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ToolkitParts.h"
 
@@ -188,21 +182,17 @@ void watchSignals()
 }
 
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
-// the home's address, or the server --server names. False (with the reason printed) when the
+// the home's address, or the server --server names. Nothing (with the reason printed) when the
 // demo cannot start.
-bool setUpServer(const ShellOptions& options, const std::string& home, Demo::DemoServer& demo,
-                 std::string& demoDataDir)
+std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::string& home,
+                                     Demo::DemoServer& demo, std::string& demoDataDir)
 {
-    if (!options.server.empty()) {
-        // The banner SDK's servers are that server's host, over https.
-        if (auto server = URL::fromString(options.server); server && server->host())
-            HVXHosts::set(HVXHosts::allAt("https://" + *server->host(), "." + *server->host()));
-        return SettingsManager::setFixedServerURL(options.server);
-    }
+    if (!options.server.empty())
+        return Endpoints::forServer(options.server);
     char folder[] = "/tmp/kelmora-demo-XXXXXX";
     if (!mkdtemp(folder)) {
         std::fprintf(stderr, "kelmora: cannot make a folder for the demo server\n");
-        return false;
+        return std::nullopt;
     }
     demoDataDir = folder;
     DemoServerAddress address(home);
@@ -213,15 +203,9 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     demoOptions.port = ports.plain;
     demoOptions.tlsPort = ports.tls;
     // The banner SDK's servers keep their own names: the demo answers for them through the host
-    // table (port 443 reaches its TLS listener, whose certificate names them too).
-    HVXHosts hosts = HVXHosts::current();
-    for (const std::string& origin : {hosts.scriptOrigin, hosts.mediaOrigin, hosts.mediationReportingOrigin,
-                                      hosts.reportOrigin, hosts.adExchangeOrigin})
-        if (auto url = URL::fromString(origin);
-            url && url->host() &&
-            std::find(demoOptions.hostNames.begin(), demoOptions.hostNames.end(), *url->host()) ==
-                demoOptions.hostNames.end())
-            demoOptions.hostNames.push_back(*url->host());
+    // table (port 443 reaches its TLS listener, whose certificate names them too), as its beta
+    // service does for its own.
+    demoOptions.hostNames = Endpoints::demoHostNames();
     std::string error;
     auto addresses = demo.start(demoOptions, &error);
     if (!addresses) {
@@ -237,11 +221,11 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
                 "--port N (--port 0 takes free ones); the ports used are remembered in %s\n",
                 int(ports.plain), int(ports.tls), why, address.path().c_str());
         }
-        return false;
+        return std::nullopt;
     }
     // The application's performance agent gets a production collector's limits, so a data
     // document lists every request of a tour.
-    demo.drovaneCollector().setReportLimits(
+    demo.peer<Demo::Performance::Collector>().setReportLimits(
         Demo::Performance::Collector::ReportLimits{.transactions = 1000, .errors = 50, .responseBody = 1024});
     DemoServerAddress::Ports listening{demo.port(), demo.tlsPort()};
     if (!address.remember(listening))
@@ -250,19 +234,7 @@ bool setUpServer(const ShellOptions& options, const std::string& home, Demo::Dem
     std::printf("kelmora: demo server on %s (video site %s)\n", addresses->baseURL.c_str(),
                 demo.videoSiteHost().c_str());
     std::fflush(stdout);
-    SettingsManager::setFixedServerURL(addresses->baseURL);
-    // The analytics agent reports to the demo's collector and watches the loopback host, so
-    // nothing asks DNS for the vendor's public names.
-    ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
-    ZorvelNetworkUtil::setCollectorHost(addresses->baseURL.substr(addresses->baseURL.find("://") + 3));
-    Zorvel::setServerURL(addresses->baseURL + "/aas.do");
-    // The performance agent connects to the demo's collector over TLS, and its carrier check
-    // asks about the loopback host.
-    DrovaneAgent::setDefaultCollectorHost(demo.videoSiteHost());
-    DrovaneInternalUtils::setCarrierCheckHost("127.0.0.1");
-    CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
-    Helper::setVideoSiteHost(demo.videoSiteHost());
-    return true;
+    return Endpoints::forDemo(demo);
 }
 
 // A picture (NAME.png) and a view-tree dump (NAME.json) of the screen into the folder; nothing,
@@ -290,10 +262,11 @@ using Failure = std::optional<std::string>;
 
 // The tour: it launches and activates the application itself, one step at a time (a picture
 // after each with --snapshot), and ends with the application terminated.
-Failure runTour(const ShellOptions& options)
+Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
 {
     TourJob::Options tourOptions;
     tourOptions.watchSeconds = options.watchSeconds;
+    tourOptions.agents = std::move(agents);
     tourOptions.timeLimitSeconds = options.runFor >= 0 ? options.runFor : 0;
     tourOptions.interrupted = [] { return s_interrupted.load(); };
     if (!options.snapshotDir.empty())
@@ -314,7 +287,8 @@ Failure runTour(const ShellOptions& options)
 // Launches and activates the application, runs the main loop as the options say (the script,
 // the window, the job or the time), and terminates it; a failure when the headless job failed
 // or timed out, or an action of the script failed.
-Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script)
+Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script,
+                       AppDelegate::Agents agents)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
     ShellFamily::install([job](const std::string& message) {
@@ -323,7 +297,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     });
 
     AppParts::installDefault(std::make_shared<ToolkitParts>());
-    auto delegate = std::make_shared<AppDelegate>();
+    auto delegate = std::make_shared<AppDelegate>(std::move(agents));
     auto shellDelegate = std::make_shared<ShellApplicationDelegate>(delegate, [job] {
         if (job)
             job->start();
@@ -481,10 +455,14 @@ int main(int argc, char** argv)
     Toolkit::registerClasses();
     Demo::DemoServer demo;
     std::string demoDataDir;
-    bool serving = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
+    std::optional<Endpoints> endpoints = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
+    bool serving = endpoints.has_value();
     Failure failure;
-    if (serving)
-        failure = options.tour ? runTour(options) : runApplication(options, script);
+    if (serving) {
+        endpoints->install();
+        failure = options.tour ? runTour(options, endpoints->agents())
+                               : runApplication(options, script, endpoints->agents());
+    }
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);

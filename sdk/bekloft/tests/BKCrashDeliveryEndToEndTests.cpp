@@ -9,6 +9,7 @@
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "demo/DemoServer.h"
+#include "demo/bekloft/Service.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -134,7 +135,7 @@ TEST_F(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesI
     Bekloft::takeOff(DeliveryToken);
 
     auto crashUpload = [&]() -> std::optional<Demo::Beta::QueueFile> {
-        for (const auto& file : server.bekloftService().files())
+        for (const auto& file : server.peer<Demo::Beta::Service>().files())
             if (!file.events.empty() && file.events[0]["type"] == Foundation::Value("crash"))
                 return file;
         return std::nullopt;
@@ -161,7 +162,7 @@ TEST_F(BKCrashDeliveryEndToEnd, TheNextLaunchUploadsAnUnsentCrashFileAndDeletesI
         << "the delivered file and the sent one are deleted";
     EXPECT_FALSE(files.fileExistsAtPath(crashFile));
     size_t crashUploads = 0;
-    for (const auto& file : server.bekloftService().files())
+    for (const auto& file : server.peer<Demo::Beta::Service>().files())
         crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");
     EXPECT_EQ(crashUploads, 1u) << "the sent file is not uploaded again";
 
@@ -180,7 +181,7 @@ TEST_F(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAn
     ASSERT_GT(crashBytes.size(), 5u);
     EXPECT_FALSE(bk_file_is_unsent(crashFile.c_str())) << "the service's 200 OK marks the file";
     std::optional<Demo::Beta::QueueFile> received;
-    for (const auto& file : server.bekloftService().files())
+    for (const auto& file : server.peer<Demo::Beta::Service>().files())
         if (!file.events.empty() && file.events[0]["type"] == Foundation::Value("crash"))
             received = file;
     ASSERT_TRUE(received) << "the crash went out before the process died";
@@ -200,7 +201,7 @@ TEST_F(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAn
         std::chrono::seconds(20)));
     BekloftTesting::drainSDKQueue();
     size_t crashUploads = 0;
-    for (const auto& file : server.bekloftService().files())
+    for (const auto& file : server.peer<Demo::Beta::Service>().files())
         crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");
     EXPECT_EQ(crashUploads, 1u) << "the marked file is deleted, not sent again";
 }

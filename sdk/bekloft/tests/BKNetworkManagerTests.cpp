@@ -10,6 +10,7 @@
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "demo/DemoServer.h"
+#include "demo/bekloft/Service.h"
 #include "platform/foundation/Clock.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/HostTable.h"
@@ -521,8 +522,8 @@ TEST(BKNetworkManagerDemo, AQueueFileReachesTheServiceUnderThePerTokenHost)
     auto url = URL::fromString("https://" + host + "/quillmark/1.0/sessions.mpack");
     auto manager = BKNetworkManager::create();
     bk_sync_on_sdk_queue([&] { manager->sendFile(path, *url); });
-    ASSERT_TRUE(server.bekloftService().waitForFiles(1, std::chrono::seconds(10)));
-    auto file = server.bekloftService().files().at(0);
+    ASSERT_TRUE(server.peer<Demo::Beta::Service>().waitForFiles(1, std::chrono::seconds(10)));
+    auto file = server.peer<Demo::Beta::Service>().files().at(0);
     EXPECT_EQ(file.host.substr(0, file.host.find(':')), host);
     EXPECT_EQ(file.events.size(), 1u);
     EXPECT_EQ(file.document.get("sdk_version").stringValue(), "2.0");

@@ -9,6 +9,7 @@
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
 
 #include "demo/DemoServer.h"
+#include "demo/bekloft/Service.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -96,7 +97,7 @@ protected:
         if (std::getenv(KilledLaunchHome))
             return;
         ASSERT_TRUE(Testing::startDemoPeer(m_server, {.shows = 2}));
-        ASSERT_EQ(bk_sdk_host(), Demo::DemoServer::Options{}.bekloftHost);
+        ASSERT_EQ(bk_sdk_host(), std::string(Demo::Beta::DefaultSDKHost));
     }
     void TearDown() override
     {
@@ -106,7 +107,7 @@ protected:
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
-    Demo::Beta::Service& service() { return m_server.bekloftService(); }
+    Demo::Beta::Service& service() { return m_server.peer<Demo::Beta::Service>(); }
     static std::shared_ptr<UIKit::Application> application()
     {
         return UIKit::Application::sharedApplication();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "demo/DemoServer.h"
+#include "demo/drovane/Collector.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/TrustSettings.h"
@@ -70,7 +71,7 @@ protected:
         DrovaneAgentInternal::startWithApplicationToken(token, m_server.videoSiteHost(), true);
         return DrovaneAgentInternal::sharedInstance();
     }
-    Demo::Performance::Collector& collector() { return m_server.drovaneCollector(); }
+    Demo::Performance::Collector& collector() { return m_server.peer<Demo::Performance::Collector>(); }
 
     Demo::DemoServer m_server;
 };

@@ -9,27 +9,24 @@
 
 #include <array>
 
+HVXActivationViewDelegate::HVXActivationViewDelegate()
+    : m_bridge("HVXActivationViewDelegate", HVXNotification::bridgeForm())
+{
+    m_bridge.setForeignSenderLine(
+        "HVXActivationViewDelegate: dropped \"%@\" from a page other than the overlay's own");
+}
+
 bool HVXActivationViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
                                                                   const Foundation::URLRequestPtr& request,
                                                                   UIKit::WebViewNavigationType)
 {
-    std::optional<Foundation::URL> url;
-    if (request)
-        url = request->url();
-    if (!HVXNotification::isNotificationURL(url))
+    UIKit::WebViewBridge::Received received = m_bridge.receive(webView, request);
+    if (received.verdict == UIKit::WebViewBridge::Verdict::NotACommand)
         return true;
-    auto message = HVXNotification::notificationFromURL(url);
     auto* overlay = dynamic_cast<HVXActivationView*>(&webView);
-    if (!message || !overlay || message->name() != MessageName)
+    if (!received.command || !overlay || received.command->name != MessageName)
         return false;
-    if (!webView.isStartedByOwnMainPage(request)) {
-        webView.logOncePerPage(
-            "foreign overlay message",
-            "HVXActivationViewDelegate: dropped \"setNativeActivationOverlay\" from a page "
-            "other than the overlay's own (further ones on this page are not logged)");
-        return false;
-    }
-    const auto& parameters = message->parameters();
+    const auto& parameters = received.command->parameters;
     auto text = [&](std::string_view key) -> std::optional<std::string> {
         const auto* value = parameters.find(key);
         if (!value)

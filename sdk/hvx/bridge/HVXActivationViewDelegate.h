@@ -1,8 +1,8 @@
 // The navigation policy of the activation overlay's page. Ordinary URLs (links included) load
 // inside the overlay: they are neither clicks nor handed to the opener. Every gmsg URL is
 // refused; only "setNativeActivationOverlay" sent to an HVXActivationView by the overlay's own
-// main page (UIKit::WebView::isStartedByOwnMainPage: not a child frame's page, not a page the
-// overlay went to since) acts; from any other sender it is dropped, logged once per page:
+// main page (the SDK's gmsg bridge, UIKit::WebViewBridge: not a child frame's page, not a page
+// the overlay went to since) acts; from any other sender it is dropped, logged once per page:
 //   "a" = "1": the slot's delegate manager reports the ad activated, on a touch of the overlay,
 //   which it uses up (the overlay's transient activation: a page cannot activate the ad by
 //   itself); "0": deactivated;
@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/webview/WebViewBridge.h"
 #include "platform/webview/WebViewDelegate.h"
 
 #include <memory>
@@ -27,6 +28,8 @@ class HVXActivationViewDelegate
       public UIKit::WebViewDelegate {
 public:
     static constexpr const char* MessageName = "setNativeActivationOverlay";
+
+    HVXActivationViewDelegate();
 
     std::shared_ptr<HVXSlot> slot() const { return m_slot.lock(); }
     void setSlot(std::weak_ptr<HVXSlot> slot) { m_slot = std::move(slot); }
@@ -40,4 +43,5 @@ public:
 
 private:
     std::weak_ptr<HVXSlot> m_slot;
+    UIKit::WebViewBridge m_bridge;
 };

@@ -1,30 +1,46 @@
 #include "sdk/hvx/bridge/HVXNotification.h"
 
-#include "sdk/hvx/support/HVXNetworkUtilities.h"
-
 #include "platform/foundation/Format.h"
-#include "platform/foundation/String.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
+
+namespace {
+
+const UIKit::WebViewBridge& reader()
+{
+    static Foundation::NoDestructor<UIKit::WebViewBridge> s_reader("HVXNotification",
+                                                                   HVXNotification::bridgeForm());
+    return *s_reader;
+}
+
+} // namespace
+
+const UIKit::WebViewBridge::Form& HVXNotification::bridgeForm()
+{
+    static Foundation::NoDestructor<UIKit::WebViewBridge::Form> s_form(
+        UIKit::WebViewBridge::Form{.schemes = {"gmsg"}, .separators = "&;"});
+    return *s_form;
+}
 
 bool HVXNotification::isNotificationURL(const std::optional<Foundation::URL>& url)
 {
-    return url && url->scheme() && Foundation::lowercase(*url->scheme()) == "gmsg";
+    return reader().isCommandURL(url);
 }
 
 std::shared_ptr<HVXNotification>
 HVXNotification::notificationFromURL(const std::optional<Foundation::URL>& url)
 {
-    if (!isNotificationURL(url))
+    if (!url)
         return nullptr;
-    std::string path = url->path();
-    if (path.size() < 2)
+    std::optional<UIKit::WebViewBridge::Command> command = reader().read(*url);
+    if (!command)
         return nullptr;
-    return std::make_shared<HVXNotification>(path.substr(1), parametersFromQuery(url->query().value_or("")));
+    return std::make_shared<HVXNotification>(std::move(command->name), std::move(command->parameters));
 }
 
 Foundation::Dictionary HVXNotification::parametersFromQuery(std::string_view query)
 {
-    return HVXNetworkUtilities::dictionaryFromQueryString(std::string(query), false);
+    return UIKit::WebViewBridge::readQuery(query, bridgeForm()).value_or(Foundation::Dictionary());
 }
 
 HVXNotification::HVXNotification(std::string name, Foundation::Dictionary parameters)

@@ -1,8 +1,7 @@
 #include "sdk/hvx/bridge/HVXNotificationCenter.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/webkit/ScriptLiteral.h"
-#include "platform/webview/WebView.h"
+#include "platform/webview/WebViewBridge.h"
 #include "sdk/hvx/bridge/HVXNotification.h"
 #include "sdk/hvx/support/HVXMacros.h"
 
@@ -31,9 +30,11 @@ void HVXNotificationCenter::postJSNotification(const std::string& name,
                                                const std::optional<Foundation::Dictionary>& userInfo,
                                                UIKit::WebView& webView)
 {
-    std::string script = "DUDO_ReceiveMessage(" + WebKit::scriptLiteral(name);
-    if (userInfo)
-        script += ", " + HVXMacros::jsonifyDictionary(Foundation::Value(*userInfo)).value_or("");
-    script += ");";
-    webView.stringByEvaluatingJavaScriptFromString(script);
+    using Bridge = UIKit::WebViewBridge;
+    if (!userInfo)
+        Bridge::answer(webView, "DUDO_ReceiveMessage", {name});
+    else
+        Bridge::answer(webView, "DUDO_ReceiveMessage",
+                       {name, Bridge::Argument::json(
+                                  HVXMacros::jsonifyDictionary(Foundation::Value(*userInfo)).value_or(""))});
 }

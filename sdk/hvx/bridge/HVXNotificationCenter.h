@@ -30,8 +30,9 @@ public:
     static void postNotificationFromURL(const Foundation::URL& url, const Foundation::Value& object,
                                         double delay);
     // Evaluates DUDO_ReceiveMessage('<name>', <user info as JSON>) in the page (without user
-    // info: DUDO_ReceiveMessage('<name>')). The name goes in as a script literal, so a quote in
-    // it cannot end the string; the result is not read.
+    // info: DUDO_ReceiveMessage('<name>')) through the bridge's answer (UIKit::WebViewBridge):
+    // the name goes in as a script literal, so a quote in it cannot end the string; the result
+    // is not read.
     static void postJSNotification(const std::string& name,
                                    const std::optional<Foundation::Dictionary>& userInfo,
                                    UIKit::WebView& webView);

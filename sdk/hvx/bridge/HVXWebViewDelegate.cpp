@@ -14,8 +14,11 @@
 #include "sdk/hvx/support/HVXNetworkUtilities.h"
 
 HVXWebViewDelegate::HVXWebViewDelegate(Handlers handlers)
-    : m_handlers(handlers), m_opener(HVXOpenerInterface::create())
+    : m_handlers(handlers), m_opener(HVXOpenerInterface::create()),
+      m_bridge("HVXWebViewDelegate", HVXNotification::bridgeForm())
 {
+    m_bridge.setForeignSenderLine(
+        "HVXWebViewDelegate: dropped the message \"%@\" from a page other than the web view's own");
     if (m_handlers == Handlers::None)
         return;
     if (m_opener) {
@@ -67,25 +70,20 @@ void HVXWebViewDelegate::openPublisherToolbar(HVXWebView& webView)
 
 bool HVXWebViewDelegate::handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request)
 {
-    std::optional<Foundation::URL> url = request->url();
-    std::shared_ptr<HVXNotification> message = HVXNotification::notificationFromURL(url);
-    if (!webView.isStartedByOwnMainPage(request)) {
-        webView.logPageLine(Foundation::format(
-            "HVXWebViewDelegate: dropped the message \"%@\" from a page other than the web view's own",
-            message ? message->name() : std::string()));
+    UIKit::WebViewBridge::Received received = m_bridge.receive(webView, request);
+    if (received.verdict == UIKit::WebViewBridge::Verdict::Dropped)
         return false;
-    }
     Foundation::Dictionary action;
-    action.set("u", Foundation::Value(url->absoluteString()));
-    if (message)
-        action.set("a", Foundation::Value(message->name()));
+    action.set("u", Foundation::Value(request->url()->absoluteString()));
+    if (received.command)
+        action.set("a", Foundation::Value(received.command->name));
     auto self = webView.self<HVXWebView>();
     HVXNotificationCenter::defaultCenter().post(DidReceiveWebActionNotification, Foundation::Value(self),
                                                 action);
-    if (!message)
+    if (!received.command)
         return false;
     if (!handleGMSGRequest(request, &webView))
-        HVXNotificationCenter::postNotificationFromURL(*url, Foundation::Value(self), 0);
+        HVXNotificationCenter::postNotificationFromURL(*request->url(), Foundation::Value(self), 0);
     return false;
 }
 
@@ -122,7 +120,7 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
             return false;
         }
     }
-    if (HVXGMSGHandler::isGMSG(url))
+    if (m_bridge.isCommandURL(url))
         return handleGMSG(*webView, request);
     if (!(navigationType == UIKit::WebViewNavigationType::Other && url->path().size() < 2)) {
         Foundation::Dictionary action;

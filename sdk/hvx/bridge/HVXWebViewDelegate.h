@@ -12,8 +12,9 @@
 //     frame's page, not a page the view was navigated to since), "didReceiveWebAction" is
 //     posted, the message is offered to every handler in order, and one that no handler
 //     claims is re-posted on the SDK's notification center on a later turn, named after the
-//     message, with the web view as object. A gmsg URL from any other sender is dropped and
-//     logged: a page must not speak for the SDK's own pages;
+//     message, with the web view as object. A gmsg URL from any other sender, or past the
+//     bridge's bounds, is dropped and logged once per page (UIKit::WebViewBridge): a page must
+//     not speak for the SDK's own pages;
 //   - otherwise "didReceiveWebAction" is posted (not for an "other" navigation to the root);
 //     "mailto" and "sms" go to the opener's composers and any unknown scheme to openApp, all
 //     refused in the page (the opener acts only on a touch of the ad: HVXOpener); "file" only
@@ -32,6 +33,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/webview/WebViewBridge.h"
 #include "platform/webview/WebViewDelegate.h"
 #include "sdk/hvx/bridge/HVXGMSGHandler.h"
 #include "sdk/hvx/views/HVXOpenerInterface.h"
@@ -85,4 +87,5 @@ private:
     std::shared_ptr<HVXOpenerInterface> m_opener;
     std::shared_ptr<HVXOpenerGMSGHandler> m_openerHandler;
     std::vector<std::shared_ptr<HVXGMSGHandler>> m_gmsgHandlers;
+    UIKit::WebViewBridge m_bridge;
 };

@@ -5,10 +5,13 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/network/HTTPURLResponse.h"
+#include "platform/webview/WebViewBridge.h"
+#include "sdk/hvx/bridge/HVXNotification.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -79,22 +82,20 @@ HVXNetworkUtilities::appendQueryParameters(const Foundation::Dictionary& paramet
 Foundation::Dictionary HVXNetworkUtilities::dictionaryFromQueryString(const std::optional<std::string>& text,
                                                                       bool withLowercaseKeys)
 {
-    Foundation::Dictionary pairs;
     if (!text)
+        return {};
+    // The gmsg reader without its bound on the number of pieces: a URL the opener reads is
+    // bounded by its length alone.
+    UIKit::WebViewBridge::Form form = HVXNotification::bridgeForm();
+    form.maxParameters = SIZE_MAX;
+    Foundation::Dictionary pairs =
+        UIKit::WebViewBridge::readQuery(*text, form).value_or(Foundation::Dictionary());
+    if (!withLowercaseKeys)
         return pairs;
-    for (const std::string& piece : Foundation::componentsSeparatedByCharacters(*text, "&;")) {
-        if (piece.empty())
-            continue;
-        auto parts = Foundation::componentsSeparatedByString(piece, "=");
-        if (parts.size() != 2)
-            continue;
-        auto key = Foundation::removingPercentEscapes(parts[0]);
-        auto value = Foundation::removingPercentEscapes(parts[1]);
-        if (!key || !value)
-            continue;
-        pairs.set(withLowercaseKeys ? Foundation::lowercase(*key) : *key, *value);
-    }
-    return pairs;
+    Foundation::Dictionary lowercased;
+    for (const auto& [key, value] : pairs)
+        lowercased.set(Foundation::lowercase(key), value);
+    return lowercased;
 }
 
 std::string HVXNetworkUtilities::encodeURL(std::string_view text)

@@ -97,6 +97,35 @@ TEST_F(HVXAdPageTest, WhatLeavesThePageGoesToTheOpenerInstead)
     }
 }
 
+// A message past the bridge's bounds (its length, its number of parameters) is dropped whole,
+// with one line for the page: no handler runs, no web action and no re-post.
+TEST_F(HVXAdPageTest, AMessagePastTheBridgesBoundsIsDroppedWithOneLine)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<p>ad</p>");
+    std::vector<std::string> posted;
+    auto center = &HVXNotificationCenter::defaultCenter();
+    auto o1 = center->addObserver("flood", {}, [&](const Notification& n) { posted.push_back(n.name); });
+    auto o2 = center->addObserver(HVXWebViewDelegate::DidReceiveWebActionNotification, {},
+                                  [&](const Notification& n) { posted.push_back(n.name); });
+    const std::string open = "gmsg://x/open?a=browser&u=http%3A%2F%2F127.0.0.1%2Flanding";
+    std::string many = open;
+    for (int i = 0; i < 64; ++i)
+        many += "&p" + std::to_string(i) + "=1";
+    Testing::LogCapture log;
+    tap();
+    navigate(many);
+    web->stringByEvaluatingJavaScriptFromString(
+        "location.href = 'gmsg://x/flood?v=' + new Array(300 * 1024).join('a');");
+    RunLoop::main().runUntil([] { return false; }, 30ms);
+    EXPECT_TRUE(opener->calls.empty());
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(log.count("HVXWebViewDelegate: dropped"), 1u);
+
+    navigate(open);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1/landing 1"});
+}
+
 TEST_F(HVXAdPageTest, TheInAppBrowserHonoursNoMessageButOpensWhatItsPagesLinkTo)
 {
     web = Object::create<HVXBrowserWebView>(CoreGraphics::Rect{0, 0, 320, 480});

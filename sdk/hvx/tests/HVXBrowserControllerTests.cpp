@@ -38,7 +38,7 @@ TEST_F(HVXBrowserControllerTest, AURLGivenBeforeTheViewLoadsAtFirstAppearanceWit
     options.shows = 1;
     auto addresses = demo.start(options);
     ASSERT_TRUE(addresses);
-    auto& ads = demo.hvxAdServer();
+    auto& ads = demo.peer<Demo::Ads::AdServer>();
     auto browser = screen<HVXBrowserController>();
     browser->load(URL::fromString(addresses->baseURL + Demo::Ads::AdServer::LandingPath),
                   URL::fromString("https://ads.example/creative?slot=1"));

@@ -11,6 +11,7 @@
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/UIKitClasses.h"
@@ -52,7 +53,7 @@ protected:
     // Loads the banner with `answer` and runs the main loop until `done` (or a minute).
     bool load(const AdAnswer& answer, const std::function<bool()>& done)
     {
-        server.hvxAdServer().setAdAnswer(Unit, answer);
+        server.peer<Demo::Ads::AdServer>().setAdAnswer(Unit, answer);
         banner->loadRequest(HVXRequest::request());
         return RunLoop::main().runUntil(done, 60s);
     }

@@ -4,6 +4,7 @@
 #include "sdk/hvx/requests/detail/HVXAd.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/RunLoop.h"
@@ -98,7 +99,7 @@ protected:
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
-    AdServer& ads() { return server.hvxAdServer(); }
+    AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
     std::shared_ptr<ScriptSlot> ask(const std::string& slotName = "kelmora_banner")
     {
         auto slot = std::make_shared<ScriptSlot>(scriptURL, scriptBannerParameters(slotName));

@@ -2,6 +2,7 @@
 #include "sdk/hvx/requests/detail/HVXJavaScriptController.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/hvx/MraidPages.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -152,7 +153,7 @@ protected:
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10s));
         return web->stringByEvaluatingJavaScriptFromString("document.title");
     }
-    Demo::Ads::AdServer& ads() { return server.hvxAdServer(); }
+    Demo::Ads::AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
 
     Demo::DemoServer server;
     Demo::DemoServer::Addresses addresses;

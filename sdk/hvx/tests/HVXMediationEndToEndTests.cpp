@@ -19,6 +19,7 @@
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/hvx/MediationAnswers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/TrustSettings.h"
@@ -64,7 +65,7 @@ protected:
     }
     void TearDown() override { HVXTesting::stopDemoPeer(); }
 
-    AdServer& ads() { return server.hvxAdServer(); }
+    AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
 
     // Turns the main loop, moving the manual clock a little whenever nothing is left to do,
     // until `done` (or 40 s of the manual clock).

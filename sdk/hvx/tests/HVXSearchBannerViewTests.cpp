@@ -2,6 +2,7 @@
 #include "sdk/hvx/HVXSearchBannerView.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/hvx/SearchPages.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/TrustSettings.h"
@@ -68,7 +69,7 @@ protected:
     }
 
     static bool runUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10s); }
-    AdServer& ads() { return server.hvxAdServer(); }
+    AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
 
     Demo::DemoServer server;
     Demo::DemoServer::Addresses addresses;

@@ -1,6 +1,7 @@
 #include "sdk/hvx/requests/HVXSlot.h"
 
 #include "demo/DemoServer.h"
+#include "demo/hvx/AdServer.h"
 #include "demo/hvx/MraidPages.h"
 #include "platform/foundation/BoxedRecord.h"
 #include "platform/foundation/RunLoop.h"
@@ -110,7 +111,7 @@ protected:
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
     }
 
-    AdServer& ads() { return server.hvxAdServer(); }
+    AdServer& ads() { return server.peer<Demo::Ads::AdServer>(); }
     static bool runUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10s); }
     static void settle()
     {

@@ -146,8 +146,9 @@ TEST(ZorvelCrashReportingTest, WithCrashReportingOnTheStartEnablesTheReporterAnd
     Zorvel::setServerURL(addresses->baseURL + "/aas.do");
     auto envelopes = [&](size_t count) {
         Foundation::RunLoop::main().runUntil(
-            [&] { return server.zorvelCollector().envelopes().size() >= count; }, std::chrono::seconds(20));
-        return server.zorvelCollector().envelopes();
+            [&] { return server.peer<Demo::Analytics::Collector>().envelopes().size() >= count; },
+            std::chrono::seconds(20));
+        return server.peer<Demo::Analytics::Collector>().envelopes();
     };
 
     Testing::LogCapture log;

@@ -60,8 +60,11 @@ public:
         return Foundation::RunLoop::main().runUntil([&] { return envelopes().size() >= count; },
                                                     std::chrono::seconds(20));
     }
-    std::vector<Envelope> envelopes() const { return m_server.zorvelCollector().envelopes(); }
-    size_t refused() const { return m_server.zorvelCollector().refusedCount(); }
+    std::vector<Envelope> envelopes() const
+    {
+        return m_server.peer<Demo::Analytics::Collector>().envelopes();
+    }
+    size_t refused() const { return m_server.peer<Demo::Analytics::Collector>().refusedCount(); }
 
 private:
     mutable Demo::DemoServer m_server;

@@ -46,6 +46,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,13 +244,15 @@ constexpr bool s_canForbidProcesses = false;
 // Starts the shell with the arguments (and the environment, this process's by default), as
 // the user `user` when one is given (which needs root), its output going to files. With
 // `noProcesses`, starting a process of its own ends the shell with SIGSYS (where the machine
-// allows the filter).
+// allows the filter). A `wrapper` (a program and its arguments) runs the shell in its stead.
 StartedShell startShell(const std::vector<std::string>& arguments,
                         std::optional<std::vector<std::string>> environment = {},
-                        std::optional<uid_t> user = {}, bool noProcesses = false)
+                        std::optional<uid_t> user = {}, bool noProcesses = false,
+                        const std::vector<std::string>& wrapper = {})
 {
     std::string folder = Testing::TestEnvironment::makeTempDir("run-" + std::to_string(s_runs++));
-    std::vector<std::string> all = {KELMORA_SHELL};
+    std::vector<std::string> all = wrapper;
+    all.push_back(KELMORA_SHELL);
     all.insert(all.end(), arguments.begin(), arguments.end());
     noProcesses = noProcesses && s_canForbidProcesses;
     if (!user && !noProcesses) {
@@ -465,6 +468,39 @@ TEST(ShellProgramTest, AJobEndsAsSoonAsTheSettingsServerRefusesTheConnection)
         EXPECT_THAT(last, Not(HasSubstr("timed out")));
         EXPECT_THAT(last, Not(HasSubstr("time limit")));
     }
+}
+
+// With --server the application and every SDK it starts talk to that server's address and to
+// nothing else: no agent keeps its vendor's host name, whose lookup would connect to a resolver
+// (or to the name service's socket).
+TEST(ShellProgramTest, WithAServerEveryConnectionGoesToItsAddress)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    const uint16_t port = Testing::HttpServer::closedPort();
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    std::string trace = Testing::TestEnvironment::makeTempDir("trace") + "/connects";
+    // The leak checker stops the threads with ptrace at the end, which a traced process cannot.
+    ShellRun run = finishShell(
+        startShell({"--home", home, "--server", "http://127.0.0.1:" + std::to_string(port), "--for", "3"},
+                   environmentWithout({"ASAN_OPTIONS"}, {"ASAN_OPTIONS=detect_leaks=0"}), {}, false,
+                   {strace, "-f", "-qq", "-e", "trace=connect", "-o", trace}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    std::vector<std::string> elsewhere;
+    int toServer = 0;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("connect(") == std::string::npos || line.find("sa_family=") == std::string::npos)
+            continue;
+        if (line.find("sin_addr=inet_addr(\"127.0.0.1\")") == std::string::npos)
+            elsewhere.push_back(line);
+        else if (line.find("sin_port=htons(" + std::to_string(port) + ")") != std::string::npos)
+            ++toServer;
+    }
+    EXPECT_GT(toServer, 0) << "the settings document is asked of the server";
+    EXPECT_THAT(elsewhere, ::testing::IsEmpty());
 }
 
 TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate)

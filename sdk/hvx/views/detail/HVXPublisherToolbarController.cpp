@@ -25,8 +25,11 @@ std::optional<Foundation::URL> scriptURL()
 HVXPublisherToolbarController::HVXPublisherToolbarController(std::optional<std::string> adContent,
                                                              std::optional<std::string> adUnitID)
     : m_credentials(std::make_shared<HVXPublisherToolbarCredentials>()), m_adUnitID(std::move(adUnitID)),
-      m_adContent(std::move(adContent))
+      m_adContent(std::move(adContent)),
+      m_bridge("HVXPublisherToolbarController", HVXNotification::bridgeForm())
 {
+    m_bridge.setForeignSenderLine(
+        "<Harlund> The publisher toolbar ignored the message \"%@\" that its script did not send");
 }
 
 HVXPublisherToolbarController::~HVXPublisherToolbarController()
@@ -140,19 +143,16 @@ void HVXPublisherToolbarController::closeScreen()
 bool HVXPublisherToolbarController::webViewShouldStartLoadWithRequest(
     UIKit::WebView& webView, const Foundation::URLRequestPtr& request, UIKit::WebViewNavigationType)
 {
-    std::optional<Foundation::URL> url;
-    if (request)
-        url = request->url();
-    if (!HVXNotification::isNotificationURL(url))
+    if (!m_bridge.isCommandURL(request ? request->url() : std::nullopt))
         return true;
     // The toolbar's commands come from the script's own page alone: the sign-in page is a web
     // site, and a frame inside the script's page is whatever it loaded.
-    if (&webView != m_jsWebView.get() || !webView.isStartedByOwnMainPage(request)) {
+    if (&webView != m_jsWebView.get()) {
         HVXMacros::pubLog("The publisher toolbar ignored a message that its script did not send");
         return false;
     }
-    if (auto message = HVXNotification::notificationFromURL(url))
-        handleMessage(message->name(), message->parameters());
+    if (auto received = m_bridge.receive(webView, request); received.command)
+        handleMessage(received.command->name, received.command->parameters);
     return false;
 }
 
@@ -228,55 +228,14 @@ void HVXPublisherToolbarController::decodeImpression(const std::string& title)
                          false);
 }
 
-std::string HVXPublisherToolbarController::scriptStringLiteral(std::string_view text)
-{
-    std::string literal = "'";
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '\\':
-            literal += "\\\\";
-            break;
-        case '\'':
-            literal += "\\'";
-            break;
-        case '"':
-            literal += "\\\"";
-            break;
-        case '\n':
-            literal += "\\n";
-            break;
-        case '\r':
-            literal += "\\r";
-            break;
-        case '\t':
-            literal += "\\t";
-            break;
-        default:
-            // U+2028 and U+2029 end a line inside a script string.
-            if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                 static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-                literal += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                i += 2;
-            } else if (c < 0x20 || c == 0x7F) {
-                literal += Foundation::format("\\x%02x", unsigned(c));
-            } else {
-                literal += char(c);
-            }
-        }
-    }
-    literal += "'";
-    return literal;
-}
-
 void HVXPublisherToolbarController::callJavaScriptMethod(const std::string& name,
                                                          const std::optional<std::string>& argument,
                                                          bool wrappedAsString)
 {
-    std::string script = name + "(";
-    if (argument)
-        script += wrappedAsString ? scriptStringLiteral(*argument) : *argument;
-    script += ");";
-    m_jsWebView->stringByEvaluatingJavaScriptFromString(script);
+    using Argument = UIKit::WebViewBridge::Argument;
+    if (!argument)
+        UIKit::WebViewBridge::answer(*m_jsWebView, name);
+    else
+        UIKit::WebViewBridge::answer(*m_jsWebView, name,
+                                     {wrappedAsString ? Argument(*argument) : Argument::json(*argument)});
 }

@@ -17,6 +17,7 @@
 // Main-thread object.
 #pragma once
 
+#include "platform/webview/WebViewBridge.h"
 #include "platform/webview/WebViewDelegate.h"
 #include "sdk/hvx/requests/HVXCachedFile.h"
 #include "sdk/hvx/views/detail/HVXViewController.h"
@@ -73,12 +74,11 @@ public:
     void launchToolbar();
     void loadAuthenticationUri(const std::string& address);
     void decodeImpression(const std::string& title);
-    // Evaluates "NAME(ARGUMENT);" in the script's page; with `wrappedAsString` the argument
-    // goes in as one script string literal, whatever characters it holds.
+    // Evaluates "NAME(ARGUMENT);" in the script's page (UIKit::WebViewBridge::answer); with
+    // `wrappedAsString` the argument goes in as one script string literal, whatever characters
+    // it holds, otherwise as the JSON text it is.
     void callJavaScriptMethod(const std::string& name, const std::optional<std::string>& argument,
                               bool wrappedAsString);
-    // The argument as a single-quoted script string literal.
-    static std::string scriptStringLiteral(std::string_view text);
 
 protected:
     void didCreate() override;
@@ -98,4 +98,5 @@ private:
     std::optional<std::string> m_adContent;
     // The script failed while the screen was still coming up: it closes once it is up.
     bool m_closeWhenShown = false;
+    UIKit::WebViewBridge m_bridge;
 };

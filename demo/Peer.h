@@ -1,0 +1,40 @@
+// One peer of the demo server: the server side of one SDK (its collector, ad server or
+// service). The demo server makes every peer from one list (DemoServer.cpp), registers each
+// peer's routes on both listeners, puts the host names a peer answers for into the host table
+// and the certificate, and hands a test the peer by its type:
+//
+//     auto& ads = server.peer<Demo::Ads::AdServer>();
+//
+// A peer reads what its SDK sends with code of its own or an independent library, never with
+// the SDK's reader; it keeps what it received for tests, writes one log line per exchange, and
+// takes its switches (what it answers next) under "/_demo/<name>/".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace Demo {
+
+class Peer {
+public:
+    virtual ~Peer() = default;
+
+    // The peer's word ("zorvel", "hvx", ...): its switches are under "/_demo/<name>/".
+    virtual const char* name() const = 0;
+    // Registers the peer's routes and switches on a listener (the TLS one when `overTLS`).
+    virtual void registerRoutes(httplib::Server& server, bool overTLS) = 0;
+    // Host names (or "*.<name>" wildcards) the peer answers for besides the server's address.
+    virtual std::vector<std::string> hostNames() const { return {}; }
+
+    // "/_demo/<name>/<what>": where one of its switches is.
+    std::string switchPath(const std::string& what) const
+    {
+        return "/_demo/" + std::string(name()) + "/" + what;
+    }
+};
+
+} // namespace Demo
