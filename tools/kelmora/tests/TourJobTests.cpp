@@ -2,13 +2,13 @@
 // device family: the whole road ends with the file and the rows it claims (checked against the
 // demo's own catalogue and the store file), and a tour that cannot go on stops at the failing
 // step with its reason.
+#include "tools/kelmora/Endpoints.h"
 #include "tools/kelmora/ShellFamily.h"
 #include "tools/kelmora/TourJob.h"
 
 #include "app/AlertsModel.h"
 #include "app/DataModel.h"
 #include "app/DownloadModel.h"
-#include "app/Helper.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
 #include "demo/VideoFile.h"
@@ -48,15 +48,17 @@ protected:
     {
         Foundation::Bundle::setMainBundlePath(KELMORA_BUNDLE_DIR);
         Toolkit::registerClasses();
-        auto started = Testing::startDemoPeer(demo, {.shows = 12, .seed = 3});
-        ASSERT_TRUE(started);
-        SettingsManager::setFixedServerURL(started->baseURL);
-        Helper::setVideoSiteHost(demo.videoSiteHost());
+        ASSERT_TRUE(Testing::startDemoPeer(demo, {.shows = 12, .seed = 3}));
+        // The application and its agents at the demo's addresses, as the shell puts them, so
+        // no agent asks DNS for its vendor's name.
+        endpoints = Endpoints::forDemo(demo);
+        endpoints.install();
     }
 
     std::shared_ptr<TourJob> makeTour(double timeLimit = 0)
     {
         TourJob::Options options;
+        options.agents = endpoints.agents();
         options.watchSeconds = 5;
         options.timeLimitSeconds = timeLimit;
         options.print = [this](const std::string& line) { lines.push_back(line); };
@@ -84,6 +86,7 @@ protected:
     }
 
     Demo::DemoServer demo;
+    Endpoints endpoints;
     std::vector<std::string> lines;
 };
 
@@ -198,6 +201,7 @@ TEST_P(TourFailureTest, StopsAtTheFailingStepWithItsReason)
         std::ofstream(store) << "";
     }
     TourJob::Options options;
+    options.agents = endpoints.agents();
     options.timeLimitSeconds = c.timeLimit;
     if (c.interruptOnceSettingsArrive)
         options.interrupted = [] { return SettingsManager::isSettingsReceived(); };
