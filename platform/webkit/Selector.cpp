@@ -3,6 +3,9 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace WebKit {
 
 namespace {
@@ -112,9 +115,120 @@ private:
         Foundation::appendUTF8(out, code);
     }
 
+public:
+    // The text up to the ")" that closes a pseudo-class's argument, the ")" passed.
+    std::string argument()
+    {
+        size_t close = m_text.find(')', m_at);
+        if (close == std::string_view::npos)
+            fail();
+        std::string text(m_text.substr(m_at, close - m_at));
+        m_at = close + 1;
+        return text;
+    }
+
+private:
     std::string_view m_text;
     size_t m_at = 0;
 };
+
+// "odd", "even", "3", "2n+1", "-n + 3", "+n": the a and b of an+b.
+std::optional<std::pair<int, int>> readNth(std::string_view text)
+{
+    std::string value = Foundation::asciiLowercase(Foundation::trim(text));
+    if (value == "odd")
+        return std::pair{2, 1};
+    if (value == "even")
+        return std::pair{2, 0};
+    auto number = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 9)
+            return std::nullopt;
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    std::string_view rest = value;
+    size_t n = rest.find('n');
+    if (n == std::string_view::npos) {
+        bool negative = rest.starts_with('-');
+        if (rest.starts_with('-') || rest.starts_with('+'))
+            rest.remove_prefix(1);
+        auto b = number(rest);
+        if (!b)
+            return std::nullopt;
+        return std::pair{0, negative ? -*b : *b};
+    }
+    std::string_view aText = rest.substr(0, n);
+    int a = 0;
+    if (aText.empty() || aText == "+")
+        a = 1;
+    else if (aText == "-")
+        a = -1;
+    else {
+        bool negative = aText.starts_with('-');
+        if (aText.starts_with('-') || aText.starts_with('+'))
+            aText.remove_prefix(1);
+        auto digits = number(aText);
+        if (!digits)
+            return std::nullopt;
+        a = negative ? -*digits : *digits;
+    }
+    std::string bText;
+    for (char c : rest.substr(n + 1))
+        if (!isSelectorSpace(c))
+            bText += c;
+    if (bText.empty())
+        return std::pair{a, 0};
+    if (bText[0] != '+' && bText[0] != '-')
+        return std::nullopt;
+    auto b = number(std::string_view(bText).substr(1));
+    if (!b)
+        return std::nullopt;
+    return std::pair{a, bText[0] == '-' ? -*b : *b};
+}
+
+Selector::Simple readPseudoClass(SelectorReader& reader)
+{
+    std::string name = Foundation::asciiLowercase(reader.identifier());
+    if (name == "first-child")
+        return {Selector::Simple::Kind::FirstChild, {}, {}};
+    if (name == "last-child")
+        return {Selector::Simple::Kind::LastChild, {}, {}};
+    if (name == "nth-child" && reader.peek() == '(') {
+        reader.advance();
+        if (auto nth = readNth(reader.argument()))
+            return {Selector::Simple::Kind::NthChild, {}, {}, nth->first, nth->second};
+    }
+    reader.fail();
+}
+
+// The element's place among its parent's elements, counted from 1.
+size_t elementPosition(const Element& element)
+{
+    const Node* parent = element.parent();
+    if (!parent)
+        return 1;
+    size_t position = 1;
+    for (const auto& sibling : parent->children()) {
+        if (sibling.get() == &element)
+            break;
+        if (sibling->isElement())
+            ++position;
+    }
+    return position;
+}
+
+bool isLastElement(const Element& element)
+{
+    for (const Node* next = element.nextSibling(); next; next = next->nextSibling())
+        if (next->isElement())
+            return false;
+    return true;
+}
 
 Selector::Compound readCompound(SelectorReader& reader)
 {
@@ -152,6 +266,9 @@ Selector::Compound readCompound(SelectorReader& reader)
                 reader.fail();
             reader.advance();
             compound.push_back(std::move(simple));
+        } else if (c == ':') {
+            reader.advance();
+            compound.push_back(readPseudoClass(reader));
         } else {
             break;
         }
@@ -175,6 +292,18 @@ bool matchesSimple(const Selector::Simple& simple, const Element& element)
         return element.hasAttribute(simple.name);
     case Kind::AttributeEquals:
         return element.attribute(simple.name) == simple.value;
+    case Kind::FirstChild:
+        return element.parent() && elementPosition(element) == 1;
+    case Kind::LastChild:
+        return element.parent() && isLastElement(element);
+    case Kind::NthChild: {
+        if (!element.parent())
+            return false;
+        long long offset = (long long)elementPosition(element) - simple.b;
+        if (simple.a == 0)
+            return offset == 0;
+        return offset / simple.a >= 0 && offset % simple.a == 0;
+    }
     }
     return false;
 }
@@ -272,6 +401,27 @@ bool Selector::matches(const Element& element) const
         if (matchesComplex(complex, element))
             return true;
     return false;
+}
+
+bool Selector::matches(const Complex& complex, const Element& element)
+{
+    return matchesComplex(complex, element);
+}
+
+unsigned Selector::specificity(const Complex& complex)
+{
+    unsigned ids = 0, classes = 0, types = 0;
+    for (const auto& compound : complex.compounds)
+        for (const auto& simple : compound) {
+            if (simple.kind == Simple::Kind::Id)
+                ++ids;
+            else if (simple.kind == Simple::Kind::Type)
+                ++types;
+            else
+                ++classes;
+        }
+    auto capped = [](unsigned n) { return std::min(n, 255u); };
+    return capped(ids) << 16 | capped(classes) << 8 | capped(types);
 }
 
 Element* Selector::first(const Node& root) const

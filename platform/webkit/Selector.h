@@ -1,9 +1,11 @@
-// A CSS selector list of the simple kinds pages hand to querySelector and querySelectorAll:
+// A CSS selector list of the kinds pages hand to querySelector and write in style sheets:
 // type selectors and `*`, `#id`, `.class`, `[attr]` and `[attr=value]` (the value quoted or
-// not), compounds of these (`div.ad#x`), descendant and child combinators, and lists joined
-// by commas. Tag and attribute names match in any case, ids, classes and values exactly.
-// Anything else (pseudo-classes, sibling combinators, other attribute operators) is refused
-// as invalid, as a browser refuses a selector it cannot read.
+// not), the structural pseudo-classes `:first-child`, `:last-child` and `:nth-child(an+b)`
+// (with `odd` and `even`), compounds of these (`div.ad#x`), descendant and child combinators,
+// and lists joined by commas. Tag and attribute names match in any case, ids, classes and
+// values exactly. Anything else (other pseudo-classes, sibling combinators, other attribute
+// operators) is refused as invalid, as a browser refuses a selector it cannot read. Each
+// selector of a list has its specificity, for the cascade.
 //
 //     Selector::parse("#banner > a.close, iframe[src]").first(document);
 #pragma once
@@ -28,9 +30,10 @@ public:
     std::vector<Element*> all(const Node& root) const;
 
     struct Simple {
-        enum class Kind { Type, Id, Class, Attribute, AttributeEquals } kind;
+        enum class Kind { Type, Id, Class, Attribute, AttributeEquals, FirstChild, LastChild, NthChild } kind;
         std::string name;
         std::string value;
+        int a = 0, b = 0; // :nth-child(an+b)
     };
     // Every simple selector must match; none is `*`.
     using Compound = std::vector<Simple>;
@@ -40,6 +43,12 @@ public:
         // (otherwise any ancestor); one entry fewer than the compounds.
         std::vector<bool> childOf;
     };
+
+    // The selectors of the list, each matched on its own by the cascade.
+    const std::vector<Complex>& list() const { return m_list; }
+    static bool matches(const Complex& complex, const Element& element);
+    // (ids, classes/attributes/pseudo-classes, types) packed so that a larger number wins.
+    static unsigned specificity(const Complex& complex);
 
 private:
     explicit Selector(std::vector<Complex> list) : m_list(std::move(list)) {}

@@ -81,3 +81,47 @@ TEST(Selector, RefusesWhatItCannotReadAsASyntaxError)
         }
     }
 }
+
+TEST(Selector, StructuralPseudoClassesCountElementSiblingsOnly)
+{
+    Document document;
+    HtmlParser::parseDocument(
+        "<ul id=l>text<li id=i1></li><!--c--><li id=i2></li> <li id=i3></li><li id=i4></li>"
+        "<li id=i5></li></ul>",
+        document);
+    struct Case {
+        const char* selector;
+        const char* matches;
+    } cases[] = {
+        {"li:first-child", "i1"},
+        {"li:last-child", "i5"},
+        {"li:nth-child(odd)", "i1 i3 i5"},
+        {"li:nth-child(EVEN)", "i2 i4"},
+        {"li:nth-child(3)", "i3"},
+        {"li:nth-child(2n+1)", "i1 i3 i5"},
+        {"li:nth-child( 3n - 1 )", "i2 i5"},
+        {"li:nth-child(-n+2)", "i1 i2"},
+        {"li:nth-child(n+4)", "i4 i5"},
+        {"li:nth-child(0n+0)", ""},
+        {"#l > :nth-child(2):last-child, li:first-child:last-child", ""},
+        {"#l :nth-child(4)", "i4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(Selector::parse(c.selector).all(document)), c.matches) << c.selector;
+    EXPECT_EQ(ids(Selector::parse("ul:first-child").all(document)), "l"); // the body's first element
+    for (const char* text :
+         {"li:hover", "li:nth-child()", "li:nth-child(n+)", "li:nth-child(2n 1)", ":first"}) {
+        EXPECT_THROW(Selector::parse(text), DomError) << text;
+    }
+}
+
+TEST(Selector, SpecificityCountsIdsThenClassesAndPseudoClassesThenTypes)
+{
+    auto of = [](const char* text) { return Selector::specificity(Selector::parse(text).list().front()); };
+    EXPECT_LT(of("div div div div"), of(".a"));
+    EXPECT_LT(of(".a.b.c div"), of("#x"));
+    EXPECT_EQ(of("li:first-child"), of("li.a"));
+    EXPECT_EQ(of("li[href]"), of("li.a"));
+    EXPECT_EQ(of("*"), 0u);
+    EXPECT_EQ(of("#a .b c"), of("#z c.y"));
+}

@@ -1,0 +1,213 @@
+#include "platform/webkit/detail/StyleResolver.h"
+
+#include "platform/foundation/String.h"
+#include "platform/webkit/Element.h"
+
+#include <array>
+#include <tuple>
+
+namespace WebKit::detail {
+
+namespace {
+
+// The built-in style of today's layout: which elements are blocks and which take no room,
+// the margins and paddings that change how a page reads, headings, bold, italics and links.
+constexpr std::string_view kUserAgentSheet = R"css(
+html, address, article, aside, blockquote, body, center, dd, details, dialog, div, dl, dt,
+fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, li, main,
+menu, nav, ol, p, pre, section, summary, table, tbody, td, tfoot, th, thead, tr, caption, ul {
+    display: block
+}
+base, head, link, meta, noscript, script, style, template, title, [hidden] { display: none }
+body { margin: 8px }
+p, ul, ol, dl, blockquote { margin-top: 1em; margin-bottom: 1em }
+blockquote { margin-left: 40px; margin-right: 40px }
+ul, ol { padding-left: 40px }
+h1 { font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em }
+h2 { font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em }
+h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em }
+h4 { margin-top: 1.33em; margin-bottom: 1.33em }
+h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em }
+h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em }
+h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold }
+i, em, cite, var { font-style: italic }
+a[href] { color: #0000ee; text-decoration: underline }
+)css";
+
+// Where a declaration stands in the cascade: later in this order wins.
+using Rank = std::tuple<int, unsigned, unsigned>; // (origin and importance, specificity, order)
+
+int levelOf(bool author, bool important)
+{
+    // built-in, author, author !important, built-in !important
+    return author ? (important ? 2 : 1) : (important ? 3 : 0);
+}
+
+constexpr unsigned kInlineSpecificity = ~0u;
+
+} // namespace
+
+StyleResolver::StyleResolver(CoreGraphics::Size viewport) : m_viewport(viewport)
+{
+    addRules(userAgentSheet(), false);
+}
+
+const CssSheet& StyleResolver::userAgentSheet()
+{
+    static const CssSheet sheet = parseCssSheet(kUserAgentSheet);
+    return sheet;
+}
+
+void StyleResolver::addSheet(std::shared_ptr<const CssSheet> sheet)
+{
+    addRules(*sheet, true);
+    m_sheets.push_back(std::move(sheet));
+}
+
+void StyleResolver::addRules(const CssSheet& sheet, bool author)
+{
+    for (const auto& rule : sheet.rules) {
+        if (!mediaMatches(sheet, rule.media, m_viewport.width, m_viewport.height))
+            continue;
+        size_t first = m_declared.size();
+        for (const auto& declaration : rule.declarations)
+            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
+                for (auto& [property, value] : *longhands)
+                    m_declared.push_back({property, std::move(value), declaration.important});
+        size_t count = m_declared.size() - first;
+        if (count == 0)
+            continue;
+        for (const auto& complex : rule.selector.list()) {
+            auto index = unsigned(m_rules.size());
+            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, first, count});
+            // Filed under the most telling simple selector of the rightmost compound.
+            const Selector::Simple* key = nullptr;
+            for (const auto& simple : complex.compounds.back()) {
+                using K = Selector::Simple::Kind;
+                if (simple.kind == K::Id || (simple.kind == K::Class && (!key || key->kind != K::Id)) ||
+                    (simple.kind == K::Type && !key))
+                    key = &simple;
+            }
+            if (!key)
+                m_universal.push_back(index);
+            else if (key->kind == Selector::Simple::Kind::Id)
+                m_byId[key->name].push_back(index);
+            else if (key->kind == Selector::Simple::Kind::Class)
+                m_byClass[key->name].push_back(index);
+            else
+                m_byTag[key->name].push_back(index);
+        }
+    }
+}
+
+bool StyleResolver::pastDeadline() const
+{
+    if (m_cut)
+        return true;
+    if (!m_deadline || ++m_matches % 256 != 0 || std::chrono::steady_clock::now() < *m_deadline)
+        return false;
+    m_cut = true;
+    return true;
+}
+
+ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle& parent) const
+{
+    std::array<std::pair<Rank, const CssValue*>, kCssPropertyCount> winners{};
+    std::array<bool, kCssPropertyCount> declared{};
+    auto consider = [&](const Declared& d, bool author, unsigned specificity, unsigned order) {
+        Rank rank{levelOf(author, d.important), specificity, order};
+        auto& winner = winners[size_t(d.property)];
+        if (!declared[size_t(d.property)] || winner.first <= rank) { // later wins a tie
+            winner = {rank, &d.value};
+            declared[size_t(d.property)] = true;
+        }
+    };
+    auto matchList = [&](const std::vector<unsigned>& list) {
+        for (unsigned index : list) {
+            const Rule& rule = m_rules[index];
+            if (rule.author && pastDeadline())
+                return;
+            if (!Selector::matches(*rule.complex, element))
+                continue;
+            for (size_t i = rule.first; i < rule.first + rule.count; ++i)
+                consider(m_declared[i], rule.author, rule.specificity, rule.order);
+        }
+    };
+    auto lookup = [&](const std::unordered_map<std::string, std::vector<unsigned>>& map,
+                      const std::string& key) {
+        auto it = map.find(key);
+        if (it != map.end())
+            matchList(it->second);
+    };
+    matchList(m_universal);
+    if (auto id = element.attribute("id"); id && !id->empty())
+        lookup(m_byId, *id);
+    if (auto classes = element.attribute("class")) {
+        std::string_view rest = *classes;
+        std::vector<std::string_view> seen;
+        while (!rest.empty()) {
+            size_t start = rest.find_first_not_of(" \t\r\n\f");
+            if (start == std::string_view::npos)
+                break;
+            rest.remove_prefix(start);
+            size_t end = std::min(rest.find_first_of(" \t\r\n\f"), rest.size());
+            std::string_view name = rest.substr(0, end);
+            rest.remove_prefix(end);
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+                continue; // a class written twice would match its rules twice
+            seen.push_back(name);
+            lookup(m_byClass, std::string(name));
+        }
+    }
+    lookup(m_byTag, element.tagName());
+
+    // Presentational attributes count as author rules written before every sheet, and the
+    // style attribute as an author rule after them all that outranks any selector.
+    std::vector<Declared> own;
+    std::vector<std::pair<Declared, unsigned>> hints;
+    auto hint = [&](const char* attribute, CssProperty property) {
+        if (auto text = element.attribute(attribute))
+            if (auto longhands =
+                    expandCssDeclaration(cssPropertyName(property), tokenizeCss(preprocessCss(*text))))
+                own.push_back({property, longhands->front().second, false});
+    };
+    if (element.hasTag("font"))
+        hint("color", CssProperty::Color);
+    hint("bgcolor", CssProperty::BackgroundColor);
+    size_t hintCount = own.size();
+    for (const auto& [name, value] : element.style())
+        for (const auto& declaration : parseCssDeclarations(name + ":" + value))
+            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
+                for (auto& [property, longhand] : *longhands)
+                    own.push_back({property, std::move(longhand), declaration.important});
+    for (size_t i = 0; i < own.size(); ++i) {
+        bool inlineStyle = i >= hintCount;
+        consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
+    }
+
+    ComputedStyle style = ComputedStyle::inheritingFrom(parent);
+    auto apply = [&](CssProperty property) {
+        if (declared[size_t(property)])
+            style.apply(property, *winners[size_t(property)].second, parent);
+    };
+    apply(CssProperty::FontSize);
+    apply(CssProperty::Color);
+    for (size_t i = 0; i < kCssPropertyCount; ++i)
+        if (CssProperty(i) != CssProperty::FontSize && CssProperty(i) != CssProperty::Color)
+            apply(CssProperty(i));
+    style.finish();
+    return style;
+}
+
+ComputedStyle StyleResolver::resolve(const Element& element) const
+{
+    std::vector<const Element*> chain;
+    for (const Element* at = &element; at; at = at->parentElement())
+        chain.push_back(at);
+    ComputedStyle style;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        style = resolve(**it, style);
+    return style;
+}
+
+} // namespace WebKit::detail

@@ -1,0 +1,158 @@
+// The properties the page host styles with, and an element's computed values of them: what
+// the cascade chose (or inherited, or the initial value), with lengths in pixels (em against
+// the font size), percentages kept for the layout to resolve against its boxes, colours as
+// colours (currentcolor resolved) and keywords as written in lower case. The layout reads
+// these; getComputedStyle serialises them.
+//
+//     const CssValue& width = style.value(CssProperty::Width); // {Px, 320} or {Percent, 50}
+#pragma once
+
+#include "platform/graphics/Color.h"
+#include "platform/webkit/detail/CssTokenizer.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace WebKit::detail {
+
+enum class CssProperty : unsigned char {
+    Display,
+    Position,
+    Top,
+    Right,
+    Bottom,
+    Left,
+    ZIndex,
+    Width,
+    Height,
+    MinWidth,
+    MinHeight,
+    MaxWidth,
+    MaxHeight,
+    BoxSizing,
+    MarginTop,
+    MarginRight,
+    MarginBottom,
+    MarginLeft,
+    PaddingTop,
+    PaddingRight,
+    PaddingBottom,
+    PaddingLeft,
+    BorderTopWidth,
+    BorderRightWidth,
+    BorderBottomWidth,
+    BorderLeftWidth,
+    BorderTopStyle,
+    BorderRightStyle,
+    BorderBottomStyle,
+    BorderLeftStyle,
+    BorderTopColor,
+    BorderRightColor,
+    BorderBottomColor,
+    BorderLeftColor,
+    BorderRadius,
+    BackgroundColor,
+    BackgroundImage,
+    Color,
+    Opacity,
+    Visibility,
+    Overflow,
+    FontFamily,
+    FontSize,
+    FontWeight,
+    FontStyle,
+    LineHeight,
+    TextAlign,
+    TextDecoration,
+    WhiteSpace,
+    VerticalAlign,
+    Count
+};
+inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
+
+// One value. `keyword` points into the property table (static storage); `text` holds a url
+// or a font family list.
+struct CssValue {
+    enum class Kind : unsigned char {
+        Keyword,
+        Px,
+        Percent,
+        Number,
+        Color,
+        Url,
+        Family,
+        // Only before computing:
+        Em,
+        Rem,
+        Inherit,
+        Initial,
+    };
+    Kind kind = Kind::Keyword;
+    std::string_view keyword;
+    double number = 0;
+    CoreGraphics::Color color;
+    std::string text;
+
+    bool isKeyword(std::string_view word) const { return kind == Kind::Keyword && keyword == word; }
+};
+
+// The property's CSS name ("margin-top") and back (also for the camelCase names scripts use:
+// "marginTop"); nothing for names that are not properties of the list (shorthands included).
+std::string_view cssPropertyName(CssProperty property);
+std::optional<CssProperty> cssPropertyNamed(std::string_view name);
+bool isInheritedCssProperty(CssProperty property);
+// The initial value as the property table writes it ("auto", "medium", "black").
+std::string_view initialCssText(CssProperty property);
+
+// Whether `name` is a property or shorthand this host reads (in CSS form).
+bool isKnownCssName(std::string_view name);
+
+// A declaration's value as the longhands it sets: one for a longhand, several for a shorthand
+// (margin, padding, border and its sides, border-width/style/color, background, font, …).
+// Nothing when the value is not valid for it (the declaration is then dropped) or the name
+// is unknown.
+std::optional<std::vector<std::pair<CssProperty, CssValue>>>
+expandCssDeclaration(std::string_view name, const std::vector<CssToken>& value);
+
+class ComputedStyle {
+public:
+    // Every property at its initial value.
+    ComputedStyle();
+    // The style of an element whose parent has `parent`: inherited properties from it, the
+    // others at their initial values, before the element's own declarations are applied.
+    static ComputedStyle inheritingFrom(const ComputedStyle& parent);
+
+    const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
+    // Sets a property from a declared value, computing it against `parent` (for inherit,
+    // font-size percentages and ems) and this style's font size and colour so far.
+    void apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent);
+    // Adjustments once every declaration is applied: a border whose style is none or hidden
+    // has no width, currentcolor borders take the final colour.
+    void finish();
+
+    // The pixel size of the font (what em lengths are relative to).
+    double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
+    // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
+    // keywords (auto, none, normal).
+    std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const;
+    const CoreGraphics::Color& color(CssProperty property) const { return value(property).color; }
+
+    // The computed value as getComputedStyle answers it ("12px", "rgb(255, 0, 0)", "block").
+    std::string serialize(CssProperty property) const;
+
+private:
+    struct Blank {};
+    explicit ComputedStyle(Blank);
+    static const std::array<CssValue, kCssPropertyCount>& initialValues();
+
+    std::array<CssValue, kCssPropertyCount> m_values;
+};
+
+// A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").
+std::string formatCssNumber(double number);
+
+} // namespace WebKit::detail

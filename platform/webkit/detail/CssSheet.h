@@ -1,0 +1,72 @@
+// A style sheet read into the rules the cascade uses: style rules (a selector list and its
+// declarations, each possibly `!important`), the `@media` conditions they stand under and the
+// sheets `@import` asks for. Reading recovers from errors as CSS does: an unknown at-rule or a
+// rule whose selector cannot be read drops that rule, a bad declaration drops only itself, and
+// the reader never recurses per level of nesting (rules nested deeper than a few dozen levels
+// are dropped with a warning). A style attribute is a declaration list read the same way.
+//
+//     CssSheet sheet = parseCssSheet("@media (orientation: portrait) { #x { width: 50% } }");
+#pragma once
+
+#include "platform/webkit/Selector.h"
+#include "platform/webkit/detail/CssTokenizer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace WebKit::detail {
+
+struct CssDeclaration {
+    std::string property;        // in lower case
+    std::vector<CssToken> value; // without the whitespace around it and without "!important"
+    bool important = false;
+};
+
+// One media query: `[not|only] type [and (feature: value)]*`, or features alone.
+struct MediaQuery {
+    struct Feature {
+        std::string name; // "width", "min-height", "orientation", … in lower case
+        std::optional<double> pixels;
+        std::string keyword; // for orientation
+        bool understood = true;
+    };
+    bool negated = false;
+    bool typeMatches = true; // "all", "screen" or none; other types never match
+    std::vector<Feature> features;
+};
+
+// A media condition a rule stands under: any of its queries, and the enclosing condition's.
+struct MediaCondition {
+    int parent = -1;
+    std::vector<MediaQuery> queries;
+};
+
+struct CssStyleRule {
+    Selector selector;
+    std::vector<CssDeclaration> declarations;
+    int media = -1; // index into CssSheet::media, -1 for none
+};
+
+struct CssImport {
+    std::string url;
+    int media = -1;
+};
+
+struct CssSheet {
+    std::vector<CssImport> imports;
+    std::vector<CssStyleRule> rules;
+    std::vector<MediaCondition> media;
+    std::vector<std::string> warnings; // for the console: what was cut
+};
+
+// Rules deeper than this inside @media blocks are dropped.
+inline constexpr int kMaximumRuleNesting = 32;
+
+CssSheet parseCssSheet(std::string_view text);
+std::vector<CssDeclaration> parseCssDeclarations(std::string_view text);
+
+// Whether a media condition holds for a view of this size.
+bool mediaMatches(const CssSheet& sheet, int media, double width, double height);
+
+} // namespace WebKit::detail

@@ -1,0 +1,77 @@
+// The cascade: the built-in sheet, the page's author sheets and each element's style
+// attribute decide every property of an element, by origin and importance, then specificity,
+// then order; inherited properties the element does not set come from its parent. Sheets are
+// added in cascade order (a sheet's imports before it); each rule's declarations are read into
+// longhands once, when its sheet is added, and rules are filed by the id, class or tag their
+// rightmost compound asks for, so an element is matched only against rules that can match it.
+// A time limit may be set: past it, author rules are no longer matched (the elements left get
+// the built-in style and their style attributes) and the resolver says it was cut.
+//
+//     StyleResolver resolver({320, 480});
+//     resolver.addSheet(std::make_shared<CssSheet>(parseCssSheet(text)));
+//     ComputedStyle style = resolver.resolve(element, parentStyle);
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssSheet.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace WebKit {
+class Element;
+}
+
+namespace WebKit::detail {
+
+class StyleResolver {
+public:
+    // `viewport` is what @media width, height and orientation are tested against.
+    explicit StyleResolver(CoreGraphics::Size viewport);
+
+    void addSheet(std::shared_ptr<const CssSheet> sheet);
+    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { m_deadline = deadline; }
+    // Whether the time limit cut the matching of author rules short.
+    bool wasCut() const { return m_cut; }
+
+    // The element's style when its parent's is `parent` (a default ComputedStyle for the root).
+    ComputedStyle resolve(const Element& element, const ComputedStyle& parent) const;
+    // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
+    ComputedStyle resolve(const Element& element) const;
+
+    // The built-in sheet: what elements look like before any author sheet.
+    static const CssSheet& userAgentSheet();
+
+private:
+    struct Declared {
+        CssProperty property;
+        CssValue value;
+        bool important;
+    };
+    struct Rule {
+        const Selector::Complex* complex;
+        unsigned specificity;
+        unsigned order;
+        bool author;
+        size_t first, count; // in m_declared
+    };
+    void addRules(const CssSheet& sheet, bool author);
+    bool pastDeadline() const;
+
+    CoreGraphics::Size m_viewport;
+    std::vector<std::shared_ptr<const CssSheet>> m_sheets;
+    std::vector<Declared> m_declared;
+    std::vector<Rule> m_rules;
+    std::unordered_map<std::string, std::vector<unsigned>> m_byId, m_byClass, m_byTag;
+    std::vector<unsigned> m_universal;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    mutable unsigned m_matches = 0;
+    mutable bool m_cut = false;
+};
+
+} // namespace WebKit::detail
