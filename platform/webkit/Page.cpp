@@ -15,6 +15,7 @@
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
+#include "platform/webkit/detail/PageStyles.h"
 #include "platform/webkit/detail/PageTimers.h"
 #include "platform/webkit/detail/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -88,7 +89,14 @@ public:
                        [this](int id) { m_bindings->forgetTimer(id); },
                        [this](std::string_view level, std::string_view text) { console(level, text); }}),
           m_input(*this, *m_bindings,
-                  [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); })
+                  [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); }),
+          m_styles(PageStyles::Client{
+                       [this](const std::string& url, std::function<void(std::optional<std::string>)> done) {
+                           fetchStyleSheet(url, std::move(done));
+                       },
+                       [this](std::string_view level, std::string_view text) { console(level, text); },
+                       [this] { changed(); }},
+                   m_settings.limits.documentBytes)
     {
         m_heap->countAlso(m_document->nodeBytes());
         // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
@@ -144,6 +152,7 @@ public:
     {
         return layout().frameOf(element);
     }
+    std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }
@@ -194,6 +203,9 @@ private:
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
+    void fetchStyleSheet(const std::string& url, std::function<void(std::optional<std::string>)> done);
+    // The cascade of the document now, matching bounded by the layout's time limit.
+    const detail::StyleResolver& styles();
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
     void post(std::function<void()> work);
     // `work` for a later turn: it runs only while the page is there and has not been
@@ -250,6 +262,7 @@ private:
         m_renderedForScript;
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
+    PageStyles m_styles;
     // What the page makes the application log (after the document, which names it).
     RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
 };
@@ -529,7 +542,7 @@ void Page::Impl::nodeInserted(Node& node)
     std::vector<std::shared_ptr<Element>> elements;
     node.forEachInclusive([&](Node& inside) {
         if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img") ||
-            isElement(inside, "body"))
+            isElement(inside, "body") || isElement(inside, "link"))
             elements.push_back(std::static_pointer_cast<Element>(inside.shared_from_this()));
         return true;
     });
@@ -544,6 +557,8 @@ void Page::Impl::nodeInserted(Node& node)
             requestFrame(*element);
         } else if (element->hasTag("body")) {
             m_bindings->bodyHandlerChanged(*element);
+        } else if (element->hasTag("link")) {
+            m_styles.linkChanged(*element, m_document->url());
         } else {
             fetchImage(*element);
         }
@@ -561,6 +576,8 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
     changed();
     if (name == "onload" && element.hasTag("body"))
         m_bindings->bodyHandlerChanged(element);
+    if ((name == "href" || name == "rel") && element.hasTag("link") && m_document->isConnected(element))
+        m_styles.linkChanged(element, m_document->url());
     if (name != "src")
         return;
     if (element.hasTag("iframe"))
@@ -600,6 +617,38 @@ void Page::Impl::fetchImage(Element& image)
     });
 }
 
+void Page::Impl::fetchStyleSheet(const std::string& url, std::function<void(std::optional<std::string>)> done)
+{
+    bool holdsLoad = m_loading;
+    m_pendingLoads += holdsLoad;
+    fetch(url, [this, holdsLoad, done = std::move(done)](std::optional<std::string> body) {
+        done(std::move(body));
+        m_pendingLoads -= holdsLoad;
+        checkLoaded();
+    });
+}
+
+const detail::StyleResolver& Page::Impl::styles()
+{
+    return m_styles.resolver(*m_document, m_settings.viewport,
+                             std::chrono::steady_clock::now() + m_settings.limits.layoutTime);
+}
+
+std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const Element& element)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!m_document->isConnected(element))
+        return values;
+    const detail::StyleResolver& resolver = styles();
+    detail::ComputedStyle style = resolver.resolve(element);
+    m_styles.reportIfCut();
+    for (size_t i = 0; i < detail::kCssPropertyCount; ++i) {
+        auto property = detail::CssProperty(i);
+        values.emplace_back(detail::cssPropertyName(property), style.serialize(property));
+    }
+    return values;
+}
+
 // What a fetch brings runs when it comes, unless a script has spent the turn: then on the next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
 {
@@ -626,6 +675,7 @@ void Page::Impl::changed()
 {
     m_changedByScript = m_changedByScript || m_heap->isRunning();
     m_layout.reset();
+    m_styles.invalidate();
     if (m_displayAsked)
         return;
     m_displayAsked = true;

@@ -136,6 +136,35 @@ void ScriptBindings::installWindow()
             return duk_ret_t(std::string_view(dialog) == "confirm" ? 1 : 0);
         });
     }
+    // A snapshot of the element's computed style, by CSS and by camelCase names.
+    method(
+        -1, "getComputedStyle",
+        [this](duk_context* c) {
+            Node* node = nodeAt(0);
+            if (!node || !node->isElement())
+                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "getComputedStyle needs an element");
+            duk_push_object(c);
+            for (const auto& [name, value] : m_host.computedStyle(static_cast<Element&>(*node))) {
+                putString(c, name.c_str(), value);
+                std::string camel;
+                for (size_t i = 0; i < name.size(); ++i)
+                    camel += name[i] == '-' && i + 1 < name.size() ? char(name[++i] - 32) : name[i];
+                putString(c, camel.c_str(), value);
+            }
+            method(
+                -1, "getPropertyValue",
+                [](duk_context* c) {
+                    std::string name = stringArgument(c, 0);
+                    duk_push_this(c);
+                    duk_get_prop_string(c, -1, name.c_str());
+                    if (!duk_is_string(c, -1))
+                        duk_push_string(c, "");
+                    return duk_ret_t(1);
+                },
+                1);
+            return duk_ret_t(1);
+        },
+        2);
     method(-1, "open", [this](duk_context* c) {
         if (!duk_is_null_or_undefined(c, 0))
             m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, true);

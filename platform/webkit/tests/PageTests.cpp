@@ -734,3 +734,72 @@ TEST_F(PageTest, TextPutInAsAScriptLiteralReadsBackTheSameInScriptAndInAScriptEl
     // Bytes that are not UTF-8 read back as U+FFFD.
     EXPECT_EQ(page.evaluate(scriptLiteral("a\xff")).value, "a\uFFFD");
 }
+
+TEST_F(PageTest, StyleSheetsDecideWhatGetComputedStyleAnswers)
+{
+    page.load(
+        "<html><head><style>#box { width: 50%; padding: 1em 2px } .big { font-size: 20px }</style></head>"
+        "<body class=big><div id=box style='color: red'>x</div></body></html>",
+        PageURL);
+    Foundation::RunLoop::main().runUntil([&] { return client.finished > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(run("var s = getComputedStyle(document.getElementById('box'));"
+                  "[s.width, s.paddingTop, s.getPropertyValue('padding-right'), s.color, s.fontSize, "
+                  "s.display].join()"),
+              "50%,20px,2px,rgb(255, 0, 0),20px,block");
+    // A sheet script adds, and an inline style script sets, take effect at once.
+    EXPECT_EQ(run("var st = document.createElement('style'); st.textContent = '#box { display: none }';"
+                  "document.head.appendChild(st); getComputedStyle(document.getElementById('box')).display"),
+              "none");
+    EXPECT_EQ(run("var b = document.getElementById('box'); b.style.display = 'inline-block';"
+                  "getComputedStyle(b).display"),
+              "inline-block");
+    EXPECT_FALSE(page.evaluate("getComputedStyle(document)").ok);
+}
+
+TEST_F(PageTest, LinkedSheetsAndTheirImportsLoadOnceAndLoopsAreCut)
+{
+    const std::string base = "http://127.0.0.1:8080/ads/";
+    client.resources[base + "a.css"] = "@import 'b.css'; #box { color: blue }";
+    client.resources[base + "b.css"] = "@import url(a.css); #box { color: green; width: 10px }";
+    page.load("<html><head><link rel=stylesheet href=a.css><link rel='alternate stylesheet' href=c.css>"
+              "</head><body><div id=box></div></body></html>",
+              PageURL);
+    Foundation::RunLoop::main().runUntil([&] { return client.finished > 0; }, std::chrono::seconds(5));
+    // Imports load before the load event, since the layout asks for them; or after, once asked.
+    run("getComputedStyle(document.body)");
+    Foundation::RunLoop::main().runUntil(
+        [&] { return run("getComputedStyle(document.getElementById('box')).width") == "10px"; },
+        std::chrono::seconds(5));
+    EXPECT_EQ(run("var s = getComputedStyle(document.getElementById('box')); s.color + ' ' + s.width"),
+              "rgb(0, 0, 255) 10px");
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), base + "a.css"), 1);
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), base + "b.css"), 1);
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), base + "c.css"), 0);
+    EXPECT_NE(std::find_if(client.console.begin(), client.console.end(),
+                           [](const std::string& line) {
+                               return line.find("leads back to itself") != std::string::npos;
+                           }),
+              client.console.end());
+}
+
+TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
+{
+    PageSettings settings = smallLimits();
+    settings.limits.documentBytes = 1000;
+    Page small{client, settings};
+    client.resources[std::string("http://127.0.0.1:8080/ads/a.css")] =
+        "#box { width: 10px }" + std::string(600, ' ');
+    client.resources[std::string("http://127.0.0.1:8080/ads/b.css")] =
+        "#box { height: 10px }" + std::string(600, ' ');
+    small.load("<link rel=stylesheet href=a.css><link rel=stylesheet href=b.css><div id=box></div>", PageURL);
+    Foundation::RunLoop::main().runUntil([&] { return client.finished > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(
+        small.evaluate("var s = getComputedStyle(document.getElementById('box')); s.width + ' ' + s.height")
+            .value,
+        "10px auto");
+    EXPECT_NE(std::find_if(client.console.begin(), client.console.end(),
+                           [](const std::string& line) {
+                               return line.find("b.css was not loaded") != std::string::npos;
+                           }),
+              client.console.end());
+}

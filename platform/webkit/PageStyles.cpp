@@ -1,0 +1,196 @@
+#include "platform/webkit/detail/PageStyles.h"
+
+#include "platform/foundation/String.h"
+#include "platform/foundation/URL.h"
+#include "platform/webkit/Document.h"
+
+#include <algorithm>
+
+namespace WebKit {
+
+namespace {
+
+// Imported sheets the cascade takes at most, however the imports branch.
+constexpr size_t kMaximumSheets = 1000;
+
+std::optional<std::string> resolveAgainst(std::string_view url, const std::string& base)
+{
+    std::string text = Foundation::percentEscapeURL(Foundation::trim(url), "%[]", "");
+    auto baseURL = Foundation::URL::fromString(base);
+    auto resolved = baseURL ? Foundation::URL::fromString(text, *baseURL) : Foundation::URL::fromString(text);
+    if (!resolved)
+        return std::nullopt;
+    std::string scheme = Foundation::lowercase(resolved->scheme().value_or(""));
+    if (scheme != "http" && scheme != "https" && scheme != "file" && scheme != "data")
+        return std::nullopt;
+    return resolved->absoluteString();
+}
+
+// rel="stylesheet", but not an alternate one (which a page offers to choose, and is not applied).
+bool isStyleSheetLink(const Element& element)
+{
+    if (!element.hasTag("link"))
+        return false;
+    bool sheet = false, alternate = false;
+    std::string rel = Foundation::asciiLowercase(element.attribute("rel").value_or(""));
+    for (size_t at = 0; at < rel.size();) {
+        size_t start = rel.find_first_not_of(" \t\n\r\f", at);
+        if (start == std::string::npos)
+            break;
+        size_t end = std::min(rel.find_first_of(" \t\n\r\f", start), rel.size());
+        std::string_view word = std::string_view(rel).substr(start, end - start);
+        sheet = sheet || word == "stylesheet";
+        alternate = alternate || word == "alternate";
+        at = end;
+    }
+    return sheet && !alternate;
+}
+
+} // namespace
+
+PageStyles::PageStyles(Client client, size_t byteLimit) : m_client(std::move(client)), m_byteLimit(byteLimit)
+{
+}
+
+void PageStyles::linkChanged(const Element& link, const std::string& documentURL)
+{
+    if (!isStyleSheetLink(link))
+        return;
+    if (auto href = link.attribute("href"))
+        if (auto url = resolveAgainst(*href, documentURL))
+            load(*url);
+}
+
+void PageStyles::load(const std::string& url)
+{
+    if (!m_fetched.try_emplace(url, nullptr).second)
+        return;
+    m_client.fetch(url, [this, url](std::optional<std::string> body) {
+        if (!body)
+            return;
+        if (body->size() > m_byteLimit - std::min(m_bytes, m_byteLimit)) {
+            m_client.console("error", "The style sheet " + url +
+                                          " was not loaded: the page's style sheets may take " +
+                                          std::to_string(m_byteLimit) + " bytes at most");
+            return;
+        }
+        m_bytes += body->size();
+        m_fetched[url] = parse(*body);
+        m_client.changed(); // which invalidates the cascade
+    });
+}
+
+void PageStyles::invalidate()
+{
+    if (m_building)
+        m_stale = true;
+    else
+        m_resolver.reset();
+}
+
+void PageStyles::reportIfCut()
+{
+    if (m_resolver && m_resolver->wasCut())
+        warnOnce(
+            "CSS: matching the page's style sheets took longer than the layout may; the elements left get "
+            "the built-in style only");
+}
+
+void PageStyles::warnOnce(const std::string& text)
+{
+    if (m_warned.insert(text).second)
+        m_client.console("warn", text);
+}
+
+std::shared_ptr<const detail::CssSheet> PageStyles::parse(std::string_view text)
+{
+    auto sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
+    for (const auto& warning : sheet->warnings)
+        warnOnce(warning);
+    return sheet;
+}
+
+const detail::StyleResolver&
+PageStyles::resolver(const Document& document, CoreGraphics::Size viewport,
+                     std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    if (m_resolver && !m_stale) {
+        m_resolver->setDeadline(deadline);
+        return *m_resolver;
+    }
+    m_stale = false;
+    m_building = true;
+    m_resolver.emplace(viewport);
+    std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> inlineNow;
+    size_t added = 0;
+    document.forEachInclusive([&](Node& node) {
+        if (!node.isElement())
+            return true;
+        const auto& element = static_cast<const Element&>(node);
+        if (element.hasTag("style")) {
+            std::string text = element.textContent();
+            auto it = m_inline.find(text);
+            auto sheet = it != m_inline.end() ? it->second : parse(text);
+            inlineNow.emplace(std::move(text), sheet);
+            addWithImports(*m_resolver, sheet, document.url(), viewport, added);
+        } else if (isStyleSheetLink(element)) {
+            auto href = element.attribute("href");
+            auto url = href ? resolveAgainst(*href, document.url()) : std::nullopt;
+            auto it = url ? m_fetched.find(*url) : m_fetched.end();
+            if (it != m_fetched.end() && it->second)
+                addWithImports(*m_resolver, it->second, *url, viewport, added);
+        }
+        return true;
+    });
+    m_inline = std::move(inlineNow); // texts no longer in the document are forgotten
+    m_building = false;
+    m_resolver->setDeadline(deadline);
+    return *m_resolver;
+}
+
+void PageStyles::addWithImports(detail::StyleResolver& resolver,
+                                std::shared_ptr<const detail::CssSheet> sheet, const std::string& url,
+                                CoreGraphics::Size viewport, size_t& added)
+{
+    struct Level {
+        std::shared_ptr<const detail::CssSheet> sheet;
+        std::string url;
+        size_t next = 0;
+    };
+    std::vector<Level> chain{{std::move(sheet), url}};
+    while (!chain.empty()) {
+        Level& level = chain.back();
+        if (level.next == level.sheet->imports.size()) {
+            if (++added <= kMaximumSheets)
+                resolver.addSheet(level.sheet);
+            else
+                warnOnce("CSS: more than " + std::to_string(kMaximumSheets) +
+                         " style sheets; the rest are left out");
+            chain.pop_back();
+            continue;
+        }
+        const detail::CssImport& import = level.sheet->imports[level.next++];
+        if (!detail::mediaMatches(*level.sheet, import.media, viewport.width, viewport.height))
+            continue;
+        auto target = resolveAgainst(import.url, level.url);
+        if (!target)
+            continue;
+        if (std::any_of(chain.begin(), chain.end(), [&](const Level& l) { return l.url == *target; })) {
+            warnOnce("CSS: the @import of " + *target + " in " + level.url +
+                     " leads back to itself; it is cut");
+            continue;
+        }
+        if (chain.size() >= size_t(detail::kMaximumRuleNesting)) {
+            warnOnce("CSS: @import chains deeper than " + std::to_string(detail::kMaximumRuleNesting) +
+                     " sheets are cut");
+            continue;
+        }
+        auto it = m_fetched.find(*target);
+        if (it == m_fetched.end())
+            load(*target);
+        else if (it->second)
+            chain.push_back({it->second, *target});
+    }
+}
+
+} // namespace WebKit
