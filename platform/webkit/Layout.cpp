@@ -10,6 +10,7 @@
 #include "platform/webkit/detail/FormControlLook.h"
 #include "platform/webkit/detail/FormControls.h"
 #include "platform/webkit/detail/HtmlElements.h"
+#include "platform/webkit/detail/StyleResolver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,11 +29,8 @@ using CoreGraphics::Size;
 namespace {
 
 constexpr Float kBodyFontSize = 16;
-constexpr Float kBodyMargin = 8;
-constexpr Float kListIndent = 40;
 constexpr CoreGraphics::Size kDefaultFrameSize{300, 150};
 constexpr Color kTextColor{0, 0, 0, 1};
-constexpr Color kLinkColor{0, 0, 238 / 255.0, 1};
 constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
 // Blocks nested deeper than this flow as inline content of the deepest block: the block
 // pass recurses once per level, and script can nest without bound.
@@ -49,21 +47,41 @@ bool isSpace(char c)
 struct Style {
     CoreGraphics::Font font{CoreGraphics::FontFamily::Sans, false, false, kBodyFontSize};
     Color color = kTextColor;
-    bool underline = false;
+    bool underline = false; // drawn under the text of the element and everything inside it
+    // The element's computed style, while the element is being laid out (pieces of text keep
+    // what they need of it above, not this).
+    const detail::ComputedStyle* computed = nullptr;
 };
+
+// Computed styles for the elements being laid out, reused: a style is large, and taking a new
+// one from the heap for each element of a long page would cost more than matching its rules.
+class StylePool {
+public:
+    std::unique_ptr<detail::ComputedStyle> take()
+    {
+        if (m_free.empty())
+            return std::make_unique<detail::ComputedStyle>();
+        auto style = std::move(m_free.back());
+        m_free.pop_back();
+        return style;
+    }
+    void give(std::unique_ptr<detail::ComputedStyle> style) { m_free.push_back(std::move(style)); }
+
+private:
+    std::vector<std::unique_ptr<detail::ComputedStyle>> m_free;
+};
+
+using detail::CssProperty;
 
 enum class Display { None, Inline, Block, Break, Image, Frame, Control };
 
-Display displayOf(const Element& element)
+Display displayOf(const Element& element, const Style& style)
 {
     const std::string& tag = element.tagName();
-    if (detail::isTagOneOf(
-            tag, {"base", "head", "link", "meta", "noscript", "script", "style", "template", "title"}) ||
-        element.hasAttribute("hidden") ||
-        (tag == "input" && Foundation::asciiLowercase(element.attribute("type").value_or("")) == "hidden"))
+    if (tag == "input" && Foundation::asciiLowercase(element.attribute("type").value_or("")) == "hidden")
         return Display::None;
-    std::string display = Foundation::asciiLowercase(Foundation::trim(element.styleValue("display")));
-    if (display.starts_with("none"))
+    const detail::CssValue& display = style.computed->value(CssProperty::Display);
+    if (display.isKeyword("none"))
         return Display::None;
     if (tag == "br")
         return Display::Break;
@@ -73,79 +91,48 @@ Display displayOf(const Element& element)
         return Display::Frame;
     if (detail::formControlOf(element) != detail::FormControl::None)
         return Display::Control;
-    if (display.starts_with("inline") && !display.starts_with("inline-"))
-        return Display::Inline;
-    if (!display.empty())
-        return Display::Block; // block, inline-block, flex, list-item, table…: a box of its own
-    return detail::isTagOneOf(tag, {"address",  "article",    "aside",  "blockquote", "body",    "center",
-                                    "dd",       "details",    "dialog", "div",        "dl",      "dt",
-                                    "fieldset", "figcaption", "figure", "footer",     "form",    "h1",
-                                    "h2",       "h3",         "h4",     "h5",         "h6",      "header",
-                                    "hr",       "html",       "legend", "li",         "main",    "menu",
-                                    "nav",      "ol",         "p",      "pre",        "section", "summary",
-                                    "table",    "tbody",      "td",     "tfoot",      "th",      "thead",
-                                    "tr",       "caption",    "ul"})
-               ? Display::Block
-               : Display::Inline;
+    // block, inline-block, flex, list-item, table…: a box of its own
+    return display.isKeyword("inline") ? Display::Inline : Display::Block;
 }
 
-Style styleOf(const Element& element, const Style& parent)
+// The element's style, its computed values written into `computed`.
+Style styleOf(const Element& element, const Style& parent, const detail::StyleResolver& styles,
+              detail::ComputedStyle& computed)
 {
-    Style style = parent;
-    const std::string& tag = element.tagName();
-    static const std::pair<std::string_view, Float> headings[] = {{"h1", 32}, {"h2", 24},    {"h3", 18.72},
-                                                                  {"h4", 16}, {"h5", 13.28}, {"h6", 10.72}};
-    for (auto [heading, size] : headings)
-        if (tag == heading)
-            style.font = CoreGraphics::Font(CoreGraphics::FontFamily::Sans, true, false, size);
-    if ((tag == "b" || tag == "strong" || tag == "th") && !style.font.isBold())
-        style.font = CoreGraphics::Font(CoreGraphics::FontFamily::Sans, true, false, style.font.pointSize());
-    if (tag == "a" && element.hasAttribute("href")) {
-        style.color = kLinkColor;
-        style.underline = true;
-    }
-    if (tag == "font")
-        if (auto color = element.attribute("color"))
-            style.color = detail::parseCssColor(*color).value_or(style.color);
-    if (auto color = detail::parseCssColor(element.styleValue("color")))
-        style.color = *color;
+    static const detail::ComputedStyle s_initial;
+    computed = styles.resolve(element, parent.computed ? *parent.computed : s_initial);
+    Style style;
+    style.font =
+        CoreGraphics::Font(CoreGraphics::FontFamily::Sans,
+                           computed.value(CssProperty::FontWeight).number >= 600, false, computed.fontSize());
+    style.color = computed.color(CssProperty::Color);
+    style.underline = parent.underline || computed.value(CssProperty::TextDecoration).isKeyword("underline");
+    style.computed = &computed;
     return style;
 }
 
-std::optional<Color> backgroundOf(const Element& element)
+std::optional<Color> backgroundOf(const Style& style)
 {
-    std::optional<Color> color = detail::parseCssColor(element.styleValue("background-color"));
-    if (!color)
-        color = detail::colorInBackground(element.styleValue("background"));
-    if (!color)
-        if (auto attribute = element.attribute("bgcolor"))
-            color = detail::parseCssColor(*attribute);
-    if (color && color->isClear())
+    const detail::CssValue& background = style.computed->value(CssProperty::BackgroundColor);
+    if (background.kind != detail::CssValue::Kind::Color || background.color.isClear())
         return std::nullopt;
-    return color;
+    return background.color;
 }
 
 struct Edges {
     Float top = 0, right = 0, bottom = 0, left = 0;
 };
 
-// The margins and paddings of the built-in style sheet, kept to what changes how a page reads.
-void boxEdgesOf(const Element& element, const Style& style, Edges& margin, Edges& padding)
+// Margins and paddings in pixels, percentages of the containing block's width; auto is none.
+void boxEdgesOf(const Style& style, Float containingWidth, Edges& margin, Edges& padding)
 {
-    const std::string& tag = element.tagName();
-    Float em = style.font.pointSize();
-    static const std::pair<std::string_view, Float> spaced[] = {
-        {"p", 1},     {"h1", 0.67}, {"h2", 0.83}, {"h3", 1}, {"h4", 1.33},     {"h5", 1.67},
-        {"h6", 2.33}, {"ul", 1},    {"ol", 1},    {"dl", 1}, {"blockquote", 1}};
-    for (auto [name, factor] : spaced)
-        if (tag == name)
-            margin.top = margin.bottom = factor * em;
-    if (tag == "body")
-        margin = {kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin};
-    if (tag == "blockquote")
-        margin.left = margin.right = kListIndent;
-    if (tag == "ul" || tag == "ol")
-        padding.left = kListIndent;
+    auto side = [&](CssProperty property) {
+        return Float(style.computed->pixels(property, containingWidth).value_or(0));
+    };
+    margin = {side(CssProperty::MarginTop), side(CssProperty::MarginRight), side(CssProperty::MarginBottom),
+              side(CssProperty::MarginLeft)};
+    padding = {side(CssProperty::PaddingTop), side(CssProperty::PaddingRight),
+               side(CssProperty::PaddingBottom), side(CssProperty::PaddingLeft)};
 }
 
 // What the layout found: the boxes of the elements that take room, the pieces of text and
@@ -193,8 +180,8 @@ struct LaidOut {
 class Builder {
 public:
     Builder(LaidOut& tree, const Layout::ImageSource& images,
-            std::optional<std::chrono::milliseconds> timeLimit)
-        : m_tree(tree), m_images(images)
+            std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver& styles)
+        : m_tree(tree), m_images(images), m_styles(styles)
     {
         if (timeLimit)
             m_deadline = std::chrono::steady_clock::now() + *timeLimit;
@@ -204,10 +191,13 @@ public:
     {
         m_tree.content = {width, 0};
         const Element* root = document.documentElement();
-        if (!root || displayOf(*root) == Display::None)
+        if (!root)
             return;
-        Style style = styleOf(*root, Style());
-        int box = addBox(*root, -1, 0, true);
+        auto computed = m_pool.take();
+        Style style = styleOf(*root, Style(), m_styles, *computed);
+        if (displayOf(*root, style) == Display::None)
+            return;
+        int box = addBox(*root, -1, 0, true, style);
         Float height = layoutBlock(box, *root, style, {0, 0, width, 0}, 1);
         m_tree.boxes[size_t(box)].rect = Rect(0, 0, width, height);
         finishInlineBoxes();
@@ -244,10 +234,10 @@ private:
         std::vector<Pending> line;
     };
 
-    int addBox(const Element& element, int parent, int depth, bool block)
+    int addBox(const Element& element, int parent, int depth, bool block, const Style& style)
     {
         int box = int(m_tree.boxes.size());
-        m_tree.boxes.push_back({&element, parent, depth, block, std::nullopt, {}, backgroundOf(element)});
+        m_tree.boxes.push_back({&element, parent, depth, block, std::nullopt, {}, backgroundOf(style)});
         m_tree.index.emplace(&element, box);
         return box;
     }
@@ -262,11 +252,15 @@ private:
             Style style;
             int box;
             int depth;
+            std::unique_ptr<detail::ComputedStyle> computed; // what `style` points to, for inline levels
         };
-        std::vector<Level> stack{{&element, 0, style, box, m_tree.boxes[size_t(box)].depth}};
+        std::vector<Level> stack;
+        stack.push_back({&element, 0, style, box, m_tree.boxes[size_t(box)].depth, nullptr});
         while (!stack.empty() && !cutShort()) {
             Level& level = stack.back();
             if (level.next == level.parent->children().size()) {
+                if (stack.back().computed)
+                    m_pool.give(std::move(stack.back().computed));
                 stack.pop_back();
                 continue;
             }
@@ -281,12 +275,15 @@ private:
             if (!node.isElement())
                 continue;
             const auto& child = static_cast<const Element&>(node);
-            Display display = displayOf(child);
-            if (display == Display::None)
+            auto computed = m_pool.take();
+            Style childStyle = styleOf(child, parentStyle, m_styles, *computed);
+            Display display = displayOf(child, childStyle);
+            if (display == Display::None) {
+                m_pool.give(std::move(computed));
                 continue;
-            Style childStyle = styleOf(child, parentStyle);
+            }
             bool block = display == Display::Block && nesting < kMaximumBlockNesting;
-            int childBox = addBox(child, parentBox, depth, block);
+            int childBox = addBox(child, parentBox, depth, block, childStyle);
             if (display == Display::Break) {
                 breakLine(flow);
             } else if (display == Display::Image || display == Display::Frame) {
@@ -298,8 +295,10 @@ private:
             } else {
                 m_tree.boxes[size_t(childBox)].start = {flow.left + flow.lineWidth, flow.y};
                 if (!child.children().empty())
-                    stack.push_back({&child, 0, childStyle, childBox, depth});
+                    stack.push_back({&child, 0, childStyle, childBox, depth, std::move(computed)});
             }
+            if (computed)
+                m_pool.give(std::move(computed));
         }
         finishLine(flow);
         return flow.y + flow.pendingMargin - content.origin.y;
@@ -310,16 +309,16 @@ private:
         finishLine(flow);
         flow.space = false;
         Edges margin, padding;
-        boxEdgesOf(child, style, margin, padding);
+        boxEdgesOf(style, flow.width, margin, padding);
         // Margins of neighbouring blocks overlap, the larger one wins.
         flow.y += std::max(flow.pendingMargin, margin.top);
         Float available = std::max<Float>(0, flow.width - margin.left - margin.right);
-        Float width = detail::parseCssLength(child.styleValue("width"), available).value_or(available);
+        Float width = style.computed->pixels(CssProperty::Width, flow.width).value_or(available);
         Rect frame(flow.left + margin.left, flow.y, width, 0);
         Rect content(frame.origin.x + padding.left, frame.origin.y + padding.top,
                      std::max<Float>(0, width - padding.left - padding.right), 0);
         Float height = layoutBlock(box, child, style, content, nesting + 1) + padding.top + padding.bottom;
-        frame.size.height = detail::parseCssLength(child.styleValue("height")).value_or(height);
+        frame.size.height = style.computed->pixels(CssProperty::Height).value_or(height);
         m_tree.boxes[size_t(box)].rect = frame;
         flow.y += frame.size.height;
         flow.pendingMargin = margin.bottom;
@@ -377,7 +376,7 @@ private:
         auto src = element.attribute("src");
         if (!frame && m_images && src && !src->empty())
             image = m_images(*src);
-        Size size = replacedSize(element, frame, image.get(), flow.width);
+        Size size = replacedSize(element, style, frame, image.get(), flow.width);
         Float space = placeBox(flow, size.width, style);
         flow.line.push_back({flow.left + flow.lineWidth + space,
                              size.width,
@@ -440,9 +439,9 @@ private:
         default:
             break;
         }
-        if (auto width = detail::parseCssLength(element.styleValue("width"), flow.width))
+        if (auto width = style.computed->pixels(CssProperty::Width, flow.width))
             size.width = *width;
-        if (auto height = detail::parseCssLength(element.styleValue("height")))
+        if (auto height = style.computed->pixels(CssProperty::Height))
             size.height = *height;
         size.width = std::min(size.width, std::max<Float>(flow.width, detail::kCheckSize));
         Float space = placeBox(flow, size.width, style);
@@ -483,11 +482,14 @@ private:
 
     // The inline style wins over the attributes, which win over the picture's own size; one
     // given side scales the picture's other side with it.
-    static Size replacedSize(const Element& element, bool frame, const CoreGraphics::Image* image,
-                             Float available)
+    static Size replacedSize(const Element& element, const Style& style, bool frame,
+                             const CoreGraphics::Image* image, Float available)
     {
         auto side = [&](const char* name, std::optional<Float> percentOf) {
-            auto length = detail::parseCssLength(element.styleValue(name), percentOf);
+            auto property = std::string_view(name) == "width" ? CssProperty::Width : CssProperty::Height;
+            std::optional<Float> length;
+            if (auto pixels = style.computed->pixels(property, percentOf))
+                length = Float(*pixels);
             if (!length)
                 if (auto attribute = element.attribute(name))
                     length = detail::parseCssLength(*attribute, percentOf);
@@ -617,6 +619,8 @@ private:
 
     LaidOut& m_tree;
     const Layout::ImageSource& m_images;
+    const detail::StyleResolver& m_styles;
+    StylePool m_pool;
     std::unordered_map<std::string, Float> m_widths;
     std::string m_key;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
@@ -628,10 +632,13 @@ private:
 struct Layout::Tree : LaidOut {};
 
 Layout::Layout(const Document& document, CoreGraphics::Float width, ImageSource images,
-               std::optional<std::chrono::milliseconds> timeLimit)
+               std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles)
     : m_tree(std::make_unique<Tree>())
 {
-    Builder(*m_tree, images, timeLimit).run(document, width);
+    std::optional<detail::StyleResolver> builtIn;
+    if (!styles)
+        styles = &builtIn.emplace(CoreGraphics::Size{width, 0});
+    Builder(*m_tree, images, timeLimit, *styles).run(document, width);
 }
 
 Layout::~Layout() = default;

@@ -692,7 +692,8 @@ const Layout& Page::Impl::layout()
                 auto it = m_images.find(url);
                 return it == m_images.end() ? nullptr : it->second;
             },
-            m_settings.limits.layoutTime);
+            m_settings.limits.layoutTime, &styles());
+        m_styles.reportIfCut();
         m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
         if (!m_layout->isComplete() && !m_reportedCutLayout) {

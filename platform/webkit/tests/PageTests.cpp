@@ -803,3 +803,24 @@ TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
                            }),
               client.console.end());
 }
+
+TEST_F(PageTest, TheLayoutTakesWhatTheStyleSheetsSay)
+{
+    page.load(
+        "<style>body { margin: 0 } #a { width: 100px; height: 20px; margin: 10px 0 0 30px; background: red }"
+        "#gone, .hide { display: none } span { display: block; height: 7px }</style>"
+        "<div id=a></div><div id=gone>x</div><p id=p class=hide>y</p><span id=s></span>",
+        PageURL);
+    Foundation::RunLoop::main().runUntil([&] { return client.finished > 0; }, std::chrono::seconds(5));
+    auto a = page.layout().frameOf(byId("a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, CoreGraphics::Rect(30, 10, 100, 20));
+    EXPECT_FALSE(page.layout().frameOf(byId("gone")));
+    EXPECT_FALSE(page.layout().frameOf(byId("p")));
+    auto s = page.layout().frameOf(byId("s"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(*s, CoreGraphics::Rect(0, 30, 320, 7));
+    // A sheet script changes restyles through the next layout.
+    run("document.querySelector('style').textContent += '#a { width: 50% }'");
+    EXPECT_EQ(page.layout().frameOf(byId("a"))->width(), 160);
+}
