@@ -91,7 +91,8 @@ public:
           m_input(*this, *m_bindings,
                   [this](const FormSubmission& submission) { m_client.pageSubmitsForm(m_page, submission); }),
           m_styles(PageStyles::Client{
-                       [this](const std::string& url, std::function<void(std::optional<std::string>)> done) {
+                       [this](const std::string& url,
+                              std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done) {
                            fetchStyleSheet(url, std::move(done));
                        },
                        [this](std::string_view level, std::string_view text) { console(level, text); },
@@ -203,7 +204,8 @@ private:
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
-    void fetchStyleSheet(const std::string& url, std::function<void(std::optional<std::string>)> done);
+    void fetchStyleSheet(const std::string& url,
+                         std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // The cascade of the document now, matching bounded by the layout's time limit.
     const detail::StyleResolver& styles();
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
@@ -617,14 +619,21 @@ void Page::Impl::fetchImage(Element& image)
     });
 }
 
-void Page::Impl::fetchStyleSheet(const std::string& url, std::function<void(std::optional<std::string>)> done)
+void Page::Impl::fetchStyleSheet(const std::string& url,
+                                 std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done)
 {
     bool holdsLoad = m_loading;
     m_pendingLoads += holdsLoad;
-    fetch(url, [this, holdsLoad, done = std::move(done)](std::optional<std::string> body) {
-        done(std::move(body));
-        m_pendingLoads -= holdsLoad;
-        checkLoaded();
+    // The load event waits until the sheet is read, whichever turn that is on.
+    std::shared_ptr<void> hold(
+        nullptr, [this, alive = std::weak_ptr<int>(m_lifetime), generation = m_generation, holdsLoad](void*) {
+            if (alive.expired() || generation != m_generation)
+                return;
+            m_pendingLoads -= holdsLoad;
+            checkLoaded();
+        });
+    fetch(url, [done = std::move(done), hold = std::move(hold)](std::optional<std::string> body) mutable {
+        done(std::move(body), std::move(hold));
     });
 }
 

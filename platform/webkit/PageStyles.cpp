@@ -1,5 +1,6 @@
 #include "platform/webkit/detail/PageStyles.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Document.h"
@@ -65,7 +66,11 @@ void PageStyles::load(const std::string& url)
 {
     if (!m_fetched.try_emplace(url, nullptr).second)
         return;
-    m_client.fetch(url, [this, url](std::optional<std::string> body) {
+    if (m_fetched.size() > kMaximumSheets) {
+        warnOnce("CSS: more than " + std::to_string(kMaximumSheets) + " style sheets; the rest are left out");
+        return;
+    }
+    m_client.fetch(url, [this, url](std::optional<std::string> body, std::shared_ptr<void> hold) {
         if (!body)
             return;
         if (body->size() > m_byteLimit - std::min(m_bytes, m_byteLimit)) {
@@ -75,9 +80,29 @@ void PageStyles::load(const std::string& url)
             return;
         }
         m_bytes += body->size();
-        m_fetched[url] = parse(*body);
-        m_client.changed(); // which invalidates the cascade
+        // Read on a worker: a large sheet takes a while, which the main loop need not wait.
+        Dispatch::Queue::global().async([this, alive = std::weak_ptr<int>(m_alive), url,
+                                         text = std::move(*body), hold = std::move(hold)]() mutable {
+            auto sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
+            Dispatch::Queue::main().async(
+                [this, alive, url, sheet = std::move(sheet), hold = std::move(hold)] {
+                    if (alive.expired())
+                        return;
+                    for (const auto& warning : sheet->warnings)
+                        warnOnce(warning);
+                    m_fetched[url] = sheet;
+                    loadImports(*sheet, url);
+                    m_client.changed(); // which invalidates the cascade
+                });
+        });
     });
+}
+
+void PageStyles::loadImports(const detail::CssSheet& sheet, const std::string& url)
+{
+    for (const auto& import : sheet.imports)
+        if (auto target = resolveAgainst(import.url, url))
+            load(*target);
 }
 
 void PageStyles::invalidate()

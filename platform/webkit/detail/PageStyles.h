@@ -1,6 +1,7 @@
 // A page's style sheets: the text of its <style> elements, the sheets its
 // <link rel="stylesheet"> elements name and the sheets those import, fetched through the page
-// (each address once, whatever links or imports name it again), and the cascade made from
+// (each address once, whatever links or imports name it again, and read on a worker thread),
+// and the cascade made from
 // them in document order for the page's view. Fetched sheets count against the page's document
 // size limit: past it a sheet is refused and the console says so. An @import that leads back
 // to a sheet on its own chain is cut, as is a chain or a tree of imports past a few dozen
@@ -27,8 +28,10 @@ class Element;
 class PageStyles {
 public:
     struct Client {
-        // Fetches a sheet (the page holds its load event for it); `done` gets the body or nothing.
-        std::function<void(const std::string& url, std::function<void(std::optional<std::string>)> done)>
+        // Fetches a sheet; `done` gets the body or nothing, and a token that holds the page's load
+        // event until the last copy of it is gone (the sheet is read and its imports asked for).
+        std::function<void(const std::string& url,
+                           std::function<void(std::optional<std::string>, std::shared_ptr<void> hold)> done)>
             fetch;
         std::function<void(std::string_view level, std::string_view text)> console;
         // A sheet arrived: the page's style changed.
@@ -50,12 +53,15 @@ public:
 
 private:
     void load(const std::string& url);
+    // Asks for the sheets `sheet` (at `url`) imports, before the cascade needs them.
+    void loadImports(const detail::CssSheet& sheet, const std::string& url);
     void warnOnce(const std::string& text);
     std::shared_ptr<const detail::CssSheet> parse(std::string_view text);
     // Adds `sheet` to the cascade after the sheets it imports, without recursion.
     void addWithImports(detail::StyleResolver& resolver, std::shared_ptr<const detail::CssSheet> sheet,
                         const std::string& url, CoreGraphics::Size viewport, size_t& added);
 
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // for what workers hand back
     Client m_client;
     size_t m_byteLimit;
     size_t m_bytes = 0;

@@ -117,7 +117,67 @@ std::string largeAllowedPage()
     return page + "</body></html>";
 }
 
+void css(Testing::HttpServer& server, const std::string& path, const std::string& body)
+{
+    server.on("GET", path,
+              [body](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody(body, "text/css"); });
+}
+
+// A page of `count` elements that links the sheet at /sheet.css.
+std::string styledPage(const std::string& title, int count, const std::string& element)
+{
+    std::string page =
+        "<html><head><title>" + title + "</title><link rel=stylesheet href=/sheet.css></head><body>";
+    for (int i = 0; i < count; ++i)
+        page += element;
+    return page + "</body></html>";
+}
+
 const HostileRow HostileRows[] = {
+    // Ten thousand rules that all ask the rule-matching for each of ten thousand elements,
+    // each of them counting its siblings: the cascade stops matching at the layout's time limit.
+    {"TenThousandRulesOverTenThousandElements",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page", styledPage("rules", 10000, "<div class=c>x</div>"));
+         std::string sheet;
+         for (int i = 0; i < 10000; ++i)
+             sheet +=
+                 ".c:nth-child(" + std::to_string(i + 1) + ") { width: " + std::to_string(i % 300) + "px }\n";
+         css(server, "/sheet.css", sheet);
+     },
+     Outcome::Loaded, 0, "matching the page's style sheets took longer", "rules", true},
+    // Selectors two hundred compounds long over elements nested as deep, descendant and child
+    // steps mixed so that a naive matcher would backtrack.
+    {"DeepDescendantSelectors",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         std::string open, close;
+         for (int i = 0; i < 1000; ++i) {
+             open += "<div>";
+             close += "</div>";
+         }
+         html(server, "/page",
+              "<html><head><title>deep</title><link rel=stylesheet href=/sheet.css></head><body>" + open +
+                  "<span>x</span>" + close + "</body></html>");
+         std::string sheet;
+         for (int rule = 0; rule < 200; ++rule) {
+             for (int i = 0; i < 200; ++i)
+                 sheet += i % 2 ? "div > " : "div ";
+             sheet += "p span { color: red }\n";
+         }
+         css(server, "/sheet.css", sheet);
+     },
+     Outcome::Loaded, 0, "", "deep", true},
+    // Each sheet imports the next and the first again: the loops are cut, and so is the chain.
+    {"ImportLoops",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page", styledPage("imports", 10, "<p class=c>x</p>"));
+         css(server, "/sheet.css", "@import '/s0.css'; .c { color: red }");
+         for (int i = 0; i < 100; ++i)
+             css(server, "/s" + std::to_string(i) + ".css",
+                 "@import '/s" + std::to_string(i + 1) + ".css'; @import '/sheet.css'; @import '/s" +
+                     std::to_string(i) + ".css'; .c { width: " + std::to_string(i) + "px }");
+     },
+     Outcome::Loaded, 0, "leads back to itself", "imports", true},
     {"CrossOriginWindowOpenJavascript",
      [](Testing::HttpServer& server, Testing::HttpServer& other) {
          html(server, "/page",
