@@ -85,41 +85,4 @@ std::optional<Color> parseCssColor(std::string_view text)
     return namedColor(value);
 }
 
-std::optional<Color> colorInBackground(std::string_view shorthand)
-{
-    // rgb(…) may hold spaces: words are split outside parentheses only.
-    size_t depth = 0, start = 0;
-    for (size_t i = 0; i <= shorthand.size(); ++i) {
-        char c = i < shorthand.size() ? shorthand[i] : ' ';
-        if (c == '(')
-            ++depth;
-        else if (c == ')' && depth > 0)
-            --depth;
-        else if ((c == ' ' || c == '\t' || c == '\n') && depth == 0) {
-            if (auto color = parseCssColor(shorthand.substr(start, i - start)); color && i > start)
-                return color;
-            start = i + 1;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<CoreGraphics::Float> parseCssLength(std::string_view text,
-                                                  std::optional<CoreGraphics::Float> percentOf)
-{
-    std::string value = Foundation::asciiLowercase(Foundation::trim(text));
-    if (value.ends_with("!important"))
-        value = Foundation::trim(value.substr(0, value.size() - 10));
-    double number = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || number < 0 || !std::isfinite(number))
-        return std::nullopt;
-    std::string_view unit(end, size_t(value.data() + value.size() - end));
-    if (unit.empty() || unit == "px")
-        return number;
-    if (unit == "%" && percentOf)
-        return *percentOf * number / 100;
-    return std::nullopt;
-}
-
 } // namespace WebKit::detail

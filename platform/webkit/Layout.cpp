@@ -376,7 +376,7 @@ private:
         auto src = element.attribute("src");
         if (!frame && m_images && src && !src->empty())
             image = m_images(*src);
-        Size size = replacedSize(element, style, frame, image.get(), flow.width);
+        Size size = replacedSize(style, frame, image.get(), flow.width);
         Float space = placeBox(flow, size.width, style);
         flow.line.push_back({flow.left + flow.lineWidth + space,
                              size.width,
@@ -480,23 +480,18 @@ private:
         return space;
     }
 
-    // The inline style wins over the attributes, which win over the picture's own size; one
-    // given side scales the picture's other side with it.
-    static Size replacedSize(const Element& element, const Style& style, bool frame,
-                             const CoreGraphics::Image* image, Float available)
+    // The computed size (style sheets, then the size attributes) wins over the picture's own
+    // size; one given side scales the picture's other side with it.
+    static Size replacedSize(const Style& style, bool frame, const CoreGraphics::Image* image,
+                             Float available)
     {
-        auto side = [&](const char* name, std::optional<Float> percentOf) {
-            auto property = std::string_view(name) == "width" ? CssProperty::Width : CssProperty::Height;
-            std::optional<Float> length;
+        auto side = [&](CssProperty property, std::optional<Float> percentOf) -> std::optional<Float> {
             if (auto pixels = style.computed->pixels(property, percentOf))
-                length = Float(*pixels);
-            if (!length)
-                if (auto attribute = element.attribute(name))
-                    length = detail::parseCssLength(*attribute, percentOf);
-            return length;
+                return Float(*pixels);
+            return std::nullopt;
         };
-        std::optional<Float> width = side("width", available);
-        std::optional<Float> height = side("height", std::nullopt);
+        std::optional<Float> width = side(CssProperty::Width, available);
+        std::optional<Float> height = side(CssProperty::Height, std::nullopt);
         Size natural = frame ? kDefaultFrameSize : Size{};
         if (image)
             natural = {Float(image->width()), Float(image->height())};

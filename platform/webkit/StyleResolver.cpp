@@ -174,6 +174,20 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
     if (element.hasTag("font"))
         hint("color", CssProperty::Color);
     hint("bgcolor", CssProperty::BackgroundColor);
+    // The size attributes of pictures and frames: "320", "320px" or "50%".
+    if (element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
+        element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas"))
+        for (auto [attribute, property] :
+             {std::pair{"width", CssProperty::Width}, {"height", CssProperty::Height}})
+            if (auto text = element.attribute(attribute)) {
+                auto tokens = tokenizeCss(preprocessCss(Foundation::trim(*text)));
+                if (tokens.size() == 1 && tokens[0].is(CssToken::Type::Number)) {
+                    tokens[0].type = CssToken::Type::Dimension; // a bare number counts pixels
+                    tokens[0].unit = "px";
+                }
+                if (auto longhands = expandCssDeclaration(cssPropertyName(property), tokens))
+                    own.push_back({property, longhands->front().second, false});
+            }
     size_t hintCount = own.size();
     for (const auto& [name, value] : element.style())
         for (const auto& declaration : parseCssDeclarations(name + ":" + value))

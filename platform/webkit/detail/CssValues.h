@@ -1,5 +1,4 @@
-// The few CSS values the page layout reads from inline styles and presentational attributes:
-// colours and lengths in pixels.
+// A CSS colour as pages write it, for the style properties and presentational attributes.
 #pragma once
 
 #include "platform/graphics/Color.h"
@@ -13,13 +12,5 @@ namespace WebKit::detail {
 // A colour as pages write it: a basic colour name, #rgb, #rrggbb, rgb(…) or rgba(…);
 // "transparent" is clear. Nothing for anything else.
 std::optional<CoreGraphics::Color> parseCssColor(std::string_view text);
-
-// The colour among the words of a `background` shorthand ("#fff url(x.png) no-repeat").
-std::optional<CoreGraphics::Color> colorInBackground(std::string_view shorthand);
-
-// A length in pixels: "320px", "320" (as attributes and quirky styles write it) or, when
-// `percentOf` is given, "50%" of it. Nothing for other units, negative or unreadable values.
-std::optional<CoreGraphics::Float>
-parseCssLength(std::string_view text, std::optional<CoreGraphics::Float> percentOf = std::nullopt);
 
 } // namespace WebKit::detail

@@ -267,4 +267,10 @@ TEST(Cascade, PresentationalAttributesLoseToAnyRule)
     const char* html = "<body bgcolor=#00ff00><font id=f color=red>t</font></body>";
     EXPECT_EQ(computed(html, "", "f", "color"), "rgb(255, 0, 0)");
     EXPECT_EQ(computed(html, "* { color: blue }", "f", "color"), "rgb(0, 0, 255)");
+    const char* picture = "<img id=i width=120 height='50%'><iframe id=f width=12px height=x></iframe>";
+    EXPECT_EQ(computed(picture, "", "i", "width"), "120px");
+    EXPECT_EQ(computed(picture, "", "i", "height"), "50%");
+    EXPECT_EQ(computed(picture, "img { width: 10px }", "i", "width"), "10px");
+    EXPECT_EQ(computed(picture, "", "f", "width"), "12px");
+    EXPECT_EQ(computed(picture, "", "f", "height"), "auto");
 }

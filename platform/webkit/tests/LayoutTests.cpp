@@ -171,12 +171,6 @@ TEST(Layout, CssValuesReadAsPagesWriteThem)
     EXPECT_EQ(parseCssColor("rgba(0, 255, 0, 0.5)"), (Color{0, 1, 0, 0.5}));
     EXPECT_EQ(parseCssColor("rgb(100%, 0%, 0%)"), (Color{1, 0, 0, 1}));
     EXPECT_EQ(parseCssColor("Navy"), (Color{0, 0, 128 / 255.0, 1}));
-    EXPECT_EQ(detail::colorInBackground("url(a.png) rgb(0, 0, 255) no-repeat"), (Color{0, 0, 1, 1}));
     for (const char* bad : {"#12", "#ggg", "rgb(1,2)", "bogus", "", "rgb(1,2,3,4,5)"})
         EXPECT_FALSE(parseCssColor(bad)) << bad;
-    EXPECT_EQ(detail::parseCssLength("320px"), 320);
-    EXPECT_EQ(detail::parseCssLength(" 50 "), 50);
-    EXPECT_EQ(detail::parseCssLength("50%", 200), 100);
-    for (const char* bad : {"50%", "2em", "-5px", "auto", ""})
-        EXPECT_FALSE(detail::parseCssLength(bad)) << bad;
 }
