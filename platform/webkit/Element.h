@@ -1,6 +1,6 @@
 // An element: its tag, its attributes in document order (names in lower case, as HTML
 // documents keep them) and its inline style (the declarations of its style attribute, then
-// whatever script sets on `style`), which layout reads for display, width and height.
+// whatever script sets on `style`), which the cascade takes after the page's style sheets.
 #pragma once
 
 #include "platform/webkit/Node.h"

@@ -46,6 +46,14 @@ bool isElement(const Node& node, std::string_view tag)
     return node.isElement() && static_cast<const Element&>(node).hasTag(tag);
 }
 
+// Whether `node` is or holds a <style> or <link> element: putting it in or taking it out may
+// change the page's style sheets.
+bool holdsStyles(const Node& node)
+{
+    return !node.forEachInclusive(
+        [](Node& inside) { return !isElement(inside, "style") && !isElement(inside, "link"); });
+}
+
 // The URL document.cookie reads and writes for: http and https documents only (others have
 // no cookies of their own).
 std::optional<Foundation::URL> cookieURL(const std::string& documentURL)
@@ -164,7 +172,12 @@ public:
     void nodeInserted(Node& node) override;
     void nodeRemoved(Node& node, Node& oldParent) override;
     void attributeChanged(Element& element, std::string_view name) override;
-    void textChanged(Text&) override { changed(); }
+    void textChanged(Text& text) override
+    {
+        if (text.parent() && isElement(*text.parent(), "style"))
+            m_styles.invalidate();
+        changed();
+    }
 
 private:
     // The parser's place: nodes of the parsed document (or of document.write markup) still to
@@ -539,6 +552,8 @@ std::shared_ptr<DocumentFragment> Page::Impl::parseFragment(Element& context, st
 
 void Page::Impl::nodeInserted(Node& node)
 {
+    if ((node.parent() && isElement(*node.parent(), "style")) || holdsStyles(node))
+        m_styles.invalidate();
     changed();
     m_bindings->nodeInserted(node);
     std::vector<std::shared_ptr<Element>> elements;
@@ -567,14 +582,18 @@ void Page::Impl::nodeInserted(Node& node)
     }
 }
 
-void Page::Impl::nodeRemoved(Node& node, Node&)
+void Page::Impl::nodeRemoved(Node& node, Node& oldParent)
 {
+    if (isElement(oldParent, "style") || holdsStyles(node))
+        m_styles.invalidate();
     changed();
     m_bindings->nodeRemoved(node);
 }
 
 void Page::Impl::attributeChanged(Element& element, std::string_view name)
 {
+    if (element.hasTag("link") || element.hasTag("style"))
+        m_styles.invalidate();
     changed();
     if (name == "onload" && element.hasTag("body"))
         m_bindings->bodyHandlerChanged(element);
@@ -684,7 +703,6 @@ void Page::Impl::changed()
 {
     m_changedByScript = m_changedByScript || m_heap->isRunning();
     m_layout.reset();
-    m_styles.invalidate();
     if (m_displayAsked)
         return;
     m_displayAsked = true;
@@ -871,6 +889,7 @@ void Page::Impl::setOrientation(int degrees)
 void Page::Impl::setViewport(CoreGraphics::Size viewport)
 {
     m_settings.viewport = viewport;
+    m_styles.invalidate(); // @media tests the view's size
     changed();
     m_bindings->fire(nullptr, "resize", false, false);
 }

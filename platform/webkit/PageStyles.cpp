@@ -92,7 +92,8 @@ void PageStyles::load(const std::string& url)
                         warnOnce(warning);
                     m_fetched[url] = sheet;
                     loadImports(*sheet, url);
-                    m_client.changed(); // which invalidates the cascade
+                    invalidate();
+                    m_client.changed();
                 });
         });
     });

@@ -35,7 +35,13 @@ public:
     explicit StyleResolver(CoreGraphics::Size viewport);
 
     void addSheet(std::shared_ptr<const CssSheet> sheet);
-    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { m_deadline = deadline; }
+    // A new time limit (for the next layout) clears what an earlier limit cut.
+    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        m_deadline = deadline;
+        m_cut = false;
+        m_matches = 0;
+    }
     // Whether the time limit cut the matching of author rules short.
     bool wasCut() const { return m_cut; }
 
