@@ -184,6 +184,9 @@ public:
     // Stops loading and every timer and pending fetch; the page stays as it is.
     void stop();
     bool isLoading() const;
+    // Whether the page has nothing left to do of its own: loaded, and no timer waiting (a tool
+    // that looks at a page alone runs it until then).
+    bool isQuiet() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
     // budget spent).
     bool scriptsStopped() const;
