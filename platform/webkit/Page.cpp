@@ -145,6 +145,7 @@ public:
     {
         return layout().frameOf(element);
     }
+    CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }

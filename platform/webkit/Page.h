@@ -170,6 +170,9 @@ public:
     // The address of the top document, for the cookie policy of document.cookie (the page's
     // own when it is the top one).
     virtual std::optional<std::string> pageMainDocumentURL(Page& page) { return std::nullopt; }
+    // How far the page is scrolled in its view, in CSS pixels: an element's client rect
+    // (getBoundingClientRect) is its box in the viewport's coordinates.
+    virtual CoreGraphics::Point pageScrollPosition(Page& page) { return {}; }
 };
 
 class Page {
