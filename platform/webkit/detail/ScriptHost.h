@@ -48,6 +48,8 @@ public:
     virtual std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) = 0;
     // The element's box from the layout at the viewport's width.
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
+    // How far the page is scrolled in its view (PageClient::pageScrollPosition).
+    virtual CoreGraphics::Point scrollPosition() = 0;
 
     // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
     // False when the page may have no more live timers (the timer is not made).
