@@ -184,6 +184,8 @@ bool HostTable::mayLookUp(std::string_view name)
     std::string lower = Foundation::asciiLowercase(name);
     if (!lower.empty() && lower.back() == '.')
         lower.pop_back();
+    if (lower.size() > 2 && lower.front() == '[' && lower.back() == ']')
+        lower = lower.substr(1, lower.size() - 2);
     in6_addr numeric{};
     return lower == "localhost" || ::inet_pton(AF_INET, lower.c_str(), &numeric) == 1 ||
            ::inet_pton(AF_INET6, lower.c_str(), &numeric) == 1;
