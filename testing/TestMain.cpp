@@ -5,6 +5,7 @@
 // nothing a child leaves lands in the tree the test was started from.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/network/HostTable.h"
 #include "platform/system/Crypto.h"
 #include "testing/TestEnvironment.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     }
     ::setenv("KELMORA_HOME", (tmpl + "/home").c_str(), 1);
     Foundation::Sandbox::setHomeDirectory(tmpl + "/home");
+    // A test reaches only the servers it starts on this machine: a name no host-table entry
+    // stands for fails at once instead of asking DNS.
+    CFNetwork::HostTable::setSystemLookup(false);
 
     int result = RUN_ALL_TESTS();
 

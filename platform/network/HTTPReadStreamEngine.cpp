@@ -124,7 +124,7 @@ bool HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& proper
     std::string proxy;
     const Value& socks = properties[StreamPropertySOCKSProxy];
     const Value& http = properties[StreamPropertyHTTPProxy];
-    auto hostPort = [](const Value& dict, const char* hostKey, const char* portKey) -> std::string {
+    auto hostPort = [this](const Value& dict, const char* hostKey, const char* portKey) -> std::string {
         std::string host = dict[hostKey].stringValue();
         int port = dict[portKey].intValue();
         if (host.empty() || dict[hostKey].isNull() || port <= 0)
@@ -132,6 +132,7 @@ bool HTTPReadStream::Engine::configureProxy(const Foundation::Dictionary& proper
         if (port <= 0xFFFF)
             if (std::optional<HostTable::Endpoint> endpoint = HostTable::lookup(host, uint16_t(port)))
                 return hostAndPort(endpoint->address, endpoint->port);
+        lookupRefused = !HostTable::mayLookUp(host);
         return hostAndPort(host, port);
     };
     if (socks.isDictionary()) {
@@ -158,8 +159,10 @@ void HTTPReadStream::Engine::configureHostTable(const Foundation::URL& target, b
         return;
     std::optional<HostTable::Endpoint> endpoint =
         HostTable::lookup(*host, uint16_t(port.value_or(https ? 443 : 80)));
-    if (!endpoint)
+    if (!endpoint) {
+        lookupRefused = !HostTable::mayLookUp(*host);
         return;
+    }
     // The handle only ever talks to this one URL, so the entry matches any host and port. The
     // URL, the Host header and the TLS server name stay the host's; no lookup is made for it.
     connectTo = curl_slist_append(nullptr, ("::" + hostAndPort(endpoint->address, endpoint->port)).c_str());
@@ -249,6 +252,10 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     // Through a proxy the proxy connects to the host; otherwise the host table comes first.
     if (!configureProxy(properties, scheme == "https"))
         configureHostTable(*target, scheme == "https");
+    // A name the host table does not have, while the system's lookup is off, is a name that
+    // does not resolve.
+    if (lookupRefused)
+        return errorForTransferFailure(CURLE_COULDNT_RESOLVE_HOST, 0, url);
 
     if (properties[StreamPropertyHTTPAttemptPersistentConnection].boolValue()) {
         share = detail::SharedConnections::forKey(connectionKey(properties));

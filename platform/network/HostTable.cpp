@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -167,6 +168,29 @@ bool HostTable::contains(std::string_view name)
     return lookup(name, 0).has_value();
 }
 
+namespace {
+std::atomic<bool> systemLookup{true};
+} // namespace
+
+void HostTable::setSystemLookup(bool allowed)
+{
+    systemLookup = allowed;
+}
+
+bool HostTable::mayLookUp(std::string_view name)
+{
+    if (systemLookup)
+        return true;
+    std::string lower = Foundation::asciiLowercase(name);
+    if (!lower.empty() && lower.back() == '.')
+        lower.pop_back();
+    if (lower.size() > 2 && lower.front() == '[' && lower.back() == ']')
+        lower = lower.substr(1, lower.size() - 2);
+    in6_addr numeric{};
+    return lower == "localhost" || ::inet_pton(AF_INET, lower.c_str(), &numeric) == 1 ||
+           ::inet_pton(AF_INET6, lower.c_str(), &numeric) == 1;
+}
+
 std::vector<sockaddr_storage> HostTable::resolve(std::string_view name, uint16_t port, std::string* error)
 {
     if (std::optional<Endpoint> endpoint = lookup(name, port))
@@ -176,6 +200,11 @@ std::vector<sockaddr_storage> HostTable::resolve(std::string_view name, uint16_t
         host = host.substr(1, host.size() - 2);
     if (std::optional<sockaddr_storage> numeric = numericAddress(host, port))
         return {*numeric};
+    if (!mayLookUp(host)) {
+        if (error)
+            *error = "\"" + host + "\" does not resolve: the system's lookup is off";
+        return {};
+    }
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

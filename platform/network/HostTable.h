@@ -3,7 +3,10 @@
 // the HTTP engine (a request to a table name connects to the table's address; the URL, the
 // Host header and the TLS server name stay the name's), reachability (a table name is local,
 // answered at once) and sockets (resolve() is the one lookup for a name and a port). A name
-// not in the table goes through the system's lookup as before.
+// not in the table goes through the system's lookup as before, unless that lookup is turned
+// off (setSystemLookup(false), as the test main does): then only the table, numeric addresses
+// and "localhost" resolve, and every other name fails at once as a name that does not resolve,
+// so nothing asks the network.
 //
 // The demo server fills the table for the peers it plays and tests fill it for their servers,
 // so a configured host name reaches a server on 127.0.0.1 and nothing asks DNS for it:
@@ -59,6 +62,12 @@ public:
     // with the lookup's reason in `error`, when the name does not resolve.
     static std::vector<sockaddr_storage> resolve(std::string_view name, uint16_t port,
                                                  std::string* error = nullptr);
+
+    // Whether a name outside the table may go to the system's lookup (on by default).
+    static void setSystemLookup(bool allowed);
+    // Whether the system's lookup may be asked for `name` ("localhost" and numeric addresses
+    // always may: they never leave the machine).
+    static bool mayLookUp(std::string_view name);
 };
 
 } // namespace CFNetwork

@@ -352,6 +352,8 @@ Flags NetworkReachability::machineFlags() const
             CFNetwork::HostTable::lookup(m_target.hostName, 0))
         if (std::optional<sockaddr_storage> numeric = numericAddress(endpoint->address))
             return addressFlags(reinterpret_cast<const sockaddr*>(&*numeric), upInterfaces());
+    if (!CFNetwork::HostTable::mayLookUp(m_target.hostName))
+        return 0;
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -337,6 +337,46 @@ void ScriptBindings::installElement()
             return duk_ret_t(1);
         });
     }
+    // offsetLeft and offsetTop are measured from the offset parent; from the body they are the
+    // box's place in the page, as browsers measure them. Nothing is positioned in this layout,
+    // so the offset parent is the body, for every element that takes room but the root and the
+    // body themselves.
+    accessor(-1, "offsetParent", [this](duk_context* c) {
+        Element& element = thisElement(c);
+        Element* body = m_host.document().body();
+        bool none = &element == body || !element.parentElement() || !m_host.frameOf(element);
+        pushNode(none ? nullptr : body);
+        return duk_ret_t(1);
+    });
+    methods({
+        // The border box in the viewport's coordinates (the page's less its scroll), not
+        // rounded; all zeros for an element that takes no room.
+        {"getBoundingClientRect", 0,
+         [this](duk_context* c) {
+             CoreGraphics::Rect box;
+             if (auto frame = m_host.frameOf(thisElement(c))) {
+                 CoreGraphics::Point scroll = m_host.scrollPosition();
+                 box = {frame->origin.x - scroll.x, frame->origin.y - scroll.y, frame->size.width,
+                        frame->size.height};
+             }
+             duk_push_object(c);
+             const std::pair<const char*, CoreGraphics::Float> sides[] = {
+                 {"x", box.origin.x},
+                 {"y", box.origin.y},
+                 {"width", box.size.width},
+                 {"height", box.size.height},
+                 {"top", box.origin.y},
+                 {"right", box.origin.x + box.size.width},
+                 {"bottom", box.origin.y + box.size.height},
+                 {"left", box.origin.x},
+             };
+             for (const auto& [name, value] : sides) {
+                 duk_push_number(c, value);
+                 duk_put_prop_string(c, -2, name);
+             }
+             return duk_ret_t(1);
+         }},
+    });
     methods({
         {"getAttribute", 1,
          [this](duk_context* c) {

@@ -49,6 +49,9 @@ public:
     virtual void frameNeedsDisplay(WebFrame& frame) {}
     // The settings every new page of the frame starts with.
     virtual PageSettings pageSettings(const WebFrame& frame) const = 0;
+    // How far the frame's page is scrolled in the host's view; a child frame is not scrolled.
+    // The one call that comes from inside a page's script: the host only answers it.
+    virtual CoreGraphics::Point frameScrollPosition(const WebFrame& frame) const { return {}; }
 };
 
 } // namespace WebKit

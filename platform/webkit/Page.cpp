@@ -129,6 +129,7 @@ public:
     void load(std::string_view html, const std::string& url);
     void stop();
     bool isLoading() const { return m_loading; }
+    bool isQuiet() const { return !m_loading && m_timers.liveCount() == 0; }
     bool scriptsStopped() const { return m_scriptsStopped; }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
@@ -162,6 +163,7 @@ public:
         return layout().frameOf(element);
     }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
+    CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }
@@ -715,8 +717,9 @@ const Layout& Page::Impl::layout()
         auto began = std::chrono::steady_clock::now();
         m_layout.emplace(
             *m_document, m_settings.viewport.width,
-            [this](const std::string& url) {
-                auto it = m_images.find(url);
+            [this](const std::string& src) {
+                // Fetched images are kept under their absolute address; a source may be relative.
+                auto it = m_images.find(resolve(src).value_or(src));
                 return it == m_images.end() ? nullptr : it->second;
             },
             m_settings.limits.layoutTime, &styles());
@@ -915,6 +918,11 @@ void Page::stop()
 bool Page::isLoading() const
 {
     return m_impl->isLoading();
+}
+
+bool Page::isQuiet() const
+{
+    return m_impl->isQuiet();
 }
 
 bool Page::scriptsStopped() const

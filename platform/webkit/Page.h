@@ -170,6 +170,9 @@ public:
     // The address of the top document, for the cookie policy of document.cookie (the page's
     // own when it is the top one).
     virtual std::optional<std::string> pageMainDocumentURL(Page& page) { return std::nullopt; }
+    // How far the page is scrolled in its view, in CSS pixels: an element's client rect
+    // (getBoundingClientRect) is its box in the viewport's coordinates.
+    virtual CoreGraphics::Point pageScrollPosition(Page& page) { return {}; }
 };
 
 class Page {
@@ -184,6 +187,9 @@ public:
     // Stops loading and every timer and pending fetch; the page stays as it is.
     void stop();
     bool isLoading() const;
+    // Whether the page has nothing left to do of its own: loaded, and no timer waiting (a tool
+    // that looks at a page alone runs it until then).
+    bool isQuiet() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
     // budget spent).
     bool scriptsStopped() const;

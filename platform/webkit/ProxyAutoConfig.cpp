@@ -1,6 +1,7 @@
 #include "platform/webkit/ProxyAutoConfig.h"
 
 #include "platform/foundation/String.h"
+#include "platform/network/HostTable.h"
 #include "platform/network/NetworkError.h"
 #include "platform/network/Proxies.h"
 
@@ -237,7 +238,8 @@ bool isHostName(std::string_view host)
 std::optional<std::string> resolveIPv4(const std::string& host)
 {
     std::string name = Foundation::lowercase(host);
-    if (!isHostName(name) || name == "invalid" || Foundation::hasSuffix(name, ".invalid"))
+    if (!isHostName(name) || name == "invalid" || Foundation::hasSuffix(name, ".invalid") ||
+        !CFNetwork::HostTable::mayLookUp(name))
         return std::nullopt;
     addrinfo hints{};
     hints.ai_family = AF_INET;

@@ -722,6 +722,11 @@ std::optional<std::string> WebFrame::pageMainDocumentURL(Page& page)
     return top->m_page->document().url();
 }
 
+CoreGraphics::Point WebFrame::pageScrollPosition(Page& page)
+{
+    return isCurrent(page) && m_host ? m_host->frameScrollPosition(*this) : CoreGraphics::Point{};
+}
+
 void WebFrame::pageNeedsDisplay(Page& page)
 {
     if (isCurrent(page) && m_host)

@@ -114,6 +114,7 @@ public:
     void pageDidFinishLoad(Page& page) override;
     void pageNeedsDisplay(Page& page) override;
     std::optional<std::string> pageMainDocumentURL(Page& page) override;
+    CoreGraphics::Point pageScrollPosition(Page& page) override;
 
 private:
     // The frame leaves its host (it is going away, or its parent dropped it): everything stops

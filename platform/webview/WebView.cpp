@@ -280,6 +280,11 @@ void WebView::frameNeedsDisplay(WebKit::WebFrame& frame)
         pageChanged();
 }
 
+CoreGraphics::Point WebView::frameScrollPosition(const WebKit::WebFrame& frame) const
+{
+    return frame.isMainFrame() ? m_scrollView->contentOffset() : CoreGraphics::Point{};
+}
+
 WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
 {
     WebKit::PageSettings settings;

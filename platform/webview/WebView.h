@@ -183,6 +183,8 @@ private:
     void frameDidCommitPage(WebKit::WebFrame& frame) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
+    // The main frame's page scrolls with the scroll view: its content offset.
+    CoreGraphics::Point frameScrollPosition(const WebKit::WebFrame& frame) const override;
     bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
     // Logs, once for the page shown, that `opening` was refused for want of a touch.
     void logRefusedOpening(std::string_view opening);

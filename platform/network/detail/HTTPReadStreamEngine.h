@@ -47,6 +47,7 @@ struct HTTPReadStream::Engine : Foundation::Object {
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
     curl_slist* connectTo = nullptr; // the host table's endpoint for the URL's host, if any
+    bool lookupRefused = false;      // the URL's host is neither in the table nor may be looked up
     std::shared_ptr<detail::SharedConnections> share;
     std::string errorBuffer = std::string(CURL_ERROR_SIZE + 1, '\0');
     std::string url;

@@ -129,6 +129,8 @@ TEST_F(HostTableTest, SocketsResolveATableNameToItsEndpointAndOtherNamesByLookup
     std::string error;
     EXPECT_TRUE(HostTable::resolve("absent.invalid", 80, &error).empty());
     EXPECT_NE(error.find("absent.invalid"), std::string::npos) << error;
+    // Tests ask no DNS: the test main turns the system's lookup off, "localhost" aside.
+    EXPECT_NE(error.find("the system's lookup is off"), std::string::npos) << error;
 }
 
 // The table is for servers on this machine; anything else is a programming error.

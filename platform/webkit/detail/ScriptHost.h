@@ -50,6 +50,8 @@ public:
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
     // getComputedStyle: every property of the element's computed style, CSS name and value.
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
+    // How far the page is scrolled in its view (PageClient::pageScrollPosition).
+    virtual CoreGraphics::Point scrollPosition() = 0;
 
     // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
     // False when the page may have no more live timers (the timer is not made).

@@ -176,10 +176,11 @@ protected:
             w.setBody(html, "text/html; charset=utf-8");
         });
     }
+    // Generous: a flood of long commands under the sanitizers on a loaded machine takes a while.
     void waitForCommands(size_t count)
     {
         ASSERT_TRUE(
-            Foundation::RunLoop::main().runUntil([&] { return delegate->verdicts.size() >= count; }, 10s));
+            Foundation::RunLoop::main().runUntil([&] { return delegate->verdicts.size() >= count; }, 60s));
     }
 
     Testing::HttpServer server;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/network/URLError.h"
 #include "platform/system/DeviceProfile.h"
@@ -669,6 +670,50 @@ TEST_F(WebViewTest, TheViewShowsThePageAndTheDumpNamesIt)
     auto facts = TreeDump::facts(*web);
     EXPECT_EQ(facts.get("url"), Foundation::Value(server.url("/green")));
     EXPECT_EQ(facts.get("title"), Foundation::Value("Зелёная"));
+}
+
+TEST_F(WebViewTest, ScriptReadsBoxesFromTheLayoutOfItsTurnAndClientRectsFromTheViewport)
+{
+    auto picture = CoreGraphics::Context::create({40, 30});
+    ASSERT_TRUE(picture);
+    std::string png = picture->pngData()->toString();
+    server.on("GET", "/site/pic.png",
+              [png](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody(png, "image/png"); });
+    page("/site/page", "<body><div id=\"a\" style=\"height: 40px\"></div>"
+                       "<div id=\"b\" style=\"width: 100px; height: 30.5px\"></div>"
+                       "<p id=\"none\" style=\"display: none\">x</p>"
+                       "<div id=\"tall\" style=\"height: 2000px\"><img id=\"pic\" src=\"pic.png\"></div>"
+                       "<script>var a = document.getElementById('a'), b = document.getElementById('b'),"
+                       "none = document.getElementById('none'), pic = document.getElementById('pic');"
+                       "function rect(e) { var r = e.getBoundingClientRect();"
+                       "  return [r.x, r.y, r.width, r.height, r.top, r.right, r.bottom, r.left].join(); }"
+                       "</script></body>");
+    open(server.url("/site/page"));
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.expression), c.value) << c.expression;
+    };
+    check({
+        // Offsets are whole pixels from the offset parent, the body, which measures from the page.
+        {"[a.offsetLeft, a.offsetTop, a.offsetWidth, a.offsetHeight].join()", "8,8,304,40"},
+        {"[b.offsetTop, b.offsetWidth, b.offsetHeight].join()", "48,100,31"},
+        {"a.offsetParent === document.body && pic.offsetParent === document.body", "true"},
+        {"[document.body.offsetParent, document.documentElement.offsetParent, none.offsetParent].join()",
+         ",,"},
+        {"rect(b)", "8,48,100,30.5,48,108,78.5,8"},
+        {"rect(none) + ' ' + none.offsetWidth", "0,0,0,0,0,0,0,0 0"},
+        // An image whose source is relative to the page has its picture's size.
+        {"pic.offsetWidth + 'x' + pic.offsetHeight", "40x30"},
+        // A change is laid out before the next read of the same turn.
+        {"a.style.height = '60px'; b.offsetTop + ' ' + rect(b)", "68 8,68,100,30.5,68,108,98.5,8"},
+    });
+    // The client rect follows the view's scroll; the offsets stay where the page has the box.
+    web->scrollView()->setContentOffset({0, 50});
+    check({{"rect(b) + ' ' + b.offsetTop", "8,18,100,30.5,18,108,48.5,8 68"}});
 }
 
 TEST_F(WebViewTest, ThePageSeesTheViewsSizeAndTheInterfacesOrientation)

@@ -1,0 +1,200 @@
+#include "tools/kelmora-page/PageTool.h"
+
+#include "platform/foundation/Dictionary.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Context.h"
+#include "platform/network/URLRequest.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebView.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+namespace PageTool {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Beyond this a picture of the view is more than the platform's image contexts hold.
+constexpr int MaximumSide = 4096;
+// A page whose load has not ended by then is reported as it stands; the page's own loads are
+// bounded well within it.
+constexpr auto LoadWait = 10s;
+// How long the page's timers may run once it has loaded.
+constexpr auto QuietWait = 1s;
+
+std::optional<int> side(const std::string& text)
+{
+    int value = 0;
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failed != std::errc() || end != text.data() + text.size() || value < 1 || value > MaximumSide)
+        return std::nullopt;
+    return value;
+}
+
+// Whole numbers are written as integers, others as the shortest real that reads back.
+Foundation::Value number(CoreGraphics::Float value)
+{
+    if (value == std::floor(value) && std::abs(value) < 1e15)
+        return Foundation::Value(int64_t(value));
+    return Foundation::Value(double(value));
+}
+
+// Tells whether the main page's load failed.
+struct LoadWatcher : UIKit::WebViewDelegate {
+    Foundation::ErrorPtr error;
+    void webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& failure) override
+    {
+        error = failure;
+    }
+};
+
+void printBoxes(WebKit::Page& page, std::ostream& out)
+{
+    const WebKit::Layout& layout = page.layout();
+    page.document().forEachInclusive([&](WebKit::Node& node) {
+        if (!node.isElement())
+            return true;
+        auto& element = static_cast<WebKit::Element&>(node);
+        std::optional<std::string> id = element.attribute("id");
+        if (!id)
+            return true;
+        // An element that takes no room has the empty box at the origin, as browsers answer.
+        CoreGraphics::Rect box = layout.frameOf(element).value_or(CoreGraphics::Rect{});
+        Foundation::Dictionary line;
+        line.set("id", *id);
+        line.set("x", number(box.origin.x));
+        line.set("y", number(box.origin.y));
+        line.set("width", number(box.size.width));
+        line.set("height", number(box.size.height));
+        Foundation::ErrorPtr error;
+        if (auto bytes =
+                Foundation::JSONSerialization::dataWithJSONObject(Foundation::Value(line), 0, &error))
+            out << bytes->toString() << "\n";
+        return true;
+    });
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "usage: kelmora-page FILE.html [--width W --height H] [--snapshot OUT.png] [--boxes]\n"
+           "  Loads the page into a web view of W x H CSS pixels (320 x 480 unless given), its\n"
+           "  base the file's folder; runs its scripts, and its timers until the page is quiet\n"
+           "  or a second has passed; then lays it out and paints it.\n"
+           "  --width W, --height H  the web view's size, 1 to 4096 pixels\n"
+           "  --snapshot OUT.png     writes the web view's picture (W x H pixels, scale 1)\n"
+           "  --boxes                prints each element that has an id, in document order, as\n"
+           "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
+           "                         box in CSS pixels from the page's origin\n"
+           "  --help                 prints this text\n";
+}
+
+std::optional<Options> parse(const std::vector<std::string>& arguments, std::string* error)
+{
+    auto wrong = [&](const std::string& message) -> std::optional<Options> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    Options options;
+    bool haveFile = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--help") {
+            options.help = true;
+        } else if (a == "--boxes") {
+            options.boxes = true;
+        } else if (a == "--width" || a == "--height" || a == "--snapshot") {
+            if (i + 1 >= arguments.size())
+                return wrong(a + " needs a value");
+            const std::string& value = arguments[++i];
+            if (a == "--snapshot") {
+                if (value.empty())
+                    return wrong("--snapshot \"\": the picture's file name is empty");
+                options.snapshot = value;
+            } else if (auto pixels = side(value)) {
+                (a == "--width" ? options.width : options.height) = *pixels;
+            } else {
+                return wrong(a + " \"" + value + "\": a whole number of pixels from 1 to " +
+                             std::to_string(MaximumSide));
+            }
+        } else if (a.starts_with("--")) {
+            return wrong("\"" + a + "\": unknown option");
+        } else if (haveFile) {
+            return wrong("\"" + a + "\": one page at a time (the page is \"" + options.file + "\")");
+        } else {
+            options.file = a;
+            haveFile = true;
+        }
+    }
+    if (!haveFile && !options.help)
+        return wrong("no page file given");
+    return options;
+}
+
+int run(const Options& options, std::ostream& out, std::ostream& err)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(options.file, failure)) {
+        err << "kelmora-page: \"" << options.file << "\": no such file\n";
+        return 2;
+    }
+    std::string path = std::filesystem::absolute(options.file, failure).string();
+
+    CoreGraphics::Rect frame{0, 0, CoreGraphics::Float(options.width), CoreGraphics::Float(options.height)};
+    auto window = std::make_shared<UIKit::Window>(frame);
+    auto web = Foundation::Object::create<UIKit::WebView>(frame);
+    auto watcher = std::make_shared<LoadWatcher>();
+    web->setDelegate(watcher);
+    window->addSubview(web);
+    web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(path)));
+
+    auto& loop = Foundation::RunLoop::main();
+    loop.runUntil([&] { return !web->isLoading(); }, LoadWait);
+    loop.runUntil(
+        [&] {
+            WebKit::Page* page = web->mainFrame().page();
+            return !page || page->isQuiet();
+        },
+        QuietWait);
+    WebKit::Page* page = web->mainFrame().page();
+    if (watcher->error || !page) {
+        err << "kelmora-page: \"" << options.file << "\" did not load"
+            << (watcher->error ? ": " + watcher->error->localizedDescription() : std::string()) << "\n";
+        return 1;
+    }
+    window->layoutIfNeeded();
+
+    if (options.boxes)
+        printBoxes(*page, out);
+    if (!options.snapshot.empty()) {
+        auto context = CoreGraphics::Context::create(frame.size, 1, true);
+        std::optional<Foundation::Data> png;
+        if (context) {
+            UIKit::Painter::paintView(context, *web);
+            png = context->pngData();
+        }
+        if (!png || !png->writeToFile(options.snapshot, true)) {
+            err << "kelmora-page: could not write the picture \"" << options.snapshot << "\"\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace PageTool

@@ -1,0 +1,133 @@
+// The kelmora-page program as a user runs it: the boxes it prints for a page laid out in the
+// platform's web view, the page's own scripts, timers and relative sources running first, the
+// picture it writes, and its command line.
+#include "PageBoxes.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
+#include "testing/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using PageTesting::Box;
+using ::testing::HasSubstr;
+
+namespace {
+
+void write(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(Foundation::Data::fromString(text).writeToFile(path, true)) << path;
+}
+
+TEST(PageToolTest, BoxesOfBlocksSizesAndAnImageAreTheHandComputedOnes)
+{
+    // The body's 8 px margin; blocks stack at the width left; a percentage takes its share of
+    // the containing block; what is not displayed has the empty box.
+    struct Size {
+        int width, height;
+        double line; // the body's content width
+    };
+    for (Size size : {Size{500, 300, 484}, Size{320, 480, 304}}) {
+        EXPECT_TRUE(PageTesting::boxesMatch("flow.html", size.width, size.height,
+                                            {
+                                                {"top", 8, 8, size.line, 40},
+                                                {"sized", 8, 48, 100, 30},
+                                                {"gone", 0, 0, 0, 0},
+                                                {"half", 8, 78, 50.5, 12.25},
+                                                {"outer", 8, 90.25, size.line, 60},
+                                                {"inner", 8, 90.25, size.line / 4, 20},
+                                                {"picture", 8, 150.25, 50, 20},
+                                            }));
+    }
+}
+
+TEST(PageToolTest, ABoxIsOneJsonLineWithWholeNumbersWrittenAsIntegers)
+{
+    auto run = PageTesting::runPage({PageTesting::fixture("flow.html"), "--boxes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("{\"id\":\"top\",\"x\":8,\"y\":8,\"width\":304,\"height\":40}\n"));
+    EXPECT_THAT(run.out, HasSubstr("{\"id\":\"half\",\"x\":8,\"y\":78,\"width\":50.5,\"height\":12.25}\n"));
+}
+
+TEST(PageToolTest, ThePagesScriptsTimersAndRelativeSourcesRunBeforeItIsLaidOut)
+{
+    // The page's folder holds its script and its picture; its timer changes the page a little
+    // later, and an interval that never ends leaves the program to stop after a second.
+    std::string folder = Testing::TestEnvironment::makeTempDir("site");
+    write(folder + "/page.html", "<!DOCTYPE html><html><body>"
+                                 "<div id=\"grown\" style=\"height: 10px\"></div>"
+                                 "<img id=\"picture\" src=\"pictures/pixel.png\">"
+                                 "<script src=\"grow.js\"></script></body></html>");
+    write(folder + "/grow.js", "setTimeout(function () {"
+                               "  document.getElementById('grown').style.height = '77px';"
+                               "}, 200);"
+                               "setInterval(function () {}, 50);");
+    auto picture = CoreGraphics::Context::create({40, 30});
+    ASSERT_TRUE(picture);
+    Testing::TestEnvironment::makeTempDir("site/pictures");
+    ASSERT_TRUE(picture->pngData()->writeToFile(folder + "/pictures/pixel.png", true));
+
+    EXPECT_TRUE(PageTesting::boxesMatch(folder + "/page.html", 320, 480,
+                                        {{"grown", 8, 8, 304, 77}, {"picture", 8, 85, 40, 30}}));
+}
+
+TEST(PageToolTest, TheSnapshotIsThePictureOfTheViewAtItsSize)
+{
+    std::string png = Testing::TestEnvironment::makeTempDir("shots") + "/page.png";
+    auto run = PageTesting::runPage(
+        {PageTesting::fixture("picture.html"), "--width", "200", "--height", "150", "--snapshot", png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "no boxes unless asked";
+    auto bytes = Foundation::Data::contentsOfFile(png);
+    ASSERT_TRUE(bytes);
+    auto image = CoreGraphics::Image::fromPNGData(*bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 200);
+    EXPECT_EQ(image->height(), 150);
+    struct Spot {
+        int x, y;
+        bool blue; // the block's, else the body's red
+    };
+    for (Spot spot : {Spot{8, 8, true}, Spot{107, 57, true}, Spot{4, 4, false}, Spot{108, 30, false},
+                      Spot{50, 58, false}, Spot{199, 149, false}}) {
+        auto pixel = image->pixel(spot.x, spot.y);
+        EXPECT_EQ(pixel.blue > 200 && pixel.red < 50, spot.blue) << spot.x << "," << spot.y;
+        EXPECT_EQ(pixel.red > 200 && pixel.blue < 50, !spot.blue) << spot.x << "," << spot.y;
+    }
+}
+
+TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)
+{
+    struct Wrong {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    std::string page = PageTesting::fixture("flow.html");
+    const Wrong cases[] = {
+        {{}, "no page file given"},
+        {{"/nonexistent/page.html"}, "\"/nonexistent/page.html\": no such file"},
+        {{page, "--width", "0"}, "--width \"0\": a whole number of pixels from 1 to 4096"},
+        {{page, "--height", "12px"}, "--height \"12px\": a whole number"},
+        {{page, "--width", "5000"}, "--width \"5000\""},
+        {{page, "--height"}, "--height needs a value"},
+        {{page, "--snapshot", ""}, "--snapshot \"\": the picture's file name is empty"},
+        {{page, "--frame"}, "\"--frame\": unknown option"},
+        {{page, page}, "one page at a time"},
+    };
+    for (const Wrong& c : cases) {
+        auto run = PageTesting::runPage(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_THAT(run.err, HasSubstr(c.says));
+        EXPECT_EQ(run.out, "");
+    }
+    auto help = PageTesting::runPage({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: kelmora-page FILE.html [--width W --height H]"));
+}
+
+} // namespace
