@@ -31,6 +31,16 @@ Table& table()
     return *s_table;
 }
 
+std::atomic<bool> systemLookup{true};
+
+// A host as a URL writes it, without the brackets of an IPv6 address.
+std::string unbracketed(std::string_view host)
+{
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return std::string(host);
+}
+
 // The form names are kept in: ASCII lowercase, without a final dot.
 std::string key(std::string_view name)
 {
@@ -168,10 +178,6 @@ bool HostTable::contains(std::string_view name)
     return lookup(name, 0).has_value();
 }
 
-namespace {
-std::atomic<bool> systemLookup{true};
-} // namespace
-
 void HostTable::setSystemLookup(bool allowed)
 {
     systemLookup = allowed;
@@ -179,25 +185,15 @@ void HostTable::setSystemLookup(bool allowed)
 
 bool HostTable::mayLookUp(std::string_view name)
 {
-    if (systemLookup)
-        return true;
-    std::string lower = Foundation::asciiLowercase(name);
-    if (!lower.empty() && lower.back() == '.')
-        lower.pop_back();
-    if (lower.size() > 2 && lower.front() == '[' && lower.back() == ']')
-        lower = lower.substr(1, lower.size() - 2);
-    in6_addr numeric{};
-    return lower == "localhost" || ::inet_pton(AF_INET, lower.c_str(), &numeric) == 1 ||
-           ::inet_pton(AF_INET6, lower.c_str(), &numeric) == 1;
+    std::string host = unbracketed(key(name));
+    return systemLookup || host == "localhost" || numericAddress(host, 0).has_value();
 }
 
 std::vector<sockaddr_storage> HostTable::resolve(std::string_view name, uint16_t port, std::string* error)
 {
     if (std::optional<Endpoint> endpoint = lookup(name, port))
         return {*numericAddress(endpoint->address, endpoint->port)};
-    std::string host(name);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    std::string host = unbracketed(name);
     if (std::optional<sockaddr_storage> numeric = numericAddress(host, port))
         return {*numeric};
     if (!mayLookUp(host)) {

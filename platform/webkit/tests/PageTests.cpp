@@ -691,7 +691,11 @@ TEST(PageLoadingTest, ALongDocumentShownWhileItLoadsIsLaidOutAFewTimesNotOnceASl
         html += "<div><h3>Серия " + std::to_string(i) +
                 "</h3><p>Текст <b>серии</b> и <a href=/s>ссылка</a></p></div>\n";
     ShowingClient client;
-    Page page(client, smallLimits());
+    // The layout time limit is not what this test is about: a loaded two-core machine running
+    // the sanitizers can take longer than the page's two seconds over the whole document.
+    PageSettings settings = smallLimits();
+    settings.limits.layoutTime = std::chrono::seconds(60);
+    Page page(client, settings);
     page.load(html + "</body></html>", PageURL);
     ASSERT_TRUE(
         Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(60)));

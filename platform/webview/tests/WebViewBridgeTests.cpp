@@ -163,6 +163,10 @@ struct BridgeDelegate : WebViewDelegate {
     }
 };
 
+// A page's script making a long text by doubling: a few steps, where joining an array of that
+// many elements could run past the script time limit on a loaded machine under the sanitizers.
+#define GROWN "function grown(s, n) { while (s.length < n) s += s; return s.slice(0, n); }"
+
 class WebViewBridgeReceiveTest : public testing::Test {
 protected:
     void SetUp() override
@@ -224,7 +228,7 @@ TEST_F(WebViewBridgeReceiveTest, TakesCommandsOnlyFromTheWebViewsOwnMainPageAndL
 TEST_F(WebViewBridgeReceiveTest, AnOverlongCommandOfTheOwnPageIsDroppedWithOneLine)
 {
     page("/ad",
-         "<script>var long = new Array(300 * 1024).join('a');"
+         "<script>" GROWN "var long = grown('a', 300 * 1024);"
          "location.href = 'gmsg://x/big?v=' + long;"
          "setTimeout(function () { location.href = 'gmsg://x/many?' + new Array(100).join('v=1&'); }, 10);"
          "setTimeout(function () { location.href = 'gmsg://x/'; }, 20);"
@@ -246,8 +250,8 @@ TEST_F(WebViewBridgeReceiveTest, AnOverlongCommandOfTheOwnPageIsDroppedWithOneLi
 // the page's proper command afterwards is taken.
 TEST_F(WebViewBridgeReceiveTest, AFloodOfCommandsPastTheBoundsCostsLittleAndWritesOneLine)
 {
-    page("/ad", "<script>var long = 'gmsg://x/big?v=' + new Array(300 * 1024).join('a');"
-                "var many = 'gmsg://x/many?' + new Array(20000).join('v=1&');"
+    page("/ad", "<script>" GROWN "var long = 'gmsg://x/big?v=' + grown('a', 300 * 1024);"
+                "var many = 'gmsg://x/many?' + grown('v=1&', 4 * 20000);"
                 "var sent = 0; function next() {"
                 "  if (sent++ < 60) { location.href = sent % 2 ? long : many; setTimeout(next, 0); }"
                 "  else location.href = 'gmsg://x/small?v=1'; }"

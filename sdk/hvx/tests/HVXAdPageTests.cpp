@@ -115,13 +115,14 @@ TEST_F(HVXAdPageTest, AMessagePastTheBridgesBoundsIsDroppedWithOneLine)
     Testing::LogCapture log;
     tap();
     navigate(many);
-    web->stringByEvaluatingJavaScriptFromString(
-        "location.href = 'gmsg://x/flood?v=' + new Array(300 * 1024).join('a');");
+    web->stringByEvaluatingJavaScriptFromString("var s = 'a'; while (s.length < 300 * 1024) s += s;"
+                                                "location.href = 'gmsg://x/flood?v=' + s;");
     RunLoop::main().runUntil([] { return false; }, 30ms);
     EXPECT_TRUE(opener->calls.empty());
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(log.count("HVXWebViewDelegate: dropped"), 1u);
 
+    tap(); // a fresh tap: the first may have run out on a loaded machine
     navigate(open);
     EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1/landing 1"});
 }
