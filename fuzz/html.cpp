@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fuzz::fail("a selector refused otherwise than as a SyntaxError", error.name());
     }
 
-    Layout layout(document, 320);
+    Layout layout(document, {320, 480});
     if (layout.contentSize().width < 320 || layout.contentSize().height < 0)
         Fuzz::fail("a page smaller than its width");
     if (auto canvas = CoreGraphics::Context::create({320, 240}))

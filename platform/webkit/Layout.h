@@ -1,14 +1,22 @@
-// The page's picture: a simple block-and-line flow of a document at a width — block
-// elements stack, inline text and images flow in lines that wrap at the width, hidden
-// elements (display:none, head, script, style) take no room; what it reads of an element
-// (display, colour, background, font size and weight, underline, width, height, margins and
-// paddings) comes from its computed style, and an image's size also from its attributes. It is good enough to
-// show what a page says and to answer offsetWidth/offsetHeight and which element lies under a point; it is
-// not a browser's layout. Text uses the platform's pinned fonts (16-point sans, headings larger and bold,
-// links blue and underlined). Painting fills the canvas only when the page gives its root or body a
-// background: elsewhere the web view's own background shows. A layout may be given a time limit: past it,
-// what is still to be laid out is left out (the layout is then not complete), so a document of any size costs
-// the main loop at most that long.
+// The page's picture: a box layout of a document in a viewport, as a browser's CSS layout does it
+// for the pages an ad or a small site is made of. Every element's computed style decides its box:
+// block boxes stack with their margins (adjacent margins collapse, auto margins centre a block of
+// given width), padding and borders around a content box of the given or the available width
+// (either box-sizing), heights from the content or as given, in px, % or em, within min-* and
+// max-*; inline content flows in lines that wrap at the width (unless white-space says nowrap),
+// on a common baseline, each line as tall as its line-height asks and aligned by text-align;
+// inline-blocks are atomic pieces of a line, as wide as their content when their width is auto,
+// aligned by vertical-align (baseline, middle, top, bottom); relative positioning moves a box and
+// what it holds, absolute boxes are placed in their containing block (the nearest positioned
+// ancestor, else the viewport) by top, right, bottom and left, fixed ones in the viewport as it
+// stands at the top of the page. Painting follows the stacking order: positioned boxes and those
+// with opacity paint above the flow in z-index order, overflow:hidden clips what a box holds,
+// visibility:hidden keeps the room but paints nothing. Text uses the platform's pinned fonts (the
+// generic families, bold and italic). Not done: floats, tables as tables, flex layout (these
+// lay out as blocks). Painting fills the canvas only when the page gives its root or body a
+// background: elsewhere the web view's own background shows. A layout may be given a time limit:
+// past it, what is still to be laid out is left out (the layout is then not complete), so a
+// document of any size costs the main loop at most that long.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -34,12 +42,14 @@ class StyleResolver;
 
 class Layout {
 public:
-    // The decoded image the page holds for an <img> source, or null while it has none.
+    // The decoded image the page holds for an <img> source or a background image's url, or
+    // null while it has none.
     using ImageSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const std::string& url)>;
 
-    // `styles` is the page's cascade; without it elements have the built-in style and their
-    // style attributes only.
-    Layout(const Document& document, CoreGraphics::Float width, ImageSource images = {},
+    // `viewport` is the web view's size: the width lines wrap at and the initial containing
+    // block of absolute and fixed boxes. `styles` is the page's cascade; without it elements
+    // have the built-in style and their style attributes only.
+    Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images = {},
            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
            const detail::StyleResolver* styles = nullptr);
     ~Layout();
@@ -53,7 +63,7 @@ public:
     // An element's border box in document coordinates; none for an element that takes no
     // room (not connected, display:none, inside head).
     std::optional<CoreGraphics::Rect> frameOf(const Element& element) const;
-    // The innermost element whose box holds `point` (document coordinates), or null.
+    // The topmost element painted at `point` (document coordinates), or null.
     Element* elementAt(CoreGraphics::Point point) const;
     // Draws the document at the context's origin in document coordinates; only what lies
     // within the context's clip is drawn.

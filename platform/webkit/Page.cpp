@@ -219,6 +219,7 @@ private:
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
+    void fetchImage(const std::string& url);
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // The cascade of the document now, matching bounded by the layout's time limit.
@@ -623,12 +624,17 @@ void Page::Impl::requestFrame(Element& frame)
 void Page::Impl::fetchImage(Element& image)
 {
     auto src = image.attribute("src");
-    auto url = src ? resolve(*src) : std::nullopt;
-    if (!url || !m_imageRequests.insert(*url).second)
+    if (auto url = src ? resolve(*src) : std::nullopt)
+        fetchImage(*url);
+}
+
+void Page::Impl::fetchImage(const std::string& url)
+{
+    if (!m_imageRequests.insert(url).second)
         return;
     bool holdsLoad = m_loading;
     m_pendingLoads += holdsLoad;
-    fetch(*url, [this, url = *url, holdsLoad](std::optional<std::string> body) {
+    fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
         if (body) {
             if (auto decoded = CoreGraphics::Image::fromData(Foundation::Data::fromString(*body))) {
                 m_images[url] = std::make_shared<const CoreGraphics::Image>(std::move(*decoded));
@@ -715,15 +721,26 @@ const Layout& Page::Impl::layout()
 {
     if (!m_layout) {
         auto began = std::chrono::steady_clock::now();
+        std::vector<std::string> wanted; // background images the page has not asked for yet
         m_layout.emplace(
-            *m_document, m_settings.viewport.width,
-            [this](const std::string& src) {
+            *m_document, m_settings.viewport,
+            [this, &wanted](const std::string& src) -> std::shared_ptr<const CoreGraphics::Image> {
                 // Fetched images are kept under their absolute address; a source may be relative.
-                auto it = m_images.find(resolve(src).value_or(src));
-                return it == m_images.end() ? nullptr : it->second;
+                std::string url = resolve(src).value_or(src);
+                auto it = m_images.find(url);
+                if (it != m_images.end())
+                    return it->second;
+                if (!m_imageRequests.count(url))
+                    wanted.push_back(std::move(url));
+                return nullptr;
             },
             m_settings.limits.layoutTime, &styles());
         m_styles.reportIfCut();
+        if (!wanted.empty()) // on a later turn: a fetch may answer at once and change the page
+            post([this, wanted = std::move(wanted)] {
+                for (const auto& url : wanted)
+                    fetchImage(url);
+            });
         m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
         if (!m_layout->isComplete() && !m_reportedCutLayout) {

@@ -37,11 +37,12 @@ TEST(Layout, TextWrapsIntoMoreLinesAtANarrowerWidth)
 {
     auto document = page("<p id=p>Сериалы недели: новые серии, трейлеры и расписание выхода каждого сезона "
                          "for every show you follow, in one list.</p><div id=after>end</div>");
-    Layout wide(*document, 640);
-    Layout narrow(*document, 200);
+    Layout wide(*document, {640, 480});
+    Layout narrow(*document, {200, 480});
     Rect wideText = frame(wide, *document, "p");
     Rect narrowText = frame(narrow, *document, "p");
-    EXPECT_EQ(wideText.origin, (CoreGraphics::Point{8, 24})); // body margin, then the paragraph's
+    // The body's margin and the paragraph's collapse into the larger one.
+    EXPECT_EQ(wideText.origin, (CoreGraphics::Point{8, 16}));
     EXPECT_EQ(wideText.width(), 640 - 16);
     EXPECT_EQ(narrowText.width(), 200 - 16);
     EXPECT_GE(narrowText.height(), 2.5 * wideText.height());
@@ -59,11 +60,11 @@ TEST(Layout, ALayoutPastItsTimeLimitLeavesTheRestOut)
     for (int i = 0; i < 5000; ++i)
         html += "<div>строка " + std::to_string(i) + "</div>";
     auto document = page(html + "<p id=last>конец</p></body>");
-    Layout whole(*document, 320, {}, std::chrono::seconds(60));
+    Layout whole(*document, {320, 480}, {}, std::chrono::seconds(60));
     EXPECT_TRUE(whole.isComplete());
     EXPECT_TRUE(whole.frameOf(*document->elementById("last")));
 
-    Layout cut(*document, 320, {}, std::chrono::milliseconds(0));
+    Layout cut(*document, {320, 480}, {}, std::chrono::milliseconds(0));
     EXPECT_FALSE(cut.isComplete());
     EXPECT_TRUE(cut.frameOf(*document->elementById("first")));
     EXPECT_FALSE(cut.frameOf(*document->elementById("last")));
@@ -81,7 +82,7 @@ TEST(Layout, HiddenElementsTakeNoRoomAndSizesAreHonoured)
         <img id=scaled width=60 src=pic.png><iframe id=f></iframe><iframe id=g width=320 height="50"></iframe></span>)");
     auto picture = std::make_shared<CoreGraphics::Image>(
         *CoreGraphics::Image::fromPixels(30, 20, std::vector<uint32_t>(600, 0xff00ff00), false));
-    Layout layout(*document, 320, [&](const std::string& url) {
+    Layout layout(*document, {320, 480}, [&](const std::string& url) {
         return url == "pic.png" ? picture : std::shared_ptr<const CoreGraphics::Image>();
     });
     for (const char* hidden : {"none", "attr", "s"})
@@ -106,7 +107,7 @@ TEST(Layout, BreaksStartLinesAndTheHitTestFindsTheInnermostElement)
     auto document =
         page(R"(<div id=outer style="height:200px"><p id=p>Tap <a id=link href="x"><b id=bold>here</b></a>
         <br>second line</p></div><p id=last>x</p>)");
-    Layout layout(*document, 320);
+    Layout layout(*document, {320, 480});
     Rect bold = frame(layout, *document, "bold");
     Rect paragraph = frame(layout, *document, "p");
     EXPECT_EQ(frame(layout, *document, "link"), bold);
@@ -116,7 +117,9 @@ TEST(Layout, BreaksStartLinesAndTheHitTestFindsTheInnermostElement)
     EXPECT_EQ(layout.elementAt({20, 150}), document->elementById("outer"));
     EXPECT_EQ(layout.elementAt({2, 2}), document->documentElement());
     EXPECT_EQ(layout.elementAt({20, layout.contentSize().height + 5}), nullptr);
-    EXPECT_EQ(frame(layout, *document, "last").minY(), 8 + 200 + 16);
+    // The paragraph's top margin collapses through the outer block and the body's.
+    EXPECT_EQ(frame(layout, *document, "outer").minY(), 16);
+    EXPECT_EQ(frame(layout, *document, "last").minY(), 16 + 200 + 16);
 }
 
 TEST(Layout, PaintShowsBackgroundsTextAndImages)
@@ -125,7 +128,9 @@ TEST(Layout, PaintShowsBackgroundsTextAndImages)
         <div id=box style="background: rgb(255, 0, 0) url(x.png); height: 20px"></div><img id=i src=green.png>)");
     auto green = std::make_shared<CoreGraphics::Image>(
         *CoreGraphics::Image::fromPixels(10, 10, std::vector<uint32_t>(100, 0xff00ff00), false));
-    Layout layout(*document, 200, [&](const std::string&) { return green; });
+    Layout layout(*document, {200, 480}, [&](const std::string& url) {
+        return url == "green.png" ? green : std::shared_ptr<const CoreGraphics::Image>();
+    });
     auto context = CoreGraphics::Context::create({200, 120});
     layout.paint(*context);
     auto picture = CoreGraphics::Image::fromPNGData(*context->pngData());
@@ -155,7 +160,7 @@ TEST(Layout, DeepAndLongPagesLayOutWithoutRecursingPerLevel)
         page("<div id=top></div>" + std::string(100'000, 'x') + " " + std::string(20'000, '<') + "<p>end");
     auto chain = Testing::nestedChain(*document, document->createTextNode("leaf"), 100'000, {"b", "div"});
     document->elementById("top")->appendChild(chain);
-    Layout layout(*document, 320);
+    Layout layout(*document, {320, 480});
     auto leaf = layout.frameOf(static_cast<Element&>(*chain));
     ASSERT_TRUE(leaf);
     EXPECT_GT(leaf->height(), 0);
