@@ -189,7 +189,8 @@ const std::vector<BoxRow>& boxRows()
         // 70 tall. middle: centres on the baseline (a 0 x-height), m4 sits on it; ends: the
         // baseline and middle boxes make a 65 px line, t2 and t3 go to its top and bottom.
         // fitted shrinks to its 80 px child plus padding; the centred row is 200 wide; the
-        // third 80 px box of narrow wraps.
+        // third 80 px box of narrow wraps. spaced's 40 px line height puts its zero-size strut's
+        // baseline 20 px down: l1 stands on it, l2 centres on it.
         {"InlineBlockAt500",
          "box-inline-block.html",
          500,
@@ -201,7 +202,8 @@ const std::vector<BoxRow>& boxRows()
           {"t3", 40, 175, 20, 20},       {"t4", 60, 165, 20, 30},       {"centred", 0, 195, 500, 40},
           {"fitted", 150, 195, 100, 40}, {"content", 160, 205, 80, 20}, {"fixed", 250, 195, 100, 40},
           {"narrow", 0, 235, 200, 40},   {"w1", 0, 235, 80, 20},        {"w2", 80, 235, 80, 20},
-          {"w3", 0, 255, 80, 20}}},
+          {"w3", 0, 255, 80, 20},        {"spaced", 0, 275, 500, 40},   {"l1", 0, 285, 10, 10},
+          {"l2", 10, 290, 10, 10}}},
         // Clipped children keep their boxes; the clip keeps its height.
         {"OverflowAt500",
          "box-overflow.html",
@@ -300,6 +302,8 @@ TEST(BoxFixtureHitTest, APointHitsTheBoxPaintedOnTopThere)
 
 TEST(BoxFixtureHitTest, APointOutsideAClipMissesTheClippedChildren)
 {
+    // 200,30 is in wide's box and 30,200 in tall's, both outside the clip; at 30,115 tall's box
+    // lies over after's, which shows there.
     expectHits("box-overflow.html", {{{50, 30}, "wide"},
                                      {{200, 30}, "frame"},
                                      {{30, 80}, "tall"},
