@@ -1,0 +1,315 @@
+// The box model and positioning of styled pages, one fixture page per rule set: each row is a
+// page at a size with every box written by hand from the CSS rules (and checked against a
+// browser's layout), compared with what kelmora-page lays out. No box depends on text metrics.
+// Painting order and clipping do not show in boxes: the hit tests ask the page's layout which
+// element lies under points where boxes overlap or a clip cuts one.
+#include "PageBoxes.h"
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/URLRequest.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using PageTesting::Box;
+
+namespace {
+
+struct BoxRow {
+    std::string name; // the test's name: the page and the size
+    std::string page;
+    int width, height;
+    std::vector<Box> boxes;
+};
+
+// box's 20 px margin collapses with the body's 8 at the top; its padding box, at 33,25 and
+// 320 x 220, holds the absolute corners; left-only keeps its static top (the content box's).
+// mover and moved shift by 20,10 from 8,270; after moves left and up from 8,310. The page's
+// 40 x 30 corners, 6 and 5 px in, are against the view, nested against its absolute parent.
+std::vector<Box> absoluteBoxes(double width, double height)
+{
+    return {{"box", 28, 20, 330, 230},
+            {"top-left", 48, 35, 30, 20},
+            {"top-right", 308, 35, 30, 20},
+            {"bottom-left", 48, 215, 30, 20},
+            {"bottom-right", 308, 215, 30, 20},
+            {"stretched", 93, 65, 200, 140},
+            {"left-only", 33, 35, 10, 10},
+            {"mover", 28, 280, 50, 40},
+            {"moved", 28, 280, 20, 10},
+            {"after", -2, 305, 10, 10},
+            {"page-top-left", 6, 5, 40, 30},
+            {"nested", 36, 25, 10, 10},
+            {"page-top-right", width - 46, 5, 40, 30},
+            {"page-bottom-left", 6, height - 35, 40, 30},
+            {"page-bottom-right", width - 46, height - 35, 40, 30}};
+}
+
+const std::vector<BoxRow>& boxRows()
+{
+    static const std::vector<BoxRow> rows = {
+        // Body margin 10: blocks fill the 480 (680) px left, auto margins share what a width
+        // leaves, and a block wider than its container keeps margin-left 0 and overflows.
+        {"FlowAt500",
+         "box-flow.html",
+         500,
+         400,
+         {{"full", 10, 10, 480, 20},
+          {"centred", 150, 30, 200, 20},
+          {"right", 390, 50, 100, 20},
+          {"half", 130, 70, 240, 20},
+          {"inset", 30, 90, 440, 20},
+          {"gone", 0, 0, 0, 0},
+          {"stack", 10, 110, 480, 40},
+          {"first", 10, 110, 480, 15},
+          {"second", 10, 125, 100, 25},
+          {"wide", 10, 150, 600, 20}}},
+        {"FlowAt700",
+         "box-flow.html",
+         700,
+         400,
+         {{"full", 10, 10, 680, 20},
+          {"centred", 250, 30, 200, 20},
+          {"right", 590, 50, 100, 20},
+          {"half", 180, 70, 340, 20},
+          {"inset", 30, 90, 640, 20},
+          {"gone", 0, 0, 0, 0},
+          {"stack", 10, 110, 680, 40},
+          {"first", 10, 110, 680, 15},
+          {"second", 10, 125, 100, 25},
+          {"wide", 50, 150, 600, 20}}},
+        // Sibling margins collapse to the larger (30 after one), a negative one is added (15 - 5);
+        // one's top margin and last's bottom margin pass through the body, which has neither
+        // border nor padding; open's 20 and opened's 30 collapse to 30, and opened's bottom 25
+        // with open's 5 to 25 below it; closed's padding and border keep shut's margins inside.
+        {"MarginsAt500",
+         "box-margins.html",
+         500,
+         400,
+         {{"body", 0, 12, 500, 256},
+          {"one", 0, 12, 500, 20},
+          {"two", 0, 62, 500, 20},
+          {"three", 0, 92, 500, 20},
+          {"open", 10, 142, 490, 10},
+          {"opened", 20, 142, 470, 10},
+          {"closed", 0, 177, 500, 66},
+          {"shut", 0, 212, 500, 10},
+          {"last", 0, 258, 500, 10}}},
+        // content: 100 + 2 x 20 + 2 x 5 by 50 + 2 x 10 + 2 x 5; tight: a border box narrower
+        // than its padding grows to the padding; clamped: 50% of 500 capped at 200 and its
+        // height raised to 40, both on the border box; grown: min-width 60 and max-height 20 on
+        // the content box; em: 10 px font, so 12em by 2em with 1em padding.
+        {"SizingAt500",
+         "box-sizing.html",
+         500,
+         400,
+         {{"content", 0, 0, 150, 80},
+          {"border", 0, 80, 100, 50},
+          {"tight", 0, 130, 30, 10},
+          {"auto", 0, 140, 500, 54},
+          {"inner", 12, 152, 476, 30},
+          {"clamped", 0, 194, 200, 40},
+          {"grown", 0, 234, 70, 30},
+          {"em", 0, 264, 140, 40}}},
+        // outer is 80% wide with a 10 px padding. Vertical padding and offsets in % are of the
+        // containing block's width as well as horizontal ones; placed's % are of outer's padding
+        // box; shifted's top is 10% of outer's 200 px height; a % height in an auto-height body is auto.
+        {"PercentAt500",
+         "box-percent.html",
+         500,
+         400,
+         {{"outer", 0, 0, 420, 220},
+          {"share", 10, 10, 200, 50},
+          {"padded", 50, 60, 180, 40},
+          {"placed", 42, 110, 84, 22},
+          {"shifted", 110, 120, 10, 10},
+          {"unsized", 0, 220, 500, 7},
+          {"kid", 0, 220, 500, 7}}},
+        {"PercentAt700",
+         "box-percent.html",
+         700,
+         400,
+         {{"outer", 0, 0, 580, 220},
+          {"share", 10, 10, 280, 50},
+          {"padded", 66, 60, 252, 56},
+          {"placed", 58, 110, 116, 22},
+          {"shifted", 150, 136, 10, 10},
+          {"unsized", 0, 220, 700, 7},
+          {"kid", 0, 220, 700, 7}}},
+        {"AbsoluteAt500", "box-absolute.html", 500, 400, absoluteBoxes(500, 400)},
+        // Taller than the view, which scrolls: the page's corners stay against the view's size.
+        {"AbsoluteAt600x300", "box-absolute.html", 600, 300, absoluteBoxes(600, 300)},
+        // Fixed boxes inside a relative, 600 px tall block are placed against the view.
+        {"FixedAt500",
+         "box-fixed.html",
+         500,
+         400,
+         {{"scroller", 38, 30, 200, 600},
+          {"top-left", 10, 10, 50, 40},
+          {"top-right", 440, 10, 50, 40},
+          {"bottom-left", 10, 350, 50, 40},
+          {"bottom-right", 440, 350, 50, 40},
+          {"middle", 250, 200, 100, 40},
+          {"bar", 0, 380, 500, 20}}},
+        {"FixedAt640x360",
+         "box-fixed.html",
+         640,
+         360,
+         {{"scroller", 38, 30, 200, 600},
+          {"top-left", 10, 10, 50, 40},
+          {"top-right", 580, 10, 50, 40},
+          {"bottom-left", 10, 310, 50, 40},
+          {"bottom-right", 580, 310, 50, 40},
+          {"middle", 320, 180, 128, 36},
+          {"bar", 0, 340, 640, 20}}},
+        {"ZIndexAt500",
+         "box-zindex.html",
+         500,
+         400,
+         {{"flow", 0, 0, 200, 200},
+          {"two", 0, 0, 100, 100},
+          {"one", 50, 50, 100, 100},
+          {"auto", 80, 40, 60, 30},
+          {"below", 160, 160, 60, 60},
+          {"one-later", 130, 130, 40, 40},
+          {"context", 250, 0, 100, 100},
+          {"inside", 300, 50, 100, 100},
+          {"over", 330, 80, 100, 100}}},
+        // Rows of font-size 0, so a line is only its boxes. An inline-block without lines has
+        // its baseline at its bottom margin edge: b3's 10 px margin lifts it, making the line
+        // 70 tall. middle: centres on the baseline (a 0 x-height), m4 sits on it; ends: the
+        // baseline and middle boxes make a 65 px line, t2 and t3 go to its top and bottom.
+        // fitted shrinks to its 80 px child plus padding; the centred row is 200 wide; the
+        // third 80 px box of narrow wraps. spaced's 40 px line height puts its zero-size strut's
+        // baseline 20 px down: l1 stands on it, l2 centres on it.
+        {"InlineBlockAt500",
+         "box-inline-block.html",
+         500,
+         400,
+         {{"baseline", 0, 0, 500, 70},   {"b1", 0, 30, 50, 40},         {"b2", 55, 50, 30, 20},
+          {"b3", 90, 0, 40, 60},         {"middle", 0, 70, 500, 60},    {"m1", 0, 80, 20, 40},
+          {"m2", 20, 90, 20, 20},        {"m3", 40, 70, 20, 60},        {"m4", 60, 90, 20, 10},
+          {"ends", 0, 130, 500, 65},     {"t1", 0, 130, 20, 50},        {"t2", 20, 130, 20, 20},
+          {"t3", 40, 175, 20, 20},       {"t4", 60, 165, 20, 30},       {"centred", 0, 195, 500, 40},
+          {"fitted", 150, 195, 100, 40}, {"content", 160, 205, 80, 20}, {"fixed", 250, 195, 100, 40},
+          {"narrow", 0, 235, 200, 40},   {"w1", 0, 235, 80, 20},        {"w2", 80, 235, 80, 20},
+          {"w3", 0, 255, 80, 20},        {"spaced", 0, 275, 500, 40},   {"l1", 0, 285, 10, 10},
+          {"l2", 10, 290, 10, 10}}},
+        // Clipped children keep their boxes; the clip keeps its height.
+        {"OverflowAt500",
+         "box-overflow.html",
+         500,
+         400,
+         {{"frame", 0, 0, 420, 320},
+          {"clip", 10, 10, 100, 100},
+          {"wide", 10, 10, 300, 50},
+          {"tall", 10, 60, 50, 200},
+          {"after", 10, 110, 400, 10}}},
+        {"MediaPortrait",
+         "box-media.html",
+         500,
+         700,
+         {{"panel", 0, 0, 200, 50},
+          {"side", 0, 0, 0, 0},
+          {"short", 0, 50, 500, 20},
+          {"both", 0, 70, 500, 10}}},
+        {"MediaLandscape",
+         "box-media.html",
+         700,
+         400,
+         {{"panel", 0, 0, 100, 80},
+          {"side", 0, 80, 350, 30},
+          {"short", 0, 110, 700, 10},
+          {"both", 0, 120, 300, 10}}},
+        // A square view is portrait.
+        {"MediaSquare",
+         "box-media.html",
+         600,
+         600,
+         {{"panel", 0, 0, 200, 50},
+          {"side", 0, 50, 300, 30},
+          {"short", 0, 80, 600, 20},
+          {"both", 0, 100, 600, 10}}},
+    };
+    return rows;
+}
+
+void PrintTo(const BoxRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BoxFixtureTest : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(BoxFixtureTest, BoxesAreTheHandComputedOnes)
+{
+    const BoxRow& row = GetParam();
+    EXPECT_TRUE(PageTesting::boxesMatch(row.page, row.width, row.height, row.boxes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BoxFixtureTest, ::testing::ValuesIn(boxRows()),
+                         [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; });
+
+struct Hit {
+    CoreGraphics::Point point;
+    std::string id;
+};
+
+// The id of the element the page's layout finds under each point, the page loaded from its file
+// in a web view of 500 x 400 as kelmora-page loads it.
+void expectHits(const std::string& name, const std::vector<Hit>& hits)
+{
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 500, 400});
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(PageTesting::fixture(name))));
+    Foundation::RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(30));
+    WebKit::Page* page = web->mainFrame().page();
+    ASSERT_NE(page, nullptr) << name;
+    for (const Hit& hit : hits) {
+        WebKit::Element* element = page->layout().elementAt(hit.point);
+        std::string id =
+            element ? element->attribute("id").value_or("<" + element->tagName() + ">") : "nothing";
+        EXPECT_EQ(id, hit.id) << name << " at " << hit.point.x << "," << hit.point.y;
+    }
+}
+
+TEST(BoxFixtureHitTest, APointHitsTheBoxPaintedOnTopThere)
+{
+    // Positive z-index above auto above the in-flow block (whose z-index does not apply, as it
+    // is not positioned) above negative; equal ones in document order; inside's 100 counts only
+    // within context's stacking context, which over's 2 paints over.
+    expectHits("box-zindex.html", {{{10, 10}, "two"},
+                                   {{60, 60}, "two"},
+                                   {{120, 60}, "one"},
+                                   {{120, 45}, "auto"},
+                                   {{90, 45}, "two"},
+                                   {{140, 140}, "one-later"},
+                                   {{180, 180}, "flow"},
+                                   {{210, 210}, "below"},
+                                   {{320, 60}, "inside"},
+                                   {{340, 90}, "over"},
+                                   {{380, 60}, "inside"}});
+}
+
+TEST(BoxFixtureHitTest, APointOutsideAClipMissesTheClippedChildren)
+{
+    // 200,30 is in wide's box and 30,200 in tall's, both outside the clip; at 30,115 tall's box
+    // lies over after's, which shows there.
+    expectHits("box-overflow.html", {{{50, 30}, "wide"},
+                                     {{200, 30}, "frame"},
+                                     {{30, 80}, "tall"},
+                                     {{30, 200}, "frame"},
+                                     {{30, 115}, "after"},
+                                     {{90, 90}, "clip"}});
+}
+
+} // namespace
