@@ -36,6 +36,9 @@ constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
 // Blocks nested deeper than this flow as inline content of the deepest block: the block
 // pass recurses once per level, and script can nest without bound.
 constexpr int kMaximumBlockNesting = 64;
+// Elements nested deeper than this (inline, as deeper blocks are) are not styled: each level
+// holds its computed style while its children are laid out, and script can nest without bound.
+constexpr size_t kMaximumStyledNesting = 256;
 // Longer words are cut into pieces of this many bytes, which may wrap apart: measuring a
 // hostile page's megabyte-long word in one piece would take the text engine seconds.
 constexpr size_t kLongestWordPiece = 256;
@@ -76,6 +79,7 @@ struct Style {
     bool underline = false; // drawn under the text of the element and everything inside it
     bool lineThrough = false;
     bool nowrap = false;
+    bool keepsBreaks = false; // white-space pre, pre-wrap and pre-line: a newline ends the line
     bool visible = true;
     std::optional<Float> lineHeight; // none: the font's own
     Align align = Align::Left;
@@ -187,6 +191,7 @@ Style styleOf(const Element& element, const Style& parent, const detail::StyleRe
     style.lineThrough = parent.lineThrough || decoration.isKeyword("line-through");
     const CssValue& space = computed.value(CssProperty::WhiteSpace);
     style.nowrap = space.isKeyword("nowrap") || space.isKeyword("pre");
+    style.keepsBreaks = space.isKeyword("pre") || space.isKeyword("pre-wrap") || space.isKeyword("pre-line");
     style.visible = computed.value(CssProperty::Visibility).isKeyword("visible");
     const CssValue& lineHeight = computed.value(CssProperty::LineHeight);
     if (lineHeight.kind == CssValue::Kind::Px)
@@ -310,23 +315,27 @@ struct LaidOut {
         int depth;  // levels below the root element
         bool block; // a block's box is its own; an inline element's encloses its pieces
         std::optional<Rect> rect;
-        Point start; // where an inline element began, for one that has no pieces
-        // What it paints.
-        std::optional<Color> background;
-        std::shared_ptr<const CoreGraphics::Image> backgroundImage;
-        Edges border, padding;
-        std::array<Color, 4> borderColor{}; // top, right, bottom, left
-        Float radius = 0;
-        Edges inlineExtent; // an inline box's padding and border above and below its text
+        Point start;   // where an inline element began, for one that has no pieces
+        int look = -1; // what it paints, in `looks`: most boxes paint nothing of their own
+        Float extentAbove = 0, extentBelow = 0; // an inline box's padding and border around its text
         bool visible = true;
-        bool clips = false;  // overflow:hidden clips what it holds to its padding box
-        int clipParent = -1; // the box whose clip this one is under (its containing block's)
-        std::optional<Rect> clip;
+        bool clips = false;   // overflow:hidden clips what it holds to its padding box
+        int clipParent = -1;  // the box whose clip this one is under (its containing block's)
+        int clip = -1;        // of its own box, in `clips`
+        int contentClip = -1; // of what it holds
         // Its place in the stacking order.
         bool layerRoot = false;
         int z = 0;
-        Float opacity = 1;
+        float opacity = 1;
         int layer = 0;
+    };
+    // A box's background and border.
+    struct Look {
+        std::optional<Color> background;
+        std::shared_ptr<const CoreGraphics::Image> backgroundImage;
+        Edges border;
+        std::array<Color, 4> borderColor{}; // top, right, bottom, left
+        Float radius = 0;
     };
     struct TextRun {
         Rect rect;
@@ -355,10 +364,20 @@ struct LaidOut {
     std::optional<Color> canvas;
     int canvasBox = -1; // the element whose background became the canvas's
     std::vector<Box> boxes;
+    std::vector<Look> looks;
+    std::vector<Rect> clips;
     std::unordered_map<const Element*, int> index;
     std::vector<TextRun> texts;
     std::vector<Replaced> replaced;
     std::vector<PaintItem> order;
+
+    const Look* lookOf(const Box& box) const { return box.look < 0 ? nullptr : &looks[size_t(box.look)]; }
+    Edges borderOf(const Box& box) const { return box.look < 0 ? Edges{} : looks[size_t(box.look)].border; }
+    const Rect* clipOf(const Box& box, bool content) const
+    {
+        int clip = content ? box.contentClip : box.clip;
+        return clip < 0 ? nullptr : &clips[size_t(clip)];
+    }
 };
 
 // Where the pieces of a subtree lie in the lists, so the subtree can be moved as a whole.
@@ -486,26 +505,43 @@ private:
         std::vector<Deferred> absolutes;
     };
 
-    int addBox(const Element& element, int parent, int depth, bool block, const Style& style)
+    // `styled` false: the box of an element past the styled depth, which paints nothing of its own.
+    int addBox(const Element& element, int parent, int depth, bool block, const Style& style,
+               bool styled = true)
     {
         int index = int(m_tree.boxes.size());
         LaidOut::Box box{.element = &element, .parent = parent, .depth = depth, .block = block};
+        if (!styled) {
+            box.visible = style.visible;
+            box.clipParent = parent;
+            m_tree.boxes.push_back(std::move(box));
+            m_tree.index[&element] = index;
+            return index;
+        }
         const detail::ComputedStyle& computed = *style.computed;
+        LaidOut::Look look;
         const CssValue& background = computed.value(CssProperty::BackgroundColor);
         if (background.kind == CssValue::Kind::Color && !background.color.isClear())
-            box.background = background.color;
+            look.background = background.color;
         const CssValue& image = computed.value(CssProperty::BackgroundImage);
         if (image.kind == CssValue::Kind::Url && !image.text.empty() && m_images)
-            box.backgroundImage = m_images(image.text);
-        box.border = borderOf(style);
-        for (size_t side = 0; side < 4; ++side)
-            box.borderColor[side] = computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
-        box.radius = std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
+            look.backgroundImage = m_images(image.text);
+        look.border = borderOf(style);
+        if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
+            look.border.vertical() > 0) {
+            for (size_t side = 0; side < 4; ++side)
+                look.borderColor[side] =
+                    computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
+            look.radius =
+                std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
+            box.look = int(m_tree.looks.size());
+            m_tree.looks.push_back(std::move(look));
+        }
         box.visible = style.visible;
         box.clips = block && !computed.value(CssProperty::Overflow).isKeyword("visible") &&
                     !element.hasTag("html") && !element.hasTag("body");
         box.clipParent = parent;
-        box.opacity = Float(std::clamp(computed.value(CssProperty::Opacity).number, 0.0, 1.0));
+        box.opacity = float(std::clamp(computed.value(CssProperty::Opacity).number, 0.0, 1.0));
         const CssValue& z = computed.value(CssProperty::ZIndex);
         box.z = z.kind == CssValue::Kind::Number ? int(std::clamp(z.number, -1e9, 1e9)) : 0;
         box.layerRoot = style.position != Position::Static || box.opacity < 1;
@@ -578,9 +614,10 @@ private:
             m_containers.pop_back();
             LaidOut::Box& own = m_tree.boxes[size_t(box)];
             Float contentHeight = height.value_or(flow.y - top);
-            Rect padding(own.rect->minX() + own.border.left, own.rect->minY() + own.border.top,
-                         own.rect->width() - own.border.horizontal(),
-                         contentHeight + edges.vertical() - own.border.vertical());
+            Edges border = m_tree.borderOf(own);
+            Rect padding(own.rect->minX() + border.left, own.rect->minY() + border.top,
+                         own.rect->width() - border.horizontal(),
+                         contentHeight + edges.vertical() - border.vertical());
             placeAbsolutes(container, padding);
         }
         return {flow.y - top, flow.lastBaseline};
@@ -596,9 +633,10 @@ private:
             int box;
             int depth;
             std::unique_ptr<detail::ComputedStyle> computed; // what `style` points to, for inline levels
+            bool styled = true;                              // false past the styled depth
         };
         std::vector<Level> stack;
-        stack.push_back({&element, 0, style, box, m_tree.boxes[size_t(box)].depth, nullptr});
+        stack.push_back({&element, 0, style, box, m_tree.boxes[size_t(box)].depth, nullptr, true});
         while (!stack.empty() && !cutShort()) {
             Level& level = stack.back();
             if (level.next == level.parent->children().size()) {
@@ -620,6 +658,16 @@ private:
             if (!node.isElement())
                 continue;
             const auto& child = static_cast<const Element&>(node);
+            if (stack.size() > kMaximumStyledNesting) {
+                // Past this depth elements are not styled: each would hold a whole computed style
+                // while its children are laid out. They take their parent's style and flow inline.
+                int childBox = addBox(child, parentBox, depth, false, parentStyle, false);
+                if (child.hasTag("br"))
+                    breakLine(flow);
+                else if (!child.children().empty())
+                    stack.push_back({&child, 0, parentStyle, childBox, depth, nullptr, false});
+                continue;
+            }
             auto computed = m_pool.take();
             Style childStyle = styleOf(child, parentStyle, m_styles, *computed);
             Display display = displayOf(child, childStyle);
@@ -653,7 +701,7 @@ private:
                 m_tree.boxes[size_t(childBox)].block = false;
                 beginInline(flow, childBox, childStyle);
                 if (!child.children().empty())
-                    stack.push_back({&child, 0, childStyle, childBox, depth, std::move(computed)});
+                    stack.push_back({&child, 0, childStyle, childBox, depth, std::move(computed), true});
                 else
                     endInline(flow, childBox, childStyle);
             }
@@ -784,7 +832,7 @@ private:
         Container container = std::move(m_containers.back());
         m_containers.pop_back();
         const LaidOut::Box& own = m_tree.boxes[size_t(box)];
-        Rect padding = inset(*own.rect, own.border);
+        Rect padding = inset(*own.rect, m_tree.borderOf(own));
         placeAbsolutes(container, padding);
         (void)contentHeight;
         Point offset = relativeOffset(style, flow.width, flow.height);
@@ -1015,6 +1063,8 @@ private:
             if (!node.isElement())
                 continue;
             const auto& child = static_cast<const Element&>(node);
+            if (stack.size() > kMaximumStyledNesting)
+                continue; // not styled, and not measured
             auto computed = m_pool.take();
             Style childStyle = styleOf(child, parentStyle, m_styles, *computed);
             Display display = displayOf(child, childStyle);
@@ -1088,7 +1138,8 @@ private:
         Edges edges = paddingOf(style, flow.width) + borderOf(style);
         Edges margin = marginOf(style, flow.width);
         LaidOut::Box& own = m_tree.boxes[size_t(box)];
-        own.inlineExtent = {edges.top, 0, edges.bottom, 0};
+        own.extentAbove = edges.top;
+        own.extentBelow = edges.bottom;
         Float start = margin.left + edges.left;
         if (start == 0) {
             own.start = {flow.left + flow.lineWidth, flow.y};
@@ -1126,6 +1177,11 @@ private:
         const std::string& text = static_cast<const Text&>(node).data();
         size_t at = 0;
         while (at < text.size() && !cutShort()) {
+            if (text[at] == '\n' && style.keepsBreaks) {
+                breakLine(flow);
+                ++at;
+                continue;
+            }
             if (isSpace(text[at])) {
                 flow.space = true;
                 ++at;
@@ -1391,8 +1447,8 @@ private:
                       rect.minY() - laidOut.minY() + item.offset.y);
                 continue;
             }
-            auto& owner = m_tree.boxes[size_t(item.owner)].rect;
-            owner = owner ? owner->unionWith(rect) : rect;
+            if (auto& owner = m_tree.boxes[size_t(item.owner)]; !owner.block) // a block has its own box
+                owner.rect = owner.rect ? owner.rect->unionWith(rect) : rect;
             if (item.marker)
                 continue;
             if (item.source) {
@@ -1424,9 +1480,9 @@ private:
                 continue;
             if (!box.rect)
                 box.rect = Rect(box.start, {0, 0});
-            else if (box.inlineExtent.top > 0 || box.inlineExtent.bottom > 0)
-                box.rect = Rect(box.rect->minX(), box.rect->minY() - box.inlineExtent.top, box.rect->width(),
-                                box.rect->height() + box.inlineExtent.vertical());
+            else if (box.extentAbove > 0 || box.extentBelow > 0)
+                box.rect = Rect(box.rect->minX(), box.rect->minY() - box.extentAbove, box.rect->width(),
+                                box.rect->height() + box.extentAbove + box.extentBelow);
             if (box.parent >= 0 && !m_tree.boxes[size_t(box.parent)].block) {
                 auto& parent = m_tree.boxes[size_t(box.parent)].rect;
                 parent = parent ? parent->unionWith(*box.rect) : *box.rect;
@@ -1439,8 +1495,10 @@ private:
     {
         for (const Element* element : {document.documentElement(), document.body()}) {
             auto it = element ? m_tree.index.find(element) : m_tree.index.end();
-            if (it != m_tree.index.end() && m_tree.boxes[size_t(it->second)].background) {
-                m_tree.canvas = m_tree.boxes[size_t(it->second)].background;
+            const LaidOut::Look* look =
+                it == m_tree.index.end() ? nullptr : m_tree.lookOf(m_tree.boxes[size_t(it->second)]);
+            if (look && look->background) {
+                m_tree.canvas = look->background;
                 m_tree.canvasBox = it->second;
                 return;
             }
@@ -1455,16 +1513,27 @@ private:
     {
         auto& boxes = m_tree.boxes;
         size_t count = boxes.size();
-        std::vector<std::vector<int>> children(count), flowBoxes(count), contents(count);
+        // Per layer (numbered in `layers`): the layers it holds, its boxes, its text and pictures.
+        std::vector<int> layerNumber(count, -1);
+        std::vector<std::vector<int>> children, flowBoxes, contents;
+        auto newLayer = [&](size_t box) {
+            layerNumber[box] = int(children.size());
+            children.emplace_back();
+            flowBoxes.emplace_back();
+            contents.emplace_back();
+        };
+        if (count > 0)
+            newLayer(0);
         for (size_t i = 0; i < count; ++i) {
             auto& box = boxes[i];
-            if (box.clipParent >= 0) {
-                const auto& parent = boxes[size_t(box.clipParent)];
-                box.clip = parent.clip;
-                if (parent.clips && parent.rect) {
-                    Rect own = inset(*parent.rect, parent.border);
-                    box.clip = box.clip ? box.clip->intersection(own) : own;
-                }
+            if (box.clipParent >= 0)
+                box.clip = boxes[size_t(box.clipParent)].contentClip;
+            box.contentClip = box.clip;
+            if (box.clips && box.rect) {
+                Rect own = inset(*box.rect, m_tree.borderOf(box));
+                box.contentClip = int(m_tree.clips.size());
+                m_tree.clips.push_back(box.clip >= 0 ? m_tree.clips[size_t(box.clip)].intersection(own)
+                                                     : own);
             }
             if (i == 0 || box.parent < 0) {
                 box.layer = 0;
@@ -1473,16 +1542,19 @@ private:
             int enclosing = boxes[size_t(box.parent)].layer;
             if (box.layerRoot) {
                 box.layer = int(i);
-                children[size_t(enclosing)].push_back(int(i));
+                children[size_t(layerNumber[size_t(enclosing)])].push_back(int(i));
+                newLayer(i);
             } else {
                 box.layer = enclosing;
-                flowBoxes[size_t(enclosing)].push_back(int(i));
+                flowBoxes[size_t(layerNumber[size_t(enclosing)])].push_back(int(i));
             }
         }
         for (size_t i = 0; i < m_tree.replaced.size(); ++i)
-            contents[size_t(boxes[size_t(m_tree.replaced[i].owner)].layer)].push_back(-int(i) - 1);
+            contents[size_t(layerNumber[size_t(boxes[size_t(m_tree.replaced[i].owner)].layer)])].push_back(
+                -int(i) - 1);
         for (size_t i = 0; i < m_tree.texts.size(); ++i)
-            contents[size_t(boxes[size_t(m_tree.texts[i].owner)].layer)].push_back(int(i));
+            contents[size_t(layerNumber[size_t(boxes[size_t(m_tree.texts[i].owner)].layer)])].push_back(
+                int(i));
         for (auto& list : children)
             std::stable_sort(list.begin(), list.end(),
                              [&](int a, int b) { return boxes[size_t(a)].z < boxes[size_t(b)].z; });
@@ -1506,12 +1578,13 @@ private:
             open(0);
         while (!walk.empty()) {
             Step& step = walk.back();
-            const auto& below = children[size_t(step.layer)];
+            const int number = layerNumber[size_t(step.layer)];
+            const auto& below = children[size_t(number)];
             if (!step.flowDone && (step.next == below.size() || boxes[size_t(below[step.next])].z >= 0)) {
                 step.flowDone = true;
-                for (int box : flowBoxes[size_t(step.layer)])
+                for (int box : flowBoxes[size_t(number)])
                     order.push_back({Kind::Box, box});
-                for (int content : contents[size_t(step.layer)])
+                for (int content : contents[size_t(number)])
                     order.push_back(content < 0 ? LaidOut::PaintItem{Kind::Replaced, -content - 1}
                                                 : LaidOut::PaintItem{Kind::Text, content});
                 continue;
@@ -1583,9 +1656,8 @@ private:
     unsigned m_steps = 0;
 };
 
-void paintBox(CoreGraphics::Context& context, const LaidOut::Box& box)
+void paintBox(CoreGraphics::Context& context, const Rect& rect, const LaidOut::Look& box)
 {
-    const Rect& rect = *box.rect;
     bool bordered =
         box.border.top > 0 || box.border.right > 0 || box.border.bottom > 0 || box.border.left > 0;
     if (!box.background && !box.backgroundImage && !bordered)
@@ -1689,9 +1761,11 @@ Element* Layout::elementAt(CoreGraphics::Point point) const
         return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
                point.y < rect.maxY();
     };
-    auto hit = [&](int box, const Rect& rect) {
+    // A box is clipped by what holds it, the pieces of its content by it too.
+    auto hit = [&](int box, const Rect& rect, bool content) {
         const auto& owner = tree.boxes[size_t(box)];
-        return owner.visible && holds(rect) && (!owner.clip || holds(*owner.clip));
+        const Rect* clip = tree.clipOf(owner, content);
+        return owner.visible && holds(rect) && (!clip || holds(*clip));
     };
     using Kind = LaidOut::PaintItem::Kind;
     // The last painted piece under the point is on top; blocks count over their whole box.
@@ -1699,16 +1773,16 @@ Element* Layout::elementAt(CoreGraphics::Point point) const
         int owner = -1;
         switch (it->kind) {
         case Kind::Text:
-            if (hit(tree.texts[size_t(it->index)].owner, tree.texts[size_t(it->index)].rect))
+            if (hit(tree.texts[size_t(it->index)].owner, tree.texts[size_t(it->index)].rect, true))
                 owner = tree.texts[size_t(it->index)].owner;
             break;
         case Kind::Replaced:
-            if (hit(tree.replaced[size_t(it->index)].owner, tree.replaced[size_t(it->index)].rect))
+            if (hit(tree.replaced[size_t(it->index)].owner, tree.replaced[size_t(it->index)].rect, true))
                 owner = tree.replaced[size_t(it->index)].owner;
             break;
         case Kind::Box: {
             const auto& box = tree.boxes[size_t(it->index)];
-            if ((box.block || box.background) && box.rect && hit(it->index, *box.rect))
+            if ((box.block || box.look >= 0) && box.rect && hit(it->index, *box.rect, false))
                 owner = it->index;
             break;
         }
@@ -1729,16 +1803,17 @@ void Layout::paint(CoreGraphics::Context& context) const
         context.setFillColor(*tree.canvas);
         context.fillRect(visible.unionWith(Rect({0, 0}, tree.content)));
     }
-    // Draws with the clip of the box the piece belongs to.
-    auto clipped = [&](int owner, const Rect& rect, auto&& draw) {
+    // Draws a box with the clip of what holds it, a piece of content with its owner's too.
+    auto clipped = [&](int owner, const Rect& rect, bool content, auto&& draw) {
         const auto& box = tree.boxes[size_t(owner)];
+        const Rect* clip = tree.clipOf(box, content);
         if (!box.visible || !rect.intersects(visible))
             return;
-        if (box.clip) {
-            if (!box.clip->intersects(rect))
+        if (clip) {
+            if (!clip->intersects(rect))
                 return;
             context.saveGState();
-            context.clipToRect(*box.clip);
+            context.clipToRect(*clip);
             draw();
             context.restoreGState();
         } else {
@@ -1759,18 +1834,21 @@ void Layout::paint(CoreGraphics::Context& context) const
             break;
         case Kind::Box: {
             const auto& box = tree.boxes[size_t(item.index)];
-            if (box.rect && item.index != tree.canvasBox)
-                clipped(item.index, *box.rect, [&] { paintBox(context, box); });
-            else if (box.rect && box.backgroundImage) {
-                LaidOut::Box imageOnly = box;
-                imageOnly.background.reset();
-                clipped(item.index, *box.rect, [&] { paintBox(context, imageOnly); });
+            const LaidOut::Look* look = tree.lookOf(box);
+            if (!look || !box.rect)
+                break;
+            if (item.index != tree.canvasBox) {
+                clipped(item.index, *box.rect, false, [&] { paintBox(context, *box.rect, *look); });
+            } else { // its colour is the canvas's already
+                LaidOut::Look rest = *look;
+                rest.background.reset();
+                clipped(item.index, *box.rect, false, [&] { paintBox(context, *box.rect, rest); });
             }
             break;
         }
         case Kind::Replaced: {
             const auto& replaced = tree.replaced[size_t(item.index)];
-            clipped(replaced.owner, replaced.rect, [&] {
+            clipped(replaced.owner, replaced.rect, true, [&] {
                 if (replaced.control) {
                     detail::paintControl(context, replaced.rect, *replaced.control);
                 } else if (replaced.frame) {
@@ -1790,7 +1868,7 @@ void Layout::paint(CoreGraphics::Context& context) const
         }
         case Kind::Text: {
             const auto& run = tree.texts[size_t(item.index)];
-            clipped(run.owner, run.rect, [&] {
+            clipped(run.owner, run.rect, true, [&] {
                 context.setFillColor(run.color);
                 context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}), run.rect.origin);
                 Float thickness = std::max<Float>(1, run.font.pointSize() / 16);

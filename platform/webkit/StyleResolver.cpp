@@ -30,7 +30,12 @@ h4 { margin-top: 1.33em; margin-bottom: 1.33em }
 h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em }
 h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em }
 h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold }
-i, em, cite, var { font-style: italic }
+i, em, cite, var, address { font-style: italic }
+u, ins { text-decoration: underline }
+s, strike, del { text-decoration: line-through }
+center { text-align: center }
+pre, code, kbd, samp, tt { font-family: monospace }
+pre { white-space: pre; margin-top: 1em; margin-bottom: 1em }
 a[href] { color: #0000ee; text-decoration: underline }
 )css";
 

@@ -4,6 +4,7 @@
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/CssValues.h"
 #include "platform/webkit/tests/DeepTrees.h"
+#include "testing/MemoryPeak.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,12 @@ TEST(Layout, DeepAndLongPagesLayOutWithoutRecursingPerLevel)
         page("<div id=top></div>" + std::string(100'000, 'x') + " " + std::string(20'000, '<') + "<p>end");
     auto chain = Testing::nestedChain(*document, document->createTextNode("leaf"), 100'000, {"b", "div"});
     document->elementById("top")->appendChild(chain);
+    // Each level of inline nesting must not hold a whole computed style of its own while its
+    // children are laid out: 100 000 of them would take hundreds of megabytes.
+    Testing::MemoryPeak peak;
     Layout layout(*document, {320, 480});
+    if (peak.available())
+        EXPECT_LT(peak.growthMb(), 60 + Testing::MemoryPeak::allocatorAllowanceMb());
     auto leaf = layout.frameOf(static_cast<Element&>(*chain));
     ASSERT_TRUE(leaf);
     EXPECT_GT(leaf->height(), 0);
@@ -178,4 +184,30 @@ TEST(Layout, CssValuesReadAsPagesWriteThem)
     EXPECT_EQ(parseCssColor("Navy"), (Color{0, 0, 128 / 255.0, 1}));
     for (const char* bad : {"#12", "#ggg", "rgb(1,2)", "bogus", "", "rgb(1,2,3,4,5)"})
         EXPECT_FALSE(parseCssColor(bad)) << bad;
+}
+
+// Borders paint in their colour around the background; overflow:hidden keeps a child inside its
+// padding box; a translucent box lets what is under it show; visibility:hidden keeps the room and
+// paints nothing.
+TEST(Layout, BordersClipsOpacityAndVisibilityPaintAsAsked)
+{
+    auto document = page(R"(<!DOCTYPE html><body style="margin:0">
+        <div id=framed style="width:20px; height:20px; border:5px solid #0000ff; background:#ff0000"></div>
+        <div id=clip style="width:10px; height:10px; overflow:hidden">
+          <div style="width:50px; height:50px; background:#00ff00"></div></div>
+        <div id=glass style="width:20px; height:20px; background:#000000; opacity:0.5"></div>
+        <div id=hidden style="width:20px; height:20px; background:#ff0000; visibility:hidden"></div>)");
+    Layout layout(*document, {100, 200});
+    auto context = CoreGraphics::Context::create({100, 200});
+    layout.paint(*context);
+    auto picture = CoreGraphics::Image::fromPNGData(*context->pngData());
+    ASSERT_TRUE(picture);
+    using Pixel = CoreGraphics::Image::Pixel;
+    EXPECT_EQ(picture->pixel(2, 2), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(picture->pixel(15, 15), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(picture->pixel(5, 35), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(picture->pixel(20, 35).alpha, 0);
+    EXPECT_NEAR(picture->pixel(10, 50).alpha, 128, 2);
+    EXPECT_EQ(frame(layout, *document, "hidden"), Rect(0, 60, 20, 20));
+    EXPECT_EQ(picture->pixel(10, 70).alpha, 0);
 }

@@ -3,6 +3,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
@@ -784,6 +786,27 @@ TEST_F(PageTest, LinkedSheetsAndTheirImportsLoadOnceAndLoopsAreCut)
                                return line.find("leads back to itself") != std::string::npos;
                            }),
               client.console.end());
+}
+
+// A background image named in a sheet is fetched once, after the layout that meets it, and the
+// next layout paints it tiled over the box (over its background colour).
+TEST_F(PageTest, ABackgroundImageFromASheetIsFetchedOnceAndPainted)
+{
+    auto green = CoreGraphics::Image::fromPixels(4, 4, std::vector<uint32_t>(16, 0xff00ff00), false);
+    client.resources[std::string("http://127.0.0.1:8080/ads/tile.png")] = green->pngData()->toString();
+    page.load("<style>#box { width: 40px; height: 20px; background: red url(tile.png) }"
+              "#other { background-image: url('tile.png'); height: 4px }</style>"
+              "<body style='margin:0'><div id=box></div><div id=other></div></body>",
+              PageURL);
+    auto boxCentre = [&] {
+        auto context = CoreGraphics::Context::create({40, 20});
+        page.layout().paint(*context);
+        return CoreGraphics::Image::fromPNGData(*context->pngData())->pixel(20, 10);
+    };
+    EXPECT_EQ(boxCentre(), (CoreGraphics::Image::Pixel{255, 0, 0, 255}));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return boxCentre() == CoreGraphics::Image::Pixel{0, 255, 0, 255}; }, std::chrono::seconds(5)));
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/tile.png"), 1);
 }
 
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
