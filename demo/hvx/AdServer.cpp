@@ -158,10 +158,11 @@ AdAnswer AdServer::generatedAd(const std::string& slotName, const std::string& o
         {"X-Dudo-Debug-Dialog", "Demo creative for " + slotName},
     };
     std::string label = Foundation::escapingHTML(slotName);
-    answer.body = "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head>"
-                  "<body style=\"margin:0;background:#1d4e89;color:#fff;font:14px sans-serif\">"
-                  "<div class=\"hvx-ad\">Kelmora demo ad &middot; " +
-                  label + "</div></body></html>";
+    answer.body =
+        "<html><head><meta name=\"viewport\" content=\"width=device-width\"><style>body { margin: 0; "
+        "background: #1d4e89; color: #fff; font: 14px sans-serif }</style></head>"
+        "<body><div class=\"hvx-ad\">Kelmora demo ad &middot; " +
+        label + "</div></body></html>";
     return answer;
 }
 

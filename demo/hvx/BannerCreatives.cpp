@@ -4,55 +4,51 @@
 
 namespace Demo::Ads {
 
+namespace Embedded {
+extern const char creatives_css[];
+extern const std::size_t creatives_css_size;
+} // namespace Embedded
+
 namespace {
 
 struct Unit {
     const char* name;
-    int width;
-    int height;
+    const char* size; // the size class of the page's body, which the sheet lays each banner out by
     const char* headline;
     const char* line; // the second line, where there is room for one
 };
 
 constexpr Unit Units[] = {
-    {PhoneBannerUnit, 320, 50, "Келмора Плюс", nullptr},
-    {TabletBannerUnit, 468, 60, "Келмора Плюс", "Все сезоны без рекламы"},
-    {TabletLeaderboardUnit, 728, 90, "Келмора Плюс: все сезоны без рекламы", "Первый месяц бесплатно"},
+    {PhoneBannerUnit, "hvx-320x50", "Келмора Плюс", nullptr},
+    {TabletBannerUnit, "hvx-468x60", "Келмора Плюс", "Все сезоны без рекламы"},
+    {TabletLeaderboardUnit, "hvx-728x90", "Келмора Плюс: все сезоны без рекламы", "Первый месяц бесплатно"},
 };
+
+// A page of the creatives' one style sheet, its body of the given classes holding `content`.
+std::string creativePage(const std::string& bodyClasses, const std::string& content)
+{
+    return "<!DOCTYPE html><html><head><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>Келмора Плюс</title><style>" +
+           std::string(Embedded::creatives_css, Embedded::creatives_css_size) +
+           "</style></head><body class=\"" + bodyClasses + "\">" + content + "</body></html>";
+}
 
 std::string bannerPage(const Unit& unit, const std::string& landing)
 {
-    int headline = unit.height >= 90 ? 24 : unit.height >= 60 ? 20 : 17;
-    int top = unit.height >= 90 ? 14 : unit.height >= 60 ? 8 : 13;
-    std::string page = "<!DOCTYPE html><html><head><meta name=\"viewport\" content=\"width=device-width\">"
-                       "<title>Келмора Плюс</title></head>"
-                       "<body style=\"margin:0;background:#12355b;color:#ffffff;font:14px sans-serif\">"
-                       "<a class=\"hvx-ad\" href=\"" +
-                       landing + "\" style=\"color:#ffd75e;text-decoration:none\">";
-    page += "<div style=\"padding:" + std::to_string(top) +
-            "px 12px 2px 12px;font-size:" + std::to_string(headline) +
-            "px;font-weight:bold;color:#ffd75e\">" + unit.headline + "</div>";
+    std::string link = "<a class=\"hvx-ad\" href=\"" + landing + "\"><div class=\"hvx-headline\">" +
+                       unit.headline + "</div>";
     if (unit.line)
-        page += "<div style=\"padding:0 12px;font-size:" + std::to_string(unit.height >= 90 ? 18 : 14) +
-                "px;color:#ffffff\">" + unit.line + "</div>";
-    page += "</a></body></html>";
-    return page;
+        link += "<div class=\"hvx-line\">" + std::string(unit.line) + "</div>";
+    return creativePage(std::string("hvx-banner ") + unit.size, link + "</a>");
 }
 
 std::string interstitialPage(const std::string& landing)
 {
-    return "<!DOCTYPE html><html><head><meta name=\"viewport\" content=\"width=device-width\">"
-           "<title>Келмора Плюс</title></head>"
-           "<body style=\"margin:0;background:#12355b;color:#ffffff;font:18px sans-serif;text-align:center\">"
-           "<br><br><br><br><br><br><div style=\"padding:160px 24px 16px "
-           "24px;font-size:34px;font-weight:bold;color:#ffd75e\">"
-           "Келмора Плюс</div>"
-           "<div style=\"padding:0 24px 40px 24px\">Все сезоны и новые серии без рекламы. Первый месяц "
-           "бесплатно.</div><br>"
-           "<a class=\"hvx-ad\" href=\"" +
-           landing +
-           "\" style=\"display:block;margin:0 48px;padding:16px;background:#ffd75e;color:#12355b;"
-           "font-weight:bold;text-decoration:none\">Попробовать</a></body></html>";
+    return creativePage("hvx-interstitial",
+                        "<div class=\"hvx-offer\"><div class=\"hvx-headline\">Келмора Плюс</div>"
+                        "<div class=\"hvx-line\">Все сезоны и новые серии без рекламы. Первый месяц "
+                        "бесплатно.</div><a class=\"hvx-ad\" href=\"" +
+                            landing + "\">Попробовать</a></div>");
 }
 
 AdAnswer answerWith(const std::string& slotName, const std::string& origin, std::string body)

@@ -1,7 +1,10 @@
 // The demo's own creatives for the banner SDK's units: a banner sized to each unit the settings
 // document names (the phone's 320 x 50, the tablet's 468 x 60 and 728 x 90) and a full-screen
 // interstitial, each a link to the landing page on the ad server's own origin, with the usual
-// "X-Dudo-" headers (impression and click trackers on this server, a 60-second refresh).
+// "X-Dudo-" headers (impression and click trackers on this server, a 60-second refresh). Every
+// page carries the one style sheet of pages/creatives.css, which lays it out by its body's classes
+// (the kind of ad and the banner's size): the whole banner is its link, and the interstitial's
+// link is a button-sized control under its centred offer.
 #pragma once
 
 #include "demo/hvx/AdServer.h"

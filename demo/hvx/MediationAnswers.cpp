@@ -31,8 +31,9 @@ std::string jsonText(const Dictionary& document)
 
 std::string MediationAnswers::drawnBannerHTML(const std::string& slotName)
 {
-    return "<html><body style=\"margin:0;background:#2e7d32;color:#fff;font:14px sans-serif\">"
-           "<div class=\"hvx-mediated\" style=\"padding:16px 12px\">Kelmora mediated ad &middot; " +
+    return "<html><head><style>body { margin: 0; background: #2e7d32; color: #fff; font: 14px sans-serif }"
+           " .hvx-mediated { padding: 16px 12px }</style></head>"
+           "<body><div class=\"hvx-mediated\">Kelmora mediated ad &middot; " +
            Foundation::escapingHTML(slotName) + "</div></body></html>";
 }
 

@@ -771,17 +771,17 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
 {
     struct Case {
         const char* device;
-        const char* linkPoint; // on the first banner's link
+        const char* linkPoint; // near the first banner's lower right corner: the whole banner is its link
         const char* donePoint; // the browser's Done (a picture of the word)
         std::vector<std::pair<std::string, std::vector<double>>> banners; // unit, {width, height}
         std::vector<double> screen;
     } cases[] = {
         {"ipad",
-         "@100,127",
+         "@740,195",
          "@734,1003",
          {{"a14e0c92f5b3d763", {728, 90}}, {"a14e0c92f5b3d762", {468, 60}}},
          {768, 1024}},
-        {"iphone", "@70,128", "@286,458", {{"a14e0c92f5b3d761", {320, 50}}}, {320, 480}},
+        {"iphone", "@312,155", "@286,458", {{"a14e0c92f5b3d761", {320, 50}}}, {320, 480}},
     };
     for (const Case& c : cases) {
         std::string home = Testing::TestEnvironment::makeTempDir("home");
