@@ -27,6 +27,31 @@ std::optional<std::string> resolveAgainst(std::string_view url, const std::strin
     return resolved->absoluteString();
 }
 
+// A linked sheet's url() values are relative to the sheet, not to the page that links it: made
+// absolute when the sheet is read (url(x) is one token, url("x") a function and a string).
+void resolveUrls(detail::CssSheet& sheet, const std::string& base)
+{
+    using Type = detail::CssToken::Type;
+    for (auto& rule : sheet.rules)
+        for (auto& declaration : rule.declarations)
+            for (size_t i = 0; i < declaration.value.size(); ++i) {
+                auto& token = declaration.value[i];
+                detail::CssToken* target = nullptr;
+                if (token.is(Type::Url))
+                    target = &token;
+                else if (token.is(Type::Function) && Foundation::asciiLowercase(token.value) == "url")
+                    for (size_t j = i + 1; j < declaration.value.size() && !target; ++j) {
+                        if (declaration.value[j].is(Type::String))
+                            target = &declaration.value[j];
+                        else if (!declaration.value[j].is(Type::Whitespace))
+                            break;
+                    }
+                if (target)
+                    if (auto absolute = resolveAgainst(target->value, base))
+                        target->value = *absolute;
+            }
+}
+
 // rel="stylesheet", but not an alternate one (which a page offers to choose, and is not applied).
 bool isStyleSheetLink(const Element& element)
 {
@@ -83,7 +108,9 @@ void PageStyles::load(const std::string& url)
         // Read on a worker: a large sheet takes a while, which the main loop need not wait.
         Dispatch::Queue::global().async([this, alive = std::weak_ptr<int>(m_alive), url,
                                          text = std::move(*body), hold = std::move(hold)]() mutable {
-            auto sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
+            auto parsed = detail::parseCssSheet(text);
+            resolveUrls(parsed, url);
+            auto sheet = std::make_shared<const detail::CssSheet>(std::move(parsed));
             Dispatch::Queue::main().async(
                 [this, alive, url, sheet = std::move(sheet), hold = std::move(hold)] {
                     if (alive.expired())

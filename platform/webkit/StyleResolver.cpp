@@ -3,6 +3,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 

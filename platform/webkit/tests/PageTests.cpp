@@ -794,9 +794,11 @@ TEST_F(PageTest, ABackgroundImageFromASheetIsFetchedOnceAndPainted)
 {
     auto green = CoreGraphics::Image::fromPixels(4, 4, std::vector<uint32_t>(16, 0xff00ff00), false);
     client.resources[std::string("http://127.0.0.1:8080/ads/tile.png")] = green->pngData()->toString();
-    page.load("<style>#box { width: 40px; height: 20px; background: red url(tile.png) }"
-              "#other { background-image: url('tile.png'); height: 4px }</style>"
-              "<body style='margin:0'><div id=box></div><div id=other></div></body>",
+    client.resources[std::string("http://127.0.0.1:8080/ads/look/more.css")] =
+        "#other { background-image: url('../tile.png'); height: 4px } #third { background: url(tile.png) }";
+    page.load("<link rel=stylesheet href=look/more.css><style>#box { width: 40px; height: 20px; "
+              "background: red url(tile.png) }</style>"
+              "<body style='margin:0'><div id=box></div><div id=other></div><div id=third>x</div></body>",
               PageURL);
     auto boxCentre = [&] {
         auto context = CoreGraphics::Context::create({40, 20});
@@ -805,8 +807,21 @@ TEST_F(PageTest, ABackgroundImageFromASheetIsFetchedOnceAndPainted)
     };
     EXPECT_EQ(boxCentre(), (CoreGraphics::Image::Pixel{255, 0, 0, 255}));
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
-        [&] { return boxCentre() == CoreGraphics::Image::Pixel{0, 255, 0, 255}; }, std::chrono::seconds(5)));
-    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/tile.png"), 1);
+        [&] {
+            return boxCentre() == CoreGraphics::Image::Pixel{0, 255, 0, 255};
+        },
+        std::chrono::seconds(5)));
+    // Once, though two sheets name it (the linked one relative to itself); the other url is
+    // relative to the linked sheet too.
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/tile.png"),
+              1);
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] {
+            page.layout();
+            return std::count(client.fetched.begin(), client.fetched.end(),
+                              "http://127.0.0.1:8080/ads/look/tile.png") == 1;
+        },
+        std::chrono::seconds(5)));
 }
 
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
