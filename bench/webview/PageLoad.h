@@ -56,6 +56,8 @@ struct PageHostRun {
     // Whether the first layout (the cascade and the boxes at the viewport's width) is made after
     // the load, as showing the page does.
     bool layout = false;
+    // When set, each run adds the milliseconds its first layout took.
+    std::vector<double>* layoutMs = nullptr;
 };
 
 inline double runPageHost(const PageHostRun& run, const std::string& html, int evals,
@@ -66,8 +68,12 @@ inline double runPageHost(const PageHostRun& run, const std::string& html, int e
     WebKit::Page page(client, run.settings);
     page.load(html, "http://127.0.0.1/bench.html");
     Foundation::RunLoop::main().runUntil([&] { return client.finished; });
-    if (run.layout)
+    if (run.layout) {
+        auto began = Bench::SteadyClock::now();
         page.layout();
+        if (run.layoutMs)
+            run.layoutMs->push_back(Bench::seconds(began) * 1e3);
+    }
     for (int i = 0; i < evals; ++i) {
         std::string number = "0"; // an empty answer counts as 0
         number += page.evaluate(evaluation(i)).value;
@@ -131,7 +137,9 @@ inline Bench::Comparison compareSides(int runs, const std::string& name, const P
                                       const std::string& html, int evals, const Evaluation& evaluation)
 {
     double warm = 0;
-    runPageHost(host, html, std::min(evals, 50), evaluation, warm);
+    PageHostRun warmHost = host;
+    warmHost.layoutMs = nullptr; // the warm-up's layout is not counted
+    runPageHost(warmHost, html, std::min(evals, 50), evaluation, warm);
     runBareEngine(html, std::min(evals, 50), evaluation, warm);
     std::vector<double> sumsOurs, sumsBaseline;
     auto side = [&](auto run, std::vector<double>& sums) {

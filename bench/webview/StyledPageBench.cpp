@@ -12,12 +12,14 @@
 // total. Figures are the median of 5 runs (--runs=N; at least 7 when a run is under a second),
 // the sides taking turns, in milliseconds. Prints
 //   BENCH webview_load_styled ours=<ms> duktape_gumbo=<ms> ratio=<ours/baseline> unit=ms
-//         rules=<n> ratio_min=<r> ratio_max=<r>
-// where rules counts the sheet's style rules (those inside @media included).
+//         ours_layout_ms=<ms> rules=<n> ratio_min=<r> ratio_max=<r>
+// where ours_layout_ms is the median of the first layout alone (the cascade included) and rules
+// counts the sheet's style rules (those inside @media included).
 #include "bench/webview/PageLoad.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,7 +222,8 @@ int main(int argc, char** argv)
 
     int rules = 0;
     std::string html = makePage(makeSheet(rules), kilobytes, scripts);
-    PageLoad::PageHostRun host{.settings = {}, .layout = true};
+    std::vector<double> layoutMs;
+    PageLoad::PageHostRun host{.settings = {}, .layout = true, .layoutMs = &layoutMs};
     host.settings.viewport = host.settings.screen = {768, 1024};
 
     Bench::Comparison comparison =
@@ -228,7 +231,7 @@ int main(int argc, char** argv)
     Bench::report({.name = "webview_load_styled",
                    .baselineName = "duktape_gumbo",
                    .unit = "ms",
-                   .extras = {{"rules", rules}}},
+                   .extras = {{"ours_layout_ms", Bench::median(layoutMs)}, {"rules", rules}}},
                   comparison);
     return 0;
 }
