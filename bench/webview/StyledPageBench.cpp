@@ -1,4 +1,5 @@
-// Loading a styled page: a catalogue page of about 200 KB (--kb=N) of header, navigation,
+// Loading a styled page: a page of about 10 KB, the size of an ad creative's (--kb=N; 200 is the
+// size of webview_load_eval's catalogue page), of header, navigation,
 // themed episode cards in rows of columns, lists and tables, with 20 inline scripts
 // (--scripts=N) and a style sheet of about 200 rules in a <style> element of its head, as a
 // small site or an ad creative writes one: a reset, type, tag, class, id, descendant and child
@@ -216,7 +217,7 @@ int main(int argc, char** argv)
 {
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
-    int kilobytes = int(arguments.integer("kb", 200, 1, "size of the page's markup in KB"));
+    int kilobytes = int(arguments.integer("kb", 10, 1, "size of the page's markup in KB"));
     int scripts = int(arguments.integer("scripts", 20, 1, "inline scripts in the page"));
     arguments.check();
 

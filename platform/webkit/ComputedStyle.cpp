@@ -81,11 +81,21 @@ ComputedStyle::ComputedStyle() : m_values(initialValues())
 ComputedStyle ComputedStyle::inheritingFrom(const ComputedStyle& parent)
 {
     ComputedStyle style{Blank{}};
-    style.m_values = initialValues();
-    for (size_t i = 0; i < kCssPropertyCount; ++i)
-        if (isInheritedCssProperty(CssProperty(i)))
-            style.m_values[i] = parent.m_values[i];
+    style.inheritFrom(parent);
     return style;
+}
+
+void ComputedStyle::inheritFrom(const ComputedStyle& parent)
+{
+    static const std::array<bool, kCssPropertyCount> inherited = [] {
+        std::array<bool, kCssPropertyCount> flags{};
+        for (size_t i = 0; i < kCssPropertyCount; ++i)
+            flags[i] = isInheritedCssProperty(CssProperty(i));
+        return flags;
+    }();
+    const auto& initial = initialValues();
+    for (size_t i = 0; i < kCssPropertyCount; ++i)
+        m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)

@@ -336,7 +336,9 @@ CssSheet parseCssSheet(std::string_view source)
         trimWhitespace(tokens, begin, end);
         try {
             Selector selector = Selector::parse(sourceOf(tokens, begin, end));
-            sheet.rules.push_back({std::move(selector), readDeclarations(tokens, j + 1, close), frame.media});
+            CssStyleRule rule{std::move(selector), readDeclarations(tokens, j + 1, close), frame.media, {}};
+            rule.longhands = longhandsOf(rule.declarations);
+            sheet.rules.push_back(std::move(rule));
         } catch (const DomError&) {
             // a selector CSS cannot read drops its rule
         }
@@ -349,6 +351,16 @@ std::vector<CssDeclaration> parseCssDeclarations(std::string_view text)
 {
     TokenList tokens(preprocessCss(text));
     return readDeclarations(tokens, 0, tokens.size());
+}
+
+std::vector<CssLonghand> longhandsOf(const std::vector<CssDeclaration>& declarations)
+{
+    std::vector<CssLonghand> longhands;
+    for (const auto& declaration : declarations)
+        if (auto expanded = expandCssDeclaration(declaration.property, declaration.value))
+            for (auto& [property, value] : *expanded)
+                longhands.push_back({property, std::move(value), declaration.important});
+    return longhands;
 }
 
 bool mediaMatches(const CssSheet& sheet, int media, double width, double height)

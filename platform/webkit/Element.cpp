@@ -57,11 +57,29 @@ std::string Element::nodeName() const
 
 std::optional<std::string> Element::attribute(std::string_view name) const
 {
-    std::string key = lowered(name);
-    for (const auto& [attributeName, value] : m_attributes)
-        if (attributeName == key)
-            return value;
+    if (const std::string* value = attributeValue(name))
+        return *value;
     return std::nullopt;
+}
+
+const std::string* Element::attributeValue(std::string_view name) const
+{
+    // Names are kept in lower case; the one asked for may be in any case (ASCII letters only
+    // differ by case in a name).
+    auto sameName = [&](const std::string& kept) {
+        if (kept.size() != name.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            char c = name[i];
+            if (kept[i] != (c >= 'A' && c <= 'Z' ? char(c + 32) : c))
+                return false;
+        }
+        return true;
+    };
+    for (const auto& [attributeName, value] : m_attributes)
+        if (sameName(attributeName))
+            return &value;
+    return nullptr;
 }
 
 void Element::setAttribute(std::string_view name, std::string value)
@@ -97,19 +115,17 @@ void Element::removeAttribute(std::string_view name)
 
 bool Element::hasClass(std::string_view name) const
 {
-    auto classes = attribute("class");
+    const std::string* classes = attributeValue("class");
     if (!classes || name.empty())
         return false;
-    std::string_view rest = *classes;
-    while (!rest.empty()) {
-        size_t start = rest.find_first_not_of(" \t\r\n\f");
-        if (start == std::string_view::npos)
-            break;
-        rest.remove_prefix(start);
-        size_t end = std::min(rest.find_first_of(" \t\r\n\f"), rest.size());
-        if (rest.substr(0, end) == name)
+    // Where the name stands in the list, bounded by spaces or the ends (a search, not a split:
+    // style matching asks this of every element for every class a rule names).
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    std::string_view list = *classes;
+    for (size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+        size_t end = at + name.size();
+        if ((at == 0 || isSpace(list[at - 1])) && (end == list.size() || isSpace(list[end])))
             return true;
-        rest.remove_prefix(end);
     }
     return false;
 }

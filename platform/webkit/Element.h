@@ -23,7 +23,9 @@ public:
 
     const Attributes& attributes() const { return m_attributes; }
     std::optional<std::string> attribute(std::string_view name) const;
-    bool hasAttribute(std::string_view name) const { return attribute(name).has_value(); }
+    // The attribute's value where the element keeps it (no copy), or null.
+    const std::string* attributeValue(std::string_view name) const;
+    bool hasAttribute(std::string_view name) const { return attributeValue(name) != nullptr; }
     void setAttribute(std::string_view name, std::string value);
     void removeAttribute(std::string_view name);
     std::string id() const { return attribute("id").value_or(std::string()); }

@@ -70,10 +70,65 @@ enum class Position : unsigned char { Static, Relative, Absolute, Fixed };
 enum class Align : unsigned char { Left, Center, Right };
 enum class VerticalAlign : unsigned char { Baseline, Middle, Top, Bottom };
 
+// A font with the metrics the layout reads of it, made once for each face and size a thread's
+// layouts use (making a font and reading its metrics costs far more than a lookup).
+struct FontFace {
+    explicit FontFace(CoreGraphics::Font font)
+        : font(std::move(font)), ascender(this->font.ascender()), descender(-this->font.descender()),
+          xHeight(this->font.xHeight())
+    {
+    }
+    CoreGraphics::Font font;
+    Float ascender, descender, xHeight; // the descender below the baseline, positive
+};
+
+const FontFace& defaultFace()
+{
+    static const FontFace face(CoreGraphics::Font(CoreGraphics::FontFamily::Sans, false, false, 16));
+    return face;
+}
+
+class FontCache {
+public:
+    // The thread's cache, emptied when a layout begins with more than a few hundred faces or
+    // some ten thousand words kept (a page may ask for any number of sizes and words).
+    static FontCache& forLayout()
+    {
+        thread_local FontCache cache;
+        if (cache.m_faces.size() > 256 || cache.m_widths.size() > 16384) {
+            cache.m_widths.clear(); // its keys name faces by address
+            cache.m_faces.clear();
+        }
+        return cache;
+    }
+
+    // The widths of words in each face, measured once: most words of a page come again, in its
+    // next layout if not in this one.
+    std::unordered_map<std::string, Float>& widths() { return m_widths; }
+
+    const FontFace& face(const CoreGraphics::Font& font)
+    {
+        return face(font.family(), font.isBold(), font.isItalic(), font.pointSize());
+    }
+    const FontFace& face(CoreGraphics::FontFamily family, bool bold, bool italic, Float size)
+    {
+        uint64_t key = uint64_t(family) | uint64_t(bold) << 2 | uint64_t(italic) << 3 |
+                       uint64_t(std::llround(std::clamp<Float>(size, 0, 1e6) * 64)) << 4;
+        auto& slot = m_faces[key];
+        if (!slot)
+            slot = std::make_unique<FontFace>(CoreGraphics::Font(family, bold, italic, size));
+        return *slot;
+    }
+
+private:
+    std::unordered_map<uint64_t, std::unique_ptr<FontFace>> m_faces;
+    std::unordered_map<std::string, Float> m_widths;
+};
+
 // What the layout reads of an element's computed style, with the style itself while the element
 // is laid out (pieces of text keep what they need of it here, not the computed style).
 struct Style {
-    CoreGraphics::Font font{CoreGraphics::FontFamily::Sans, false, false, 16};
+    const FontFace* face = &defaultFace();
     Float fontSize = 16; // 0 draws nothing and takes no room (the font itself cannot be 0)
     Color color{0, 0, 0, 1};
     bool underline = false; // drawn under the text of the element and everything inside it
@@ -86,8 +141,8 @@ struct Style {
     Position position = Position::Static;
     const detail::ComputedStyle* computed = nullptr;
 
-    Float ascent() const { return fontSize > 0 ? font.ascender() : 0; }
-    Float descent() const { return fontSize > 0 ? -font.descender() : 0; }
+    Float ascent() const { return fontSize > 0 ? face->ascender : 0; }
+    Float descent() const { return fontSize > 0 ? face->descender : 0; }
     // The room a line of this style's text takes above and below the baseline: the font's
     // height with the line-height's leading shared above and below.
     std::pair<Float, Float> lineExtent() const
@@ -151,7 +206,7 @@ bool isReplaced(Display display)
     return display == Display::Image || display == Display::Frame || display == Display::Control;
 }
 
-CoreGraphics::FontFamily familyOf(const std::string& families)
+CoreGraphics::FontFamily readFamily(const std::string& families)
 {
     // The first family of the list that names a kind of letters decides; anything else is sans.
     std::string_view rest = families;
@@ -173,18 +228,30 @@ CoreGraphics::FontFamily familyOf(const std::string& families)
     return CoreGraphics::FontFamily::Sans;
 }
 
+// The same, remembered for the list read last: most elements inherit their family list.
+CoreGraphics::FontFamily familyOf(const std::string& families)
+{
+    thread_local std::string lastList;
+    thread_local CoreGraphics::FontFamily lastFamily = readFamily(lastList);
+    if (families != lastList) {
+        lastFamily = readFamily(families);
+        lastList = families;
+    }
+    return lastFamily;
+}
+
 // The element's style, its computed values written into `computed`.
 Style styleOf(const Element& element, const Style& parent, const detail::StyleResolver& styles,
-              detail::ComputedStyle& computed)
+              detail::ComputedStyle& computed, FontCache& fonts)
 {
     static const detail::ComputedStyle s_initial;
-    computed = styles.resolve(element, parent.computed ? *parent.computed : s_initial);
+    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed);
     Style style;
     style.fontSize = Float(std::max(0.0, computed.fontSize()));
     bool italic = !computed.value(CssProperty::FontStyle).isKeyword("normal");
-    style.font = CoreGraphics::Font(familyOf(computed.value(CssProperty::FontFamily).text),
-                                    computed.value(CssProperty::FontWeight).number >= 600, italic,
-                                    std::max<Float>(style.fontSize, 1));
+    style.face = &fonts.face(familyOf(computed.value(CssProperty::FontFamily).text),
+                             computed.value(CssProperty::FontWeight).number >= 600, italic,
+                             std::max<Float>(style.fontSize, 1));
     style.color = computed.color(CssProperty::Color);
     const CssValue& decoration = computed.value(CssProperty::TextDecoration);
     style.underline = parent.underline || decoration.isKeyword("underline");
@@ -366,11 +433,25 @@ struct LaidOut {
     std::vector<Box> boxes;
     std::vector<Look> looks;
     std::vector<Rect> clips;
-    std::unordered_map<const Element*, int> index;
+    // Each element's box, sorted by element when first asked for (most layouts are only painted).
+    mutable std::vector<std::pair<const Element*, int>> index;
+    mutable bool indexed = false;
     std::vector<TextRun> texts;
     std::vector<Replaced> replaced;
     std::vector<PaintItem> order;
 
+    int boxOf(const Element* element) const
+    {
+        if (!indexed) {
+            index.reserve(boxes.size());
+            for (size_t i = 0; i < boxes.size(); ++i)
+                index.emplace_back(boxes[i].element, int(i));
+            std::sort(index.begin(), index.end());
+            indexed = true;
+        }
+        auto it = std::lower_bound(index.begin(), index.end(), std::pair<const Element*, int>{element, -1});
+        return it != index.end() && it->first == element ? it->second : -1;
+    }
     const Look* lookOf(const Box& box) const { return box.look < 0 ? nullptr : &looks[size_t(box.look)]; }
     Edges borderOf(const Box& box) const { return box.look < 0 ? Edges{} : looks[size_t(box.look)].border; }
     const Rect* clipOf(const Box& box, bool content) const
@@ -405,7 +486,7 @@ public:
         if (!root)
             return;
         auto computed = m_pool.take();
-        Style style = styleOf(*root, Style(), m_styles, *computed);
+        Style style = styleOf(*root, Style(), m_styles, *computed, m_fonts);
         if (displayOf(*root, style) == Display::None)
             return;
         int box = addBox(*root, -1, 0, true, style);
@@ -515,7 +596,6 @@ private:
             box.visible = style.visible;
             box.clipParent = parent;
             m_tree.boxes.push_back(std::move(box));
-            m_tree.index[&element] = index;
             return index;
         }
         const detail::ComputedStyle& computed = *style.computed;
@@ -546,7 +626,6 @@ private:
         box.z = z.kind == CssValue::Kind::Number ? int(std::clamp(z.number, -1e9, 1e9)) : 0;
         box.layerRoot = style.position != Position::Static || box.opacity < 1;
         m_tree.boxes.push_back(std::move(box));
-        m_tree.index[&element] = index;
         return index;
     }
 
@@ -669,7 +748,7 @@ private:
                 continue;
             }
             auto computed = m_pool.take();
-            Style childStyle = styleOf(child, parentStyle, m_styles, *computed);
+            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts);
             Display display = displayOf(child, childStyle);
             if (display == Display::None) {
                 m_pool.give(std::move(computed));
@@ -1066,7 +1145,7 @@ private:
             if (stack.size() > kMaximumStyledNesting)
                 continue; // not styled, and not measured
             auto computed = m_pool.take();
-            Style childStyle = styleOf(child, parentStyle, m_styles, *computed);
+            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts);
             Display display = displayOf(child, childStyle);
             if (display == Display::None || childStyle.position == Position::Absolute ||
                 childStyle.position == Position::Fixed) {
@@ -1297,7 +1376,7 @@ private:
         using detail::FormControl;
         const CoreGraphics::Font font = detail::controlFont();
         FormControl kind = detail::formControlOf(element);
-        Float digit = measureIn("0", font);
+        Float digit = measureIn("0", m_controlFace);
         Float line = font.lineHeight();
         Size size{detail::kCheckSize, detail::kCheckSize};
         auto count = [&](const char* attribute, int fallback) {
@@ -1312,7 +1391,7 @@ private:
             size = {columns * digit + 2 * detail::kControlPadding + 2,
                     rows * line + 2 * detail::kControlPadding + 2};
         } else if (kind == FormControl::Button) {
-            size = {measureIn(detail::buttonLabel(element), font) + 2 * detail::kButtonPadding,
+            size = {measureIn(detail::buttonLabel(element), m_controlFace) + 2 * detail::kButtonPadding,
                     line + 2 * detail::kControlPadding + 4};
         }
         if (auto width = lengthOf(style, CssProperty::Width, available))
@@ -1405,7 +1484,7 @@ private:
         if (flow.line.empty())
             return;
         auto [ascent, descent] = flow.style.lineExtent();
-        Float middle = flow.style.fontSize > 0 ? flow.style.font.xHeight() / 2 : 0;
+        Float middle = flow.style.fontSize > 0 ? flow.style.face->xHeight / 2 : 0;
         Float tallest = 0; // of the pieces aligned to the line's top or bottom
         for (const auto& item : flow.line) {
             Float height = item.lineAscent + item.lineDescent;
@@ -1453,9 +1532,9 @@ private:
                 continue;
             if (item.source) {
                 if (item.style.fontSize > 0)
-                    m_tree.texts.push_back({rect, std::move(item.text), item.style.font, item.style.color,
-                                            item.style.underline, item.style.lineThrough, itemBaseline,
-                                            item.owner});
+                    m_tree.texts.push_back({rect, std::move(item.text), item.style.face->font,
+                                            item.style.color, item.style.underline, item.style.lineThrough,
+                                            itemBaseline, item.owner});
             } else if (item.control) {
                 m_tree.replaced.push_back({rect, item.owner, nullptr, false, std::move(item.control)});
             } else {
@@ -1494,12 +1573,16 @@ private:
     void chooseCanvas(const Document& document)
     {
         for (const Element* element : {document.documentElement(), document.body()}) {
-            auto it = element ? m_tree.index.find(element) : m_tree.index.end();
-            const LaidOut::Look* look =
-                it == m_tree.index.end() ? nullptr : m_tree.lookOf(m_tree.boxes[size_t(it->second)]);
+            int box = -1;
+            for (size_t i = 0; i < m_tree.boxes.size() && i < 2 && box < 0; ++i) // the root, then the body
+                if (m_tree.boxes[i].element == element)
+                    box = int(i);
+            if (box < 0 && element)
+                box = m_tree.boxOf(element);
+            const LaidOut::Look* look = box < 0 ? nullptr : m_tree.lookOf(m_tree.boxes[size_t(box)]);
             if (look && look->background) {
                 m_tree.canvas = look->background;
-                m_tree.canvasBox = it->second;
+                m_tree.canvasBox = box;
                 return;
             }
         }
@@ -1610,24 +1693,24 @@ private:
     {
         if (style.fontSize <= 0)
             return 0;
-        return measureIn(word, style.font);
+        return measureIn(word, *style.face);
     }
 
-    Float measureIn(std::string_view word, const CoreGraphics::Font& font)
+    Float measureIn(std::string_view word, const FontFace& face)
     {
-        // The key is made in one buffer kept for the layout: a width looked up again (most
-        // words of a long page) allocates nothing.
-        m_key.clear();
-        m_key += std::to_string(font.pointSize());
-        m_key += char('0' + int(font.family()));
-        m_key += font.isBold() ? 'b' : 'r';
-        m_key += font.isItalic() ? 'i' : 'u';
+        // The key (the face, which the cache keeps for the layout, then the word) is made in one
+        // buffer kept for the layout: a width looked up again (most words of a long page)
+        // allocates nothing.
+        const FontFace* key = &face;
+        m_key.assign(reinterpret_cast<const char*>(&key), sizeof key);
         m_key += word;
-        auto it = m_widths.find(m_key);
-        if (it != m_widths.end())
+        const CoreGraphics::Font& font = face.font;
+        auto& widths = m_fonts.widths();
+        auto it = widths.find(m_key);
+        if (it != widths.end())
             return it->second;
         Float width = CoreGraphics::TextLayout::measure(word, font, {}).width;
-        m_widths.emplace(m_key, width);
+        widths.emplace(m_key, width);
         return width;
     }
 
@@ -1650,8 +1733,9 @@ private:
     StylePool m_pool;
     std::vector<Container> m_containers; // the positioned boxes being laid out, innermost last
     std::vector<Deferred> m_fixed;
-    std::unordered_map<std::string, Float> m_widths;
     std::string m_key;
+    FontCache& m_fonts = FontCache::forLayout();
+    const FontFace& m_controlFace = m_fonts.face(detail::controlFont());
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     unsigned m_steps = 0;
 };
@@ -1748,10 +1832,10 @@ CoreGraphics::Size Layout::contentSize() const
 
 std::optional<CoreGraphics::Rect> Layout::frameOf(const Element& element) const
 {
-    auto it = m_tree->index.find(&element);
-    if (it == m_tree->index.end())
+    int box = m_tree->boxOf(&element);
+    if (box < 0)
         return std::nullopt;
-    return m_tree->boxes[size_t(it->second)].rect;
+    return m_tree->boxes[size_t(box)].rect;
 }
 
 Element* Layout::elementAt(CoreGraphics::Point point) const

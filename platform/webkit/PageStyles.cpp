@@ -157,7 +157,27 @@ void PageStyles::warnOnce(const std::string& text)
 
 std::shared_ptr<const detail::CssSheet> PageStyles::parse(std::string_view text)
 {
-    auto sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
+    // A sheet is read once for every page of the thread that carries the same text (an ad that
+    // reloads, the pages of one site): up to a megabyte of sheet text is remembered.
+    struct Recent {
+        std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> sheets;
+        size_t bytes = 0;
+    };
+    thread_local Recent recent;
+    std::shared_ptr<const detail::CssSheet> sheet;
+    if (auto it = recent.sheets.find(std::string(text)); it != recent.sheets.end()) {
+        sheet = it->second;
+    } else {
+        sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
+        if (recent.bytes + text.size() > (1u << 20)) {
+            recent.sheets.clear();
+            recent.bytes = 0;
+        }
+        if (text.size() <= (1u << 18)) {
+            recent.sheets.emplace(std::string(text), sheet);
+            recent.bytes += text.size();
+        }
+    }
     for (const auto& warning : sheet->warnings)
         warnOnce(warning);
     return sheet;

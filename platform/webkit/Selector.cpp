@@ -285,13 +285,17 @@ bool matchesSimple(const Selector::Simple& simple, const Element& element)
     case Kind::Type:
         return element.tagName() == simple.name;
     case Kind::Id:
-        return element.attribute("id") == simple.name;
+        if (const std::string* id = element.attributeValue("id"))
+            return *id == simple.name;
+        return false;
     case Kind::Class:
         return element.hasClass(simple.name);
     case Kind::Attribute:
         return element.hasAttribute(simple.name);
     case Kind::AttributeEquals:
-        return element.attribute(simple.name) == simple.value;
+        if (const std::string* value = element.attributeValue(simple.name))
+            return *value == simple.value;
+        return false;
     case Kind::FirstChild:
         return element.parent() && elementPosition(element) == 1;
     case Kind::LastChild:

@@ -75,17 +75,11 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
     for (const auto& rule : sheet.rules) {
         if (!mediaMatches(sheet, rule.media, m_viewport.width, m_viewport.height))
             continue;
-        size_t first = m_declared.size();
-        for (const auto& declaration : rule.declarations)
-            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
-                for (auto& [property, value] : *longhands)
-                    m_declared.push_back({property, std::move(value), declaration.important});
-        size_t count = m_declared.size() - first;
-        if (count == 0)
+        if (rule.longhands.empty())
             continue;
         for (const auto& complex : rule.selector.list()) {
             auto index = unsigned(m_rules.size());
-            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, first, count});
+            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -118,9 +112,16 @@ bool StyleResolver::pastDeadline() const
 
 ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle& parent) const
 {
+    ComputedStyle style;
+    resolve(element, parent, style);
+    return style;
+}
+
+void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style) const
+{
     std::array<std::pair<Rank, const CssValue*>, kCssPropertyCount> winners{};
     std::array<bool, kCssPropertyCount> declared{};
-    auto consider = [&](const Declared& d, bool author, unsigned specificity, unsigned order) {
+    auto consider = [&](const CssLonghand& d, bool author, unsigned specificity, unsigned order) {
         Rank rank{levelOf(author, d.important), specificity, order};
         auto& winner = winners[size_t(d.property)];
         if (!declared[size_t(d.property)] || winner.first <= rank) { // later wins a tie
@@ -135,44 +136,46 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
                 return;
             if (!Selector::matches(*rule.complex, element))
                 continue;
-            for (size_t i = rule.first; i < rule.first + rule.count; ++i)
-                consider(m_declared[i], rule.author, rule.specificity, rule.order);
+            for (const auto& longhand : *rule.longhands)
+                consider(longhand, rule.author, rule.specificity, rule.order);
         }
     };
-    auto lookup = [&](const std::unordered_map<std::string, std::vector<unsigned>>& map,
-                      const std::string& key) {
+    auto lookup = [&](const RuleIndex& map, std::string_view key) {
         auto it = map.find(key);
         if (it != map.end())
             matchList(it->second);
     };
     matchList(m_universal);
-    if (auto id = element.attribute("id"); id && !id->empty())
+    if (const std::string* id = element.attributeValue("id"); id && !id->empty())
         lookup(m_byId, *id);
-    if (auto classes = element.attribute("class")) {
-        std::string_view rest = *classes;
-        std::vector<std::string_view> seen;
-        while (!rest.empty()) {
-            size_t start = rest.find_first_not_of(" \t\r\n\f");
+    if (const std::string* classes = element.attributeValue("class")) {
+        constexpr std::string_view spaces = " \t\r\n\f";
+        std::string_view all = *classes;
+        size_t at = 0;
+        while (at < all.size()) {
+            size_t start = all.find_first_not_of(spaces, at);
             if (start == std::string_view::npos)
                 break;
-            rest.remove_prefix(start);
-            size_t end = std::min(rest.find_first_of(" \t\r\n\f"), rest.size());
-            std::string_view name = rest.substr(0, end);
-            rest.remove_prefix(end);
-            if (std::find(seen.begin(), seen.end(), name) != seen.end())
-                continue; // a class written twice would match its rules twice
-            seen.push_back(name);
-            lookup(m_byClass, std::string(name));
+            size_t end = std::min(all.find_first_of(spaces, start), all.size());
+            std::string_view name = all.substr(start, end - start);
+            at = end;
+            // A class written twice would match its rules twice: only its first time counts.
+            bool before = false;
+            for (size_t seen = all.find(name); seen < start && !before; seen = all.find(name, seen + 1))
+                before = (seen == 0 || spaces.find(all[seen - 1]) != std::string_view::npos) &&
+                         (seen + name.size() == all.size() ||
+                          spaces.find(all[seen + name.size()]) != std::string_view::npos);
+            if (!before)
+                lookup(m_byClass, name);
         }
     }
     lookup(m_byTag, element.tagName());
 
     // Presentational attributes count as author rules written before every sheet, and the
     // style attribute as an author rule after them all that outranks any selector.
-    std::vector<Declared> own;
-    std::vector<std::pair<Declared, unsigned>> hints;
+    std::vector<CssLonghand> own;
     auto hint = [&](const char* attribute, CssProperty property) {
-        if (auto text = element.attribute(attribute))
+        if (const std::string* text = element.attributeValue(attribute))
             if (auto longhands =
                     expandCssDeclaration(cssPropertyName(property), tokenizeCss(preprocessCss(*text))))
                 own.push_back({property, longhands->front().second, false});
@@ -185,7 +188,7 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
         element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas"))
         for (auto [attribute, property] :
              {std::pair{"width", CssProperty::Width}, {"height", CssProperty::Height}})
-            if (auto text = element.attribute(attribute)) {
+            if (const std::string* text = element.attributeValue(attribute)) {
                 auto tokens = tokenizeCss(preprocessCss(Foundation::trim(*text)));
                 if (tokens.size() == 1 && tokens[0].is(CssToken::Type::Number)) {
                     tokens[0].type = CssToken::Type::Dimension; // a bare number counts pixels
@@ -205,7 +208,7 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
         consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
     }
 
-    ComputedStyle style = ComputedStyle::inheritingFrom(parent);
+    style.inheritFrom(parent);
     auto apply = [&](CssProperty property) {
         if (declared[size_t(property)])
             style.apply(property, *winners[size_t(property)].second, parent);
@@ -216,7 +219,6 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
         if (CssProperty(i) != CssProperty::FontSize && CssProperty(i) != CssProperty::Color)
             apply(CssProperty(i));
     style.finish();
-    return style;
 }
 
 ComputedStyle StyleResolver::resolve(const Element& element) const

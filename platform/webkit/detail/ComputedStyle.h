@@ -97,6 +97,23 @@ struct CssValue {
     CoreGraphics::Color color;
     std::string text;
 
+    CssValue() = default;
+    CssValue(const CssValue&) = default;
+    CssValue(CssValue&&) noexcept = default;
+    CssValue& operator=(CssValue&&) noexcept = default;
+    // Every element's style is copied from its parent's and the initial one, value by value:
+    // the text (a url or a family list, mostly empty) is copied only when there is one.
+    CssValue& operator=(const CssValue& other)
+    {
+        kind = other.kind;
+        keyword = other.keyword;
+        number = other.number;
+        color = other.color;
+        if (!text.empty() || !other.text.empty())
+            text = other.text;
+        return *this;
+    }
+
     bool isKeyword(std::string_view word) const { return kind == Kind::Keyword && keyword == word; }
 };
 
@@ -125,6 +142,8 @@ public:
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
+    // The same, written over this style (which keeps its storage).
+    void inheritFrom(const ComputedStyle& parent);
 
     const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
     // Sets a property from a declared value, computing it against `parent` (for inherit,

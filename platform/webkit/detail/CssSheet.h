@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/webkit/Selector.h"
+#include "platform/webkit/detail/ComputedStyle.h"
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <optional>
@@ -42,11 +43,24 @@ struct MediaCondition {
     std::vector<MediaQuery> queries;
 };
 
+// One property a declaration sets (a shorthand sets several).
+struct CssLonghand {
+    CssProperty property;
+    CssValue value;
+    bool important;
+};
+
 struct CssStyleRule {
     Selector selector;
     std::vector<CssDeclaration> declarations;
     int media = -1; // index into CssSheet::media, -1 for none
+    // The declarations as the longhands they set, valid ones only: what the cascade reads, made
+    // once with the sheet.
+    std::vector<CssLonghand> longhands;
 };
+
+// The longhands of declarations, in their order; invalid ones and unknown properties left out.
+std::vector<CssLonghand> longhandsOf(const std::vector<CssDeclaration>& declarations);
 
 struct CssImport {
     std::string url;

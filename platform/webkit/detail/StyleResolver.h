@@ -47,6 +47,8 @@ public:
 
     // The element's style when its parent's is `parent` (a default ComputedStyle for the root).
     ComputedStyle resolve(const Element& element, const ComputedStyle& parent) const;
+    // The same, written over `style` (not `parent`): a style used again keeps its storage.
+    void resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style) const;
     // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
     ComputedStyle resolve(const Element& element) const;
 
@@ -54,26 +56,26 @@ public:
     static const CssSheet& userAgentSheet();
 
 private:
-    struct Declared {
-        CssProperty property;
-        CssValue value;
-        bool important;
-    };
     struct Rule {
         const Selector::Complex* complex;
         unsigned specificity;
         unsigned order;
         bool author;
-        size_t first, count; // in m_declared
+        const std::vector<CssLonghand>* longhands; // its sheet's, which the resolver keeps
     };
     void addRules(const CssSheet& sheet, bool author);
     bool pastDeadline() const;
 
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;
-    std::vector<Declared> m_declared;
     std::vector<Rule> m_rules;
-    std::unordered_map<std::string, std::vector<unsigned>> m_byId, m_byClass, m_byTag;
+    // Looked up by a view of the element's own text, with no copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using RuleIndex = std::unordered_map<std::string, std::vector<unsigned>, TextHash, std::equal_to<>>;
+    RuleIndex m_byId, m_byClass, m_byTag;
     std::vector<unsigned> m_universal;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     mutable unsigned m_matches = 0;
