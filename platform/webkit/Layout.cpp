@@ -381,8 +381,8 @@ struct LaidOut {
         int parent; // -1 for the root
         int depth;  // levels below the root element
         bool block; // a block's box is its own; an inline element's encloses its pieces
-        std::optional<Rect> rect;
-        Point start;   // where an inline element began, for one that has no pieces
+        std::optional<Rect> rect = std::nullopt;
+        Point start{}; // where an inline element began, for one that has no pieces
         int look = -1; // what it paints, in `looks`: most boxes paint nothing of their own
         Float extentAbove = 0, extentBelow = 0; // an inline box's padding and border around its text
         bool visible = true;
@@ -556,16 +556,16 @@ private:
 
     // The lines and block children of one block's content.
     struct Flow {
-        Float left, width;
-        Float y;
-        Style style;                 // the block's own: every line is at least as tall as its font's line
-        std::optional<Float> height; // the definite height children's percentages refer to
-        MarginStrut strut;           // margins met and not yet added
-        std::vector<int> waiting;    // boxes whose top is where those margins end
+        Float left = 0, width = 0;
+        Float y = 0;
+        Style style{}; // the block's own: every line is at least as tall as its font's line
+        std::optional<Float> height = std::nullopt; // the definite height children's percentages refer to
+        MarginStrut strut{};                        // margins met and not yet added
+        std::vector<int> waiting{};                 // boxes whose top is where those margins end
         bool space = false;
         Float lineWidth = 0;
-        std::vector<Pending> line;
-        std::optional<Float> lastBaseline;
+        std::vector<Pending> line{};
+        std::optional<Float> lastBaseline = std::nullopt;
 
         struct Result {
             Float height;
@@ -1076,12 +1076,12 @@ private:
             const Element* element;
             size_t next;
             Style style;
-            std::unique_ptr<detail::ComputedStyle> computed;
+            std::unique_ptr<detail::ComputedStyle> computed{};
             bool holder; // a block or inline-block: lines of its own
             bool atomic; // an inline-block: its width joins the enclosing line
             Float line = 0, widest = 0;
             Float extra = 0; // its margins, padding and border
-            std::optional<Float> fixed;
+            std::optional<Float> fixed{};
             bool space = false;
         };
         std::vector<Frame> stack;

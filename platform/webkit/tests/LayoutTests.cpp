@@ -165,8 +165,9 @@ TEST(Layout, DeepAndLongPagesLayOutWithoutRecursingPerLevel)
     // children are laid out: 100 000 of them would take hundreds of megabytes.
     Testing::MemoryPeak peak;
     Layout layout(*document, {320, 480});
-    if (peak.available())
+    if (peak.available()) {
         EXPECT_LT(peak.growthMb(), 60 + Testing::MemoryPeak::allocatorAllowanceMb());
+    }
     auto leaf = layout.frameOf(static_cast<Element&>(*chain));
     ASSERT_TRUE(leaf);
     EXPECT_GT(leaf->height(), 0);
