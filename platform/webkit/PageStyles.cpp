@@ -28,28 +28,14 @@ std::optional<std::string> resolveAgainst(std::string_view url, const std::strin
 }
 
 // A linked sheet's url() values are relative to the sheet, not to the page that links it: made
-// absolute when the sheet is read (url(x) is one token, url("x") a function and a string).
+// absolute when the sheet is read.
 void resolveUrls(detail::CssSheet& sheet, const std::string& base)
 {
-    using Type = detail::CssToken::Type;
     for (auto& rule : sheet.rules)
-        for (auto& declaration : rule.declarations)
-            for (size_t i = 0; i < declaration.value.size(); ++i) {
-                auto& token = declaration.value[i];
-                detail::CssToken* target = nullptr;
-                if (token.is(Type::Url))
-                    target = &token;
-                else if (token.is(Type::Function) && Foundation::asciiLowercase(token.value) == "url")
-                    for (size_t j = i + 1; j < declaration.value.size() && !target; ++j) {
-                        if (declaration.value[j].is(Type::String))
-                            target = &declaration.value[j];
-                        else if (!declaration.value[j].is(Type::Whitespace))
-                            break;
-                    }
-                if (target)
-                    if (auto absolute = resolveAgainst(target->value, base))
-                        target->value = *absolute;
-            }
+        for (auto& longhand : rule.longhands)
+            if (longhand.value.kind == detail::CssValue::Kind::Url)
+                if (auto absolute = resolveAgainst(longhand.value.text, base))
+                    longhand.value.text = *absolute;
 }
 
 // rel="stylesheet", but not an alternate one (which a page offers to choose, and is not applied).
