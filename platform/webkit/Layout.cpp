@@ -867,8 +867,7 @@ private:
             m_containers.push_back({box, {}});
         if (replaced) {
             resolveMargins(inner);
-            pushReplaced(child, style, box, display == Display::Frame,
-                         Rect(inner.left, inner.y, h.content, *given));
+            pushReplaced(child, box, display == Display::Frame, Rect(inner.left, inner.y, h.content, *given));
         } else {
             layoutChildren(inner, box, child, style, nesting + 1);
             finishLine(inner);
@@ -882,7 +881,7 @@ private:
             flow.strut = inner.strut;
             flow.waiting = std::move(inner.waiting);
             if (positioned)
-                finishPositioned(box, style, flow, range, std::nullopt);
+                finishPositioned(box, style, flow, range);
             return;
         }
         if (stillWaiting || !collapseBottom)
@@ -900,20 +899,18 @@ private:
         if (inner.lastBaseline)
             flow.lastBaseline = inner.lastBaseline;
         if (positioned)
-            finishPositioned(box, style, flow, range, content);
+            finishPositioned(box, style, flow, range);
     }
 
     // A positioned block's end: the absolute boxes it holds are placed in its padding box, then it
     // moves with them by its relative offset.
-    void finishPositioned(int box, const Style& style, const Flow& flow, const Range& range,
-                          std::optional<Float> contentHeight)
+    void finishPositioned(int box, const Style& style, const Flow& flow, const Range& range)
     {
         Container container = std::move(m_containers.back());
         m_containers.pop_back();
         const LaidOut::Box& own = m_tree.boxes[size_t(box)];
         Rect padding = inset(*own.rect, m_tree.borderOf(own));
         placeAbsolutes(container, padding);
-        (void)contentHeight;
         Point offset = relativeOffset(style, flow.width, flow.height);
         shift(box, range, offset.x, offset.y);
     }
@@ -1240,7 +1237,6 @@ private:
         Float space = placeBox(flow, end, style);
         pushMarker(flow, box, style, flow.left + flow.lineWidth + space, edges.right);
         flow.lineWidth += space + end;
-        (void)m_tree.boxes[size_t(box)];
     }
 
     void pushMarker(Flow& flow, int box, const Style& style, Float x, Float width)
@@ -1330,7 +1326,7 @@ private:
     }
 
     // A picture or frame in a block of its own.
-    void pushReplaced(const Element& element, const Style& style, int owner, bool frame, const Rect& content)
+    void pushReplaced(const Element& element, int owner, bool frame, const Rect& content)
     {
         std::shared_ptr<const CoreGraphics::Image> image;
         auto src = element.attribute("src");
@@ -1341,7 +1337,6 @@ private:
             m_tree.replaced.push_back({content, owner, nullptr, false, std::move(control)});
             return;
         }
-        (void)style;
         m_tree.replaced.push_back({content, owner, std::move(image), frame, std::nullopt});
     }
 
