@@ -220,6 +220,7 @@ private:
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
     void fetchImage(const std::string& url);
+    void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // The cascade of the document now, matching bounded by the layout's time limit.
@@ -269,6 +270,10 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_images;
     std::unordered_set<std::string> m_imageRequests;
+    // Pictures waiting for their fetch to answer (then told "load" or "error"), by address, and
+    // how each answered fetch went (true: a picture came).
+    std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_imageWaiters;
+    std::unordered_map<std::string, bool> m_imageAnswers;
     std::optional<Layout> m_layout;
     bool m_displayAsked = false;
     bool m_changedByScript = false; // since the layout was made
@@ -624,8 +629,30 @@ void Page::Impl::requestFrame(Element& frame)
 void Page::Impl::fetchImage(Element& image)
 {
     auto src = image.attribute("src");
-    if (auto url = src ? resolve(*src) : std::nullopt)
-        fetchImage(*url);
+    auto url = src ? resolve(*src) : std::nullopt;
+    if (!url)
+        return;
+    std::weak_ptr<Node> waiter = image.shared_from_this();
+    if (auto answer = m_imageAnswers.find(*url); answer != m_imageAnswers.end()) {
+        // Fetched before: its event comes on a later turn all the same.
+        post([this, waiter, url = *url, loaded = answer->second] { tellPicture(waiter, url, loaded); });
+        return;
+    }
+    m_imageWaiters[*url].push_back(std::move(waiter));
+    fetchImage(*url);
+}
+
+// A picture's "load" or "error", if it is still in the document and still shows that address.
+void Page::Impl::tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded)
+{
+    auto node = waiter.lock();
+    if (!node || !node->isElement() || !m_document->isConnected(*node))
+        return;
+    auto& image = static_cast<Element&>(*node);
+    auto src = image.attribute("src");
+    if (!src || resolve(*src) != url)
+        return;
+    m_bindings->fire(&image, loaded ? "load" : "error", false, false);
 }
 
 void Page::Impl::fetchImage(const std::string& url)
@@ -635,12 +662,19 @@ void Page::Impl::fetchImage(const std::string& url)
     bool holdsLoad = m_loading;
     m_pendingLoads += holdsLoad;
     fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
+        bool loaded = false;
         if (body) {
             if (auto decoded = CoreGraphics::Image::fromData(Foundation::Data::fromString(*body))) {
                 m_images[url] = std::make_shared<const CoreGraphics::Image>(std::move(*decoded));
+                loaded = true;
                 changed();
             }
         }
+        m_imageAnswers[url] = loaded;
+        auto waiters = std::move(m_imageWaiters[url]);
+        m_imageWaiters.erase(url);
+        for (const auto& waiter : waiters)
+            tellPicture(waiter, url, loaded);
         m_pendingLoads -= holdsLoad;
         checkLoaded();
     });
@@ -794,6 +828,7 @@ void Page::Impl::stop()
     m_parsed.reset();
     m_parsing = m_waiting = m_loading = m_pumpPosted = false;
     m_pendingLoads = 0;
+    m_imageWaiters.clear(); // their fetches' answers are dropped with the old turn's work
 }
 
 bool Page::Impl::startTimer(int id, double seconds, bool repeats)

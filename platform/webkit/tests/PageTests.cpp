@@ -824,6 +824,32 @@ TEST_F(PageTest, ABackgroundImageFromASheetIsFetchedOnceAndPainted)
         std::chrono::seconds(5)));
 }
 
+// A picture tells its page when its fetch answers: "load" when a picture came, "error" when
+// none did, each before the window's load; a picture whose address was fetched before hears it
+// on a later turn all the same.
+TEST_F(PageTest, PicturesFireLoadOrErrorWhenTheirFetchAnswers)
+{
+    auto green = CoreGraphics::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xff00ff00), false);
+    client.resources[std::string("http://127.0.0.1:8080/ads/pic.png")] = green->pngData()->toString();
+    client.resources[std::string("http://127.0.0.1:8080/ads/bad.png")] = "not a picture";
+    page.load("<script>var heard = [];</script>"
+              "<img id=a src=pic.png onload=\"heard.push('a load')\" onerror=\"heard.push('a error')\">"
+              "<img id=b src=bad.png onerror=\"heard.push('b error')\">"
+              "<img id=c src=missing.png onerror=\"heard.push('c error')\">"
+              "<body onload=\"heard.push('window')\"></body>",
+              PageURL);
+    ASSERT_TRUE(
+        Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(run("heard.join()"), "a load,b error,c error,window");
+    run("var again = document.createElement('img'); again.onload = function () { heard.push('again') };"
+        "again.src = 'pic.png'; document.body.appendChild(again); heard.length");
+    EXPECT_EQ(run("heard.join()"), "a load,b error,c error,window");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "5"; },
+                                                     std::chrono::seconds(5)));
+    EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/pic.png"),
+              1);
+}
+
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
 {
     PageSettings settings = smallLimits();
