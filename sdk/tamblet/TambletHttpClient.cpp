@@ -1,5 +1,6 @@
 #include "sdk/tamblet/TambletHttpClient.h"
 
+#include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
 #include "sdk/tamblet/TambletLog.h"

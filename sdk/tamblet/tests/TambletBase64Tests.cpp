@@ -26,9 +26,10 @@ TEST(TambletBase64Test, EncodesWithPaddingAndNothingForNoBytes)
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(TambletBase64::encodeBase64WithData(Foundation::Data::fromString(c.bytes)), c.encoded);
         EXPECT_EQ(TambletBase64::encode(c.bytes), c.encoded);
-        if (c.encoded)
+        if (c.encoded) {
             EXPECT_EQ(TambletBase64::decodeBase64WithString(*c.encoded),
                       Foundation::Data::fromString(c.bytes));
+        }
     }
 }
 
@@ -53,8 +54,9 @@ TEST(TambletBase64Test, DecodesSkippingWhiteSpaceAndRefusesBadText)
         SCOPED_TRACE(c.text);
         auto decoded = TambletBase64::decodeBase64WithString(c.text);
         ASSERT_EQ(decoded.has_value(), c.bytes.has_value());
-        if (decoded)
+        if (decoded) {
             EXPECT_EQ(decoded->toString(), *c.bytes);
+        }
     }
     // Bytes that are no UTF-8 decode as data but not as text.
     EXPECT_TRUE(TambletBase64::decodeBase64WithString("/w=="));

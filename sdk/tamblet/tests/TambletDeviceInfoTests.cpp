@@ -164,8 +164,9 @@ TEST_F(TambletDeviceInfoTest, TestingModesAndTheSdkList)
         Dictionary document = TambletDeviceInfo().deviceInfo();
         EXPECT_EQ(document["sdk"]["testing_mode"].optionalString(), c.word);
         EXPECT_EQ(document.contains("testing"), c.word.has_value());
-        if (c.word)
+        if (c.word) {
             EXPECT_EQ(document["testing"], Value(Dictionary{{"response", *c.word}}));
+        }
     }
     // A list that ends at its first absent value: without a version, nothing at all.
     manager->setTestingMode(1);

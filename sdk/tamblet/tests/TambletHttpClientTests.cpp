@@ -10,6 +10,7 @@
 #include "platform/webview/WebView.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/MemoryPeak.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TlsCredentials.h"
 
@@ -97,8 +98,11 @@ TEST_F(TambletHttpClientTest, EveryStatusReachesTheSuccessCallbackWithItsBody)
 
 TEST_F(TambletHttpClientTest, ARedirectStopsAtTheStoreHostAndIsFollowedElsewhere)
 {
-    server.on("POST", "/click/store", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-        w.redirect(302, std::string("https://apps.") + TambletHttpClient::StoreWebHost + "/app/id42");
+    // A host below the store's web host stops the chain too.
+    const std::string storePage = "https://apps.store.kelmora.ru/app/id42";
+    ASSERT_EQ(std::string(TambletHttpClient::StoreWebHost), "store.kelmora.ru");
+    server.on("POST", "/click/store", [storePage](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.redirect(302, storePage);
     });
     server.on("POST", "/click/site", [this](const Testing::HttpRequest&, Testing::HttpResponse& w) {
         w.redirect(302, server.url("/landing"));
@@ -110,9 +114,8 @@ TEST_F(TambletHttpClientTest, ARedirectStopsAtTheStoreHostAndIsFollowedElsewhere
         int status;
         std::string lastURL;
     };
-    for (const Case& c : {Case{"/click/store", 302,
-                               std::string("https://apps.") + TambletHttpClient::StoreWebHost + "/app/id42"},
-                          Case{"/click/site", 200, server.url("/landing")}}) {
+    for (const Case& c :
+         {Case{"/click/store", 302, storePage}, Case{"/click/site", 200, server.url("/landing")}}) {
         SCOPED_TRACE(c.path);
         Outcome outcome;
         TambletHttpClient::postWithFollowRedirect(
@@ -170,7 +173,10 @@ TEST_F(TambletHttpClientTest, AnswersPastTheBodyOrTimeLimitFail)
     for (const Case& c : {Case{"/huge", URLErrorDataLengthExceedsMaximum}, Case{"/trickle", URLErrorTimedOut},
                           Case{"/silent", URLErrorTimedOut}}) {
         SCOPED_TRACE(c.path);
+        Testing::MemoryPeak peak;
         Outcome outcome = post(c.path, 1);
+        // What was received before the limit is not kept.
+        EXPECT_LT(peak.growthMb(), 16 + Testing::MemoryPeak::allocatorAllowanceMb());
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_EQ(outcome.error->code(), c.code);
