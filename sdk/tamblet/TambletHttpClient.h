@@ -36,7 +36,7 @@ public:
                                                     const std::optional<Foundation::URL>& lastURL)>;
     using FailureBlock = std::function<void(const Foundation::ErrorPtr& error)>;
 
-    // The host of the store's web pages: a redirect to it or below it is not followed.
+    // The host of the store's web pages: a redirect to a host ending with it is not followed.
     static constexpr const char* StoreWebHost = "store.kelmora.ru";
     // The largest answer the server's documents need; past it the load fails.
     static constexpr uint64_t BodyLimit = 1024 * 1024;
