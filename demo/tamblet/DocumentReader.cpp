@@ -9,7 +9,7 @@ namespace {
 std::string textOr(const Foundation::Value& value)
 {
     const std::string* text = value.asString();
-    return text ? *text : "?";
+    return text ? logText(*text) : "?";
 }
 
 const Foundation::Dictionary* objectAt(const Foundation::Dictionary& dictionary, std::string_view key)
@@ -25,6 +25,22 @@ const Foundation::Dictionary& emptyDictionary()
 }
 
 } // namespace
+
+std::string logText(std::string_view text)
+{
+    constexpr size_t Most = 64;
+    size_t end = text.size();
+    if (end > Most) {
+        end = Most;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    std::string out(text.substr(0, end));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return end < text.size() ? out + "…" : out;
+}
 
 std::optional<Foundation::Dictionary> readDocument(std::string_view body, std::string* error)
 {
@@ -63,7 +79,7 @@ std::string deviceSummary(const Foundation::Dictionary& device)
     std::string identities;
     if (const Foundation::Dictionary* ids = objectAt(deviceObject, "identities"))
         for (const auto& [key, value] : *ids)
-            identities += (identities.empty() ? "" : "+") + key;
+            identities += (identities.empty() ? "" : "+") + logText(key);
     line += ", identities " + (identities.empty() ? std::string("none") : identities);
     if (app && app->contains("install_not_registered"))
         line += ", install not registered";
@@ -77,14 +93,15 @@ std::string analyticsSummary(const Foundation::Dictionary& post)
     std::string groups;
     if (const Foundation::Dictionary* events = objectAt(post, "events"))
         for (const auto& [key, value] : *events) {
-            std::string group = key;
+            std::string group = logText(key);
             if (value.isArray()) {
                 group += " " + std::to_string(value.count());
             } else if (value.isDictionary()) {
                 std::string inner;
                 for (const auto& [eventKey, event] : value.dictionary())
                     inner += (inner.empty() ? "" : ", ") +
-                             (event.isArray() ? std::to_string(event.count()) + " " + eventKey : eventKey);
+                             (event.isArray() ? std::to_string(event.count()) + " " + logText(eventKey)
+                                              : logText(eventKey));
                 group += "(" + inner + ")";
             }
             groups += (groups.empty() ? "" : ", ") + group;

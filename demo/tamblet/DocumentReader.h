@@ -21,6 +21,10 @@ namespace Demo::Promotion {
 // JSON, or JSON whose top level is no object.
 std::optional<Foundation::Dictionary> readDocument(std::string_view body, std::string* error);
 
+// Outside text as it may stand in a log line: at most 64 bytes (cut at a character's start,
+// then "…"), each control character a "?", so one exchange stays one line.
+std::string logText(std::string_view text);
+
 // "sdk ios 7.4.0, screen 768x1024@1.0, identities identifier_for_advertising+ma_base64, install
 // not registered": the SDK's name and version (and testing word), the screen, the identity keys
 // and the install flag and user facts when present; "?" for what is missing or not a text.

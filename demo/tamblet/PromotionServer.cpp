@@ -38,16 +38,16 @@ Exchange exchangeOf(std::string route, const httplib::Request& request)
 std::string describe(const Exchange& exchange)
 {
     if (exchange.route == "asset" || exchange.route == "page")
-        return "GET " + exchange.route + " " + exchange.path.substr(exchange.path.rfind('/') + 1);
+        return "GET " + exchange.route + " " + logText(exchange.path.substr(exchange.path.rfind('/') + 1));
     std::string what = exchange.route;
     if (exchange.route == "fetch")
         what += " " + exchange.unit;
     else if (!exchange.adId.empty())
-        what += " " + exchange.adId;
-    what += " of app " + exchange.appId;
+        what += " " + logText(exchange.adId);
+    what += " of app " + logText(exchange.appId);
     std::string details;
     if (!exchange.placement.empty())
-        details = "placement " + exchange.placement;
+        details = "placement " + logText(exchange.placement);
     if (exchange.fallback)
         details += (details.empty() ? "" : ", ") + std::string("fallback");
     return details.empty() ? what : what + " (" + details + ")";
@@ -74,7 +74,7 @@ void PromotionServer::serve(Exchange exchange, const httplib::Request& request, 
             summary = exchange.route == "analytics" ? analyticsSummary(*exchange.document)
                                                     : deviceSummary(*exchange.document);
         else
-            summary = "unreadable document (" + exchange.documentError + ")";
+            summary = "unreadable document (" + logText(exchange.documentError) + ")";
     }
     if (readsDocument && !exchange.document) {
         answer = {400, "Bad request document: " + exchange.documentError + "\n", "text/plain", "", "refused"};
