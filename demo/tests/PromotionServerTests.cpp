@@ -279,6 +279,11 @@ TEST_F(PromotionServerTest, ImpressionClickInstallAndAnalyticsAreAnsweredAndDeco
             return each.find(line) != std::string::npos;
         })) << line;
 
+    // Outside text in a path stays on the exchange's one line.
+    EXPECT_EQ(load(Base + "/api/v4/mobile_apps/a%0Ab/installs.json").status, 200);
+    EXPECT_EQ(promotion().exchangesFor("install").back().appId, "a\nb");
+    EXPECT_TRUE(log.contains("tamblet: install of app a?b: sdk ios 7.4.0"));
+
     // A body that is no JSON object is refused and kept with its reason.
     EXPECT_EQ(load(App + "/impressions/banners-1.json", "[1,2]").status, 400);
     EXPECT_EQ(promotion().exchangesFor("impression").back().documentError, "not a JSON object");
