@@ -12,6 +12,7 @@
 #include "demo/bekloft/Service.h"
 #include "demo/drovane/Collector.h"
 #include "demo/hvx/AdServer.h"
+#include "demo/tamblet/PromotionServer.h"
 #include "demo/zorvel/Collector.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
@@ -128,6 +129,7 @@ std::vector<std::unique_ptr<Peer>> makePeers()
     peers.push_back(std::make_unique<Performance::Collector>());
     peers.push_back(std::make_unique<Ads::AdServer>());
     peers.push_back(std::make_unique<Beta::Service>());
+    peers.push_back(std::make_unique<Promotion::PromotionServer>());
     return peers;
 }
 

@@ -25,7 +25,9 @@
 // SDK (Peer.h), made from one list: the analytics collector at POST "/aas.do" (demo/zorvel),
 // which reads, keeps and logs every report, the performance collector (demo/drovane), the banner
 // SDK's ad server (demo/hvx: its core script on the TLS listener, ads, trackers, the bad-ad
-// report) and the beta-testing service (demo/bekloft). A test reaches a peer by its type:
+// report), the beta-testing service (demo/bekloft) and the store-promotion SDK's server
+// (demo/tamblet: sessions, ads of every unit, impressions, clicks, installs and analytics on
+// the TLS listener). A test reaches a peer by its type:
 //
 //     server.peer<Demo::Analytics::Collector>().waitForEnvelopes(1, std::chrono::seconds(5));
 #pragma once

@@ -21,6 +21,7 @@ Endpoints Endpoints::defaults()
     endpoints.drovane = {DrovaneAgent::DefaultCollectorHost, true,
                          DrovaneInternalUtils::DefaultCarrierCheckHost};
     endpoints.bekloftHost = BKDefaultSDKHost;
+    endpoints.tambletServerBase = DefaultTambletServerBase;
     return endpoints;
 }
 
@@ -40,6 +41,7 @@ std::optional<Endpoints> Endpoints::forServer(const std::string& url)
     endpoints.drovane = {authority, *server->scheme() == "https", host};
     endpoints.hvx = HVXHosts::allAt("https://" + host, "." + host);
     endpoints.bekloftHost = host;
+    endpoints.tambletServerBase = "https://" + host;
     return endpoints;
 }
 

@@ -53,6 +53,12 @@ struct Endpoints {
     HVXHosts hvx;
     // The beta SDK's service host (its per-token hosts are one label under it).
     std::string bekloftHost;
+    // The store-promotion SDK's server base ("https://host[:port]", no trailing slash): its
+    // session and fallback fetch URLs start with it, and the session reply links the rest.
+    std::string tambletServerBase;
+
+    // The store-promotion server's vendor base, as the SDK uses it when handed nothing.
+    static constexpr const char* DefaultTambletServerBase = "https://api.tambletads.com";
 
     // Every SDK at its vendor's hosts.
     static Endpoints defaults();
@@ -61,8 +67,8 @@ struct Endpoints {
     // http(s) URL with a host.
     static std::optional<Endpoints> forServer(const std::string& url);
     // The application and the agents at the running demo server's addresses, with its CA; the
-    // banner and beta SDKs keep their vendors' names, which the demo answers for through the
-    // host table (demoHostNames()).
+    // banner, beta and store-promotion SDKs keep their vendors' names, which the demo answers for
+    // through the host table (demoHostNames() and the peers' own names) on its listeners.
     static Endpoints forDemo(const Demo::DemoServer& demo);
     // The banner SDK's host names in defaults(), which the demo server answers for while it runs
     // (its beta service answers for the beta SDK's host by itself).

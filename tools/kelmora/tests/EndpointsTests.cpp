@@ -1,0 +1,42 @@
+// The endpoints value as the shell builds it: the store-promotion SDK's server base reaches the
+// demo's promotion server over TLS when the demo runs, and a --server's host otherwise.
+#include "tools/kelmora/Endpoints.h"
+
+#include "demo/tamblet/PromotionServer.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/network/TrustSettings.h"
+#include "platform/network/URLConnection.h"
+#include "testing/demo/DemoPeer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Foundation;
+
+TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost)
+{
+    Demo::DemoServer demo;
+    ASSERT_TRUE(Testing::startDemoPeer(demo, {.shows = 1}));
+    Endpoints endpoints = Endpoints::forDemo(demo);
+    EXPECT_EQ(endpoints.tambletServerBase, Endpoints::DefaultTambletServerBase);
+
+    auto request = MutableURLRequest::create(
+        URL::fromString(endpoints.tambletServerBase +
+                        "/api/v4/mobile_apps/0123456789abcdef01234567/sessions.json"),
+        URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
+    request->setHTTPMethod("POST");
+    request->setHTTPBody(Data::fromString(R"({"sdk":{"version":"7.4.0","name":"ios"}})"));
+    URLResponsePtr response;
+    ErrorPtr error;
+    URLConnection::sendSynchronousRequest(request, &response, &error);
+    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
+    ASSERT_TRUE(http) << (error ? error->localizedDescription() : "");
+    EXPECT_EQ(http->statusCode(), 200);
+    EXPECT_EQ(demo.peer<Demo::Promotion::PromotionServer>().count("session"), 1u);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+
+    EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase, "https://kelmora.test");
+    EXPECT_EQ(Endpoints::defaults().tambletServerBase, "https://api.tambletads.com");
+}
