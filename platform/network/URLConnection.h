@@ -94,6 +94,11 @@ public:
     // The body (the answer's, whatever its status), or nothing with the error.
     static std::optional<Data> sendSynchronousRequest(const URLRequestPtr& request, URLResponsePtr* response,
                                                       ErrorPtr* error);
+    // The contents of an http or https URL (a GET loaded on the calling thread, as
+    // dataWithContentsOfURL: does): the body of a 2xx answer read within the limits; nothing
+    // for another scheme, another status or a failed load.
+    static std::optional<Data> contentsOfURL(const URL& url, uint64_t bodyLimit,
+                                             std::chrono::milliseconds timeLimit);
     // `handler` runs on `queue` (the main queue when none is given): with the response and
     // the body, or with the error (no response, no data).
     static void sendAsynchronousRequest(const URLRequestPtr& request,

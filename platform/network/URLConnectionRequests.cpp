@@ -1,5 +1,8 @@
 #include "platform/network/URLConnection.h"
 
+#include "platform/foundation/String.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLError.h"
 
 #include <chrono>
@@ -86,6 +89,23 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequestPtr& r
     if (delegate->error)
         return std::nullopt;
     return delegate->data;
+}
+
+std::optional<Data> URLConnection::contentsOfURL(const URL& url, uint64_t bodyLimit,
+                                                 std::chrono::milliseconds timeLimit)
+{
+    std::string scheme = asciiLowercase(url.scheme().value_or(""));
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    auto request = MutableURLRequest::create(url);
+    request->setBodyLimit(bodyLimit);
+    request->setTotalTimeLimit(timeLimit);
+    URLResponsePtr response;
+    std::optional<Data> body = sendSynchronousRequest(request, &response, nullptr);
+    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
+    if (!body || !http || http->statusCode() < 200 || http->statusCode() > 299)
+        return std::nullopt;
+    return body;
 }
 
 void URLConnection::sendAsynchronousRequest(const URLRequestPtr& request,

@@ -262,6 +262,25 @@ TEST_F(URLConnectionTest, SynchronousRequestWorksOnAGlobalQueueWorker)
     EXPECT_EQ(http->statusCode(), 200);
 }
 
+TEST_F(URLConnectionTest, ContentsOfAURLAreA2xxBodyOfAnHttpOrHttpsAnswerWithinItsLimits)
+{
+    server.on("GET", "/missing", [](const auto&, auto& w) {
+        w.status = 404;
+        w.setBody("not here");
+    });
+    server.on("GET", "/large", [](const auto&, auto& w) { w.setBody(std::string(2048, 'x')); });
+    auto contents = [](const std::string& url) {
+        return URLConnection::contentsOfURL(*URL::fromString(url), 1024, std::chrono::seconds(5));
+    };
+    EXPECT_EQ(contents(server.url("/hello")), Data::fromString("hello"));
+    for (const std::string& url :
+         {server.url("/missing"), server.url("/large"), std::string("file:///etc/hostname"),
+          server.url("/hello").replace(0, 4, "ftp")}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(contents(url));
+    }
+}
+
 TEST_F(URLConnectionTest, AsynchronousRequestCompletesOnTheGivenQueue)
 {
     auto queue = OperationQueue::create("completion");
