@@ -7,9 +7,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "testing/HttpServer.h"
+#include "testing/MainLoopHeartbeat.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPeak.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace Foundation;
 
@@ -101,6 +105,23 @@ TEST_F(TambletDownloadManagerTest, OnlyA2xxBodyOfAnHttpOrHttpsLinkIsAnAsset)
         RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
         EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(fileFor(url))) << "nothing is written";
     }
+}
+
+TEST_F(TambletDownloadManagerTest, AnAnswerPastTheBodyLimitIsNoAssetAndCostsLittle)
+{
+    server.on("GET", "/huge.png", [](const Testing::HttpRequest&, Testing::HttpResponse& response) {
+        response.setGeneratedBody(64 * 1024 * 1024, Testing::HttpResponse::patternGenerator(), "image/png");
+    });
+    std::string url = server.url("/huge.png");
+    Testing::MemoryPeak peak;
+    Testing::MainLoopHeartbeat heartbeat;
+    AssetOutcome outcome = download(url);
+    ASSERT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.data);
+    EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(fileFor(url)));
+    std::printf("hostile asset of 64 MiB: peak growth %.1f MB, longest main-loop stall %.3f s\n",
+                peak.growthMb(), heartbeat.longestStall().count());
+    EXPECT_LT(peak.growthMb(), 16 + Testing::MemoryPeak::allocatorAllowanceMb());
 }
 
 TEST(TambletDownloadManagerCacheTest, AFolder14DaysOldIsEmptiedAndOne13DaysOldKept)
