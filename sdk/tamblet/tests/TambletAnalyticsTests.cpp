@@ -215,7 +215,9 @@ TEST_F(TambletAnalyticsPostTest, EveryOutcomeClearsTheEventsAndOnly200Succeeds)
 TEST(TambletAnalyticsDemoTest, EnteringTheBackgroundPostsTheDocumentToTheDemoOverTls)
 {
     Demo::DemoServer demo;
-    auto addresses = demo.start({});
+    Demo::DemoServer::Options options;
+    options.shows = 1;
+    auto addresses = demo.start(options);
     ASSERT_TRUE(addresses);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({addresses->caFile});
     auto& promotion = demo.peer<Demo::Promotion::PromotionServer>();
