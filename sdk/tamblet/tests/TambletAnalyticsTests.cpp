@@ -198,11 +198,13 @@ TEST_F(TambletAnalyticsPostTest, EveryOutcomeClearsTheEventsAndOnly200Succeeds)
         ErrorPtr error;
         collector->communicator()->sendDictionary(
             Dictionary{{"a", Value(1)}}, [&] { done = true; },
-            [&](const ErrorPtr& e) { done = true, error = e; });
+            [&](const ErrorPtr& e) {
+                done = true;
+                error = e;
+            });
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, Wait));
         EXPECT_EQ(error ? error->domain() : "", c.failure);
-        if (error)
-            EXPECT_EQ(error->code(), -1);
+        EXPECT_EQ(error ? error->code() : -1, -1);
 
         fileFullscreen();
         enterBackground();
