@@ -40,4 +40,7 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
 
     EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase, "https://kelmora.test");
     EXPECT_EQ(Endpoints::defaults().tambletServerBase, "https://api.tambletads.com");
+    // Installing the endpoints hands the base to the SDK.
+    Endpoints::forServer("http://kelmora.test:8080")->install();
+    EXPECT_EQ(TambletSessionManager::serverBase(), "https://kelmora.test");
 }
