@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletSessionManager.h"
@@ -35,6 +36,7 @@ std::shared_ptr<TambletAds> TambletAds::startSessionWithAppID(const std::optiona
                                                               const std::optional<std::string>& sdkName,
                                                               const std::optional<std::string>& sdkVersion)
 {
+    Foundation::checkMainThread();
     auto ads = sharedObject();
     if (ads->configured())
         ads->setTestingMode(0);

@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Application.h"
 #include "sdk/tamblet/TambletAdsDelegate.h"
 #include "sdk/tamblet/TambletLog.h"
@@ -227,6 +228,7 @@ TambletSessionManager::startSessionWithAppID(const std::optional<std::string>& a
                                              const std::optional<std::string>& sdkName,
                                              const std::optional<std::string>& sdkVersion)
 {
+    Foundation::checkMainThread();
     auto manager = sharedManager();
     if (manager->started()) {
         TambletLog("TambletAds already started");

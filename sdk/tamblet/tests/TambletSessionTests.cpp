@@ -4,6 +4,7 @@
 // loopback HTTPS servers (malformed, a status that is no 200, a User-Agent that would break the
 // header), and the facade's settings.
 #include "sdk/tamblet/TambletAds.h"
+#include "sdk/tamblet/TambletHttpClient.h"
 #include "sdk/tamblet/TambletInstallRegister.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 #include "sdk/tamblet/TambletSessionStarter.h"
