@@ -16,16 +16,6 @@ double managerTimeout()
     return TambletSessionManager::sharedManager()->connectionTimeout();
 }
 
-// A header value may not carry a line break or another control character: the server's text
-// would otherwise end the header and write fields of its own into every request.
-bool isHeaderValue(const std::string& text)
-{
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
-}
-
 } // namespace
 
 void TambletHttpClient::post(const std::optional<std::string>& body, const std::string& url,
@@ -167,4 +157,14 @@ void TambletHttpClient::logFailure(const Foundation::ErrorPtr& error) const
 {
     TambletLog(
         Foundation::format("Fail with error: %@", error ? error->localizedDescription() : std::string()));
+}
+
+// A header value may not carry a line break or another control character: the server's text
+// would otherwise end the header and write fields of its own into every request.
+bool TambletHttpClient::isHeaderValue(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }

@@ -41,6 +41,9 @@ public:
     // The largest answer the server's documents need; past it the load fails.
     static constexpr uint64_t BodyLimit = 1024 * 1024;
 
+    // A header value carries no line break or other control character (CR, LF, tab, NUL, DEL).
+    static bool isHeaderValue(const std::string& text);
+
     // With the session manager's time-out.
     static void post(const std::optional<std::string>& body, const std::string& url, SuccessBlock onSuccess,
                      FailureBlock onFailure);

@@ -8,6 +8,7 @@
 #include "sdk/bekloft/BKSDK.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/drovane/DrovaneInternalUtils.h"
+#include "sdk/tamblet/TambletSessionManager.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 
@@ -21,7 +22,7 @@ Endpoints Endpoints::defaults()
     endpoints.drovane = {DrovaneAgent::DefaultCollectorHost, true,
                          DrovaneInternalUtils::DefaultCarrierCheckHost};
     endpoints.bekloftHost = BKDefaultSDKHost;
-    endpoints.tambletServerBase = DefaultTambletServerBase;
+    endpoints.tambletServerBase = TambletSessionManager::DefaultServerBase;
     return endpoints;
 }
 
@@ -84,6 +85,8 @@ void Endpoints::install() const
         CFNetwork::TrustSettings::setExtraTrustedCAFiles(trustedCAFiles);
     HVXHosts::set(hvx);
     bk_set_sdk_host(bekloftHost);
+    if (!tambletServerBase.empty())
+        TambletSessionManager::setServerBase(tambletServerBase);
 }
 
 AppDelegate::Agents Endpoints::agents() const

@@ -57,9 +57,6 @@ struct Endpoints {
     // session and fallback fetch URLs start with it, and the session reply links the rest.
     std::string tambletServerBase;
 
-    // The store-promotion server's vendor base, as the SDK uses it when handed nothing.
-    static constexpr const char* DefaultTambletServerBase = "https://api.tambletads.com";
-
     // Every SDK at its vendor's hosts.
     static Endpoints defaults();
     // Every part at the server's host (the application's server and the agents' collectors at

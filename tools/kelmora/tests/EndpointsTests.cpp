@@ -9,6 +9,7 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
+#include "sdk/tamblet/TambletSessionManager.h"
 #include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     Demo::DemoServer demo;
     ASSERT_TRUE(Testing::startDemoPeer(demo, {.shows = 1}));
     Endpoints endpoints = Endpoints::forDemo(demo);
-    EXPECT_EQ(endpoints.tambletServerBase, Endpoints::DefaultTambletServerBase);
+    EXPECT_EQ(endpoints.tambletServerBase, TambletSessionManager::DefaultServerBase);
 
     auto request = MutableURLRequest::create(
         URL::fromString(endpoints.tambletServerBase +
@@ -39,4 +40,7 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
 
     EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase, "https://kelmora.test");
     EXPECT_EQ(Endpoints::defaults().tambletServerBase, "https://api.tambletads.com");
+    // Installing the endpoints hands the base to the SDK.
+    Endpoints::forServer("http://kelmora.test:8080")->install();
+    EXPECT_EQ(TambletSessionManager::serverBase(), "https://kelmora.test");
 }

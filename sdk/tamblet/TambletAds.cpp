@@ -1,0 +1,195 @@
+#include "sdk/tamblet/TambletAds.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "sdk/tamblet/TambletDeviceInfo.h"
+#include "sdk/tamblet/TambletLog.h"
+#include "sdk/tamblet/TambletSessionManager.h"
+
+namespace {
+
+constexpr uint32_t MinimumTimeout = 1;
+constexpr uint32_t MaximumTimeout = 300;
+
+std::shared_ptr<TambletSessionManager> manager()
+{
+    return TambletSessionManager::sharedManager();
+}
+
+} // namespace
+
+std::shared_ptr<TambletAds> TambletAds::sharedObject()
+{
+    static Foundation::NoDestructor<std::shared_ptr<TambletAds>> s_ads(std::make_shared<TambletAds>());
+    return *s_ads;
+}
+
+std::shared_ptr<TambletAds> TambletAds::startSessionWithAppID(const std::optional<std::string>& appID)
+{
+    return startSessionWithAppID(appID, nullptr, 0, std::nullopt, std::nullopt);
+}
+
+std::shared_ptr<TambletAds> TambletAds::startSessionWithAppID(const std::optional<std::string>& appID,
+                                                              const std::shared_ptr<TambletAdsDelegate>&,
+                                                              int testingMode,
+                                                              const std::optional<std::string>& sdkName,
+                                                              const std::optional<std::string>& sdkVersion)
+{
+    Foundation::checkMainThread();
+    auto ads = sharedObject();
+    if (ads->configured())
+        ads->setTestingMode(0);
+    else
+        ads->startManager(appID, testingMode, sdkName, sdkVersion);
+    return ads;
+}
+
+std::shared_ptr<TambletAds> TambletAds::session()
+{
+    auto ads = sharedObject();
+    if (ads->configured())
+        return ads;
+    TambletLog("Warning: Tamblet session was not started");
+    return nullptr;
+}
+
+std::shared_ptr<TambletAds> TambletAds::initWithAppId(const std::optional<std::string>& appID,
+                                                      const std::shared_ptr<TambletAdsDelegate>&,
+                                                      int testingMode,
+                                                      const std::optional<std::string>& sdkName,
+                                                      const std::optional<std::string>& sdkVersion)
+{
+    auto ads = sharedObject();
+    if (ads->configured())
+        ads->setTestingMode(testingMode);
+    else
+        ads->startManager(appID, testingMode, sdkName, sdkVersion);
+    return ads;
+}
+
+void TambletAds::startManager(const std::optional<std::string>& appID, int testingMode,
+                              const std::optional<std::string>& sdkName,
+                              const std::optional<std::string>& sdkVersion)
+{
+    TambletSessionManager::startSessionWithAppID(appID, testingMode, sdkName, sdkVersion);
+    // Configured whether or not the identifier was taken: a refused session stays refused.
+    m_configured = true;
+}
+
+void TambletAds::printEnvironmentInformation() const
+{
+    TambletDeviceInfo().printEnvironmentInformationWithAppID(manager()->appID());
+}
+
+void TambletAds::setTestingMode(int mode)
+{
+    manager()->setTestingMode(mode);
+    static constexpr const char* Lines[] = {"Testing mode off", "Testing mode with ads",
+                                            "Testing mode without ads"};
+    if (mode >= 0 && mode <= 2)
+        TambletLog(Lines[mode]);
+}
+
+int TambletAds::testingMode() const
+{
+    return manager()->testingMode();
+}
+
+void TambletAds::setParallaxMode(int mode)
+{
+    manager()->setParallaxEnabled(mode != 0);
+    if (mode == 1)
+        TambletLog("Parallax effect enabled");
+    else if (mode == 0)
+        TambletLog("Parallax effect disabled");
+}
+
+int TambletAds::parallaxMode() const
+{
+    return manager()->parallaxEnabled() ? 1 : 0;
+}
+
+void TambletAds::setConnectionTimeout(uint32_t seconds)
+{
+    if (seconds < MinimumTimeout) {
+        TambletLog(Foundation::format("Connection timeout should be greater than %lu seconds",
+                                      static_cast<unsigned long>(MinimumTimeout)));
+        return;
+    }
+    if (seconds > MaximumTimeout) {
+        TambletLog(Foundation::format("Connection timeout should be lower than %lu seconds",
+                                      static_cast<unsigned long>(MaximumTimeout)));
+        return;
+    }
+    if (seconds == m_connectionTimeout)
+        return;
+    m_connectionTimeout = seconds;
+    manager()->setConnectionTimeout(seconds);
+    TambletLog(Foundation::format("Connection timeout = %lu seconds", static_cast<unsigned long>(seconds)));
+}
+
+void TambletAds::setUserGender(int gender)
+{
+    manager()->setUserGender(gender);
+}
+
+int TambletAds::userGender() const
+{
+    return manager()->userGender();
+}
+
+void TambletAds::setUserAgeRangeMin(unsigned age)
+{
+    manager()->setUserAgeRangeMin(static_cast<int>(age));
+}
+
+unsigned TambletAds::userAgeRangeMin() const
+{
+    return static_cast<unsigned>(manager()->userAgeRangeMin());
+}
+
+void TambletAds::setUserAgeRangeMax(unsigned age)
+{
+    manager()->setUserAgeRangeMax(static_cast<int>(age));
+}
+
+unsigned TambletAds::userAgeRangeMax() const
+{
+    return static_cast<unsigned>(manager()->userAgeRangeMax());
+}
+
+void TambletAds::setUserBirthday(std::optional<Foundation::Date> birthday)
+{
+    manager()->setUserBirthday(std::move(birthday));
+}
+
+std::optional<Foundation::Date> TambletAds::userBirthday() const
+{
+    return manager()->userBirthday();
+}
+
+void TambletAds::setUserInterests(const Foundation::Array& interests)
+{
+    manager()->setUserInterests(interests);
+}
+
+std::vector<std::string> TambletAds::userInterests() const
+{
+    return manager()->userInterests();
+}
+
+void TambletAds::setUserPage(std::optional<std::string> page)
+{
+    manager()->setUserPage(std::move(page));
+}
+
+std::optional<std::string> TambletAds::userPage() const
+{
+    return manager()->userPage();
+}
+
+void TambletAds::setUserLatitude(double latitude, double longitude, double accuracy)
+{
+    manager()->setUserLatitude(latitude, longitude, accuracy);
+}
