@@ -10,7 +10,11 @@
 // takes its switches (what it answers next) under "/_demo/<name>/".
 #pragma once
 
+#include "platform/foundation/String.h"
+
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace httplib {
@@ -36,5 +40,14 @@ public:
         return "/_demo/" + std::string(name()) + "/" + what;
     }
 };
+
+// A request header a peer kept, by its name in any case (empty when absent).
+inline std::string headerNamed(const std::map<std::string, std::string>& headers, std::string_view name)
+{
+    for (const auto& [key, value] : headers)
+        if (Foundation::equalIgnoringCase(key, name))
+            return value;
+    return {};
+}
 
 } // namespace Demo

@@ -90,10 +90,7 @@ Exchange exchangeOf(const httplib::Request& request, bool overTLS)
 
 std::string Exchange::header(std::string_view name) const
 {
-    for (const auto& [key, value] : headers)
-        if (Foundation::equalIgnoringCase(key, name))
-            return value;
-    return {};
+    return headerNamed(headers, name);
 }
 
 bool Exchange::hasHeader(std::string_view name) const

@@ -57,10 +57,7 @@ std::string describe(const Exchange& exchange)
 
 std::string Exchange::header(std::string_view name) const
 {
-    for (const auto& [key, value] : headers)
-        if (Foundation::equalIgnoringCase(key, name))
-            return value;
-    return {};
+    return headerNamed(headers, name);
 }
 
 void PromotionServer::serve(Exchange exchange, const httplib::Request& request, httplib::Response& response,

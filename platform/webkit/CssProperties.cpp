@@ -285,6 +285,14 @@ std::optional<CssValue> colorOf(const std::vector<CssToken>& component)
 }
 
 // One component's value for a longhand, or nothing when it is not valid for it.
+CssValue urlValue(const std::string& text)
+{
+    CssValue value;
+    value.kind = CssValue::Kind::Url;
+    value.text = text;
+    return value;
+}
+
 std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssToken>& component)
 {
     const CssToken& token = component[0];
@@ -337,12 +345,8 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
         if (info.grammar == Grammar::Url && token.is(Type::Function) &&
             Foundation::asciiLowercase(token.value) == "url") {
             for (const auto& part : component)
-                if (part.is(Type::String)) {
-                    CssValue value;
-                    value.kind = Kind::Url;
-                    value.text = part.value;
-                    return value;
-                }
+                if (part.is(Type::String))
+                    return urlValue(part.value);
         }
         return std::nullopt;
     }
@@ -383,12 +387,8 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
         return value;
     }
     case Grammar::Url:
-        if (token.is(Type::Url)) {
-            CssValue value;
-            value.kind = Kind::Url;
-            value.text = token.value;
-            return value;
-        }
+        if (token.is(Type::Url))
+            return urlValue(token.value);
         return std::nullopt;
     default:
         return std::nullopt;
