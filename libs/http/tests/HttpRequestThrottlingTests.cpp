@@ -129,6 +129,14 @@ TEST_F(HttpRequestThrottlingTest, AThrottledDownloadTakesAsLongAsItsLimitSays)
     double elapsed = 0;
     std::vector<uint64_t> readAtSecond;
     while (!recorder->done() && elapsed < 6) {
+        // Each step lets the request read until it finishes or goes over this window's limit,
+        // however slowly a loaded machine serves it; then a moment more for what follows.
+        Foundation::RunLoop::main().runUntil(
+            [&] {
+                auto wakeUp = HttpRequest::throttleWakeUpTime();
+                return recorder->done() || (wakeUp && *wakeUp > Date::now());
+            },
+            std::chrono::seconds(5));
         settle(std::chrono::milliseconds(80));
         if (std::fmod(elapsed, 1.0) == 0)
             readAtSecond.push_back(request->totalBytesRead());

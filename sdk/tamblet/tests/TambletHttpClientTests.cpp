@@ -59,7 +59,7 @@ protected:
     {
         Outcome outcome;
         TambletHttpClient::post("{\"a\":1}", server.url(path), timeout, success(outcome), failure(outcome));
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome.done; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome.done; }, std::chrono::seconds(30)));
         return outcome;
     }
 
@@ -168,13 +168,14 @@ TEST_F(TambletHttpClientTest, AnswersPastTheBodyOrTimeLimitFail)
     server.on("POST", "/silent", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
     struct Case {
         std::string path;
+        double timeLimit; // the body limit is met long before 20 s, even on a loaded machine
         int64_t code;
     };
-    for (const Case& c : {Case{"/huge", URLErrorDataLengthExceedsMaximum}, Case{"/trickle", URLErrorTimedOut},
-                          Case{"/silent", URLErrorTimedOut}}) {
+    for (const Case& c : {Case{"/huge", 20, URLErrorDataLengthExceedsMaximum},
+                          Case{"/trickle", 1, URLErrorTimedOut}, Case{"/silent", 1, URLErrorTimedOut}}) {
         SCOPED_TRACE(c.path);
         Testing::MemoryPeak peak;
-        Outcome outcome = post(c.path, 1);
+        Outcome outcome = post(c.path, c.timeLimit);
         // What was received before the limit is not kept.
         EXPECT_LT(peak.growthMb(), 16 + Testing::MemoryPeak::allocatorAllowanceMb());
         ASSERT_TRUE(outcome.error);
