@@ -3,9 +3,9 @@
 #include "sdk/tamblet/TambletHttpClient.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Thread.h"
+#include "sdk/tamblet/TambletJSONSerialization.h"
 
 #include <utility>
 #include <vector>
@@ -43,10 +43,9 @@ void TambletAnalyticsCommunicator::sendDictionary(const std::optional<Foundation
 
 std::optional<std::string> TambletAnalyticsCommunicator::dataWithJSONObject(const Foundation::Value& object)
 {
-    if (!Foundation::JSONSerialization::isValidJSONObject(object))
+    if (!TambletJSONSerialization::isValidJSONObject(object))
         return std::nullopt;
-    std::optional<Foundation::Data> data =
-        Foundation::JSONSerialization::dataWithJSONObject(object, 0, nullptr);
+    std::optional<Foundation::Data> data = TambletJSONSerialization::dataWithJSONObject(object, nullptr);
     if (!data)
         return std::nullopt;
     return data->toString();

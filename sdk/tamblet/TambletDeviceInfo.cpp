@@ -5,7 +5,6 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
@@ -18,6 +17,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/webview/WebView.h"
 #include "sdk/tamblet/TambletBase64.h"
+#include "sdk/tamblet/TambletJSONSerialization.h"
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 #include "sdk/tamblet/ZQBAdsReachability.h"
@@ -114,7 +114,7 @@ Foundation::Dictionary TambletDeviceInfo::deviceInfo() const
 
 std::string TambletDeviceInfo::toTambletJsonEntity() const
 {
-    auto data = Foundation::JSONSerialization::dataWithJSONObject(deviceInfo(), 0, nullptr);
+    auto data = TambletJSONSerialization::dataWithJSONObject(deviceInfo(), nullptr);
     return data ? data->toString() : std::string();
 }
 

@@ -1,34 +1,21 @@
 #include "sdk/tamblet/TambletSessionStarter.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/NoDestructor.h"
 #include "sdk/tamblet/TambletAnalytics.h"
+#include "sdk/tamblet/TambletAnalyticsEvent.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
 #include "sdk/tamblet/TambletHttpClient.h"
 #include "sdk/tamblet/TambletInstallRegister.h"
+#include "sdk/tamblet/TambletJSONSerialization.h"
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletSessionManager.h"
-
-namespace {
-
-TambletSessionStarter::AnalyticsURLReceiver& analyticsURLReceiver()
-{
-    static Foundation::NoDestructor<TambletSessionStarter::AnalyticsURLReceiver> s_receiver;
-    return *s_receiver;
-}
-
-} // namespace
-
-void TambletSessionStarter::setAnalyticsURLReceiver(AnalyticsURLReceiver receiver)
-{
-    analyticsURLReceiver() = std::move(receiver);
-}
 
 std::shared_ptr<TambletSessionStarter> TambletSessionStarter::initWithAppId(std::string appID)
 {
     auto starter = std::make_shared<TambletSessionStarter>();
     starter->m_appID = std::move(appID);
+    starter->m_analyticsGroup = TambletAnalyticsEventGroupSession::eventGroup();
+    starter->m_analyticsGroup->addEvent(TambletAnalyticsEventInit::event());
     return starter;
 }
 
@@ -42,14 +29,22 @@ void TambletSessionStarter::start()
 {
     // The callbacks own the starter until one of them has run.
     auto self = this->self<TambletSessionStarter>();
+    auto event = TambletAnalyticsEventFetch::event();
+    event->setUrl(url());
     TambletHttpClient::post(
         TambletDeviceInfo().toTambletJsonEntity(), url(),
-        [self](const Foundation::HTTPURLResponsePtr&, const Foundation::Data& body) {
+        [self, event](const Foundation::HTTPURLResponsePtr& response, const Foundation::Data& body) {
             self->sessionReceived(body);
+            event->setStatus(response ? response->statusCode() : 0);
+            event->complete();
+            self->m_analyticsGroup->addEvent(event);
         },
-        [](const Foundation::ErrorPtr& error) {
-            TambletLog(Foundation::format("Session start fail with error: %@",
-                                          error ? error->localizedDescription() : std::string()));
+        [self, event](const Foundation::ErrorPtr& error) {
+            std::string description = error ? error->localizedDescription() : std::string();
+            TambletLog(Foundation::format("Session start fail with error: %@", description));
+            event->setErrorMessage(description);
+            event->complete();
+            self->m_analyticsGroup->addEvent(event);
         });
 }
 
@@ -67,10 +62,7 @@ void TambletSessionStarter::sessionReceived(const Foundation::Data& body)
         manager->setCustomUserAgent(TambletDeviceInfo().userAgent());
     regiterInstallWithUrlFromArray(links);
     manager->setLinks(tambletLinksFromArray(links));
-    if (const AnalyticsURLReceiver& receiver = analyticsURLReceiver())
-        receiver(analyticsLinkFromDict(reply));
-    else if (auto analyticsURL = analyticsLinkFromDict(reply)) // the SDK's own analytics post there
-        TambletAnalytics::session()->setUrl(std::move(analyticsURL));
+    TambletAnalytics::session()->setUrl(analyticsLinkFromDict(reply));
 }
 
 std::shared_ptr<TambletLinks> TambletSessionStarter::tambletLinksFromArray(const Foundation::Array& links)
@@ -96,5 +88,5 @@ std::optional<std::string> TambletSessionStarter::urlFromArray(const Foundation:
 
 std::optional<Foundation::Value> TambletSessionStarter::createDictionaryFrom(const Foundation::Data& data)
 {
-    return Foundation::JSONSerialization::JSONObjectWithData(data, 0, nullptr);
+    return TambletJSONSerialization::JSONObjectWithData(data, nullptr);
 }

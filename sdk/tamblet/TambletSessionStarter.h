@@ -1,28 +1,24 @@
 // The one session request of a process: posts the device document to
 // "<server base>/api/v4/mobile_apps/<app>/sessions.json" and fills the session manager from the
 // reply, whatever its status: the fetch links, the User-Agent of later requests, the install
-// report and the analytics upload URL. A failed request or a reply that is no JSON object
+// report and the SDK analytics' upload URL. A failed request or a reply that is no JSON object
 // leaves the manager without links, so every fetch uses its fallback URL. The starter lives
-// until its reply has been handled.
+// until its reply has been handled; its event group (init, then the session request's fetch
+// event) then goes to the SDK's analytics.
 #pragma once
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
+#include "sdk/tamblet/TambletAnalyticsEventGroup.h"
 #include "sdk/tamblet/TambletLinks.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class TambletSessionStarter : public Foundation::Named<TambletSessionStarter, "TambletSessionStarter"> {
 public:
-    // Where the analytics upload URL of the reply goes (nothing for a reply without one); without
-    // a receiver, a reply's URL goes to the SDK's own analytics (TambletAnalytics).
-    using AnalyticsURLReceiver = std::function<void(const std::optional<std::string>& url)>;
-    static void setAnalyticsURLReceiver(AnalyticsURLReceiver receiver);
-
     static std::shared_ptr<TambletSessionStarter> initWithAppId(std::string appID);
 
     void start();
@@ -36,9 +32,14 @@ public:
     static std::optional<Foundation::Value> createDictionaryFrom(const Foundation::Data& data);
 
     const std::string& appID() const { return m_appID; }
+    const std::shared_ptr<TambletAnalyticsEventGroupSession>& analyticsGroup() const
+    {
+        return m_analyticsGroup;
+    }
 
 private:
     void sessionReceived(const Foundation::Data& body);
 
     std::string m_appID;
+    std::shared_ptr<TambletAnalyticsEventGroupSession> m_analyticsGroup;
 };

@@ -4,6 +4,7 @@
 // loopback HTTPS servers (malformed, a status that is no 200, a User-Agent that would break the
 // header), and the facade's settings.
 #include "sdk/tamblet/TambletAds.h"
+#include "sdk/tamblet/TambletAnalytics.h"
 #include "sdk/tamblet/TambletHttpClient.h"
 #include "sdk/tamblet/TambletInstallRegister.h"
 #include "sdk/tamblet/TambletSessionManager.h"
@@ -295,17 +296,13 @@ protected:
 
 TEST_F(TambletScriptedSessionTest, AReplyWhateverItsStatusGivesItsLinksAndAnalyticsURL)
 {
-    std::optional<std::string> analytics;
-    TambletSessionStarter::setAnalyticsURLReceiver(
-        [&](const std::optional<std::string>& url) { analytics = url; });
     startWith(500, R"({"links":[{"rel":"fetch_banner","href":"https://h/first"},)"
                    R"({"rel":"fetch_banner","href":"https://h/second"},{"rel":"fetch_pop_up"}],)"
                    R"("customUserAgent":"Agent/2","analytics":{"v1":{"session_url":"https://h/a"}}})");
-    TambletSessionStarter::setAnalyticsURLReceiver({});
     EXPECT_EQ(manager->fetchURLforAdUnit(2, std::nullopt), "https://h/first");
     EXPECT_EQ(manager->fetchURLforAdUnit(5, std::nullopt), appBase() + "/pop_ups/fetch_only.json");
     EXPECT_EQ(manager->customUserAgent(), "Agent/2");
-    EXPECT_EQ(analytics, "https://h/a");
+    EXPECT_EQ(TambletAnalytics::session()->url(), "https://h/a");
 }
 
 TEST_F(TambletScriptedSessionTest, AMalformedReplyLeavesTheFallbackURLs)
