@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Locale.h"
 
+#include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace System {
 
@@ -12,6 +14,27 @@ std::mutex s_profileMutex;
 std::optional<DeviceProfile> s_current;
 
 } // namespace
+
+double DeviceProfile::foundationVersionNumber() const
+{
+    // The platform's published numbers, one row per release (major, minor).
+    struct Release {
+        int major, minor;
+        double number;
+    };
+    static constexpr Release s_releases[] = {
+        {4, 0, 751.32},  {4, 1, 751.37}, {4, 2, 751.49},  {4, 3, 751.49},  {5, 0, 881.00},
+        {5, 1, 890.10},  {6, 0, 992.00}, {6, 1, 993.00},  {7, 0, 1047.20}, {7, 1, 1047.25},
+        {8, 0, 1140.11}, {8, 1, 1141.1}, {8, 2, 1142.14}, {8, 3, 1144.17}, {8, 4, 1144.17},
+    };
+    int major = 0, minor = 0;
+    std::sscanf(systemVersion.c_str(), "%d.%d", &major, &minor);
+    double number = 0;
+    for (const Release& release : s_releases)
+        if (std::pair(release.major, release.minor) <= std::pair(major, minor))
+            number = release.number;
+    return number;
+}
 
 DeviceProfile DeviceProfile::tablet()
 {

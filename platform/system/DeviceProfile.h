@@ -51,6 +51,10 @@ struct DeviceProfile {
     std::optional<std::string> advertisingIdentifier;
 
     bool isPad() const { return idiom == Idiom::Pad; }
+    // NSFoundationVersionNumber as the profile's system has it: the platform's number for the
+    // newest release at or below systemVersion ("6.1" gives 993.00, "7.0" 1047.20), which code
+    // compares to tell system generations apart; 0 below the oldest release known.
+    double foundationVersionNumber() const;
 
     // iPad 2 (Wi-Fi): "iPad2,1", 768x1024 points at scale 1, no carrier.
     static DeviceProfile tablet();

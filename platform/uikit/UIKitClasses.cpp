@@ -8,6 +8,7 @@
 #include "platform/uikit/ControlNibRegistration.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/InputClasses.h"
+#include "platform/uikit/MotionEffect.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
@@ -65,6 +66,7 @@ void registerClasses()
         registerControlNibClasses();
         detail::registerScrollingClasses();
         registerInputClasses();
+        registerMotionEffectClasses();
     });
 }
 

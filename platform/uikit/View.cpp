@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/MotionEffect.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -541,6 +542,19 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
         return;
     m_gestureRecognizers.erase(it);
     recognizer->m_view.reset();
+}
+
+void View::addMotionEffect(const std::shared_ptr<MotionEffect>& effect)
+{
+    Foundation::checkMainThread();
+    if (effect && std::find(m_motionEffects.begin(), m_motionEffects.end(), effect) == m_motionEffects.end())
+        m_motionEffects.push_back(effect);
+}
+
+void View::removeMotionEffect(const std::shared_ptr<MotionEffect>& effect)
+{
+    Foundation::checkMainThread();
+    std::erase(m_motionEffects, effect);
 }
 
 std::shared_ptr<Responder> View::nextResponder() const

@@ -61,6 +61,7 @@ class Context;
 namespace UIKit {
 
 class GestureRecognizer;
+class MotionEffect;
 class ViewController;
 class Window;
 
@@ -233,6 +234,10 @@ public:
     {
         return m_gestureRecognizers;
     }
+    // Motion effects (MotionEffect.h), in the order added; adding one the view has does nothing.
+    void addMotionEffect(const std::shared_ptr<MotionEffect>& effect);
+    void removeMotionEffect(const std::shared_ptr<MotionEffect>& effect);
+    const std::vector<std::shared_ptr<MotionEffect>>& motionEffects() const { return m_motionEffects; }
     // How the touch driver and the dump name the view; empty: none.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
@@ -307,6 +312,7 @@ private:
     std::weak_ptr<View> m_superview;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<MotionEffect>> m_motionEffects;
     std::weak_ptr<ViewController> m_viewController;
     std::optional<Color> m_backgroundColor;
     std::string m_accessibilityLabel;

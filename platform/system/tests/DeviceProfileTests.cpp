@@ -44,6 +44,19 @@ struct SysctlCase {
     std::optional<int64_t> phoneNumber;
 };
 
+TEST(SystemDeviceProfile, FoundationVersionNumberOfTheNewestReleaseAtOrBelowTheSystem)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"3.2", 0},        {"4.3", 751.49},  {"5.0", 881.00},    {"6.1", 993.00},
+        {"6.1.3", 993.00}, {"7.0", 1047.20}, {"7.1.2", 1047.25}, {"10.0", 1144.17},
+    };
+    for (const auto& [version, number] : cases) {
+        DeviceProfile profile;
+        profile.systemVersion = version;
+        EXPECT_EQ(profile.foundationVersionNumber(), number) << version;
+    }
+}
+
 TEST(SystemSysctl, AnswersFromTheCurrentProfileAsTheDeviceWould)
 {
     const std::vector<SysctlCase> cases = {
