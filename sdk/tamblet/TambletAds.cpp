@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
+#include "sdk/tamblet/TambletFullscreen.h"
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 
@@ -192,4 +193,22 @@ std::optional<std::string> TambletAds::userPage() const
 void TambletAds::setUserLatitude(double latitude, double longitude, double accuracy)
 {
     manager()->setUserLatitude(latitude, longitude, accuracy);
+}
+
+std::shared_ptr<TambletFullscreen>
+TambletAds::fullscreenWithPlacementId(const std::optional<std::string>& placementId)
+{
+    // Unit 4: the full-screen ad.
+    return TambletFullscreen::initFullscreenWithFetchURL(manager()->fetchURLforAdUnit(4, placementId));
+}
+
+std::shared_ptr<TambletFullscreen> TambletAds::fullscreen()
+{
+    return fullscreenWithPlacementId(std::nullopt);
+}
+
+void TambletAds::showFullscreen()
+{
+    if (auto ads = session())
+        ads->fullscreen()->showAd();
 }

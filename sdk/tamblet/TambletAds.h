@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class TambletFullscreen;
+
 class TambletAds : public Foundation::Named<TambletAds, "TambletAds"> {
 public:
     static std::shared_ptr<TambletAds> sharedObject();
@@ -64,6 +66,14 @@ public:
     void setUserPage(std::optional<std::string> page);
     std::optional<std::string> userPage() const;
     void setUserLatitude(double latitude, double longitude, double accuracy);
+
+    // Full-screen units for the session's full-screen link (with the placement's link when one is
+    // given); nothing holds them but the caller.
+    std::shared_ptr<TambletFullscreen>
+    fullscreenWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletFullscreen> fullscreen();
+    // Loads and shows a new full-screen unit of the session, which the shown ad keeps alive.
+    void showFullscreen();
 
     // Stored and returned only: each unit reports to its own delegate.
     std::shared_ptr<TambletAdsDelegate> delegate() const { return m_delegate.lock(); }
