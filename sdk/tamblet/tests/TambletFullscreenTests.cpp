@@ -18,7 +18,9 @@
 #include "platform/network/URLError.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/MotionEffect.h"
 #include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "testing/LogCapture.h"
@@ -279,6 +281,38 @@ TEST_F(TambletFullscreenTest, TheCloseAreaStaysInTheTopRightCornerAndThePictures
     ASSERT_TRUE(driver.tapView(area).ok);
     EXPECT_EQ(journal->events.back(), "closed");
     playOut();
+}
+
+TEST_F(TambletFullscreenTest, OnTheSeventhSystemTheAdTiltsFromTheEndOfItsShowToTheEndOfItsClose)
+{
+    UIKit::registerClasses(); // the tilt effects are made by class name
+    System::DeviceProfile profile = System::DeviceProfile::tablet();
+    profile.systemVersion = "7.0";
+    System::DeviceProfile::setCurrent(profile);
+    auto unit = unitFor(journal);
+    unit->showAd();
+    ASSERT_TRUE(until([&] { return journal->heard("displayed"); }));
+    auto screen = unit->viewController();
+    EXPECT_FALSE(screen->wantsFullScreenLayout()) << "asked for up to the sixth system only";
+    auto adView = screen->adView();
+    EXPECT_TRUE(adView->motionEffects().empty());
+    playOut();
+    ASSERT_EQ(adView->motionEffects().size(), 1u);
+    auto group = std::dynamic_pointer_cast<UIKit::MotionEffectGroup>(adView->motionEffects()[0]);
+    ASSERT_TRUE(group && group->motionEffects().size() == 2);
+    auto tilt = std::dynamic_pointer_cast<UIKit::InterpolatingMotionEffect>(group->motionEffects()[0]);
+    EXPECT_EQ(tilt->minimumRelativeValue().intValue(), -20) << "the ad's delta, negated";
+    unit->viewController()->adCloseButtonClicked();
+    EXPECT_EQ(adView->motionEffects().size(), 1u);
+    playOut();
+    EXPECT_TRUE(adView->motionEffects().empty());
+
+    // Without parallax the ad does not tilt.
+    TambletAds::session()->setParallaxMode(0);
+    journal->events.clear();
+    auto still = shown(journal);
+    EXPECT_TRUE(still->viewController()->adView()->motionEffects().empty());
+    close(still);
 }
 
 TEST_F(TambletFullscreenTest, AWebAdClosesAndClicksThroughItsOwnLinksOnly)
