@@ -246,6 +246,33 @@ TEST_F(TambletFullscreenTest, AFailedLoadKeepsAPendingShowForTheNextLoadAndHideA
     EXPECT_FALSE(hidden->viewController()->adWindow());
 }
 
+TEST_F(TambletFullscreenTest, HideAdTakesAShownAdAwayKeepingItsHandlersAndShowAdBringsItBack)
+{
+    std::vector<std::string> handlers;
+    auto unit = unitFor(journal);
+    unit->loadWithSuccessHandler(nullptr, nullptr, nullptr, [&] { handlers.push_back("close"); });
+    unit->showAd();
+    ASSERT_TRUE(until([&] { return journal->heard("displayed"); }));
+    playOut();
+    auto window = unit->viewController()->adWindow();
+    unit->hideAd();
+    playOut();
+    EXPECT_FALSE(manager->showingFullscreenAd());
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(keyWindow(), main);
+    EXPECT_FALSE(unit->analytics()->dictionaryFromEventGroup().value_or(Dictionary()).find("show"))
+        << "nothing is handed over";
+
+    unit->showAd();
+    EXPECT_EQ(journal->events, (std::vector<std::string>{"receive", "displayed", "displayed"}));
+    EXPECT_EQ(keyWindow(), window) << "the same window again";
+    ASSERT_TRUE(until([&] { return promotion().count("impression") == 2; }));
+    playOut();
+    close(unit);
+    EXPECT_EQ(handlers, std::vector<std::string>{"close"});
+    EXPECT_EQ(keyWindow(), main);
+}
+
 TEST_F(TambletFullscreenTest, TheFacadesShowFullscreenShowsAUnitNobodyHoldsWhoseEventsReachTheCollector)
 {
     EXPECT_NE(TambletAds::session()->fullscreenWithPlacementId("P7")->fetchURL().value_or("").find("P7"),
