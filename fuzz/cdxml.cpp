@@ -1,12 +1,14 @@
-// The platform's XML reader, which reads the rich-media SDK's handshake reply, on any bytes.
-// Each input is read twice. The first reading must be well formed as a stream of events: every
-// end closes the element opened last, no two runs of text follow each other, a success closes
-// every element it opened, and a failure is told once, last, with a code of its domain. The
-// second reading aborts at an event chosen by the input: it must tell the first reading's
+// The platform's XML reader and the rich-media SDK's handshake reply read on it, on any bytes.
+// A reply that is not read whole carries nothing: no ids, the adapters as they were. The
+// reader reads each input twice. The first reading must be well formed as a stream of events:
+// every end closes the element opened last, no two runs of text follow each other, a success
+// closes every element it opened, and a failure is told once, last, with a code of its domain.
+// The second reading aborts at an event chosen by the input: it must tell the first reading's
 // events up to that one, then only the abort.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/foundation/XMLParser.h"
+#include "sdk/cadrelle/CdHandshakeReply.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +108,13 @@ Reading read(const Data& document, size_t abortAt)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Data document(data, size);
+    const Dictionary adapters{{"iAd", Foundation::Value("true")}};
+    CdHandshakeReply reply = CdHandshakeReply::read(document, adapters);
+    if (!reply.ok && (reply.cid || reply.cuid || reply.adapters != adapters))
+        Fuzz::fail("a reply not read whole carries something");
+    if (reply.adapters.keys() != adapters.keys())
+        Fuzz::fail("a reply changed the list of adapters");
+
     Reading whole = read(document, 0);
     const std::vector<std::string>& events = whole.delegate->events;
     size_t told = events.size() - (whole.parsed ? 0 : 1);
