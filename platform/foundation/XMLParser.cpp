@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace Foundation {
 
@@ -106,11 +107,14 @@ struct XMLParser::Reading {
         reading.flushText();
         if (reading.stopped)
             return;
-        Dictionary entries;
+        auto delegate = reading.owner.delegate();
+        if (!delegate)
+            return;
+        // expat has refused a repeated attribute already.
+        std::vector<Dictionary::Entry> entries;
         for (const XML_Char** attribute = attributes; attribute[0]; attribute += 2)
-            entries.set(attribute[0], Value(attribute[1]));
-        if (auto delegate = reading.owner.delegate())
-            delegate->didStartElement(reading.owner, name, entries);
+            entries.emplace_back(attribute[0], Value(attribute[1]));
+        delegate->didStartElement(reading.owner, name, Dictionary(std::move(entries)));
     }
 
     static void XMLCALL onEnd(void* userData, const XML_Char* name)
