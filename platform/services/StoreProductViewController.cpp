@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
+#include "platform/runtime/Constants.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/View.h"
 
@@ -20,11 +21,14 @@ void StoreProductViewController::registerClasses()
 {
     Runtime::registerClass<StoreProductViewController>(
         {.factory = Runtime::factoryOf<StoreProductViewController>()});
+    Runtime::registerConstant(StoreProductParameterITunesItemIdentifierName,
+                              Foundation::Value(StoreProductParameterITunesItemIdentifier));
 }
 
 void StoreProductViewController::unregisterClasses()
 {
     Runtime::unregisterClass(staticClassName());
+    Runtime::unregisterConstant(StoreProductParameterITunesItemIdentifierName);
 }
 
 void StoreProductViewController::setNextLoadFails(bool fails)
