@@ -58,6 +58,12 @@ void StoreProductViewController::finish()
         delegate->productViewControllerDidFinish(self<StoreProductViewController>());
 }
 
+void StoreProductViewController::describe(Foundation::Dictionary& facts) const
+{
+    if (m_parameters)
+        facts.set("product", (*m_parameters)[StoreProductParameterITunesItemIdentifier]);
+}
+
 void StoreProductViewController::viewDidLoad()
 {
     view()->setBackgroundColor(UIKit::Color::whiteColor());

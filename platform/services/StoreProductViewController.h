@@ -75,6 +75,8 @@ public:
     void finish();
 
     void viewDidLoad() override;
+    // The dump names the product it was asked for.
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     std::weak_ptr<StoreProductViewControllerDelegate> m_delegate;
