@@ -1,10 +1,12 @@
 // The full-screen unit against the demo's promotion server over TLS: showAd on a new unit loads
 // and shows over everything and gives the key back after the close animation, one full-screen ad
-// at a time (a refused show is no display), loads that fail and pending shows, the facade's
-// unit that nobody holds, the close area through a turn of the device, the web ad's links and
-// navigations, the layouts a model gives and the orientation masks.
+// at a time (a refused show is no display), loads that fail and pending shows, hideAd, the
+// facade's unit that nobody holds, the click that dismisses the ad once answered, the close area
+// through a turn of the device, the tilt, the web ad's links and navigations, the layouts a model
+// gives and the orientation masks.
 #include "sdk/tamblet/TambletFullscreen.h"
 
+#include "sdk/tamblet/TambletAdRedirector.h"
 #include "sdk/tamblet/TambletAds.h"
 #include "sdk/tamblet/TambletAnalytics.h"
 #include "sdk/tamblet/TambletSessionManager.h"
@@ -12,6 +14,7 @@
 #include "demo/DemoServer.h"
 #include "demo/tamblet/AdReplies.h"
 #include "demo/tamblet/PromotionServer.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/network/TrustSettings.h"
@@ -99,6 +102,11 @@ protected:
         unit->viewController()->adCloseButtonClicked();
         playOut();
     }
+    // The events of a key the unit's group holds (the screen hands them over at dismissal).
+    static size_t handedOver(const TambletFullscreen& unit, const char* key)
+    {
+        return Value(unit.analytics()->dictionaryFromEventGroup().value_or(Dictionary()))[key].count();
+    }
     static std::shared_ptr<UIKit::Window> keyWindow()
     {
         return UIKit::Application::sharedApplication()->keyWindow();
@@ -154,9 +162,8 @@ TEST_F(TambletFullscreenTest, ShowAdOnANewUnitShowsOverEverythingAndGivesTheKeyB
     EXPECT_EQ(journal->events.back(), "closed");
     EXPECT_TRUE(log.contains("[Tamblet] Fullscreen closed."));
     // The events are handed over at once; the flag and the window wait for the animation.
-    const Value events(unit->analytics()->dictionaryFromEventGroup().value_or(Dictionary()));
-    EXPECT_EQ(events["show"].count(), 1u);
-    EXPECT_EQ(events["fetch"].count(), 1u);
+    EXPECT_EQ(handedOver(*unit, "show"), 1u);
+    EXPECT_EQ(handedOver(*unit, "fetch"), 1u);
     EXPECT_TRUE(manager->showingFullscreenAd());
     EXPECT_FALSE(window->isHidden());
     playOut();
@@ -260,8 +267,7 @@ TEST_F(TambletFullscreenTest, HideAdTakesAShownAdAwayKeepingItsHandlersAndShowAd
     EXPECT_FALSE(manager->showingFullscreenAd());
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(keyWindow(), main);
-    EXPECT_FALSE(unit->analytics()->dictionaryFromEventGroup().value_or(Dictionary()).find("show"))
-        << "nothing is handed over";
+    EXPECT_EQ(handedOver(*unit, "show"), 0u) << "nothing is handed over";
 
     unit->showAd();
     EXPECT_EQ(journal->events, (std::vector<std::string>{"receive", "displayed", "displayed"}));
@@ -290,6 +296,50 @@ TEST_F(TambletFullscreenTest, TheFacadesShowFullscreenShowsAUnitNobodyHoldsWhose
     const Value events(TambletAnalytics::session()->dictionaryWithContextInfo());
     ASSERT_EQ(events["events"]["fullscreens"].count(), 2u);
     EXPECT_EQ(events["events"]["fullscreens"].at(1)["show"].count(), 1u);
+}
+
+TEST_F(TambletFullscreenTest, ATapOnThePictureClicksOnceAndTheAdGoesWhenTheClickHasAnswered)
+{
+    const auto& opened = UIKit::Application::sharedApplication()->openedURLs();
+    struct Case {
+        std::optional<int> status; // the demo's own answer: 302 to the store page
+        std::vector<std::string> handlers;
+        std::string delegateLast;
+        size_t opens;
+    };
+    const std::string failure = format(TambletAdRedirector::RedirectErrorFormat, 500);
+    size_t clicks = 0;
+    for (const Case& c : {Case{std::nullopt, {"click"}, "clicked", 1},
+                          Case{500, {"click", "fail " + failure}, "fail " + failure, 0}}) {
+        SCOPED_TRACE(c.status.value_or(302));
+        if (c.status)
+            promotion().setNext("click", PromotionServer::Pending{.status = *c.status});
+        journal->events.clear();
+        std::vector<std::string> handlers;
+        auto unit = unitFor(journal);
+        unit->loadWithSuccessHandler(
+            nullptr,
+            [&](const auto&, const ErrorPtr& error) { handlers.push_back("fail " + error->domain()); },
+            [&] { handlers.push_back("click"); }, [&] { handlers.push_back("close"); });
+        unit->showAd();
+        ASSERT_TRUE(until([&] { return journal->heard("displayed"); }));
+        playOut();
+        auto screen = unit->viewController();
+        const size_t openedBefore = opened.size();
+        ASSERT_TRUE(driver.tapView(screen->portraitImageView()).ok);
+        screen->adClicked(); // a second tap before the answer does nothing
+        EXPECT_EQ(handlers, std::vector<std::string>{"click"});
+        ASSERT_TRUE(until([&] { return handedOver(*unit, "click") == 1; }));
+        EXPECT_EQ(promotion().count("click"), ++clicks);
+        EXPECT_EQ(handlers, c.handlers);
+        EXPECT_EQ(journal->events.back(), c.delegateLast) << "no close is reported";
+        EXPECT_EQ(opened.size() - openedBefore, c.opens);
+        EXPECT_EQ(handedOver(*unit, "show"), 1u);
+        EXPECT_TRUE(manager->showingFullscreenAd());
+        playOut();
+        EXPECT_FALSE(manager->showingFullscreenAd());
+        EXPECT_EQ(keyWindow(), main);
+    }
 }
 
 TEST_F(TambletFullscreenTest, TheCloseAreaStaysInTheTopRightCornerAndThePicturesSwapThroughATurn)
@@ -367,9 +417,8 @@ TEST_F(TambletFullscreenTest, AWebAdClosesAndClicksThroughItsOwnLinksOnly)
         if (std::string(c.heard) == "clicked") {
             EXPECT_TRUE(screen->clicked());
             EXPECT_TRUE(log.contains("[Tamblet] Fullscreen clicked."));
-            ASSERT_TRUE(driver.tapLink(c.link).ok);
-            EXPECT_EQ(std::ranges::count(journal->events, "clicked"), 1) << "a second tap does nothing";
-            close(unit);
+            // The click's answer opens the store page and dismisses the ad.
+            ASSERT_TRUE(until([&] { return handedOver(*unit, "click") == 1; }));
         }
         playOut();
         EXPECT_FALSE(manager->showingFullscreenAd());
