@@ -32,6 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace Foundation;
 using Demo::Promotion::AdKind;
 using Demo::Promotion::PromotionServer;
