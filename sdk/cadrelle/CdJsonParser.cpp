@@ -1,5 +1,7 @@
 #include "sdk/cadrelle/CdJsonParser.h"
 
+#include "sdk/cadrelle/detail/CdJsonStringBytes.h"
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 
@@ -10,17 +12,6 @@
 using Foundation::Value;
 
 namespace {
-
-// The bytes that end a run of a string's plain bytes: the quotation mark, the backslash, the
-// control characters 0x01 to 0x1F and NUL. A constant, so no thread ever sees it half built.
-constexpr std::array<bool, 256> kStringStops = [] {
-    std::array<bool, 256> stops{};
-    for (int byte = 0; byte < 0x20; ++byte)
-        stops[byte] = true;
-    stops['"'] = true;
-    stops['\\'] = true;
-    return stops;
-}();
 
 // Space, tab, line feed, vertical tab, form feed and carriage return; no byte of 0x80 or above.
 constexpr std::array<bool, 256> kWhitespace = [] {
@@ -33,17 +24,6 @@ constexpr std::array<bool, 256> kWhitespace = [] {
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -113,23 +93,14 @@ bool CdJsonParser::scanValue(Value& value)
         return scanLiteral("alse", Value(false), "Expected 'false'", value);
     case 'n':
         return scanLiteral("ull", Value(), "Expected 'null'", value);
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-        --m_c;
-        return scanNumber(value);
     case '+':
         addErrorWithCode(2, "Leading + disallowed in number");
         return false;
     default:
+        if (m_c[-1] == '-' || isDigit(m_c[-1])) {
+            --m_c;
+            return scanNumber(value);
+        }
         addErrorWithCode(3, "Unrecognised leading character");
         return false;
     }
@@ -233,7 +204,7 @@ bool CdJsonParser::scanRestOfString(std::string& string)
         // be UTF-8, so the value never holds what no string could.
         const char* run = m_c;
         unsigned char high = 0;
-        while (m_c != m_end && !kStringStops[static_cast<unsigned char>(*m_c)]) {
+        while (m_c != m_end && !CdJsonDetail::kStringSpecialBytes[static_cast<unsigned char>(*m_c)]) {
             high |= static_cast<unsigned char>(*m_c);
             ++m_c;
         }
@@ -304,7 +275,7 @@ bool CdJsonParser::scanHexQuad(unsigned& quad)
 {
     quad = 0;
     for (int i = 0; i < 4; ++i) {
-        int digit = atEnd() ? -1 : hexDigit(*m_c);
+        int digit = atEnd() ? -1 : Foundation::hexDigitValue(*m_c);
         if (digit < 0) {
             addErrorWithCode(6, "Missing hex digit in quad");
             return false;

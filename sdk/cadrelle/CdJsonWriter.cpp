@@ -1,28 +1,14 @@
 #include "sdk/cadrelle/CdJsonWriter.h"
 
+#include "sdk/cadrelle/detail/CdJsonStringBytes.h"
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 using Foundation::Value;
-
-namespace {
-
-// The characters a string is escaped for: the control characters, the quotation mark and the
-// backslash. A constant, so every thread reads the same finished table.
-constexpr std::array<bool, 256> kEscapeSet = [] {
-    std::array<bool, 256> escape{};
-    for (int byte = 0; byte < 0x20; ++byte)
-        escape[byte] = true;
-    escape['"'] = true;
-    escape['\\'] = true;
-    return escape;
-}();
-
-} // namespace
 
 std::optional<std::string> CdJsonWriter::stringWithFragment(const Value& value)
 {
@@ -164,7 +150,7 @@ bool CdJsonWriter::appendDictionary(const Foundation::Dictionary& dictionary, st
 void CdJsonWriter::appendString(std::string_view string, std::string& json)
 {
     json += '"';
-    auto escaped = [](char c) { return kEscapeSet[static_cast<unsigned char>(c)]; };
+    auto escaped = [](char c) { return CdJsonDetail::kStringSpecialBytes[static_cast<unsigned char>(c)]; };
     if (std::none_of(string.begin(), string.end(), escaped)) {
         json.append(string);
         json += '"';
