@@ -36,6 +36,8 @@ std::optional<Value> CdJsonParser::fragmentWithString(std::optional<std::string_
         return std::nullopt;
     }
     resetDepth();
+    m_elements.clear();
+    m_members.clear();
     m_c = text->data();
     const void* nul = std::memchr(m_c, 0, text->size());
     m_end = nul ? static_cast<const char*>(nul) : m_c + text->size();
@@ -135,14 +137,17 @@ bool CdJsonParser::scanRestOfArray(Value& value)
 {
     if (!enterLevel())
         return false;
-    Foundation::Array array;
-    array.reserve(8);
+    // The elements gather on the parser's stack and move into an array of their exact count.
+    const size_t first = m_elements.size();
     while (!atEnd()) {
         skipWhitespace();
         if (!atEnd() && *m_c == ']') {
             ++m_c;
             leaveLevel();
-            value = Value(std::move(array));
+            auto begin = m_elements.begin() + std::ptrdiff_t(first);
+            value = Value(
+                Foundation::Array(std::make_move_iterator(begin), std::make_move_iterator(m_elements.end())));
+            m_elements.erase(begin, m_elements.end());
             return true;
         }
         Value element;
@@ -150,7 +155,7 @@ bool CdJsonParser::scanRestOfArray(Value& value)
             addErrorWithCode(3, "Expected value while parsing array");
             return false;
         }
-        array.push_back(std::move(element));
+        m_elements.push_back(std::move(element));
         if (!skipSeparator(']', "Trailing comma disallowed in array"))
             return false;
     }
@@ -162,15 +167,17 @@ bool CdJsonParser::scanRestOfDictionary(Value& value)
 {
     if (!enterLevel())
         return false;
-    std::vector<Foundation::Dictionary::Entry> entries;
-    entries.reserve(7);
+    const size_t first = m_members.size();
     while (!atEnd()) {
         skipWhitespace();
         if (!atEnd() && *m_c == '}') {
             ++m_c;
             leaveLevel();
             // A repeated key keeps its first place and its last value.
-            value = Value(Foundation::Dictionary(std::move(entries)));
+            auto begin = m_members.begin() + std::ptrdiff_t(first);
+            value = Value(Foundation::Dictionary(std::vector<Foundation::Dictionary::Entry>(
+                std::make_move_iterator(begin), std::make_move_iterator(m_members.end()))));
+            m_members.erase(begin, m_members.end());
             return true;
         }
         std::string key;
@@ -189,7 +196,7 @@ bool CdJsonParser::scanRestOfDictionary(Value& value)
             addErrorWithCode(3, Foundation::format("Object value expected for key: %@", key));
             return false;
         }
-        entries.emplace_back(std::move(key), std::move(member));
+        m_members.emplace_back(std::move(key), std::move(member));
         if (!skipSeparator('}', "Trailing comma disallowed in object"))
             return false;
     }

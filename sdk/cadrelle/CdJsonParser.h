@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CdJsonParser : public Foundation::Named<CdJsonParser, "CdJsonParser", CdJsonBase> {
 public:
@@ -47,4 +48,8 @@ private:
     // The read cursor and the end of the text (its first NUL, or its last byte's successor).
     const char* m_c = nullptr;
     const char* m_end = nullptr;
+    // The elements and members of the containers being read, innermost last: each container
+    // takes its own off the top when it closes, so it is made once at its exact size.
+    std::vector<Foundation::Value> m_elements;
+    std::vector<Foundation::Dictionary::Entry> m_members;
 };
