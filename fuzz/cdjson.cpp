@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-using Foundation::Value;
-
 namespace {
 
 std::string traceOf(const CdJsonBase& worker)
@@ -21,35 +19,26 @@ std::string traceOf(const CdJsonBase& worker)
     return text;
 }
 
-void writeAndReread(const Value& tree, bool humanReadable)
-{
-    CdJsonWriter writer;
-    writer.setHumanReadable(humanReadable);
-    writer.setSortKeys(humanReadable);
-    std::optional<std::string> text = writer.stringWithObject(tree);
-    if (!text)
-        Fuzz::fail("the writer refused a tree the parser made", traceOf(writer) + tree.description());
-    CdJsonParser parser;
-    Value reread = parser.objectWithString(*text);
-    if (reread.isNull())
-        Fuzz::fail("the parser refused what the writer wrote", traceOf(parser) + *text);
-    Fuzz::expectSameValue(tree, reread, Fuzz::Numbers::KeepKind, "a written tree reads back otherwise");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CdJsonParser parser;
-    Value tree = parser.objectWithString(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (tree.isNull()) {
-        if (parser.errorTrace().empty())
-            Fuzz::fail("a refused document without a trace");
-        return 0;
-    }
-    if (!tree.isArray() && !tree.isDictionary())
-        Fuzz::fail("the outer-most value is neither an array nor an object", tree.description());
-    writeAndReread(tree, false);
-    writeAndReread(tree, true);
+    auto parse = [](std::string_view text, std::string& reason) {
+        CdJsonParser parser;
+        Foundation::Value tree = parser.objectWithString(text);
+        reason = traceOf(parser);
+        return tree;
+    };
+    auto write = [](const Foundation::Value& tree, bool humanReadable, std::string& reason) {
+        CdJsonWriter writer;
+        writer.setHumanReadable(humanReadable);
+        writer.setSortKeys(humanReadable);
+        std::optional<std::string> text = writer.stringWithObject(tree);
+        reason = traceOf(writer);
+        return text;
+    };
+    // Every number is a decimal both ways.
+    Fuzz::expectJsonRoundTrip(std::string_view(reinterpret_cast<const char*>(data), size), parse, write,
+                              Fuzz::Numbers::KeepKind);
     return 0;
 }
