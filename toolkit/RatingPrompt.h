@@ -46,7 +46,7 @@ public:
     static constexpr const char* ReviewURLTemplateInfoKey = "RatingPromptReviewURLTemplate";
     static constexpr const char* AppStoreIDInfoKey = "RatingPromptAppStoreID";
     static constexpr const char* DefaultReviewURLTemplate =
-        "itms-apps://store.kelmora.ru/app/APP_ID?action=write-review";
+        "itms-apps://store.test/app/APP_ID?action=write-review";
     static constexpr int DefaultAppStoreID = 918273645;
 
     // Made once; it then hides its alert whenever the application resigns active.

@@ -73,7 +73,7 @@ public:
     static constexpr const char* DefaultHost = "api.tambletads.com";
     // Where a click leads: the promoted application's page on the store's web host, where the
     // SDK stops following redirects.
-    static constexpr const char* StoreURL = "https://apps.store.kelmora.ru/app/id100000002";
+    static constexpr const char* StoreURL = "https://apps.store.test/app/id100000002";
     static constexpr size_t MaxKept = 1000;
 
     const char* name() const override { return "tamblet"; }

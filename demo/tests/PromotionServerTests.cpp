@@ -270,7 +270,7 @@ TEST_F(PromotionServerTest, ImpressionClickInstallAndAnalyticsAreAnsweredAndDeco
     for (const char* line : {"tamblet: impression banners-1 of app 0123456789abcdef01234567: sdk ios 7.4.0",
                              "install not registered: 200, 0 bytes over TLS",
                              "tamblet: click banners-1 of app 0123456789abcdef01234567: sdk ios 7.4.0",
-                             ": 302 to https://apps.store.kelmora.ru/app/id100000002, 0 bytes over TLS",
+                             ": 302 to https://apps.store.test/app/id100000002, 0 bytes over TLS",
                              "tamblet: install of app 0123456789abcdef01234567: sdk",
                              "tamblet: analytics of app 0123456789abcdef01234567: events session(init, 1 "
                              "fetch), fullscreens 2; sdk ios "

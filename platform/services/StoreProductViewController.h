@@ -30,13 +30,13 @@ inline constexpr const char* StoreProductParameterITunesItemIdentifierName =
     "SKStoreProductParameterITunesItemIdentifier";
 
 // Where the platform's store lives outside the sheet: the host of its web pages (a name under
-// the project's own domain that nothing here fetches: clients that resolve click links stop
+// the reserved test domain that nothing here fetches: clients that resolve click links stop
 // following redirects before it) and the schemes of its links.
 struct StoreAddresses {
     const char* webHost;
     std::array<const char*, 2> schemes;
 };
-inline constexpr StoreAddresses Store{"store.kelmora.ru", {"itms", "itms-apps"}};
+inline constexpr StoreAddresses Store{"store.test", {"itms", "itms-apps"}};
 
 class StoreProductViewController;
 

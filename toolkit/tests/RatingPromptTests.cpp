@@ -160,7 +160,7 @@ TEST_F(RatingPromptTest, RateOpensTheReviewPageAndEndsThePromptForTheVersion)
     EXPECT_TRUE(promptDefaults()->boolForKey(RatingPrompt::RatedCurrentVersionKey));
     const auto& opened = UIKit::Application::sharedApplication()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].absoluteString(), "itms-apps://store.kelmora.ru/app/918273645?action=write-review");
+    EXPECT_EQ(opened[0].absoluteString(), "itms-apps://store.test/app/918273645?action=write-review");
     activate(5);
     EXPECT_FALSE(alertShown());
 }

@@ -99,8 +99,8 @@ TEST_F(TambletHttpClientTest, EveryStatusReachesTheSuccessCallbackWithItsBody)
 TEST_F(TambletHttpClientTest, ARedirectStopsAtTheStoreHostAndIsFollowedElsewhere)
 {
     // A host below the store's web host stops the chain too.
-    const std::string storePage = "https://apps.store.kelmora.ru/app/id42";
-    ASSERT_EQ(std::string(TambletHttpClient::StoreWebHost), "store.kelmora.ru");
+    const std::string storePage = "https://apps.store.test/app/id42";
+    ASSERT_EQ(std::string(TambletHttpClient::StoreWebHost), "store.test");
     server.on("POST", "/click/store", [storePage](const Testing::HttpRequest&, Testing::HttpResponse& w) {
         w.redirect(302, storePage);
     });
