@@ -21,6 +21,11 @@
 #include <string>
 #include <vector>
 
+class TambletAdLink;
+class TambletBannerView;
+class TambletButton;
+class TambletPopup;
+
 class TambletAds : public Foundation::Named<TambletAds, "TambletAds"> {
 public:
     static std::shared_ptr<TambletAds> sharedObject();
@@ -64,6 +69,27 @@ public:
     void setUserPage(std::optional<std::string> page);
     std::optional<std::string> userPage() const;
     void setUserLatitude(double latitude, double longitude, double accuracy);
+
+    // The banner view, button, popup and link units: new ones for the session's fetch link of
+    // their kind (with the placement in it), which the caller keeps. Without a started session
+    // the fetch URL is nothing and the unit is made all the same.
+    std::shared_ptr<TambletBannerView>
+    bannerViewWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletBannerView> bannerView();
+    std::shared_ptr<TambletButton>
+    buttonUnloadedWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletButton> buttonUnloaded();
+    // The same, loading.
+    std::shared_ptr<TambletButton> buttonWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletButton> button();
+    std::shared_ptr<TambletPopup> popupWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletPopup> popup();
+    // A new popup shown (loaded first).
+    void showPopup();
+    std::shared_ptr<TambletAdLink> adLinkWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletAdLink> adLink();
+    // A new link with the delegate, opened (loaded first).
+    void openAdLinkWithDelegate(const std::shared_ptr<TambletAdsDelegate>& delegate);
 
     // Stored and returned only: each unit reports to its own delegate.
     std::shared_ptr<TambletAdsDelegate> delegate() const { return m_delegate.lock(); }
