@@ -169,6 +169,23 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
     EXPECT_EQ(orphan[1].rfind("didFail ", 0), 0u) << orphan[1];
 }
 
+TEST_F(TambletBannerViewTest, ATouchOnTheOfferOfAWebBannerIsOneClick)
+{
+    promotion().setAdKind(AdKind::Web);
+    auto banner = makeBanner();
+    container->addSubview(banner);
+    load(banner);
+    ASSERT_TRUE(heard(2));
+    journal->take();
+    // The banner's tap and the page's "#click" link both see the touch; one click goes out.
+    ASSERT_TRUE(UIKit::TouchDriver().tapLink("Установить").ok);
+    ASSERT_TRUE(arrived("fetch", 2)) << "reloaded after the opening";
+    ASSERT_TRUE(heard(3));
+    settle();
+    EXPECT_EQ(journal->take(), (Events{"click", "didClick", "didReceive"}));
+    EXPECT_EQ(promotion().count("click"), 1u);
+}
+
 TEST_F(TambletBannerViewTest, AWebAdsLinksClickOnlyWithTheirTouchAndNavigateNowhereElse)
 {
     using Type = UIKit::WebViewNavigationType;
