@@ -84,6 +84,9 @@ void PromotionServer::serve(Exchange exchange, const httplib::Request& request, 
                 answer.status = 200;
                 answer.location.clear();
                 answer.note = "broken " + (answer.note.empty() ? exchange.route : answer.note);
+            } else if (!answer.location.empty() && (pending->status == 302 || pending->status == 303)) {
+                answer.status = pending->status;
+                answer.note = "switched";
             } else {
                 answer = {pending->status,
                           pending->status == 204 ? ""
@@ -211,7 +214,8 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
                         [click](const Exchange&) {
                             return click ? Answer{302, "", "text/plain", StoreURL, ""} : Answer{200, ""};
                         },
-                        true);
+                        // The SDK posts its clicks with an empty body.
+                        !click || !request.body.empty());
                 });
     for (const char* route : {"install", "analytics"})
         server.Post(std::string(Api) +

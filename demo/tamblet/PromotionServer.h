@@ -8,7 +8,8 @@
 //        SDK's fallback URLs): the ad of the unit word (banners, fullscreens, anchors, pop_ups,
 //        local_notifications), native or web as the "ads" switch says (AdReplies::ad)
 //   POST /api/v4/mobile_apps/<app>/impressions/<ad>.json, .../clicks/<ad>.json (302 to the
-//        store), .../installs.json, .../analytics.json
+//        store; its body, empty as the SDK sends it, is read only when there is one),
+//        .../installs.json, .../analytics.json
 //   GET  /api/v4/assets/<name>-<w>x<h>.png, /api/v4/pages/<unit>.html   pictures and ad pages
 //
 // Every POST body is read as the SDK's JSON document (DocumentReader) and kept with its
@@ -19,9 +20,9 @@
 // Switches (both listeners): POST "/_demo/tamblet/next/<route>" (route session, fetch,
 // impression, click, install, analytics, asset or page; body a status from 200 to 599, or
 // "broken" for a 200 whose body is cut off halfway; empty: nothing pending) sets how the next
-// request of that route is answered, once; POST "/_demo/tamblet/ads" ("native", "web" or
-// "markup") how banner and full-screen ads come from then on; POST "/_demo/tamblet/user-agent"
-// (a text; empty: none) the "customUserAgent" of later session replies.
+// request of that route is answered, once (a click's 302 or 303 still leads to the store); POST
+// "/_demo/tamblet/ads" ("native", "web" or "markup") how banner and full-screen ads come from then on; POST
+// "/_demo/tamblet/user-agent" (a text; empty: none) the "customUserAgent" of later session replies.
 #pragma once
 
 #include "demo/Peer.h"

@@ -302,6 +302,21 @@ TEST_F(PromotionServerTest, SwitchesAnswerTheNextRequestOfTheirRouteOnceWithASta
     EXPECT_EQ(flip("next/install", "201"), 204);
     EXPECT_EQ(load(App + "/installs.json").status, 201);
 
+    // A click, posted with an empty body as the SDK does: 302 or 303 to the store, 204 or 500.
+    struct ClickCase {
+        const char* next;
+        int status;
+        const char* location;
+    };
+    for (const ClickCase& c :
+         {ClickCase{"", 302, PromotionServer::StoreURL}, ClickCase{"303", 303, PromotionServer::StoreURL},
+          ClickCase{"204", 204, ""}, ClickCase{"500", 500, ""}}) {
+        ASSERT_EQ(flip("next/click", c.next), 204);
+        Reply click = load(App + "/clicks/banners-1.json", "");
+        EXPECT_EQ(click.status, c.status) << c.next;
+        EXPECT_EQ(click.location, c.location) << c.next;
+    }
+
     // Broken: a 200 whose body stops halfway, for the JSON replies and the pictures alike.
     ASSERT_EQ(flip("next/session", "broken"), 204);
     Reply broken = load(App + "/sessions.json");

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
+#include "platform/runtime/Constants.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/View.h"
 
@@ -20,11 +21,14 @@ void StoreProductViewController::registerClasses()
 {
     Runtime::registerClass<StoreProductViewController>(
         {.factory = Runtime::factoryOf<StoreProductViewController>()});
+    Runtime::registerConstant(StoreProductParameterITunesItemIdentifierName,
+                              Foundation::Value(StoreProductParameterITunesItemIdentifier));
 }
 
 void StoreProductViewController::unregisterClasses()
 {
     Runtime::unregisterClass(staticClassName());
+    Runtime::unregisterConstant(StoreProductParameterITunesItemIdentifierName);
 }
 
 void StoreProductViewController::setNextLoadFails(bool fails)
@@ -52,6 +56,12 @@ void StoreProductViewController::finish()
 {
     if (auto delegate = m_delegate.lock())
         delegate->productViewControllerDidFinish(self<StoreProductViewController>());
+}
+
+void StoreProductViewController::describe(Foundation::Dictionary& facts) const
+{
+    if (m_parameters)
+        facts.set("product", (*m_parameters)[StoreProductParameterITunesItemIdentifier]);
 }
 
 void StoreProductViewController::viewDidLoad()

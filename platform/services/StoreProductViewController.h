@@ -17,6 +17,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ViewController.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,18 @@
 namespace StoreKit {
 
 inline constexpr const char* StoreProductParameterITunesItemIdentifier = "id";
+// The name code looks that constant up by (Runtime::constantNamed); it is there while the class is.
+inline constexpr const char* StoreProductParameterITunesItemIdentifierName =
+    "SKStoreProductParameterITunesItemIdentifier";
+
+// Where the platform's store lives outside the sheet: the host of its web pages (a name under
+// the project's own domain that nothing here fetches: clients that resolve click links stop
+// following redirects before it) and the schemes of its links.
+struct StoreAddresses {
+    const char* webHost;
+    std::array<const char*, 2> schemes;
+};
+inline constexpr StoreAddresses Store{"store.kelmora.ru", {"itms", "itms-apps"}};
 
 class StoreProductViewController;
 
@@ -41,7 +54,8 @@ class StoreProductViewController
 public:
     using LoadCompletion = std::function<void(bool result, const Foundation::ErrorPtr& error)>;
 
-    // Registers the class by name (found and made through the run time from now on).
+    // Registers the class and its item parameter by name (found and made through the run time
+    // from now on).
     static void registerClasses();
     // Makes it absent again.
     static void unregisterClasses();
@@ -61,6 +75,8 @@ public:
     void finish();
 
     void viewDidLoad() override;
+    // The dump names the product it was asked for.
+    void describe(Foundation::Dictionary& facts) const override;
 
 private:
     std::weak_ptr<StoreProductViewControllerDelegate> m_delegate;

@@ -3,6 +3,7 @@
 #include "platform/foundation/RegularExpression.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Properties.h"
+#include "platform/uikit/ActivityViewController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ControlNibRegistration.h"
@@ -38,6 +39,7 @@ void registerClasses()
         Runtime::registerClass<View>({.factory = Runtime::factoryOf<View>()});
         Runtime::registerClass<Window>({.factory = Runtime::factoryOf<Window>()});
         Runtime::registerClass<ViewController>({.factory = Runtime::factoryOf<ViewController>()});
+        Runtime::registerClass<ActivityViewController>();
         Runtime::registerClass<GestureRecognizer>({.selectors = {"locationInView:"}});
         Runtime::registerClass<TapGestureRecognizer>();
         Runtime::registerClass<Pasteboard>();

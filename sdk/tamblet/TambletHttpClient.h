@@ -20,6 +20,7 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLConnectionDelegate.h"
+#include "platform/services/StoreProductViewController.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,7 @@ public:
     using FailureBlock = std::function<void(const Foundation::ErrorPtr& error)>;
 
     // The host of the store's web pages: a redirect to a host ending with it is not followed.
-    static constexpr const char* StoreWebHost = "store.kelmora.ru";
+    static constexpr const char* StoreWebHost = StoreKit::Store.webHost;
     // The largest answer the server's documents need; past it the load fails.
     static constexpr uint64_t BodyLimit = 1024 * 1024;
 

@@ -1,4 +1,5 @@
 #include "platform/runtime/Class.h"
+#include "platform/runtime/Constants.h"
 
 #include "platform/foundation/Exception.h"
 
@@ -114,4 +115,15 @@ TEST(RuntimeClass, RespondsToDeclaredSelectorsAndRootMessages)
     // An object of a class nobody registered is still an NSObject.
     EXPECT_TRUE(instancesRespondToSelector("Unregistered", "respondsToSelector:"));
     EXPECT_FALSE(instancesRespondToSelector("Unregistered", "getBannerWithSize:"));
+}
+
+TEST(RuntimeConstants, AConstantIsFoundByNameOnlyWhileRegistered)
+{
+    EXPECT_EQ(constantNamed("TestConstant"), std::nullopt);
+    registerConstant("TestConstant", Foundation::Value("one"));
+    registerConstant("TestConstant", Foundation::Value("two"));
+    ASSERT_TRUE(constantNamed("TestConstant"));
+    EXPECT_EQ(constantNamed("TestConstant")->string(), "two");
+    unregisterConstant("TestConstant");
+    EXPECT_EQ(constantNamed("TestConstant"), std::nullopt);
 }
