@@ -3,11 +3,14 @@
 // in place after an opening, taps before the first ad and after a failed opening, and the filter
 // of the web ad's navigations.
 #include "sdk/tamblet/TambletAdFetcher.h"
+#include "sdk/tamblet/TambletAdRedirector.h"
 #include "sdk/tamblet/TambletBannerView.h"
 
 #include "sdk/tamblet/tests/TambletUnitFixture.h"
 
+#include "platform/foundation/Format.h"
 #include "platform/network/URLRequest.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TouchDriver.h"
@@ -130,19 +133,21 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
     journal->take();
     ASSERT_TRUE(arrived("fetch", 1));
 
-    // A failed opening reports to the stored failure handler and lets the next tap through.
-    promotion().setNext("click", PromotionServer::Pending{500});
-    banner->adClicked();
-    EXPECT_TRUE(banner->clicked());
-    ASSERT_TRUE(heard(4));
-    Events failed = journal->take();
-    ASSERT_EQ(failed.size(), 4u);
-    EXPECT_EQ(failed[0], "click");
-    EXPECT_EQ(failed[1], "didClick");
-    EXPECT_EQ(failed[2].rfind("failure ", 0), 0u) << failed[2];
-    EXPECT_EQ(failed[3].rfind("didFail ", 0), 0u) << failed[3];
-    EXPECT_FALSE(banner->clicked());
-    EXPECT_EQ(promotion().count("click"), 1u);
+    // A failed opening reports its text to the stored failure handler, then to the delegate, and
+    // lets the next tap through.
+    for (int status : {500, 204}) {
+        SCOPED_TRACE(status);
+        std::string text = Foundation::format(status == 204 ? TambletAdRedirector::NoAdsFormat
+                                                            : TambletAdRedirector::RedirectErrorFormat,
+                                              status);
+        promotion().setNext("click", PromotionServer::Pending{status});
+        banner->adClicked();
+        EXPECT_TRUE(banner->clicked());
+        ASSERT_TRUE(heard(4));
+        EXPECT_EQ(journal->take(), (Events{"click", "didClick", "failure " + text, "didFail " + text}));
+        EXPECT_FALSE(banner->clicked());
+    }
+    EXPECT_EQ(promotion().count("click"), 2u);
 
     // The next tap opens; a second one while it does is ignored; success loads the next ad,
     // which the delegate hears of and the application's success handler does not.
@@ -153,7 +158,14 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
     ASSERT_TRUE(heard(3));
     settle();
     EXPECT_EQ(journal->take(), (Events{"click", "didClick", "didReceive"}));
-    EXPECT_EQ(promotion().count("click"), 2u);
+    // One POST of an empty JSON body; without the store sheet the system opens the store's page.
+    auto clicks = promotion().exchangesFor("click");
+    ASSERT_EQ(clicks.size(), 3u);
+    EXPECT_EQ(clicks[2].method, "POST");
+    EXPECT_EQ(clicks[2].body, "");
+    EXPECT_EQ(clicks[2].header("content-type"), "application/json");
+    EXPECT_EQ(UIKit::Application::sharedApplication()->openedURLs().back().absoluteString(),
+              PromotionServer::StoreURL);
     EXPECT_NE(banner->model(), shown);
     EXPECT_FALSE(banner->clicked());
     ASSERT_TRUE(arrived("impression", 2));
