@@ -15,7 +15,6 @@
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
 #include "libs/http/HttpAuthenticationSheet.h"
-#include "libs/json/JsonParsing.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
@@ -31,6 +30,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "sdk/cadrelle/NSString_CdJSON.h"
 #include "sdk/drovane/DrovaneAgent.h"
 #include "sdk/zorvel/Zorvel.h"
 
@@ -120,7 +120,7 @@ Foundation::Value seedDocument(const char* name)
 {
     std::optional<std::string> path = Foundation::Bundle::mainBundle()->pathForResource(name, "");
     std::optional<Foundation::Data> contents = path ? Foundation::Data::contentsOfFile(*path) : std::nullopt;
-    return contents ? JSONValue(*contents) : Foundation::Value();
+    return contents ? NSString_CdJSON::JSONValue(*contents) : Foundation::Value();
 }
 
 Foundation::ServiceSlot<AppDelegate>& applicationDelegate()

@@ -7,11 +7,11 @@
 #include "app/DeviceFamily.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/JCFetchRequest.h"
-#include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "sdk/cadrelle/NSString_CdJSON.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +32,7 @@ Value readDocument(const std::string& name)
 {
     std::optional<Foundation::Data> data =
         Foundation::Data::contentsOfFile(DataModel::unpackedFolderPath() + "/" + name);
-    return data ? JSONValue(*data) : Value();
+    return data ? NSString_CdJSON::JSONValue(*data) : Value();
 }
 
 // A save that reported an error failed; one that found nothing to change did not.

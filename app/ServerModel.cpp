@@ -6,7 +6,6 @@
 #include "app/SettingsManager.h"
 #include "libs/http/HttpFormDataRequest.h"
 #include "libs/http/HttpRequest.h"
-#include "libs/json/JsonParsing.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -15,6 +14,7 @@
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
+#include "sdk/cadrelle/NSString_CdJSON.h"
 
 using Foundation::Dictionary;
 using Foundation::Value;
@@ -43,7 +43,7 @@ std::optional<Dictionary> settingsFromAnswer(const Foundation::URLResponsePtr& r
     auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
     if (!http || http->statusCode() != 200 || !data || data->empty())
         return std::nullopt;
-    Value document = JSONValue(*data);
+    Value document = NSString_CdJSON::JSONValue(*data);
     if (!document.isDictionary())
         return std::nullopt;
     return document.dictionary();
@@ -92,7 +92,7 @@ void ServerModel::checkUpdateForAlerts()
         Dispatch::Queue::main().async([text = std::move(text)] {
             if (!text || text->empty())
                 return;
-            Value alerts = JSONValue(*text);
+            Value alerts = NSString_CdJSON::JSONValue(*text);
             if (alerts.isArray())
                 AlertsModel::sharedModel()->updateAlerts(alerts.array());
         });
@@ -209,7 +209,7 @@ void ServerModel::completionBlockForRequest(const std::shared_ptr<HttpRequest>& 
     std::optional<std::string> text = request->responseString();
     if (!text || text->empty())
         return answer(std::nullopt);
-    Value json = JSONValue(*text);
+    Value json = NSString_CdJSON::JSONValue(*text);
     std::optional<Dictionary> result;
     if (json.isArray())
         result = Dictionary{{"data", json}};

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -83,6 +84,33 @@ inline void expectSameValue(const Foundation::Value& written, const Foundation::
 {
     if (!sameValue(written, reread, numbers))
         fail(what, "written: " + written.description() + "\nreread: " + reread.description());
+}
+
+// Write-and-reread for a JSON codec: `parse(text, reason)` answers the tree of a document (the
+// null value when it refuses one, with the reason in `reason`), `write(tree, humanReadable,
+// reason)` its text or nothing. Whatever parses must be an array or an object, and must read
+// back as the same tree once written compact and once human-readable with sorted keys.
+template <class Parse, class Write>
+void expectJsonRoundTrip(std::string_view input, const Parse& parse, const Write& write, Numbers numbers)
+{
+    std::string reason;
+    Foundation::Value tree = parse(input, reason);
+    if (tree.isNull()) {
+        if (reason.empty())
+            fail("a refused document without a reason");
+        return;
+    }
+    if (!tree.isArray() && !tree.isDictionary())
+        fail("the outer-most value is neither an array nor an object", tree.description());
+    for (bool humanReadable : {false, true}) {
+        std::optional<std::string> text = write(tree, humanReadable, reason);
+        if (!text)
+            fail("the writer refused a tree the parser made", reason + "\n" + tree.description());
+        Foundation::Value reread = parse(*text, reason);
+        if (reread.isNull())
+            fail("the parser refused what the writer wrote", reason + "\n" + *text);
+        expectSameValue(tree, reread, numbers, "a written tree reads back otherwise");
+    }
 }
 
 // The tree with `leaf` applied to every value in it that is not an array or a dictionary.

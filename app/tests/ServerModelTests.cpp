@@ -13,6 +13,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,42 @@ TEST_F(ServerModelTest, OnlyAStatus200JsonObjectCountsAsSettings)
         EXPECT_EQ(server.requestCount(), 1u);
     }
     EXPECT_TRUE(family->messageList().empty());
+}
+
+TEST_F(ServerModelTest, SettingsAreReadWithTheRichMediaCodecsGrammarAndItsFailureLine)
+{
+    Testing::LogCapture log;
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    struct Case {
+        std::string body;
+        const char* refusal; // the trace's words in the log line, or null when usable
+    };
+    const Case cases[] = {
+        // Members need no comma between them, nesting goes 512 levels deep, numbers are decimals.
+        {"{\"srv\": \"http://127.0.0.1:1\" \"rate\": 0.1}", nullptr},
+        {"{\"srv\": \"http://127.0.0.1:1\", \"rate\": 0.1, \"deep\": " + deep + "}", nullptr},
+        {"{\"srv\": \"http://127.0.0.1:1\",}", "Trailing comma disallowed in object"},
+        {"{\"srv\": 01}", "Leading 0 disallowed in number"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        answer("GET", "/data/init.json", 200, c.body);
+        Answer settings;
+        fetchSettings(settings);
+        EXPECT_EQ(settings.response.has_value(), c.refusal == nullptr) << c.body;
+        std::string line;
+        for (const std::string& logged : log.lines())
+            if (logged.rfind("-JSONValue failed", 0) == 0)
+                line = logged;
+        if (c.refusal) {
+            EXPECT_EQ(line.rfind("-JSONValue failed. Error trace is: ", 0), 0u) << line;
+            EXPECT_NE(line.find(c.refusal), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(line, "");
+            EXPECT_EQ((*settings.response)["rate"].decimalValue(),
+                      Foundation::Decimal::fromMantissa(1, -1, false));
+        }
+    }
 }
 
 TEST_F(ServerModelTest, AnUnreachableSettingsServerGivesNothingSilently)

@@ -7,6 +7,7 @@
 #include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/tamblet/TambletButton.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
+#include "sdk/tamblet/TambletFullscreen.h"
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletPopup.h"
 #include "sdk/tamblet/TambletSessionManager.h"
@@ -270,4 +271,22 @@ void TambletAds::openAdLinkWithDelegate(const std::shared_ptr<TambletAdsDelegate
     auto link = ads->adLink();
     link->setDelegate(delegate);
     link->openLink();
+}
+
+std::shared_ptr<TambletFullscreen>
+TambletAds::fullscreenWithPlacementId(const std::optional<std::string>& placementId)
+{
+    // Unit 4: the full-screen ad.
+    return TambletFullscreen::initFullscreenWithFetchURL(manager()->fetchURLforAdUnit(4, placementId));
+}
+
+std::shared_ptr<TambletFullscreen> TambletAds::fullscreen()
+{
+    return fullscreenWithPlacementId(std::nullopt);
+}
+
+void TambletAds::showFullscreen()
+{
+    if (auto ads = session())
+        ads->fullscreen()->showAd();
 }

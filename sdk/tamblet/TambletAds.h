@@ -24,6 +24,7 @@
 class TambletAdLink;
 class TambletBannerView;
 class TambletButton;
+class TambletFullscreen;
 class TambletPopup;
 
 class TambletAds : public Foundation::Named<TambletAds, "TambletAds"> {
@@ -90,6 +91,13 @@ public:
     std::shared_ptr<TambletAdLink> adLink();
     // A new link with the delegate, opened (loaded first).
     void openAdLinkWithDelegate(const std::shared_ptr<TambletAdsDelegate>& delegate);
+    // Full-screen units for the session's full-screen link (with the placement's link when one is
+    // given); nothing holds them but the caller.
+    std::shared_ptr<TambletFullscreen>
+    fullscreenWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletFullscreen> fullscreen();
+    // Loads and shows a new full-screen unit of the session, which the shown ad keeps alive.
+    void showFullscreen();
 
     // Stored and returned only: each unit reports to its own delegate.
     std::shared_ptr<TambletAdsDelegate> delegate() const { return m_delegate.lock(); }

@@ -1,6 +1,6 @@
 #include "libs/json/JsonParser.h"
 #include "libs/json/JsonParsing.h"
-#include "libs/json/tests/TypedDump.h"
+#include "testing/TypedDump.h"
 
 #include "platform/foundation/String.h"
 #include "testing/LogCapture.h"

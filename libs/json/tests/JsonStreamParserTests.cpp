@@ -2,7 +2,7 @@
 #include "libs/json/JsonStreamParser.h"
 #include "libs/json/JsonStreamParserAccumulator.h"
 #include "libs/json/JsonStreamParserAdapter.h"
-#include "libs/json/tests/TypedDump.h"
+#include "testing/TypedDump.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "libs/json/JsonStreamWriterAccumulator.h"
 #include "libs/json/JsonWriter.h"
 #include "libs/json/JsonWriting.h"
-#include "libs/json/tests/TypedDump.h"
+#include "testing/TypedDump.h"
 
 #include "platform/foundation/Object.h"
 #include "testing/LogCapture.h"
