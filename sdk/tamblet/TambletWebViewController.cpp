@@ -189,9 +189,7 @@ void TambletWebViewController::share()
         return;
     auto sheet = Foundation::Object::create<UIKit::ActivityViewController>(
         Foundation::Array{Foundation::Value(currentURL().absoluteString())}, std::vector<std::string>{});
-    // The sheet lets go of its handler once it ran, which lets go of the sheet.
-    sheet->setCompletionHandler(
-        [sheet](const std::optional<std::string>&, bool) mutable { sheet->setCompletionHandler(nullptr); });
+    // The presentation keeps the sheet until the user's choice has dismissed it.
     presentViewController(sheet, true);
 }
 

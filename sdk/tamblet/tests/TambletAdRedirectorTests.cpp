@@ -23,9 +23,13 @@
 #include "platform/uikit/Window.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+#include "testing/MemoryPeak.h"
 #include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace Foundation;
 using Demo::Promotion::PromotionServer;
@@ -249,6 +253,31 @@ TEST_F(TambletClickTest, TransportFailuresReachTheFailureBlockUnchanged)
         ASSERT_EQ(outcome.events.size(), 1u);
         EXPECT_FALSE(outcome.events[0]->status());
         EXPECT_TRUE(outcome.events[0]->end());
+    }
+}
+
+// A click answered with a body far past any limit ends in one block either way and costs little.
+TEST_F(TambletClickTest, AHugeClickAnswerEndsOnceAndCostsLittle)
+{
+    Testing::HttpServer hostile;
+    hostile.on("POST", "/click", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setGeneratedBody(64 * 1024 * 1024, Testing::HttpResponse::patternGenerator(), "text/html");
+    });
+    ASSERT_TRUE(hostile.start());
+    for (bool followRedirect : {true, false}) {
+        SCOPED_TRACE(followRedirect);
+        auto model = modelFor(hostile.url("/click"));
+        model->followRedirect = followRedirect;
+        Testing::MemoryPeak peak;
+        Testing::MainLoopHeartbeat heartbeat;
+        Outcome outcome = click(TambletAdRedirector::initWithModel(model));
+        EXPECT_EQ(outcome.successes + outcome.failures, 1);
+        EXPECT_EQ(outcome.events.size(), 1u);
+        std::printf("click answer of 64 MiB (%s): %s, peak growth %.1f MB, longest main-loop stall %.3f s\n",
+                    followRedirect ? "HTTP client" : "hidden web view",
+                    outcome.error ? outcome.error->localizedDescription().c_str() : "opened", peak.growthMb(),
+                    heartbeat.longestStall().count());
+        EXPECT_LT(peak.growthMb(), 32 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
 }
 

@@ -169,7 +169,6 @@ TEST_F(TambletBrowserTest, ShareOffersThePageFromSystem6AndOnlyLogsBelow)
             sheet->finish(std::nullopt, false);
             clock.advanceAndRun(1);
             EXPECT_FALSE(browser->presentedViewController());
-            EXPECT_FALSE(sheet->completionHandler()) << "let go once it ran";
         }
         browser->close();
         clock.advanceAndRun(1);
