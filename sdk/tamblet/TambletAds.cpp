@@ -3,9 +3,13 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "sdk/tamblet/TambletAdLink.h"
+#include "sdk/tamblet/TambletBannerView.h"
+#include "sdk/tamblet/TambletButton.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
 #include "sdk/tamblet/TambletFullscreen.h"
 #include "sdk/tamblet/TambletLog.h"
+#include "sdk/tamblet/TambletPopup.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 
 namespace {
@@ -193,6 +197,80 @@ std::optional<std::string> TambletAds::userPage() const
 void TambletAds::setUserLatitude(double latitude, double longitude, double accuracy)
 {
     manager()->setUserLatitude(latitude, longitude, accuracy);
+}
+
+// The banner view, button, popup and link units.
+
+std::shared_ptr<TambletBannerView>
+TambletAds::bannerViewWithPlacementId(const std::optional<std::string>& placementId)
+{
+    return TambletBannerView::initBannerWithFetchURL(manager()->fetchURLforAdUnit(2, placementId));
+}
+
+std::shared_ptr<TambletBannerView> TambletAds::bannerView()
+{
+    return bannerViewWithPlacementId(std::nullopt);
+}
+
+std::shared_ptr<TambletButton>
+TambletAds::buttonUnloadedWithPlacementId(const std::optional<std::string>& placementId)
+{
+    return TambletButton::initButtonWithFetchURL(manager()->fetchURLforAdUnit(3, placementId));
+}
+
+std::shared_ptr<TambletButton> TambletAds::buttonUnloaded()
+{
+    return buttonUnloadedWithPlacementId(std::nullopt);
+}
+
+std::shared_ptr<TambletButton>
+TambletAds::buttonWithPlacementId(const std::optional<std::string>& placementId)
+{
+    auto button = buttonUnloadedWithPlacementId(placementId);
+    button->loadAd();
+    return button;
+}
+
+std::shared_ptr<TambletButton> TambletAds::button()
+{
+    return buttonWithPlacementId(std::nullopt);
+}
+
+std::shared_ptr<TambletPopup> TambletAds::popupWithPlacementId(const std::optional<std::string>& placementId)
+{
+    return TambletPopup::initPopupWithFetchURL(manager()->fetchURLforAdUnit(5, placementId));
+}
+
+std::shared_ptr<TambletPopup> TambletAds::popup()
+{
+    return popupWithPlacementId(std::nullopt);
+}
+
+void TambletAds::showPopup()
+{
+    if (auto ads = session())
+        ads->popup()->showAd();
+}
+
+std::shared_ptr<TambletAdLink>
+TambletAds::adLinkWithPlacementId(const std::optional<std::string>& placementId)
+{
+    return TambletAdLink::initAdLinkWithFetchURL(manager()->fetchURLforAdUnit(1, placementId));
+}
+
+std::shared_ptr<TambletAdLink> TambletAds::adLink()
+{
+    return adLinkWithPlacementId(std::nullopt);
+}
+
+void TambletAds::openAdLinkWithDelegate(const std::shared_ptr<TambletAdsDelegate>& delegate)
+{
+    auto ads = session();
+    if (!ads)
+        return;
+    auto link = ads->adLink();
+    link->setDelegate(delegate);
+    link->openLink();
 }
 
 std::shared_ptr<TambletFullscreen>

@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+class TambletAdLink;
+class TambletBannerView;
+class TambletButton;
 class TambletFullscreen;
+class TambletPopup;
 
 class TambletAds : public Foundation::Named<TambletAds, "TambletAds"> {
 public:
@@ -67,6 +71,26 @@ public:
     std::optional<std::string> userPage() const;
     void setUserLatitude(double latitude, double longitude, double accuracy);
 
+    // The banner view, button, popup and link units: new ones for the session's fetch link of
+    // their kind (with the placement in it), which the caller keeps. Without a started session
+    // the fetch URL is nothing and the unit is made all the same.
+    std::shared_ptr<TambletBannerView>
+    bannerViewWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletBannerView> bannerView();
+    std::shared_ptr<TambletButton>
+    buttonUnloadedWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletButton> buttonUnloaded();
+    // The same, loading.
+    std::shared_ptr<TambletButton> buttonWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletButton> button();
+    std::shared_ptr<TambletPopup> popupWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletPopup> popup();
+    // A new popup shown (loaded first).
+    void showPopup();
+    std::shared_ptr<TambletAdLink> adLinkWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletAdLink> adLink();
+    // A new link with the delegate, opened (loaded first).
+    void openAdLinkWithDelegate(const std::shared_ptr<TambletAdsDelegate>& delegate);
     // Full-screen units for the session's full-screen link (with the placement's link when one is
     // given); nothing holds them but the caller.
     std::shared_ptr<TambletFullscreen>
