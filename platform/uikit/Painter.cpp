@@ -70,11 +70,18 @@ std::shared_ptr<Context> Painter::renderScreen(const std::shared_ptr<Window>& wi
     auto context = Context::create(screen->bounds().size, screen->scale(), true);
     if (!context)
         return nullptr;
+    // The status bar stands at its own level: windows at that level or above (the SDKs' overlay
+    // windows, alerts) cover it, as windows made after the status bar's own do.
+    bool statusBar = !Application::sharedApplication()->isStatusBarHidden();
     for (const auto& shown : windows) {
+        if (statusBar && shown->windowLevel() >= WindowLevelStatusBar) {
+            paintStatusBar(context);
+            statusBar = false;
+        }
         shown->layoutIfPending();
         paintView(context, *shown);
     }
-    if (!Application::sharedApplication()->isStatusBarHidden())
+    if (statusBar)
         paintStatusBar(context);
     return context;
 }

@@ -30,20 +30,25 @@ void TambletDownloadManager::dataFromURL(const std::string& url, AnalyticsComple
         return;
     }
     auto operation = std::make_shared<std::weak_ptr<Foundation::BlockOperation>>();
-    auto download = Foundation::BlockOperation::create([url, filePath, event, completion, operation] {
-        std::optional<Foundation::Data> data;
-        if (std::optional<Foundation::URL> address = Foundation::URL::fromString(url))
-            data = Foundation::URLConnection::contentsOfURL(*address, AssetBodyLimit, AssetTimeLimit);
-        if (auto running = operation->lock(); running && running->isCancelled())
-            return;
-        Dispatch::Queue::main().async([event, completion, data] {
-            stats(event, data);
-            if (completion)
-                completion(data, event);
+    // The completion (and what it holds: a fetcher, a unit, its event group) goes to the main
+    // queue whatever happens, so its last owner never lets go on the queue's thread.
+    auto download =
+        Foundation::BlockOperation::create([url, filePath, event, completion, operation]() mutable {
+            std::optional<Foundation::Data> data;
+            if (std::optional<Foundation::URL> address = Foundation::URL::fromString(url))
+                data = Foundation::URLConnection::contentsOfURL(*address, AssetBodyLimit, AssetTimeLimit);
+            if (auto running = operation->lock(); running && running->isCancelled()) {
+                Dispatch::Queue::main().async([dropped = std::move(completion)] {});
+                return;
+            }
+            Dispatch::Queue::main().async([event, completion = std::move(completion), data] {
+                stats(event, data);
+                if (completion)
+                    completion(data, event);
+            });
+            if (data)
+                data->writeToFile(filePath, true);
         });
-        if (data)
-            data->writeToFile(filePath, true);
-    });
     *operation = download;
     queue()->addOperation(download);
 }
