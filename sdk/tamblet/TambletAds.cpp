@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "sdk/tamblet/TambletAdLink.h"
+#include "sdk/tamblet/TambletBanner.h"
 #include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/tamblet/TambletButton.h"
 #include "sdk/tamblet/TambletDeviceInfo.h"
@@ -78,6 +79,7 @@ void TambletAds::startManager(const std::optional<std::string>& appID, int testi
                               const std::optional<std::string>& sdkVersion)
 {
     TambletSessionManager::startSessionWithAppID(appID, testingMode, sdkName, sdkVersion);
+    releaseBannerForBasicUsage();
     // Configured whether or not the identifier was taken: a refused session stays refused.
     m_configured = true;
 }
@@ -289,4 +291,43 @@ void TambletAds::showFullscreen()
 {
     if (auto ads = session())
         ads->fullscreen()->showAd();
+}
+
+std::shared_ptr<TambletBanner>
+TambletAds::bannerWithPlacementId(const std::optional<std::string>& placementId)
+{
+    return TambletBanner::initBannerWithFetchURL(manager()->fetchURLforAdUnit(2, placementId));
+}
+
+std::shared_ptr<TambletBanner> TambletAds::banner()
+{
+    return bannerWithPlacementId(std::nullopt);
+}
+
+void TambletAds::showBanner()
+{
+    bannerForBasicUsage()->showAd();
+}
+
+void TambletAds::hideBanner()
+{
+    releaseBannerForBasicUsage();
+}
+
+std::shared_ptr<TambletBanner> TambletAds::bannerForBasicUsage()
+{
+    std::lock_guard guard(m_bannerLock);
+    if (!m_bannerForBasicUsage)
+        m_bannerForBasicUsage = banner();
+    return m_bannerForBasicUsage;
+}
+
+void TambletAds::releaseBannerForBasicUsage()
+{
+    std::shared_ptr<TambletBanner> released;
+    {
+        std::lock_guard guard(m_bannerLock);
+        released = std::move(m_bannerForBasicUsage);
+    }
+    // Let go outside the lock: the banner's going hides its window.
 }

@@ -17,11 +17,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TambletAdLink;
+class TambletBanner;
 class TambletBannerView;
 class TambletButton;
 class TambletFullscreen;
@@ -99,6 +101,15 @@ public:
     // Loads and shows a new full-screen unit of the session, which the shown ad keeps alive.
     void showFullscreen();
 
+    // The windowed banner: new ones for the banner link, which the caller keeps; showBanner shows
+    // the one the facade keeps (made on first use) and hideBanner drops that one, which hides it.
+    std::shared_ptr<TambletBanner> bannerWithPlacementId(const std::optional<std::string>& placementId);
+    std::shared_ptr<TambletBanner> banner();
+    void showBanner();
+    void hideBanner();
+    std::shared_ptr<TambletBanner> bannerForBasicUsage();
+    void releaseBannerForBasicUsage();
+
     // Stored and returned only: each unit reports to its own delegate.
     std::shared_ptr<TambletAdsDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<TambletAdsDelegate>& delegate) { m_delegate = delegate; }
@@ -113,4 +124,6 @@ private:
     bool m_configured = false;
     std::weak_ptr<TambletAdsDelegate> m_delegate;
     uint32_t m_connectionTimeout = 0;
+    std::mutex m_bannerLock;
+    std::shared_ptr<TambletBanner> m_bannerForBasicUsage;
 };
