@@ -3,6 +3,7 @@
 #include "BekloftScreen.h"
 #include "GridScreen.h"
 #include "HvxScreen.h"
+#include "TambletScreen.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 
@@ -16,6 +17,9 @@ const TestScreen kScreens[] = {
      &BekloftScreen::makeRoot},
     {"hvx", "the banner SDK's banners in the family's slot sizes and a button presenting an interstitial",
      &HvxScreen::makeRoot},
+    {"tamblet",
+     "the store-promotion SDK's banner view in the family's slot size and a button showing a full-screen ad",
+     &TambletScreen::makeRoot},
 };
 
 } // namespace
