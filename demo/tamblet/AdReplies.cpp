@@ -125,9 +125,11 @@ Dictionary ad(std::string_view unit, AdKind kind, const std::string& origin, std
     std::string base = origin + appPath(appId);
     bool fullscreen = unit == "fullscreens";
     bool banner = unit == "banners";
+    // The link's ad promotes a web site: no store item, opened in the SDK's in-app browser.
+    bool site = unit == "anchors";
     Array links{Value(link("clicks", base + "/clicks/" + adId + ".json")),
                 Value(link("impressions", base + "/impressions/" + adId + ".json"))};
-    if (!fullscreen)
+    if (!fullscreen && !site)
         links.push_back(Value(link("market_id", MarketId)));
     if ((banner || fullscreen) && kind == AdKind::Web) {
         links.push_back(Value(link("html", origin + "/api/v4/pages/" + std::string(unit) + ".html")));
@@ -152,6 +154,10 @@ Dictionary ad(std::string_view unit, AdKind kind, const std::string& origin, std
             Value(link("image_landscape", assetURL(origin, "landscape", portraitHeight, portraitWidth))));
     }
     Dictionary object = adObject(std::move(links));
+    if (site) {
+        object.set("app_or_site", Value("site"));
+        object.set("open_inside", Value(true));
+    }
     if (banner || fullscreen)
         object.set("animation", Value(animation(fullscreen)));
     if (unit == "pop_ups" || unit == "local_notifications")
@@ -177,7 +183,10 @@ Dictionary ad(std::string_view unit, AdKind kind, const std::string& origin, std
 std::string page(std::string_view unit)
 {
     return Foundation::replaceOccurrences(std::string_view(Embedded::ad_html, Embedded::ad_html_size),
-                                          "{{UNIT}}", unit == "fullscreens" ? "fullscreen" : "banner");
+                                          "{{UNIT}}",
+                                          unit == "fullscreens" ? "fullscreen"
+                                          : unit == "anchors"   ? "landing"
+                                                                : "banner");
 }
 
 std::optional<std::string> picture(std::string_view name, int width, int height)
@@ -186,6 +195,7 @@ std::optional<std::string> picture(std::string_view name, int width, int height)
         const char* name;
         const char* colour;
         const char* text;
+        bool mark = false; // one sign filling the picture, without the band
     };
     static constexpr Look Looks[] = {
         {"banner", "0f5257", "Kelmora · новые серии каждый день"},
@@ -193,7 +203,7 @@ std::optional<std::string> picture(std::string_view name, int width, int height)
         {"fullscreen", "283d7a", "Kelmora: новые серии"},
         {"portrait", "283d7a", "Kelmora: новые серии"},
         {"landscape", "4a2b6b", "Kelmora: новые серии"},
-        {"close", "202020", "×"},
+        {"close", "202020", "×", true},
     };
     const Look* look =
         std::find_if(std::begin(Looks), std::end(Looks), [&](const Look& each) { return name == each.name; });
@@ -206,11 +216,14 @@ std::optional<std::string> picture(std::string_view name, int width, int height)
     context->setFillColor(colour);
     context->fillRect({0, 0, CoreGraphics::Float(width), CoreGraphics::Float(height)});
     // A lighter band across the middle, as the catalogue's pictures have.
-    context->setFillColor({(colour.red + 1) / 2, (colour.green + 1) / 2, (colour.blue + 1) / 2, 0.35});
-    context->fillRect({0, CoreGraphics::Float(height) * 0.4f, CoreGraphics::Float(width),
-                       CoreGraphics::Float(height) * 0.2f});
+    if (!look->mark) {
+        context->setFillColor({(colour.red + 1) / 2, (colour.green + 1) / 2, (colour.blue + 1) / 2, 0.35});
+        context->fillRect({0, CoreGraphics::Float(height) * 0.4f, CoreGraphics::Float(width),
+                           CoreGraphics::Float(height) * 0.2f});
+    }
+    int size = look->mark ? std::min(width, height) * 3 / 4 : std::min(height / 3, width / 12);
     CoreGraphics::Font font(CoreGraphics::FontFamily::Sans, true, false,
-                            CoreGraphics::Float(std::max(6, std::min(height / 3, width / 12))));
+                            CoreGraphics::Float(std::max(6, size)));
     CoreGraphics::TextLayout layout(look->text, font,
                                     {.width = CoreGraphics::Float(width),
                                      .maximumLines = 2,

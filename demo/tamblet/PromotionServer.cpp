@@ -209,10 +209,15 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
                     Exchange exchange = exchangeOf(click ? "click" : "impression", request);
                     exchange.appId = request.matches[1];
                     exchange.adId = request.matches[3];
+                    // A link ad's click leads to its site's page here; every other to the store.
+                    std::string landing = originOf(request) + "/api/v4/pages/anchors.html";
                     serve(
                         std::move(exchange), request, response,
-                        [click](const Exchange&) {
-                            return click ? Answer{302, "", "text/plain", StoreURL, ""} : Answer{200, ""};
+                        [click, landing](const Exchange& received) {
+                            if (!click)
+                                return Answer{200, ""};
+                            bool site = received.adId.rfind("anchors-", 0) == 0;
+                            return Answer{302, "", "text/plain", site ? landing : StoreURL, ""};
                         },
                         // The SDK posts its clicks with an empty body.
                         !click || !request.body.empty());
@@ -244,7 +249,7 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
                        },
                        false);
                });
-    server.Get("/api/v4/pages/(banners|fullscreens)\\.html",
+    server.Get("/api/v4/pages/(banners|fullscreens|anchors)\\.html",
                [this](const httplib::Request& request, httplib::Response& response) {
                    Exchange exchange = exchangeOf("page", request);
                    exchange.unit = request.matches[1];

@@ -168,7 +168,7 @@ TEST_F(PromotionServerTest, EveryUnitsFetchAnswersItsAdWithPlacementAndAtTheFall
         {"fullscreens",
          "fullscreen",
          {"clicks", "impressions", "image", "close_button", "image_portrait", "image_landscape"}},
-        {"anchors", "anchor", {"clicks", "impressions", "market_id"}},
+        {"anchors", "anchor", {"clicks", "impressions"}}, // a site, opened inside
         {"pop_ups", "pop_up", {"clicks", "impressions", "market_id"}},
         {"local_notifications", "local_notification", {"clicks", "impressions", "market_id"}},
     };
@@ -192,6 +192,9 @@ TEST_F(PromotionServerTest, EveryUnitsFetchAnswersItsAdWithPlacementAndAtTheFall
             for (const Value& link : ad["links"].array())
                 rels.push_back(link["rel"].string());
             EXPECT_EQ(rels, each.rels);
+            bool site = std::string_view(each.unit) == "anchors";
+            EXPECT_EQ(ad["open_inside"], Value(site));
+            EXPECT_EQ(ad["app_or_site"], Value(site ? "site" : "app"));
             Demo::Promotion::Exchange exchange = promotion().exchangesFor("fetch").back();
             EXPECT_EQ(linksOf(ad)["impressions"], App + "/impressions/" + exchange.adId + ".json");
             EXPECT_EQ(exchange.unit, each.unit);
@@ -254,6 +257,13 @@ TEST_F(PromotionServerTest, ImpressionClickInstallAndAnalyticsAreAnsweredAndDeco
     Reply click = load(App + "/clicks/banners-1.json");
     EXPECT_EQ(click.status, 302);
     EXPECT_EQ(click.location, PromotionServer::StoreURL);
+    // A link ad's click leads to its site's page, which the demo serves.
+    Reply site = load(App + "/clicks/anchors-2.json");
+    EXPECT_EQ(site.status, 302);
+    ASSERT_TRUE(site.location.ends_with("/api/v4/pages/anchors.html")) << site.location;
+    Reply landing = load(site.location, std::nullopt);
+    EXPECT_EQ(landing.status, 200);
+    EXPECT_NE(landing.body.find("class=\"landing\""), std::string::npos);
     EXPECT_EQ(load(App + "/installs.json").status, 200);
     std::string post =
         std::string(R"({"device":)") + Document +

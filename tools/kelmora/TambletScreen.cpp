@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* LoadingTitle = "Загрузка…";
 constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
+constexpr const char* LinkTitle = "Открыть рекламную ссылку";
 
 // A line of what the screen's ads did, written out at once, so it can be followed as it happens.
 void tell(const std::string& line)
@@ -91,6 +92,22 @@ public:
                             UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_button);
 
+        m_linkButton = UIKit::Button::buttonWithType(UIKit::ButtonType::RoundedRect);
+        m_linkButton->setFrame(CoreGraphics::Rect{(width - buttonWidth) / 2, y + 64, buttonWidth, 44});
+        m_linkButton->setTitle(LinkTitle, UIKit::ControlStateNormal);
+        m_linkButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        m_linkButton->titleLabel()->setMinimumFontSize(12);
+        m_linkButton->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
+        m_linkButton->setEnabled(false);
+        m_linkButton->addTarget(weakSelf<Foundation::Object>(),
+                                Runtime::actionOf<TambletTestScreen>([](TambletTestScreen& screen, auto) {
+                                    tell("link ad asked for");
+                                    if (auto ads = TambletAds::session())
+                                        ads->openAdLinkWithDelegate(screen.m_reports);
+                                }),
+                                UIKit::ControlEventTouchUpInside);
+        view()->addSubview(m_linkButton);
+
         AdPlacement::setSharedManager(std::make_shared<ScreenPlacement>(weakSelf<TambletTestScreen>()));
         if (SettingsManager::isSettingsReceived())
             start();
@@ -119,12 +136,14 @@ public:
             nullptr);
         m_button->setTitle(ReadyTitle, UIKit::ControlStateNormal);
         m_button->setEnabled(true);
+        m_linkButton->setEnabled(true);
     }
 
 private:
     CoreGraphics::Size m_slot;
     CoreGraphics::Point m_slotOrigin;
     std::shared_ptr<UIKit::Button> m_button;
+    std::shared_ptr<UIKit::Button> m_linkButton;
     std::shared_ptr<TambletBannerView> m_banner;
     std::shared_ptr<BannerReports> m_reports = std::make_shared<BannerReports>();
 };

@@ -141,7 +141,10 @@ TEST_F(TambletDemoFetchTest, EveryUnitsNativeAdBecomesItsModel)
         const std::string& adId = fetches[0].adId;
         EXPECT_EQ(model.clickUrlString, appBase + "/clicks/" + adId + ".json");
         EXPECT_EQ(model.impressionUrlString, appBase + "/impressions/" + adId + ".json");
-        EXPECT_EQ(model.marketId, c.unit == 4 ? std::nullopt : std::optional<std::string>("100000002"));
+        // The full-screen ad has no store item, and the demo's link ad promotes a site.
+        bool storeItem = c.unit == 2 || c.unit == 5;
+        EXPECT_EQ(model.marketId, storeItem ? std::optional<std::string>("100000002") : std::nullopt);
+        EXPECT_EQ(model.appOrSite, c.unit == 1 || c.unit == 3 ? "site" : "app");
         EXPECT_EQ(model.message.has_value(), c.unit == 5);
         EXPECT_FALSE(model.webview);
         ASSERT_EQ(outcome.analytics.size(), 1 + c.assets);

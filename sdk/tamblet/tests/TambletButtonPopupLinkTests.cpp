@@ -11,6 +11,7 @@
 
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/TouchDriver.h"
 #include "testing/HttpServer.h"
 
@@ -121,7 +122,13 @@ TEST_F(TambletUnitsTest, TheButtonsStatusFollowsItsLoadsTapsAndOpenings)
     button->setDelegate(journal);
     button->setFrame({20, 20, 200, 44});
     container->addSubview(button);
-    auto tap = [&] { EXPECT_TRUE(UIKit::TouchDriver().tapView(button).ok); };
+    auto tap = [&] {
+        // The demo's link ads open their site in the in-app browser's window: put it away first.
+        for (const auto& shown : UIKit::Application::sharedApplication()->windows())
+            if (shown->windowLevel() >= UIKit::WindowLevelStatusBar)
+                shown->setHidden(true);
+        EXPECT_TRUE(UIKit::TouchDriver().tapView(button).ok);
+    };
     const std::string undefined = "Button status undefined";
     const std::string failedForGood = "Ad can't be loaded, create a new button";
 

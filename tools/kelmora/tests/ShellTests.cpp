@@ -829,6 +829,56 @@ TEST(ShellProgramTest, TheHvxScreenPlacesTheFamilysBannersOpensTheirLinkAndPrese
     }
 }
 
+TEST(ShellProgramTest, TheTambletScreenPlacesTheBannerShowsAFullscreenAdAndOpensTheLinkAdsSite)
+{
+    struct Case {
+        const char* device;
+        std::vector<double> slot; // the banner's width and height
+        const char* closePoint;   // the full-screen ad's close area, 10 pt from the top right
+        std::vector<double> screen;
+    } cases[] = {
+        {"ipad", {728, 90}, "@733,35", {768, 1024}},
+        {"iphone", {320, 50}, "@285,35", {320, 480}},
+    };
+    for (const Case& c : cases) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/tamblet.txt";
+        ASSERT_TRUE(Foundation::Data::fromString(
+                        std::string("await Показать полноэкранную рекламу\nwait 2\nsnapshot banner\n"
+                                    "tap Показать полноэкранную рекламу\nwait 3\nsnapshot fullscreen\ntap ") +
+                        c.closePoint + "\nwait 2\ntap Открыть рекламную ссылку\nwait 3\nsnapshot browser\n")
+                        .writeToFile(script, true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen", "tamblet",
+                                 "--script", script, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << c.device << run.out << run.err;
+        std::string log = run.out + run.err;
+
+        std::vector<std::vector<double>> banners =
+            framesOf(JSONValue(readFile(shots + "/banner.json")), "TambletBannerView");
+        ASSERT_EQ(banners.size(), 1u) << c.device;
+        EXPECT_EQ(std::vector<double>(banners[0].begin() + 2, banners[0].end()), c.slot) << c.device;
+        EXPECT_THAT(log, HasSubstr("kelmora: tamblet banner received its ad"));
+        EXPECT_THAT(log, HasSubstr("tamblet: impression banners-"));
+
+        // The ad's screen in its own window over the whole screen.
+        std::vector<std::vector<double>> windows =
+            framesOf(JSONValue(readFile(shots + "/fullscreen.json")), "TambletWindow");
+        ASSERT_EQ(windows.size(), 1u) << c.device;
+        EXPECT_EQ(windows[0], (std::vector<double>{0, 0, c.screen[0], c.screen[1]})) << c.device;
+        EXPECT_THAT(readFile(shots + "/fullscreen.json"), HasSubstr("TambletFullscreenViewController"));
+        EXPECT_THAT(log, HasSubstr("tamblet: impression fullscreens-"));
+        EXPECT_THAT(log, HasSubstr("tamblet: GET asset portrait-"));
+
+        // The close area took the ad away, and the link ad's site opened in the in-app browser.
+        EXPECT_THAT(readFile(shots + "/browser.json"), HasSubstr("TambletWebViewController"));
+        EXPECT_THAT(readFile(shots + "/browser.json"), Not(HasSubstr("TambletFullscreenViewController")));
+        EXPECT_THAT(log, HasSubstr("tamblet: click anchors-"));
+        EXPECT_THAT(log, HasSubstr("tamblet: GET page anchors"));
+        EXPECT_TRUE(pngSize(shots + "/browser.png"));
+    }
+}
+
 // The banners' units are the ones the settings document names, whichever server sends it; the
 // banners then say, naming their units, whether their ads came (the banner SDK's servers here
 // are not this server).
