@@ -44,6 +44,10 @@ public:
     virtual void frameDidStartLoad(WebFrame& frame) {}
     virtual void frameDidFinishLoad(WebFrame& frame) {}
     virtual void frameDidFailLoad(WebFrame& frame, const Foundation::ErrorPtr& error) {}
+    // The main frame navigated to a movie (an answer of a video type, or an address of a movie
+    // file): the host plays it; the frame keeps its page and then fails the load with
+    // WebKitErrorPlugInWillHandleLoad.
+    virtual void framePlaysMovie(WebFrame& frame, const std::string& url) {}
     // The frame shows a new page (its size and picture are new).
     virtual void frameDidCommitPage(WebFrame& frame) {}
     virtual void frameNeedsDisplay(WebFrame& frame) {}

@@ -120,10 +120,11 @@ LoadedResource readFile(const Foundation::URL& url, size_t limitBytes)
 
 Foundation::ErrorPtr webKitError(int code, const std::string& failingURL)
 {
-    const char* description = code == WebKitErrorCannotShowURL ? "The URL can’t be shown"
-                              : code == WebKitErrorFrameLoadInterruptedByPolicyChange
-                                  ? "Frame load interrupted"
-                                  : "Content with specified MIME type can’t be shown";
+    const char* description =
+        code == WebKitErrorCannotShowURL                        ? "The URL can’t be shown"
+        : code == WebKitErrorFrameLoadInterruptedByPolicyChange ? "Frame load interrupted"
+        : code == WebKitErrorPlugInWillHandleLoad               ? "Plug-in handled load"
+                                                  : "Content with specified MIME type can’t be shown";
     Foundation::Dictionary info{{Foundation::LocalizedDescriptionKey, description}};
     info.set(Foundation::URLErrorFailingURLErrorKey, failingURL);
     info.set(Foundation::URLErrorFailingURLStringErrorKey, failingURL);
@@ -177,7 +178,7 @@ public:
         return nullptr;
     }
 
-    void didReceiveResponse(const Foundation::URLConnectionPtr&,
+    void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
                             const Foundation::URLResponsePtr& response) override
     {
         m_resource = {};
@@ -187,10 +188,26 @@ public:
         m_resource.textEncodingName = response->textEncodingName().value_or("");
         if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response))
             m_resource.statusCode = http->statusCode();
+        auto loader = m_loader.lock();
+        if (!loader || !loader->m_responsePolicy)
+            return;
+        // A copy: the policy may cancel the load, which lets go of the loader's own.
+        auto policy = loader->m_responsePolicy;
+        if (!policy(m_resource)) {
+            connection->cancel();
+            m_resource.stoppedAtResponse = true;
+            loader->finish(std::move(m_resource));
+        } else if (response->expectedContentLength() > 0 &&
+                   uint64_t(response->expectedContentLength()) > loader->m_limits.bodyBytes) {
+            refuseTooLarge(connection, *loader);
+        }
     }
-    void didReceiveData(const Foundation::URLConnectionPtr&, const Foundation::Data& data) override
+    void didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data) override
     {
         m_resource.body.append(data.view());
+        auto loader = m_loader.lock();
+        if (loader && loader->m_responsePolicy && m_resource.body.size() > loader->m_limits.bodyBytes)
+            refuseTooLarge(connection, *loader);
     }
     void didFinishLoading(const Foundation::URLConnectionPtr&) override
     {
@@ -214,6 +231,17 @@ public:
     }
 
 private:
+    // With a response policy the connection reads unbounded (its own limit would refuse a long
+    // answer before the policy saw it), so the body limit is kept here.
+    void refuseTooLarge(const Foundation::URLConnectionPtr& connection, Loader& loader)
+    {
+        connection->cancel();
+        LoadedResource failed;
+        failed.error =
+            tooLargeError(loader.m_limits.bodyBytes, m_resource.url.empty() ? loader.m_url : m_resource.url);
+        loader.finish(std::move(failed));
+    }
+
     std::weak_ptr<Loader> m_loader;
     LoadedResource m_resource;
 };
@@ -234,11 +262,13 @@ Loader::~Loader()
 }
 
 std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion completion,
-                                      RedirectPolicy redirectPolicy, Limits limits)
+                                      RedirectPolicy redirectPolicy, Limits limits,
+                                      ResponsePolicy responsePolicy)
 {
     Foundation::checkMainThread();
     auto loader = std::make_shared<Loader>(Key{}, std::move(completion));
     loader->m_redirectPolicy = std::move(redirectPolicy);
+    loader->m_responsePolicy = std::move(responsePolicy);
     loader->m_limits = limits;
     loader->m_url = request && request->url() ? request->url()->absoluteString() : std::string();
     std::string scheme = schemeOf(request);
@@ -266,7 +296,8 @@ void Loader::startConnection(const URLRequestPtr& request)
 {
     auto delegate = std::make_shared<Delegate>(weakSelf<Loader>());
     auto bounded = request->mutableCopy();
-    bounded->setBodyLimit(m_limits.bodyBytes);
+    if (!m_responsePolicy)
+        bounded->setBodyLimit(m_limits.bodyBytes);
     if (m_limits.time.count() > 0)
         bounded->setTotalTimeLimit(m_limits.time);
     m_connection = Foundation::URLConnection::create(bounded, delegate, false);
@@ -301,6 +332,7 @@ void Loader::cancel()
 {
     m_completion = nullptr;
     m_redirectPolicy = nullptr;
+    m_responsePolicy = nullptr;
     if (auto connection = std::move(m_connection))
         connection->cancel();
 }

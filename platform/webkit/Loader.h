@@ -43,6 +43,9 @@ enum WebKitErrorCode : int {
     WebKitErrorCannotShowMIMEType = 100,
     WebKitErrorCannotShowURL = 101,
     WebKitErrorFrameLoadInterruptedByPolicyChange = 102,
+    // The main frame's load was a movie, which the movie player plays instead of the frame
+    // showing it: the frame keeps the page it had.
+    WebKitErrorPlugInWillHandleLoad = 204,
 };
 // An error of that domain with the platform's description, naming the URL it failed at.
 Foundation::ErrorPtr webKitError(int code, const std::string& failingURL);
@@ -54,6 +57,8 @@ struct LoadedResource {
     std::string textEncodingName;
     int statusCode = 0; // HTTP answers only
     std::string body;   // the bytes as received
+    // The response policy stopped the load at the answer's head: no body was read.
+    bool stoppedAtResponse = false;
 
     // The body as UTF-8 text: converted from its charset, invalid sequences replaced.
     std::string text() const;
@@ -73,13 +78,18 @@ public:
     using Completion = std::function<void(LoadedResource)>;
     // May the load follow the server to this request?
     using RedirectPolicy = std::function<bool(const Foundation::URLRequestPtr& request)>;
+    // Is the answer, whose head (address, type, status) it is given, to be read? When it says
+    // no, the load ends there and completes with that head (stoppedAtResponse), whatever the
+    // announced length: such an answer (a movie) is not the page host's to read.
+    using ResponsePolicy = std::function<bool(const LoadedResource& head)>;
     using Limits = LoadLimits;
 
     // Whether the page host can load the request at all (a scheme it answers itself, or one
     // some URL protocol takes).
     static bool canLoad(const Foundation::URLRequestPtr& request);
     static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion,
-                                         RedirectPolicy redirectPolicy = {}, Limits limits = {});
+                                         RedirectPolicy redirectPolicy = {}, Limits limits = {},
+                                         ResponsePolicy responsePolicy = {});
 
     ~Loader();
     Loader(const Loader&) = delete;
@@ -103,6 +113,7 @@ private:
 
     Completion m_completion;
     RedirectPolicy m_redirectPolicy;
+    ResponsePolicy m_responsePolicy;
     Limits m_limits;
     std::string m_url;
     std::shared_ptr<Foundation::URLConnection> m_connection;

@@ -61,6 +61,20 @@ Shown shownAs(const std::string& mimeType)
     return Shown::Nothing;
 }
 
+// A movie the movie player plays rather than a frame showing it.
+bool isMovieType(const std::string& mimeType)
+{
+    return mimeType == "video/mp4" || mimeType == "video/quicktime" || mimeType == "video/x-m4v";
+}
+
+bool isMovieAddress(const URLRequestPtr& request)
+{
+    if (!request || !request->url())
+        return false;
+    std::string extension = Foundation::lowercase(request->url()->pathExtension());
+    return extension == "mp4" || extension == "m4v" || extension == "mov";
+}
+
 } // namespace
 
 WebFrame::WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent)
@@ -380,6 +394,20 @@ void WebFrame::navigate(Navigation navigation)
         });
         return;
     }
+    if (isMainFrame() && isMovieAddress(m_provisional->source.request)) {
+        // Nothing of the movie is read here: the player fetches what it needs itself.
+        LoadedResource movie;
+        movie.url = url;
+        movie.stoppedAtResponse = true;
+        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation, movie] {
+            if (auto frame = weak.lock())
+                frame->loaded(generation, movie);
+        });
+        return;
+    }
+    Loader::ResponsePolicy readsMovies;
+    if (isMainFrame())
+        readsMovies = [](const LoadedResource& head) { return !isMovieType(head.mimeType); };
     m_loader = Loader::start(
         m_provisional->source.request,
         [weak = weakSelf<WebFrame>(), generation](LoadedResource resource) {
@@ -390,7 +418,7 @@ void WebFrame::navigate(Navigation navigation)
             auto frame = weak.lock();
             return frame && frame->redirected(generation, request);
         },
-        loadLimits());
+        loadLimits(), std::move(readsMovies));
 }
 
 bool WebFrame::redirected(uint64_t generation, const URLRequestPtr& request)
@@ -419,6 +447,15 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
     auto keep = self<WebFrame>();
     m_loader.reset();
     auto token = std::exchange(m_parentToken, std::nullopt);
+    if (resource.stoppedAtResponse) {
+        // A movie: the host plays it and the page shown stays as it was.
+        m_state = State::Idle;
+        m_provisional.reset();
+        std::string url = resource.url;
+        m_host->framePlaysMovie(*this, url);
+        fail(webKitError(WebKitErrorPlugInWillHandleLoad, url), token);
+        return;
+    }
     Shown shown = resource.error ? Shown::Nothing : shownAs(resource.mimeType);
     if (resource.error || shown == Shown::Nothing) {
         m_state = State::Idle;

@@ -5,10 +5,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/WebFrame.h"
@@ -56,7 +58,10 @@ WebView::WebView(const Rect& frame) : Named(frame)
     setNeedsLayout();
 }
 
-WebView::~WebView() = default;
+WebView::~WebView()
+{
+    endMovie();
+}
 
 void WebView::didCreate()
 {
@@ -259,6 +264,50 @@ void WebView::frameDidFailLoad(WebKit::WebFrame&, const Foundation::ErrorPtr& er
     auto keep = weakSelf<WebView>().lock();
     if (auto delegate = m_delegate.lock())
         delegate->webViewDidFailLoadWithError(*this, error);
+}
+
+void WebView::framePlaysMovie(WebKit::WebFrame&, const std::string& url)
+{
+    auto address = Foundation::URL::fromString(url);
+    if (!address)
+        return;
+    endMovie();
+    auto player = MediaPlayer::MoviePlayerController::create(*address);
+    // The full-screen player covers the whole screen, status bar included.
+    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
+    window->setWindowLevel(WindowLevelStatusBar + 1);
+    auto picture = player->view();
+    picture->setFrame(window->bounds());
+    window->addSubview(picture);
+    window->setHidden(false);
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    m_movie.finished =
+        center.addObserver(MediaPlayer::MoviePlayerPlaybackDidFinishNotification, Foundation::Value(player),
+                           [weak = weakSelf<WebView>()](const Foundation::Notification&) {
+                               if (auto self = weak.lock())
+                                   self->endMovie();
+                           });
+    m_movie.player = player;
+    m_movie.window = window;
+    player->setFullscreen(true, false);
+    player->play();
+    center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Foundation::Value(player));
+}
+
+void WebView::endMovie()
+{
+    Movie movie = std::exchange(m_movie, {});
+    if (!movie.player)
+        return;
+    movie.finished.remove();
+    if (movie.player->playbackState() != MediaPlayer::MoviePlaybackState::Stopped)
+        movie.player->stop();
+    movie.player->setFullscreen(false, false);
+    Foundation::NotificationCenter::defaultCenter().post(
+        MediaPlayer::InlineMoviePlayerDidExitFullscreenNotification, Foundation::Value(movie.player));
+    if (auto picture = movie.player->view(); picture->superview() == movie.window)
+        picture->removeFromSuperview();
+    movie.window->setHidden(true);
 }
 
 void WebView::frameDidCommitPage(WebKit::WebFrame& frame)

@@ -29,6 +29,15 @@
 //     web->setDelegate(delegate);
 //     web->loadHTMLString("<p>Привет</p>", std::nullopt);
 //
+// A main-frame navigation to a movie (an answer of a video type, or an address of a movie
+// file) is not shown in the page: the movie player (MediaPlayer::MoviePlayerController) plays
+// it full screen in a window of its own over the interface, the view posts
+// MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification with the player as the object,
+// the delegate hears the load fail with WebKit::WebKitErrorPlugInWillHandleLoad (204) and the
+// page shown stays as it was. When the movie ends, fails or the user leaves it (Done), the
+// view posts InlineMoviePlayerDidExitFullscreenNotification with the player, takes the
+// player's view away (unless someone moved it elsewhere) and lets the player go.
+//
 // Main-thread objects.
 #pragma once
 
@@ -47,12 +56,18 @@
 #include <string>
 #include <string_view>
 
+namespace MediaPlayer {
+class MoviePlayerController;
+}
+
 namespace WebKit {
 class Element;
 class WebFrame;
 } // namespace WebKit
 
 namespace UIKit {
+
+class Window;
 
 namespace detail {
 class WebViewDocumentView;
@@ -140,6 +155,8 @@ public:
     bool mediaPlaybackAllowsAirPlay() const { return m_mediaPlaybackAllowsAirPlay; }
     void setMediaPlaybackAllowsAirPlay(bool allows) { m_mediaPlaybackAllowsAirPlay = allows; }
     const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
+    // The movie playing full screen for this view's page, or none.
+    const std::shared_ptr<MediaPlayer::MoviePlayerController>& moviePlayer() const { return m_movie.player; }
 
     // The web user agent of the current device profile.
     static std::string defaultUserAgent();
@@ -186,6 +203,9 @@ private:
     // The main frame's page scrolls with the scroll view: its content offset.
     CoreGraphics::Point frameScrollPosition(const WebKit::WebFrame& frame) const override;
     bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
+    void framePlaysMovie(WebKit::WebFrame& frame, const std::string& url) override;
+    // Ends the movie playing (if any): the exit notification, its window hidden.
+    void endMovie();
     // Logs, once for the page shown, that `opening` was refused for want of a touch.
     void logRefusedOpening(std::string_view opening);
 
@@ -209,6 +229,12 @@ private:
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<detail::WebViewDocumentView> m_documentView;
     Foundation::NotificationCenter::Observer m_orientationObserver;
+    struct Movie {
+        std::shared_ptr<MediaPlayer::MoviePlayerController> player;
+        std::shared_ptr<Window> window;
+        Foundation::NotificationCenter::Observer finished;
+    };
+    Movie m_movie;
     Size m_viewport;
     WebKit::PageLimits m_pageLimits;
     DataDetectorTypes m_dataDetectorTypes = DataDetectorTypePhoneNumber;
