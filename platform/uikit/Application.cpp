@@ -181,6 +181,13 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool
          Foundation::Dictionary{{ApplicationStatusBarOrientationUserInfoKey, old}});
 }
 
+bool Application::viewControllerBasedStatusBarAppearance()
+{
+    auto entry = Foundation::Bundle::mainBundle()->objectForInfoDictionaryKey(
+        "UIViewControllerBasedStatusBarAppearance");
+    return entry.isNull() || entry.boolValue();
+}
+
 void Application::setStatusBarHidden(bool hidden, int)
 {
     Foundation::checkMainThread();

@@ -105,6 +105,10 @@ public:
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     // The animation (0 none, 1 fade, 2 slide) is not kept.
     void setStatusBarHidden(bool hidden, int animation = 0);
+    // "UIViewControllerBasedStatusBarAppearance" of the main bundle's Info.plist: whether view
+    // controllers, not the application, decide the status bar's look. A boolean entry; YES when
+    // the entry is missing, as the platform defaults it.
+    static bool viewControllerBasedStatusBarAppearance();
     // In screen coordinates: the 20-point strip along the interface's top edge; empty when hidden.
     CoreGraphics::Rect statusBarFrame() const;
 

@@ -125,6 +125,25 @@ TEST(Application, LifeCycleTellsTheDelegateThenPostsInThePlatformsOrder)
     EXPECT_TRUE(application->hasTerminated());
 }
 
+TEST(Application, ViewControllerBasedStatusBarAppearanceIsTheInfoEntryAndYesWithoutOne)
+{
+    struct Case {
+        const char* what;
+        Foundation::Dictionary info;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no entry", {}, true},
+        {"YES", {{"UIViewControllerBasedStatusBarAppearance", true}}, true},
+        {"NO", {{"UIViewControllerBasedStatusBarAppearance", false}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Foundation::Bundle::setMainBundlePath(Testing::TestBundle::make(c.what, c.info));
+        EXPECT_EQ(Application::viewControllerBasedStatusBarAppearance(), c.expected);
+    }
+}
+
 TEST(Application, AnApplicationThatExitsOnSuspendEndsInsteadOfEnteringTheBackground)
 {
     Foundation::Bundle::setMainBundlePath(
