@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -236,9 +237,11 @@ private:
     void refuseTooLarge(const Foundation::URLConnectionPtr& connection, Loader& loader)
     {
         connection->cancel();
+        std::string url = m_resource.url.empty() ? loader.m_url : m_resource.url;
+        Foundation::log("URL loading: %s is larger than the limit of %llu bytes; refused", url,
+                        static_cast<unsigned long long>(loader.m_limits.bodyBytes));
         LoadedResource failed;
-        failed.error =
-            tooLargeError(loader.m_limits.bodyBytes, m_resource.url.empty() ? loader.m_url : m_resource.url);
+        failed.error = tooLargeError(loader.m_limits.bodyBytes, url);
         loader.finish(std::move(failed));
     }
 
