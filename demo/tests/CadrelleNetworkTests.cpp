@@ -13,6 +13,7 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLConnectionDelegate.h"
+#include "platform/webview/WebView.h"
 #include "testing/LogCapture.h"
 #include "testing/demo/DemoPeer.h"
 
@@ -245,6 +246,31 @@ TEST_F(CadrelleNetworkTest, ClickThroughRedirectsToTheStoreAndTheKitsImagesAreSe
     EXPECT_EQ(load(std::string("https://") + NetworkServer::TrackingHost + "/simpleM2M/track?e=1").status,
               404);
     EXPECT_EQ(network().exchangesFor("other").back().value("e"), "1");
+}
+
+TEST_F(CadrelleNetworkTest, EveryCreativeAnswersTheKitsQuestionsInTheWebView)
+{
+    struct Case {
+        const char* creative;
+        const char* error; // GetCdError(); GetCdCid() answers "c7" with it, "" without
+    };
+    for (const Case& c : {Case{"click", "OK"}, Case{"ok", "OK"}, Case{"house", "House Ad"},
+                          Case{"internal", "Internal Error"}, Case{"invalid", "Invalid Input"},
+                          Case{"unknown", "Unknown AppID"}, Case{"silent", ""}}) {
+        SCOPED_TRACE(c.creative);
+        ASSERT_EQ(flip("next/ad", c.creative), 204);
+        Reply ad = load(Ads + "clientRequestWVBannerOnly?aid=42&rw=300&rh=250&cid=c7");
+        // The page the kit makes around the creative (its four scripts aside).
+        auto web = Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+        web->loadHTMLString("<html><head></head><body id=\"cdBody\">" + ad.body + "</body></html>",
+                            URL::fromString(Banner));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(10)));
+        bool answers = *c.error != '\0';
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdError();"), c.error);
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdAdWidth();"), answers ? "300" : "");
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdAdHeight();"), answers ? "250" : "");
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdCid();"), answers ? "c7" : "");
+    }
 }
 
 } // namespace CadrelleNetworkTests
