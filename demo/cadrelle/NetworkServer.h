@@ -15,7 +15,7 @@
 // Every request is kept as an exchange with its query or body decoded into name=value pairs
 // in order (so a second "aid=" shows), and logged as one line, such as "cadrelle: ad banner of
 // app 42 (v 2.1.0-iOS-2.0.3.7, po 642, screen 320x480, nt WIFI, cid c100001): creative click
-// (OK) 320x50, 200, 2871 bytes over TLS".
+// (OK) 320x50, 200, 2965 bytes over TLS".
 //
 // Switches (both listeners): POST "/_demo/cadrelle/creative" (a creative's name) chooses the
 // creative of later ads; "/_demo/cadrelle/next/ad" (a creative's name, or a status from 201 to

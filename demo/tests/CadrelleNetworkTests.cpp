@@ -193,6 +193,9 @@ TEST_F(CadrelleNetworkTest, HandshakeAnswersTheIdsAndAdaptersAndItsSwitchesBreak
     EXPECT_TRUE(switched.has("<cid>c&amp;aid=1</cid><cuid>u=2</cuid><iAd>false</iAd></handShake>"));
     // Creatives hand out the switched id too.
     EXPECT_TRUE(load(Banner).has("data-cid=\"c&amp;aid=1\""));
+    ASSERT_EQ(flip("ids", ""), 204);
+    ASSERT_EQ(flip("adapters", ""), 204);
+    EXPECT_TRUE(load(Handshake, "cn=42&v=x").has("<cid>c100004</cid><cuid>u100004</cuid></handShake>"));
 
     struct Case {
         const char* next;
