@@ -17,6 +17,7 @@
 #include "sdk/cadrelle/CdBundledImages.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,20 @@ TEST_F(CdBrowserTest, HandOversGoToTheSystemAndCloseTheBrowser)
         EXPECT_EQ(requested, c.requested);
         browser->removeFromSuperview();
     }
+}
+
+TEST_F(CdBrowserTest, ATelephoneLinkClosesTheBrowserATenthOfASecondAfterTheHandOver)
+{
+    Testing::ManualClock clock;
+    auto browser = openLinks("<a href='tel:5550100'>Call</a>");
+    forget();
+    ASSERT_TRUE(UIKit::TouchDriver().tapLink("Call").ok);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !opened().empty(); }, Wait));
+    clock.advanceAndRun(0.09);
+    EXPECT_TRUE(delegate->finishes.empty());
+    clock.advanceAndRun(0.02);
+    ASSERT_EQ(delegate->finishes.size(), 1u);
+    EXPECT_FALSE(delegate->finishes[0].dontRefresh);
 }
 
 TEST_F(CdBrowserTest, APageThatLeavesOnItsOwnIsRefused)
