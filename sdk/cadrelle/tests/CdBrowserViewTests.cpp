@@ -4,6 +4,7 @@
 // the status bar and inline video.
 #include "sdk/cadrelle/CdBrowserView.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerTypes.h"
@@ -18,6 +19,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,24 @@ TEST_F(CdBrowserTest, TheStatusBarTurnsAndShortensTheBrowser)
     // A device turn puts it back at the origin, its size kept.
     UIKit::Device::currentDevice()->setOrientation(UIKit::DeviceOrientationPortraitUpsideDown);
     EXPECT_EQ(browser->frame(), (CoreGraphics::Rect{0, 0, 320, 460}));
+}
+
+TEST_F(CdBrowserTest, AnApplicationWhoseControllersPlaceTheStatusBarLeavesItsRoomAlone)
+{
+    for (bool controllerBased : {true, false}) {
+        SCOPED_TRACE(controllerBased);
+        Bundle::setMainBundlePath(Testing::TestBundle::make(
+            controllerBased ? "based" : "global",
+            Dictionary{{"UIViewControllerBasedStatusBarAppearance", Value(controllerBased)}}));
+        auto browser = Object::create<CdBrowserView>(window->bounds());
+        window->addSubview(browser);
+        UIKit::Application::sharedApplication()->setStatusBarOrientation(
+            controllerBased ? UIKit::InterfaceOrientationPortraitUpsideDown
+                            : UIKit::InterfaceOrientationPortrait);
+        EXPECT_EQ(browser->frame(),
+                  (controllerBased ? window->bounds() : CoreGraphics::Rect{0, 20, 320, 460}));
+        browser->removeFromSuperview();
+    }
 }
 
 TEST_F(CdBrowserTest, InlineVideoGoesFullScreenInsideTheBrowserUntilItLeaves)
