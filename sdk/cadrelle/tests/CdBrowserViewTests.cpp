@@ -312,18 +312,38 @@ TEST_F(CdBrowserTest, AnApplicationWhoseControllersPlaceTheStatusBarLeavesItsRoo
 
 TEST_F(CdBrowserTest, InlineVideoGoesFullScreenInsideTheBrowserUntilItLeaves)
 {
-    auto browser = Object::create<CdBrowserView>(window->bounds());
-    auto player = MediaPlayer::MoviePlayerController::create(std::nullopt);
+    struct Case {
+        const char* systemVersion;
+        std::string enter, exit; // empty: the browser listens to neither spelling
+    };
+    const std::string enter = MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification;
+    const std::string exit = MediaPlayer::InlineMoviePlayerDidExitFullscreenNotification;
+    const std::string misspeltEnter = "UIMoviePlayerControllerDidEnterFullcreenNotification";
+    const std::string misspeltExit = "UIMoviePlayerControllerDidExitFullcreenNotification";
     auto& center = NotificationCenter::defaultCenter();
-    center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Value(player));
-    EXPECT_EQ(player->view()->superview(), browser);
-    center.post(MediaPlayer::InlineMoviePlayerDidExitFullscreenNotification, Value(player));
-    EXPECT_EQ(player->view()->superview(), nullptr);
-
-    // Closed, it no longer listens.
-    browser->done(false);
-    center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Value(player));
-    EXPECT_EQ(player->view()->superview(), nullptr);
+    for (const Case& c : std::vector<Case>{{"6.1", enter, exit},
+                                           {"4.3", enter, exit},
+                                           {"4.2", misspeltEnter, misspeltExit},
+                                           {"4.1", "", ""}}) {
+        SCOPED_TRACE(c.systemVersion);
+        auto profile = System::DeviceProfile::phone();
+        profile.systemVersion = c.systemVersion;
+        System::DeviceProfile::setCurrent(profile);
+        auto browser = Object::create<CdBrowserView>(window->bounds());
+        auto player = MediaPlayer::MoviePlayerController::create(std::nullopt);
+        for (const std::string& name : {enter, misspeltEnter}) {
+            center.post(name, Value(player));
+            EXPECT_EQ(player->view()->superview(), name == c.enter ? browser : nullptr) << name;
+            for (const std::string& leave : {exit, misspeltExit})
+                center.post(leave, Value(player));
+            EXPECT_EQ(player->view()->superview(), nullptr);
+        }
+        // Closed, it no longer listens.
+        browser->done(false);
+        center.post(enter, Value(player));
+        center.post(misspeltEnter, Value(player));
+        EXPECT_EQ(player->view()->superview(), nullptr);
+    }
 }
 
 } // namespace CdBrowserViewTests
