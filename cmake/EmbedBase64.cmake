@@ -1,6 +1,6 @@
 # Writes OUTPUT: for each "identifier=path" of ENTRIES (separated by "|"), the file's bytes as
 # Base64 text (RFC 4648, standard alphabet, "=" padding) in the string constant
-# NAMESPACE::identifier (see kelmora_embed_base64 in EmbedFiles.cmake).
+# NAMESPACE::identifier (see kelmora_embed_art in EmbedFiles.cmake).
 set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
 string(REPLACE "|" ";" entries "${ENTRIES}")
 set(body "")

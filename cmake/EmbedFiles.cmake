@@ -23,3 +23,28 @@ function(kelmora_embed_files target namespace)
         set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
 endfunction()
+
+# kelmora_embed_art(<target> <namespace> <art folder> <image names...>)
+# Compiles the art tool's pictures into <target> as Base64 PNG text: for each name, the files
+# "<name>.png" and "<name>@2x.png" of the folder (below KELMORA_ART_DIR) become
+#     namespace <namespace> { extern const char* const <name>; extern const char* const <name>2x; }
+# made again whenever the art is drawn again.
+set(KELMORA_EMBED_BASE64_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedBase64.cmake)
+
+function(kelmora_embed_art target namespace folder)
+    set(entries "")
+    foreach(image ${ARGN})
+        list(APPEND entries "${image}=${KELMORA_ART_DIR}/${folder}/${image}.png"
+                            "${image}2x=${KELMORA_ART_DIR}/${folder}/${image}@2x.png")
+    endforeach()
+    string(REPLACE ";" "|" entries "${entries}")
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${namespace}.cpp)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DENTRIES=${entries} -DOUTPUT=${output} -DNAMESPACE=${namespace}
+                -P ${KELMORA_EMBED_BASE64_SCRIPT}
+        DEPENDS ${KELMORA_ART_DIR}/.drawn ${KELMORA_EMBED_BASE64_SCRIPT}
+        COMMENT "Embedding ${namespace} as Base64" VERBATIM)
+    target_sources(${target} PRIVATE ${output})
+    set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    add_dependencies(${target} kelmora_art_images)
+endfunction()

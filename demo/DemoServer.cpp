@@ -10,6 +10,7 @@
 #include "demo/VideoFile.h"
 #include "demo/VideoSite.h"
 #include "demo/bekloft/Service.h"
+#include "demo/cadrelle/NetworkServer.h"
 #include "demo/drovane/Collector.h"
 #include "demo/hvx/AdServer.h"
 #include "demo/tamblet/PromotionServer.h"
@@ -130,6 +131,7 @@ std::vector<std::unique_ptr<Peer>> makePeers()
     peers.push_back(std::make_unique<Ads::AdServer>());
     peers.push_back(std::make_unique<Beta::Service>());
     peers.push_back(std::make_unique<Promotion::PromotionServer>());
+    peers.push_back(std::make_unique<Cadrelle::NetworkServer>());
     return peers;
 }
 

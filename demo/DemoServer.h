@@ -27,7 +27,9 @@
 // SDK's ad server (demo/hvx: its core script on the TLS listener, ads, trackers, the bad-ad
 // report), the beta-testing service (demo/bekloft) and the store-promotion SDK's server
 // (demo/tamblet: sessions, ads of every unit, impressions, clicks, installs and analytics on
-// the TLS listener). A test reaches a peer by its type:
+// the TLS listener) and the rich-media SDK's network (demo/cadrelle: ad requests answered with
+// creatives, the client handshake, the click-through and the kit's images on the TLS listener).
+// A test reaches a peer by its type:
 //
 //     server.peer<Demo::Analytics::Collector>().waitForEnvelopes(1, std::chrono::seconds(5));
 #pragma once

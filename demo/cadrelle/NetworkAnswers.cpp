@@ -1,0 +1,81 @@
+#include "demo/cadrelle/NetworkAnswers.h"
+
+#include "platform/foundation/String.h"
+
+#include <algorithm>
+
+namespace Demo::Cadrelle {
+
+namespace Embedded {
+extern const char creative_html[];
+extern const std::size_t creative_html_size;
+extern const char answers_html[];
+extern const std::size_t answers_html_size;
+} // namespace Embedded
+
+const Creative* creativeNamed(std::string_view name)
+{
+    const Creative* found = std::find_if(std::begin(Creatives), std::end(Creatives),
+                                         [&](const Creative& each) { return name == each.name; });
+    return found == std::end(Creatives) ? nullptr : found;
+}
+
+std::string creativePage(const Creative& creative, const PageFacts& facts)
+{
+    using Foundation::escapingHTML;
+    std::string link = creative.links ? "<a class=\"body\" href=\"" + escapingHTML(facts.clickURL) + "\">"
+                                      : std::string("<span class=\"body\">");
+    const std::pair<const char*, std::string> fills[] = {
+        {"{{KIND}}", escapingHTML(facts.kind)},
+        {"{{ERROR}}", escapingHTML(creative.error ? creative.error : "")},
+        {"{{WIDTH}}", std::to_string(facts.width)},
+        {"{{HEIGHT}}", std::to_string(facts.height)},
+        {"{{CID}}", escapingHTML(facts.cid)},
+        {"{{LINK_OPEN}}", link},
+        {"{{LINK_CLOSE}}", creative.links ? "</a>" : "</span>"},
+        {"{{TITLE}}", creative.title},
+        {"{{NOTE}}", creative.note},
+        {"{{OFFER}}", creative.links ? "Установить" : "Kelmora"},
+        {"{{ANSWERS}}",
+         creative.error ? std::string(Embedded::answers_html, Embedded::answers_html_size) : std::string()},
+    };
+    std::string page(Embedded::creative_html, Embedded::creative_html_size);
+    for (const auto& [marker, text] : fills)
+        page = Foundation::replaceOccurrences(page, marker, text);
+    return page;
+}
+
+std::string handshakeReply(std::string_view status, std::string_view cid, std::string_view cuid,
+                           const std::vector<std::pair<std::string, std::string>>& adapters)
+{
+    using Foundation::escapingHTML;
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<handShake status=\"" + escapingHTML(status) + "\">";
+    auto element = [&](std::string_view name, std::string_view text) {
+        xml += "<" + std::string(name) + ">" + escapingHTML(text) + "</" + std::string(name) + ">";
+    };
+    if (!cid.empty())
+        element("cid", cid);
+    if (!cuid.empty())
+        element("cuid", cuid);
+    for (const auto& [name, value] : adapters)
+        element(name, value);
+    return xml + "</handShake>\n";
+}
+
+std::vector<std::pair<std::string, std::string>> decodePairs(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& part : Foundation::componentsSeparatedByString(text, "&")) {
+        if (part.empty())
+            continue;
+        size_t equals = part.find('=');
+        std::string name = part.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string() : part.substr(equals + 1);
+        pairs.emplace_back(Foundation::removingPercentEscapes(name).value_or(name),
+                           Foundation::removingPercentEscapes(value).value_or(value));
+    }
+    return pairs;
+}
+
+} // namespace Demo::Cadrelle

@@ -1,0 +1,65 @@
+// What the demo's rich-media network answers, and its reading of what the kit sends: the
+// creatives (pages/creative.html around the page functions of pages/answers.html, one per outcome
+// the kit tells apart, one that answers nothing and one that links to a click-through), the
+// handshake's XML reply, and the name=value pairs of an ad request's query or a handshake body.
+//
+//     const Creative* creative = creativeNamed("house");
+//     std::string page = creativePage(*creative, {.kind = "banner", .width = 320, .height = 50,
+//                                                 .cid = "c100001"});
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Demo::Cadrelle {
+
+// One creative: what its GetCdError() answers (none: the page defines no page functions at
+// all, so every answer is empty), and whether its body links to the click-through route.
+struct Creative {
+    const char* name;
+    const char* error;
+    bool links;
+    const char* title;
+    const char* note;
+};
+
+inline constexpr Creative Creatives[] = {
+    {"click", "OK", true, "Kelmora", "Новые серии каждый день"},
+    {"ok", "OK", false, "Kelmora", "Новые серии каждый день"},
+    {"house", "House Ad", false, "Kelmora", "Реклама сети"},
+    {"internal", "Internal Error", false, "Kelmora", "Ошибка сервера"},
+    {"invalid", "Invalid Input", false, "Kelmora", "Неверный запрос"},
+    {"unknown", "Unknown AppID", false, "Kelmora", "Приложение не найдено"},
+    {"silent", nullptr, false, "Kelmora", "Без ответа"},
+};
+
+// Nothing for a name not in Creatives.
+const Creative* creativeNamed(std::string_view name);
+
+// What a creative page is made for: its kind ("banner", "text" or "fullscreen", the body's
+// class), the size it answers, the client id it hands out and where its link leads.
+struct PageFacts {
+    std::string kind;
+    int width = 320;
+    int height = 50;
+    std::string cid;
+    std::string clickURL;
+};
+
+// The creative as the kit receives it: an HTML fragment (the kit puts it inside its own body),
+// styled by its <style> sheet; every outside text stands in an attribute, HTML-escaped.
+std::string creativePage(const Creative& creative, const PageFacts& facts);
+
+// The handshake reply: <handShake status="..."> with "cid", "cuid" (each left out when empty)
+// and one element per adapter holding its value.
+std::string handshakeReply(std::string_view status, std::string_view cid, std::string_view cuid,
+                           const std::vector<std::pair<std::string, std::string>>& adapters);
+
+// "a=1&b=x%26y": the pairs in order, each name and value percent-decoded ("+" stays, as the
+// kit writes none for a blank); a malformed escape keeps its text as sent. A part without "="
+// is a name with an empty value; empty parts are skipped.
+std::vector<std::pair<std::string, std::string>> decodePairs(std::string_view text);
+
+} // namespace Demo::Cadrelle
