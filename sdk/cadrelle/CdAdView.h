@@ -1,0 +1,146 @@
+// The view that shows one rich-media ad. It fetches the ad's HTML itself, wraps it with the four
+// injected scripts, loads the page into its web view, runs the ready sequence of script calls
+// when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
+// the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
+// delegate, and reloads on a timer while the user can see it (the visibility walk: active
+// application, key window, still in its slot, nothing hiding or covering its band). Navigation
+// stays under its control: command URLs go to the bridge, a tapped link opens the kit's browser
+// (CdAdClicked), and an address ending in "cadrelle-skip" closes a full-screen ad.
+//
+// The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
+// that answers nothing to "GetCdCid();" leaves the client id as it was. The ad answer is read
+// under a body and a time limit. Main-thread object, made with create<T>.
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/URLConnection.h"
+#include "platform/network/URLConnectionDelegate.h"
+#include "platform/uikit/View.h"
+#include "platform/webview/WebView.h"
+#include "platform/webview/WebViewDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CdAdViewController;
+class CdJavascriptBridge;
+
+// -1 hidden, 0 default, 1 resized, 2 expanded.
+using CdAdViewState = int32_t;
+
+class CdAdView : public Foundation::Named<CdAdView, "CdAdView", UIKit::View>,
+                 public UIKit::WebViewDelegate,
+                 public Foundation::URLConnectionDelegate {
+public:
+    // What an ad answer may be: a creative's HTML with its inline scripts and styles.
+    static constexpr uint64_t AdBodyLimit = 1024 * 1024;
+    static constexpr std::chrono::seconds AdTimeLimit{30};
+    // The placeholder number of the "sms:" and "tel:" probes.
+    static constexpr const char* ProbeNumber = "5555555555";
+
+    // initWithFrame:
+    explicit CdAdView(const CoreGraphics::Rect& frame);
+    ~CdAdView() override;
+
+    std::shared_ptr<CdAdViewController> cdAdViewController() const { return m_cdAdViewController.lock(); }
+    void setCdAdViewController(std::weak_ptr<CdAdViewController> controller)
+    {
+        m_cdAdViewController = std::move(controller);
+    }
+
+    void initWebView();
+    void loadUrl(const std::optional<Foundation::URL>& url);
+    // Loads the empty page with no base URL.
+    void clearWebView();
+    void supportsChange(const std::string& feature, UIKit::WebView& webView);
+    void openBrowser(const Foundation::URL& url);
+    CoreGraphics::Rect setupAlignment(const CoreGraphics::Rect& container, CoreGraphics::Size size) const;
+    int currentOrientationDegree() const;
+    CoreGraphics::Rect rectAccordingToOrientation(const CoreGraphics::Rect& rect) const;
+    CoreGraphics::Rect returnMaxRectByOrientation() const;
+    void setFrame(const CoreGraphics::Rect& frame) override;
+    void setJavascriptDefaultFrame(const CoreGraphics::Rect& frame);
+    void clearNotifications();
+
+    // The reload cycle and rotation.
+    void initReload();
+    void reload();
+    void windowDidBecomeKey();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    void didRotate();
+    void didChangeStatusBarOrientation();
+    // The movie player's full-screen notifications (the rich-media part acts on them).
+    void videofullScreen(const Foundation::Notification& notification);
+    void videoExit(const Foundation::Notification& notification);
+
+    const std::shared_ptr<UIKit::WebView>& cdWebView() const { return m_cdWebView; }
+    const std::string& error() const { return m_error; }
+    const std::shared_ptr<Foundation::Timer>& cdTimer() const { return m_cdTimer; }
+    // Invalidates a still-valid previous timer before keeping the new one (null allowed).
+    void setCdTimer(std::shared_ptr<Foundation::Timer> timer);
+    CoreGraphics::Rect wvFrame() const { return m_wvFrame; }
+    void setWvFrame(const CoreGraphics::Rect& frame) { m_wvFrame = frame; }
+    bool screenActive() const { return m_screenActive; }
+    const std::optional<Foundation::URL>& baseUrl() const { return m_baseUrl; }
+    int loadBalance() const { return m_loadBalance; }
+    void setLoadBalance(int balance) { m_loadBalance = balance; }
+    CdAdViewState currentState() const { return m_currentState; }
+    void setCurrentState(CdAdViewState state) { m_currentState = state; }
+    bool isExpanded() const { return m_isExpanded; }
+    void setIsExpanded(bool expanded) { m_isExpanded = expanded; }
+    double adWidth() const { return m_adWidth; }
+    double adHeight() const { return m_adHeight; }
+    int alignment() const { return m_alignment; }
+    void setAlignment(int alignment) { m_alignment = alignment; }
+    const Foundation::URLConnectionPtr& connection() const { return m_connection; }
+    const std::shared_ptr<CdJavascriptBridge>& cdJavascriptBridge() const { return m_cdJavascriptBridge; }
+
+    bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
+                                           UIKit::WebViewNavigationType navigationType) override;
+    void webViewDidStartLoad(UIKit::WebView& webView) override;
+    void webViewDidFinishLoad(UIKit::WebView& webView) override;
+    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+
+    void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
+                            const Foundation::URLResponsePtr& response) override;
+    void didReceiveData(const Foundation::URLConnectionPtr& connection,
+                        const Foundation::Data& data) override;
+    void didFailWithError(const Foundation::URLConnectionPtr& connection,
+                          const Foundation::ErrorPtr& error) override;
+    void didFinishLoading(const Foundation::URLConnectionPtr& connection) override;
+
+protected:
+    void didCreate() override;
+
+private:
+    std::weak_ptr<CdAdViewController> m_cdAdViewController;
+    std::shared_ptr<UIKit::WebView> m_cdWebView;
+    std::shared_ptr<UIKit::WebView> m_expandedWebView;
+    std::string m_error;
+    std::shared_ptr<Foundation::Timer> m_cdTimer;
+    CoreGraphics::Rect m_wvFrame;
+    bool m_screenActive = true;
+    Foundation::Data m_httpResponseData;
+    int64_t m_httpResponseLength = 0;
+    std::shared_ptr<CdJavascriptBridge> m_cdJavascriptBridge;
+    CoreGraphics::Rect m_originalFrameForResize;
+    CdAdViewState m_currentState = 0;
+    bool m_isExpanded = false;
+    bool m_statusBarHidden = false;
+    std::optional<Foundation::URL> m_baseUrl;
+    int m_loadBalance = 0;
+    bool m_didFail = false;
+    double m_adWidth = 0;
+    double m_adHeight = 0;
+    int m_alignment = 8;
+    Foundation::URLConnectionPtr m_connection;
+    std::vector<Foundation::NotificationCenter::Observer> m_observers;
+    std::vector<Foundation::NotificationCenter::Observer> m_movieObservers;
+    std::optional<Foundation::NotificationCenter::Observer> m_keyWindowObserver;
+};
