@@ -14,45 +14,9 @@ void CdAdViewController::initWithAppId(const std::string& appId, CdAdType type,
 
 void CdAdViewController::cpdRequest(bool startAd) {}
 
-void CdAdViewController::initAd() {}
-
 std::optional<std::string> CdAdViewController::getRequestUrl() const
 {
     return std::nullopt;
-}
-
-CoreGraphics::Float CdAdViewController::getStatusBarHeight() const
-{
-    return 0;
-}
-
-void CdAdViewController::initExpandedAdView(const Foundation::URL& url, bool withAdButton) {}
-
-void CdAdViewController::closeExpandedAdView() {}
-
-void CdAdViewController::closeFullScreen() {}
-
-void CdAdViewController::returnInterstitialWindow() {}
-
-void CdAdViewController::returnUnderlyingWindow() {}
-
-void CdAdViewController::showBrowser(const Foundation::URL& url) {}
-
-void CdAdViewController::cdBrowserViewDidFinish(CdBrowserView& browserView, bool dontRefresh) {}
-
-bool CdAdViewController::shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation orientation) const
-{
-    return true;
-}
-
-void CdAdViewController::loadView()
-{
-    UIKit::ViewController::loadView();
-}
-
-std::shared_ptr<CdAdView> CdAdViewController::adView() const
-{
-    return nullptr;
 }
 
 void CdAdViewController::didReceiveResponse(const Foundation::URLConnectionPtr& connection,

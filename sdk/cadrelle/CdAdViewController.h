@@ -112,6 +112,9 @@ public:
                           const Foundation::ErrorPtr& error) override;
 
 private:
+    // Tests of the ad view set the fields the view reads without a handshake.
+    friend struct CdAdViewControllerTestAccess;
+
     void openPasteboards();
     void buildBaseUrl(const std::shared_ptr<Foundation::Dictionary>& params);
     // The failure of a handshake: stored time "0", the fallback marked failed, the start step.
