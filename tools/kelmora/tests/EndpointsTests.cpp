@@ -19,6 +19,28 @@
 
 using namespace Foundation;
 
+namespace {
+
+// The status of a POST of `body` to `url`, or 0 with a failure saying why.
+int post(const std::string& url, const std::string& body)
+{
+    auto request = MutableURLRequest::create(URL::fromString(url),
+                                             URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
+    request->setHTTPMethod("POST");
+    request->setHTTPBody(Data::fromString(body));
+    URLResponsePtr response;
+    ErrorPtr error;
+    URLConnection::sendSynchronousRequest(request, &response, &error);
+    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
+    if (!http) {
+        ADD_FAILURE() << (error ? error->localizedDescription() : "no answer");
+        return 0;
+    }
+    return http->statusCode();
+}
+
+} // namespace
+
 TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost)
 {
     Demo::DemoServer demo;
@@ -26,18 +48,9 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     Endpoints endpoints = Endpoints::forDemo(demo);
     EXPECT_EQ(endpoints.tambletServerBase, TambletSessionManager::DefaultServerBase);
 
-    auto request = MutableURLRequest::create(
-        URL::fromString(endpoints.tambletServerBase +
-                        "/api/v4/mobile_apps/0123456789abcdef01234567/sessions.json"),
-        URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
-    request->setHTTPMethod("POST");
-    request->setHTTPBody(Data::fromString(R"({"sdk":{"version":"7.4.0","name":"ios"}})"));
-    URLResponsePtr response;
-    ErrorPtr error;
-    URLConnection::sendSynchronousRequest(request, &response, &error);
-    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
-    ASSERT_TRUE(http) << (error ? error->localizedDescription() : "");
-    EXPECT_EQ(http->statusCode(), 200);
+    EXPECT_EQ(post(endpoints.tambletServerBase + "/api/v4/mobile_apps/0123456789abcdef01234567/sessions.json",
+                   R"({"sdk":{"version":"7.4.0","name":"ios"}})"),
+              200);
     EXPECT_EQ(demo.peer<Demo::Promotion::PromotionServer>().count("session"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
@@ -60,17 +73,8 @@ TEST(EndpointsTest, TheRichMediaEndpointsAreHttpsAtTheVendorsNamesTheDemoOrTheSe
     for (const std::string& base : endpoints.cadrelle.testBases)
         EXPECT_TRUE(base.starts_with("https://")) << base;
     endpoints.install();
-    auto request = MutableURLRequest::create(
-        URL::fromString(CdHosts::current().registrationBase + "actions/createClient"),
-        URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
-    request->setHTTPMethod("POST");
-    request->setHTTPBody(Data::fromString("cn=42&v=2.1.0-iOS-2.0.3.7"));
-    URLResponsePtr response;
-    ErrorPtr error;
-    URLConnection::sendSynchronousRequest(request, &response, &error);
-    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
-    ASSERT_TRUE(http) << (error ? error->localizedDescription() : "");
-    EXPECT_EQ(http->statusCode(), 200);
+    EXPECT_EQ(post(CdHosts::current().registrationBase + "actions/createClient", "cn=42&v=2.1.0-iOS-2.0.3.7"),
+              200);
     EXPECT_EQ(demo.peer<Demo::Cadrelle::NetworkServer>().count("handshake"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
