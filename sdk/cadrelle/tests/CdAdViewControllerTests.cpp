@@ -1,7 +1,8 @@
-// The rich-media controller against the demo's network over TLS (and a scripted loopback server
-// for a handshake that never answers): the fixed request address and its changing tail, the
-// daily handshake with its pasteboards, its failures, the encoding of every value, the start
-// step only when the check asked for it, and a banner's controller going with its ad.
+// The rich-media controller against the demo's network over TLS (and scripted loopback servers
+// for a handshake that never answers and for hostile replies): the fixed request address and its
+// changing tail, the daily handshake with its pasteboards, its failures and limits, the encoding
+// of every value, the start step only when the check asked for it, and a banner's controller
+// going with its ad.
 #include "sdk/cadrelle/CdAdViewController.h"
 
 #include "demo/DemoServer.h"
@@ -21,6 +22,7 @@
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CdHosts.h"
 #include "sdk/cadrelle/tests/CdFullScreenAds.h"
+#include "testing/HostileAnswers.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -516,5 +518,48 @@ TEST_F(CdAdViewControllerTest, ADroppedBannerTakesItsControllerAndHandshakeWithI
     ASSERT_TRUE(app);
     EXPECT_EQ(stored(app, "cpdRequestTime"), "(none)");
 }
+
+class CdHandshakeHostileTest : public testing::TestWithParam<Testing::HostileCase> {
+protected:
+    void SetUp() override
+    {
+        System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+        Reachability::setOverride(Reachability::FlagsReachable);
+        ASSERT_TRUE(server.start());
+        CdHosts::set(CdHosts::allAt(server.origin()));
+    }
+    void TearDown() override
+    {
+        Reachability::setOverride(std::nullopt);
+        CdHosts::reset();
+    }
+    Testing::HttpServer server;
+    Testing::LogCapture log;
+};
+
+// A registration endpoint whose reply never ends well: the handshake fails within its limits as
+// any failed handshake does (time "0", no id, the ad started), and nothing of the reply is kept.
+TEST_P(CdHandshakeHostileTest, TheHandshakeFailsWithinItsLimits)
+{
+    const Testing::HostileCase& hostile = GetParam();
+    Testing::serveHostile(server, "/simpleM2M/actions/createClient", hostile.answer, "text/xml");
+    Testing::HostileRun run(hostile);
+    auto ad = CadrelleAd::initWithAppId("ID", CdAdTypeBanner, 20);
+    ASSERT_TRUE(ad);
+    const CdAdViewController& controller = *ad->controller();
+    ASSERT_TRUE(
+        run.waitUntil([&] { return !controller.handshake(); }, CdAdViewController::HandshakeTimeLimit));
+
+    EXPECT_TRUE(log.contains(run.limitLogLine(CdAdViewController::HandshakeTimeLimit)));
+    auto time = controller.appPasteboard()->dataForPasteboardType("cpdRequestTime");
+    EXPECT_EQ(time ? time->toString() : "", "0");
+    EXPECT_EQ(controller.cid(), "");
+    EXPECT_TRUE(controller.adapterAdFailed());
+    EXPECT_EQ(controller.startSteps(), 1);
+    run.expectWithin(16, 0.1, std::string("handshake: ") + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CdHandshakeHostileTest, testing::ValuesIn(Testing::hostileCases()),
+                         [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 } // namespace CdAdViewControllerTests
