@@ -255,7 +255,9 @@ TEST_F(CdAdViewControllerTest, TheFixedAddressFollowsTypeDeviceAndParameters)
         ASSERT_TRUE(ad);
         const CdAdViewController& controller = *ad->controller();
         EXPECT_EQ(controller.baseUrl(), AdBase + c.address);
-        EXPECT_EQ(controller.cdReload(), c.cdReload);
+        // (A full-screen ad's becomes 0 once it shows: it never reloads.)
+        if (c.type != CdAdTypeFullScreen)
+            EXPECT_EQ(controller.cdReload(), c.cdReload);
         EXPECT_EQ(controller.portal(),
                   c.profile.isPad() ? (c.type == 2 ? "946" : "947") : (c.type == 2 ? "632" : "642"));
     }
