@@ -89,6 +89,15 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--until-catalogue", "--window"}, "--script and --window", "not the job of --until-catalogue"},
         {{"--tour", "--script", "s.txt"}, "--script and --window", "not the job of --tour"},
         {{"--until-catalogue", "--snapshot", "shots"}, "--snapshot", "not the job of --until-catalogue"},
+        {{"--ad-network", "Cadrelle"},
+         "--ad-network \"Cadrelle\"",
+         "ad networks the application knows (tamblet, pexora or cadrelle)"},
+        {{"--ad-network", "hvx"},
+         "--ad-network \"hvx\"",
+         "ad networks the application knows (tamblet, pexora or cadrelle)"},
+        {{"--server", "http://127.0.0.1:1", "--ad-network", "cadrelle"},
+         "--ad-network",
+         "not run with --server"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -126,8 +135,10 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto options = ShellOptions::parse({"--home", "h", "--port", "0", "--for", "2.5", "--tour", "--watch",
                                         "5", "--device", "iphone", "--port", "18000", "--help"},
                                        &error);
-    auto driven = ShellOptions::parse({"--script", "s.txt", "--snapshot", "shots", "--window"}, &error);
+    auto driven = ShellOptions::parse(
+        {"--script", "s.txt", "--snapshot", "shots", "--window", "--ad-network", "cadrelle"}, &error);
     ASSERT_TRUE(driven) << error;
+    EXPECT_EQ(driven->adNetwork, "cadrelle");
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
@@ -145,6 +156,7 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto defaults = ShellOptions::parse({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->port);
+    EXPECT_EQ(defaults->adNetwork, "");
     EXPECT_LT(defaults->runFor, 0);
 }
 
