@@ -8,6 +8,7 @@
 #include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
+#include "app/SettingsManager.h"
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
@@ -548,6 +549,25 @@ TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate
     EXPECT_THAT(held.err, HasSubstr("--port N"));
     EXPECT_THAT(held.err, HasSubstr(DemoServerAddress(home).path()));
     EXPECT_EQ(DemoServerAddress(home).remembered()->plain, port) << "the home keeps its address";
+}
+
+// --ad-network reaches the demo's settings document, which the application keeps: the running
+// family's network and the full-screen one are the one named, the other family's stays.
+TEST(ShellProgramTest, TheAdNetworkOptionNamesTheFamilysNetworkInTheSettingsTheApplicationKeeps)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--device", "iphone", "--ad-network", "cadrelle",
+                             "--until-catalogue"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+    ASSERT_TRUE(info);
+    auto defaults = Foundation::PropertyList::fromFile(
+        home + "/Library/Preferences/" + (*info)["CFBundleIdentifier"].stringValue() + ".plist");
+    ASSERT_TRUE(defaults);
+    const Foundation::Value& settings = (*defaults)[kSettingsKey];
+    EXPECT_EQ(settings["iphone_network"].stringValue(), "cadrelle");
+    EXPECT_EQ(settings["fullscreen_network"].stringValue(), "cadrelle");
+    EXPECT_EQ(settings["ipad_network"].stringValue(), "pexora");
 }
 
 // The width and height of a PNG file (nothing when it is none).
