@@ -24,6 +24,10 @@ public:
         Foundation::Value argument;
     };
 
+    // The banner networks the settings document may name, whose numbers are 1, 2 and 3; the
+    // placement takes any other name for "pexora".
+    static constexpr const char* NetworkNames[] = {"tamblet", "pexora", "cadrelle"};
+
     virtual ~AdPlacement() = default;
 
     // The installed placement, or the recording one made on first use.

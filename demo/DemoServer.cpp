@@ -121,6 +121,39 @@ template <class Handler> void postWithoutBody(httplib::Server& server, const cha
     });
 }
 
+// A network's name as the switches take it: a word of letters, digits, "_" and "-".
+bool isNetworkName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 40 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+               std::string_view::npos;
+}
+
+// `networks` changed by the "/_demo/ad_networks" switch's body, "ipad=NAME&iphone=NAME&
+// fullscreen=NAME" with any of the three pairs; nothing, with the reason, when a pair names no
+// family or no network.
+std::optional<AdNetworks> changedNetworks(const std::string& body, AdNetworks networks, std::string* error)
+{
+    for (const std::string& pair : Foundation::componentsSeparatedByString(body, "&")) {
+        size_t equals = pair.find('=');
+        std::string key = pair.substr(0, equals);
+        std::string name = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+        std::string* slot = key == "ipad"         ? &networks.ipad
+                            : key == "iphone"     ? &networks.iphone
+                            : key == "fullscreen" ? &networks.fullScreen
+                                                  : nullptr;
+        if (!slot || !isNetworkName(name)) {
+            *error =
+                slot
+                    ? "a network's name is a word of letters, digits, \"_\" and \"-\"\n"
+                    : "the networks are set as ipad=NAME, iphone=NAME and fullscreen=NAME, joined by \"&\"\n";
+            return std::nullopt;
+        }
+        *slot = name;
+    }
+    return networks;
+}
+
 // The peers, one per SDK, in the order their routes are registered: a new SDK's peer is one
 // line here.
 std::vector<std::unique_ptr<Peer>> makePeers()
@@ -155,7 +188,8 @@ struct DemoServer::Impl {
     std::string dataDir;
     DataSet main{"data_ru.zip", nullptr, nullptr};
     DataSet stat{"data_stat.zip", nullptr, nullptr};
-    std::string settings;
+    std::string settings; // under `mutex`: the ad networks switch rewrites it
+    AdNetworks networks;
     std::string alerts;
     std::vector<std::string> mappedNames; // in the host table while the server runs
 
@@ -381,6 +415,41 @@ struct DemoServer::Impl {
                              JsonType);
     }
 
+    // Names `change(networks)` in the settings document from the next fetch on; answers the
+    // networks now named, or nothing when `change` refused (and said why in `error`).
+    template <class Change> std::optional<AdNetworks> changeNetworks(Change change, std::string* error)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::optional<AdNetworks> changed = change(networks, error);
+        if (!changed)
+            return std::nullopt;
+        networks = *changed;
+        settings = Documents::settings(addresses.baseURL, options.useStatDataSet, networks);
+        lock.unlock();
+        Foundation::log("demo: ad networks ipad %s, iphone %s, fullscreen %s", changed->ipad, changed->iphone,
+                        changed->fullScreen);
+        return changed;
+    }
+
+    void serveNetworksSwitch(const httplib::Request& request, httplib::Response& response)
+    {
+        std::string body = Foundation::trim(request.body), error;
+        std::optional<AdNetworks> changed = changeNetworks(
+            [&](const AdNetworks& current, std::string* reason) {
+                return body.empty() ? options.adNetworks : changedNetworks(body, current, reason);
+            },
+            &error);
+        if (!changed) {
+            response.status = 400;
+            return response.set_content(error, TextType);
+        }
+        // The names are words, so they stand in the JSON text as they are.
+        response.set_content("{\"ipad_network\":\"" + changed->ipad + "\",\"iphone_network\":\"" +
+                                 changed->iphone + "\",\"fullscreen_network\":\"" + changed->fullScreen +
+                                 "\"}",
+                             JsonType);
+    }
+
     void configure(httplib::Server& server)
     {
         server.set_write_timeout(30);
@@ -407,7 +476,10 @@ struct DemoServer::Impl {
 
     void route(httplib::Server& server)
     {
-        server.Get("/data/init\\.json", [this](const auto&, auto& r) { r.set_content(settings, JsonType); });
+        server.Get("/data/init\\.json", [this](const auto&, auto& r) {
+            std::lock_guard<std::mutex> lock(mutex);
+            r.set_content(settings, JsonType);
+        });
         server.Get("/data/alerts\\.json", [this](const auto&, auto& r) { r.set_content(alerts, JsonType); });
         server.Get("/data/(data_ru|data_stat)\\.zip", [this](const auto& q, auto& r) { serveArchive(q, r); });
         postWithoutBody(server, "/api/kelmora/rs/",
@@ -433,6 +505,7 @@ struct DemoServer::Impl {
                         reportPage = request.body;
                         response.status = 204;
                     });
+        server.Post("/_demo/ad_networks", [this](const auto& q, auto& r) { serveNetworksSwitch(q, r); });
     }
 
     void shutdown()
@@ -478,6 +551,10 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     }
     if (options.shows < 0)
         return fail("the number of shows cannot be negative");
+    for (const std::string* name :
+         {&options.adNetworks.ipad, &options.adNetworks.iphone, &options.adNetworks.fullScreen})
+        if (!isNetworkName(*name))
+            return fail("\"" + *name + "\" is no ad network's name");
     Impl& d = *m_impl;
     d.options = options;
     std::optional<std::string> dataDir = makeDataDir(options.dataDir, &failure);
@@ -537,7 +614,8 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
         d.main.catalogue->lastShowId() + 1, d.main.catalogue->lastVoiceOverId() + 1, false});
     d.catalogues[0] = d.main.catalogue.get();
     d.catalogues[1] = d.stat.catalogue.get();
-    d.settings = Documents::settings(d.addresses.baseURL, options.useStatDataSet);
+    d.networks = options.adNetworks;
+    d.settings = Documents::settings(d.addresses.baseURL, options.useStatDataSet, options.adNetworks);
     d.alerts = Documents::alerts(d.addresses.baseURL);
     {
         std::lock_guard<std::mutex> one(d.publishing);
@@ -630,6 +708,17 @@ int DemoServer::bumpCatalogue()
         Foundation::log("demo: cannot publish a new revision: %s", error);
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     return m_impl->revision;
+}
+
+void DemoServer::setAdNetworks(const AdNetworks& networks)
+{
+    m_impl->changeNetworks([&](const AdNetworks&, std::string*) { return std::optional(networks); }, nullptr);
+}
+
+AdNetworks DemoServer::adNetworks() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->networks;
 }
 
 const std::vector<std::unique_ptr<Peer>>& DemoServer::peers() const

@@ -20,7 +20,10 @@
 // POST "/_demo/bump" (or bumpCatalogue()) stands for a change of the data: both archives get a
 // newer "Last-Modified" and one more news entry. POST "/_demo/report_problem" with a page makes
 // the problem-report address answer that page from then on (an empty body: the generated page
-// again), so a test can show the application any page there. The generated archives, the CA
+// again), so a test can show the application any page there. POST "/_demo/ad_networks" with
+// "ipad=NAME&iphone=NAME&fullscreen=NAME" (any of the three) makes the settings document name
+// those ad networks from the next fetch on (an empty body: the options' networks again); it
+// answers the three as the document now names them. The generated archives, the CA
 // and the certificates are written into the data folder. Both listeners carry the peers, one per
 // SDK (Peer.h), made from one list: the analytics collector at POST "/aas.do" (demo/zorvel),
 // which reads, keeps and logs every report, the performance collector (demo/drovane), the banner
@@ -35,6 +38,7 @@
 #pragma once
 
 #include "demo/Catalogue.h"
+#include "demo/Documents.h"
 #include "demo/Peer.h"
 #include "platform/foundation/Exception.h"
 
@@ -63,6 +67,8 @@ public:
         // certificate names them too. A name that is no host name fails the start.
         // The peers' own names (Peer::hostNames()) are added to these.
         std::vector<std::string> hostNames = {};
+        // The ad networks the settings document names (POST "/_demo/ad_networks" changes them).
+        AdNetworks adNetworks = {};
     };
     struct Addresses {
         std::string baseURL;    // "http://127.0.0.1:PORT", no trailing "/"
@@ -97,6 +103,9 @@ public:
 
     // Marks the data as changed: answers the new revision (0 at start).
     int bumpCatalogue();
+    // The ad networks the settings document of the running server names from the next fetch on.
+    void setAdNetworks(const AdNetworks& networks);
+    AdNetworks adNetworks() const;
 
     // The peers, made with the server (so a test may set one up before the start).
     const std::vector<std::unique_ptr<Peer>>& peers() const;

@@ -32,14 +32,14 @@ std::string joinedGenres(const std::vector<int>& ids)
 
 } // namespace
 
-std::string Documents::settings(const std::string& base, bool useStatDataSet)
+std::string Documents::settings(const std::string& base, bool useStatDataSet, const AdNetworks& networks)
 {
     return write(Dictionary{
         {"srv", base},
         {"stat_2", useStatDataSet ? 1 : 0},
         {"click_please", true},
-        {"ipad_network", "pexora"},
-        {"iphone_network", "tamblet"},
+        {"ipad_network", networks.ipad},
+        {"iphone_network", networks.iphone},
         {"pexora_320_id", "a14e0c92f5b3d761"},
         {"pexora_468_id", "a14e0c92f5b3d762"},
         {"pexora_728_id", "a14e0c92f5b3d763"},
@@ -49,7 +49,7 @@ std::string Documents::settings(const std::string& base, bool useStatDataSet)
         {"cadrelle_ipad_id", "kelmora-demo-ipad-7731"},
         {"cadrelle_iphone_id", "kelmora-demo-iphone-7732"},
         {"fullscreen_enabled", true},
-        {"fullscreen_network", "tamblet"},
+        {"fullscreen_network", networks.fullScreen},
         {"fullscreen_interval", 10},
     });
 }

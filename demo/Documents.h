@@ -13,6 +13,15 @@
 
 namespace Demo {
 
+// The ad networks the settings document names: "ipad_network" (the tablet's banners),
+// "iphone_network" (the phone's) and "fullscreen_network". The application knows "pexora",
+// "tamblet" and "cadrelle" and takes any other name for "pexora".
+struct AdNetworks {
+    std::string ipad = "pexora";
+    std::string iphone = "tamblet";
+    std::string fullScreen = "tamblet";
+};
+
 class Documents {
 public:
     static constexpr const char* PosterPath = "/images/posters/";   // + show id + ".png"
@@ -21,8 +30,9 @@ public:
     static constexpr const char* AlertPagePath = "/pages/alerts/";  // + alert id + ".html"
 
     // "data/init.json": `useStatDataSet` sets "stat_2", which makes the application read the
-    // alternative archive "data/data_stat.zip".
-    static std::string settings(const std::string& base, bool useStatDataSet);
+    // alternative archive "data/data_stat.zip"; `networks` names the ad networks.
+    static std::string settings(const std::string& base, bool useStatDataSet,
+                                const AdNetworks& networks = {});
     // "data/alerts.json".
     static std::string alerts(const std::string& base);
     static std::string categories(const Catalogue& catalogue);

@@ -221,17 +221,13 @@ Service::Answer Service::receiveHandshake(std::string_view body, const std::stri
     std::lock_guard lock(m_mutex);
     if (!readable) {
         ++m_refused;
-        m_changed.notify_all();
         return {400,
                 {},
                 "bekloft: refused handshake from " + hostLabel(host) + " (" + std::to_string(body.size()) +
                     " bytes, not a map with device_info, bundle_info and application_token)"};
     }
     const Foundation::Dictionary& map = document->dictionary();
-    if (m_handshakes.size() >= MaxKept)
-        m_handshakes.erase(m_handshakes.begin());
-    m_handshakes.push_back({host, map});
-    m_changed.notify_all();
+    m_handshakes.record({host, map}, "");
 
     msgpack_sbuffer buffer;
     msgpack_sbuffer_init(&buffer);
@@ -306,7 +302,6 @@ Service::Answer Service::receiveQueueFile(std::string_view body, const std::stri
     std::lock_guard lock(m_mutex);
     if (!reason.empty()) {
         ++m_refused;
-        m_changed.notify_all();
         return {400,
                 {},
                 "bekloft: refused upload from " + hostLabel(host) + " (" + std::to_string(body.size()) +
@@ -322,10 +317,7 @@ Service::Answer Service::receiveQueueFile(std::string_view body, const std::stri
                        std::to_string(file.events.size()) + " events [" + types + "]" +
                        (logEntries ? ", " + std::to_string(logEntries) + " log entries" : std::string()) +
                        ", " + file.document.get("sdk_version").stringValue();
-    if (m_files.size() >= MaxKept)
-        m_files.erase(m_files.begin());
-    m_files.push_back(std::move(file));
-    m_changed.notify_all();
+    m_files.record(std::move(file), "");
     return {m_uploadStatus,
             {},
             line + (m_uploadStatus != 200 ? " answered " + std::to_string(m_uploadStatus) : "")};
@@ -351,14 +343,12 @@ void Service::setUploadStatus(int status)
 
 std::vector<Handshake> Service::handshakes() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_handshakes;
+    return m_handshakes.exchanges();
 }
 
 std::vector<QueueFile> Service::files() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_files;
+    return m_files.exchanges();
 }
 
 size_t Service::refusedCount() const
@@ -369,14 +359,12 @@ size_t Service::refusedCount() const
 
 bool Service::waitForHandshakes(size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_handshakes.size() >= count; });
+    return m_handshakes.waitForRecorded(count, timeout);
 }
 
 bool Service::waitForFiles(size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_files.size() >= count; });
+    return m_files.waitForRecorded(count, timeout);
 }
 
 } // namespace Demo::Beta

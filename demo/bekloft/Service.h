@@ -15,11 +15,11 @@
 // upload answer; empty: 200) choose what the service answers next.
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
 #include "platform/foundation/Value.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -84,9 +84,9 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Handshake> m_handshakes;
-    std::vector<QueueFile> m_files;
+    // The answers carry the log lines, so these keep the exchanges alone.
+    ExchangeLog<Handshake> m_handshakes{MaxKept};
+    ExchangeLog<QueueFile> m_files{MaxKept};
     size_t m_refused = 0;
     std::optional<Foundation::Dictionary> m_offer;
     bool m_valid = true;

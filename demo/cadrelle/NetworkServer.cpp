@@ -130,11 +130,7 @@ std::string Exchange::header(std::string_view name) const
 void NetworkServer::keep(Exchange exchange, const std::string& summary, const Answer& answer,
                          httplib::Response& response)
 {
-    response.status = answer.status;
-    if (!answer.location.empty())
-        response.set_header("Location", answer.location);
-    if (!answer.body.empty())
-        response.set_content(answer.body, answer.type);
+    answer.writeTo(response);
     exchange.status = answer.status;
     exchange.answer = answer.body;
 
@@ -147,18 +143,9 @@ void NetworkServer::keep(Exchange exchange, const std::string& summary, const An
         what += " of app " + shown(exchange.value("aid")) + " creative " + shown(exchange.value("c"));
     else
         what = exchange.method + " " + exchange.route + " " + logText(exchange.path);
-    std::string line = "cadrelle: " + what + (summary.empty() ? "" : " (" + summary + ")") + ": " +
-                       (answer.note.empty() ? "" : answer.note + ", ") + std::to_string(answer.status) +
-                       (answer.location.empty() ? "" : " to " + answer.location) + ", " +
-                       std::to_string(answer.body.size()) + " bytes over TLS";
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_exchanges.size() >= MaxKept)
-            m_exchanges.erase(m_exchanges.begin());
-        m_exchanges.push_back(std::move(exchange));
-    }
-    m_changed.notify_all();
-    Foundation::log("%s", line);
+    std::string line =
+        "cadrelle: " + what + (summary.empty() ? "" : " (" + summary + ")") + ": " + answer.logTail();
+    record(std::move(exchange), line);
 }
 
 NetworkServer::Answer NetworkServer::adAnswer(Exchange& exchange, const std::string& origin)
@@ -366,43 +353,6 @@ void NetworkServer::setAdapters(Pairs adapters)
 {
     std::lock_guard lock(m_mutex);
     m_adapters = std::move(adapters);
-}
-
-std::vector<Exchange> NetworkServer::exchanges() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_exchanges;
-}
-
-std::vector<Exchange> NetworkServer::exchangesFor(std::string_view route) const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<Exchange> found;
-    std::copy_if(m_exchanges.begin(), m_exchanges.end(), std::back_inserter(found),
-                 [&](const Exchange& received) { return received.route == route; });
-    return found;
-}
-
-size_t NetworkServer::count(std::string_view route) const
-{
-    std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
-                                [&](const Exchange& received) { return received.route == route; }));
-}
-
-bool NetworkServer::waitFor(std::string_view route, size_t n, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
-                                    [&](const Exchange& received) { return received.route == route; })) >= n;
-    });
-}
-
-void NetworkServer::clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_exchanges.clear();
 }
 
 } // namespace Demo::Cadrelle

@@ -27,10 +27,10 @@
 // empty: none) the adapter elements of later handshake replies.
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
+#include "demo/PeerAnswer.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -69,7 +69,8 @@ struct Exchange {
     std::string header(std::string_view name) const;
 };
 
-class NetworkServer : public Peer {
+// Its exchanges are asked for by route: exchangesFor("ad"), count, waitFor (ExchangeLog).
+class NetworkServer : public Peer, public ExchangeLog<Exchange> {
 public:
     static constexpr const char* AdHost = "ads.cadrelle.com";
     static constexpr const char* RegistrationHost = "cpd.cadrelle.com";
@@ -80,6 +81,7 @@ public:
     static constexpr const char* StoreURL = "https://apps.store.test/app/id100000002";
     static constexpr size_t MaxKept = 1000;
 
+    NetworkServer() : ExchangeLog(MaxKept) {}
     const char* name() const override { return "cadrelle"; }
     void registerRoutes(httplib::Server& server, bool overTLS) override;
     std::vector<std::string> hostNames() const override
@@ -102,21 +104,8 @@ public:
     void setIds(std::string cid, std::string cuid);
     void setAdapters(Pairs adapters);
 
-    std::vector<Exchange> exchanges() const;
-    std::vector<Exchange> exchangesFor(std::string_view route) const;
-    size_t count(std::string_view route) const;
-    // Waits (real time) until `count(route)` reaches `n`.
-    bool waitFor(std::string_view route, size_t n, std::chrono::milliseconds timeout) const;
-    void clear();
-
 private:
-    struct Answer {
-        int status = 200;
-        std::string body;
-        std::string type = "text/html; charset=utf-8";
-        std::string location;
-        std::string note; // what the log line says of the answer
-    };
+    using Answer = PeerAnswer;
     void keep(Exchange exchange, const std::string& summary, const Answer& answer,
               httplib::Response& response);
     std::optional<Pending> takeNext(const std::string& route);
@@ -124,8 +113,6 @@ private:
     Answer handshakeAnswer(const Exchange& exchange);
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Exchange> m_exchanges;
     std::map<std::string, Pending> m_next;
     std::string m_creative = "click";
     std::string m_cid, m_cuid;

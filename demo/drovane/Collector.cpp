@@ -97,14 +97,6 @@ Collector::Answer Collector::receive(const Request& request)
                              " document of " + std::to_string(request.body.size()) + " bytes" +
                              tlsSuffix(request.overTLS) + ": " + error;
         } else {
-            m_documents.push_back(Received{.connect = request.connect,
-                                           .overTLS = request.overTLS,
-                                           .licenseKey = request.licenseKey,
-                                           .contentEncoding = request.contentEncoding,
-                                           .connectTime = request.connectTime,
-                                           .drovaneId = request.drovaneId,
-                                           .bodySize = request.body.size(),
-                                           .json = *read.json});
             if (connect && m_connectStatus != 200) {
                 answer.status = m_connectStatus;
                 answer.logLine = "drovane: connect" + tlsSuffix(request.overTLS) + " answered " +
@@ -138,8 +130,18 @@ Collector::Answer Collector::receive(const Request& request)
             }
         }
     }
-    m_changed.notify_all();
-    Foundation::log("%s", answer.logLine);
+    if (!connect && !data)
+        Foundation::log("%s", answer.logLine);
+    else
+        m_documents.record(Received{.connect = request.connect,
+                                    .overTLS = request.overTLS,
+                                    .licenseKey = request.licenseKey,
+                                    .contentEncoding = request.contentEncoding,
+                                    .connectTime = request.connectTime,
+                                    .drovaneId = request.drovaneId,
+                                    .bodySize = request.body.size(),
+                                    .json = *read.json},
+                           answer.logLine);
     return answer;
 }
 
@@ -164,22 +166,17 @@ void Collector::setDataAnswer(int status, std::string body)
 
 std::vector<Received> Collector::documents() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_documents;
+    return m_documents.exchanges();
 }
 
 size_t Collector::connectCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return size_t(
-        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return r.connect; }));
+    return m_documents.count("connect");
 }
 
 size_t Collector::dataCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return size_t(
-        std::count_if(m_documents.begin(), m_documents.end(), [](const Received& r) { return !r.connect; }));
+    return m_documents.count("data");
 }
 
 size_t Collector::refusedCount() const
@@ -188,23 +185,14 @@ size_t Collector::refusedCount() const
     return m_refused;
 }
 
-bool Collector::waitFor(bool connect, size_t count, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        return size_t(std::count_if(m_documents.begin(), m_documents.end(),
-                                    [&](const Received& r) { return r.connect == connect; })) >= count;
-    });
-}
-
 bool Collector::waitForConnects(size_t count, std::chrono::milliseconds timeout) const
 {
-    return waitFor(true, count, timeout);
+    return m_documents.waitFor("connect", count, timeout);
 }
 
 bool Collector::waitForData(size_t count, std::chrono::milliseconds timeout) const
 {
-    return waitFor(false, count, timeout);
+    return m_documents.waitFor("data", count, timeout);
 }
 
 } // namespace Demo::Performance

@@ -9,11 +9,11 @@
 //     server.peer<Demo::Performance::Collector>().waitForData(1, std::chrono::seconds(5));
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
 #include "demo/drovane/DocumentReader.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -36,6 +36,14 @@ struct Received {
     std::optional<std::string> drovaneId;   // "X-Drovane-ID": the agent's own requests never carry it
     size_t bodySize = 0;
     Foundation::Value json;
+};
+
+// A document is asked for by its kind: "connect" or "data".
+struct KindIs {
+    bool operator()(const Received& received, std::string_view kind) const
+    {
+        return received.connect == (kind == "connect");
+    }
 };
 
 class Collector : public Peer {
@@ -85,11 +93,8 @@ public:
     bool waitForData(size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    bool waitFor(bool connect, size_t count, std::chrono::milliseconds timeout) const;
-
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Received> m_documents;
+    ExchangeLog<Received, KindIs> m_documents;
     size_t m_refused = 0;
     int m_dataStatus = 200;
     int m_connectStatus = 200;

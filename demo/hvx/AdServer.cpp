@@ -327,64 +327,11 @@ void AdServer::setAdAnswer(const std::string& slotName, std::optional<AdAnswer> 
         m_adAnswers.erase(slotName);
 }
 
-void AdServer::record(Exchange exchange, const std::string& logLine)
+bool PathMatches::operator()(const Exchange& exchange, std::string_view path) const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_exchanges.push_back(std::move(exchange));
-    }
-    m_changed.notify_all();
-    Foundation::log("%s", logLine);
-}
-
-std::vector<Exchange> AdServer::exchanges() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_exchanges;
-}
-
-namespace {
-
-bool pathMatches(const std::string& path, std::string_view wanted)
-{
-    if (!wanted.empty() && wanted.back() == '/')
-        return path.starts_with(wanted);
-    return path == wanted;
-}
-
-} // namespace
-
-std::vector<Exchange> AdServer::exchangesFor(std::string_view path) const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<Exchange> found;
-    for (const Exchange& exchange : m_exchanges)
-        if (pathMatches(exchange.path, path))
-            found.push_back(exchange);
-    return found;
-}
-
-size_t AdServer::count(std::string_view path) const
-{
-    std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
-                                [&](const Exchange& exchange) { return pathMatches(exchange.path, path); }));
-}
-
-bool AdServer::waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(), [&](const Exchange& exchange) {
-                   return pathMatches(exchange.path, path);
-               })) >= n;
-    });
-}
-
-void AdServer::clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_exchanges.clear();
+    if (!path.empty() && path.back() == '/')
+        return exchange.path.starts_with(path);
+    return exchange.path == path;
 }
 
 } // namespace Demo::Ads

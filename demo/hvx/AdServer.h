@@ -21,11 +21,10 @@
 // empty: the generated creative again), or the same through the methods below.
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
 #include "demo/hvx/AdRequestReader.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,7 +68,15 @@ struct AdAnswer {
     static std::optional<AdAnswer> parse(std::string_view text);
 };
 
-class AdServer : public Peer {
+// An exchange is asked for by its path, or by a prefix of it that ends in "/".
+struct PathMatches {
+    bool operator()(const Exchange& exchange, std::string_view path) const;
+};
+
+// Its exchanges are asked for by path: exchangesFor(AdPath), count, waitFor (ExchangeLog); it
+// keeps them all, and record() keeps one and logs its line (also for the routes of MraidPages,
+// SearchPages and MediationAnswers).
+class AdServer : public Peer, public ExchangeLog<Exchange, PathMatches> {
 public:
     static constexpr const char* ScriptPath = "/mads/static/sdk/native/sdk-core-v40.js";
     static constexpr const char* AdPath = "/mads/gma";
@@ -101,25 +108,11 @@ public:
     // The generated creative for a slot, its tracker URLs on `origin` ("https://host:port").
     static AdAnswer generatedAd(const std::string& slotName, const std::string& origin);
 
-    std::vector<Exchange> exchanges() const;
-    // The exchanges whose path is `path`, or starts with it when it ends in "/".
-    std::vector<Exchange> exchangesFor(std::string_view path) const;
-    size_t count(std::string_view path) const;
-    // Waits (real time) until `count(path)` reaches `n`.
-    bool waitFor(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
-    void clear();
-
-    // Keeps the exchange and logs its line (also for the routes of MraidPages, SearchPages and
-    // MediationAnswers).
-    void record(Exchange exchange, const std::string& logLine);
-
     // What a request to this server was, for record().
     static Exchange exchangeFor(const httplib::Request& request, bool overTLS);
 
 private:
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Exchange> m_exchanges;
     int m_scriptStatus = 200;
     int64_t m_scriptDate = FirstScriptDate;
     std::map<std::string, AdAnswer> m_adAnswers;

@@ -96,26 +96,12 @@ void PromotionServer::serve(Exchange exchange, const httplib::Request& request, 
         }
     }
     (void)request;
-    response.status = answer.status;
-    if (!answer.location.empty())
-        response.set_header("Location", answer.location);
-    if (!answer.body.empty())
-        response.set_content(answer.body, answer.type);
+    answer.writeTo(response);
     exchange.status = answer.status;
     exchange.answer = answer.body;
-
-    std::string line = "tamblet: " + describe(exchange) + (summary.empty() ? "" : ": " + summary) + ": " +
-                       (answer.note.empty() ? "" : answer.note + ", ") + std::to_string(answer.status) +
-                       (answer.location.empty() ? "" : " to " + answer.location) + ", " +
-                       std::to_string(answer.body.size()) + " bytes over TLS";
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_exchanges.size() >= MaxKept)
-            m_exchanges.erase(m_exchanges.begin());
-        m_exchanges.push_back(std::move(exchange));
-    }
-    m_changed.notify_all();
-    Foundation::log("%s", line);
+    std::string line =
+        "tamblet: " + describe(exchange) + (summary.empty() ? "" : ": " + summary) + ": " + answer.logTail();
+    record(std::move(exchange), line);
 }
 
 void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
@@ -292,43 +278,6 @@ void PromotionServer::setCustomUserAgent(std::optional<std::string> userAgent)
 {
     std::lock_guard lock(m_mutex);
     m_customUserAgent = std::move(userAgent);
-}
-
-std::vector<Exchange> PromotionServer::exchanges() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_exchanges;
-}
-
-std::vector<Exchange> PromotionServer::exchangesFor(std::string_view route) const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<Exchange> found;
-    std::copy_if(m_exchanges.begin(), m_exchanges.end(), std::back_inserter(found),
-                 [&](const Exchange& received) { return received.route == route; });
-    return found;
-}
-
-size_t PromotionServer::count(std::string_view route) const
-{
-    std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
-                                [&](const Exchange& received) { return received.route == route; }));
-}
-
-bool PromotionServer::waitFor(std::string_view route, size_t n, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        return size_t(std::count_if(m_exchanges.begin(), m_exchanges.end(),
-                                    [&](const Exchange& received) { return received.route == route; })) >= n;
-    });
-}
-
-void PromotionServer::clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_exchanges.clear();
 }
 
 } // namespace Demo::Promotion

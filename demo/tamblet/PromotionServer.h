@@ -25,12 +25,12 @@
 // "/_demo/tamblet/user-agent" (a text; empty: none) the "customUserAgent" of later session replies.
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
+#include "demo/PeerAnswer.h"
 #include "demo/tamblet/AdReplies.h"
 #include "platform/foundation/Dictionary.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -68,7 +68,8 @@ struct Exchange {
     std::string header(std::string_view name) const;
 };
 
-class PromotionServer : public Peer {
+// Its exchanges are asked for by route: exchangesFor("fetch"), count, waitFor (ExchangeLog).
+class PromotionServer : public Peer, public ExchangeLog<Exchange> {
 public:
     static constexpr const char* DefaultHost = "api.tambletads.com";
     // Where a click leads: the promoted application's page on the store's web host, where the
@@ -76,6 +77,7 @@ public:
     static constexpr const char* StoreURL = "https://apps.store.test/app/id100000002";
     static constexpr size_t MaxKept = 1000;
 
+    PromotionServer() : ExchangeLog(MaxKept) {}
     const char* name() const override { return "tamblet"; }
     void registerRoutes(httplib::Server& server, bool overTLS) override;
     std::vector<std::string> hostNames() const override { return {DefaultHost}; }
@@ -90,27 +92,8 @@ public:
     void setAdKind(AdKind kind);
     void setCustomUserAgent(std::optional<std::string> userAgent);
 
-    std::vector<Exchange> exchanges() const;
-    std::vector<Exchange> exchangesFor(std::string_view route) const;
-    size_t count(std::string_view route) const;
-    // Waits (real time) until `count(route)` reaches `n`.
-    bool waitFor(std::string_view route, size_t n, std::chrono::milliseconds timeout) const;
-    void clear();
-
 private:
-    struct Answer {
-        Answer(int status = 200, std::string body = {}, std::string type = "application/json",
-               std::string location = {}, std::string note = {})
-            : status(status), body(std::move(body)), type(std::move(type)), location(std::move(location)),
-              note(std::move(note))
-        {
-        }
-        int status;
-        std::string body;
-        std::string type;
-        std::string location; // a redirect's target
-        std::string note;     // what the log line says of the answer
-    };
+    using Answer = PeerAnswer;
     // Reads the body, answers with `normal` unless a pending answer or an unreadable document
     // says otherwise, keeps the exchange and logs its line.
     void serve(Exchange exchange, const httplib::Request& request, httplib::Response& response,
@@ -118,8 +101,6 @@ private:
     std::optional<Pending> takeNext(const std::string& route);
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Exchange> m_exchanges;
     std::map<std::string, Pending> m_next;
     AdKind m_adKind = AdKind::Native;
     std::optional<std::string> m_customUserAgent;

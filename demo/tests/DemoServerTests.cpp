@@ -42,11 +42,14 @@ struct Answer {
 
 // Through the application's own URL loading, so what passes here is what the application sees.
 Answer fetch(const std::string& url, const std::string& method = "GET",
-             const std::vector<std::pair<std::string, std::string>>& headers = {})
+             const std::vector<std::pair<std::string, std::string>>& headers = {},
+             const std::optional<std::string>& sent = std::nullopt)
 {
     auto request = MutableURLRequest::create(URL::fromString(url),
                                              URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
     request->setHTTPMethod(method);
+    if (sent)
+        request->setHTTPBody(Data::fromString(*sent));
     for (const auto& [name, value] : headers)
         request->setValue(value, name);
     URLResponsePtr response;
@@ -171,6 +174,48 @@ TEST_F(DemoServerTest, SettingsDocumentHoldsEveryKeyWithItsKind)
     };
     for (const auto& [key, check] : expected)
         EXPECT_TRUE(check(settings[key])) << key << " = " << settings[key].description();
+}
+
+// The three network keys of a settings document (or of the switch's answer), in the order
+// ipad, iphone, fullscreen.
+std::vector<std::string> networksOf(const Value& document)
+{
+    return {document["ipad_network"].stringValue(), document["iphone_network"].stringValue(),
+            document["fullscreen_network"].stringValue()};
+}
+
+TEST_F(DemoServerTest, TheAdNetworksSwitchNamesItsNetworksInTheNextSettingsDocumentAndNothingElse)
+{
+    using Names = std::vector<std::string>;
+    const Names defaults = {"pexora", "tamblet", "tamblet"};
+    Testing::LogCapture capture;
+    Answer switched = fetch(url("_demo/ad_networks"), "POST", {}, "iphone=cadrelle&fullscreen=cadrelle\n");
+    ASSERT_EQ(switched.status, 200) << switched.body;
+    EXPECT_EQ(switched.header("Content-Type"), "application/json; charset=utf-8");
+    const Names chosen = {"pexora", "cadrelle", "cadrelle"};
+    EXPECT_EQ(networksOf(JSONValue(switched.body)), chosen);
+    Value settings = json("data/init.json");
+    EXPECT_EQ(networksOf(settings), chosen);
+    EXPECT_EQ(settings["srv"].stringValue(), addresses.baseURL);
+    EXPECT_TRUE(capture.contains("demo: ad networks ipad pexora, iphone cadrelle, fullscreen cadrelle"));
+    EXPECT_EQ(server.adNetworks().iphone, "cadrelle");
+
+    // A body with one wrong pair changes nothing, not even its right pairs.
+    for (const char* wrong : {"ipad=tamblet&tv=cadrelle", "ipad", "ipad=", "ipad=tam blet", "ipad=\"x\"",
+                              "iPad=tamblet", "ipad=cadrelle&"}) {
+        Answer refused = fetch(url("_demo/ad_networks"), "POST", {}, std::string(wrong));
+        EXPECT_EQ(refused.status, 400) << wrong;
+        EXPECT_EQ(refused.header("Content-Type"), "text/plain; charset=utf-8") << wrong;
+    }
+    EXPECT_EQ(networksOf(json("data/init.json")), chosen);
+    EXPECT_EQ(capture.count("demo: ad networks"), 1u);
+
+    // An empty body: the networks the server started with.
+    Answer reset = fetch(url("_demo/ad_networks"), "POST", {}, std::string());
+    EXPECT_EQ(reset.status, 200);
+    EXPECT_EQ(networksOf(json("data/init.json")), defaults);
+    server.setAdNetworks({.ipad = "cadrelle"});
+    EXPECT_EQ(networksOf(json("data/init.json")), (Names{"cadrelle", "tamblet", "tamblet"}));
 }
 
 TEST_F(DemoServerTest, AlertsDocumentIsAnArrayOfAlertsWithLinksTheServerAnswers)
@@ -549,9 +594,26 @@ TEST(DemoServerOptionsTest, HostNamesReachTheListenersWhileTheServerRuns)
 
     DemoServer::Options options;
     options.shows = 3;
-    options.hostNames = {"a,DNS:b.invalid"};
+    options.adNetworks.iphone = "tamblet\",\"x";
     options.dataDir = TestEnvironment::makeTempDir("demo");
     std::string error;
     EXPECT_FALSE(server.start(options, &error));
+    EXPECT_NE(error.find("no ad network's name"), std::string::npos) << error;
+    options.adNetworks = {};
+    options.hostNames = {"a,DNS:b.invalid"};
+    EXPECT_FALSE(server.start(options, &error));
     EXPECT_NE(error.find("no host name"), std::string::npos) << error;
+}
+
+// The options' networks are the settings document's from the start; a family left out keeps its own.
+TEST(DemoServerOptionsTest, TheAdNetworksOptionNamesTheFamilysAndTheFullScreenNetwork)
+{
+    DemoServer server;
+    std::optional<DemoServer::Addresses> addresses = Testing::startDemoPeer(
+        server, {.shows = 3, .adNetworks = {.iphone = "cadrelle", .fullScreen = "cadrelle"}});
+    ASSERT_TRUE(addresses);
+    Answer settings = fetch(addresses->baseURL + "/data/init.json");
+    EXPECT_EQ(networksOf(JSONValue(settings.body)),
+              (std::vector<std::string>{"pexora", "cadrelle", "cadrelle"}));
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }

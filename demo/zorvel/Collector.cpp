@@ -80,15 +80,8 @@ Collector::Answer Collector::receive(std::string_view body)
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
-        if (m_bodies.size() == MaxKept)
-            m_bodies.erase(m_bodies.begin());
-        m_bodies.emplace_back(body);
         if (result.envelope) {
             answer.logLine = describe(*result.envelope, body.size());
-            if (m_envelopes.size() == MaxKept)
-                m_envelopes.erase(m_envelopes.begin());
-            m_envelopes.push_back(std::move(*result.envelope));
-            ++m_read;
             answer.status = m_status;
         } else {
             answer.logLine =
@@ -97,8 +90,10 @@ Collector::Answer Collector::receive(std::string_view body)
             answer.status = m_status == 200 ? 400 : m_status;
         }
     }
-    m_changed.notify_all();
-    Foundation::log("%s", answer.logLine);
+    // The body before its envelope, so a test that saw the envelope finds its body too.
+    m_bodies.record(std::string(body), answer.logLine);
+    if (result.envelope)
+        m_envelopes.record(std::move(*result.envelope), "");
     return answer;
 }
 
@@ -110,20 +105,17 @@ void Collector::setAnswerStatus(int status)
 
 std::vector<Envelope> Collector::envelopes() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_envelopes;
+    return m_envelopes.exchanges();
 }
 
 std::vector<std::string> Collector::bodies() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_bodies;
+    return m_bodies.exchanges();
 }
 
 size_t Collector::readCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_read;
+    return m_envelopes.recorded();
 }
 
 size_t Collector::refusedCount() const
@@ -134,8 +126,7 @@ size_t Collector::refusedCount() const
 
 bool Collector::waitForEnvelopes(size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_read >= count; });
+    return m_envelopes.waitForRecorded(count, timeout);
 }
 
 } // namespace Demo::Analytics

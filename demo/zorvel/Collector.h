@@ -12,11 +12,11 @@
 //     auto got = collector.envelopes();
 #pragma once
 
+#include "demo/ExchangeLog.h"
 #include "demo/Peer.h"
 #include "demo/zorvel/EnvelopeReader.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -57,10 +57,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Envelope> m_envelopes;
-    std::vector<std::string> m_bodies;
-    size_t m_read = 0;
+    ExchangeLog<std::string> m_bodies{MaxKept};
+    ExchangeLog<Envelope> m_envelopes{MaxKept};
     size_t m_refused = 0;
     int m_status = 200;
 };

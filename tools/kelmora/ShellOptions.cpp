@@ -3,6 +3,7 @@
 #include "DemoServerAddress.h"
 #include "ShellScript.h"
 #include "TestScreens.h"
+#include "app/AdPlacement.h"
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
@@ -62,6 +63,16 @@ std::string testScreenList()
     return list;
 }
 
+// "tamblet, pexora or cadrelle".
+std::string adNetworkList()
+{
+    std::string list;
+    size_t count = std::size(AdPlacement::NetworkNames);
+    for (size_t i = 0; i < count; ++i)
+        list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + AdPlacement::NetworkNames[i];
+    return list;
+}
+
 } // namespace
 
 const char* ShellOptions::usageLine()
@@ -69,7 +80,7 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--screen NAME] [--self-check]\n";
+           "[--window] [--screen NAME] [--ad-network NAME] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -91,6 +102,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         default: the port the home was last used with, else %d; 0 takes free
                         ports; the ports used are remembered in the home
   --device ipad|iphone  the device profile (ipad by default)
+  --ad-network NAME     the built-in demo server's settings document names the ad network NAME
+                        (%s) for the device's family and for full-screen ads
   --for SECONDS         runs the main loop that long; with --until-catalogue or --tour the
                         job's time limit instead (120 seconds by default for --until-catalogue)
   --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
@@ -139,9 +152,10 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
 
 Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong command line.
 )",
-                              int(DemoServerAddress::DefaultPort), PlayVideoModel::ProgressInterval,
-                              TourJob::Options{}.watchSeconds, int(ShellScript::MaxLineBytes),
-                              int(ShellScript::QuotedCharacters), testScreenList().c_str());
+                              int(DemoServerAddress::DefaultPort), adNetworkList().c_str(),
+                              PlayVideoModel::ProgressInterval, TourJob::Options{}.watchSeconds,
+                              int(ShellScript::MaxLineBytes), int(ShellScript::QuotedCharacters),
+                              testScreenList().c_str());
 }
 
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)
@@ -162,7 +176,7 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
         }
         bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
                           a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot" ||
-                          a == "--screen";
+                          a == "--screen" || a == "--ad-network";
         if (!takesValue)
             return wrong("unknown argument \"" + a + "\"");
         if (i + 1 >= arguments.size())
@@ -182,6 +196,13 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             if (!TestScreen::named(v))
                 return wrong(given + "no such test screen; the test screens are " + TestScreen::names());
             o.screen = v;
+        } else if (a == "--ad-network") {
+            if (std::find_if(std::begin(AdPlacement::NetworkNames), std::end(AdPlacement::NetworkNames),
+                             [&](const char* name) { return v == name; }) ==
+                std::end(AdPlacement::NetworkNames))
+                return wrong(given + "not one of the ad networks the application knows (" + adNetworkList() +
+                             ")");
+            o.adNetwork = v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
@@ -227,6 +248,9 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                      "--until-catalogue");
     if (o.port && !o.server.empty())
         return wrong("--port sets the built-in demo server's port, which does not run with --server");
+    if (!o.adNetwork.empty() && !o.server.empty())
+        return wrong("--ad-network sets the built-in demo server's settings document, which does not run "
+                     "with --server");
     return o;
 }
 

@@ -33,6 +33,9 @@ struct ShellOptions {
     std::string snapshotDir; // empty: no snapshots
     bool window = false;     // a desktop window shows the screen
     std::string screen;      // empty: the application's own screens; else a TestScreen's name
+    // The ad network (one of AdPlacement::NetworkNames) the demo's settings document names for
+    // the running family and for full-screen ads; empty: the demo's own choice.
+    std::string adNetwork;
 
     // The options of the arguments (the program name left out); nothing when one is wrong, and
     // `error` then names it and says why. A switch given twice keeps its last value.

@@ -206,6 +206,11 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
     // table (port 443 reaches its TLS listener, whose certificate names them too), as its beta
     // service does for its own.
     demoOptions.hostNames = Endpoints::demoHostNames();
+    if (!options.adNetwork.empty()) {
+        (options.device == "iphone" ? demoOptions.adNetworks.iphone : demoOptions.adNetworks.ipad) =
+            options.adNetwork;
+        demoOptions.adNetworks.fullScreen = options.adNetwork;
+    }
     std::string error;
     auto addresses = demo.start(demoOptions, &error);
     if (!addresses) {

@@ -8,6 +8,7 @@
 #include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
+#include "app/SettingsManager.h"
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
@@ -89,6 +90,15 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--until-catalogue", "--window"}, "--script and --window", "not the job of --until-catalogue"},
         {{"--tour", "--script", "s.txt"}, "--script and --window", "not the job of --tour"},
         {{"--until-catalogue", "--snapshot", "shots"}, "--snapshot", "not the job of --until-catalogue"},
+        {{"--ad-network", "Cadrelle"},
+         "--ad-network \"Cadrelle\"",
+         "ad networks the application knows (tamblet, pexora or cadrelle)"},
+        {{"--ad-network", "hvx"},
+         "--ad-network \"hvx\"",
+         "ad networks the application knows (tamblet, pexora or cadrelle)"},
+        {{"--server", "http://127.0.0.1:1", "--ad-network", "cadrelle"},
+         "--ad-network",
+         "not run with --server"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -126,8 +136,10 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto options = ShellOptions::parse({"--home", "h", "--port", "0", "--for", "2.5", "--tour", "--watch",
                                         "5", "--device", "iphone", "--port", "18000", "--help"},
                                        &error);
-    auto driven = ShellOptions::parse({"--script", "s.txt", "--snapshot", "shots", "--window"}, &error);
+    auto driven = ShellOptions::parse(
+        {"--script", "s.txt", "--snapshot", "shots", "--window", "--ad-network", "cadrelle"}, &error);
     ASSERT_TRUE(driven) << error;
+    EXPECT_EQ(driven->adNetwork, "cadrelle");
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
@@ -145,6 +157,7 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto defaults = ShellOptions::parse({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->port);
+    EXPECT_EQ(defaults->adNetwork, "");
     EXPECT_LT(defaults->runFor, 0);
 }
 
@@ -536,6 +549,25 @@ TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate
     EXPECT_THAT(held.err, HasSubstr("--port N"));
     EXPECT_THAT(held.err, HasSubstr(DemoServerAddress(home).path()));
     EXPECT_EQ(DemoServerAddress(home).remembered()->plain, port) << "the home keeps its address";
+}
+
+// --ad-network reaches the demo's settings document, which the application keeps: the running
+// family's network and the full-screen one are the one named, the other family's stays.
+TEST(ShellProgramTest, TheAdNetworkOptionNamesTheFamilysNetworkInTheSettingsTheApplicationKeeps)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--device", "iphone", "--ad-network", "cadrelle",
+                             "--until-catalogue"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+    ASSERT_TRUE(info);
+    auto defaults = Foundation::PropertyList::fromFile(
+        home + "/Library/Preferences/" + (*info)["CFBundleIdentifier"].stringValue() + ".plist");
+    ASSERT_TRUE(defaults);
+    const Foundation::Value& settings = (*defaults)[kSettingsKey];
+    EXPECT_EQ(settings["iphone_network"].stringValue(), "cadrelle");
+    EXPECT_EQ(settings["fullscreen_network"].stringValue(), "cadrelle");
+    EXPECT_EQ(settings["ipad_network"].stringValue(), "pexora");
 }
 
 // The width and height of a PNG file (nothing when it is none).
