@@ -4,6 +4,8 @@
 #include <string>
 
 namespace CdScripts {
+extern const char cdkit_js[];
+extern const std::size_t cdkit_js_size;
 extern const char ormmaview_js[];
 extern const std::size_t ormmaview_js_size;
 extern const char ormma_js[];
@@ -29,7 +31,8 @@ std::string element(const char* script, std::size_t size)
 
 std::string_view ormmaViewBridge()
 {
-    static const std::string text = element(CdScripts::ormmaview_js, CdScripts::ormmaview_js_size);
+    static const std::string text = element(CdScripts::cdkit_js, CdScripts::cdkit_js_size) +
+                                    element(CdScripts::ormmaview_js, CdScripts::ormmaview_js_size);
     return text;
 }
 

@@ -1,9 +1,9 @@
 // The four script texts every ad page carries ahead of the ad's own HTML, in this order: the
-// ORMMA view bridge (window.ormmaview), the ORMMA 1.1 interface (window.ormma, then a second
-// script element with the skip-button reflow cd_SkipDOMReady), the MRAID bridge
-// (window.mraidbridge, and on iOS devices a console whose lines load "ios-log: <message>"
-// frames) and the MRAID 2.0 interface (window.mraid). Each bridge comes before its interface,
-// which registers with it as it loads.
+// ORMMA view bridge (window.ormmaview, after a first script element with what the four share,
+// window.cdScriptKit), the ORMMA 1.1 interface (window.ormma, then a second script element with
+// the skip-button reflow cd_SkipDOMReady), the MRAID bridge (window.mraidbridge, and on iOS
+// devices a console whose lines load "ios-log: <message>" frames) and the MRAID 2.0 interface
+// (window.mraid). Each bridge comes before its interface, which registers with it as it loads.
 //
 // The scripts are ours (scripts/*.js), embedded at build time; each text is handed out as the
 // page carries it, inside its own script element(s), as UTF-8.

@@ -2,6 +2,7 @@
 // page: the native side moves it through the bridge's change events and the setters below, and
 // every call the ad makes that needs the native side becomes a bridge command.
 (function () {
+    var kit = window.cdScriptKit;
     var bridge = window.mraidbridge;
     var EVENTS = ['error', 'info', 'ready', 'stateChange', 'viewableChange', 'sizeChange'];
 
@@ -20,46 +21,32 @@
     };
     var orientationProperties = { allowOrientationChange: true, forceOrientation: 'none' };
     var features = { sms: true, tel: true, calendar: true, storePicture: true, inlineVideo: true };
-    var listeners = {};
-
-    function copy(object) {
-        var result = {};
-        for (var key in object) {
-            if (Object.prototype.hasOwnProperty.call(object, key))
-                result[key] = object[key];
-        }
-        return result;
-    }
-
-    function broadcast(type) {
-        var list = (listeners[type] || []).slice(0);
-        var args = Array.prototype.slice.call(arguments, 1);
-        for (var i = 0; i < list.length; i++) {
-            try {
-                list[i].apply(null, args);
-            } catch (e) {
-            }
-        }
-    }
+    var listeners = new kit.Listeners();
 
     function error(message, action) {
-        broadcast('error', message, action);
+        listeners.broadcast('error', message, action);
     }
 
     function isTrue(value) {
         return value === true || value === 'true';
     }
 
+    function size2(value) {
+        return { width: value.width, height: value.height };
+    }
+
+    function rect(value) {
+        return { x: value.x, y: value.y, width: value.width, height: value.height };
+    }
+
     // Asks the native side for the sizes and positions the getters answer: all of them when the
     // native side first sets the state, the current position at each later change (not on
     // hiding: a full-screen ad leaves the screen then).
     function askForPositions(all) {
-        if (all) {
-            bridge.executeNativeCall('setScreenSize');
-            bridge.executeNativeCall('setMraidMaxSize');
-            bridge.executeNativeCall('setMraidDefaultPosition');
-        }
-        bridge.executeNativeCall('setCurrentPosition');
+        var names = all ? ['setScreenSize', 'setMraidMaxSize', 'setMraidDefaultPosition', 'setCurrentPosition']
+                        : ['setCurrentPosition'];
+        for (var i = 0; i < names.length; i++)
+            bridge.executeNativeCall(names[i]);
     }
 
     var apply = {
@@ -67,39 +54,37 @@
             var first = state === 'loading';
             state = value;
             if (first)
-                broadcast('info', 'Native SDK initialized.');
-            broadcast('stateChange', state);
+                listeners.broadcast('info', 'Native SDK initialized.');
+            listeners.broadcast('stateChange', state);
             if (state !== 'hidden')
                 askForPositions(first);
         },
         viewable: function (value) {
             viewable = isTrue(value);
-            broadcast('viewableChange', viewable);
+            listeners.broadcast('viewableChange', viewable);
         },
         placementType: function (value) {
             placementType = value;
         },
+        // The screen size stands for the expand size until the ad sets its own.
         screenSize: function (value) {
-            screenSize = { width: value.width, height: value.height };
+            screenSize = size2(value);
             if (!expandSizeSet) {
                 expandProperties.width = value.width;
                 expandProperties.height = value.height;
             }
         },
         size: function (value) {
-            size = { width: value.width, height: value.height };
-            broadcast('sizeChange', size.width, size.height);
+            size = size2(value);
+            listeners.broadcast('sizeChange', size.width, size.height);
         }
     };
 
     bridge.addEventListener('ready', function () {
-        broadcast('ready');
+        listeners.broadcast('ready');
     });
     bridge.addEventListener('change', function (properties) {
-        for (var key in properties) {
-            if (Object.prototype.hasOwnProperty.call(apply, key))
-                apply[key](properties[key]);
-        }
+        kit.applyEach(properties, apply);
     });
     bridge.addEventListener('error', error);
 
@@ -108,27 +93,13 @@
             return '2.0';
         },
         addEventListener: function (event, listener) {
-            if (EVENTS.indexOf(event) < 0) {
+            if (EVENTS.indexOf(event) < 0)
                 error('Unknown event: ' + event, 'addEventListener');
-                return;
-            }
-            if (typeof listener !== 'function')
-                return;
-            (listeners[event] = listeners[event] || []).push(listener);
+            else
+                listeners.add(event, listener);
         },
-        // Without a listener, every listener of the event goes.
         removeEventListener: function (event, listener) {
-            var list = listeners[event];
-            if (!list)
-                return;
-            if (listener === undefined) {
-                delete listeners[event];
-                return;
-            }
-            for (var i = list.length - 1; i >= 0; i--) {
-                if (list[i] === listener)
-                    list.splice(i, 1);
-            }
+            listeners.remove(event, listener);
         },
         getState: function () {
             return state;
@@ -140,41 +111,36 @@
             return viewable;
         },
         open: function (url) {
-            if (!url) {
+            if (!url)
                 error('URL is required.', 'open');
-                return;
-            }
-            bridge.executeNativeCall('open', { url: url });
+            else
+                bridge.executeNativeCall('open', ['url', url]);
         },
         close: function () {
-            if (state === 'hidden') {
+            if (state === 'hidden')
                 error('Ad cannot be closed when it is already hidden.', 'close');
-                return;
-            }
-            bridge.executeNativeCall('close');
+            else
+                bridge.executeNativeCall('close');
         },
-        // The ad's own close flag always travels with the expansion: the SDK draws its close
-        // button unless the ad said it draws its own.
+        // The ad's close flag always travels with the expansion, so the SDK draws its close
+        // button unless the ad said it draws its own; the size only when the ad set one.
         expand: function (url) {
             if (state !== 'default') {
                 error('Ad can only be expanded from the default state.', 'expand');
                 return;
             }
-            var parameters = { shouldUseCustomClose: expandProperties.useCustomClose ? 'true' : 'false' };
-            if (expandSizeSet && expandProperties.width >= 0 && expandProperties.height >= 0) {
-                parameters.w = expandProperties.width;
-                parameters.h = expandProperties.height;
-            }
-            parameters.isModal = 'true';
-            if (url)
-                parameters.url = url;
-            bridge.executeNativeCall('expand', parameters);
+            var sized = expandSizeSet && expandProperties.width >= 0 && expandProperties.height >= 0;
+            bridge.executeNativeCall('expand', [
+                'shouldUseCustomClose', expandProperties.useCustomClose ? 'true' : 'false',
+                'w', sized ? expandProperties.width : null, 'h', sized ? expandProperties.height : null,
+                'isModal', 'true', 'url', url || null
+            ]);
         },
         useCustomClose: function (flag) {
             expandProperties.useCustomClose = !!flag;
         },
         getExpandProperties: function () {
-            return copy(expandProperties);
+            return kit.copy(expandProperties);
         },
         setExpandProperties: function (properties) {
             if (!properties)
@@ -186,61 +152,58 @@
             }
             if (properties.useCustomClose !== undefined)
                 expandProperties.useCustomClose = !!properties.useCustomClose;
-            expandProperties.isModal = true;
         },
+        // Sent only with a width and a height; the native side checks the state and the limits.
         resize: function () {
             var p = resizeProperties;
             if (!p.width || !p.height) {
                 error('Resize properties must be set before calling resize.', 'resize');
                 return;
             }
-            bridge.executeNativeCall('mraidresize', {
-                width: p.width, height: p.height, customClosePos: p.customClosePosition,
-                offsetX: p.offsetX, offsetY: p.offsetY, allowOffscreen: p.allowOffscreen ? 'true' : 'false'
-            });
+            bridge.executeNativeCall('mraidresize', [
+                'width', p.width, 'height', p.height, 'customClosePos', p.customClosePosition,
+                'offsetX', p.offsetX, 'offsetY', p.offsetY, 'allowOffscreen', p.allowOffscreen ? 'true' : 'false'
+            ]);
         },
         getResizeProperties: function () {
-            return copy(resizeProperties);
+            return kit.copy(resizeProperties);
         },
         setResizeProperties: function (properties) {
-            resizeProperties = copy(properties || {});
+            resizeProperties = kit.copy(properties || {});
         },
         getOrientationProperties: function () {
-            return copy(orientationProperties);
+            return kit.copy(orientationProperties);
         },
         setOrientationProperties: function (properties) {
-            orientationProperties = copy(properties || {});
-            bridge.executeNativeCall('changeOrientation', {
-                allowOrientationChange: orientationProperties.allowOrientationChange === false ? 'false' : 'true',
-                forceOrientation: orientationProperties.forceOrientation || 'none'
-            });
+            orientationProperties = kit.copy(properties || {});
+            bridge.executeNativeCall('changeOrientation', [
+                'allowOrientationChange', orientationProperties.allowOrientationChange === false ? 'false' : 'true',
+                'forceOrientation', orientationProperties.forceOrientation || 'none'
+            ]);
         },
         getCurrentPosition: function () {
-            return copy(currentPosition);
+            return kit.copy(currentPosition);
         },
         getDefaultPosition: function () {
-            return copy(defaultPosition);
+            return kit.copy(defaultPosition);
         },
         getMaxSize: function () {
-            return copy(maxSize);
+            return kit.copy(maxSize);
         },
         getScreenSize: function () {
-            return copy(screenSize);
-        },
-        getSize: function () {
-            return copy(size);
+            return kit.copy(screenSize);
         },
         supports: function (feature) {
             return features[feature] === true;
         },
         createCalendarEvent: function (event) {
-            bridge.executeNativeCall('calendar', { eventData: JSON.stringify(event) });
+            bridge.executeNativeCall('calendar', ['eventData', JSON.stringify(event)]);
         },
         playVideo: function (url) {
-            bridge.executeNativeCall('playVideo', { url: url });
+            bridge.executeNativeCall('playVideo', ['url', url]);
         },
         storePicture: function (uri) {
-            bridge.executeNativeCall('storePicture', { uri: uri });
+            bridge.executeNativeCall('storePicture', ['uri', uri]);
         },
 
         // What the native side calls.
@@ -248,20 +211,20 @@
             features[feature] = isTrue(value);
         },
         setScreenSize: function (value) {
-            screenSize = { width: value.width, height: value.height };
+            screenSize = size2(value);
         },
         setMraidMaxSize: function (value) {
-            maxSize = { width: value.width, height: value.height };
+            maxSize = size2(value);
         },
         setCurrentPosition: function (r) {
-            currentPosition = { x: r.x, y: r.y, width: r.width, height: r.height };
+            currentPosition = rect(r);
         },
         setMraidDefaultPosition: function (r) {
-            defaultPosition = { x: r.x, y: r.y, width: r.width, height: r.height };
+            defaultPosition = rect(r);
         },
         sendChangeSizeEvent: function (width, height) {
             size = { width: width, height: height };
-            broadcast('sizeChange', width, height);
+            listeners.broadcast('sizeChange', width, height);
         }
     };
 })();

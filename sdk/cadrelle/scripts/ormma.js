@@ -3,6 +3,7 @@
 // features this client supports; a call that needs a feature the client lacks only answers
 // the "error" event.
 (function () {
+    var kit = window.cdScriptKit;
     var bridge = window.ormmaview;
     var EVENTS = ['ready', 'assetReady', 'assetRemoved', 'assetRetired', 'error', 'info', 'headingChange',
                   'keyboardChange', 'locationChange', 'networkChange', 'orientationChange', 'response',
@@ -27,31 +28,11 @@
     var shakeProperties = { interval: 0, intensity: 0 };
     var features = {};
     var assets = {};
-    var listeners = {};
+    var listeners = new kit.Listeners();
     var readyTimer = null;
 
-    function copy(object) {
-        var result = {};
-        for (var key in object) {
-            if (Object.prototype.hasOwnProperty.call(object, key))
-                result[key] = object[key];
-        }
-        return result;
-    }
-
-    function broadcast(type) {
-        var list = (listeners[type] || []).slice(0);
-        var args = Array.prototype.slice.call(arguments, 1);
-        for (var i = 0; i < list.length; i++) {
-            try {
-                list[i].apply(null, args);
-            } catch (e) {
-            }
-        }
-    }
-
     function error(message, action) {
-        broadcast('error', message, action);
+        listeners.broadcast('error', message, action);
     }
 
     // Whether the client supports `feature`; when not, the "error" event tells `action`.
@@ -68,7 +49,7 @@
 
     function setState(value) {
         state = value;
-        broadcast('stateChange', state);
+        listeners.broadcast('stateChange', state);
     }
 
     // Runs once, 20 ms after the native side first set the state: the ad is ready. A state the
@@ -77,7 +58,7 @@
     function readyRoutine() {
         clearInterval(readyTimer);
         setState(state === 'unknown' || state === 'loading' ? 'default' : state);
-        broadcast('ready');
+        listeners.broadcast('ready');
         if (typeof window.ORMMAReady === 'function')
             window.ORMMAReady();
     }
@@ -93,42 +74,39 @@
         },
         network: function (value) {
             network = value;
-            broadcast('networkChange', value !== 'offline' && value !== 'unknown', value);
+            listeners.broadcast('networkChange', value !== 'offline' && value !== 'unknown', value);
         },
         size: function (value) {
             size = { width: value.width, height: value.height };
-            broadcast('sizeChange', size.width, size.height);
+            listeners.broadcast('sizeChange', size.width, size.height);
         },
         maxSize: function (value) {
             maxSize = { width: value.width, height: value.height };
         },
         screenSize: function (value) {
             screenSize = { width: value.width, height: value.height };
-            broadcast('screenChange', screenSize.width, screenSize.height);
+            listeners.broadcast('screenChange', screenSize.width, screenSize.height);
         },
         defaultPosition: function (value) {
             defaultPosition = { x: value.x, y: value.y, width: value.width, height: value.height };
         },
         orientation: function (value) {
             orientation = value;
-            broadcast('orientationChange', orientation);
+            listeners.broadcast('orientationChange', orientation);
         },
         supports: function (list) {
             features = {};
             for (var i = 0; i < FEATURES.length; i++)
                 features[FEATURES[i]] = false;
             for (var j = 0; list && j < list.length; j++) {
-                if (features.hasOwnProperty(list[j]))
+                if (kit.has(features, list[j]))
                     features[list[j]] = true;
             }
         }
     };
 
     bridge.addEventListener('change', function (properties) {
-        for (var key in properties) {
-            if (Object.prototype.hasOwnProperty.call(apply, key))
-                apply[key](properties[key]);
-        }
+        kit.applyEach(properties, apply);
     });
     bridge.addEventListener('error', error);
 
@@ -141,23 +119,11 @@
             return '1.1.0';
         },
         addEventListener: function (event, listener) {
-            if (EVENTS.indexOf(event) < 0 || typeof listener !== 'function')
-                return;
-            (listeners[event] = listeners[event] || []).push(listener);
+            if (EVENTS.indexOf(event) >= 0)
+                listeners.add(event, listener);
         },
-        // Without a listener, every listener of the event goes.
         removeEventListener: function (event, listener) {
-            var list = listeners[event];
-            if (!list)
-                return;
-            if (listener === undefined) {
-                delete listeners[event];
-                return;
-            }
-            for (var i = list.length - 1; i >= 0; i--) {
-                if (list[i] === listener)
-                    list.splice(i, 1);
-            }
+            listeners.remove(event, listener);
         },
         supports: function (feature) {
             return features[feature] === true;
@@ -173,17 +139,17 @@
             return String(window.location.href).indexOf('BannerOnly') >= 0 ? 'inline' : 'interstitial';
         },
         getSize: function () {
-            return copy(size);
+            return kit.copy(size);
         },
         getMaxSize: function () {
-            return copy(maxSize);
+            return kit.copy(maxSize);
         },
         getDefaultPosition: function () {
-            return copy(defaultPosition);
+            return kit.copy(defaultPosition);
         },
         getScreenSize: function () {
             needs('screen', 'getScreenSize');
-            return copy(screenSize);
+            return kit.copy(screenSize);
         },
         getOrientation: function () {
             needs('orientation', 'getOrientation');
@@ -207,26 +173,26 @@
         },
         getShakeProperties: function () {
             needs('shake', 'getShakeProperties');
-            return copy(shakeProperties);
+            return kit.copy(shakeProperties);
         },
         setShakeProperties: function (properties) {
             if (needs('shake', 'setShakeProperties'))
-                shakeProperties = copy(properties || {});
+                shakeProperties = kit.copy(properties || {});
         },
         getExpandProperties: function () {
-            return copy(expandProperties);
+            return kit.copy(expandProperties);
         },
         setExpandProperties: function (properties) {
             for (var key in properties) {
-                if (Object.prototype.hasOwnProperty.call(expandProperties, key))
+                if (kit.has(expandProperties, key))
                     expandProperties[key] = properties[key];
             }
         },
         getResizeProperties: function () {
-            return copy(resizeProperties);
+            return kit.copy(resizeProperties);
         },
         setResizeProperties: function (properties) {
-            resizeProperties = copy(properties || {});
+            resizeProperties = kit.copy(properties || {});
         },
 
         close: function () {
@@ -317,30 +283,30 @@
                 return;
             }
             assets[alias] = url;
-            broadcast('assetReady', alias);
+            listeners.broadcast('assetReady', alias);
         },
         addAssets: function (list) {
             for (var alias in list) {
-                if (Object.prototype.hasOwnProperty.call(list, alias))
+                if (kit.has(list, alias))
                     this.addAsset(list[alias], alias);
             }
         },
         getAssetURL: function (alias) {
-            return Object.prototype.hasOwnProperty.call(assets, alias) ? assets[alias] : null;
+            return kit.has(assets, alias) ? assets[alias] : null;
         },
         removeAsset: function (alias) {
             if (features['level-3']) {
                 bridge.removeAsset(alias);
                 return;
             }
-            if (Object.prototype.hasOwnProperty.call(assets, alias)) {
+            if (kit.has(assets, alias)) {
                 delete assets[alias];
-                broadcast('assetRemoved', alias);
+                listeners.broadcast('assetRemoved', alias);
             }
         },
         removeAllAssets: function () {
             for (var alias in assets) {
-                if (Object.prototype.hasOwnProperty.call(assets, alias))
+                if (kit.has(assets, alias))
                     this.removeAsset(alias);
             }
         },
