@@ -22,6 +22,8 @@
     var orientationProperties = { allowOrientationChange: true, forceOrientation: 'none' };
     var features = { sms: true, tel: true, calendar: true, storePicture: true, inlineVideo: true };
     var listeners = new kit.Listeners();
+    // The bridge told "ready" while the state was still "loading".
+    var readyPending = false;
 
     function error(message, action) {
         listeners.broadcast('error', message, action);
@@ -58,6 +60,10 @@
             listeners.broadcast('stateChange', state);
             if (state !== 'hidden')
                 askForPositions(first);
+            if (readyPending) {
+                readyPending = false;
+                listeners.broadcast('ready');
+            }
         },
         viewable: function (value) {
             viewable = isTrue(value);
@@ -80,8 +86,13 @@
         }
     };
 
+    // An ad hears "ready" once it may act: the native side tells the bridge before it sets the
+    // first state, so "ready" waits for that state.
     bridge.addEventListener('ready', function () {
-        listeners.broadcast('ready');
+        if (state === 'loading')
+            readyPending = true;
+        else
+            listeners.broadcast('ready');
     });
     bridge.addEventListener('change', function (properties) {
         kit.applyEach(properties, apply);

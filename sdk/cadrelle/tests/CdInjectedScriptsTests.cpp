@@ -287,9 +287,11 @@ TEST_F(CdInjectedScriptsTest, MraidFollowsTheNativeSideAndAnswersItsOwnErrors)
               "{\"width\":0,\"height\":0,\"customClosePosition\":\"top-right\",\"offsetX\":0,\"offsetY\":0,"
               "\"allowOffscreen\":true},{\"allowOrientationChange\":true,\"forceOrientation\":\"none\"},"
               "{\"width\":0,\"height\":0},{\"x\":0,\"y\":0,\"width\":0,\"height\":0}]");
-    listen("mraid", {"ready", "info", "stateChange", "viewableChange", "sizeChange", "error"});
+    listen("mraid", {"info", "stateChange", "viewableChange", "sizeChange", "error"});
+    run("mraid.addEventListener('ready', function () { seen.push('ready:' + mraid.getState()); });");
     readySequence();
-    EXPECT_EQ(seen(), "ready: | info:Native SDK initialized. | stateChange:default | viewableChange:true");
+    // "ready" waits for the first state, so an ad acting on it is in the default state.
+    EXPECT_EQ(seen(), "info:Native SDK initialized. | stateChange:default | ready:default | viewableChange:true");
     EXPECT_EQ(run("mraid.getState() + ' ' + mraid.getPlacementType() + ' ' + mraid.isViewable()"),
               "default inline true");
     // The screen size stands for the expand size until the ad sets its own.
