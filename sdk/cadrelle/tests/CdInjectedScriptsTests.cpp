@@ -214,11 +214,13 @@ TEST_F(CdInjectedScriptsTest, EachCallMakesItsCommandURL)
 TEST_F(CdInjectedScriptsTest, ValuesReachTheNativeReaderAsGiven)
 {
     const std::string text = "it's \"q\" & a=b 100% +1 %u0041 </script> Привет 😀\\";
-    const UIKit::WebViewBridge reader("Test",
-                                      {.schemes = {"mraid", "ormma"},
-                                       .nameIn = UIKit::WebViewBridge::NameIn::Host,
-                                       .escapes = UIKit::WebViewBridge::Escapes::Script,
-                                       .secondEquals = UIKit::WebViewBridge::SecondEquals::EndsValue});
+    // The native side's reader of the rich-media commands.
+    UIKit::WebViewBridge::Form form;
+    form.schemes = {"mraid", "ormma"};
+    form.nameIn = UIKit::WebViewBridge::NameIn::Host;
+    form.escapes = UIKit::WebViewBridge::Escapes::Script;
+    form.secondEquals = UIKit::WebViewBridge::SecondEquals::EndsValue;
+    const UIKit::WebViewBridge reader("Test", form);
     load("<p>ad</p>");
     readySequence();
     run("ormmaview.fireChangeEvent({supports: ['sms']})");
@@ -291,7 +293,8 @@ TEST_F(CdInjectedScriptsTest, MraidFollowsTheNativeSideAndAnswersItsOwnErrors)
     run("mraid.addEventListener('ready', function () { seen.push('ready:' + mraid.getState()); });");
     readySequence();
     // "ready" waits for the first state, so an ad acting on it is in the default state.
-    EXPECT_EQ(seen(), "info:Native SDK initialized. | stateChange:default | ready:default | viewableChange:true");
+    EXPECT_EQ(seen(),
+              "info:Native SDK initialized. | stateChange:default | ready:default | viewableChange:true");
     EXPECT_EQ(run("mraid.getState() + ' ' + mraid.getPlacementType() + ' ' + mraid.isViewable()"),
               "default inline true");
     // The screen size stands for the expand size until the ad sets its own.
