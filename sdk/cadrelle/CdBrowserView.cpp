@@ -12,6 +12,7 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Loader.h"
 #include "sdk/cadrelle/CdBundledImages.h"
 
 #include <charconv>
@@ -270,6 +271,9 @@ void CdBrowserView::webViewDidStartLoad(UIKit::WebView&)
 void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error)
 {
     const long code = error ? error->code() : 0;
+    // A movie the platform plays full screen over the browser is no failed page.
+    if (code == WebKit::WebKitErrorPlugInWillHandleLoad)
+        return;
     auto last = Foundation::URL::fromString(m_cdBrowserUrlStr);
     if (code == -999 || code == 102) {
         std::optional<std::string> host = last ? last->host() : std::nullopt;
