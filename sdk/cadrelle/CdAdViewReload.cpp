@@ -11,8 +11,6 @@
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/detail/CdScreen.h"
 
-#include <numbers>
-
 namespace {
 
 constexpr double ReloadAfterActivation = 1.0;
@@ -80,9 +78,13 @@ void CdAdView::reload()
     std::shared_ptr<UIKit::Window> home = window();
     if (home != UIKit::Application::sharedApplication()->keyWindow()) {
         auto weak = weakSelf<CdAdView>();
+        // The window is compared, not kept: the wait holds nothing of it.
+        std::weak_ptr<UIKit::Window> awaited = home;
         m_keyWindowObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
-            UIKit::WindowDidBecomeKeyNotification, home ? Foundation::Value(home) : Foundation::Value(),
-            [weak](const Foundation::Notification&) {
+            UIKit::WindowDidBecomeKeyNotification, {},
+            [weak, awaited, anyWindow = !home](const Foundation::Notification& notification) {
+                if (!anyWindow && notification.object.object() != awaited.lock())
+                    return;
                 if (auto self = weak.lock())
                     self->windowDidBecomeKey();
             });
@@ -148,35 +150,13 @@ void CdAdView::didChangeStatusBarOrientation()
     auto controller = cdAdViewController();
     if (!controller || controller->cdAdType() != CdAdTypeFullScreen)
         return;
-    auto application = UIKit::Application::sharedApplication();
-    std::shared_ptr<UIKit::Window> host = window();
-    if (!host)
-        host = application->keyWindow();
+    std::shared_ptr<UIKit::Window> host = CdScreen::hostWindow(*this);
     if (!host)
         return;
-    const CoreGraphics::Rect b = host->bounds();
-    const CoreGraphics::Rect s = application->statusBarFrame();
-    double rotation = 0;
-    CoreGraphics::Rect area;
-    switch (application->statusBarOrientation()) {
-    case 4:
-        rotation = -std::numbers::pi / 2;
-        area = {b.origin.x + s.width(), b.origin.y, b.width() - s.width(), b.height()};
-        break;
-    case 3:
-        rotation = std::numbers::pi / 2;
-        area = {b.origin.x, b.origin.y, b.width() - s.width(), b.height()};
-        break;
-    case 2:
-        rotation = std::numbers::pi;
-        area = {b.origin.x, b.origin.y, b.width(), b.height() - s.height()};
-        break;
-    default:
-        area = {b.origin.x, b.origin.y + s.height(), b.width(), b.height() - s.height()};
-        break;
-    }
-    setTransform(CoreGraphics::AffineTransform::rotation(rotation));
-    setFrame(area);
+    const CdScreen::StatusBarLayout layout = CdScreen::underStatusBar(host->bounds());
+    // The rotation first, then the frame.
+    setTransform(CoreGraphics::AffineTransform::rotation(layout.rotation));
+    setFrame(layout.area);
 }
 
 // The rich-media states act on the movie player's full-screen notifications.

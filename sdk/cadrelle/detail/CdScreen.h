@@ -5,6 +5,9 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
+
+#include <numbers>
 
 namespace CdScreen {
 
@@ -53,6 +56,38 @@ inline bool isInSuperview(const UIKit::View& view)
         if (subview.get() == &view)
             return true;
     return false;
+}
+
+// The view's window, or the key window while it is in none.
+inline std::shared_ptr<UIKit::Window> hostWindow(const UIKit::View& view)
+{
+    std::shared_ptr<UIKit::Window> host = view.window();
+    return host ? host : UIKit::Application::sharedApplication()->keyWindow();
+}
+
+// How a view filling a window of `bounds` turns with the status bar: the rotation it takes and
+// the frame it keeps beside the bar.
+struct StatusBarLayout {
+    double rotation = 0;
+    CoreGraphics::Rect area;
+};
+
+inline StatusBarLayout underStatusBar(const CoreGraphics::Rect& bounds)
+{
+    auto application = UIKit::Application::sharedApplication();
+    const CoreGraphics::Rect bar = application->statusBarFrame();
+    const CoreGraphics::Float x = bounds.origin.x, y = bounds.origin.y, w = bounds.width(),
+                              h = bounds.height();
+    switch (application->statusBarOrientation()) {
+    case UIKit::InterfaceOrientationLandscapeLeft:
+        return {-std::numbers::pi / 2, {x + bar.width(), y, w - bar.width(), h}};
+    case UIKit::InterfaceOrientationLandscapeRight:
+        return {std::numbers::pi / 2, {x, y, w - bar.width(), h}};
+    case UIKit::InterfaceOrientationPortraitUpsideDown:
+        return {std::numbers::pi, {x, y, w, h - bar.height()}};
+    default:
+        return {0, {x, y + bar.height(), w, h - bar.height()}};
+    }
 }
 
 } // namespace CdScreen
