@@ -7,6 +7,7 @@
 #include "platform/uikit/Device.h"
 
 #include <functional>
+#include <numbers>
 
 using namespace CdAdViewTesting;
 
@@ -211,4 +212,29 @@ TEST_F(CdAdViewReloadTest, ABannerTurnedToLandscapeOnAPhoneIsAlignedAcrossTheLon
         UIKit::Device::currentDevice()->setOrientation(UIKit::DeviceOrientationPortrait);
         scene.container->removeFromSuperview();
     }
+}
+
+TEST_F(CdAdViewReloadTest, AFullScreenAdTurnsWithTheStatusBarAndFillsTheWindowWhenTheDeviceTurns)
+{
+    Ad full = makeAd({.type = CdAdTypeFullScreen});
+    auto view = full.controller->fsView();
+    struct Turn {
+        UIKit::InterfaceOrientation orientation;
+        double rotation;
+        CoreGraphics::Rect frame;
+    };
+    // The kit hides the status bar while its ad is in front.
+    application()->setStatusBarHidden(false);
+    for (const Turn& turn :
+         {Turn{UIKit::InterfaceOrientationPortraitUpsideDown, std::numbers::pi, {0, 0, 320, 460}},
+          Turn{UIKit::InterfaceOrientationPortrait, 0, {0, 20, 320, 460}}}) {
+        SCOPED_TRACE(turn.orientation);
+        application()->setStatusBarOrientation(turn.orientation);
+        EXPECT_EQ(view->transform(), CoreGraphics::AffineTransform::rotation(turn.rotation));
+        EXPECT_EQ(view->frame(), turn.frame);
+    }
+    UIKit::Device::currentDevice()->setOrientation(UIKit::DeviceOrientationPortraitUpsideDown);
+    EXPECT_EQ(view->frame().origin, (CoreGraphics::Point{0, 0}));
+    EXPECT_EQ(view->wvFrame(), (CoreGraphics::Rect{0, 0, 320, 460}));
+    full.controller->closeFullScreen();
 }
