@@ -194,6 +194,8 @@ void CdAdViewController::showBrowser(const Foundation::URL& url)
     Foundation::checkMainThread();
     if (m_browserView)
         return;
+    // A browser that closes at once lets go of the ad that owns this controller.
+    auto keep = self<CdAdViewController>();
     auto application = UIKit::Application::sharedApplication();
     if (m_cdWindow) {
         if (m_cdAdType == CdAdTypeFullScreen) {
@@ -207,10 +209,10 @@ void CdAdViewController::showBrowser(const Foundation::URL& url)
     } else {
         m_cdWindow = makeKitWindow();
     }
-    m_browserView = Foundation::Object::create<CdBrowserView>(m_cdWindow->frame());
-    m_browserView->loadUrl(url);
-    m_browserView->setDelegate(weakSelf<CdAdViewController>());
-    m_cdWindow->addSubview(m_browserView);
+    auto browser = Foundation::Object::create<CdBrowserView>(m_cdWindow->frame());
+    m_browserView = browser;
+    browser->setDelegate(weakSelf<CdAdViewController>());
+    m_cdWindow->addSubview(browser);
     if (!m_rootWindow.lock())
         m_rootWindow = application->keyWindow();
     m_isStatusHidden = application->isStatusBarHidden();
@@ -223,6 +225,9 @@ void CdAdViewController::showBrowser(const Foundation::URL& url)
         if (m_cdAdType == CdAdTypeFullScreen)
             root->removeFromSuperview();
     }
+    // Loaded last: an address the browser hands to the system at once (a store link) closes it
+    // from inside this call, and the close finds everything in place to undo.
+    browser->loadUrl(url);
 }
 
 void CdAdViewController::cdBrowserViewDidFinish(CdBrowserView&, bool dontRefresh)

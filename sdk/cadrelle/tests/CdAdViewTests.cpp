@@ -232,6 +232,47 @@ TEST_F(CdAdViewTest, TheBrowsersCloseRestartsTheBannersReloadAfterOneSecond)
     EXPECT_NE(view->baseUrl(), shown) << "reloaded a second after the browser closed";
 }
 
+TEST_F(CdAdViewTest, ATappedLinkHandedToTheSystemClosesTheBrowserAndOnlyAWebPageRestartsTheReload)
+{
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string opened;
+        bool reloads;
+    };
+    server.on("GET", "/track", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.redirect(302, std::string("https://") + "store.test/app/id42");
+    });
+    const std::vector<Case> cases{
+        {"telephone", "tel:5550100", "tel:5550100", true},
+        {"store", "itms-apps://store.test/app/id7", "itms-apps://store.test/app/id7", false},
+        {"tracking link to the store", server.url("/track?via=store.test"), "itms-apps://store.test/app/id42",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("/ad",
+              creative({.body = "<a href='" + c.link + "' style='display:block;height:50px'>Купить</a>"}));
+        auto banner = makeAd({.type = CdAdTypeBanner});
+        auto view = banner.controller->adView();
+        load(view, "/ad");
+        ASSERT_TRUE(readyRan(view));
+        const size_t openedBefore = application()->openedURLs().size();
+        ASSERT_TRUE(UIKit::TouchDriver().tapLink("Купить").ok);
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return application()->openedURLs().size() > openedBefore; }, Wait));
+        EXPECT_EQ(application()->openedURLs().back().absoluteString(), c.opened);
+        clock.advanceAndRun(0.1);
+        EXPECT_FALSE(banner.controller->browserView());
+        EXPECT_EQ(application()->keyWindow(), window);
+        EXPECT_EQ(view->cdTimer() != nullptr, c.reloads);
+        EXPECT_EQ(events->names,
+                  (std::vector<std::string>{"CdAdReceived", "CdAdClicked", "CdAppShouldResume"}));
+        events->names.clear();
+        banner.ad->removeFromSuperview();
+    }
+}
+
 TEST_F(CdAdViewTest, AScriptNavigationLoadsInsideAndTheSkipLinkClosesAFullScreenAd)
 {
     serve("/ad",
