@@ -38,6 +38,12 @@ std::shared_ptr<UIKit::View> sibling(Scene& scene, CoreGraphics::Rect frame)
 
 class CdAdViewReloadTest : public CdAdViewTest {
 protected:
+    void SetUp() override
+    {
+        // What a tick marks as shown never answers: nothing of it may start or stop a timer.
+        server.on("GET", "/marker", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
+        CdAdViewTest::SetUp();
+    }
     Scene makeScene(int reload = 20)
     {
         Scene scene;

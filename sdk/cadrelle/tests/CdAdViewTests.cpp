@@ -124,6 +124,21 @@ TEST_F(CdAdViewTest, AnAnswerOfTheWrongKindOrPastItsBodyLimitFailsTheBannerWhich
     EXPECT_EQ(view->cdWebView()->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "");
 }
 
+TEST_F(CdAdViewTest, AnAdServerThatNeverAnswersFailsTheBannerAtItsTimeLimit)
+{
+    server.on("GET", "/stall", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
+    auto banner = makeAd({.type = CdAdTypeBanner});
+    auto view = banner.controller->adView();
+    load(view, "/stall");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requests().size() == 1; }, Wait));
+    clock.advanceAndRun(29.5);
+    EXPECT_TRUE(events->names.empty());
+    clock.advanceAndRun(0.6);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !events->names.empty(); }, Wait));
+    EXPECT_EQ(events->names, std::vector<std::string>{"CdAdFailed"});
+    EXPECT_TRUE(view->cdTimer()) << "it tries again after its reload interval";
+}
+
 TEST_F(CdAdViewTest, APageHandingOutAClientIdStoresItAndOneAnsweringNothingChangesNothing)
 {
     serve("/ad", creative({.cid = "c777"}));
