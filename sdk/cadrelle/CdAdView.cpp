@@ -314,6 +314,9 @@ void CdAdView::assemblePage()
     page += text;
     page += "</body></html>";
     initWebView();
+    // The old web view's loads still counted (a frame of the last ad) never end now: counted on,
+    // they would keep the new page's ready sequence, and every reload after it, from running.
+    m_loadBalance = 0;
     m_cdWebView->loadData(Foundation::Data::fromString(page), "text/html", "UTF-8", m_baseUrl);
 }
 

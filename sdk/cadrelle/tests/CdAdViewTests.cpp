@@ -170,6 +170,25 @@ TEST_F(CdAdViewTest, APageWithFramesRunsTheReadySequenceOnceWhenTheLastFrameIsIn
     EXPECT_EQ(view->loadBalance(), 0);
 }
 
+TEST_F(CdAdViewTest, ANewAdRunsItsReadySequenceThoughAFrameOfTheLastOneNeverFinished)
+{
+    server.on("GET", "/stall", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
+    serve("/stuck", creative({.body = "<iframe src='/stall'></iframe>"}));
+    serve("/ad", creative({}));
+    auto banner = makeAd({.type = CdAdTypeBanner});
+    auto view = banner.controller->adView();
+    load(view, "/stuck");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return request("/stall").path == "/stall"; }, Wait));
+    Testing::ManualClock::runMainPending();
+    EXPECT_GT(view->loadBalance(), 0);
+    EXPECT_TRUE(events->names.empty());
+
+    load(view, "/ad");
+    ASSERT_TRUE(readyRan(view));
+    EXPECT_EQ(events->names, std::vector<std::string>{"CdAdReceived"});
+    EXPECT_TRUE(view->cdTimer());
+}
+
 TEST_F(CdAdViewTest, SizesFollowThePageExceptARectangleIs300By250AndATextAdKeepsItsOwn)
 {
     serve("/ad", creative({.width = "320", .height = "100"}));
