@@ -8,8 +8,9 @@
 // (CdAdClicked), and an address ending in "cadrelle-skip" closes a full-screen ad.
 //
 // The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
-// that answers nothing to "GetCdCid();" leaves the client id as it was. The ad answer is read
-// under a body and a time limit. Main-thread object, made with create<T>.
+// that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page
+// plays full screen is no failed page. The ad answer is read under a body and a time limit; the
+// request reports to the view weakly and ends with it. Main-thread object, made with create<T>.
 #pragma once
 
 #include "platform/foundation/Data.h"
