@@ -400,8 +400,7 @@ TEST_F(CdAdViewTest, ADroppedBannerTakesItsViewsTimersObserversAndRequestAlong)
         EXPECT_TRUE(weakView.expired());
         EXPECT_TRUE(weakWeb.expired());
         EXPECT_TRUE(weakController.expired());
-        if (auto pending = timer.lock())
-            EXPECT_FALSE(pending->isValid());
+        EXPECT_TRUE(timer.expired() || !timer.lock()->isValid());
         Testing::ManualClock::runMainPending();
         EXPECT_TRUE(connection.expired()) << "the request ends with the view";
         // Nothing of it answers the application's notifications any more.
