@@ -1,60 +1,650 @@
 #include "sdk/cadrelle/CdAdView.h"
 
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/media/MoviePlayerTypes.h"
+#include "platform/network/HTTPURLResponse.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
+#include "platform/webkit/Loader.h"
+#include "platform/webkit/ScriptLiteral.h"
+#include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/CdJavascriptBridge.h"
+#include "sdk/cadrelle/CdScripts.h"
+#include "sdk/cadrelle/CdUtils.h"
+#include "sdk/cadrelle/detail/CdScreen.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace {
+
+using namespace CdScreen;
+
+constexpr UIKit::ViewAutoresizing AdFlexibleSize =
+    UIKit::ViewAutoresizingFlexibleWidth | UIKit::ViewAutoresizingFlexibleHeight;
+// The ad request reports to the view only while it lives: a dropped banner goes at once, and
+// its destructor cancels the request.
+class RequestForwarder : public Foundation::URLConnectionDelegate {
+public:
+    explicit RequestForwarder(std::weak_ptr<CdAdView> view) : m_view(std::move(view)) {}
+
+    void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
+                            const Foundation::URLResponsePtr& response) override
+    {
+        if (auto view = m_view.lock())
+            view->didReceiveResponse(connection, response);
+    }
+    void didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data) override
+    {
+        if (auto view = m_view.lock())
+            view->didReceiveData(connection, data);
+    }
+    void didFailWithError(const Foundation::URLConnectionPtr& connection,
+                          const Foundation::ErrorPtr& error) override
+    {
+        if (auto view = m_view.lock())
+            view->didFailWithError(connection, error);
+    }
+    void didFinishLoading(const Foundation::URLConnectionPtr& connection) override
+    {
+        if (auto view = m_view.lock())
+            view->didFinishLoading(connection);
+    }
+
+private:
+    std::weak_ptr<CdAdView> m_view;
+};
+
+} // namespace
 
 CdAdView::CdAdView(const CoreGraphics::Rect& frame) : Named(frame) {}
 
-CdAdView::~CdAdView() = default;
+CdAdView::~CdAdView()
+{
+    clearNotifications();
+    m_observers.clear();
+    m_movieObservers.clear();
+    m_keyWindowObserver.reset();
+    if (m_cdTimer)
+        m_cdTimer->invalidate();
+    if (m_connection)
+        m_connection->cancel();
+    if (m_cdWebView) {
+        m_cdWebView->setDelegate({});
+        m_cdWebView->stopLoading();
+    }
+}
 
 void CdAdView::didCreate()
 {
     Named::didCreate();
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    auto weak = weakSelf<CdAdView>();
+    auto call = [weak](void (CdAdView::*method)()) {
+        return [weak, method](const Foundation::Notification&) {
+            if (auto self = weak.lock())
+                ((*self).*method)();
+        };
+    };
+    UIKit::Device::currentDevice()->beginGeneratingDeviceOrientationNotifications();
+    m_generatingOrientation = true;
+    m_rotationObserver =
+        center.addObserver(UIKit::DeviceOrientationDidChangeNotification, {}, call(&CdAdView::didRotate));
+    m_observers.push_back(center.addObserver(UIKit::ApplicationDidChangeStatusBarOrientationNotification, {},
+                                             call(&CdAdView::didChangeStatusBarOrientation)));
+    m_screenActive = true;
+    m_observers.push_back(center.addObserver(UIKit::ApplicationDidBecomeActiveNotification, {},
+                                             call(&CdAdView::applicationDidBecomeActive)));
+    m_observers.push_back(center.addObserver(UIKit::ApplicationWillResignActiveNotification, {},
+                                             call(&CdAdView::applicationWillResignActive)));
+    m_observers.push_back(center.addObserver(UIKit::ApplicationDidEnterBackgroundNotification, {},
+                                             call(&CdAdView::applicationWillResignActive)));
+    m_observers.push_back(center.addObserver(UIKit::ApplicationWillEnterForegroundNotification, {},
+                                             call(&CdAdView::applicationDidBecomeActive)));
+
+    // The controller attaches itself after creation: until then no required size can be read.
+    auto controller = cdAdViewController();
+    const bool tablet = isTablet();
+    m_adWidth = controller && controller->requiredWidth() > 0 ? controller->requiredWidth()
+                : tablet                                      ? 768
+                                                              : 320;
+    m_adHeight = controller && controller->requiredHeight() > 0 ? controller->requiredHeight()
+                 : tablet                                       ? 90
+                                                                : 50;
+
+    initWebView();
+    m_error.clear();
+    m_cdJavascriptBridge = std::make_shared<CdJavascriptBridge>();
+    m_cdJavascriptBridge->bridgeDelegate = weak;
+    m_isExpanded = false;
+    m_currentState = 0;
+    m_loadBalance = 0;
 }
 
-void CdAdView::initWebView() {}
-void CdAdView::loadUrl(const std::optional<Foundation::URL>& url) {}
-void CdAdView::clearWebView() {}
-void CdAdView::supportsChange(const std::string& feature, UIKit::WebView& webView) {}
-void CdAdView::openBrowser(const Foundation::URL& url) {}
-
-CoreGraphics::Rect CdAdView::setupAlignment(const CoreGraphics::Rect& container,
-                                            CoreGraphics::Size size) const
+void CdAdView::tell(void (CadrelleAdDelegate::*callback)()) const
 {
-    return {};
+    if (auto controller = cdAdViewController())
+        if (auto root = controller->rootView())
+            root->tell(callback);
+}
+
+bool CdAdView::reloadingIsOn() const
+{
+    auto controller = cdAdViewController();
+    return controller && controller->cdReload() >= 1 && !controller->isAdapterEnabled();
+}
+
+void CdAdView::startReloadTimer(double seconds)
+{
+    auto weak = weakSelf<CdAdView>();
+    setCdTimer(Foundation::Timer::scheduled(seconds, false, [weak](Foundation::Timer&) {
+        if (auto self = weak.lock())
+            self->reload();
+    }));
+}
+
+void CdAdView::initWebView()
+{
+    CoreGraphics::Rect frame{0, 0, m_adWidth, m_adHeight};
+    if (m_cdWebView) {
+        frame = m_cdWebView->frame();
+        m_cdWebView->setDelegate({});
+        m_cdWebView->stopLoading();
+        m_cdWebView->removeFromSuperview();
+        m_cdWebView = nullptr;
+    }
+    auto controller = cdAdViewController();
+    const CdAdType type = controller ? controller->cdAdType() : 0;
+    m_cdWebView = Foundation::Object::create<UIKit::WebView>(frame);
+    if (type == CdAdTypeFullScreen) {
+        m_cdWebView->setAutoresizingMask(AdFlexibleSize);
+    } else {
+        m_cdWebView->setOpaque(false);
+        m_cdWebView->setBackgroundColor(UIKit::Color::clearColor());
+        observeMovies();
+    }
+    m_cdWebView->setDelegate(weakSelf<CdAdView>());
+    if (CdUtils::iOSVersion() > 3) {
+        m_cdWebView->setAllowsInlineMediaPlayback(true);
+        m_cdWebView->setMediaPlaybackRequiresUserAction(false);
+    }
+    if (const auto& scroll = m_cdWebView->scrollView())
+        scroll->setScrollEnabled(false);
+    m_cdWebView->setHidden(true);
+    addSubview(m_cdWebView);
+    m_wvFrame = m_cdWebView->frame();
+}
+
+void CdAdView::observeMovies()
+{
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    auto weak = weakSelf<CdAdView>();
+    auto pass = [weak](void (CdAdView::*method)(const Foundation::Notification&)) {
+        return [weak, method](const Foundation::Notification& notification) {
+            if (auto self = weak.lock())
+                ((*self).*method)(notification);
+        };
+    };
+    const bool current = CdUtils::iOSDoubleVersion() >= 4.3;
+    // Systems before 4.3 posted the names misspelt.
+    const char* enter = current ? MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification
+                                : "UIMoviePlayerControllerDidEnterFullcreenNotification";
+    const char* exit = current ? MediaPlayer::InlineMoviePlayerDidExitFullscreenNotification
+                               : "UIMoviePlayerControllerDidExitFullcreenNotification";
+    m_movieObservers.clear();
+    m_movieObservers.push_back(center.addObserver(enter, {}, pass(&CdAdView::videofullScreen)));
+    m_movieObservers.push_back(center.addObserver(exit, {}, pass(&CdAdView::videoExit)));
+}
+
+void CdAdView::loadUrl(const std::optional<Foundation::URL>& url)
+{
+    Foundation::checkMainThread();
+    auto controller = cdAdViewController();
+    if (controller && controller->cdAdType() == CdAdTypeFullScreen) {
+        m_cdWebView->setFrame({0, 0, frame().width(), frame().height()});
+        setAutoresizingMask(AdFlexibleSize);
+        m_cdWebView->setAutoresizingMask(AdFlexibleSize);
+        setAutoresizesSubviews(true);
+    }
+    m_baseUrl = url;
+    m_didFail = false;
+    if (!url)
+        return;
+    auto request = Foundation::MutableURLRequest::create(*url);
+    std::string agent = m_cdWebView->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+    request->setValue(agent.empty() ? UIKit::WebView::userAgent() : agent, "User-Agent");
+    request->setBodyLimit(AdBodyLimit);
+    request->setTotalTimeLimit(AdTimeLimit);
+    // One ad request at a time: a reload replaces a request still running.
+    if (m_connection)
+        m_connection->cancel();
+    m_httpResponseData.clear();
+    m_httpResponseLength = 0;
+    m_connection =
+        Foundation::URLConnection::create(request, std::make_shared<RequestForwarder>(weakSelf<CdAdView>()));
+}
+
+void CdAdView::clearWebView()
+{
+    if (m_cdWebView)
+        m_cdWebView->loadHTMLString("", std::nullopt);
+}
+
+void CdAdView::adFailed(bool retry)
+{
+    tell(&CadrelleAdDelegate::CdAdFailed);
+    auto controller = cdAdViewController();
+    if (!controller)
+        return;
+    if (controller->cdAdType() == CdAdTypeFullScreen) {
+        controller->closeFullScreen();
+    } else if (m_isExpanded) {
+        controller->closeExpandedAdView();
+    } else {
+        setCdTimer(nullptr);
+        if (retry && reloadingIsOn())
+            startReloadTimer(controller->cdReload());
+    }
+}
+
+void CdAdView::didReceiveResponse(const Foundation::URLConnectionPtr& connection,
+                                  const Foundation::URLResponsePtr& response)
+{
+    if (connection != m_connection)
+        return;
+    auto keep = self<CdAdView>();
+    auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);
+    if (http && http->statusCode() == 200) {
+        m_httpResponseData.clear();
+        m_httpResponseLength = 0;
+        return;
+    }
+    m_didFail = true;
+    adFailed(true);
+}
+
+void CdAdView::didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data)
+{
+    if (connection != m_connection || m_didFail)
+        return;
+    m_httpResponseData.append(data);
+    m_httpResponseLength += static_cast<int64_t>(data.length());
+}
+
+void CdAdView::didFailWithError(const Foundation::URLConnectionPtr& connection, const Foundation::ErrorPtr&)
+{
+    if (connection != m_connection)
+        return;
+    auto keep = self<CdAdView>();
+    m_connection = nullptr;
+    m_httpResponseData = {};
+    m_httpResponseLength = 0;
+    m_didFail = true;
+    adFailed(true);
+}
+
+void CdAdView::didFinishLoading(const Foundation::URLConnectionPtr& connection)
+{
+    if (connection != m_connection)
+        return;
+    auto keep = self<CdAdView>();
+    m_connection = nullptr;
+    if (!m_didFail)
+        assemblePage();
+    m_httpResponseData = {};
+    m_httpResponseLength = 0;
+}
+
+void CdAdView::assemblePage()
+{
+    std::string_view text = m_httpResponseData.view();
+    if (!Foundation::isValidUTF8(text))
+        text = {};
+    std::string page = "<html><head></head><body id=\"cdBody\">";
+    for (std::string_view script : CdScripts::InPageOrder)
+        page += script;
+    page += text;
+    page += "</body></html>";
+    initWebView();
+    // The old web view's loads still counted (a frame of the last ad) never end now: counted on,
+    // they would keep the new page's ready sequence, and every reload after it, from running.
+    m_loadBalance = 0;
+    m_cdWebView->loadData(Foundation::Data::fromString(page), "text/html", "UTF-8", m_baseUrl);
+}
+
+bool CdAdView::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
+                                                 const Foundation::URLRequestPtr& request,
+                                                 UIKit::WebViewNavigationType navigationType)
+{
+    std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
+    if (!url)
+        return false;
+    auto keep = self<CdAdView>();
+    auto controller = cdAdViewController();
+    if (m_cdJavascriptBridge && m_cdJavascriptBridge->processURL(*url, webView)) {
+        if (controller && controller->cdAdType() == CdAdTypeFullScreen && m_currentState == -1)
+            controller->closeFullScreen();
+        return false;
+    }
+    if (url->absoluteString().ends_with("cadrelle-skip")) {
+        if (controller)
+            controller->closeFullScreen();
+        return false;
+    }
+    if (navigationType != UIKit::WebViewNavigationType::LinkClicked) {
+        ++m_loadBalance;
+        return true;
+    }
+    // A tapped link leaves the ad for the kit's browser: only for the user who touched the ad,
+    // once per touch.
+    if (webView.consumeTransientActivation("opening " + url->absoluteString() + " in the in-app browser"))
+        openBrowser(*url);
+    return false;
+}
+
+void CdAdView::webViewDidStartLoad(UIKit::WebView&)
+{
+    auto controller = cdAdViewController();
+    if (controller && controller->cdAdType() == CdAdTypeFullScreen)
+        didChangeStatusBarOrientation();
+}
+
+void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
+{
+    if (--m_loadBalance != 0)
+        return;
+    if (!isInSuperview(*this))
+        return;
+    auto controller = cdAdViewController();
+    if (!controller)
+        return;
+    auto keep = self<CdAdView>();
+    readySequence(webView, *controller);
+}
+
+void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& controller)
+{
+    if (m_isExpanded) {
+        webView.stringByEvaluatingJavaScriptFromString(
+            "window.ormmaview.fireChangeEvent( { state: 'expanded' } );");
+        webView.stringByEvaluatingJavaScriptFromString(
+            "window.mraidbridge.fireChangeEvent({ state: 'expanded' });");
+        tell(&CadrelleAdDelegate::CdAdDidExpand);
+        return;
+    }
+    const CdAdType type = controller.cdAdType();
+    const CoreGraphics::Rect screen = mainScreenBounds();
+    for (const char* script : {"window.ormmaview.fireReadyEvent();", "window.mraidbridge.fireReadyEvent();",
+                               "window.mraidbridge.fireChangeEvent({ state: 'default' });",
+                               "window.mraidbridge.fireChangeEvent({ viewable: 'true' });",
+                               "window.ormmaview.fireChangeEvent({ viewable: 'true' });"})
+        webView.stringByEvaluatingJavaScriptFromString(script);
+    webView.stringByEvaluatingJavaScriptFromString(
+        type == CdAdTypeFullScreen ? "window.mraidbridge.fireChangeEvent({ placementType: 'interstitial' });"
+                                   : "window.mraidbridge.fireChangeEvent({ placementType: 'inline' });");
+    webView.stringByEvaluatingJavaScriptFromString(
+        Foundation::format("window.mraidbridge.fireChangeEvent({screenSize: { width: %f, height: %f }});",
+                           screen.width(), screen.height()));
+
+    CoreGraphics::Point position{0, 0};
+    if (type == CdAdTypeFullScreen) {
+        m_wvFrame = rectAccordingToOrientation(screen);
+    } else {
+        if (type == CdAdTypeBanner || type == CdAdTypeRectangle) {
+            const double width =
+                Foundation::doubleValue(webView.stringByEvaluatingJavaScriptFromString("GetCdAdWidth();"));
+            if (width > 0)
+                m_adWidth = width;
+            if (type == CdAdTypeRectangle)
+                m_adWidth = 300;
+            const double height =
+                Foundation::doubleValue(webView.stringByEvaluatingJavaScriptFromString("GetCdAdHeight();"));
+            if (height > 0)
+                m_adHeight = height;
+            if (type == CdAdTypeRectangle)
+                m_adHeight = 250;
+        }
+        if (auto root = controller.rootView())
+            position = root->convertPointToView(root->frame().origin, window());
+        m_wvFrame = {0, 0, m_adWidth, m_adHeight};
+        webView.setFrame(m_wvFrame);
+    }
+
+    const char* network = CdNetwork::internetConnection() == CdNetwork::Cellular ? "cell" : "wifi";
+    const CoreGraphics::Size maximum =
+        controller.iPad() ? CoreGraphics::Size{768, 1024} : deviceScreenSize(false);
+    const std::string state = Foundation::format(
+        "{ state: 'default', network: '%@', size: { width: %f, height: %f }, maxSize: { width: %f, height: "
+        "%f }, "
+        "screenSize: { width: %f, height: %f }, defaultPosition: { x: %f, y: %f, width: %f, height: %f }, "
+        "orientation: %i, supports: [ 'level-1', 'screen', 'size' ] }",
+        network, m_adWidth, m_adHeight, maximum.width, maximum.height, maximum.width, maximum.height,
+        position.x, position.y, m_adWidth, m_adHeight, currentOrientationDegree());
+    webView.stringByEvaluatingJavaScriptFromString("window.ormmaview.fireChangeEvent( " + state + " );");
+    webView.stringByEvaluatingJavaScriptFromString("window.ormmaview.fireChangeEvent({viewable:'false'});");
+
+    for (const char* feature : {"sms", "tel", "calendar", "storePicture", "inlineVideo"})
+        supportsChange(feature, webView);
+
+    if (type == CdAdTypeFullScreen)
+        setFrame(m_wvFrame);
+    else if (auto parent = superview())
+        setFrame(setupAlignment(parent->bounds(), m_wvFrame.size));
+    webView.setHidden(false);
+
+    // A page that hands out no client id leaves the device's one as it was.
+    std::string cid = webView.stringByEvaluatingJavaScriptFromString("GetCdCid();");
+    if (!cid.empty()) {
+        controller.setCid(cid);
+        if (const auto& board = controller.cdPasteboard()) {
+            Foundation::Array items = board->items();
+            if (!items.empty() && items[0].isDictionary()) {
+                items[0].mutableDictionary().set("cadrelleCid", cid);
+                board->setItems(items);
+            }
+        }
+    }
+
+    m_error = webView.stringByEvaluatingJavaScriptFromString("GetCdError();");
+    bool keepAd = true;
+    if (m_error == "OK") {
+        tell(&CadrelleAdDelegate::CdAdReceived);
+    } else if (m_error == "House Ad") {
+        tell(&CadrelleAdDelegate::CdDefaultAdReceived);
+    } else if (m_error == "Internal Error" || m_error == "Invalid Input") {
+        tell(&CadrelleAdDelegate::CdAdFailed);
+        keepAd = false;
+    } else if (m_error == "Unknown AppID") {
+        tell(&CadrelleAdDelegate::CdDefaultAdReceived);
+        keepAd = false;
+    }
+
+    if (type != CdAdTypeFullScreen) {
+        if (reloadingIsOn())
+            startReloadTimer(controller.cdReload());
+    } else if (keepAd) {
+        setFrame(screen);
+    } else {
+        controller.closeFullScreen();
+    }
+}
+
+void CdAdView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error)
+{
+    --m_loadBalance;
+    const int64_t code = error ? error->code() : 0;
+    if (code == 101 && error &&
+        Foundation::containsString(error->userInfo()[Foundation::ErrorFailingURLStringKey].stringValue(),
+                                   "ios-log"))
+        return;
+    // A movie the platform plays full screen is no failure of the page: the page stays.
+    if (code == WebKit::WebKitErrorPlugInWillHandleLoad)
+        return;
+    auto keep = self<CdAdView>();
+    adFailed(false);
+}
+
+void CdAdView::supportsChange(const std::string& feature, UIKit::WebView& webView)
+{
+    const std::string name = Foundation::lowercase(feature);
+    auto application = UIKit::Application::sharedApplication();
+    bool supported = false;
+    if (name == "calendar")
+        supported = CdUtils::iOSVersion() > 3;
+    else if (name == "sms" || name == "tel") {
+        auto probe = Foundation::URL::fromString(name + ":" + ProbeNumber);
+        supported = probe && application->canOpenURL(*probe);
+    } else if (name == "inlinevideo")
+        supported = CdUtils::iOSDoubleVersion() >= 4.0;
+    else if (name == "storepicture")
+        supported = CdUtils::iOSVersion() > 1;
+    webView.stringByEvaluatingJavaScriptFromString("window.mraid.setSupportsFeature(" +
+                                                   WebKit::scriptLiteral(feature) + ",'" +
+                                                   (supported ? "true" : "false") + "');");
+}
+
+void CdAdView::openBrowser(const Foundation::URL& url)
+{
+    auto keep = self<CdAdView>();
+    setCdTimer(nullptr);
+    tell(&CadrelleAdDelegate::CdAdClicked);
+    m_movieObservers.clear();
+    if (auto controller = cdAdViewController())
+        controller->showBrowser(url);
+}
+
+CoreGraphics::Rect CdAdView::setupAlignment(const CoreGraphics::Rect& container, CoreGraphics::Size) const
+{
+    const double W = container.width(), H = container.height();
+    const double w = m_wvFrame.width(), h = m_wvFrame.height();
+    double x = 0, y = 0;
+    switch (m_alignment) {
+    case 2:
+        x = (W - w) / 2;
+        break;
+    case 3:
+        x = W - w;
+        break;
+    case 4:
+        y = H - h;
+        break;
+    case 5:
+        x = (W - w) / 2;
+        y = H - h;
+        break;
+    case 6:
+        x = W - w;
+        y = H - h;
+        break;
+    case 7:
+        y = (H - h) / 2;
+        break;
+    case 8:
+        x = (W - w) / 2;
+        y = (H - h) / 2;
+        break;
+    case 9:
+        x = W - w;
+        y = (H - h) / 2;
+        break;
+    default:
+        break;
+    }
+    return {x, y, w, h};
 }
 
 int CdAdView::currentOrientationDegree() const
 {
-    return 0;
+    switch (UIKit::Device::currentDevice()->orientation()) {
+    case 1:
+        return 0;
+    case 2:
+        return 180;
+    case 3:
+        return 270;
+    case 4:
+        return 90;
+    default:
+        break;
+    }
+    switch (UIKit::Application::sharedApplication()->statusBarOrientation()) {
+    case 1:
+        return 0;
+    case 2:
+        return 180;
+    case 4:
+        return 270;
+    default:
+        return 90;
+    }
 }
 
 CoreGraphics::Rect CdAdView::rectAccordingToOrientation(const CoreGraphics::Rect& rect) const
 {
-    return rect;
+    auto key = UIKit::Application::sharedApplication()->keyWindow();
+    const CoreGraphics::Rect area = key ? key->frame() : mainScreenBounds();
+    const double W = area.width(), H = area.height();
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.width(), h = rect.height();
+    switch (currentOrientationDegree()) {
+    case 90:
+        return {y, W - x - w, h, w};
+    case 270:
+        return {H - y - h, x, h, w};
+    case 180:
+        return {W - x - w, H - y - h, w, h};
+    default:
+        return rect;
+    }
 }
 
 CoreGraphics::Rect CdAdView::returnMaxRectByOrientation() const
 {
-    return {};
+    const CoreGraphics::Size size = deviceScreenSize(isTablet());
+    if (isLandscape())
+        return {0, 0, size.height, size.width};
+    return {0, 0, size.width, size.height};
 }
 
 void CdAdView::setFrame(const CoreGraphics::Rect& frame)
 {
+    if (m_currentState == 1 || m_currentState == 2)
+        return;
     Named::setFrame(frame);
+    setJavascriptDefaultFrame(frame);
 }
 
-void CdAdView::setJavascriptDefaultFrame(const CoreGraphics::Rect& frame) {}
-void CdAdView::clearNotifications() {}
-void CdAdView::initReload() {}
-void CdAdView::reload() {}
-void CdAdView::windowDidBecomeKey() {}
-void CdAdView::applicationDidBecomeActive() {}
-void CdAdView::applicationWillResignActive() {}
-void CdAdView::didRotate() {}
-void CdAdView::didChangeStatusBarOrientation() {}
-void CdAdView::videofullScreen(const Foundation::Notification& notification) {}
-void CdAdView::videoExit(const Foundation::Notification& notification) {}
+void CdAdView::setJavascriptDefaultFrame(const CoreGraphics::Rect& frame)
+{
+    if (!m_cdWebView)
+        return;
+    CoreGraphics::Rect inWindow = frame;
+    if (auto controller = cdAdViewController())
+        if (auto root = controller->rootView())
+            inWindow = root->convertRectToView(frame, UIKit::Application::sharedApplication()->keyWindow());
+    const CoreGraphics::Rect r = rectAccordingToOrientation(inWindow);
+    m_cdWebView->stringByEvaluatingJavaScriptFromString(
+        Foundation::format("window.ormmaview.fireChangeEvent( { defaultPosition: { x: %f, y: %f, width: %f, "
+                           "height: %f }, size: { "
+                           "width: %f, height: %f } } );",
+                           r.origin.x, r.origin.y, r.width(), r.height(), r.width(), r.height()));
+}
+
+void CdAdView::clearNotifications()
+{
+    if (!m_isExpanded)
+        m_observers.clear();
+    m_rotationObserver.remove();
+    if (std::exchange(m_generatingOrientation, false))
+        UIKit::Device::currentDevice()->endGeneratingDeviceOrientationNotifications();
+}
 
 void CdAdView::setCdTimer(std::shared_ptr<Foundation::Timer> timer)
 {
@@ -62,26 +652,3 @@ void CdAdView::setCdTimer(std::shared_ptr<Foundation::Timer> timer)
         m_cdTimer->invalidate();
     m_cdTimer = std::move(timer);
 }
-
-bool CdAdView::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
-                                                 const Foundation::URLRequestPtr& request,
-                                                 UIKit::WebViewNavigationType navigationType)
-{
-    return false;
-}
-
-void CdAdView::webViewDidStartLoad(UIKit::WebView& webView) {}
-void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView) {}
-void CdAdView::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) {}
-
-void CdAdView::didReceiveResponse(const Foundation::URLConnectionPtr& connection,
-                                  const Foundation::URLResponsePtr& response)
-{
-}
-
-void CdAdView::didReceiveData(const Foundation::URLConnectionPtr& connection, const Foundation::Data& data) {}
-void CdAdView::didFailWithError(const Foundation::URLConnectionPtr& connection,
-                                const Foundation::ErrorPtr& error)
-{
-}
-void CdAdView::didFinishLoading(const Foundation::URLConnectionPtr& connection) {}

@@ -8,8 +8,9 @@
 // (CdAdClicked), and an address ending in "cadrelle-skip" closes a full-screen ad.
 //
 // The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
-// that answers nothing to "GetCdCid();" leaves the client id as it was. The ad answer is read
-// under a body and a time limit. Main-thread object, made with create<T>.
+// that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page
+// plays full screen is no failed page. The ad answer is read under a body and a time limit; the
+// request reports to the view weakly and ends with it. Main-thread object, made with create<T>.
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CadrelleAdDelegate;
 class CdAdViewController;
 class CdJavascriptBridge;
 
@@ -119,6 +121,21 @@ protected:
     void didCreate() override;
 
 private:
+    // Sends the callback to the CadrelleAd's delegate (nothing once the ad or its delegate is gone).
+    void tell(void (CadrelleAdDelegate::*callback)()) const;
+    // The controller's reload is at least 1 s and no fallback ad is showing instead.
+    bool reloadingIsOn() const;
+    void startReloadTimer(double seconds);
+    // A failed ad request or page: CdAdFailed and the close or retry the view's kind calls for.
+    void adFailed(bool retry);
+    void observeMovies();
+    void assemblePage();
+    void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
+    // Whether anything hides or covers the view (or the CadrelleAd holding it) in its window.
+    bool isCovered() const;
+
+    Foundation::NotificationCenter::Observer m_rotationObserver;
+    bool m_generatingOrientation = false;
     std::weak_ptr<CdAdViewController> m_cdAdViewController;
     std::shared_ptr<UIKit::WebView> m_cdWebView;
     std::shared_ptr<UIKit::WebView> m_expandedWebView;

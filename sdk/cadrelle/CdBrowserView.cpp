@@ -12,11 +12,12 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Loader.h"
 #include "sdk/cadrelle/CdBundledImages.h"
+#include "sdk/cadrelle/detail/CdScreen.h"
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -270,6 +271,9 @@ void CdBrowserView::webViewDidStartLoad(UIKit::WebView&)
 void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error)
 {
     const long code = error ? error->code() : 0;
+    // A movie the platform plays full screen over the browser is no failed page.
+    if (code == WebKit::WebKitErrorPlugInWillHandleLoad)
+        return;
     auto last = Foundation::URL::fromString(m_cdBrowserUrlStr);
     if (code == -999 || code == 102) {
         std::optional<std::string> host = last ? last->host() : std::nullopt;
@@ -358,43 +362,17 @@ void CdBrowserView::didRotate()
 
 void CdBrowserView::didChangeStatusBarOrientation()
 {
-    auto application = UIKit::Application::sharedApplication();
-    std::shared_ptr<UIKit::Window> host = window();
-    if (!host)
-        host = application->keyWindow();
+    std::shared_ptr<UIKit::Window> host = CdScreen::hostWindow(*this);
     if (!host)
         return;
-    CoreGraphics::Rect area = host->bounds();
-    double rotation = 0;
+    CdScreen::StatusBarLayout layout{0, host->bounds()};
     const bool controllerBased = Foundation::Bundle::mainBundle()
                                      ->objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance")
                                      .boolValue();
-    if (!controllerBased) {
-        const CoreGraphics::Rect bar = application->statusBarFrame();
-        const CoreGraphics::Float sw = bar.width();
-        const CoreGraphics::Float sh = bar.height();
-        switch (application->statusBarOrientation()) {
-        case 4:
-            area.origin.x += sw;
-            area.size.width -= sw;
-            rotation = -std::numbers::pi / 2;
-            break;
-        case 3:
-            area.size.width -= sw;
-            rotation = std::numbers::pi / 2;
-            break;
-        case 2:
-            area.size.height -= sh;
-            rotation = std::numbers::pi;
-            break;
-        default:
-            area.origin.y += sh;
-            area.size.height -= sh;
-            break;
-        }
-    }
-    setTransform(CoreGraphics::AffineTransform::rotation(rotation));
-    setFrame(area);
+    if (!controllerBased)
+        layout = CdScreen::underStatusBar(host->bounds());
+    setTransform(CoreGraphics::AffineTransform::rotation(layout.rotation));
+    setFrame(layout.area);
 }
 
 void CdBrowserView::videofullScreen(const Foundation::Notification& notification)

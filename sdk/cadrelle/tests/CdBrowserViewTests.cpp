@@ -1,13 +1,14 @@
 // The rich-media kit's in-app browser against loopback pages: its layout and bundled button
 // images, the buttons acting while a page loads, telephone and store hand-overs, tracking links
 // followed in the background to the store or to an ordinary site, failed loads, rotation with
-// the status bar and inline video.
+// the status bar, inline video and a movie its page plays.
 #include "sdk/cadrelle/CdBrowserView.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerTypes.h"
+#include "platform/media/tests/MovieFixtures.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
@@ -344,6 +345,23 @@ TEST_F(CdBrowserTest, InlineVideoGoesFullScreenInsideTheBrowserUntilItLeaves)
         center.post(misspeltEnter, Value(player));
         EXPECT_EQ(player->view()->superview(), nullptr);
     }
+}
+
+TEST_F(CdBrowserTest, AMovieThePagePlaysFullScreenLeavesTheBrowserOpen)
+{
+    const std::string movie = MovieFixtures::movie(1);
+    server.on("GET", "/clip.mp4", [movie](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
+        w.setBody(movie, "video/mp4");
+        w.applyRange(r);
+    });
+    auto browser = open("/one");
+    ASSERT_TRUE(settled(browser));
+    browser->cdWebView()->stringByEvaluatingJavaScriptFromString("location.href = '/clip.mp4'");
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return browser->cdWebView()->moviePlayer() && !browser->cdWebView()->isLoading(); }, Wait));
+    Testing::ManualClock::runMainPending();
+    EXPECT_TRUE(delegate->finishes.empty());
+    EXPECT_TRUE(opened().empty());
 }
 
 } // namespace CdBrowserViewTests
