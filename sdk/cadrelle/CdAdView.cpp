@@ -16,8 +16,8 @@
 #include "platform/webkit/ScriptLiteral.h"
 #include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdAdViewController.h"
+#include "sdk/cadrelle/CdInjectedScripts.h"
 #include "sdk/cadrelle/CdJavascriptBridge.h"
-#include "sdk/cadrelle/CdScripts.h"
 #include "sdk/cadrelle/CdUtils.h"
 #include "sdk/cadrelle/detail/CdScreen.h"
 
@@ -309,7 +309,8 @@ void CdAdView::assemblePage()
     if (!Foundation::isValidUTF8(text))
         text = {};
     std::string page = "<html><head></head><body id=\"cdBody\">";
-    for (std::string_view script : CdScripts::InPageOrder)
+    for (std::string_view script : {CdInjectedScripts::ormmaViewBridge(), CdInjectedScripts::ormmaInterface(),
+                                     CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
         page += script;
     page += text;
     page += "</body></html>";

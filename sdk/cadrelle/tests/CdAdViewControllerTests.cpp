@@ -360,6 +360,8 @@ TEST_F(CdAdViewControllerTest, AFailedHandshakeStoresZeroAndKeepsTheIds)
         {"broken XML", {.broken = true}},
         {"HTTP 500", {.status = 500}},
     };
+    // Ads that hand out no client id: the ids seen are the handshake's alone.
+    network().setCreative("silent");
     auto ad = banner();
     ASSERT_TRUE(ad);
     CdAdViewController& controller = *ad->controller();
