@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+// Named, so that the shell's screens can share a unity build.
+namespace CadrelleScreenDetail {
 
 constexpr const char* LoadingTitle = "Загрузка…";
 constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
@@ -161,9 +162,9 @@ void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
         screen->start();
 }
 
-} // namespace
+} // namespace CadrelleScreenDetail
 
 std::shared_ptr<UIKit::ViewController> CadrelleScreen::makeRoot()
 {
-    return std::make_shared<CadrelleTestScreen>();
+    return std::make_shared<CadrelleScreenDetail::CadrelleTestScreen>();
 }
