@@ -25,6 +25,7 @@
 #include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     static constexpr double HandshakeTimeout = 8;
     // What the handshake reply may be: a few ids and adapter switches.
     static constexpr uint64_t HandshakeBodyLimit = 64 * 1024;
+    // The longest a handshake may take from its start to the end of the reply.
+    static constexpr std::chrono::seconds HandshakeTimeLimit{20};
 
     CdAdViewController();
     ~CdAdViewController() override;
@@ -101,6 +104,10 @@ public:
     const std::shared_ptr<CdBrowserView>& browserView() const { return m_browserView; }
     // The ad view inside the CadrelleAd (banners, text, rectangles), once made.
     std::shared_ptr<CdAdView> adView() const;
+    // How often the start step has run.
+    int startSteps() const { return m_startSteps; }
+    // The handshake in flight, if any.
+    const Foundation::URLConnectionPtr& handshake() const { return m_handshake; }
 
     // Handshake connection.
     void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
@@ -119,6 +126,8 @@ private:
     void buildBaseUrl(const std::shared_ptr<Foundation::Dictionary>& params);
     // The failure of a handshake: stored time "0", the fallback marked failed, the start step.
     void handshakeFailed();
+    // The start step, counted, after a handshake check that was asked to start the ad.
+    void startAd();
 
     std::optional<Foundation::URL> m_aUrl;
     std::string m_aid;
@@ -160,4 +169,5 @@ private:
     bool m_handshakeStartsAd = false;
     Foundation::Data m_httpResponseData;
     bool m_didFail = false;
+    int m_startSteps = 0;
 };

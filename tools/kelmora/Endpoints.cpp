@@ -43,6 +43,7 @@ std::optional<Endpoints> Endpoints::forServer(const std::string& url)
     endpoints.hvx = HVXHosts::allAt("https://" + host, "." + host);
     endpoints.bekloftHost = host;
     endpoints.tambletServerBase = "https://" + host;
+    endpoints.cadrelle = CdHosts::allAt("https://" + host);
     return endpoints;
 }
 
@@ -87,6 +88,7 @@ void Endpoints::install() const
     bk_set_sdk_host(bekloftHost);
     if (!tambletServerBase.empty())
         TambletSessionManager::setServerBase(tambletServerBase);
+    CdHosts::set(cadrelle);
 }
 
 AppDelegate::Agents Endpoints::agents() const

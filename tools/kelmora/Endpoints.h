@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "sdk/cadrelle/CdHosts.h"
 #include "sdk/hvx/HVXHosts.h"
 
 #include <optional>
@@ -56,23 +57,27 @@ struct Endpoints {
     // The store-promotion SDK's server base ("https://host[:port]", no trailing slash): its
     // session and fallback fetch URLs start with it, and the session reply links the rest.
     std::string tambletServerBase;
+    // The rich-media SDK's ad, registration and event endpoints (and its test servers).
+    CdHosts cadrelle;
 
     // Every SDK at its vendor's hosts.
     static Endpoints defaults();
     // Every part at the server's host (the application's server and the agents' collectors at
-    // its origin, the banner SDK's servers at its host over https); nothing when the URL is no
-    // http(s) URL with a host.
+    // its origin, the banner, store-promotion and rich-media SDKs' servers at its host over
+    // https); nothing when the URL is no http(s) URL with a host.
     static std::optional<Endpoints> forServer(const std::string& url);
     // The application and the agents at the running demo server's addresses, with its CA; the
-    // banner, beta and store-promotion SDKs keep their vendors' names, which the demo answers for
-    // through the host table (demoHostNames() and the peers' own names) on its listeners.
+    // banner, beta, store-promotion and rich-media SDKs keep their vendors' names, which the demo
+    // answers for through the host table (demoHostNames() and the peers' own names) on its
+    // listeners.
     static Endpoints forDemo(const Demo::DemoServer& demo);
     // The banner SDK's host names in defaults(), which the demo server answers for while it runs
     // (its beta service answers for the beta SDK's host by itself).
     static std::vector<std::string> demoHostNames();
 
     // Hands the value to what starts outside the launch: the application's server, video site
-    // and trusted CAs, the banner SDK's hosts and the beta SDK's host.
+    // and trusted CAs, the banner, store-promotion and rich-media SDKs' hosts and the beta SDK's
+    // host.
     void install() const;
     // The application's launch calls into the agents, each handed its hosts just before it
     // starts.

@@ -1,7 +1,9 @@
-// The endpoints value as the shell builds it: the store-promotion SDK's server base reaches the
-// demo's promotion server over TLS when the demo runs, and a --server's host otherwise.
+// The endpoints value as the shell builds it: the store-promotion SDK's server base and the
+// rich-media SDK's endpoints reach the demo's peers over TLS when the demo runs, and a
+// --server's host otherwise.
 #include "tools/kelmora/Endpoints.h"
 
+#include "demo/cadrelle/NetworkServer.h"
 #include "demo/tamblet/PromotionServer.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
@@ -9,12 +11,35 @@
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
+#include "sdk/cadrelle/CdHosts.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 #include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 
 using namespace Foundation;
+
+namespace {
+
+// The status of a POST of `body` to `url`, or 0 with a failure saying why.
+int post(const std::string& url, const std::string& body)
+{
+    auto request = MutableURLRequest::create(URL::fromString(url),
+                                             URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
+    request->setHTTPMethod("POST");
+    request->setHTTPBody(Data::fromString(body));
+    URLResponsePtr response;
+    ErrorPtr error;
+    URLConnection::sendSynchronousRequest(request, &response, &error);
+    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
+    if (!http) {
+        ADD_FAILURE() << (error ? error->localizedDescription() : "no answer");
+        return 0;
+    }
+    return http->statusCode();
+}
+
+} // namespace
 
 TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost)
 {
@@ -23,18 +48,9 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     Endpoints endpoints = Endpoints::forDemo(demo);
     EXPECT_EQ(endpoints.tambletServerBase, TambletSessionManager::DefaultServerBase);
 
-    auto request = MutableURLRequest::create(
-        URL::fromString(endpoints.tambletServerBase +
-                        "/api/v4/mobile_apps/0123456789abcdef01234567/sessions.json"),
-        URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
-    request->setHTTPMethod("POST");
-    request->setHTTPBody(Data::fromString(R"({"sdk":{"version":"7.4.0","name":"ios"}})"));
-    URLResponsePtr response;
-    ErrorPtr error;
-    URLConnection::sendSynchronousRequest(request, &response, &error);
-    auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response);
-    ASSERT_TRUE(http) << (error ? error->localizedDescription() : "");
-    EXPECT_EQ(http->statusCode(), 200);
+    EXPECT_EQ(post(endpoints.tambletServerBase + "/api/v4/mobile_apps/0123456789abcdef01234567/sessions.json",
+                   R"({"sdk":{"version":"7.4.0","name":"ios"}})"),
+              200);
     EXPECT_EQ(demo.peer<Demo::Promotion::PromotionServer>().count("session"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
@@ -43,4 +59,29 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     // Installing the endpoints hands the base to the SDK.
     Endpoints::forServer("http://kelmora.test:8080")->install();
     EXPECT_EQ(TambletSessionManager::serverBase(), "https://kelmora.test");
+}
+
+TEST(EndpointsTest, TheRichMediaEndpointsAreHttpsAtTheVendorsNamesTheDemoOrTheServer)
+{
+    // The demo answers for the vendor's names over TLS.
+    Demo::DemoServer demo;
+    ASSERT_TRUE(Testing::startDemoPeer(demo, {.shows = 1}));
+    Endpoints endpoints = Endpoints::forDemo(demo);
+    EXPECT_EQ(endpoints.cadrelle.adBase, "https://ads.cadrelle.com/simpleM2M/");
+    EXPECT_EQ(endpoints.cadrelle.registrationBase, "https://cpd.cadrelle.com/simpleM2M/");
+    EXPECT_EQ(endpoints.cadrelle.eventBase, "https://track.cadrelle.com/simpleM2M/");
+    for (const std::string& base : endpoints.cadrelle.testBases)
+        EXPECT_TRUE(base.starts_with("https://")) << base;
+    endpoints.install();
+    EXPECT_EQ(post(CdHosts::current().registrationBase + "actions/createClient", "cn=42&v=2.1.0-iOS-2.0.3.7"),
+              200);
+    EXPECT_EQ(demo.peer<Demo::Cadrelle::NetworkServer>().count("handshake"), 1u);
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+
+    // A server takes all three, over https at its host.
+    Endpoints::forServer("http://kelmora.test:8080")->install();
+    CdHosts hosts = CdHosts::current();
+    EXPECT_EQ(hosts.adBase, "https://kelmora.test/simpleM2M/");
+    EXPECT_EQ(hosts.registrationBase, "https://kelmora.test/simpleM2M/");
+    EXPECT_EQ(hosts.eventBase, "https://kelmora.test/simpleM2M/");
 }
