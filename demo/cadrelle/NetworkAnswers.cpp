@@ -11,6 +11,8 @@ extern const char creative_html[];
 extern const std::size_t creative_html_size;
 extern const char answers_html[];
 extern const std::size_t answers_html_size;
+extern const char landing_html[];
+extern const std::size_t landing_html_size;
 } // namespace Embedded
 
 const Creative* creativeNamed(std::string_view name)
@@ -36,6 +38,9 @@ std::string creativePage(const Creative& creative, const PageFacts& facts)
         {"{{TITLE}}", creative.title},
         {"{{NOTE}}", creative.note},
         {"{{OFFER}}", creative.links ? "Установить" : "Kelmora"},
+        {"{{MORE}}", creative.links && facts.kind == "fullscreen"
+                         ? "<a class=\"more\" href=\"" + escapingHTML(facts.landingURL) + "\">Подробнее</a>"
+                         : std::string()},
         {"{{ANSWERS}}",
          creative.error ? std::string(Embedded::answers_html, Embedded::answers_html_size) : std::string()},
     };
@@ -43,6 +48,12 @@ std::string creativePage(const Creative& creative, const PageFacts& facts)
     for (const auto& [marker, text] : fills)
         page = Foundation::replaceOccurrences(page, marker, text);
     return page;
+}
+
+std::string landingPage(const std::string& clickURL)
+{
+    return Foundation::replaceOccurrences(std::string(Embedded::landing_html, Embedded::landing_html_size),
+                                          "{{CLICK_URL}}", Foundation::escapingHTML(clickURL));
 }
 
 std::string handshakeReply(std::string_view status, std::string_view cid, std::string_view cuid,

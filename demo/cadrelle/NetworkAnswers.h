@@ -46,7 +46,13 @@ struct PageFacts {
     int height = 50;
     std::string cid;
     std::string clickURL;
+    // The full-screen ad's "Подробнее" link (a full-screen ad that links has it): the offer's landing page on the ad host.
+    std::string landingURL;
 };
+
+// The landing page a full-screen ad's "Подробнее" opens in the kit's browser: the offer again,
+// with its "Установить" link to the click-through.
+std::string landingPage(const std::string& clickURL);
 
 // The creative as the kit receives it: an HTML fragment (the kit puts it inside its own body),
 // styled by its <style> sheet; every outside text stands in an attribute, HTML-escaped.

@@ -184,6 +184,8 @@ NetworkServer::Answer NetworkServer::adAnswer(Exchange& exchange, const std::str
     std::string aid = exchange.value("aid");
     facts.clickURL = origin + Api + "clickThrough?aid=" + Foundation::percentEscape(aid, "-._~") +
                      "&c=" + exchange.creative + "&n=" + std::to_string(serial);
+    facts.landingURL = origin + Api + "landing?aid=" + Foundation::percentEscape(aid, "-._~") +
+                       "&c=" + exchange.creative + "&n=" + std::to_string(serial);
     const Creative& creative = *creativeNamed(exchange.creative);
     return {200, creativePage(creative, facts), "text/html; charset=utf-8", "",
             "creative " + exchange.creative + " (" + (creative.error ? creative.error : "no answers") + ") " +
@@ -286,6 +288,15 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
                    Exchange exchange = exchangeOf("click", request);
                    exchange.pairs = decodePairs(exchange.query);
                    keep(std::move(exchange), "", {302, "", "text/plain", StoreURL, ""}, response);
+               });
+    // The full-screen ad's landing page: its link goes on to the click-through.
+    server.Get(std::string(Api) + "landing",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   Exchange exchange = exchangeOf("landing", request);
+                   exchange.pairs = decodePairs(exchange.query);
+                   std::string clickURL = originOf(request) + Api + "clickThrough?" + exchange.query;
+                   keep(std::move(exchange), "",
+                        {200, landingPage(clickURL), "text/html; charset=utf-8", "", ""}, response);
                });
     server.Get("/m2m-statics/([a-z_]+)(@2x)?\\.png", [this](const httplib::Request& request,
                                                             httplib::Response& response) {

@@ -251,6 +251,30 @@ TEST_F(CadrelleNetworkTest, ClickThroughRedirectsToTheStoreAndTheKitsImagesAreSe
     EXPECT_EQ(network().exchangesFor("other").back().value("e"), "1");
 }
 
+// The full-screen ad's "Подробнее" opens a landing page on the ad host whose "Установить" goes
+// on to the click-through; a banner has no such link.
+TEST_F(CadrelleNetworkTest, TheFullScreenAdsLandingPageLeadsOnToTheClickThrough)
+{
+    auto linkAfter = [](const std::string& body, std::string_view marker) {
+        size_t start = body.find(marker);
+        if (start == std::string::npos)
+            return std::string();
+        start = body.find("href=\"", start) + 6;
+        return replaceOccurrences(body.substr(start, body.find('"', start) - start), "&amp;", "&");
+    };
+    EXPECT_EQ(linkAfter(load(Banner).body, "class=\"more\""), "");
+    Reply ad = load(Ads + "clientRequestWVFullScreenTouch?aid=42&v=2.1.0-iOS-2.0.3.7&po=642&f=628&w=320&h=480");
+    std::string more = linkAfter(ad.body, "class=\"more\"");
+    ASSERT_TRUE(more.starts_with(Ads + "landing?aid=42&c=click&n=")) << more;
+    Reply landing = load(more);
+    ASSERT_EQ(landing.status, 200);
+    EXPECT_EQ(network().exchangesFor("landing").back().value("aid"), "42");
+    Reply click = load(linkAfter(landing.body, "class=\"install\""));
+    EXPECT_EQ(click.status, 302);
+    EXPECT_EQ(click.location, NetworkServer::StoreURL);
+    EXPECT_EQ(network().exchangesFor("click").back().value("c"), "click");
+}
+
 TEST_F(CadrelleNetworkTest, EveryCreativeAnswersTheKitsQuestionsInTheWebView)
 {
     struct Case {

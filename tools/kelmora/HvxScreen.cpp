@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, so that the shell's screens can share a unity build.
+namespace HvxScreenDetail {
 
 constexpr const char* LoadingTitle = "Загрузка…";
 constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
@@ -187,10 +188,10 @@ void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
         screen->placeBanners();
 }
 
-} // namespace
+} // namespace HvxScreenDetail
 
 std::shared_ptr<UIKit::ViewController> HvxScreen::makeRoot()
 {
     HVX::registerClasses();
-    return std::make_shared<HvxTestScreen>();
+    return std::make_shared<HvxScreenDetail::HvxTestScreen>();
 }

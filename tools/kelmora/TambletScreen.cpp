@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+// Named, so that the shell's screens can share a unity build.
+namespace TambletScreenDetail {
 
 constexpr const char* LoadingTitle = "Загрузка…";
 constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
@@ -155,9 +156,9 @@ void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
         screen->start();
 }
 
-} // namespace
+} // namespace TambletScreenDetail
 
 std::shared_ptr<UIKit::ViewController> TambletScreen::makeRoot()
 {
-    return std::make_shared<TambletTestScreen>();
+    return std::make_shared<TambletScreenDetail::TambletTestScreen>();
 }

@@ -1,6 +1,7 @@
 #include "TestScreens.h"
 
 #include "BekloftScreen.h"
+#include "CadrelleScreen.h"
 #include "GridScreen.h"
 #include "HvxScreen.h"
 #include "TambletScreen.h"
@@ -20,6 +21,9 @@ const TestScreen kScreens[] = {
     {"tamblet",
      "the store-promotion SDK's banner view in the family's slot size and a button showing a full-screen ad",
      &TambletScreen::makeRoot},
+    {"cadrelle",
+     "the rich-media SDK's banner in the family's slot size and a button showing a full-screen ad",
+     &CadrelleScreen::makeRoot},
 };
 
 } // namespace

@@ -911,6 +911,62 @@ TEST(ShellProgramTest, TheTambletScreenPlacesTheBannerShowsAFullscreenAdAndOpens
     }
 }
 
+// The rich-media screen places the family's banner in its slot; a tap on its offer goes through
+// the kit's browser to the store; the full-screen ad covers the screen in the kit's window, and
+// its "Подробнее" opens the landing page in the kit's browser.
+TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsLandingPage)
+{
+    struct Case {
+        const char* device;
+        std::vector<double> slot;
+        std::vector<double> screen;
+    } cases[] = {
+        {"ipad", {728, 90}, {768, 1024}},
+        {"iphone", {320, 50}, {320, 480}},
+    };
+    for (const Case& c : cases) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/cadrelle.txt";
+        ASSERT_TRUE(
+            Foundation::Data::fromString("await Показать полноэкранную рекламу\nwait 2\nsnapshot banner\n"
+                                         "tap Установить\nwait 3\n"
+                                         "tap Показать полноэкранную рекламу\nwait 3\nsnapshot fullscreen\n"
+                                         "tap Подробнее\nwait 3\nsnapshot browser\n")
+                .writeToFile(script, true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen", "cadrelle",
+                                 "--script", script, "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << c.device << run.out << run.err;
+        std::string log = run.out + run.err;
+
+        std::vector<std::vector<double>> banners =
+            framesOf(JSONValue(readFile(shots + "/banner.json")), "CadrelleAd");
+        ASSERT_EQ(banners.size(), 1u) << c.device;
+        EXPECT_EQ(std::vector<double>(banners[0].begin() + 2, banners[0].end()), c.slot) << c.device;
+        EXPECT_THAT(readFile(shots + "/banner.json"), HasSubstr("CdAdView"));
+        EXPECT_THAT(log, HasSubstr("kelmora: cadrelle banner received its ad"));
+        EXPECT_THAT(log, HasSubstr("cadrelle: handshake of app kelmora-demo-"));
+        EXPECT_THAT(log, HasSubstr("cadrelle: ad banner of app kelmora-demo-"));
+
+        // The banner's offer: clicked, through the click-through to the store.
+        EXPECT_THAT(log, HasSubstr("kelmora: cadrelle banner clicked"));
+        EXPECT_THAT(log, HasSubstr("cadrelle: click of app kelmora-demo-"));
+
+        // The full-screen ad in the kit's window over the whole screen.
+        std::string fullscreen = readFile(shots + "/fullscreen.json");
+        std::vector<std::vector<double>> ads = framesOf(JSONValue(fullscreen), "CdAdView");
+        ASSERT_FALSE(ads.empty()) << c.device;
+        EXPECT_EQ(ads.back(), (std::vector<double>{0, 0, c.screen[0], c.screen[1]})) << c.device;
+        EXPECT_THAT(log, HasSubstr("cadrelle: ad fullscreen of app kelmora-demo-"));
+
+        // Its landing page in the kit's browser, the full-screen ad gone with it.
+        std::string browser = readFile(shots + "/browser.json");
+        EXPECT_THAT(browser, HasSubstr("CdBrowserView"));
+        EXPECT_THAT(log, HasSubstr("cadrelle: GET landing"));
+        EXPECT_TRUE(pngSize(shots + "/browser.png"));
+    }
+}
+
 // The banners' units are the ones the settings document names, whichever server sends it; the
 // banners then say, naming their units, whether their ads came (the banner SDK's servers here
 // are not this server).
