@@ -370,8 +370,13 @@ Result tap(UIKit::TouchDriver& driver, const ShellScript::Target& target)
         return driver.tapTagPath(target.text);
     bool labelled = false;
     auto view = viewOfText(target.text, labelled);
-    if (!view)
+    if (!view) {
+        // A link of a web page is tapped where its text shows.
+        Result link = driver.tapLink(target.text);
+        if (link.ok || link.view)
+            return link;
         return failure("no visible view is labelled or shows \"" + target.text + "\"");
+    }
     if (labelled)
         return driver.tapView(view);
     // A title is tapped where it shows, as a finger on the word is: the touch goes to what

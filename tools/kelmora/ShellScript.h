@@ -23,7 +23,8 @@
 // A target is "@X,Y" (a screen point), "#3/12/1" (a tag path: the view tagged 3 below a
 // window, 12 below it, then 1) or a text: the frontmost visible view with that accessibility
 // label, else the one whose shown text (a button's or a label's title) is that text, else one
-// whose text holds it. Visible means a person can see it: not hidden, not transparent, on the
+// whose text holds it; for a tap, else a link of a visible web page whose text holds it.
+// Visible means a person can see it: not hidden, not transparent, on the
 // screen and not behind the launch splash or another window (TreeDump::visibleViews).
 //
 // Blank lines and lines starting with "#" are skipped. The script is read line by line, twice:

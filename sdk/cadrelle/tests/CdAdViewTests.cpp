@@ -121,7 +121,10 @@ TEST_F(CdAdViewTest, AnAnswerOfTheWrongKindOrPastItsBodyLimitFailsTheBannerWhich
     load(view, "/bytes");
     ASSERT_TRUE(readyRan(view));
     EXPECT_TRUE(events->names.empty());
-    EXPECT_EQ(view->cdWebView()->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "");
+    // Only the injected scripts are there: nothing of the answer, neither its text nor its script.
+    EXPECT_EQ(view->cdWebView()->stringByEvaluatingJavaScriptFromString(
+                  "document.getElementsByTagName('p').length + ' ' + typeof GetCdError"),
+              "0 undefined");
 }
 
 TEST_F(CdAdViewTest, AnAdServerThatNeverAnswersFailsTheBannerAtItsTimeLimit)
