@@ -121,7 +121,7 @@ TEST(EventStore, ARefusedSaveStoresNothingAndSaysWhy)
         Foundation::ErrorPtr error;
         EXPECT_FALSE(store->saveEvent(event, c.span, &error));
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->domain(), ErrorDomain);
+        EXPECT_EQ(error->domain(), EventKit::ErrorDomain);
         EXPECT_EQ(error->code(), c.code);
         EXPECT_TRUE(event->eventIdentifier().empty());
         EventStore::setSaveFails(false);
