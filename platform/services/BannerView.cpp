@@ -4,7 +4,6 @@
 #include "platform/services/AdNetwork.h"
 #include "platform/services/detail/TestAd.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 
 namespace iAd {
@@ -51,19 +50,18 @@ void BannerView::load()
 
 void BannerView::beginAction()
 {
-    if (m_actionInProgress || !m_loaded)
+    if (!m_loaded)
         return;
-    if (auto delegate = m_delegate.lock();
-        delegate && !delegate->bannerViewActionShouldBegin(self<BannerView>(), false))
-        return;
-    m_actionInProgress = detail::ActionViewController::present([weak = weakSelf<BannerView>()] {
-        auto banner = weak.lock();
-        if (!banner)
-            return;
-        banner->m_actionInProgress = false;
-        if (auto delegate = banner->m_delegate.lock())
-            delegate->bannerViewActionDidFinish(banner);
-    });
+    m_action.begin(
+        [this] {
+            auto delegate = m_delegate.lock();
+            return !delegate || delegate->bannerViewActionShouldBegin(self<BannerView>(), false);
+        },
+        [weak = weakSelf<BannerView>()] {
+            auto banner = weak.lock();
+            if (auto delegate = banner ? banner->m_delegate.lock() : nullptr)
+                delegate->bannerViewActionDidFinish(banner);
+        });
 }
 
 CoreGraphics::Size BannerView::sizeThatFits(CoreGraphics::Size) const

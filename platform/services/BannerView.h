@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/services/detail/TestAd.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/View.h"
 
@@ -58,7 +59,7 @@ public:
     void setDelegate(std::weak_ptr<BannerViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
     bool isBannerLoaded() const { return m_loaded; }
-    bool isBannerViewActionInProgress() const { return m_actionInProgress; }
+    bool isBannerViewActionInProgress() const { return m_action.inProgress(); }
 
     // What the network's periodic refresh does: loads again with what the network now delivers
     // (on a later turn of the main loop).
@@ -77,8 +78,8 @@ private:
     AdType m_adType;
     std::weak_ptr<BannerViewDelegate> m_delegate;
     std::shared_ptr<UIKit::Button> m_ad;
+    detail::AdAction m_action;
     bool m_loaded = false;
-    bool m_actionInProgress = false;
 };
 
 } // namespace iAd

@@ -76,19 +76,18 @@ void InterstitialAd::presentFromViewController(const std::shared_ptr<UIKit::View
 
 void InterstitialAd::beginAction()
 {
-    if (m_actionInProgress || !m_loaded)
+    if (!m_loaded)
         return;
-    if (auto delegate = m_delegate.lock();
-        delegate && !delegate->interstitialAdActionShouldBegin(self<InterstitialAd>(), false))
-        return;
-    m_actionInProgress = detail::ActionViewController::present([weak = weakSelf<InterstitialAd>()] {
-        auto ad = weak.lock();
-        if (!ad)
-            return;
-        ad->m_actionInProgress = false;
-        if (auto delegate = ad->m_delegate.lock())
-            delegate->interstitialAdActionDidFinish(ad);
-    });
+    m_action.begin(
+        [this] {
+            auto delegate = m_delegate.lock();
+            return !delegate || delegate->interstitialAdActionShouldBegin(self<InterstitialAd>(), false);
+        },
+        [weak = weakSelf<InterstitialAd>()] {
+            auto ad = weak.lock();
+            if (auto delegate = ad ? ad->m_delegate.lock() : nullptr)
+                delegate->interstitialAdActionDidFinish(ad);
+        });
 }
 
 void InterstitialAd::unload()

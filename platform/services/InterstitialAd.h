@@ -21,6 +21,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/services/detail/TestAd.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 
@@ -54,7 +55,7 @@ public:
     void setDelegate(std::weak_ptr<InterstitialAdDelegate> delegate) { m_delegate = std::move(delegate); }
 
     bool isLoaded() const { return m_loaded; }
-    bool isActionInProgress() const { return m_actionInProgress; }
+    bool isActionInProgress() const { return m_action.inProgress(); }
 
     // Shows the ad filling the container's bounds (moved there when it is shown elsewhere);
     // false, showing nothing, while no ad is loaded.
@@ -77,8 +78,8 @@ private:
     std::weak_ptr<InterstitialAdDelegate> m_delegate;
     std::shared_ptr<UIKit::View> m_adView;
     std::weak_ptr<UIKit::ViewController> m_presented;
+    detail::AdAction m_action;
     bool m_loaded = false;
-    bool m_actionInProgress = false;
 };
 
 } // namespace iAd

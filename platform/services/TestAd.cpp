@@ -25,6 +25,17 @@ std::shared_ptr<UIKit::Button> makeTestAdView(const CoreGraphics::Rect& frame, s
     return ad;
 }
 
+void AdAction::begin(const std::function<bool()>& shouldBegin, std::function<void()> finished)
+{
+    if (*m_inProgress || !shouldBegin())
+        return;
+    *m_inProgress =
+        ActionViewController::present([inProgress = m_inProgress, finished = std::move(finished)] {
+            *inProgress = false;
+            finished();
+        });
+}
+
 bool ActionViewController::present(std::function<void()> onFinish)
 {
     auto window = UIKit::Application::sharedApplication()->keyWindow();

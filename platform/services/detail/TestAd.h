@@ -20,6 +20,19 @@ inline constexpr const char* CloseActionLabel = "Close";
 // The ad's view, sized to `frame` and following its container's size.
 std::shared_ptr<UIKit::Button> makeTestAdView(const CoreGraphics::Rect& frame, std::function<void()> onTap);
 
+// The action of one ad: at most one at a time, begun only when the delegate allows it.
+class AdAction {
+public:
+    bool inProgress() const { return *m_inProgress; }
+    // Asks `shouldBegin`; when allowed, presents the action, and `finished` runs once the user
+    // has closed it.
+    void begin(const std::function<bool()>& shouldBegin, std::function<void()> finished);
+
+private:
+    // Shared with the presented action, which may outlive its ad.
+    std::shared_ptr<bool> m_inProgress = std::make_shared<bool>(false);
+};
+
 class ActionViewController
     : public Foundation::Named<ActionViewController, "ADActionViewController", UIKit::ViewController> {
 public:
