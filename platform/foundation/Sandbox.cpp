@@ -76,4 +76,10 @@ std::string Sandbox::temporaryDirectory()
     return homeDirectory() + "/tmp/";
 }
 
+std::string Sandbox::deviceDirectory(std::string_view name)
+{
+    auto home = std::filesystem::path(homeDirectory());
+    return (home.parent_path() / (".kelmora-" + std::string(name))).string();
+}
+
 } // namespace Foundation

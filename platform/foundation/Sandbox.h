@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Foundation {
 
@@ -23,6 +24,10 @@ public:
     static std::string applicationSupportDirectory();
     // With a trailing "/", as the platform answers it.
     static std::string temporaryDirectory();
+    // A folder of the device's own state, `.kelmora-<name>` beside the home (not created here):
+    // every app home in one folder shares it, as the applications of one device share its
+    // pasteboards, saved photos and calendar.
+    static std::string deviceDirectory(std::string_view name);
 };
 
 } // namespace Foundation

@@ -14,7 +14,6 @@ namespace UIKit {
 
 namespace {
 
-constexpr const char* kFolderName = ".kelmora-pasteboards";
 constexpr const char* kItemsKey = "items";
 
 // The types whose texts read back as texts.
@@ -66,8 +65,7 @@ std::optional<Foundation::Array> readFile(const std::string& path)
 
 std::string Pasteboard::storageDirectory()
 {
-    auto home = std::filesystem::path(Foundation::Sandbox::homeDirectory());
-    return (home.parent_path() / kFolderName).string();
+    return Foundation::Sandbox::deviceDirectory("pasteboards");
 }
 
 std::shared_ptr<Pasteboard> Pasteboard::generalPasteboard()

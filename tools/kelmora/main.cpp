@@ -37,6 +37,8 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/runtime/FoundationClasses.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/EventStore.h"
 #include "platform/services/IdentifierManager.h"
 #include "platform/services/StoreProductViewController.h"
 #include "platform/system/Crypto.h"
@@ -405,6 +407,10 @@ int main(int argc, char** argv)
     AdSupport::IdentifierManager::registerClasses();
     // The system's store sheet, which the ad SDKs look up by name.
     StoreKit::StoreProductViewController::registerClasses();
+    // The calendar and the platform's ad network (which has no inventory here unless the demo
+    // lets it deliver), both looked up by name by the rich-media SDK.
+    EventKit::EventStore::registerClasses();
+    iAd::AdNetwork::registerClasses();
     // The platform's JSON serialisation is found by name (the performance agent looks for it).
     Runtime::registerFoundationClasses();
     // This build's bundle carries the generated seed data; KELMORA_BUNDLE still names another.
