@@ -22,6 +22,7 @@
 #include "platform/uikit/View.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewDelegate.h"
+#include "sdk/cadrelle/CdJavascriptBridgeDelegate.h"
 
 #include <memory>
 #include <optional>
@@ -37,7 +38,8 @@ using CdAdViewState = int32_t;
 
 class CdAdView : public Foundation::Named<CdAdView, "CdAdView", UIKit::View>,
                  public UIKit::WebViewDelegate,
-                 public Foundation::URLConnectionDelegate {
+                 public Foundation::URLConnectionDelegate,
+                 public CdJavascriptBridgeDelegate {
 public:
     // What an ad answer may be: a creative's HTML with its inline scripts and styles.
     static constexpr uint64_t AdBodyLimit = 1024 * 1024;
@@ -60,10 +62,10 @@ public:
     // Loads the empty page with no base URL.
     void clearWebView();
     void supportsChange(const std::string& feature, UIKit::WebView& webView);
-    void openBrowser(const Foundation::URL& url);
+    void openBrowser(const Foundation::URL& url) override;
     CoreGraphics::Rect setupAlignment(const CoreGraphics::Rect& container, CoreGraphics::Size size) const;
     int currentOrientationDegree() const;
-    CoreGraphics::Rect rectAccordingToOrientation(const CoreGraphics::Rect& rect) const;
+    CoreGraphics::Rect rectAccordingToOrientation(const CoreGraphics::Rect& rect) const override;
     CoreGraphics::Rect returnMaxRectByOrientation() const;
     void setFrame(const CoreGraphics::Rect& frame) override;
     void setJavascriptDefaultFrame(const CoreGraphics::Rect& frame);
@@ -102,6 +104,22 @@ public:
     void setAlignment(int alignment) { m_alignment = alignment; }
     const Foundation::URLConnectionPtr& connection() const { return m_connection; }
     const std::shared_ptr<CdJavascriptBridge>& cdJavascriptBridge() const { return m_cdJavascriptBridge; }
+
+    // The rich-media states (CdAdViewStates.cpp).
+    void showAd(UIKit::WebView& webView) override;
+    void hideAd(UIKit::WebView& webView) override;
+    void expandTo(const std::optional<Foundation::URL>& url, bool withAdButton,
+                  UIKit::WebView& webView) override;
+    void closeAd(UIKit::WebView& webView) override;
+    void resizeToWidth(float width, float height, UIKit::WebView& webView) override;
+    bool mraidResizeToWidth(float width, float height, const std::string& customPosition, float xOffset,
+                            float yOffset, bool allowOffscreen, UIKit::WebView& webView) override;
+    CoreGraphics::Rect defaultAdSize() const override;
+    void changeOrientation(bool allow, const std::string& force) override;
+    // The calendar, pictures and video (CdAdViewMedia.cpp).
+    void addEventToCalenderForDate(const CdCalendarEventObject& event) override;
+    void playVideo(const Foundation::URL& url) override;
+    void playVideo(const Foundation::URL& url, UIKit::WebView& webView) override;
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
                                            UIKit::WebViewNavigationType navigationType) override;
