@@ -310,7 +310,7 @@ void CdAdView::assemblePage()
         text = {};
     std::string page = "<html><head></head><body id=\"cdBody\">";
     for (std::string_view script : {CdInjectedScripts::ormmaViewBridge(), CdInjectedScripts::ormmaInterface(),
-                                     CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
+                                    CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
         page += script;
     page += text;
     page += "</body></html>";
@@ -374,11 +374,7 @@ void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
 void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& controller)
 {
     if (m_isExpanded) {
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.ormmaview.fireChangeEvent( { state: 'expanded' } );");
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.mraidbridge.fireChangeEvent({ state: 'expanded' });");
-        tell(&CadrelleAdDelegate::CdAdDidExpand);
+        expandedCopyReady(webView);
         return;
     }
     const CdAdType type = controller.cdAdType();
