@@ -310,7 +310,7 @@ void CdAdView::assemblePage()
         text = {};
     std::string page = "<html><head></head><body id=\"cdBody\">";
     for (std::string_view script : {CdInjectedScripts::ormmaViewBridge(), CdInjectedScripts::ormmaInterface(),
-                                    CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
+                                     CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
         page += script;
     page += text;
     page += "</body></html>";
