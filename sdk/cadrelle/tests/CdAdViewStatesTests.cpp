@@ -2,6 +2,7 @@
 // bridge calls it, and the page's own scripts are asked what they heard.
 #include "CdAdViewFixture.h"
 
+#include "platform/media/MoviePlayerTypes.h"
 #include "platform/uikit/Button.h"
 #include "sdk/cadrelle/UIExpandedViewControler.h"
 
@@ -44,9 +45,17 @@ std::vector<std::shared_ptr<UIKit::Button>> buttonsIn(const UIKit::View& view)
 
 class CdAdViewStatesTest : public CdAdViewTest {
 protected:
+    explicit CdAdViewStatesTest(System::DeviceProfile family = System::DeviceProfile::phone())
+        : m_family(std::move(family))
+    {
+    }
+
     void SetUp() override
     {
         CdAdViewTest::SetUp();
+        System::DeviceProfile::setCurrent(m_family);
+        window = Object::create<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
         events = recorded;
         Creative c;
         c.body += ErrorListener;
@@ -68,6 +77,7 @@ protected:
     std::string heard() { return page("heard.join('\\n')"); }
     std::vector<std::string> told() { return std::exchange(recorded->names, {}); }
 
+    System::DeviceProfile m_family;
     std::shared_ptr<StateEvents> recorded = std::make_shared<StateEvents>();
     Ad made;
     std::shared_ptr<CdAdView> view;
@@ -183,31 +193,57 @@ TEST_F(CdAdViewStatesTest, RefusalsReachThePageWithTheirTextsAsGiven)
                        "mraid|Cannot resize an ad larger than allowed.|resize");
 }
 
-TEST_F(CdAdViewStatesTest, APhoneTakesResizesUpToItsScreenAndRefusesOnePointMore)
+// The largest resize of each family: its upright screen, whatever way it is held.
+void resizesUpTo(CdAdView& view, UIKit::WebView& web, StateEvents& recorded, CoreGraphics::Size limit)
 {
-    const CoreGraphics::Rect before = view->frame();
+    const CoreGraphics::Rect before = view.frame();
     for (bool mraid : {false, true}) {
         SCOPED_TRACE(mraid ? "MRAID" : "ORMMA");
-        auto resize = [&](float w, float h) {
+        auto resize = [&](double w, double h) {
             if (mraid)
-                view->mraidResizeToWidth(w, h, "top-left", 0, 0, false, *web);
+                view.mraidResizeToWidth(w, h, "top-left", 0, 0, false, web);
             else
-                view->resizeToWidth(w, h, *web);
+                view.resizeToWidth(w, h, web);
         };
-        resize(321, 50);
-        EXPECT_EQ(view->currentState(), 0);
-        EXPECT_EQ(view->frame(), before);
-        EXPECT_TRUE(told().empty());
-        resize(320, 481);
-        EXPECT_EQ(view->currentState(), 0);
-        resize(320, 480);
-        EXPECT_EQ(view->currentState(), 1);
-        EXPECT_EQ(view->frame().size, (CoreGraphics::Size{320, 480}));
-        EXPECT_EQ(web->frame(), (CoreGraphics::Rect{0, 0, 320, 480}));
-        view->closeAd(*web);
-        EXPECT_EQ(view->frame().size, before.size);
-        told();
+        resize(limit.width + 1, 50);
+        EXPECT_EQ(view.currentState(), 0);
+        EXPECT_EQ(view.frame(), before);
+        EXPECT_TRUE(recorded.names.empty());
+        resize(limit.width, limit.height + 1);
+        EXPECT_EQ(view.currentState(), 0);
+        resize(limit.width, limit.height);
+        EXPECT_EQ(view.currentState(), 1);
+        EXPECT_EQ(view.frame().size, limit);
+        EXPECT_EQ(web.frame(), (CoreGraphics::Rect{0, 0, limit.width, limit.height}));
+        view.closeAd(web);
+        EXPECT_EQ(view.frame().size, before.size);
+        recorded.names.clear();
     }
+}
+
+TEST_F(CdAdViewStatesTest, APhoneTakesResizesUpToItsScreenAndRefusesOnePointMore)
+{
+    resizesUpTo(*view, *web, *recorded, {320, 480});
+}
+
+class CdAdViewStatesTabletTest : public CdAdViewStatesTest {
+protected:
+    CdAdViewStatesTabletTest() : CdAdViewStatesTest(System::DeviceProfile::tablet()) {}
+};
+
+TEST_F(CdAdViewStatesTabletTest, ATabletTakesResizesUpToItsScreenAndRefusesOnePointMore)
+{
+    resizesUpTo(*view, *web, *recorded, {768, 1024});
+}
+
+class CdAdViewStatesTallPhoneTest : public CdAdViewStatesTest {
+protected:
+    CdAdViewStatesTallPhoneTest() : CdAdViewStatesTest(System::DeviceProfile::tallPhone()) {}
+};
+
+TEST_F(CdAdViewStatesTallPhoneTest, ATallPhoneTakesResizesUpToItsScreenAndRefusesOnePointMore)
+{
+    resizesUpTo(*view, *web, *recorded, {320, 568});
 }
 
 TEST_F(CdAdViewStatesTest, TheCloseRegionSitsAtEachOfTheSevenPositions)
@@ -320,6 +356,19 @@ TEST_F(CdAdViewStatesTest, RotationKeepsTheCloseButtonInTheContainersTopRightCor
         EXPECT_EQ(bounds.width() > bounds.height(), landscape);
         EXPECT_EQ(close->frame(), (CoreGraphics::Rect{bounds.width() - 30, 0, 30, 30}));
     }
+}
+
+TEST_F(CdAdViewStatesTest, AFullScreenMovieHidesTheExpandedAdUntilItEnds)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification);
+    EXPECT_FALSE(view->isHidden());
+    view->expandTo(std::nullopt, false, *web);
+    auto container = view->containerController()->view();
+    center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification);
+    EXPECT_TRUE(container->isHidden());
+    center.post(MediaPlayer::InlineMoviePlayerDidExitFullscreenNotification);
+    EXPECT_FALSE(container->isHidden());
 }
 
 class CdAdViewExpandedCopyTest : public CdAdViewStatesTest {
