@@ -374,11 +374,7 @@ void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
 void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& controller)
 {
     if (m_isExpanded) {
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.ormmaview.fireChangeEvent( { state: 'expanded' } );");
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.mraidbridge.fireChangeEvent({ state: 'expanded' });");
-        tell(&CadrelleAdDelegate::CdAdDidExpand);
+        expandedCopyReady(webView);
         return;
     }
     const CdAdType type = controller.cdAdType();

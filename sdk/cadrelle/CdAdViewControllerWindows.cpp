@@ -3,7 +3,6 @@
 #include "sdk/cadrelle/CdAdViewController.h"
 
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/network/URLRequest.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
@@ -113,25 +112,21 @@ CoreGraphics::Float CdAdViewController::getStatusBarHeight() const
     return std::min(bar.width(), bar.height());
 }
 
-void CdAdViewController::initExpandedAdView(const Foundation::URL& url, bool)
+void CdAdViewController::initExpandedAdView(const Foundation::URL& url, bool withAdButton)
 {
-    // The expanded copy over the application; the rich-media states give it its controls.
+    Foundation::checkMainThread();
+    // One copy at a time: a second expansion replaces the first.
     closeExpandedAdView();
-    auto key = UIKit::Application::sharedApplication()->keyWindow();
-    m_cdExpanded = Foundation::Object::create<CdAdView>(UIKit::Screen::mainScreen()->bounds());
-    m_cdExpanded->setIsExpanded(true);
+    m_cdExpanded = CdAdView::initExpanded(url, withAdButton);
     m_cdExpanded->setCdAdViewController(weakSelf<CdAdViewController>());
-    if (key)
-        key->addSubview(m_cdExpanded);
-    m_cdExpanded->cdWebView()->loadRequest(Foundation::URLRequest::requestWithURL(url));
 }
 
 void CdAdViewController::closeExpandedAdView()
 {
     if (!m_cdExpanded)
         return;
-    m_cdExpanded->removeFromSuperview();
-    m_cdExpanded = nullptr;
+    auto copy = std::move(m_cdExpanded);
+    copy->removeFromSuperview();
 }
 
 void CdAdViewController::closeFullScreen()
