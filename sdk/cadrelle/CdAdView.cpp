@@ -409,8 +409,7 @@ void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& contro
             if (type == CdAdTypeRectangle)
                 m_adHeight = 250;
         }
-        if (auto root = controller.rootView())
-            position = root->convertPointToView(root->frame().origin, window());
+        position = defaultAdSize().origin;
         m_wvFrame = {0, 0, m_adWidth, m_adHeight};
         webView.setFrame(m_wvFrame);
     }

@@ -431,7 +431,9 @@ CoreGraphics::Rect CdAdView::defaultAdSize() const
     CoreGraphics::Point origin{0, 0};
     if (controller && controller->cdAdType() != CdAdTypeFullScreen)
         if (auto root = controller->rootView())
-            origin = root->convertPointToView(root->frame().origin, window());
+            // Where the slot's own origin lies in the window (its frame's origin is in its
+            // superview's coordinates, so converting that by the slot would count it twice).
+            origin = root->convertPointToView(root->bounds().origin, window());
     return {origin.x, origin.y, m_adWidth, m_adHeight};
 }
 

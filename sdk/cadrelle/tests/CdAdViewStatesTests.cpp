@@ -437,6 +437,10 @@ TEST_F(CdAdViewExpandedCopyTest, TheCopysCloseButtonRemovesItSilently)
 TEST_F(CdAdViewStatesTest, TheDefaultSizeAndTheOrientationWishReachTheirOwners)
 {
     EXPECT_EQ(view->defaultAdSize().size, (CoreGraphics::Size{320, 50}));
+    // The slot's place in the window, counted once.
+    auto slot = made.ad->superview();
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(view->defaultAdSize().origin, slot->convertPointToView(made.ad->frame().origin, nullptr));
     view->changeOrientation(false, "landscape");
     EXPECT_FALSE(made.controller->allowOrienationChange());
     EXPECT_EQ(made.controller->forceOrientation(), "landscape");
