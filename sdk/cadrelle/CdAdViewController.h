@@ -23,6 +23,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CadrelleAd.h"
+#include "sdk/cadrelle/CdAdapterManagerDelegate.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 
 #include <chrono>
@@ -31,10 +32,12 @@
 #include <string>
 
 class CdAdView;
+class CdAdapterManager;
 
 class CdAdViewController
     : public Foundation::Named<CdAdViewController, "CdAdViewController", UIKit::ViewController>,
       public CdBrowserViewDelegate,
+      public CdAdapterManagerDelegate,
       public Foundation::URLConnectionDelegate {
 public:
     // The handshake is due again this long after the last successful one.
@@ -82,6 +85,9 @@ public:
     CdAdType cdAdType() const { return m_cdAdType; }
     bool isAdapterEnabled() const { return m_isAdapterEnabled; }
     bool adapterAdFailed() const { return m_adapterAdFailed; }
+    // A fallback banner is shown in place of the web ad.
+    bool iAdBannerDisplays() const { return m_iAdBannerDisplays; }
+    const std::shared_ptr<CdAdapterManager>& cdAdapterManager() const { return m_cdAdapterManager; }
     // The CadrelleAd (null once it has gone).
     std::shared_ptr<CadrelleAd> rootView() const { return m_rootView.lock(); }
     bool iPad() const { return m_iPad; }
@@ -108,6 +114,11 @@ public:
     int startSteps() const { return m_startSteps; }
     // The handshake in flight, if any.
     const Foundation::URLConnectionPtr& handshake() const { return m_handshake; }
+
+    // The fallback network's events (CdAdapterEvent) and its banner taking the web ad's place.
+    void cdAdapterEvent(int event) override;
+    void hideCadrelleAd() override;
+    void showCadrelleAd() override;
 
     // Handshake connection.
     void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
@@ -146,6 +157,7 @@ private:
     std::shared_ptr<CdAdView> m_fsView;
     double m_requiredWidth = 0;
     double m_requiredHeight = 0;
+    std::shared_ptr<CdAdapterManager> m_cdAdapterManager;
     Foundation::Dictionary m_adapters;
     bool m_isAdapterEnabled = false;
     bool m_adapterAdFailed = false;
