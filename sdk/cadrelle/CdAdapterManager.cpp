@@ -2,20 +2,9 @@
 
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/network/URLRequest.h"
+#include "platform/network/MutableURLRequest.h"
 #include "platform/runtime/Class.h"
 #include "sdk/cadrelle/CadrelleIAdAdapter.h"
-
-CdAdapterManager::CdAdapterManager()
-{
-    m_trackWV = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{});
-    m_trackWV->setHidden(true);
-}
-
-CdAdapterManager::~CdAdapterManager()
-{
-    m_trackWV->stopLoading();
-}
 
 void CdAdapterManager::setParams(const std::shared_ptr<UIKit::View>& rootView, const std::string& appId,
                                  const std::string& portal,
@@ -94,8 +83,13 @@ void CdAdapterManager::report(const std::string& event, const std::string& value
         if (std::optional<Foundation::Data> cid = m_cdPasteboard->dataForPasteboardType("cadrelleCid");
             cid && Foundation::isValidUTF8(cid->view()))
             m_cdCid = cid->toString();
-    m_trackWV->loadRequest(Foundation::URLRequest::requestWithURL(
-        Foundation::URL::fromString(trackingAddress(event, value, engine))));
+    auto request = Foundation::MutableURLRequest::create(
+        Foundation::URL::fromString(trackingAddress(event, value, engine)),
+        Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, TrackingTimeLimit.count());
+    request->setBodyLimit(TrackingBodyLimit);
+    request->setTotalTimeLimit(TrackingTimeLimit);
+    // The connection keeps itself until its load ends; nothing hears the answer.
+    Foundation::URLConnection::create(request, std::make_shared<Foundation::URLConnectionDelegate>());
 }
 
 void CdAdapterManager::reportImpression(const std::string& value, const std::string& engine)

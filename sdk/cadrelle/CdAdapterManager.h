@@ -11,17 +11,19 @@
 //     Foundation::Dictionary adapters = manager->getAvailableAdapters();   // {"iAd": "true"}
 //     manager->requestBannerAd();
 //
-// A tracking report is a plain load, in a hidden web view, of
+// A tracking report is a GET of
 // "<event base>actions/client/<impression|click>/<app id>/<value>/<engine>/<portal>/<client id>",
-// each segment percent-encoded; its answer is not read. The manager belongs to its controller
-// and reaches it and the CadrelleAd weakly. Main-thread object.
+// each segment percent-encoded. Its answer is not read (nor run as a page), and the load goes
+// on when the ad goes, so the click on a full-screen ad that closes at once still arrives. The
+// manager belongs to its controller and reaches it and the CadrelleAd weakly. Main-thread
+// object.
 #pragma once
 
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Object.h"
+#include "platform/network/URLConnection.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/View.h"
-#include "platform/webview/WebView.h"
 #include "sdk/cadrelle/CdAdapterManagerDelegate.h"
 
 #include <memory>
@@ -32,9 +34,9 @@ class CadrelleIAdAdapter;
 class CdAdapterManager : public Foundation::Named<CdAdapterManager, "CdAdapterManager"> {
 public:
     static constexpr const char* IAdAdapterClassName = "CadrelleIAdAdapter";
-
-    CdAdapterManager();
-    ~CdAdapterManager() override;
+    // A report's answer is not read: a few bytes of it at most, within a few seconds.
+    static constexpr uint64_t TrackingBodyLimit = 16 * 1024;
+    static constexpr std::chrono::seconds TrackingTimeLimit{20};
 
     void setDelegate(std::weak_ptr<CdAdapterManagerDelegate> delegate) { m_delegate = std::move(delegate); }
     // setParams:withAid:withPo:withPB:withTrackingDomain:withAlignment:
@@ -62,7 +64,6 @@ public:
     void showCadrelleAd();
 
     const std::shared_ptr<CadrelleIAdAdapter>& iAd() const { return m_iAd; }
-    const std::shared_ptr<UIKit::WebView>& trackWV() const { return m_trackWV; }
     // The address a report with this event word would load now.
     std::string trackingAddress(const std::string& event, const std::string& value,
                                 const std::string& engine) const;
@@ -74,7 +75,6 @@ private:
     std::weak_ptr<UIKit::View> m_cdRootView;
     std::weak_ptr<CdAdapterManagerDelegate> m_delegate;
     std::shared_ptr<CadrelleIAdAdapter> m_iAd;
-    std::shared_ptr<UIKit::WebView> m_trackWV;
     std::string m_cdAppId;
     std::string m_cdPortal;
     std::string m_cdCid;

@@ -222,6 +222,58 @@ TEST_F(CdAdapterTest, AnIAdFalseInTheHandshakeSwitchesTheFallbackOffBeforeTheAdS
     EXPECT_FALSE(controller.cdAdapterManager()->iAd()->adView()) << "iAd was never asked";
 }
 
+TEST_F(CdAdapterTest, ATabletsIAdInterstitialFillsTheScreenAndItsCloseOrActionsEndDismissesIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> taps;
+        std::vector<std::string> events;
+        size_t clicks;
+    };
+    const std::vector<Case> cases = {
+        {"the kit's close button", {"Close"}, {"CdAdReceived", "CdAppShouldResume", "CdDismissScreen"}, 0},
+        {"the ad's action",
+         {"Test Advertisement", "Close"},
+         {"CdAdReceived", "CdAdClicked", "CdAppShouldSuspend", "CdAppShouldResume", "CdDismissScreen"},
+         1},
+    };
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    window = Object::create<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(Object::create<UIKit::ViewController>());
+    window->makeKeyAndVisible();
+    ASSERT_EQ(flip("iad", "on"), 204);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events->names.clear();
+        auto root = window->rootViewController()->view();
+        ASSERT_TRUE(CadrelleAd::DisplayAd("APPID", CdAdTypeFullScreen, root, 20, nullptr, events));
+        std::weak_ptr<CadrelleAd> ad = std::dynamic_pointer_cast<CadrelleAd>(root->subviews().back());
+        ASSERT_TRUE(ad.lock());
+        const size_t tracked = network().count("tracking");
+        ASSERT_TRUE(
+            until([&] { return !events->names.empty() && network().count("tracking") == tracked + 1; }));
+        EXPECT_EQ(ad.lock()->frame(), (CoreGraphics::Rect{0, 0, 768, 1024}));
+        auto close = ad.lock()->viewWithTag(CadrelleIAdAdapter::CloseButtonTag);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->frame(), (CoreGraphics::Rect{0, 0, 30, 30}));
+        EXPECT_EQ(ad.lock()->subviews().back(), close) << "above the ad";
+        EXPECT_EQ(trackingPaths().back(), std::string(Tracking) + "impression/APPID/2936/18459/947/c100001");
+
+        for (const char* label : c.taps) {
+            auto tapped = driver.tapLabel(label);
+            ASSERT_TRUE(tapped.ok) << label << ": " << tapped.message;
+            clock.advanceAndRun(1);
+        }
+        ASSERT_TRUE(until([&] { return events->names.size() == c.events.size(); }));
+        EXPECT_EQ(events->names, c.events);
+        // The click arrives though its ad went at once.
+        EXPECT_TRUE(until([&] { return network().count("tracking") == tracked + 1 + c.clicks; }));
+        EXPECT_FALSE(ad.lock()) << "gone with its dismissal";
+        EXPECT_TRUE(root->subviews().empty());
+    }
+    EXPECT_EQ(network().count("ad"), 0u);
+}
+
 // A recording delegate for the manager alone.
 struct AdapterEvents : CdAdapterManagerDelegate {
     std::vector<int> events;
@@ -237,7 +289,8 @@ TEST_F(CdAdapterTest, EveryTrackingSegmentArrivesAsItWasWhateverItHolds)
     };
     const std::vector<Case> cases = {
         // Kept whole, each in its own segment (the demo shows the path decoded).
-        {"A/B?c#d", "c 1/2%", ""},
+        {"A/B?c#d", "c1/2", ""},
+        {"Ряд 1", "c%1", "impression/Ряд 1/2936/18459/642/c%1"},
         {"APPID", "", "impression/APPID/2936/18459/642/"},
     };
     auto delegate = std::make_shared<AdapterEvents>();
@@ -261,7 +314,7 @@ TEST_F(CdAdapterTest, EveryTrackingSegmentArrivesAsItWasWhateverItHolds)
             {"aid", c.appId}, {"report", "2936"}, {"engine", "18459"}, {"po", "642"}, {"cid", c.cid}};
         EXPECT_EQ(sent.pairs, expected);
     }
-    EXPECT_THAT(delegate->events, ElementsAre(CdAdapterEventImpression, CdAdapterEventImpression));
+    EXPECT_EQ(delegate->events, std::vector<int>(cases.size(), CdAdapterEventImpression));
 }
 
 } // namespace CdAdapterTests
