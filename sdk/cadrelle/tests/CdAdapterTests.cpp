@@ -14,6 +14,7 @@
 #include "platform/network/URLConnection.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
@@ -157,6 +158,14 @@ TEST_F(CdAdapterTest, ADeliveredIAdBannerTakesTheWebAdsPlaceAndReportsImpression
     EXPECT_EQ(impression.header("Host"), "track.cadrelle.com");
     EXPECT_TRUE(
         log.contains("cadrelle: impression of app APPID (report 2936, engine 18459, po 642, cid CID): 200"));
+
+    // Turned, it takes the standard size of the orientation at the slot's origin.
+    for (auto [orientation, frame] :
+         {std::pair{UIKit::InterfaceOrientationLandscapeRight, CoreGraphics::Rect{0, 0, 480, 32}},
+          {UIKit::InterfaceOrientationPortrait, CoreGraphics::Rect{0, 0, 320, 50}}}) {
+        UIKit::Device::currentDevice()->setOrientation(orientation);
+        EXPECT_EQ(iAdBanner->frame(), frame) << orientation;
+    }
 
     // Its action: the click, the suspension; a refresh failing meanwhile changes nothing.
     auto tapped = driver.tapLabel("Test Advertisement");
