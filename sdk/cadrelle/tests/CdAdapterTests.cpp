@@ -195,7 +195,7 @@ TEST_F(CdAdapterTest, ADeliveredIAdBannerTakesTheWebAdsPlaceAndReportsImpression
     EXPECT_EQ(network().count("tracking"), 2u);
 }
 
-TEST_F(CdAdapterTest, WithoutInventoryTheWebAdShowsOnceAndNothingIsTracked)
+TEST_F(CdAdapterTest, WithoutInventoryTheWebAdShowsAndReloadsAsIAdFailsAgain)
 {
     auto ad = banner();
     ASSERT_TRUE(ad);
@@ -212,6 +212,11 @@ TEST_F(CdAdapterTest, WithoutInventoryTheWebAdShowsOnceAndNothingIsTracked)
     // The first start step's repeat on the next turn loads nothing more.
     clock.advanceAndRun(1);
     EXPECT_EQ(network().count("ad"), 1u);
+
+    // The web ad has no reload timer of its own here: each refresh of iAd that fails again
+    // loads the next web ad, once the reload interval has passed.
+    clock.advanceAndRun(iAd::BannerView::RefreshInterval);
+    ASSERT_TRUE(until([&] { return network().count("ad") == 2; }));
     EXPECT_EQ(network().count("tracking"), 0u);
 }
 
