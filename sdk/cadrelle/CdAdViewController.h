@@ -3,7 +3,9 @@
 // sizes), runs the daily client handshake (the ids live on the shared pasteboard "cadrellePB",
 // the time of the last handshake and the install marker on the application's own "%@.%@"), and
 // starts the ad: a CdAdView inside the CadrelleAd for banners, text and rectangles, or in a
-// window of its own above the application for a full-screen ad. It hosts the in-app browser and
+// window of its own above the application for a full-screen ad; where the iAd adapter is linked
+// in (CdAdapterManager), a banner, a tablet's rectangle or a tablet's full-screen ad tries iAd
+// first and shows the web ad once iAd fails. It hosts the in-app browser and
 // the expanded view, gives the application's window back when they close, and is the hub through
 // which every part of the kit reaches the application's delegate.
 //
