@@ -50,29 +50,6 @@ Decimal Decimal::fromUnsigned(uint64_t value)
     return d;
 }
 
-Decimal Decimal::fromMantissa(uint64_t mantissa, int exponent, bool negative)
-{
-    if (exponent < MinExponent || exponent > MaxExponent)
-        return notANumber();
-    // Trailing zeros go in 64 bits, which is cheaper than normalize's 128-bit division.
-    while (mantissa != 0 && mantissa % 10 == 0 && exponent < MaxExponent) {
-        mantissa /= 10;
-        ++exponent;
-    }
-    Decimal d;
-    d.m_mantissa = mantissa;
-    d.m_exponent = mantissa == 0 ? 0 : exponent;
-    d.m_negative = negative && mantissa != 0;
-    return d;
-}
-
-Decimal Decimal::notANumber()
-{
-    Decimal d;
-    d.m_nan = true;
-    return d;
-}
-
 std::optional<Decimal> Decimal::fromString(std::string_view text)
 {
     size_t i = 0;

@@ -65,4 +65,28 @@ private:
     bool m_nan = false;
 };
 
+// Inline: parsers make one for every number they read.
+inline Decimal Decimal::fromMantissa(uint64_t mantissa, int exponent, bool negative)
+{
+    if (exponent < MinExponent || exponent > MaxExponent)
+        return notANumber();
+    // Trailing zeros go in 64 bits, which is cheaper than normalize's 128-bit division.
+    while (mantissa != 0 && mantissa % 10 == 0 && exponent < MaxExponent) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    Decimal d;
+    d.m_mantissa = mantissa;
+    d.m_exponent = mantissa == 0 ? 0 : exponent;
+    d.m_negative = negative && mantissa != 0;
+    return d;
+}
+
+inline Decimal Decimal::notANumber()
+{
+    Decimal d;
+    d.m_nan = true;
+    return d;
+}
+
 } // namespace Foundation

@@ -5,6 +5,25 @@
 
 namespace Foundation {
 
+struct Dictionary::Storage {
+    Storage() = default;
+    explicit Storage(std::vector<Entry> e) : entries(std::move(e)) {}
+    // A copy takes the entries; its index is built again when it is needed.
+    Storage(const Storage& other) : entries(other.entries) {}
+    Storage& operator=(const Storage&) = delete;
+
+    void fillIndex() const;
+
+    std::vector<Entry> entries;
+    // A pointer into the entries was handed out for writing: copies take their own.
+    bool handedOut = false;
+    // Built by the first hashed lookup, which may come from any of the threads sharing
+    // the entries; kept up to date by later writes. Keys are copied into it, so it
+    // survives the entries' reallocation.
+    mutable std::once_flag indexBuilt;
+    mutable std::unique_ptr<Index> index;
+};
+
 namespace {
 
 const std::vector<Dictionary::Entry> kNoEntries;

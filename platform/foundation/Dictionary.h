@@ -6,10 +6,12 @@
 // dictionary to another thread or queue costs a reference count, not a copy of every entry.
 // A dictionary whose entries were handed out for writing (the non-const find) is copied in
 // full by later copies, so a pointer kept from that find never writes into a copy.
+//
+// Values hold dictionaries in place (a dictionary is one shared pointer), so this class is
+// complete before Value is: what needs a complete Value is defined at the end of Value.h.
 #pragma once
 
-#include "platform/foundation/Value.h"
-
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -22,6 +24,9 @@
 #include <vector>
 
 namespace Foundation {
+
+class Value;
+using Array = std::vector<Value>;
 
 class Dictionary {
 public:
@@ -38,10 +43,10 @@ public:
     Dictionary& operator=(const Dictionary& other);
     Dictionary& operator=(Dictionary&&) noexcept = default;
 
-    size_t size() const { return entries().size(); }
-    bool empty() const { return entries().empty(); }
-    const_iterator begin() const { return entries().begin(); }
-    const_iterator end() const { return entries().end(); }
+    size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     // The value for key, or nullptr.
     const Value* find(std::string_view key) const;
@@ -73,25 +78,8 @@ private:
     };
     using Index = std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>;
 
-    // The entries that copies share. Written only while one dictionary holds it.
-    struct Storage {
-        Storage() = default;
-        explicit Storage(std::vector<Entry> e) : entries(std::move(e)) {}
-        // A copy takes the entries; its index is built again when it is needed.
-        Storage(const Storage& other) : entries(other.entries) {}
-        Storage& operator=(const Storage&) = delete;
-
-        void fillIndex() const;
-
-        std::vector<Entry> entries;
-        // A pointer into the entries was handed out for writing: copies take their own.
-        bool handedOut = false;
-        // Built by the first hashed lookup, which may come from any of the threads sharing
-        // the entries; kept up to date by later writes. Keys are copied into it, so it
-        // survives the entries' reallocation.
-        mutable std::once_flag indexBuilt;
-        mutable std::unique_ptr<Index> index;
-    };
+    // The entries that copies share, with their index (Dictionary.cpp).
+    struct Storage;
 
     const std::vector<Entry>& entries() const;
     std::shared_ptr<Storage> shareableStorage() const;
@@ -103,3 +91,5 @@ private:
 };
 
 } // namespace Foundation
+
+#include "platform/foundation/Value.h"

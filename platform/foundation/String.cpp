@@ -298,12 +298,42 @@ size_t utf16Length(std::string_view utf8)
 
 bool isValidUTF8(std::string_view bytes)
 {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t before = i;
-        char32_t cp = decodeUTF8(bytes, i);
-        if (cp == 0xFFFD && !(i - before == 3 && bytes.substr(before, 3) == "\xEF\xBF\xBD"))
+    // What decodeUTF8 reads without a replacement: the lead byte's range gives the length, the
+    // second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    // Text is checked on its way into every string value, so ASCII goes eight bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (p != end) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!(word & 0x8080808080808080)) {
+                p += 8;
+                continue;
+            }
+        }
+        unsigned char lead = *p;
+        ptrdiff_t left = end - p;
+        if (lead < 0x80) {
+            p += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (left < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (left < 3 || !continuation(p[1]) || !continuation(p[2]) || (lead == 0xE0 && p[1] < 0xA0) ||
+                (lead == 0xED && p[1] >= 0xA0))
+                return false;
+            p += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (left < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]) ||
+                (lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90))
+                return false;
+            p += 4;
+        } else {
             return false;
+        }
     }
     return true;
 }

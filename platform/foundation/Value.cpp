@@ -150,7 +150,7 @@ Value::Value(const char* s)
 
 Value::Value(Data d) : m_storage(std::make_shared<Data>(std::move(d))) {}
 Value::Value(Array a) : m_storage(std::make_shared<Array>(std::move(a))) {}
-Value::Value(Dictionary d) : m_storage(std::make_shared<Dictionary>(std::move(d))) {}
+Value::Value(Dictionary d) : m_storage(std::in_place_type<Dictionary>, std::move(d)) {}
 Value::Value(std::shared_ptr<Object> o)
 {
     if (o)
@@ -428,8 +428,8 @@ const Array& Value::array() const
 
 const Dictionary& Value::dictionary() const
 {
-    auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
-    return d ? **d : kEmptyDictionary;
+    auto* d = std::get_if<Dictionary>(&m_storage);
+    return d ? *d : kEmptyDictionary;
 }
 
 std::shared_ptr<Object> Value::object() const
@@ -452,14 +452,10 @@ Array& Value::mutableArray()
 
 Dictionary& Value::mutableDictionary()
 {
-    auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
-    if (!d) {
-        m_storage = std::make_shared<Dictionary>();
-        d = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
-    } else if (d->use_count() > 1) {
-        *d = std::make_shared<Dictionary>(**d);
-    }
-    return **d;
+    // The dictionary copies its shared entries itself before its first write.
+    if (auto* d = std::get_if<Dictionary>(&m_storage))
+        return *d;
+    return m_storage.emplace<Dictionary>();
 }
 
 Data& Value::mutableData()
@@ -476,8 +472,8 @@ Data& Value::mutableData()
 
 const Value& Value::operator[](std::string_view key) const
 {
-    auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
-    return d ? (**d)[key] : null();
+    auto* d = std::get_if<Dictionary>(&m_storage);
+    return d ? (*d)[key] : null();
 }
 
 const Value& Value::at(size_t index) const

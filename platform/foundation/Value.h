@@ -5,7 +5,8 @@
 // string keys) or a shared object reference.
 //
 // Arrays and dictionaries are shared until written (copy-on-write), so handing a Value out
-// never exposes the holder's own list. The conversions (intValue, boolValue, ...) answer as
+// never exposes the holder's own list. A dictionary is held in place (it is itself a shared
+// handle), an array behind a shared pointer. The conversions (intValue, boolValue, ...) answer as
 // the platform's numbers and strings do; a conversion of a value that has none answers 0,
 // NO or an empty result, as a message to nil would.
 #pragma once
@@ -13,6 +14,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Decimal.h"
+#include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Object.h"
 
 #include <concepts>
@@ -26,10 +28,6 @@
 #include <vector>
 
 namespace Foundation {
-
-class Value;
-class Dictionary;
-using Array = std::vector<Value>;
 
 class Value {
 public:
@@ -172,10 +170,29 @@ private:
 
     using Storage =
         std::variant<std::monostate, bool, IntegerRep, RealRep, Decimal, std::string, std::shared_ptr<Data>,
-                     Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, std::shared_ptr<Object>>;
+                     Date, std::shared_ptr<Array>, Dictionary, std::shared_ptr<Object>>;
     Storage m_storage;
 };
 
-} // namespace Foundation
+// The members of Dictionary that need a complete Value.
+inline size_t Dictionary::size() const
+{
+    return entries().size();
+}
 
-#include "platform/foundation/Dictionary.h"
+inline bool Dictionary::empty() const
+{
+    return entries().empty();
+}
+
+inline Dictionary::const_iterator Dictionary::begin() const
+{
+    return entries().begin();
+}
+
+inline Dictionary::const_iterator Dictionary::end() const
+{
+    return entries().end();
+}
+
+} // namespace Foundation

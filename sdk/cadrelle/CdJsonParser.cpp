@@ -5,6 +5,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,9 @@ constexpr std::array<bool, 256> kWhitespace = [] {
         whitespace[byte] = true;
     return whitespace;
 }();
+
+// The most members an object is expected to have before its members are counted.
+constexpr size_t kMaxMemberGuess = 32;
 
 bool isDigit(char c)
 {
@@ -37,7 +41,6 @@ std::optional<Value> CdJsonParser::fragmentWithString(std::optional<std::string_
     }
     resetDepth();
     m_elements.clear();
-    m_members.clear();
     m_c = text->data();
     const void* nul = std::memchr(m_c, 0, text->size());
     m_end = nul ? static_cast<const char*>(nul) : m_c + text->size();
@@ -82,13 +85,9 @@ bool CdJsonParser::scanValue(Value& value)
         return scanRestOfDictionary(value);
     case '[':
         return scanRestOfArray(value);
-    case '"': {
-        std::string string;
-        if (!scanRestOfString(string))
-            return false;
-        value = Value(std::move(string));
-        return true;
-    }
+    case '"':
+        value = Value(std::string());
+        return scanRestOfString(*value.asString());
     case 't':
         return scanLiteral("rue", Value(true), "Expected 'true'", value);
     case 'f':
@@ -150,12 +149,23 @@ bool CdJsonParser::scanRestOfArray(Value& value)
             m_elements.erase(begin, m_elements.end());
             return true;
         }
-        Value element;
-        if (!scanValue(element)) {
+        // Values are read in place, but for containers: the elements of the arrays in them may
+        // move the stack while they are read, so they are read aside and moved in.
+        const size_t slot = m_elements.size();
+        m_elements.emplace_back();
+        skipWhitespace();
+        bool read;
+        if (!atEnd() && (*m_c == '[' || *m_c == '{')) {
+            Value container;
+            read = scanValue(container);
+            m_elements[slot] = std::move(container);
+        } else {
+            read = scanValue(m_elements[slot]);
+        }
+        if (!read) {
             addErrorWithCode(3, "Expected value while parsing array");
             return false;
         }
-        m_elements.push_back(std::move(element));
         if (!skipSeparator(']', "Trailing comma disallowed in array"))
             return false;
     }
@@ -167,21 +177,27 @@ bool CdJsonParser::scanRestOfDictionary(Value& value)
 {
     if (!enterLevel())
         return false;
-    const size_t first = m_members.size();
+    // The objects of a document mostly come in runs of one shape, so the members go straight
+    // into a list made at the count of the object read last (up to a bound, so that no nest of
+    // objects after a huge one takes its size at every level); the dictionary takes it over
+    // as it is when that was right, and a copy at the exact count otherwise. Values are read
+    // in place: the objects and arrays inside gather theirs elsewhere.
+    std::vector<Foundation::Dictionary::Entry> members;
+    members.reserve(std::min(m_lastMemberCount, kMaxMemberGuess));
     while (!atEnd()) {
         skipWhitespace();
         if (!atEnd() && *m_c == '}') {
             ++m_c;
             leaveLevel();
+            m_lastMemberCount = members.size();
+            if (members.size() != members.capacity())
+                members.shrink_to_fit();
             // A repeated key keeps its first place and its last value.
-            auto begin = m_members.begin() + std::ptrdiff_t(first);
-            value = Value(Foundation::Dictionary(std::vector<Foundation::Dictionary::Entry>(
-                std::make_move_iterator(begin), std::make_move_iterator(m_members.end()))));
-            m_members.erase(begin, m_members.end());
+            value = Value(Foundation::Dictionary(std::move(members)));
             return true;
         }
-        std::string key;
-        if (atEnd() || *m_c != '"' || (++m_c, !scanRestOfString(key))) {
+        Foundation::Dictionary::Entry& member = members.emplace_back();
+        if (atEnd() || *m_c != '"' || (++m_c, !scanRestOfString(member.first))) {
             addErrorWithCode(3, "Object key string expected");
             return false;
         }
@@ -191,12 +207,10 @@ bool CdJsonParser::scanRestOfDictionary(Value& value)
             return false;
         }
         ++m_c;
-        Value member;
-        if (!scanValue(member)) {
-            addErrorWithCode(3, Foundation::format("Object value expected for key: %@", key));
+        if (!scanValue(member.second)) {
+            addErrorWithCode(3, Foundation::format("Object value expected for key: %@", member.first));
             return false;
         }
-        m_members.emplace_back(std::move(key), std::move(member));
         if (!skipSeparator('}', "Trailing comma disallowed in object"))
             return false;
     }
@@ -210,13 +224,10 @@ bool CdJsonParser::scanRestOfString(std::string& string)
         // The longest run of plain bytes goes in whole; one with a byte of 0x80 or above must
         // be UTF-8, so the value never holds what no string could.
         const char* run = m_c;
-        unsigned char high = 0;
-        while (m_c != m_end && !CdJsonDetail::kStringSpecialBytes[static_cast<unsigned char>(*m_c)]) {
-            high |= static_cast<unsigned char>(*m_c);
-            ++m_c;
-        }
+        bool high;
+        m_c = CdJsonDetail::plainRunEnd(m_c, m_end, high);
         std::string_view bytes(run, size_t(m_c - run));
-        if ((high & 0x80) && !Foundation::isValidUTF8(bytes)) {
+        if (high && !Foundation::isValidUTF8(bytes)) {
             addErrorWithCode(3, "Invalid UTF-8 in string");
             return false;
         }

@@ -48,8 +48,9 @@ private:
     // The read cursor and the end of the text (its first NUL, or its last byte's successor).
     const char* m_c = nullptr;
     const char* m_end = nullptr;
-    // The elements and members of the containers being read, innermost last: each container
-    // takes its own off the top when it closes, so it is made once at its exact size.
+    // The elements of the arrays being read, innermost last: each array takes its own off the
+    // top when it closes, so it is made once at its exact size.
     std::vector<Foundation::Value> m_elements;
-    std::vector<Foundation::Dictionary::Entry> m_members;
+    // The member count of the object read last, the guess for the next one's.
+    size_t m_lastMemberCount = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 using namespace Foundation;
 
 namespace {
@@ -21,6 +24,45 @@ TEST(StringTest, LengthsAndRangesCountUTF16Units)
               "b");
     EXPECT_FALSE(isValidUTF8("a\xC3"));
     EXPECT_TRUE(isValidUTF8("ж"));
+}
+
+TEST(StringTest, ValidUTF8IsTheStrictFormWhereverItFalls)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEE\x80\x80", true},
+        {"\xEF\xBF\xBD", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\x7F", true},
+        // Overlong forms, surrogates, past U+10FFFF, stray and cut-off bytes.
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xED\xBF\xBF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},
+        {"\xFF", false},
+        {"\xC2\x41", false},
+        {"\xE2\x82\x41", false},
+        {"\xF0\x90\x80\x41", false},
+    };
+    // Each case after 0 to 9 ASCII bytes, followed by ASCII bytes and at the very end.
+    for (const auto& [sequence, valid] : cases) {
+        for (size_t before = 0; before < 10; ++before) {
+            std::string lead(before, 'a');
+            EXPECT_EQ(isValidUTF8(lead + sequence + "bcdefghij"), valid) << before << " " << sequence;
+            EXPECT_EQ(isValidUTF8(lead + sequence), valid) << before << " " << sequence;
+            if (valid && sequence.size() > 1)
+                EXPECT_FALSE(isValidUTF8(lead + sequence.substr(0, sequence.size() - 1))) << before;
+        }
+    }
 }
 
 struct SearchCase {

@@ -70,6 +70,62 @@ TEST(CdJsonParserTest, DocumentsGiveTheirTreesWithEveryNumberADecimal)
     }
 }
 
+TEST(CdJsonParserTest, ContainersInsideContainersKeepTheirPlaces)
+{
+    // Inner containers large enough that the parser's stacks grow while the outer ones wait.
+    std::string inner = "{", innerTree = "{", list = "[", listTree = "[";
+    for (int i = 0; i < 100; ++i) {
+        std::string n = std::to_string(i), comma = i ? "," : "";
+        inner += comma + "\"k" + n + "\":\"v" + n + "\"";
+        innerTree += comma + "\"k" + n + "\":\"v" + n + "\"";
+        list += comma + "[" + n + ",{\"x\":[" + n + ",[]]}]";
+        listTree += comma + "[d" + n + ",{\"x\":[d" + n + ",[]]}]";
+    }
+    inner += "}", innerTree += "}", list += "]", listTree += "]";
+    CdJsonParser parser;
+    Value tree = parser.objectWithString(ExactText("{\"a\":\"first\",\"b\":" + inner + ",\"c\":" + list +
+                                                   ",\"d\":[" + inner + "," + list + "],\"e\":\"last\"}")
+                                             .view());
+    EXPECT_EQ(typedDump(tree), "{\"a\":\"first\",\"b\":" + innerTree + ",\"c\":" + listTree + ",\"d\":[" +
+                                   innerTree + "," + listTree + "],\"e\":\"last\"}");
+}
+
+TEST(CdJsonParserTest, StringsAreReadRightWhereverTheirSpecialBytesFall)
+{
+    // A string's bytes are looked at several at a time: put what stops a plain run, and bytes
+    // that are no UTF-8, at every place in and across the first words of a string.
+    const std::string plain = "abcdefghijklmnopqrstuvwx";
+    for (size_t at = 0; at <= 20; ++at) {
+        auto parse = [&](const std::string& inserted, CdJsonParser& parser) {
+            std::string text = "[\"" + plain.substr(0, at) + inserted + plain.substr(at) + "\"]";
+            return parser.objectWithString(ExactText(text).view());
+        };
+        auto expectString = [&](const std::string& inserted, const std::string& read) {
+            CdJsonParser parser;
+            Value tree = parse(inserted, parser);
+            EXPECT_EQ(tree.at(0).string(), plain.substr(0, at) + read + plain.substr(at))
+                << at << ": " << traceText(parser);
+        };
+        auto expectRefusal = [&](const std::string& inserted, const std::string& trace) {
+            CdJsonParser parser;
+            EXPECT_TRUE(parse(inserted, parser).isNull()) << at;
+            EXPECT_EQ(traceText(parser), trace + " | 3 Expected value while parsing array") << at;
+        };
+        expectString("\\n", "\n");
+        expectString("\\\"", "\"");
+        expectString("\\\\", "\\");
+        expectString(" \x7f~!#[]", " \x7f~!#[]");
+        expectString("\xc3\xa9\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac");
+        expectString("\xef\xbf\xbd\\t", "\xef\xbf\xbd\t");
+        expectRefusal("\x1f", "5 Unescaped control character '0x1f'");
+        expectRefusal("\xc3\xa9\x01", "5 Unescaped control character '0x1'");
+        expectRefusal("\xff", "3 Invalid UTF-8 in string");
+        expectRefusal("\xff\\n", "3 Invalid UTF-8 in string");
+        expectRefusal("\xc3\\n", "3 Invalid UTF-8 in string");
+        expectRefusal("\xed\xa0\x80\"", "3 Invalid UTF-8 in string");
+    }
+}
+
 TEST(CdJsonParserTest, EscapedNulAndDecimalsKeepTheirExactForm)
 {
     CdJsonParser parser;
@@ -108,6 +164,9 @@ TEST(CdJsonParserTest, RefusalsLeaveTheirTraceInnermostFirst)
         {R"({"a)", "11 Unexpected EOF while parsing string | 3 Object key string expected"},
         {R"({"a" 1})", "3 Expected ':' separating key and value"},
         {R"({"a":})", "3 Unrecognised leading character | 3 Object value expected for key: a"},
+        {R"({"outer":{"a":1,"b":})",
+         "3 Unrecognised leading character | 3 Object value expected for key: b | "
+         "3 Object value expected for key: outer"},
         {"[tru]", "3 Expected 'true'" + expectedValue},
         {"[fals]", "3 Expected 'false'" + expectedValue},
         {"[nul", "3 Expected 'null'" + expectedValue},
