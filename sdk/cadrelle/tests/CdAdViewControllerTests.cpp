@@ -567,3 +567,78 @@ INSTANTIATE_TEST_SUITE_P(Answers, CdHandshakeHostileTest, testing::ValuesIn(Test
                          [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
 } // namespace CdAdViewControllerTests
+
+namespace CdAdOutcomeTests {
+
+// What the application hears from an ad, in order.
+class Told : public CadrelleAdDelegate {
+public:
+    void CdAdReceived() override { names.push_back("Received"); }
+    void CdDefaultAdReceived() override { names.push_back("DefaultReceived"); }
+    void CdAdFailed() override { names.push_back("Failed"); }
+    std::vector<std::string> names;
+};
+
+} // namespace CdAdOutcomeTests
+
+// Each of the network's creatives, on a banner and on a full-screen ad: the page's answer is
+// told to the application as the outcome table says, and a full-screen ad stays in the kit's
+// window or leaves it, giving the application's window back.
+TEST_F(CdAdViewControllerTest, EachCreativesAnswerIsToldAndKeepsOrClosesTheFullScreenAd)
+{
+    using CdAdOutcomeTests::Told;
+    struct Case {
+        const char* creative;
+        std::vector<std::string> told;
+        bool keepsFullScreen;
+    } cases[] = {
+        {"click", {"Received"}, true},
+        {"ok", {"Received"}, true},
+        {"house", {"DefaultReceived"}, true},
+        {"internal", {"Failed"}, false},
+        {"invalid", {"Failed"}, false},
+        {"unknown", {"DefaultReceived"}, false},
+        {"silent", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.creative);
+        ASSERT_TRUE(network().setCreative(c.creative));
+
+        // A banner in a slot of the key window.
+        auto told = std::make_shared<Told>();
+        auto ad = banner();
+        ASSERT_TRUE(ad);
+        ad->setDelegate(told);
+        window->addSubview(ad);
+        auto view = ad->controller()->adView();
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !view->cdWebView()->isHidden(); }, Wait));
+        EXPECT_EQ(told->names, c.told) << "banner";
+        ad->removeFromSuperview();
+        ad.reset();
+
+        // A full-screen ad over the application's window.
+        auto fullTold = std::make_shared<Told>();
+        ASSERT_TRUE(CadrelleAd::DisplayAd("ID", CdAdTypeFullScreen, nullptr, 20, nullptr, fullTold));
+        auto key = UIKit::Application::sharedApplication()->keyWindow();
+        ASSERT_TRUE(key);
+        auto fsView =
+            std::dynamic_pointer_cast<CdAdView>(key->subviews().empty() ? nullptr : key->subviews().front());
+        ASSERT_TRUE(fsView) << "the kit's window is key";
+        std::weak_ptr<CdAdViewController> controller = fsView->cdAdViewController();
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] {
+                return !fsView->error().empty() || !fsView->cdWebView()->isHidden() || !controller.lock();
+            },
+            Wait));
+        RunLoop::main().runUntil([&] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(fullTold->names, c.told) << "full screen";
+        auto shown = controller.lock();
+        EXPECT_EQ(shown && shown->cdWindow(), c.keepsFullScreen);
+        if (!c.keepsFullScreen)
+            EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window)
+                << "the application's back";
+        CdTesting::closeFullScreenAds();
+        EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window);
+    }
+}
