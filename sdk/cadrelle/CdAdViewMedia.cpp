@@ -31,7 +31,7 @@ void CdAdView::addEventToCalenderForDate(const CdCalendarEventObject& event)
     if (CdUtils::iOSVersion() < 4)
         return;
     auto store = std::dynamic_pointer_cast<EventKit::EventStore>(Runtime::instantiate("EKEventStore"));
-    if (!store || !Runtime::instantiate("EKEvent"))
+    if (!store || !Runtime::classNamed("EKEvent"))
         return;
     m_eventStore = store;
     m_event = EventKit::Event::eventWithEventStore(store);

@@ -5,6 +5,7 @@
 // back into the page is read back from it.
 #include "sdk/cadrelle/CdJavascriptBridge.h"
 
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Screen.h"
