@@ -203,7 +203,7 @@ TEST_F(CdJavascriptBridgeTest, AQuoteInACommandOrAParameterRunsNothingInThePage)
     const std::string commands[] = {
         "mraid://close');window.pwned=1;('",
         "mraid://close\\');window.pwned=1;//",
-        "ormma://open?url=');window.pwned=1;('",
+        "ormma://open?url=');window.pwned++;('",
         "mraid://expand?url=%27);window.pwned=1;(%27&shouldUseCustomClose='+(window.pwned=1)+'",
     };
     for (const std::string& command : commands) {
