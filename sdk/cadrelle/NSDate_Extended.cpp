@@ -16,6 +16,9 @@ std::optional<Foundation::Date> parseRFC3339Date(std::string_view text)
         made.setTimeZone(Foundation::TimeZone::forSecondsFromGMT(0));
         return made;
     }());
+    // The formatter lets a missing closing literal pass ("…:00:000" reads); the form ends in "Z".
+    if (!text.ends_with('Z'))
+        return std::nullopt;
     return s_formatter->dateFromString(text);
 }
 

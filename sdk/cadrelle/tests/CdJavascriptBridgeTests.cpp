@@ -308,10 +308,15 @@ TEST(CdJavascriptBridgeReading, DictionaryReadersAndTheirDefaults)
 TEST(NSDateExtended, ReadsOnlyTheUtcFormWithWholeSeconds)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"2013-05-01T10:00:00Z", 1367402400},     {"1970-01-01T00:00:00Z", 0},
-        {"2024-02-29T23:59:59Z", 1709251199},     {"2013-05-01T10:00:00+02:00", std::nullopt},
-        {"2013-05-01T10:00:00.5Z", std::nullopt}, {"2013-05-01 10:00:00Z", std::nullopt},
-        {"2013-05-01T10:00:00Z ", std::nullopt},  {"", std::nullopt},
+        {"2013-05-01T10:00:00Z", 1367402400},
+        {"1970-01-01T00:00:00Z", 0},
+        {"2024-02-29T23:59:59Z", 1709251199},
+        {"2013-05-01T10:00:00+02:00", std::nullopt},
+        {"2013-05-01T10:00:00.5Z", std::nullopt},
+        {"2013-05-01 10:00:00Z", std::nullopt},
+        {"2013-05-01T10:00:00Z ", std::nullopt},
+        {"2013-05-01T10:00:000", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, seconds] : cases) {
         std::optional<Date> date = NSDate_Extended::parseRFC3339Date(text);
