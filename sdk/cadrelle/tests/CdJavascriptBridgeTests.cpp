@@ -8,6 +8,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptLiteral.h"
@@ -240,12 +241,24 @@ TEST_F(CdJavascriptBridgeTest, AFramesCommandRunsNothingButItsConsoleLineIsLogge
     EXPECT_EQ(std::count(host->taken.begin(), host->taken.end(), CdJavascriptBridge::Taken::Dropped), 1);
 }
 
-TEST_F(CdJavascriptBridgeTest, AConsoleLineIsLoggedWithItsSpaces)
+// A console line is logged with its spaces; a calendar subscription is logged and handed to the
+// system, which, as any opening, needs a touch of the ad.
+TEST_F(CdJavascriptBridgeTest, ConsoleLinesAreLoggedAndCalendarSubscriptionsGoToTheSystemAfterATouch)
 {
     Testing::LogCapture log;
     send("ios-log:%20ready");
     EXPECT_EQ(host->taken.back(), CdJavascriptBridge::Taken::Yes);
     EXPECT_TRUE(log.contains("Cadrelle: Web console: ios-log: ready"));
+
+    auto application = UIKit::Application::sharedApplication();
+    send("webcal://127.0.0.1/premieres.ics");
+    EXPECT_EQ(host->taken.back(), CdJavascriptBridge::Taken::Yes);
+    EXPECT_TRUE(log.contains("Cadrelle: webcal: webcal://127.0.0.1/premieres.ics"));
+    EXPECT_TRUE(application->openedURLs().empty()) << "no touch";
+    web->notifyUserActivation();
+    send("webcal://127.0.0.1/premieres.ics");
+    EXPECT_EQ(application->openedURLs(), std::vector{*URL::fromString("webcal://127.0.0.1/premieres.ics")});
+    EXPECT_EQ(drain("acks"), "") << "no command";
 }
 
 // Opening an address leaves the ad: only after a touch of it, once per touch. A "mailto" text is
