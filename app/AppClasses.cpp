@@ -5,6 +5,7 @@
 #include "platform/coredata/CoreDataClasses.h"
 #include "platform/network/NetworkClasses.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "sdk/cadrelle/CadrelleIAdAdapter.h"
 
 namespace App {
 
@@ -15,6 +16,8 @@ void registerClasses()
     Http::registerClasses();
     UIKit::registerClasses();
     CatalogueModel::registerEntityClasses();
+    // The rich-media kit finds its iAd adapter by name: linked in, it falls back to iAd.
+    CadrelleIAdAdapter::registerClasses();
 }
 
 } // namespace App

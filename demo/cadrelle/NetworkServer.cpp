@@ -5,6 +5,7 @@
 #include "demo/tamblet/DocumentReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/services/AdNetwork.h"
 
 #include <httplib.h>
 
@@ -104,6 +105,36 @@ std::string handshakeSummary(const Exchange& exchange)
     return summary;
 }
 
+// The segments after the event word of a tracking path, in the order the kit fills them.
+constexpr const char* TrackingSegments[] = {"aid", "report", "engine", "po", "cid"};
+
+// "/simpleM2M/actions/client/impression/APP/2936/18459/642/CID": each segment decoded on its
+// own (from the raw target, so an encoded "/" stays inside its segment); segments past the
+// five known ones come as "extra".
+Pairs trackingPairs(const std::string& target, size_t prefixLength)
+{
+    std::string path = target.substr(0, target.find('?'));
+    std::vector<std::string> segments =
+        Foundation::componentsSeparatedByString(path.substr(prefixLength), "/");
+    Pairs pairs;
+    for (size_t index = 1; index < segments.size(); ++index) {
+        const std::string& raw = segments[index];
+        pairs.emplace_back(index - 1 < std::size(TrackingSegments) ? TrackingSegments[index - 1] : "extra",
+                           Foundation::removingPercentEscapes(raw).value_or(raw));
+    }
+    return pairs;
+}
+
+// "report 2936, engine 18459, po 642, cid c100001".
+std::string trackingSummary(const Exchange& exchange)
+{
+    std::string summary;
+    for (const auto& [name, value] : exchange.pairs)
+        if (name != "aid")
+            summary += (summary.empty() ? "" : ", ") + name + " " + shown(value);
+    return summary;
+}
+
 } // namespace
 
 std::string Exchange::value(std::string_view name) const
@@ -139,6 +170,8 @@ void NetworkServer::keep(Exchange exchange, const std::string& summary, const An
         what += " " + exchange.kind + " of app " + shown(exchange.value("aid"));
     else if (exchange.route == "handshake")
         what += " of app " + shown(exchange.value("cn"));
+    else if (exchange.route == "tracking")
+        what = exchange.kind + " of app " + shown(exchange.value("aid"));
     else if (exchange.route == "click")
         what += " of app " + shown(exchange.value("aid")) + " creative " + shown(exchange.value("c"));
     else
@@ -262,6 +295,13 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
         setAdapters(decodePairs(Foundation::trim(request.body)));
         response.status = 204;
     });
+    // The platform's iAd network, in this process: "on" delivers test ads, "off" none.
+    server.Post(switchPath("iad"), [](const httplib::Request& request, httplib::Response& response) {
+        std::string text = Foundation::trim(request.body);
+        response.status = text == "on" || text == "off" ? 204 : 400;
+        if (response.status == 204)
+            iAd::AdNetwork::setDeliversTestAds(text == "on");
+    });
     if (!overTLS)
         return;
 
@@ -283,6 +323,16 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
                     Answer answer = handshakeAnswer(exchange);
                     keep(std::move(exchange), summary, answer, response);
                 });
+    // The fallback network's reports: answered 200 with nothing, as their answer is not read.
+    server.Get(std::string(Api) + "actions/client/(impression|click)/.*",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   Exchange exchange = exchangeOf("tracking", request);
+                   exchange.kind = request.matches[1];
+                   exchange.pairs = trackingPairs(request.target, std::string(Api).size() +
+                                                                      std::string("actions/client/").size());
+                   std::string summary = trackingSummary(exchange);
+                   keep(std::move(exchange), summary, {200, "", "text/plain", "", ""}, response);
+               });
     server.Get(std::string(Api) + "clickThrough",
                [this](const httplib::Request& request, httplib::Response& response) {
                    Exchange exchange = exchangeOf("click", request);

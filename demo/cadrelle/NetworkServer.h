@@ -9,6 +9,9 @@
 //   POST /simpleM2M/actions/createClient   the handshake: <handShake status="OK"> with the
 //        client ids and the adapters' values
 //   GET  /simpleM2M/clickThrough?...   the click-through creative's link: 302 to the store
+//   GET  /simpleM2M/actions/client/<impression|click>/<aid>/<report>/<engine>/<po>/<cid>   the
+//        fallback network's tracking: kept as "tracking" (kind the event word, the segments
+//        decoded as pairs), answered 200 with nothing
 //   GET  /m2m-statics/<name>.png   the kit's images (cd_x.png, cd_x@2x.png) and the creatives'
 //   any other /simpleM2M/ request   404, kept and logged as "other"
 //
@@ -24,7 +27,8 @@
 // the reply's "status" attribute; empty: nothing pending) answers the next handshake so, once;
 // "/_demo/cadrelle/ids" ("cid" or "cid\ncuid"; empty: the server's own) the client ids handed
 // out by handshakes and creatives from then on; "/_demo/cadrelle/adapters" ("iAd=false&x=true";
-// empty: none) the adapter elements of later handshake replies.
+// empty: none) the adapter elements of later handshake replies; "/_demo/cadrelle/iad" ("on" or
+// "off") lets the platform's iAd network in this process deliver test ads or none.
 #pragma once
 
 #include "demo/ExchangeLog.h"
@@ -50,7 +54,7 @@ namespace Demo::Cadrelle {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct Exchange {
-    // "ad", "handshake", "click", "static" or "other".
+    // "ad", "handshake", "click", "tracking", "static" or "other".
     std::string route;
     std::string method;
     std::string path;
@@ -58,7 +62,8 @@ struct Exchange {
     std::string query;                          // as received, after "?"
     std::string body;
     Pairs pairs;          // the query's pairs (a handshake: its body's), decoded, in order
-    std::string kind;     // an ad's "banner", "text" or "fullscreen"; a static's file name
+    std::string kind;     // an ad's "banner", "text" or "fullscreen"; a static's file name;
+                          // a tracking report's "impression" or "click"
     std::string creative; // the creative an ad was answered with
     int status = 0;
     std::string answer; // the body sent back

@@ -10,10 +10,21 @@ namespace iAd {
 
 BannerView::BannerView(AdType adType) : m_adType(adType) {}
 
+BannerView::~BannerView()
+{
+    if (m_refreshTimer)
+        m_refreshTimer->invalidate();
+}
+
 void BannerView::didCreate()
 {
     Superclass::didCreate();
     refresh();
+    m_refreshTimer =
+        Foundation::Timer::scheduled(RefreshInterval, true, [weak = weakSelf<BannerView>()](auto&) {
+            if (auto banner = weak.lock(); banner && banner->window())
+                banner->load();
+        });
 }
 
 void BannerView::refresh()

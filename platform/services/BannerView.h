@@ -5,7 +5,8 @@
 // status-bar orientation; the owner sets the frame.
 //
 // A new banner loads on a later turn of the main loop (its owner sets the delegate first), and
-// again each time the network refreshes it (refresh): it fails with the network's "inventory
+// again each time the network refreshes it: every RefreshInterval seconds while the banner is in
+// a window, or at once with refresh. Each load fails with the network's "inventory
 // unavailable" error unless the network delivers test ads (AdNetwork.h), when it shows the
 // plain test ad and tells bannerViewDidLoadAd. A tap on that ad asks
 // bannerViewActionShouldBegin (allowed unless the delegate says no; the action never leaves
@@ -20,6 +21,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Timer.h"
 #include "platform/services/detail/TestAd.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/View.h"
@@ -51,8 +53,12 @@ public:
 
 class BannerView : public Foundation::Named<BannerView, "ADBannerView", UIKit::View> {
 public:
+    // How often the network refreshes a banner that is in a window.
+    static constexpr double RefreshInterval = 30;
+
     // initWithAdType: (plain init makes a standard banner).
     explicit BannerView(AdType adType = AdType::Banner);
+    ~BannerView() override;
 
     AdType adType() const { return m_adType; }
     std::shared_ptr<BannerViewDelegate> delegate() const { return m_delegate.lock(); }
@@ -79,6 +85,7 @@ private:
     std::weak_ptr<BannerViewDelegate> m_delegate;
     std::shared_ptr<UIKit::Button> m_ad;
     detail::AdAction m_action;
+    std::shared_ptr<Foundation::Timer> m_refreshTimer;
     bool m_loaded = false;
 };
 

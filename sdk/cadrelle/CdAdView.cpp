@@ -379,11 +379,7 @@ void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
 void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& controller)
 {
     if (m_isExpanded) {
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.ormmaview.fireChangeEvent( { state: 'expanded' } );");
-        webView.stringByEvaluatingJavaScriptFromString(
-            "window.mraidbridge.fireChangeEvent({ state: 'expanded' });");
-        tell(&CadrelleAdDelegate::CdAdDidExpand);
+        expandedCopyReady(webView);
         return;
     }
     const CdAdType type = controller.cdAdType();
@@ -418,8 +414,7 @@ void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& contro
             if (type == CdAdTypeRectangle)
                 m_adHeight = 250;
         }
-        if (auto root = controller.rootView())
-            position = root->convertPointToView(root->frame().origin, window());
+        position = defaultAdSize().origin;
         m_wvFrame = {0, 0, m_adWidth, m_adHeight};
         webView.setFrame(m_wvFrame);
     }

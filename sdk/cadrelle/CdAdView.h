@@ -33,6 +33,10 @@
 class CadrelleAdDelegate;
 class CdAdViewController;
 class CdJavascriptBridge;
+class UIExpandedViewControler;
+namespace UIKit {
+class Button;
+}
 namespace EventKit {
 class Event;
 class EventStore;
@@ -58,6 +62,10 @@ public:
 
     // initWithFrame:
     explicit CdAdView(const CoreGraphics::Rect& frame);
+    // initExpanded:withAdButton: the expanded copy an expand with an address shows over the
+    // application (withAdButton: the ad draws its own close). It is in the key window and loading
+    // when it comes back; the controller attaches itself right after.
+    static std::shared_ptr<CdAdView> initExpanded(const Foundation::URL& url, bool withAdButton);
     ~CdAdView() override;
 
     std::shared_ptr<CdAdViewController> cdAdViewController() const { return m_cdAdViewController.lock(); }
@@ -125,6 +133,15 @@ public:
                             float yOffset, bool allowOffscreen, UIKit::WebView& webView) override;
     CoreGraphics::Rect defaultAdSize() const override;
     void changeOrientation(bool allow, const std::string& force) override;
+    // The close controls the kit draws: the region of an MRAID resize and the expansion's button.
+    void addCloseRegionButton(const std::string& position);
+    void closeResized();
+    void closeExpanded();
+    void closeFullScreen();
+    const std::shared_ptr<UIExpandedViewControler>& containerController() const
+    {
+        return m_containerController;
+    }
     // The calendar, pictures and video (CdAdViewMedia.cpp).
     void addEventToCalenderForDate(const CdCalendarEventObject& event) override;
     void playVideo(const Foundation::URL& url) override;
@@ -164,6 +181,10 @@ private:
     void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
     // Whether anything hides or covers the view (or the CadrelleAd holding it) in its window.
     bool isCovered() const;
+    // The expanded copy's page is ready: its web view shows, the close button over it.
+    void expandedCopyReady(UIKit::WebView& webView);
+    void addExpansionCloseButton(UIKit::View& parent, double x);
+    void removeCloseRegion();
 
     Foundation::NotificationCenter::Observer m_rotationObserver;
     bool m_generatingOrientation = false;
@@ -191,6 +212,9 @@ private:
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
     std::vector<Foundation::NotificationCenter::Observer> m_movieObservers;
     std::optional<Foundation::NotificationCenter::Observer> m_keyWindowObserver;
+    std::shared_ptr<UIExpandedViewControler> m_containerController;
+    std::shared_ptr<UIKit::Button> m_closeRegion;
+    std::shared_ptr<UIKit::Button> m_expansionCloseButton;
     // From addEventToCalenderForDate until the confirmation is answered.
     std::shared_ptr<EventKit::EventStore> m_eventStore;
     std::shared_ptr<EventKit::Event> m_event;

@@ -13,6 +13,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
 #include "sdk/cadrelle/CdAdView.h"
+#include "sdk/cadrelle/CdAdapterManager.h"
 #include "sdk/cadrelle/CdHandshakeReply.h"
 #include "sdk/cadrelle/CdHosts.h"
 #include "sdk/cadrelle/CdUtils.h"
@@ -167,11 +168,18 @@ void CdAdViewController::initWithAppId(const std::string& appId, CdAdType type,
 
     buildBaseUrl(params);
 
-    // The fallback network has no adapters yet, so it is never enabled.
+    m_cdAdapterManager = Foundation::Object::create<CdAdapterManager>();
+    m_cdAdapterManager->setDelegate(weakSelf<CdAdViewController>());
+    m_cdAdapterManager->setParams(root, m_aid, m_portal, m_cdPasteboard, m_trackingDomainStr, m_align);
+
     m_adapterAdFailed = false;
     m_firstTimeWithAdapter = type != CdAdTypeFullScreen;
-    m_adapters.clear();
-    m_isAdapterEnabled = false;
+    m_adapters = m_cdAdapterManager->getAvailableAdapters();
+    const int version = CdUtils::iOSVersion();
+    m_isAdapterEnabled = !m_adapters.empty() && type != CdAdTypeText &&
+                         !(type == CdAdTypeRectangle && !m_iPad) &&
+                         !(m_iPad && version <= 5 && type == CdAdTypeRectangle) &&
+                         !(m_iPad && CdUtils::iOSDoubleVersion() < 4.3 && type == CdAdTypeFullScreen);
 
     cpdRequest(true);
 }

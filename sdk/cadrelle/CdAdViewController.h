@@ -3,7 +3,9 @@
 // sizes), runs the daily client handshake (the ids live on the shared pasteboard "cadrellePB",
 // the time of the last handshake and the install marker on the application's own "%@.%@"), and
 // starts the ad: a CdAdView inside the CadrelleAd for banners, text and rectangles, or in a
-// window of its own above the application for a full-screen ad. It hosts the in-app browser and
+// window of its own above the application for a full-screen ad; where the iAd adapter is linked
+// in (CdAdapterManager), a banner, a tablet's rectangle or a tablet's full-screen ad tries iAd
+// first and shows the web ad once iAd fails. It hosts the in-app browser and
 // the expanded view, gives the application's window back when they close, and is the hub through
 // which every part of the kit reaches the application's delegate.
 //
@@ -23,6 +25,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CadrelleAd.h"
+#include "sdk/cadrelle/CdAdapterManagerDelegate.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 
 #include <chrono>
@@ -31,10 +34,12 @@
 #include <string>
 
 class CdAdView;
+class CdAdapterManager;
 
 class CdAdViewController
     : public Foundation::Named<CdAdViewController, "CdAdViewController", UIKit::ViewController>,
       public CdBrowserViewDelegate,
+      public CdAdapterManagerDelegate,
       public Foundation::URLConnectionDelegate {
 public:
     // The handshake is due again this long after the last successful one.
@@ -82,6 +87,9 @@ public:
     CdAdType cdAdType() const { return m_cdAdType; }
     bool isAdapterEnabled() const { return m_isAdapterEnabled; }
     bool adapterAdFailed() const { return m_adapterAdFailed; }
+    // A fallback banner is shown in place of the web ad.
+    bool iAdBannerDisplays() const { return m_iAdBannerDisplays; }
+    const std::shared_ptr<CdAdapterManager>& cdAdapterManager() const { return m_cdAdapterManager; }
     // The CadrelleAd (null once it has gone).
     std::shared_ptr<CadrelleAd> rootView() const { return m_rootView.lock(); }
     bool iPad() const { return m_iPad; }
@@ -108,6 +116,11 @@ public:
     int startSteps() const { return m_startSteps; }
     // The handshake in flight, if any.
     const Foundation::URLConnectionPtr& handshake() const { return m_handshake; }
+
+    // The fallback network's events (CdAdapterEvent) and its banner taking the web ad's place.
+    void cdAdapterEvent(int event) override;
+    void hideCadrelleAd() override;
+    void showCadrelleAd() override;
 
     // Handshake connection.
     void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
@@ -146,6 +159,7 @@ private:
     std::shared_ptr<CdAdView> m_fsView;
     double m_requiredWidth = 0;
     double m_requiredHeight = 0;
+    std::shared_ptr<CdAdapterManager> m_cdAdapterManager;
     Foundation::Dictionary m_adapters;
     bool m_isAdapterEnabled = false;
     bool m_adapterAdFailed = false;

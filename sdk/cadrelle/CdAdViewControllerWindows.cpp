@@ -2,16 +2,19 @@
 // the in-app browser, and giving the application's window back.
 #include "sdk/cadrelle/CdAdViewController.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/network/URLRequest.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
 #include "sdk/cadrelle/CdAdView.h"
+#include "sdk/cadrelle/CdAdapterManager.h"
 #include "sdk/cadrelle/CdUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,7 +42,35 @@ void CdAdViewController::initAd()
 {
     Foundation::checkMainThread();
     auto keep = self<CdAdViewController>();
-    // The fallback network's path comes with its adapters; until then the web ad is shown.
+    if (m_isAdapterEnabled && !m_adapterAdFailed) {
+        m_aUrl.reset();
+        // Its full-screen ad lives until it is dismissed or fails, whoever else lets it go.
+        if (m_cdAdType == CdAdTypeFullScreen)
+            m_heldRootView = m_rootView.lock();
+        switch (m_cdAdType) {
+        case CdAdTypeBanner:
+            m_cdAdapterManager->requestBannerAd();
+            break;
+        case CdAdTypeText:
+            m_cdAdapterManager->requestTextAd();
+            break;
+        case CdAdTypeRectangle:
+            m_cdAdapterManager->requestRectangleAd();
+            break;
+        default:
+            m_cdAdapterManager->requestInterstitialAd();
+            break;
+        }
+        // A request that failed at once has shown the web ad already.
+        if (m_firstTimeWithAdapter && !m_adapterAdFailed) {
+            m_firstTimeWithAdapter = false;
+            Dispatch::Queue::main().async([weak = weakSelf<CdAdViewController>()] {
+                if (auto controller = weak.lock())
+                    controller->initAd();
+            });
+        }
+        return;
+    }
     std::optional<std::string> address = getRequestUrl();
     m_aUrl = address ? Foundation::URL::fromString(*address) : std::nullopt;
     auto application = UIKit::Application::sharedApplication();
@@ -62,6 +93,8 @@ void CdAdViewController::initAd()
         return;
     }
 
+    // A view made here loads the address at once (unless a fallback banner is shown).
+    const bool viewExisted = isViewLoaded();
     auto adView = std::dynamic_pointer_cast<CdAdView>(view());
     auto root = m_rootView.lock();
     if (!adView || !root)
@@ -73,6 +106,75 @@ void CdAdViewController::initAd()
     root->setAutoresizesSubviews(true);
     root->setBackgroundColor(UIKit::Color::clearColor());
     root->addSubview(adView);
+
+    // Here after the fallback network failed: the web ad loads again at most once a reload
+    // interval, however often the fallback fails meanwhile.
+    if (m_isAdapterEnabled && !m_iAdBannerDisplays) {
+        const double now = std::floor(Foundation::Clock::now());
+        if (m_iAdTimeInterval == 0 || now - m_iAdTimeInterval > m_cdReload) {
+            if (viewExisted)
+                adView->loadUrl(m_aUrl);
+            m_iAdTimeInterval = now;
+        }
+    }
+}
+
+void CdAdViewController::cdAdapterEvent(int event)
+{
+    Foundation::checkMainThread();
+    auto keep = self<CdAdViewController>();
+    auto root = m_rootView.lock();
+    switch (event) {
+    case CdAdapterEventImpression:
+        cpdRequest(false);
+        if (root)
+            root->tell(&CadrelleAdDelegate::CdAdReceived);
+        m_adapterAdFailed = false;
+        break;
+    case CdAdapterEventFailed: {
+        cpdRequest(false);
+        m_adapterAdFailed = true;
+        auto held = std::move(m_heldRootView);
+        if (m_cdAdType == CdAdTypeFullScreen && root)
+            root->removeFromSuperview();
+        initAd();
+        break;
+    }
+    case CdAdapterEventClick:
+        if (root) {
+            root->tell(&CadrelleAdDelegate::CdAdClicked);
+            root->tell(&CadrelleAdDelegate::CdAppShouldSuspend);
+        }
+        break;
+    case CdAdapterEventResume:
+        if (root)
+            root->tell(&CadrelleAdDelegate::CdAppShouldResume);
+        break;
+    case CdAdapterEventDismissed: {
+        auto held = std::move(m_heldRootView);
+        if (root)
+            root->tell(&CadrelleAdDelegate::CdDismissScreen);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CdAdViewController::hideCadrelleAd()
+{
+    m_iAdBannerDisplays = true;
+    if (auto web = adView())
+        web->setHidden(true);
+}
+
+void CdAdViewController::showCadrelleAd()
+{
+    if (auto root = m_rootView.lock())
+        root->setHidden(false);
+    m_iAdBannerDisplays = false;
+    if (auto web = adView())
+        web->setHidden(false);
 }
 
 void CdAdViewController::loadView()
@@ -113,25 +215,21 @@ CoreGraphics::Float CdAdViewController::getStatusBarHeight() const
     return std::min(bar.width(), bar.height());
 }
 
-void CdAdViewController::initExpandedAdView(const Foundation::URL& url, bool)
+void CdAdViewController::initExpandedAdView(const Foundation::URL& url, bool withAdButton)
 {
-    // The expanded copy over the application; the rich-media states give it its controls.
+    Foundation::checkMainThread();
+    // One copy at a time: a second expansion replaces the first.
     closeExpandedAdView();
-    auto key = UIKit::Application::sharedApplication()->keyWindow();
-    m_cdExpanded = Foundation::Object::create<CdAdView>(UIKit::Screen::mainScreen()->bounds());
-    m_cdExpanded->setIsExpanded(true);
+    m_cdExpanded = CdAdView::initExpanded(url, withAdButton);
     m_cdExpanded->setCdAdViewController(weakSelf<CdAdViewController>());
-    if (key)
-        key->addSubview(m_cdExpanded);
-    m_cdExpanded->cdWebView()->loadRequest(Foundation::URLRequest::requestWithURL(url));
 }
 
 void CdAdViewController::closeExpandedAdView()
 {
     if (!m_cdExpanded)
         return;
-    m_cdExpanded->removeFromSuperview();
-    m_cdExpanded = nullptr;
+    auto copy = std::move(m_cdExpanded);
+    copy->removeFromSuperview();
 }
 
 void CdAdViewController::closeFullScreen()

@@ -158,7 +158,3 @@ void CdAdView::didChangeStatusBarOrientation()
     setTransform(CoreGraphics::AffineTransform::rotation(layout.rotation));
     setFrame(layout.area);
 }
-
-// The rich-media states act on the movie player's full-screen notifications.
-void CdAdView::videofullScreen(const Foundation::Notification&) {}
-void CdAdView::videoExit(const Foundation::Notification&) {}
