@@ -123,7 +123,7 @@ void CdAdView::didCreate()
     initWebView();
     m_error.clear();
     m_cdJavascriptBridge = std::make_shared<CdJavascriptBridge>();
-    m_cdJavascriptBridge->bridgeDelegate = weak;
+    m_cdJavascriptBridge->setBridgeDelegate(weak);
     m_isExpanded = false;
     m_currentState = 0;
     m_loadBalance = 0;
@@ -330,8 +330,13 @@ bool CdAdView::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
         return false;
     auto keep = self<CdAdView>();
     auto controller = cdAdViewController();
-    if (m_cdJavascriptBridge && m_cdJavascriptBridge->processURL(*url, webView)) {
-        if (controller && controller->cdAdType() == CdAdTypeFullScreen && m_currentState == -1)
+    // A command URL never loads, whatever its command answered: a load of it would fail and
+    // fail the ad. Only a command the page had the right to send may close a hidden full-screen ad.
+    using Taken = CdJavascriptBridge::Taken;
+    const Taken taken = m_cdJavascriptBridge ? m_cdJavascriptBridge->processURL(request, webView) : Taken::No;
+    if (taken != Taken::No) {
+        if (taken == Taken::Yes && controller && controller->cdAdType() == CdAdTypeFullScreen &&
+            m_currentState == -1)
             controller->closeFullScreen();
         return false;
     }

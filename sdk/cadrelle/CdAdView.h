@@ -19,6 +19,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLConnectionDelegate.h"
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/View.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewDelegate.h"
@@ -36,6 +37,13 @@ class UIExpandedViewControler;
 namespace UIKit {
 class Button;
 }
+namespace EventKit {
+class Event;
+class EventStore;
+} // namespace EventKit
+namespace MediaPlayer {
+class MoviePlayerViewController;
+} // namespace MediaPlayer
 
 // -1 hidden, 0 default, 1 resized, 2 expanded.
 using CdAdViewState = int32_t;
@@ -43,7 +51,8 @@ using CdAdViewState = int32_t;
 class CdAdView : public Foundation::Named<CdAdView, "CdAdView", UIKit::View>,
                  public UIKit::WebViewDelegate,
                  public Foundation::URLConnectionDelegate,
-                 public CdJavascriptBridgeDelegate {
+                 public CdJavascriptBridgeDelegate,
+                 public UIKit::AlertViewDelegate {
 public:
     // What an ad answer may be: a creative's HTML with its inline scripts and styles.
     static constexpr uint64_t AdBodyLimit = 1024 * 1024;
@@ -137,6 +146,10 @@ public:
     void addEventToCalenderForDate(const CdCalendarEventObject& event) override;
     void playVideo(const Foundation::URL& url) override;
     void playVideo(const Foundation::URL& url, UIKit::WebView& webView) override;
+    // The calendar's confirmation (tag 100) and what the ad's video plays in.
+    void showEventAlert(const std::shared_ptr<EventKit::Event>& event);
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
+    const std::shared_ptr<UIKit::WebView>& videoWebView() const { return m_videoWebView; }
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
                                            UIKit::WebViewNavigationType navigationType) override;
@@ -202,4 +215,10 @@ private:
     std::shared_ptr<UIExpandedViewControler> m_containerController;
     std::shared_ptr<UIKit::Button> m_closeRegion;
     std::shared_ptr<UIKit::Button> m_expansionCloseButton;
+    // From addEventToCalenderForDate until the confirmation is answered.
+    std::shared_ptr<EventKit::EventStore> m_eventStore;
+    std::shared_ptr<EventKit::Event> m_event;
+    std::shared_ptr<UIKit::WebView> m_videoWebView;
+    std::shared_ptr<MediaPlayer::MoviePlayerViewController> m_moviePlayer;
+    std::optional<Foundation::NotificationCenter::Observer> m_movieFinishedObserver;
 };

@@ -1,18 +1,20 @@
-// A calendar event an ad page asks to add ("calendar" command): ten texts, of which the
-// description, summary, start, end and location are used.
+// A calendar event an ad page asks to add (the "calendar" command's JSON event data): ten texts,
+// each there only when the page gave it as a text; the description (the title), the summary (the
+// notes), the start, the end and the location are used.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct CdCalendarEventObject {
-    std::string calid;
-    std::string description;
-    std::string location;
-    std::string summary;
-    std::string start;
-    std::string end;
-    std::string status;
-    std::string transparency;
-    std::string recurrence;
-    std::string reminder;
+    std::optional<std::string> calid;
+    std::optional<std::string> description;
+    std::optional<std::string> location;
+    std::optional<std::string> summary;
+    std::optional<std::string> start;
+    std::optional<std::string> end;
+    std::optional<std::string> status;
+    std::optional<std::string> transparency;
+    std::optional<std::string> recurrence;
+    std::optional<std::string> reminder;
 };
