@@ -566,8 +566,6 @@ TEST_P(CdHandshakeHostileTest, TheHandshakeFailsWithinItsLimits)
 INSTANTIATE_TEST_SUITE_P(Answers, CdHandshakeHostileTest, testing::ValuesIn(Testing::hostileCases()),
                          [](const auto& info) { return Testing::hostileCaseName(info.param); });
 
-} // namespace CdAdViewControllerTests
-
 namespace CdAdOutcomeTests {
 
 // What the application hears from an ad, in order.
@@ -642,3 +640,5 @@ TEST_F(CdAdViewControllerTest, EachCreativesAnswerIsToldAndKeepsOrClosesTheFullS
         EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window);
     }
 }
+
+} // namespace CdAdViewControllerTests
