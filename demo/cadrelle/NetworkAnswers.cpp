@@ -13,6 +13,12 @@ extern const char answers_html[];
 extern const std::size_t answers_html_size;
 extern const char landing_html[];
 extern const std::size_t landing_html_size;
+extern const char rich_html[];
+extern const std::size_t rich_html_size;
+extern const char expanded_html[];
+extern const std::size_t expanded_html_size;
+extern const char frame_html[];
+extern const std::size_t frame_html_size;
 } // namespace Embedded
 
 const Creative* creativeNamed(std::string_view name)
@@ -41,6 +47,11 @@ std::string creativePage(const Creative& creative, const PageFacts& facts)
         {"{{MORE}}", creative.links && facts.kind == "fullscreen"
                          ? "<a class=\"more\" href=\"" + escapingHTML(facts.landingURL) + "\">Подробнее</a>"
                          : std::string()},
+        {"{{RICH}}", escapingHTML(creative.rich ? creative.rich : "")},
+        {"{{ORIGIN}}", escapingHTML(creative.rich ? facts.origin : "")},
+        {"{{POSITION}}", escapingHTML(creative.rich ? facts.closePosition : "")},
+        {"{{RICH_PAGE}}",
+         creative.rich ? std::string(Embedded::rich_html, Embedded::rich_html_size) : std::string()},
         {"{{ANSWERS}}",
          creative.error ? std::string(Embedded::answers_html, Embedded::answers_html_size) : std::string()},
     };
@@ -54,6 +65,23 @@ std::string landingPage(const std::string& clickURL)
 {
     return Foundation::replaceOccurrences(std::string(Embedded::landing_html, Embedded::landing_html_size),
                                           "{{CLICK_URL}}", Foundation::escapingHTML(clickURL));
+}
+
+std::optional<std::string> richPage(std::string_view name)
+{
+    if (name == "expanded")
+        return std::string(Embedded::expanded_html, Embedded::expanded_html_size);
+    if (name == "frame")
+        return std::string(Embedded::frame_html, Embedded::frame_html_size);
+    return std::nullopt;
+}
+
+std::string demoMovie()
+{
+    // An "ftyp" box of 24 bytes: brand "isom", version 512, compatible with "isom" and "mp41".
+    static const unsigned char box[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+                                        0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+    return std::string(reinterpret_cast<const char*>(box), sizeof box);
 }
 
 std::string handshakeReply(std::string_view status, std::string_view cid, std::string_view cuid,

@@ -8,6 +8,7 @@
 //                                                 .cid = "c100001"});
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,9 @@ struct Creative {
     bool links;
     const char* title;
     const char* note;
+    // A rich-media creative: the behaviour its own script (pages/rich.html) runs through the
+    // ad's MRAID or ORMMA interface once it is ready. Nothing for a plain creative.
+    const char* rich = nullptr;
 };
 
 inline constexpr Creative Creatives[] = {
@@ -33,6 +37,22 @@ inline constexpr Creative Creatives[] = {
     {"invalid", "Invalid Input", false, "Kelmora", "Неверный запрос"},
     {"unknown", "Unknown AppID", false, "Kelmora", "Приложение не найдено"},
     {"silent", nullptr, false, "Kelmora", "Без ответа"},
+    {"expand", "OK", false, "Kelmora", "Во весь экран", "expand"},
+    {"expand-custom", "OK", false, "Kelmora", "Своя кнопка", "expand-custom"},
+    {"expand-url", "OK", false, "Kelmora", "Новая страница", "expand-url"},
+    {"resize", "OK", false, "Kelmora", "Больше места", "resize"},
+    {"ormma-resize", "OK", false, "Kelmora", "Больше места", "ormma-resize"},
+    {"hide-show", "OK", false, "Kelmora", "Прячется", "hide-show"},
+    {"open", "OK", false, "Kelmora", "Подробнее", "open"},
+    {"orientation", "OK", false, "Kelmora", "Только портрет", "orientation"},
+    {"calendar", "OK", false, "Kelmora", "Премьера сезона", "calendar"},
+    {"picture", "OK", false, "Kelmora", "Постер", "picture"},
+    {"video", "OK", false, "Kelmora", "Трейлер", "video"},
+    {"console", "OK", false, "Kelmora", "Журнал", "console"},
+    // Creatives that try to run their own script in the kit or to command it from a frame.
+    {"inject-command", "OK", false, "Kelmora", "Кавычка", "inject-command"},
+    {"inject-parameter", "OK", false, "Kelmora", "Кавычка", "inject-parameter"},
+    {"inject-frame", "OK", false, "Kelmora", "Рамка", "inject-frame"},
 };
 
 // Nothing for a name not in Creatives.
@@ -46,9 +66,23 @@ struct PageFacts {
     int height = 50;
     std::string cid;
     std::string clickURL;
-    // The full-screen ad's "Подробнее" link (a full-screen ad that links has it): the offer's landing page on the ad host.
+    // The full-screen ad's "Подробнее" link (a full-screen ad that links has it): the offer's landing page on
+    // the ad host.
     std::string landingURL;
+    // A rich-media creative's: the ad host its script takes pages and media from
+    // ("https://ads.cadrelle.com") and where an MRAID resize puts the close region.
+    std::string origin;
+    std::string closePosition = "top-right";
 };
+
+// The pages a rich-media creative loads from the ad host under /simpleM2M/rich/: "expanded" (the
+// page of an expansion with a URL) and "frame" (a framed page that sends a command). Nothing
+// for another name.
+std::optional<std::string> richPage(std::string_view name);
+
+// The movie a rich-media creative plays: a few bytes of an MP4's first box, which the platform's
+// player takes by its address and never reads.
+std::string demoMovie();
 
 // The landing page a full-screen ad's "Подробнее" opens in the kit's browser: the offer again,
 // with its "Установить" link to the click-through.

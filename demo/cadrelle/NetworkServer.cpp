@@ -37,7 +37,12 @@ struct Static {
 constexpr Static Statics[] = {
     {"cd_x", "close", 30, 30},
     {"banner", "banner", 320, 50},
+    {"poster", "banner", 300, 250},
 };
+
+// The close positions an MRAID resize takes.
+constexpr std::string_view ClosePositions[] = {"top-left",    "top-center",    "top-right",   "center",
+                                               "bottom-left", "bottom-center", "bottom-right"};
 
 std::string originOf(const httplib::Request& request)
 {
@@ -196,7 +201,9 @@ NetworkServer::Answer NetworkServer::adAnswer(Exchange& exchange, const std::str
         exchange.creative = pending ? pending->creative : m_creative;
         serial = ++m_ads;
         handedCid = m_cid;
+        facts.closePosition = m_closePosition;
     }
+    facts.origin = origin;
     // The size the kit asked for ("rw", else "ow"), else the slot of the device's family; a
     // full-screen ad answers the screen.
     bool tablet = exchange.value("v").find("iPad-") != std::string::npos;
@@ -285,6 +292,9 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
                     setNext(route, pending);
                     response.status = 204;
                 });
+    server.Post(switchPath("position"), [this](const httplib::Request& request, httplib::Response& response) {
+        response.status = setClosePosition(Foundation::trim(request.body)) ? 204 : 400;
+    });
     server.Post(switchPath("ids"), [this](const httplib::Request& request, httplib::Response& response) {
         std::vector<std::string> lines =
             Foundation::componentsSeparatedByString(Foundation::trim(request.body), "\n");
@@ -348,6 +358,23 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
                    keep(std::move(exchange), "",
                         {200, landingPage(clickURL), "text/html; charset=utf-8", "", ""}, response);
                });
+    // The pages a rich-media creative loads: the expanded copy's page and a framed page.
+    server.Get(std::string(Api) + "rich/([a-z]+)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   Exchange exchange = exchangeOf("rich", request);
+                   exchange.kind = request.matches[1];
+                   std::optional<std::string> page = richPage(exchange.kind);
+                   keep(std::move(exchange), "",
+                        page ? Answer{200, std::move(*page), "text/html; charset=utf-8", "", ""}
+                             : Answer{404, "Not served by the demo\n", "text/plain", "", ""},
+                        response);
+               });
+    // The video creative's movie.
+    server.Get("/m2m-statics/clip.mp4", [this](const httplib::Request& request, httplib::Response& response) {
+        Exchange exchange = exchangeOf("static", request);
+        exchange.kind = "clip.mp4";
+        keep(std::move(exchange), "", {200, demoMovie(), "video/mp4", "", ""}, response);
+    });
     server.Get("/m2m-statics/([a-z_]+)(@2x)?\\.png", [this](const httplib::Request& request,
                                                             httplib::Response& response) {
         Exchange exchange = exchangeOf("static", request);
@@ -400,6 +427,15 @@ bool NetworkServer::setCreative(std::string_view name)
         return false;
     std::lock_guard lock(m_mutex);
     m_creative = std::string(name);
+    return true;
+}
+
+bool NetworkServer::setClosePosition(std::string_view position)
+{
+    if (std::find(std::begin(ClosePositions), std::end(ClosePositions), position) == std::end(ClosePositions))
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_closePosition = std::string(position);
     return true;
 }
 

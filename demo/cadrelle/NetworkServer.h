@@ -108,6 +108,9 @@ public:
     // Empty texts: the server's own ids.
     void setIds(std::string cid, std::string cuid);
     void setAdapters(Pairs adapters);
+    // Where a rich-media creative's MRAID resize puts its close region: one of the seven
+    // positions ("top-left", ..., "bottom-right"); false for another word.
+    bool setClosePosition(std::string_view position);
 
 private:
     using Answer = PeerAnswer;
@@ -122,6 +125,7 @@ private:
     std::string m_creative = "click";
     std::string m_cid, m_cuid;
     Pairs m_adapters = {{"iAd", "true"}};
+    std::string m_closePosition = "top-right";
     unsigned m_clients = 0;
     unsigned m_ads = 0;
 };

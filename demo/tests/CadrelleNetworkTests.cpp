@@ -263,7 +263,8 @@ TEST_F(CadrelleNetworkTest, TheFullScreenAdsLandingPageLeadsOnToTheClickThrough)
         return replaceOccurrences(body.substr(start, body.find('"', start) - start), "&amp;", "&");
     };
     EXPECT_EQ(linkAfter(load(Banner).body, "class=\"more\""), "");
-    Reply ad = load(Ads + "clientRequestWVFullScreenTouch?aid=42&v=2.1.0-iOS-2.0.3.7&po=642&f=628&w=320&h=480");
+    Reply ad =
+        load(Ads + "clientRequestWVFullScreenTouch?aid=42&v=2.1.0-iOS-2.0.3.7&po=642&f=628&w=320&h=480");
     std::string more = linkAfter(ad.body, "class=\"more\"");
     ASSERT_TRUE(more.starts_with(Ads + "landing?aid=42&c=click&n=")) << more;
     Reply landing = load(more);
@@ -297,6 +298,106 @@ TEST_F(CadrelleNetworkTest, EveryCreativeAnswersTheKitsQuestionsInTheWebView)
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdAdWidth();"), answers ? "300" : "");
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdAdHeight();"), answers ? "250" : "");
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdCid();"), answers ? "c7" : "");
+    }
+}
+
+// Each rich-media creative's own script calls its interface as the ad would once it is ready:
+// the page host runs it against a stand-in of the kit's MRAID and ORMMA objects that records
+// each call, with the ad host and close position read from the creative's attributes.
+TEST_F(CadrelleNetworkTest, EachRichCreativeCallsItsInterfaceOnceReady)
+{
+    const std::string host = std::string("https://") + NetworkServer::AdHost;
+    // Records "name argument,..." per call (objects as JSON); ready when its ready listener ran.
+    const std::string standIn = R"(<script>
+window.calls = [];
+function cdStandIn(name) {
+  var listeners = {};
+  var api = { getState: function () { return 'default'; },
+    addEventListener: function (e, f) { (listeners[e] = listeners[e] || []).push(f); } };
+  ['expand', 'useCustomClose', 'close', 'setResizeProperties', 'resize', 'hide', 'show', 'open',
+   'setOrientationProperties', 'createCalendarEvent', 'storePicture', 'playVideo'].forEach(function (m) {
+    api[m] = function () {
+      calls.push(name + '.' + m + ' ' + Array.prototype.map.call(arguments, function (a) {
+        return typeof a === 'object' ? JSON.stringify(a) : String(a); }).join(','));
+    };
+  });
+  return api;
+}
+window.mraid = cdStandIn('mraid');
+window.ormma = cdStandIn('ormma');
+console.log = function (t) { calls.push('console ' + t); };
+</script>)";
+    struct Case {
+        const char* creative;
+        std::string calls; // joined with " | "
+    } cases[] = {
+        {"expand", "mraid.expand "},
+        {"expand-custom", "mraid.useCustomClose true | mraid.expand "},
+        {"expand-url", "mraid.expand " + host + "/simpleM2M/rich/expanded"},
+        {"resize", "mraid.setResizeProperties {\"width\":320,\"height\":100,\"customClosePosition\":"
+                   "\"bottom-left\",\"offsetX\":0,\"offsetY\":0,\"allowOffscreen\":false} | mraid.resize "},
+        {"ormma-resize", "ormma.resize 300,250"},
+        {"hide-show", "ormma.hide "},
+        {"open", ""},
+        {"orientation", "mraid.setOrientationProperties {\"allowOrientationChange\":false,"
+                        "\"forceOrientation\":\"portrait\"}"},
+        {"calendar", "mraid.createCalendarEvent {\"description\":\"Премьера сезона\",\"summary\":"
+                     "\"Kelmora: новые серии\",\"location\":\"Москва\",\"start\":\"2013-05-01T10:00:00Z\"}"},
+        {"picture", "mraid.storePicture " + host + "/m2m-statics/poster.png"},
+        {"video", "mraid.playVideo " + host + "/m2m-statics/clip.mp4"},
+        {"console", "console ready"},
+    };
+    ASSERT_EQ(flip("position", "bottom-left"), 204);
+    EXPECT_EQ(flip("position", "middle"), 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.creative);
+        ASSERT_EQ(flip("next/ad", c.creative), 204);
+        Reply ad = load(Ads + "clientRequestWVBannerOnly?aid=42&cid=c7");
+        EXPECT_TRUE(ad.has("<style>"));
+        auto web = Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+        web->loadHTMLString("<html><head>" + standIn + "</head><body id=\"cdBody\">" + ad.body +
+                                "</body></html>",
+                            URL::fromString(Banner));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdError();"), "OK");
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"), c.calls);
+        if (std::string(c.creative) == "open") {
+            // Its link, tapped, opens the landing page on the ad host.
+            web->stringByEvaluatingJavaScriptFromString("document.getElementById('cd-act').click()");
+            EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"),
+                      "mraid.open " + host + "/simpleM2M/landing?c=open");
+        }
+    }
+}
+
+// What the rich-media creatives load from the ad host: the expanded copy's page, a framed page
+// that sends a command, a poster picture and a movie; the injection creatives carry their
+// quotes in their script, never in an attribute.
+TEST_F(CadrelleNetworkTest, TheRichCreativesPagesAndMediaAreServed)
+{
+    Reply expanded = load(Ads + "rich/expanded");
+    EXPECT_EQ(expanded.status, 200);
+    EXPECT_TRUE(expanded.has("<style>"));
+    Reply frame = load(Ads + "rich/frame");
+    EXPECT_EQ(frame.status, 200);
+    EXPECT_TRUE(frame.has("mraid://expand"));
+    EXPECT_EQ(load(Ads + "rich/other").status, 404);
+
+    Reply poster = load(std::string("https://") + NetworkServer::StaticsHost + "/m2m-statics/poster.png");
+    ASSERT_EQ(poster.status, 200);
+    auto picture = CoreGraphics::Image::fromPNGData(Data::fromString(poster.body));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 300);
+    Reply movie = load(std::string("https://") + NetworkServer::AdHost + "/m2m-statics/clip.mp4");
+    EXPECT_EQ(movie.status, 200);
+    EXPECT_EQ(movie.body.substr(4, 8), "ftypisom");
+
+    for (const char* name : {"inject-command", "inject-parameter", "inject-frame"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(flip("next/ad", name), 204);
+        Reply ad = load(Ads + "clientRequestWVBannerOnly?aid=42");
+        EXPECT_TRUE(ad.has(std::string("data-rich=\"") + name + "\""));
+        EXPECT_TRUE(ad.has("data-origin=\"https://ads.cadrelle.com\""));
     }
 }
 
