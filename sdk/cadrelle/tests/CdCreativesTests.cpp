@@ -366,34 +366,41 @@ TEST_P(CdCreativesTest, TheInjectionCreativesChangeNothing)
     }
 }
 
-// On a full-screen ad the expansion and the movie leave the kit's window in place.
-TEST_P(CdCreativesTest, AFullScreenAdExpandsAndPlaysItsMovieWithoutClosing)
+// On a full-screen ad the expansion and the movie leave the kit's window in place; the page's
+// own hide closes it and gives the application's window back.
+TEST_P(CdCreativesTest, AFullScreenAdStaysThroughExpandAndMovieAndClosesOnItsHide)
 {
-    for (const char* creative : {"expand", "video"}) {
-        SCOPED_TRACE(creative);
-        ASSERT_TRUE(network().setCreative(creative));
+    const struct {
+        const char* creative;
+        const char* awaited;
+        bool stays;
+    } cases[] = {{"expand", "DidExpand", true}, {"video", nullptr, true}, {"hide-show", "DidHide", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.creative);
+        ASSERT_TRUE(network().setCreative(c.creative));
         auto fullTold = std::make_shared<Told>();
         ASSERT_TRUE(CadrelleAd::DisplayAd("ID", CdAdTypeFullScreen, nullptr, 20, nullptr, fullTold));
-        std::shared_ptr<UIKit::Window> key;
+        std::shared_ptr<CdAdView> view;
         ASSERT_TRUE(RunLoop::main().runUntil(
             [&] {
-                key = application()->keyWindow();
-                return key && key != window && !key->subviews().empty();
+                auto key = application()->keyWindow();
+                if (key && key != window && !key->subviews().empty())
+                    view = std::dynamic_pointer_cast<CdAdView>(key->subviews().front());
+                return view != nullptr;
             },
             Wait));
-        auto view =
-            std::dynamic_pointer_cast<CdAdView>(key->subviews().empty() ? nullptr : key->subviews().front());
-        ASSERT_TRUE(view);
         std::weak_ptr<CdAdViewController> controller = view->cdAdViewController();
-        if (std::string_view(creative) == "expand")
-            ASSERT_TRUE(RunLoop::main().runUntil([&] { return fullTold->heard("DidExpand"); }, Wait));
+        if (c.awaited)
+            ASSERT_TRUE(RunLoop::main().runUntil([&] { return fullTold->heard(c.awaited); }, Wait));
         else
             ASSERT_TRUE(RunLoop::main().runUntil(
                 [&] { return view->videoWebView() && view->videoWebView()->moviePlayer() != nullptr; },
                 Wait));
         EXPECT_FALSE(fullTold->heard("Failed"));
         auto shown = controller.lock();
-        EXPECT_TRUE(shown && shown->cdWindow()) << "the full-screen ad stays";
+        EXPECT_EQ(shown && shown->cdWindow(), c.stays);
+        if (!c.stays)
+            EXPECT_EQ(application()->keyWindow(), window) << "the application's back";
         CdTesting::closeFullScreenAds();
     }
 }
