@@ -74,7 +74,8 @@ public:
 
         CoreGraphics::Size slot = m_tablet ? CoreGraphics::Size{728, 90} : CoreGraphics::Size{320, 50};
         m_slot = std::make_shared<UIKit::View>(CoreGraphics::Rect{{(width - slot.width) / 2, y}, slot});
-        m_slot->setClipsToBounds(true);
+        // The tablet's placeholder clips what it holds; the phone's container does not.
+        m_slot->setClipsToBounds(m_tablet);
         m_slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
         view()->addSubview(m_slot);
         y += slot.height + 30;
