@@ -111,7 +111,10 @@ void CdAdViewController::initAd()
     // interval, however often the fallback fails meanwhile.
     if (m_isAdapterEnabled && !m_iAdBannerDisplays) {
         const double now = std::floor(Foundation::Clock::now());
-        if (m_iAdTimeInterval == 0 || now - m_iAdTimeInterval > m_cdReload) {
+        // An ad the user has grown (resized or expanded), or left for the browser, is not
+        // replaced under them; the next failure after it is back loads the next one.
+        const bool inUse = m_browserView || adView->currentState() == 1 || adView->currentState() == 2;
+        if (!inUse && (m_iAdTimeInterval == 0 || now - m_iAdTimeInterval > m_cdReload)) {
             if (viewExisted)
                 adView->loadUrl(m_aUrl);
             m_iAdTimeInterval = now;

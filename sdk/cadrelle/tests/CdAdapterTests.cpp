@@ -220,6 +220,32 @@ TEST_F(CdAdapterTest, WithoutInventoryTheWebAdShowsAndReloadsAsIAdFailsAgain)
     EXPECT_EQ(network().count("tracking"), 0u);
 }
 
+// While the user has the web ad resized or expanded, iAd's failing refreshes load no new ad over
+// it; once it is back in its slot the next failure does.
+TEST_F(CdAdapterTest, AnAdTheUserHasGrownIsNotReplacedByTheFallbacksReload)
+{
+    auto ad = banner();
+    ASSERT_TRUE(ad);
+    CdAdViewController& controller = *ad->controller();
+    ASSERT_TRUE(until([&] { return !events->names.empty(); }));
+    ASSERT_EQ(network().count("ad"), 1u);
+    auto view = controller.adView();
+    ASSERT_TRUE(view);
+    for (CdAdViewState grown : {2, 1}) {
+        SCOPED_TRACE(grown);
+        view->setCurrentState(grown);
+        size_t sent = network().count("ad");
+        // Each request's address carries its time, so a new load shows in the view's address.
+        const std::optional<URL> shown = view->baseUrl();
+        clock.advanceAndRun(iAd::BannerView::RefreshInterval);
+        clock.advanceAndRun(1);
+        EXPECT_EQ(view->baseUrl(), shown) << "no ad over the grown one";
+        view->setCurrentState(0);
+        clock.advanceAndRun(iAd::BannerView::RefreshInterval);
+        ASSERT_TRUE(until([&] { return network().count("ad") == sent + 1; }));
+    }
+}
+
 TEST_F(CdAdapterTest, AnIAdFalseInTheHandshakeSwitchesTheFallbackOffBeforeTheAdStarts)
 {
     ASSERT_EQ(flip("iad", "on"), 204);
