@@ -1,19 +1,17 @@
 #include "CadrelleScreen.h"
 
-#include "app/AdPlacement.h"
+#include "ScreenSupport.h"
+
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
-#include "platform/uikit/Font.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CadrelleAd.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 // Named, so that the shell's screens can share a unity build.
@@ -24,25 +22,12 @@ constexpr const char* ReadyTitle = "Показать полноэкранную 
 // What the ad placement asks of a banner and a full-screen ad.
 constexpr int Reload = 20;
 
-// A line of what the screen's ads did, written out at once, so it can be followed as it happens.
 void tell(const std::string& line)
 {
-    std::printf("kelmora: cadrelle %s\n", line.c_str());
-    std::fflush(stdout);
+    ScreenSupport::tell("cadrelle", line);
 }
 
 class CadrelleTestScreen;
-
-// The ad placement while the screen is up: it records what it is asked, as the placement that
-// places no ads does, and has the screen start once a settings document has been stored.
-class ScreenPlacement : public AdPlacement {
-public:
-    explicit ScreenPlacement(std::weak_ptr<CadrelleTestScreen> screen) : m_screen(std::move(screen)) {}
-    void updateADSforName(const std::optional<std::string>& name) override;
-
-private:
-    std::weak_ptr<CadrelleTestScreen> m_screen;
-};
 
 // What the banner tells its delegate, told on the shell's output.
 class BannerReports : public CadrelleAdDelegate {
@@ -64,13 +49,7 @@ public:
         m_tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
         double width = view()->bounds().size.width;
         double y = 40;
-        auto title = std::make_shared<UIKit::Label>(CoreGraphics::Rect{0, y, width, 30});
-        title->setText("Реклама Cadrelle");
-        title->setFont(UIKit::Font::boldSystemFontOfSize(20));
-        title->setTextAlignment(CoreGraphics::TextAlignment::Center);
-        title->setBackgroundColor(UIKit::Color::clearColor());
-        view()->addSubview(title);
-        y += 50;
+        y = ScreenSupport::addTitle(*view(), "Реклама Cadrelle", y);
 
         CoreGraphics::Size slot = m_tablet ? CoreGraphics::Size{728, 90} : CoreGraphics::Size{320, 50};
         m_slot = std::make_shared<UIKit::View>(CoreGraphics::Rect{{(width - slot.width) / 2, y}, slot});
@@ -80,21 +59,18 @@ public:
         view()->addSubview(m_slot);
         y += slot.height + 30;
 
-        m_button = UIKit::Button::buttonWithType(UIKit::ButtonType::RoundedRect);
-        double buttonWidth = std::min(320.0, width - 40);
-        m_button->setFrame(CoreGraphics::Rect{(width - buttonWidth) / 2, y + 10, buttonWidth, 44});
-        m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
-        m_button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-        m_button->titleLabel()->setMinimumFontSize(12);
-        m_button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
-        m_button->setEnabled(false);
+        m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
         m_button->addTarget(weakSelf<Foundation::Object>(),
                             Runtime::actionOf<CadrelleTestScreen>(
                                 [](CadrelleTestScreen& screen, auto) { screen.showFullScreenAd(); }),
                             UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_button);
 
-        AdPlacement::setSharedManager(std::make_shared<ScreenPlacement>(weakSelf<CadrelleTestScreen>()));
+        AdPlacement::setSharedManager(
+            std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<CadrelleTestScreen>()] {
+                if (auto self = screen.lock())
+                    self->start();
+            }));
         if (SettingsManager::isSettingsReceived())
             start();
     }
@@ -155,13 +131,6 @@ private:
     std::shared_ptr<CadrelleAd> m_banner;
     std::shared_ptr<BannerReports> m_reports = std::make_shared<BannerReports>();
 };
-
-void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
-{
-    AdPlacement::updateADSforName(name);
-    if (auto screen = m_screen.lock())
-        screen->start();
-}
 
 } // namespace CadrelleScreenDetail
 

@@ -1,13 +1,12 @@
 #include "HvxScreen.h"
 
-#include "app/AdPlacement.h"
+#include "ScreenSupport.h"
+
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
-#include "platform/uikit/Font.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
@@ -17,7 +16,6 @@
 #include "sdk/hvx/HVXRequest.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,26 +28,12 @@ constexpr const char* ReadyTitle = "Показать полноэкранную 
 // The interstitial's unit: the settings document names none, so the shell keeps its own.
 constexpr const char* InterstitialUnit = "kelmora-demo-interstitial";
 
-// A line of what the screen's ads did, written out at once, so it can be followed as it happens.
 void tell(const std::string& line)
 {
-    std::printf("kelmora: hvx %s\n", line.c_str());
-    std::fflush(stdout);
+    ScreenSupport::tell("hvx", line);
 }
 
 class HvxTestScreen;
-
-// The ad placement while the screen is up: it records what it is asked, as the placement that
-// places no ads does, and has the screen place its banners when a settings document has been
-// stored.
-class ScreenPlacement : public AdPlacement {
-public:
-    explicit ScreenPlacement(std::weak_ptr<HvxTestScreen> screen) : m_screen(std::move(screen)) {}
-    void updateADSforName(const std::optional<std::string>& name) override;
-
-private:
-    std::weak_ptr<HvxTestScreen> m_screen;
-};
 
 class HvxTestScreen : public Foundation::Named<HvxTestScreen, "HvxTestScreen", UIKit::ViewController>,
                       public HVXBannerViewDelegate,
@@ -62,13 +46,7 @@ public:
         bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
         double width = view()->bounds().size.width;
         double y = 40;
-        auto title = std::make_shared<UIKit::Label>(CoreGraphics::Rect{0, y, width, 30});
-        title->setText("Баннеры Pexora");
-        title->setFont(UIKit::Font::boldSystemFontOfSize(20));
-        title->setTextAlignment(CoreGraphics::TextAlignment::Center);
-        title->setBackgroundColor(UIKit::Color::clearColor());
-        view()->addSubview(title);
-        y += 50;
+        y = ScreenSupport::addTitle(*view(), "Баннеры Pexora", y);
 
         // The family's slots, from the top; each gets its banner once the settings name its unit.
         std::vector<std::pair<HVXAdSize, UnitId>> slots;
@@ -84,15 +62,7 @@ public:
             y += size.height + 30;
         }
 
-        m_button = UIKit::Button::buttonWithType(UIKit::ButtonType::RoundedRect);
-        double buttonWidth = std::min(320.0, width - 40);
-        m_button->setFrame(CoreGraphics::Rect{(width - buttonWidth) / 2, y + 10, buttonWidth, 44});
-        m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
-        // The phone's button is narrower than its title at the standard size.
-        m_button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-        m_button->titleLabel()->setMinimumFontSize(12);
-        m_button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
-        m_button->setEnabled(false);
+        m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
         m_button->addTarget(
             weakSelf<Foundation::Object>(),
             Runtime::actionOf<HvxTestScreen>([](HvxTestScreen& screen, auto) { screen.present(); }),
@@ -100,7 +70,11 @@ public:
         view()->addSubview(m_button);
         loadInterstitial();
 
-        AdPlacement::setSharedManager(std::make_shared<ScreenPlacement>(weakSelf<HvxTestScreen>()));
+        AdPlacement::setSharedManager(
+            std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<HvxTestScreen>()] {
+                if (auto self = screen.lock())
+                    self->placeBanners();
+            }));
         if (SettingsManager::isSettingsReceived())
             placeBanners();
     }
@@ -180,13 +154,6 @@ private:
     std::shared_ptr<UIKit::Button> m_button;
     std::shared_ptr<HVXInterstitial> m_interstitial;
 };
-
-void ScreenPlacement::updateADSforName(const std::optional<std::string>& name)
-{
-    AdPlacement::updateADSforName(name);
-    if (auto screen = m_screen.lock())
-        screen->placeBanners();
-}
 
 } // namespace HvxScreenDetail
 
