@@ -32,6 +32,7 @@
 #pragma once
 
 #include "demo/ExchangeLog.h"
+#include "demo/NextAnswers.h"
 #include "demo/Peer.h"
 #include "demo/PeerAnswer.h"
 
@@ -121,7 +122,7 @@ private:
     Answer handshakeAnswer(const Exchange& exchange);
 
     mutable std::mutex m_mutex;
-    std::map<std::string, Pending> m_next;
+    NextAnswers<Pending> m_next;
     std::string m_creative = "click";
     std::string m_cid, m_cuid;
     Pairs m_adapters = {{"iAd", "true"}};

@@ -250,22 +250,12 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
 
 void PromotionServer::setNext(const std::string& route, std::optional<Pending> pending)
 {
-    std::lock_guard lock(m_mutex);
-    if (pending)
-        m_next[route] = *pending;
-    else
-        m_next.erase(route);
+    m_next.set(route, std::move(pending));
 }
 
 std::optional<PromotionServer::Pending> PromotionServer::takeNext(const std::string& route)
 {
-    std::lock_guard lock(m_mutex);
-    auto found = m_next.find(route);
-    if (found == m_next.end())
-        return std::nullopt;
-    Pending pending = found->second;
-    m_next.erase(found);
-    return pending;
+    return m_next.take(route);
 }
 
 void PromotionServer::setAdKind(AdKind kind)

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "demo/ExchangeLog.h"
+#include "demo/NextAnswers.h"
 #include "demo/Peer.h"
 #include "demo/PeerAnswer.h"
 #include "demo/tamblet/AdReplies.h"
@@ -101,7 +102,7 @@ private:
     std::optional<Pending> takeNext(const std::string& route);
 
     mutable std::mutex m_mutex;
-    std::map<std::string, Pending> m_next;
+    NextAnswers<Pending> m_next;
     AdKind m_adKind = AdKind::Native;
     std::optional<std::string> m_customUserAgent;
     unsigned m_adsServed = 0;
