@@ -44,6 +44,11 @@ void AdPlacement::showFullScreenBanner()
     record("showFullScreenBanner", {});
 }
 
+void AdPlacement::didClickedOnAds()
+{
+    record("didClickedOnAds", {});
+}
+
 std::vector<AdPlacement::Call> AdPlacement::calls() const
 {
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
-// The ad placement as the application core reaches it: the four operations of the screens'
-// ad manager that the settings, the hub and the players call. The screens' ADSManager
+// The ad placement as the application core and the toolkit reach it: the four operations of the
+// screens' ad manager that the settings, the hub and the players call, and the three that the
+// banner slots ask (the network, the pause after a click, the click itself). The screens' ADSManager
 // implements this interface and installs itself with setSharedManager at launch; until one is
 // installed, the shared placement is this base class, which places no ads and only records
 // what it was asked, in order (a build without screens runs on it, and tests read `calls()`).
@@ -9,11 +10,20 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The banner network chosen at the last settings document; 0 before any was stored.
+enum ADSNetwork : uint32_t {
+    ADSNetworkNone = 0,
+    ADSNetworkTamblet = 1,
+    ADSNetworkPexora = 2,
+    ADSNetworkCadrelle = 3,
+};
 
 class AdPlacement {
 public:
@@ -39,6 +49,12 @@ public:
     virtual void updateAsdPopupShowPermissions(bool canShow);
     virtual void presentAdsPopoverIfNeeded();
     virtual void showFullScreenBanner();
+
+    // What the banner slots ask: the recording placement has no network and no pause, and
+    // records the click.
+    virtual ADSNetwork currentNetworkName() const { return ADSNetworkNone; }
+    virtual bool adsTemporaryRemoved() { return false; }
+    virtual void didClickedOnAds();
 
     std::vector<Call> calls() const;
 
