@@ -221,9 +221,8 @@ void CdAdView::closeAd(UIKit::WebView& webView)
         webView.setAutoresizingMask(UIKit::ViewAutoresizingFlexibleWidth);
         webView.setTransform(CoreGraphics::AffineTransform::identity());
         webView.setFrame({0, 0, m_adWidth, m_adHeight});
-        CoreGraphics::Rect container = superview() ? superview()->bounds() : CoreGraphics::Rect{};
-        container.size.width = screenWidthInOrientation();
-        CoreGraphics::Rect placed = setupAlignment(container, m_wvFrame.size);
+        CoreGraphics::Rect placed =
+            setupAlignment(CdScreen::realignmentContainer(superview()), m_wvFrame.size);
         placed.origin.x = std::max<double>(placed.origin.x, 0);
         placed.origin.y = std::max<double>(placed.origin.y, 0);
         setFrame(placed);
