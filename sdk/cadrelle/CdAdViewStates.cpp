@@ -452,9 +452,15 @@ void CdAdView::videofullScreen(const Foundation::Notification&)
             m_cdWebView->setHidden(true);
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(true);
+        if (m_videoWebView)
+            m_videoWebView->setHidden(true);
     }
 }
 
+// The video's own web view leaves the window once its movie has left full screen, in every
+// state: it is a black page as big as the ad's, laid over the application's window at its top
+// left corner, where it would hide the application and take its taps until the next video. It
+// is kept (not released) here, since its own movie's ending may be what posted this.
 void CdAdView::videoExit(const Foundation::Notification&)
 {
     auto controller = cdAdViewController();
@@ -464,4 +470,6 @@ void CdAdView::videoExit(const Foundation::Notification&)
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(false);
     }
+    if (m_videoWebView)
+        m_videoWebView->removeFromSuperview();
 }
