@@ -1,0 +1,32 @@
+// The ad protocol's schema texts (namespace "com.zorvel.adServer.networking.protocol.v5"): the
+// request and the response, each carrying its whole tree with every nested record defined
+// where it is first used, and the stand-alone text of each nested record (the same fields; a
+// datum built from either has the same binary form). Each is parsed once per process, on first
+// use, and shared: a parsed schema is never changed.
+#pragma once
+
+#include "sdk/zorvelads/detail/Avro.h"
+
+#include <string>
+
+namespace ZorvelAdSchemas {
+
+enum class Name {
+    AdRequest,
+    AdReportedId,
+    FrequencyCapInfo,
+    Location,
+    AdViewContainer,
+    TestAds,
+    AdResponse,
+    AdUnit,
+    AdFrame,
+    Callback,
+    AdSpaceLayout,
+};
+
+const std::string& text(Name name);
+// The parsed schema (empty when its text does not parse).
+const Avro::Schema& schema(Name name);
+
+} // namespace ZorvelAdSchemas
