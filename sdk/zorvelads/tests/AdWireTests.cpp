@@ -5,6 +5,7 @@
 #include "sdk/zorvelads/AdResponse.h"
 #include "sdk/zorvelads/detail/AdSchemas.h"
 #include "sdk/zorvelads/detail/Avro.h"
+#include "sdk/zorvelads/tests/AdFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A string as Avro writes it: its length (zig-zag varint, one byte below 64) and its bytes.
-Bytes text(const std::string& value)
-{
-    Bytes bytes{uint8_t(value.size() * 2)};
-    bytes.insert(bytes.end(), value.begin(), value.end());
-    return bytes;
-}
+using namespace AdFixtures;
 
 AdRequest::Record fixedRecord()
 {
@@ -61,66 +46,22 @@ AdRequest::Record fixedRecord()
     return record;
 }
 
+// clang-format off
 const Bytes FixedRequestBytes = join({
-    text("K"),
-    text("115"),
-    text("S"),
-    {0xD0, 0x0F},                                     // sessionId 1000
-    {0x02, 0x04, 0x04, 0x01, 0x00, 0x00},             // adReportedIds: [type 2, id 01 00]
+    text("K"), text("115"), text("S"),              // apiKey, agentVersion, adSpaceName
+    {0xD0, 0x0F},                                   // sessionId 1000
+    {0x02, 0x04, 0x04, 0x01, 0x00, 0x00},           // adReportedIds: [type 2, id 01 00]
     {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0}, // location 1.5, -2.0
-    {0x01},                                           // testDevice
-    {0x0A, 0x02, 0x04, 0x06, 0x08, 0x0A, 0x00},       // bindings 1..5
-    {0x80, 0x05, 0x64, 0x80, 0x0C, 0x80, 0x10},       // adViewContainer 320 50 768 1024
-    text("ru_RU"),
-    text("UTC"),
-    text("6.1"),
-    text("iPad3,1"),
-    {0x04}, // testAds 2
-    {0x02},
-    text("k"),
-    text("v"),
-    {0x00},             // keywords
-    {0x00, 0x00, 0x04}, // refresh, canDoSKAppStore, networkStatus 2
-    {0x02},
-    text("h"),
-    {0x02, 0x01, 0x06, 0x0A, 0x01, 0x00},
-    {0x00}, // frequencyCapInfos
+    {0x01},                                         // testDevice
+    {0x0A, 0x02, 0x04, 0x06, 0x08, 0x0A, 0x00},     // bindings 1 to 5
+    {0x80, 0x05, 0x64, 0x80, 0x0C, 0x80, 0x10},     // adViewContainer 320 50 768 1024
+    text("ru_RU"), text("UTC"), text("6.1"), text("iPad3,1"), // locale, timezone, osVersion, devicePlatform
+    {0x04},                                         // testAds 2
+    {0x02}, text("k"), text("v"), {0x00},           // keywords {k: v}
+    {0x00, 0x00, 0x04},                             // refresh, canDoSKAppStore, networkStatus 2
+    {0x02}, text("h"), {0x02, 0x01, 0x06, 0x0A, 0x01, 0x00}, {0x00}, // frequencyCapInfos
 });
-
-// One unit with one frame: a takeover layout and two rules for "clicked", the later (with no
-// actions) replacing the earlier; then one error text.
-const Bytes FixedResponseBytes = join({
-    {0x02}, // adUnits: one
-    text("S"),
-    {0x0E}, // adSpace, expiration 7
-    {0x02}, // adFrames: one
-    {0x04},
-    text("<b>"),
-    text("c"), // binding 2, display, content
-    {0x80, 0x05, 0x64},
-    text("both"),
-    text("takeover"),
-    text("b-c"), // layout
-    {0x04},
-    text("clicked"),
-    {0x02},
-    text("a"),
-    {0x00},
-    text("clicked"),
-    {0x00},
-    {0x00},    // callbacks
-    text("g"), // adGuid
-    {0x00},    // end of frames
-    {0x02},
-    text("grp"),
-    text("h"),                      // combinable 1, groupId, idHash
-    {0xD0, 0x0F, 0x06, 0x01, 0x00}, // serveTime 1000, newCap 3, previousCap -1, type 0
-    {0xA0, 0x1F},                   // expirationTime 2000
-    {0x00},                         // end of units
-    {0x02},
-    text("e"),
-    {0x00}, // errors
-});
+// clang-format on
 
 std::optional<AdResponse::Units> parse(const Bytes& bytes)
 {
