@@ -12,6 +12,8 @@
 #include "sdk/zorvelads/detail/Avro.h"
 #include "testing/HttpServer.h"
 
+#include "sdk/zorvelads/tests/AdRequestRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,23 +23,7 @@ namespace {
 
 using namespace AdFixtures;
 
-struct Recorder : ZorvelAdRequestDelegate {
-    std::vector<std::string> calls;
-    std::optional<Units> units;
-    Foundation::Dictionary params;
-    void requestDidFail(const Foundation::Dictionary& given) override
-    {
-        calls.push_back("fail");
-        params = given;
-    }
-    void requestDidCancel() override { calls.push_back("cancel"); }
-    void requestSuccessful(const std::optional<Units>& given, const Foundation::Dictionary& p) override
-    {
-        calls.push_back(given ? "units" : "undecodable");
-        units = given;
-        params = p;
-    }
-};
+using AdTesting::Recorder;
 
 std::string checksumOf(const std::string& body)
 {

@@ -1,0 +1,67 @@
+// The demo server's ad server for the vendor ad SDK (sdk/zorvelads), under the vendor's ad host
+// (AdHost, which the host table maps to the demo and the demo's certificate covers), on both
+// listeners:
+//
+//   POST /v5/getAds.do   an AdRequest in Avro binary ("content-type" and "accept" "avro/binary",
+//        "fm-checksum" the body's CRC-32 as "%d"): read with the demo's own reader and answered
+//        with the units of the space asked for (every demo space for the refresh's empty name;
+//        none, with an error text, for another space) as an AdResponse with its "fm-checksum".
+//        A request whose checksum or body is wrong is answered 400.
+//
+// Every request is kept as an exchange with its fields decoded and logged as one line, such as
+// "zorvelads: ads for Banner (key K123, session 1700000000000, bindings 1,2,3,4,5, 1 keyword,
+// 0 caps, view 320x50 of 768x1024, network 2, test no): 1 unit, 200, 1532 bytes".
+//
+// Switches (both listeners): POST "/_demo/zorvelads/next/ads" answers the next ad request once
+// with a status from 201 to 599, "checksum" (a wrong checksum), "empty" (200 with no body) or
+// "truncated" (the body cut in half, signed with its own checksum); an empty body clears it.
+#pragma once
+
+#include "demo/ExchangeLog.h"
+#include "demo/NextAnswers.h"
+#include "demo/Peer.h"
+#include "demo/zorvelads/AdProtocol.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Demo::ZorvelAds {
+
+struct Exchange {
+    std::string route; // "ads"
+    std::map<std::string, std::string> headers;
+    std::string body;
+    std::optional<AdRequestFields> request; // nothing when the body could not be read
+    std::string problem;                    // why the request was refused
+    int status = 0;
+    size_t units = 0;
+    std::string answer;
+
+    std::string header(std::string_view name) const { return headerNamed(headers, name); }
+};
+
+class AdServer : public Peer, public ExchangeLog<Exchange> {
+public:
+    static constexpr const char* AdHost = "ads.zorvel.com";
+    static constexpr const char* AdPath = "/v5/getAds.do";
+    static constexpr size_t MaxKept = 1000;
+    // The spaces the demo fills.
+    static const std::vector<std::string>& spaces();
+
+    AdServer() : ExchangeLog(MaxKept) {}
+    const char* name() const override { return "zorvelads"; }
+    void registerRoutes(httplib::Server& server, bool overTLS) override;
+    std::vector<std::string> hostNames() const override { return {AdHost}; }
+
+    // How the next ad request is answered: a status, or "checksum", "empty", "truncated".
+    void setNext(std::optional<std::string> answer) { m_next.set("ads", std::move(answer)); }
+    // The demo's units for a space (every space for the empty name), served now.
+    static std::vector<Unit> unitsFor(const std::string& space);
+
+private:
+    NextAnswers<std::string> m_next;
+};
+
+} // namespace Demo::ZorvelAds
