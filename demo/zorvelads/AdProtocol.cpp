@@ -304,6 +304,11 @@ std::string writeAdResponse(const std::vector<Unit>& units, const std::vector<st
     return written ? bytes : std::string();
 }
 
+std::string responseSchemaText()
+{
+    return ResponseSchema;
+}
+
 std::string checksumHeader(const std::string& body)
 {
     uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));

@@ -62,6 +62,8 @@ struct Unit {
 std::optional<AdRequestFields> readAdRequest(const std::string& body, std::string* error);
 // The units and error texts as one AdResponse record in Avro binary.
 std::string writeAdResponse(const std::vector<Unit>& units, const std::vector<std::string>& errors);
+// The demo's text of the AdResponse schema (the benchmark reads with it too).
+std::string responseSchemaText();
 // The CRC-32 the protocol signs bodies with, as its "fm-checksum" header writes it ("%d").
 std::string checksumHeader(const std::string& body);
 

@@ -18,7 +18,7 @@ Endpoints Endpoints::defaults()
 {
     Endpoints endpoints;
     endpoints.zorvel = {ZorvelNetworkUtil::DefaultCollectorHost, ZorvelNetworkUtil::DefaultAdServerHost,
-                        ZorvelNetworkUtil::DefaultAdLogHost, ""};
+                        ZorvelNetworkUtil::DefaultAdLogHost, "", ""};
     endpoints.drovane = {DrovaneAgent::DefaultCollectorHost, true,
                          DrovaneInternalUtils::DefaultCarrierCheckHost};
     endpoints.bekloftHost = BKDefaultSDKHost;
@@ -38,7 +38,7 @@ std::optional<Endpoints> Endpoints::forServer(const std::string& url)
     std::string origin = *server->scheme() + "://" + authority;
     Endpoints endpoints = defaults();
     endpoints.appServer = url;
-    endpoints.zorvel = {authority, host, host, origin + "/aas.do"};
+    endpoints.zorvel = {authority, host, host, origin + "/aas.do", ""};
     endpoints.drovane = {authority, *server->scheme() == "https", host};
     endpoints.hvx = HVXHosts::allAt("https://" + host, "." + host);
     endpoints.bekloftHost = host;
