@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <string>
 
-
 int main(int argc, char** argv)
 {
     Bench::Arguments arguments(argc, argv);
@@ -61,8 +60,11 @@ int main(int argc, char** argv)
         return Bench::seconds(start) * 1e6 / double(decodes);
     };
     Bench::Comparison comparison = Bench::compare(runs, decodeOurs, decodeBare);
-    Bench::report({.name = "zorvelads_decode", .baselineName = "avro_read_data", .unit = "us",
-                   .peakRssMb = Bench::peakRssMb(), .extras = {{"bytes", double(body.size())}}},
+    Bench::report({.name = "zorvelads_decode",
+                   .baselineName = "avro_read_data",
+                   .unit = "us",
+                   .peakRssMb = Bench::peakRssMb(),
+                   .extras = {{"bytes", double(body.size())}}},
                   comparison);
     avro_schema_decref(schema);
     return 0;

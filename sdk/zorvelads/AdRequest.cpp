@@ -24,50 +24,6 @@ using ZorvelAdSchemas::Name;
 
 namespace {
 
-// Fills records and lists; the first failure is kept with the message of the record it hit,
-// and nothing is sent then.
-class Builder {
-public:
-    const char* failure() const { return m_failure; }
-
-    Avro::Datum record(Name name, const char* failure)
-    {
-        Avro::Datum datum(avro_record(ZorvelAdSchemas::schema(name).get()));
-        if (!datum)
-            fail(failure);
-        return datum;
-    }
-
-    // Sets the field, taking the new datum's reference.
-    void set(const Avro::Datum& record, const char* field, avro_datum_t value, const char* failure)
-    {
-        Avro::Datum owned(value);
-        if (!record || !owned || avro_record_set(record.get(), field, owned.get()) != 0)
-            fail(failure);
-    }
-    void append(const Avro::Datum& array, avro_datum_t value, const char* failure)
-    {
-        Avro::Datum owned(value);
-        if (!array || !owned || avro_array_append_datum(array.get(), owned.get()) != 0)
-            fail(failure);
-    }
-    // Sets a nested record or list, adding a reference of the record's own.
-    void setDatum(const Avro::Datum& record, const char* field, const Avro::Datum& value, const char* failure)
-    {
-        if (!record || !value || avro_record_set(record.get(), field, value.get()) != 0)
-            fail(failure);
-    }
-
-    void fail(const char* failure)
-    {
-        if (!m_failure)
-            m_failure = failure;
-    }
-
-private:
-    const char* m_failure = nullptr;
-};
-
 constexpr const char* ReportedIdFailure = "Unable to create AdReportedId datum structure: %s";
 constexpr const char* LocationFailure = "Unable to create Location datum structure: %s";
 constexpr const char* ContainerFailure = "Unable to create AdViewContainer datum structure: %s";
@@ -80,9 +36,9 @@ avro_schema_t subschema(const char* field)
     return avro_schema_get_subschema(ZorvelAdSchemas::schema(Name::AdRequest).get(), field);
 }
 
-Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
+Avro::Datum requestDatum(const AdRequest::Record& record, Avro::Builder& build)
 {
-    Avro::Datum request = build.record(Name::AdRequest, RequestFailure);
+    Avro::Datum request = build.record(ZorvelAdSchemas::schema(Name::AdRequest), RequestFailure);
     build.set(request, "apiKey", avro_string(record.apiKey.c_str()), RequestFailure);
     build.set(request, "agentVersion", avro_string(record.agentVersion.c_str()), RequestFailure);
     build.set(request, "adSpaceName", avro_string(record.adSpaceName.c_str()), RequestFailure);
@@ -90,7 +46,7 @@ Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
 
     Avro::Datum reportedIds(avro_array(subschema("adReportedIds")));
     for (const auto& [type, identifier] : record.adReportedIds) {
-        Avro::Datum reported = build.record(Name::AdReportedId, ReportedIdFailure);
+        Avro::Datum reported = build.record(ZorvelAdSchemas::schema(Name::AdReportedId), ReportedIdFailure);
         build.set(reported, "type", avro_int32(type), ReportedIdFailure);
         build.set(reported, "id",
                   avro_bytes(reinterpret_cast<const char*>(identifier.bytes()), int64_t(identifier.length())),
@@ -99,7 +55,7 @@ Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
     }
     build.setDatum(request, "adReportedIds", reportedIds, RequestFailure);
 
-    Avro::Datum location = build.record(Name::Location, LocationFailure);
+    Avro::Datum location = build.record(ZorvelAdSchemas::schema(Name::Location), LocationFailure);
     build.set(location, "lat", avro_float(record.lat), LocationFailure);
     build.set(location, "lon", avro_float(record.lon), LocationFailure);
     build.setDatum(request, "location", location, RequestFailure);
@@ -110,7 +66,7 @@ Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
         build.append(bindings, avro_int32(binding), RequestFailure);
     build.setDatum(request, "bindings", bindings, RequestFailure);
 
-    Avro::Datum container = build.record(Name::AdViewContainer, ContainerFailure);
+    Avro::Datum container = build.record(ZorvelAdSchemas::schema(Name::AdViewContainer), ContainerFailure);
     build.set(container, "viewWidth", avro_int32(record.viewWidth), ContainerFailure);
     build.set(container, "viewHeight", avro_int32(record.viewHeight), ContainerFailure);
     build.set(container, "screenWidth", avro_int32(record.screenWidth), ContainerFailure);
@@ -122,7 +78,7 @@ Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
     build.set(request, "osVersion", avro_string(record.osVersion.c_str()), RequestFailure);
     build.set(request, "devicePlatform", avro_string(record.devicePlatform.c_str()), RequestFailure);
 
-    Avro::Datum testAds = build.record(Name::TestAds, TestAdsFailure);
+    Avro::Datum testAds = build.record(ZorvelAdSchemas::schema(Name::TestAds), TestAdsFailure);
     build.set(testAds, "adspacePlacement", avro_int32(record.adspacePlacement), TestAdsFailure);
     build.setDatum(request, "testAds", testAds, RequestFailure);
 
@@ -139,7 +95,7 @@ Avro::Datum requestDatum(const AdRequest::Record& record, Builder& build)
 
     Avro::Datum caps(avro_array(subschema("frequencyCapInfos")));
     for (const AdRequest::CapInfo& info : record.frequencyCapInfos) {
-        Avro::Datum cap = build.record(Name::FrequencyCapInfo, CapFailure);
+        Avro::Datum cap = build.record(ZorvelAdSchemas::schema(Name::FrequencyCapInfo), CapFailure);
         build.set(cap, "idHash", avro_string(info.idHash.c_str()), CapFailure);
         build.set(cap, "serveTime", avro_int64(info.serveTime), CapFailure);
         build.set(cap, "expirationTime", avro_int64(info.expirationTime), CapFailure);
@@ -180,22 +136,29 @@ bool AdRequest::initSchema()
 {
     if (m_schemaReady)
         return true;
-    constexpr std::pair<Name, const char*> Order[] = {
-        {Name::AdRequest, "Unable to parse ad request schema"},
-        {Name::AdReportedId, "Unable to parse zorvel id schema"},
-        {Name::FrequencyCapInfo, "Unable to parse frequency cap info schema"},
-        {Name::Location, "Unable to parse location schema"},
-        {Name::AdViewContainer, "Unable to parse adviewContainer schema"},
-        {Name::TestAds, "Unable to parse testAds schema"},
-    };
-    for (const auto& [name, failure] : Order)
-        if (!ZorvelAdSchemas::schema(name)) {
-            ZorvelUtil::debugLog("%s", failure);
-            return false;
-        }
-    ZorvelUtil::debugLog("Successfully parsed ad request schema");
-    m_schemaReady = true;
-    return true;
+    m_schemaReady =
+        ZorvelAdSchemas::parseInOrder({{Name::AdRequest, "Unable to parse ad request schema"},
+                                       {Name::AdReportedId, "Unable to parse zorvel id schema"},
+                                       {Name::FrequencyCapInfo, "Unable to parse frequency cap info schema"},
+                                       {Name::Location, "Unable to parse location schema"},
+                                       {Name::AdViewContainer, "Unable to parse adviewContainer schema"},
+                                       {Name::TestAds, "Unable to parse testAds schema"}},
+                                      "Successfully parsed ad request schema");
+    return m_schemaReady;
+}
+
+std::vector<std::pair<int32_t, Foundation::Data>> AdRequest::reportedIds()
+{
+    std::vector<std::pair<int32_t, Foundation::Data>> identifiers;
+    for (const Foundation::Data& raw :
+         ZorvelFieldLookup::getDataValuesForFieldType(ZorvelFieldLookup::Fids)) {
+        size_t colon = raw.view().find(':');
+        if (colon == std::string_view::npos || colon == 0)
+            continue;
+        identifiers.emplace_back(int32_t(Foundation::longLongValue(raw.view().substr(0, colon))),
+                                 raw.subdata(colon + 1, raw.length() - colon - 1));
+    }
+    return identifiers;
 }
 
 AdRequest::Record AdRequest::recordForSpace(const std::string& space,
@@ -211,15 +174,7 @@ AdRequest::Record AdRequest::recordForSpace(const std::string& space,
     record.agentVersion = field(Lookup::Av);
     record.adSpaceName = space;
     record.sessionId = integerOf(Lookup::getStringValueForFieldType(Lookup::Sid, false));
-    for (const Foundation::Data& raw : Lookup::getDataValuesForFieldType(Lookup::Fids)) {
-        std::string_view bytes = raw.view();
-        size_t colon = bytes.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        record.adReportedIds.emplace_back(
-            int32_t(Foundation::longLongValue(std::string(bytes.substr(0, colon)))),
-            raw.subdata(colon + 1, raw.length() - colon - 1));
-    }
+    record.adReportedIds = reportedIds();
     record.lat = Foundation::floatValue(field(Lookup::Lat));
     record.lon = Foundation::floatValue(field(Lookup::Lon));
     record.testDevice = Foundation::boolValue(field(Lookup::Tdv));
@@ -264,7 +219,7 @@ std::optional<Foundation::Data> AdRequest::encodeRecord(const Record& record)
 {
     if (!initSchema())
         return std::nullopt;
-    Builder build;
+    Avro::Builder build;
     Avro::Datum request = requestDatum(record, build);
     if (build.failure()) {
         ZorvelUtil::debugLog(build.failure(), Avro::lastError());

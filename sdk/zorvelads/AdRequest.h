@@ -79,6 +79,9 @@ public:
     void getAdRequestForSpace(const std::string& space, const std::shared_ptr<UIKit::View>& viewContainer,
                               std::shared_ptr<ZorvelAdRequestDelegate> delegate,
                               Foundation::Dictionary params);
+    // The device identifiers of the field "fids" as (type, bytes): the decimal text before the
+    // first ":" and the bytes after it (an identifier without a type is left out).
+    static std::vector<std::pair<int32_t, Foundation::Data>> reportedIds();
     // The record for a space and a container as getAdRequestForSpace fills it.
     static Record recordForSpace(const std::string& space, const std::shared_ptr<UIKit::View>& viewContainer);
     // The record in Avro binary; nothing (after the debug line of what failed) when it cannot be

@@ -103,21 +103,14 @@ bool AdResponse::initSchema()
 {
     if (m_schemaReady)
         return true;
-    constexpr std::pair<Name, const char*> Order[] = {
-        {Name::AdResponse, "Unable to parse ad response schema"},
-        {Name::AdUnit, "Unable to parse ad unit schema"},
-        {Name::AdFrame, "Unable to parse ad frame schema"},
-        {Name::Callback, "Unable to parse callback schema"},
-        {Name::AdSpaceLayout, "Unable to parse ad space layout schema"},
-    };
-    for (const auto& [name, failure] : Order)
-        if (!ZorvelAdSchemas::schema(name)) {
-            ZorvelUtil::debugLog("%s", failure);
-            return false;
-        }
-    ZorvelUtil::debugLog("Successfully parsed ad response schema");
-    m_schemaReady = true;
-    return true;
+    m_schemaReady =
+        ZorvelAdSchemas::parseInOrder({{Name::AdResponse, "Unable to parse ad response schema"},
+                                       {Name::AdUnit, "Unable to parse ad unit schema"},
+                                       {Name::AdFrame, "Unable to parse ad frame schema"},
+                                       {Name::Callback, "Unable to parse callback schema"},
+                                       {Name::AdSpaceLayout, "Unable to parse ad space layout schema"}},
+                                      "Successfully parsed ad response schema");
+    return m_schemaReady;
 }
 
 std::optional<AdResponse::Units> AdResponse::parseAdResponse(const uint8_t* bytes, size_t size)

@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/detail/AdSchemas.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "sdk/zorvel/ZorvelUtil.h"
 
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@ namespace ZorvelAdSchemas {
 namespace {
 
 const std::string Namespace = "com.zorvel.adServer.networking.protocol.v5";
+const std::string LogNamespace = "com.zorvel.adServer.networking.protocol.v1";
 
 std::string field(const std::string& name, const std::string& type, const std::string& defaultValue = {})
 {
@@ -17,10 +19,11 @@ std::string field(const std::string& name, const std::string& type, const std::s
            (defaultValue.empty() ? "" : ",\"default\":" + defaultValue) + "}";
 }
 
-std::string record(const std::string& name, std::initializer_list<std::string> fields)
+std::string record(const std::string& name, std::initializer_list<std::string> fields,
+                   const std::string& space = Namespace)
 {
     std::string text =
-        "{\"type\":\"record\",\"name\":\"" + name + "\",\"namespace\":\"" + Namespace + "\",\"fields\":[";
+        "{\"type\":\"record\",\"name\":\"" + name + "\",\"namespace\":\"" + space + "\",\"fields\":[";
     bool first = true;
     for (const std::string& each : fields) {
         text += (first ? "" : ",") + each;
@@ -88,6 +91,27 @@ std::string make(Name name)
     case Name::AdResponse:
         return record("AdResponse", {field("adUnits", arrayOf(make(Name::AdUnit))),
                                      field("errors", arrayOf(String), "[]")});
+    case Name::LogReportedId:
+        return record("AdReportedId", {field("type", Int), field("id", Bytes)}, LogNamespace);
+    case Name::SdkAdEvent:
+        return record("SdkAdEvent",
+                      {field("type", String), field("params", "{\"type\":\"map\",\"values\":\"string\"}"),
+                       field("timeOffset", Long)},
+                      LogNamespace);
+    case Name::SdkAdLog:
+        return record("SdkAdLog",
+                      {field("sessionId", Long), field("adLogGUID", String),
+                       field("sdkAdEvents", arrayOf(make(Name::SdkAdEvent)))},
+                      LogNamespace);
+    case Name::SdkLogRequest:
+        return record("SdkLogRequest",
+                      {field("apiKey", String), field("adReportedIds", arrayOf(make(Name::LogReportedId))),
+                       field("sdkAdLogs", arrayOf(make(Name::SdkAdLog))), field("agentTimestamp", Long),
+                       field("testDevice", Boolean, "false")},
+                      LogNamespace);
+    case Name::SdkLogResponse:
+        return record("SdkLogResponse", {field("result", String), field("errors", arrayOf(String))},
+                      LogNamespace);
     }
     return {};
 }
@@ -125,6 +149,17 @@ const Avro::Schema& schema(Name name)
     if (found == all.schemas.end())
         found = all.schemas.emplace(name, Avro::Schema::parse(json)).first;
     return found->second;
+}
+
+bool parseInOrder(std::initializer_list<std::pair<Name, const char*>> order, const char* success)
+{
+    for (const auto& [name, failure] : order)
+        if (!schema(name)) {
+            ZorvelUtil::debugLog("%s", failure);
+            return false;
+        }
+    ZorvelUtil::debugLog("%s", success);
+    return true;
 }
 
 } // namespace ZorvelAdSchemas

@@ -274,6 +274,34 @@ std::optional<std::vector<uint8_t>> encode(const Schema& schema, avro_datum_t da
     return buffer;
 }
 
+Datum Builder::record(const Schema& schema, const char* failure)
+{
+    Datum datum(schema ? avro_record(schema.get()) : nullptr);
+    if (!datum)
+        fail(failure);
+    return datum;
+}
+
+void Builder::set(const Datum& record, const char* field, avro_datum_t value, const char* failure)
+{
+    Datum owned(value);
+    if (!record || !owned || avro_record_set(record.get(), field, owned.get()) != 0)
+        fail(failure);
+}
+
+void Builder::append(const Datum& array, avro_datum_t value, const char* failure)
+{
+    Datum owned(value);
+    if (!array || !owned || avro_array_append_datum(array.get(), owned.get()) != 0)
+        fail(failure);
+}
+
+void Builder::setDatum(const Datum& record, const char* field, const Datum& value, const char* failure)
+{
+    if (!record || !value || avro_record_set(record.get(), field, value.get()) != 0)
+        fail(failure);
+}
+
 avro_datum_t field(avro_datum_t record, const char* name)
 {
     avro_datum_t found = nullptr;

@@ -78,6 +78,40 @@ struct EncodeReport {
 std::optional<std::vector<uint8_t>> encode(const Schema& schema, avro_datum_t datum,
                                            EncodeReport* report = nullptr);
 
+// Fills records and lists for an encoding; the first failure is kept with the message of the
+// record it hit, and nothing is encoded then.
+class Builder {
+public:
+    const char* failure() const { return m_failure; }
+    void fail(const char* failure)
+    {
+        if (!m_failure)
+            m_failure = failure;
+    }
+
+    Datum record(const Schema& schema, const char* failure);
+    // Sets the field, taking the new datum's reference.
+    void set(const Datum& record, const char* field, avro_datum_t value, const char* failure);
+    // Appends to the list, taking the new datum's reference.
+    void append(const Datum& array, avro_datum_t value, const char* failure);
+    // Sets a nested record or list (the record takes a reference of its own).
+    void setDatum(const Datum& record, const char* field, const Datum& value, const char* failure);
+    // A list of the array schema `field` of `schema`, filled with a datum per item by `make`.
+    template <class Items, class Make>
+    Datum list(avro_schema_t arraySchema, const Items& items, Make make, const char* failure)
+    {
+        Datum array(avro_array(arraySchema));
+        if (!array)
+            fail(failure);
+        for (const auto& item : items)
+            append(array, make(item), failure);
+        return array;
+    }
+
+private:
+    const char* m_failure = nullptr;
+};
+
 // Field reads of a decoded record (borrowed; null or nothing when absent or of another type).
 avro_datum_t field(avro_datum_t record, const char* name);
 const char* stringField(avro_datum_t record, const char* name);

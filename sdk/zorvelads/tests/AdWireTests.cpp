@@ -1,6 +1,8 @@
 // The ad protocol's bytes: a fixed request and answer against byte tables written by hand from
 // the schemas' field order, and answers that libavro alone would mishandle (lengths it would
 // allocate, strings it would leak when cut off) refused by the check before it reads them.
+#include "sdk/zorvelads/AdLogRequest.h"
+#include "sdk/zorvelads/AdLogResponse.h"
 #include "sdk/zorvelads/AdRequest.h"
 #include "sdk/zorvelads/AdResponse.h"
 #include "sdk/zorvelads/detail/AdSchemas.h"
@@ -186,14 +188,70 @@ TEST(AdWireTest, AnEncodeBufferHoldsBytesFullOfNuls)
 TEST(AdWireTest, EverySchemaTextParses)
 {
     using ZorvelAdSchemas::Name;
-    for (Name name : {Name::AdRequest, Name::AdReportedId, Name::FrequencyCapInfo, Name::Location,
-                      Name::AdViewContainer, Name::TestAds, Name::AdResponse, Name::AdUnit, Name::AdFrame,
-                      Name::Callback, Name::AdSpaceLayout}) {
+    for (Name name :
+         {Name::AdRequest, Name::AdReportedId, Name::FrequencyCapInfo, Name::Location, Name::AdViewContainer,
+          Name::TestAds, Name::AdResponse, Name::AdUnit, Name::AdFrame, Name::Callback, Name::AdSpaceLayout,
+          Name::SdkLogRequest, Name::SdkAdLog, Name::SdkAdEvent, Name::LogReportedId, Name::SdkLogResponse}) {
         SCOPED_TRACE(ZorvelAdSchemas::text(name));
         EXPECT_TRUE(ZorvelAdSchemas::schema(name));
     }
     EXPECT_TRUE(std::make_shared<AdRequest>()->initSchema());
     EXPECT_TRUE(std::make_shared<AdResponse>()->initSchema());
+    EXPECT_TRUE(std::make_shared<AdLogRequest>()->initSchema());
+    EXPECT_TRUE(std::make_shared<AdLogResponse>()->initSchema());
+}
+
+// clang-format off
+const Bytes FixedLogRequestBytes = join({
+    text("K"),                                      // apiKey
+    {0x02, 0x08, 0x02, 0xAB, 0x00},                 // adReportedIds: [type 4, id AB]
+    {0x02},                                         // sdkAdLogs: one
+    {0xD0, 0x0F}, text("g"),                        //   sessionId 1000, adLogGUID
+    {0x02}, text("clicked"),                        //   sdkAdEvents: one, type
+    {0x02}, text("x"), text("1"), {0x00},           //     params {x: 1}
+    {0x0A}, {0x00},                                 //     timeOffset 5; end of events
+    {0x00},                                         // end of logs
+    {0xA0, 0x1F}, {0x00},                           // agentTimestamp 2000, testDevice
+});
+// clang-format on
+
+TEST(AdWireTest, TheFixedLogUploadEncodesToTheHandWrittenBytes)
+{
+    AdLogRequest::Record record;
+    record.apiKey = "K";
+    record.adReportedIds = {{4, Foundation::Data(Bytes{0xAB})}};
+    record.sdkAdLogs = {{1000, "g", {{"clicked", {{"x", "1"}}, 5}}}};
+    record.agentTimestamp = 2000;
+    std::optional<Foundation::Data> body = std::make_shared<AdLogRequest>()->encodeRecord(record);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->storage(), FixedLogRequestBytes);
+}
+
+// "success" in any case confirms; a cut-off or hostile answer is refused before libavro reads it.
+TEST(AdWireTest, TheLogAnswerConfirmsOnlyASuccess)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool read, success;
+    } cases[] = {
+        {"SUCCESS with an error text", join({text("SUCCESS"), {0x02}, text("e"), {0x00}}), true, true},
+        {"success", join({text("success"), {0x00}}), true, true},
+        {"failure", join({text("failure"), {0x00}}), true, false},
+        {"cut off inside the result", {0x0E, 0x73, 0x75}, false, false},
+        {"a result of 4 GiB", {0x80, 0x80, 0x80, 0x80, 0x20, 0x00}, false, false},
+        {"an empty body", {}, false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        auto response = std::make_shared<AdLogResponse>();
+        EXPECT_EQ(response->parseAdLogResponse(each.bytes.data(), each.bytes.size()), each.read);
+        EXPECT_EQ(response->isResultSuccess(), each.success);
+    }
+    auto response = std::make_shared<AdLogResponse>();
+    Bytes withError = join({text("SUCCESS"), {0x02}, text("e"), {0x00}});
+    ASSERT_TRUE(response->parseAdLogResponse(withError.data(), withError.size()));
+    EXPECT_EQ(response->errors(), std::vector<std::string>{"e"});
 }
 
 } // namespace
