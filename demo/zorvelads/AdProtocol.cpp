@@ -51,6 +51,22 @@ constexpr const char* ResponseSchema = R"({"type":"record","name":"AdResponse",
   {"name":"previousCapType","type":"int"},{"name":"expirationTime","type":"long"}]}}},
 {"name":"errors","type":{"type":"array","items":"string"}}]})";
 
+constexpr const char* LogRequestSchema = R"({"type":"record","name":"SdkLogRequest",
+"namespace":"com.zorvel.adServer.networking.protocol.v1","fields":[
+{"name":"apiKey","type":"string"},
+{"name":"adReportedIds","type":{"type":"array","items":{"type":"record","name":"AdReportedId",
+  "fields":[{"name":"type","type":"int"},{"name":"id","type":"bytes"}]}}},
+{"name":"sdkAdLogs","type":{"type":"array","items":{"type":"record","name":"SdkAdLog","fields":[
+  {"name":"sessionId","type":"long"},{"name":"adLogGUID","type":"string"},
+  {"name":"sdkAdEvents","type":{"type":"array","items":{"type":"record","name":"SdkAdEvent","fields":[
+    {"name":"type","type":"string"},{"name":"params","type":{"type":"map","values":"string"}},
+    {"name":"timeOffset","type":"long"}]}}}]}}},
+{"name":"agentTimestamp","type":"long"},{"name":"testDevice","type":"boolean"}]})";
+
+constexpr const char* LogResponseSchema = R"({"type":"record","name":"SdkLogResponse",
+"namespace":"com.zorvel.adServer.networking.protocol.v1","fields":[
+{"name":"result","type":"string"},{"name":"errors","type":{"type":"array","items":"string"}}]})";
+
 // A schema, its generic class and one value of it, released together.
 class Generic {
 public:
@@ -165,37 +181,128 @@ avro_value_t appended(avro_value_t& list)
     return element;
 }
 
+// Reads one value of the schema from the body; false, with libavro's reason, when it cannot.
+bool readInto(Generic& generic, const std::string& body, std::string* error)
+{
+    avro_reader_t reader = avro_reader_memory(body.data(), int64_t(body.size()));
+    bool read = generic.ready() && reader && avro_value_read(reader, &generic.value()) == 0;
+    if (reader)
+        avro_reader_free(reader);
+    if (!read && error)
+        *error = avro_strerror();
+    return read;
+}
+
+avro_value_t element(avro_value_t& list, size_t index, const char** key = nullptr)
+{
+    avro_value_t item{};
+    avro_value_get_by_index(&list, index, &item, key);
+    return item;
+}
+
+std::vector<std::pair<int32_t, std::string>> reportedIds(avro_value_t& record)
+{
+    std::vector<std::pair<int32_t, std::string>> identifiers;
+    avro_value_t ids = child(record, "adReportedIds");
+    for (size_t index = 0; index < countOf(ids); ++index) {
+        avro_value_t id = element(ids, index);
+        avro_value_t bytes = child(id, "id");
+        const void* raw = nullptr;
+        size_t size = 0;
+        avro_value_get_bytes(&bytes, &raw, &size);
+        identifiers.emplace_back(int32(id, "type"),
+                                 raw ? std::string(static_cast<const char*>(raw), size) : std::string());
+    }
+    return identifiers;
+}
+
+std::vector<std::pair<std::string, std::string>> stringMap(avro_value_t& map)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t index = 0; index < countOf(map); ++index) {
+        const char* key = nullptr;
+        avro_value_t entry = element(map, index, &key);
+        const char* word = nullptr;
+        size_t size = 0;
+        avro_value_get_string(&entry, &word, &size);
+        entries.emplace_back(key ? key : "", word && size ? std::string(word, size - 1) : std::string());
+    }
+    return entries;
+}
+
+// The value in Avro binary; empty when it cannot be written.
+std::string written(avro_value_t& value)
+{
+    size_t size = 0;
+    if (avro_value_sizeof(&value, &size) != 0)
+        return {};
+    std::string bytes(size, '\0');
+    avro_writer_t writer = avro_writer_memory(bytes.data(), int64_t(bytes.size()));
+    bool done = writer && avro_value_write(writer, &value) == 0;
+    if (writer)
+        avro_writer_free(writer);
+    return done ? bytes : std::string();
+}
+
+void appendTexts(avro_value_t& list, const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) {
+        avro_value_t entry = appended(list);
+        avro_value_set_string_len(&entry, text.c_str(), text.size() + 1);
+    }
+}
+
 } // namespace
+
+std::optional<LogUpload> readLogUpload(const std::string& body, std::string* error)
+{
+    Generic request(LogRequestSchema);
+    if (!readInto(request, body, error))
+        return std::nullopt;
+    avro_value_t& value = request.value();
+    LogUpload upload;
+    upload.apiKey = text(value, "apiKey");
+    upload.adReportedIds = reportedIds(value);
+    avro_value_t logs = child(value, "sdkAdLogs");
+    for (size_t index = 0; index < countOf(logs); ++index) {
+        avro_value_t log = element(logs, index);
+        AdLog entry{int64(log, "sessionId"), text(log, "adLogGUID"), {}};
+        avro_value_t events = child(log, "sdkAdEvents");
+        for (size_t at = 0; at < countOf(events); ++at) {
+            avro_value_t event = element(events, at);
+            avro_value_t params = child(event, "params");
+            entry.events.push_back({text(event, "type"), stringMap(params), int64(event, "timeOffset")});
+        }
+        upload.logs.push_back(std::move(entry));
+    }
+    upload.agentTimestamp = int64(value, "agentTimestamp");
+    upload.testDevice = boolean(value, "testDevice");
+    return upload;
+}
+
+std::string writeLogAnswer(const std::string& result, const std::vector<std::string>& errors)
+{
+    Generic answer(LogResponseSchema);
+    if (!answer.ready())
+        return {};
+    setText(answer.value(), "result", result);
+    avro_value_t list = child(answer.value(), "errors");
+    appendTexts(list, errors);
+    return written(answer.value());
+}
 
 std::optional<AdRequestFields> readAdRequest(const std::string& body, std::string* error)
 {
     Generic request(RequestSchema);
-    avro_reader_t reader = avro_reader_memory(body.data(), int64_t(body.size()));
-    bool read = request.ready() && reader && avro_value_read(reader, &request.value()) == 0;
-    if (reader)
-        avro_reader_free(reader);
-    if (!read) {
-        if (error)
-            *error = avro_strerror();
+    if (!readInto(request, body, error))
         return std::nullopt;
-    }
     avro_value_t& value = request.value();
     AdRequestFields fields;
     fields.apiKey = text(value, "apiKey");
     fields.agentVersion = text(value, "agentVersion");
     fields.adSpaceName = text(value, "adSpaceName");
     fields.sessionId = int64(value, "sessionId");
-    avro_value_t ids = child(value, "adReportedIds");
-    for (size_t index = 0; index < countOf(ids); ++index) {
-        avro_value_t id{};
-        avro_value_get_by_index(&ids, index, &id, nullptr);
-        avro_value_t bytes = child(id, "id");
-        const void* raw = nullptr;
-        size_t size = 0;
-        avro_value_get_bytes(&bytes, &raw, &size);
-        fields.adReportedIds.emplace_back(
-            int32(id, "type"), raw ? std::string(static_cast<const char*>(raw), size) : std::string());
-    }
+    fields.adReportedIds = reportedIds(value);
     avro_value_t location = child(value, "location");
     fields.lat = real(location, "lat");
     fields.lon = real(location, "lon");
@@ -220,16 +327,7 @@ std::optional<AdRequestFields> readAdRequest(const std::string& body, std::strin
     avro_value_t testAds = child(value, "testAds");
     fields.adspacePlacement = int32(testAds, "adspacePlacement");
     avro_value_t keywords = child(value, "keywords");
-    for (size_t index = 0; index < countOf(keywords); ++index) {
-        avro_value_t entry{};
-        const char* key = nullptr;
-        avro_value_get_by_index(&keywords, index, &entry, &key);
-        const char* word = nullptr;
-        size_t size = 0;
-        avro_value_get_string(&entry, &word, &size);
-        fields.keywords.emplace_back(key ? key : "",
-                                     word && size ? std::string(word, size - 1) : std::string());
-    }
+    fields.keywords = stringMap(keywords);
     fields.refresh = boolean(value, "refresh");
     fields.canDoSKAppStore = boolean(value, "canDoSKAppStore");
     fields.networkStatus = int32(value, "networkStatus");
@@ -289,19 +387,8 @@ std::string writeAdResponse(const std::vector<Unit>& units, const std::vector<st
         setLong(record, "expirationTime", unit.expirationTime);
     }
     avro_value_t errorList = child(value, "errors");
-    for (const std::string& text : errors) {
-        avro_value_t entry = appended(errorList);
-        avro_value_set_string_len(&entry, text.c_str(), text.size() + 1);
-    }
-    size_t size = 0;
-    if (avro_value_sizeof(&value, &size) != 0)
-        return {};
-    std::string bytes(size, '\0');
-    avro_writer_t writer = avro_writer_memory(bytes.data(), int64_t(bytes.size()));
-    bool written = writer && avro_value_write(writer, &value) == 0;
-    if (writer)
-        avro_writer_free(writer);
-    return written ? bytes : std::string();
+    appendTexts(errorList, errors);
+    return written(value);
 }
 
 std::string responseSchemaText()

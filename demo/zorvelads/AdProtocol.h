@@ -58,6 +58,30 @@ struct Unit {
     int64_t expirationTime = 0;
 };
 
+// One upload of ad logs (SdkLogRequest): the events of each log.
+struct LogEvent {
+    std::string type;
+    std::vector<std::pair<std::string, std::string>> params;
+    int64_t timeOffset = 0;
+};
+struct AdLog {
+    int64_t sessionId = 0;
+    std::string adLogGUID;
+    std::vector<LogEvent> events;
+};
+struct LogUpload {
+    std::string apiKey;
+    std::vector<std::pair<int32_t, std::string>> adReportedIds;
+    std::vector<AdLog> logs;
+    int64_t agentTimestamp = 0;
+    bool testDevice = false;
+};
+
+// The upload in the body; nothing, with libavro's reason, when the body is no SdkLogRequest.
+std::optional<LogUpload> readLogUpload(const std::string& body, std::string* error);
+// A SdkLogResponse with the result and error texts.
+std::string writeLogAnswer(const std::string& result, const std::vector<std::string>& errors);
+
 // The request in the body; nothing, with libavro's reason, when the body is no AdRequest.
 std::optional<AdRequestFields> readAdRequest(const std::string& body, std::string* error);
 // The units and error texts as one AdResponse record in Avro binary.

@@ -123,47 +123,85 @@ std::vector<Unit> AdServer::unitsFor(const std::string& space)
     return units;
 }
 
+template <class Read>
+void AdServer::serve(const std::string& route, const httplib::Request& request, httplib::Response& response,
+                     bool overTLS, Read read)
+{
+    Exchange exchange;
+    exchange.route = route;
+    for (const auto& [name, value] : request.headers)
+        exchange.headers.emplace(name, value);
+    exchange.body = request.body;
+
+    std::string what = route;
+    Answer answer;
+    if (exchange.header("content-type") != "avro/binary" || exchange.header("accept") != "avro/binary")
+        exchange.problem = "not avro/binary";
+    else if (exchange.header("fm-checksum") != checksumHeader(request.body))
+        exchange.problem = "checksum " + logText(exchange.header("fm-checksum")) + " is not the body's";
+    else
+        answer = read(exchange, what);
+
+    std::string checksum;
+    if (!exchange.problem.empty()) {
+        answer = {400, exchange.problem + "\n", "refused, " + exchange.problem};
+    } else {
+        checksum = checksumHeader(answer.body);
+        if (std::optional<std::string> next = m_next.take(route)) {
+            answer.note += ", switched to " + *next;
+            if (*next == "checksum") {
+                checksum = checksumHeader(answer.body + "x");
+            } else if (*next == "empty") {
+                answer.body.clear();
+                checksum = checksumHeader(answer.body);
+            } else if (*next == "truncated") {
+                answer.body = answer.body.substr(0, answer.body.size() / 2);
+                checksum = checksumHeader(answer.body);
+            } else if (*next == "failure") {
+                answer.body = writeLogAnswer("failure", {});
+                checksum = checksumHeader(answer.body);
+            } else {
+                answer.status = int(Foundation::exactIntegerValue(*next).value_or(500));
+            }
+        }
+    }
+    response.status = answer.status;
+    if (!checksum.empty())
+        response.set_header("fm-checksum", checksum);
+    if (!answer.body.empty())
+        response.set_content(answer.body, answer.status == 200 ? "avro/binary" : "text/plain");
+    exchange.status = answer.status;
+    exchange.answer = answer.body;
+    std::string line = "zorvelads: " + what + ": " + answer.note + ", " + std::to_string(answer.status) +
+                       ", " + std::to_string(answer.body.size()) + " bytes" + (overTLS ? " over TLS" : "");
+    record(std::move(exchange), line);
+}
+
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
-    server.Post(switchPath("next/ads"), [this](const httplib::Request& request, httplib::Response& response) {
-        std::string text = Foundation::trim(request.body);
-        std::optional<int64_t> status = Foundation::exactIntegerValue(text);
-        if (text.empty()) {
-            setNext(std::nullopt);
-        } else if ((status && *status > 200 && *status <= 599) || text == "checksum" || text == "empty" ||
-                   text == "truncated") {
-            setNext(text);
-        } else {
-            response.status = 400;
-            return;
-        }
-        response.status = 204;
-    });
+    server.Post(
+        switchPath("next/(ads|adlog)"), [this](const httplib::Request& request, httplib::Response& response) {
+            std::string route = request.matches[1];
+            std::string text = Foundation::trim(request.body);
+            std::optional<int64_t> status = Foundation::exactIntegerValue(text);
+            if (text.empty()) {
+                setNext(route, std::nullopt);
+            } else if ((status && *status > 200 && *status <= 599) || text == "checksum" || text == "empty" ||
+                       text == "truncated" || (route == "adlog" && text == "failure")) {
+                setNext(route, text);
+            } else {
+                response.status = 400;
+                return;
+            }
+            response.status = 204;
+        });
     server.Post(AdPath, [this, overTLS](const httplib::Request& request, httplib::Response& response) {
-        Exchange exchange;
-        exchange.route = "ads";
-        for (const auto& [name, value] : request.headers)
-            exchange.headers.emplace(name, value);
-        exchange.body = request.body;
-
-        std::string note;
-        std::string error;
-        if (exchange.header("content-type") != "avro/binary" || exchange.header("accept") != "avro/binary")
-            exchange.problem = "not avro/binary";
-        else if (exchange.header("fm-checksum") != checksumHeader(request.body))
-            exchange.problem = "checksum " + logText(exchange.header("fm-checksum")) + " is not the body's";
-        else if (!(exchange.request = readAdRequest(request.body, &error)))
-            exchange.problem = "unreadable: " + logText(error);
-
-        std::string what = "ads";
-        std::string answer;
-        std::string checksum;
-        int status = 200;
-        if (!exchange.problem.empty()) {
-            status = 400;
-            answer = exchange.problem + "\n";
-            note = "refused, " + exchange.problem;
-        } else {
+        serve("ads", request, response, overTLS, [](Exchange& exchange, std::string& what) {
+            std::string error;
+            if (!(exchange.request = readAdRequest(exchange.body, &error))) {
+                exchange.problem = "unreadable: " + logText(error);
+                return Answer{};
+            }
             const AdRequestFields& fields = *exchange.request;
             what += " for " +
                     (fields.adSpaceName.empty() ? std::string("every space") : logText(fields.adSpaceName)) +
@@ -173,34 +211,23 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             if (units.empty())
                 errors.push_back("No ads for space " + fields.adSpaceName);
             exchange.units = units.size();
-            answer = writeAdResponse(units, errors);
-            checksum = checksumHeader(answer);
-            note = plural(units.size(), "unit");
-            if (std::optional<std::string> next = m_next.take("ads")) {
-                note += ", switched to " + *next;
-                if (*next == "checksum") {
-                    checksum = checksumHeader(answer + "x");
-                } else if (*next == "empty") {
-                    answer.clear();
-                    checksum = checksumHeader(answer);
-                } else if (*next == "truncated") {
-                    answer = answer.substr(0, answer.size() / 2);
-                    checksum = checksumHeader(answer);
-                } else {
-                    status = int(Foundation::exactIntegerValue(*next).value_or(500));
-                }
+            return Answer{200, writeAdResponse(units, errors), plural(units.size(), "unit")};
+        });
+    });
+    server.Post(LogPath, [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+        serve("adlog", request, response, overTLS, [](Exchange& exchange, std::string& what) {
+            std::string error;
+            if (!(exchange.upload = readLogUpload(exchange.body, &error))) {
+                exchange.problem = "unreadable: " + logText(error);
+                return Answer{};
             }
-        }
-        response.status = status;
-        if (!checksum.empty())
-            response.set_header("fm-checksum", checksum);
-        if (!answer.empty())
-            response.set_content(answer, status == 200 ? "avro/binary" : "text/plain");
-        exchange.status = status;
-        exchange.answer = answer;
-        std::string line = "zorvelads: " + what + ": " + note + ", " + std::to_string(status) + ", " +
-                           std::to_string(answer.size()) + " bytes" + (overTLS ? " over TLS" : "");
-        record(std::move(exchange), line);
+            size_t events = 0;
+            for (const AdLog& log : exchange.upload->logs)
+                events += log.events.size();
+            what += " of " + plural(exchange.upload->logs.size(), "log") + " with " +
+                    plural(events, "event") + " (key " + logText(exchange.upload->apiKey) + ")";
+            return Answer{200, writeLogAnswer("success", {}), "success"};
+        });
     });
 }
 

@@ -2,13 +2,20 @@
 // the fields the request carries from the session, the targeting and the caps, and the demo's
 // switches for the next answer.
 #include "demo/zorvelads/AdServer.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/View.h"
+#include "sdk/zorvel/ZorvelHTTPResponse.h"
+#include "sdk/zorvel/ZorvelHttpAsyncTask.h"
 #include "sdk/zorvel/ZorvelImpl.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
+#include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/AdLogRequest.h"
+#include "sdk/zorvelads/AdLogResponse.h"
 #include "sdk/zorvelads/AdRequest.h"
 #include "sdk/zorvelads/ZorvelAdSources.h"
 #include "testing/demo/DemoPeer.h"
@@ -150,6 +157,70 @@ TEST_F(AdDemoPeerTest, TheSwitchesChooseTheNextAnswer)
         EXPECT_EQ(ask("Banner")->calls, each.calls);
     }
     EXPECT_EQ(flip("sometimes"), 400);
+}
+
+struct Answer : ZorvelHttpAsyncTaskDelegate {
+    std::shared_ptr<ZorvelHTTPResponse> response;
+    bool done = false;
+    void requestDidFail(const std::shared_ptr<ZorvelHttpAsyncTask>&,
+                        const std::shared_ptr<ZorvelHTTPResponse>& r) override
+    {
+        response = r;
+        done = true;
+    }
+    void requestDidCancel(const std::shared_ptr<ZorvelHttpAsyncTask>&,
+                          const std::shared_ptr<ZorvelHTTPResponse>&) override
+    {
+        done = true;
+    }
+    void requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>&,
+                           const std::shared_ptr<ZorvelHTTPResponse>& r) override
+    {
+        response = r;
+        done = true;
+    }
+};
+
+// An upload posted as the ad-log store posts it, to the default ad-log address (the demo over
+// TLS): the demo reads its logs and events and confirms with "success" under its checksum.
+TEST_F(AdDemoPeerTest, TheDemoReadsAnUploadAndConfirmsIt)
+{
+    AdLogRequest::Record record{
+        "DEMOKEY", AdRequest::reportedIds(), {{7, "guid-1", {{"clicked", {{"x", "1"}}, 42}}}}, 1000, true};
+    std::optional<Foundation::Data> body = std::make_shared<AdLogRequest>()->encodeRecord(record);
+    ASSERT_TRUE(body);
+    Foundation::Dictionary headers{
+        {"content-type", "avro/binary"},
+        {"accept", "avro/binary"},
+        {"fm-checksum", Foundation::format("%d", int32_t(ZorvelUtil::dataChecksum(*body)))}};
+    auto answer = std::make_shared<Answer>();
+    ZorvelHttpAsyncTask::sendMethod("POST", Foundation::URL::fromString(ZorvelNetworkUtil::adLogServerUrl()),
+                                    body, headers, 20, answer);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return answer->done; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(answer->response);
+    ASSERT_EQ(answer->response->statusCode(), 200);
+    const Foundation::Data& reply = *answer->response->body();
+    EXPECT_EQ(answer->response->headers()->get("fm-checksum").stringValue(),
+              Foundation::format("%d", int32_t(ZorvelUtil::dataChecksum(reply))));
+    auto response = std::make_shared<AdLogResponse>();
+    ASSERT_TRUE(response->parseAdLogResponse(reply.bytes(), reply.length()));
+    EXPECT_TRUE(response->isResultSuccess());
+
+    std::vector<Demo::ZorvelAds::Exchange> uploads = peer().exchangesFor("adlog");
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_TRUE(uploads[0].upload) << uploads[0].problem;
+    const Demo::ZorvelAds::LogUpload& upload = *uploads[0].upload;
+    EXPECT_EQ(upload.apiKey, "DEMOKEY");
+    EXPECT_EQ(upload.agentTimestamp, 1000);
+    EXPECT_TRUE(upload.testDevice);
+    ASSERT_EQ(upload.logs.size(), 1u);
+    EXPECT_EQ(upload.logs[0].sessionId, 7);
+    EXPECT_EQ(upload.logs[0].adLogGUID, "guid-1");
+    ASSERT_EQ(upload.logs[0].events.size(), 1u);
+    EXPECT_EQ(upload.logs[0].events[0].type, "clicked");
+    EXPECT_EQ(upload.logs[0].events[0].params,
+              (std::vector<std::pair<std::string, std::string>>{{"x", "1"}}));
+    EXPECT_EQ(upload.logs[0].events[0].timeOffset, 42);
 }
 
 } // namespace
