@@ -96,7 +96,7 @@ public:
     void append(const Datum& array, avro_datum_t value, const char* failure);
     // Sets a nested record or list (the record takes a reference of its own).
     void setDatum(const Datum& record, const char* field, const Datum& value, const char* failure);
-    // A list of the array schema `field` of `schema`, filled with a datum per item by `make`.
+    // A list of `arraySchema` with one datum per item, made by `make` (its reference taken).
     template <class Items, class Make>
     Datum list(avro_schema_t arraySchema, const Items& items, Make make, const char* failure)
     {
