@@ -30,12 +30,12 @@ public:
             return byte <= 1 || fail("boolean neither 0 nor 1");
         }
         case AVRO_INT32: {
-            int64_t ignored;
+            int64_t ignored = 0;
             return varint(5, ignored);
         }
         case AVRO_INT64:
         case AVRO_ENUM: {
-            int64_t number;
+            int64_t number = 0;
             if (!varint(10, number))
                 return false;
             if (avro_typeof(schema) == AVRO_ENUM &&
@@ -64,7 +64,7 @@ public:
         case AVRO_MAP:
             return blocks(avro_schema_map_values(schema), true, depth);
         case AVRO_UNION: {
-            int64_t branch;
+            int64_t branch = 0;
             if (!varint(10, branch))
                 return false;
             if (branch < 0 || branch >= int64_t(avro_schema_union_size(schema)))
@@ -93,7 +93,7 @@ private:
     // A string or bytes value: its length, then as many bytes.
     bool lengthPrefixed()
     {
-        int64_t length;
+        int64_t length = 0;
         if (!varint(10, length))
             return false;
         if (length < 0 || uint64_t(length) > left())
@@ -136,7 +136,7 @@ private:
     bool blocks(avro_schema_t items, bool keyed, int depth)
     {
         for (;;) {
-            int64_t count;
+            int64_t count = 0;
             if (!varint(10, count))
                 return false;
             if (count == 0)
@@ -145,7 +145,7 @@ private:
                 if (count == std::numeric_limits<int64_t>::min())
                     return fail("block count out of range");
                 count = -count;
-                int64_t blockSize;
+                int64_t blockSize = 0;
                 if (!varint(10, blockSize))
                     return false;
                 if (blockSize < 0 || uint64_t(blockSize) > left())

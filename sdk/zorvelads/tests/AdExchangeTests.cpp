@@ -130,8 +130,9 @@ TEST(AdExchangeTest, EachScriptedAnswerReachesTheDelegateAsThePartSays)
         Testing::HttpServer server;
         auto recorder = exchange(server, each.answer);
         EXPECT_EQ(recorder->calls, each.calls);
-        if (!each.calls.empty() && each.calls.front() == "fail")
+        if (!each.calls.empty() && each.calls.front() == "fail") {
             EXPECT_EQ(recorder->params.get("adSpace").stringValue(), "Banner");
+        }
     }
 }
 
