@@ -23,7 +23,8 @@ inline Bytes join(std::initializer_list<Bytes> parts)
 inline Bytes text(const std::string& value)
 {
     Bytes bytes{uint8_t(value.size() * 2)};
-    bytes.insert(bytes.end(), value.begin(), value.end());
+    for (char c : value)
+        bytes.push_back(uint8_t(c));
     return bytes;
 }
 
