@@ -9,12 +9,12 @@
 #include "app/AdPlacement.h"
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
-#include "demo/cadrelle/NetworkServer.h"
-#include "demo/tamblet/PromotionServer.h"
+#include "demo/hvx/AdServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/network/NetworkReachability.h"
+#include "platform/services/StoreProductViewController.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
@@ -23,9 +23,11 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CadrelleAd.h"
+#include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "sdk/tamblet/TambletBannerView.h"
+#include "sdk/tamblet/TambletSessionManager.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,224 @@ TEST_F(AdsViewFamilyTest, OnThePhoneBothSlotsShowEachBannerAt320x50)
         {ADSNetworkPexora, true, {320, 50}},
         {ADSNetworkCadrelle, true, {320, 50}},
     });
+}
+
+// No network yet, the ad-free flag and the pause after a click leave the episode popup's slot
+// empty and ask no SDK for anything; the promotion popup's slot does not check the flag and the
+// pause (the placement did before it showed the popup).
+TEST_F(AdsViewTest, NoNetworkTheAdFreeFlagAndThePauseLeaveTheEpisodeSlotEmpty)
+{
+    start(System::DeviceProfile::tablet());
+    struct Case {
+        const char* name;
+        ADSNetwork network;
+        bool removed;
+        bool paused;
+    } cases[] = {
+        {"no network yet", ADSNetworkNone, false, false},
+        {"ads removed", ADSNetworkPexora, true, false},
+        {"paused", ADSNetworkPexora, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placement->network = c.network;
+        placement->paused = c.paused;
+        Foundation::UserDefaults::standardUserDefaults()->setBool(c.removed, kAdsRemovedKey);
+        auto slot = episodeSlot();
+        ASSERT_TRUE(slot);
+        EXPECT_TRUE(slot->subviews().empty());
+        EXPECT_FALSE(slot->tambletBannerView() || slot->pexoraBannerView() || slot->cadrelleBannerView());
+    }
+    settle();
+    EXPECT_TRUE(adsEvents().empty());
+    EXPECT_EQ(server.peer<Demo::Ads::AdServer>().count(Demo::Ads::AdServer::AdPath), 0u);
+
+    auto slot = clickSlot();
+    ASSERT_TRUE(onlyBanner(*slot)) << "removed and paused, the promotion popup's slot still fills";
+    EXPECT_TRUE(heardEvents(1));
+}
+
+// Missing settings reach the SDKs as nothing: the rich-media kit refuses a missing identifier
+// and a missing network with its line and no banner, so the slot stays empty and logs no
+// event; the store-promotion session started without one and a Pexora banner without its unit
+// fail their loads, which the slot logs as their failure events. Nothing later touches a banner
+// that was never made.
+TEST_F(AdsViewTest, SettingsMissingEachIdentifierLeaveTheSlotWithoutAnAdAndItsLinesOrFailures)
+{
+    start(System::DeviceProfile::tablet());
+    std::string model = UIKit::Device::currentDevice()->model();
+    struct Case {
+        const char* name;
+        ADSNetwork network;
+        const char* missing; // the settings key left out
+        bool offline;
+        const char* line;  // what the SDK logs
+        const char* event; // the slot's "ads" event; none when null
+    } cases[] = {
+        {"rich media without identifier", ADSNetworkCadrelle, "cadrelle_ipad_id", false,
+         "CadrelleAd: appId is nil or empty.", nullptr},
+        {"rich media without network", ADSNetworkCadrelle, "", true, "CadrelleAd: No internet connection.",
+         nullptr},
+        {"Pexora without unit", ADSNetworkPexora, "pexora_468_id", false, "Invalid Request",
+         AdsView::PexoraFailed},
+        {"store promotion without application", ADSNetworkTamblet, "tamblet_app_id", false,
+         TambletSessionManager::AppIdWarning, AdsView::TambletFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foundation::Dictionary settings = demoSettings();
+        settings.remove(c.missing);
+        SettingsManager::storeSettings(settings);
+        SystemConfiguration::NetworkReachability::setOverride(
+            c.offline ? SystemConfiguration::NetworkReachability::Flags(0)
+                      : SystemConfiguration::NetworkReachability::FlagsReachable);
+        placement->network = c.network;
+        Testing::LogCapture log;
+        size_t before = adsEvents().size();
+        auto slot = episodeSlot();
+        ASSERT_TRUE(slot);
+        if (!c.event) {
+            EXPECT_TRUE(slot->subviews().empty());
+            EXPECT_FALSE(onlyBanner(*slot));
+            settle();
+            EXPECT_EQ(adsEvents().size(), before);
+        } else {
+            ASSERT_TRUE(heardEvents(before + 1));
+            EXPECT_EQ(adsEvents().back(), (AdsEvent{c.event, model, true}));
+        }
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+        // The slot goes with its popup, whatever it holds.
+        std::weak_ptr<AdsView> gone = slot;
+        popups.back()->view()->removeFromSuperview();
+        popups.pop_back();
+        slot.reset();
+        EXPECT_TRUE(gone.expired());
+    }
+}
+
+// Taps a loaded banner of each network, first in the episode popup's slot, where the placement
+// hears nothing, then in click mode, where it hears one click; the click-mode slot is freed as soon
+// as the click is reported, while the SDK still opens the click's content, which then finishes
+// and closes: the freed slot is gone for good and hears nothing more.
+class AdsViewClickTest : public AdsViewTest {
+protected:
+    // A controller of the class presented in one of the windows shown.
+    template <class T> static std::shared_ptr<T> presented()
+    {
+        for (const auto& window : UIKit::Application::sharedApplication()->windows()) {
+            auto controller = window->rootViewController();
+            for (controller = controller ? controller->presentedViewController() : nullptr; controller;
+                 controller = controller->presentedViewController())
+                if (auto found = std::dynamic_pointer_cast<T>(controller))
+                    return found;
+        }
+        return nullptr;
+    }
+    // A view of the class in one of the windows shown.
+    template <class T> static std::shared_ptr<T> shown()
+    {
+        std::function<std::shared_ptr<T>(const std::shared_ptr<UIKit::View>&)> find =
+            [&](const std::shared_ptr<UIKit::View>& view) -> std::shared_ptr<T> {
+            if (auto found = std::dynamic_pointer_cast<T>(view))
+                return found;
+            for (const auto& subview : view->subviews())
+                if (auto found = find(subview))
+                    return found;
+            return nullptr;
+        };
+        for (const auto& window : UIKit::Application::sharedApplication()->windows())
+            if (auto found = find(window))
+                return found;
+        return nullptr;
+    }
+
+    struct Network {
+        ADSNetwork network;
+        // Taps the banner as a person would.
+        std::function<bool(const std::shared_ptr<AdsView>& slot)> tap;
+        // The click's content is up.
+        std::function<bool()> opened;
+        // Closes what is still shown.
+        std::function<void()> close;
+    };
+
+    void clickEachMode(const Network& n)
+    {
+        start(System::DeviceProfile::tablet());
+        placement->network = n.network;
+        for (bool clickMode : {false, true}) {
+            SCOPED_TRACE(clickMode ? "click mode" : "episode popup");
+            size_t events = adsEvents().size();
+            auto slot = clickMode ? clickSlot() : episodeSlot();
+            ASSERT_TRUE(onlyBanner(*slot));
+            ASSERT_TRUE(heardEvents(events + 1));
+            settle();
+            ASSERT_TRUE(n.tap(slot));
+            if (clickMode) {
+                ASSERT_TRUE(
+                    Foundation::RunLoop::main().runUntil([&] { return placement->clicks > 0; }, Wait));
+                // The placement closes the popup and lets the slot go.
+                std::weak_ptr<AdsView> freed = slot;
+                slot->removeFromSuperview();
+                slot.reset();
+                EXPECT_TRUE(freed.expired());
+                events = adsEvents().size();
+            }
+            ASSERT_TRUE(Foundation::RunLoop::main().runUntil(n.opened, Wait));
+            settle();
+            n.close();
+            settle();
+            EXPECT_EQ(placement->clicks, clickMode ? 1 : 0);
+            if (clickMode)
+                EXPECT_EQ(adsEvents().size(), events) << "the freed slot logs nothing more";
+        }
+    }
+};
+
+TEST_F(AdsViewClickTest, APexoraClickOpensTheLandingPageInTheSdksBrowser)
+{
+    clickEachMode({ADSNetworkPexora,
+                   [](const std::shared_ptr<AdsView>& slot) {
+                       return UIKit::TouchDriver().tapView(slot->pexoraBannerView()).ok;
+                   },
+                   [] { return presented<UIKit::ViewController>() != nullptr; },
+                   [] {
+                       EXPECT_TRUE(UIKit::TouchDriver().tapLabel("Done").ok);
+                       EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
+                           [] { return presented<UIKit::ViewController>() == nullptr; }, Wait));
+                   }});
+}
+
+TEST_F(AdsViewClickTest, AStorePromotionClickOpensTheStoreSheet)
+{
+    StoreKit::StoreProductViewController::registerClasses();
+    clickEachMode(
+        {ADSNetworkTamblet,
+         [](const std::shared_ptr<AdsView>& slot) {
+             return UIKit::TouchDriver().tapView(slot->tambletBannerView()).ok;
+         },
+         [] { return presented<StoreKit::StoreProductViewController>() != nullptr; },
+         [] {
+             presented<StoreKit::StoreProductViewController>()->finish();
+             EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
+                 [] { return presented<StoreKit::StoreProductViewController>() == nullptr; }, Wait));
+         }});
+    StoreKit::StoreProductViewController::unregisterClasses();
+}
+
+TEST_F(AdsViewClickTest, ARichMediaClickOpensTheKitsBrowser)
+{
+    clickEachMode(
+        {ADSNetworkCadrelle,
+         [](const std::shared_ptr<AdsView>&) { return UIKit::TouchDriver().tapLink("Установить").ok; },
+         [] { return shown<CdBrowserView>() != nullptr; },
+         [] {
+             // The browser closes by itself once it has handed the store link on.
+             if (auto browser = shown<CdBrowserView>())
+                 EXPECT_TRUE(UIKit::TouchDriver().tapView(browser->closeButton()).ok);
+             EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
+                 [] { return shown<CdBrowserView>() == nullptr; }, Wait));
+         }});
 }
 
 } // namespace
