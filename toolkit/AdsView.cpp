@@ -81,23 +81,14 @@ void logAdsEvent(const char* status)
 AdsView::~AdsView()
 {
     Foundation::checkMainThread();
-    // The slot's own subviews leave with it; what an SDK still holds (a click's content on
-    // screen) keeps the banner, which from now on has no one to tell.
-    if (m_tambletBannerView) {
+    // The banners leave the view tree with the slot, their only superview; what an SDK still
+    // holds (a click's content on screen) keeps its banner, which from now on tells no one.
+    if (m_tambletBannerView)
         m_tambletBannerView->setDelegate(nullptr);
-        m_tambletBannerView->removeFromSuperview();
-        m_tambletBannerView.reset();
-    }
-    if (m_pexoraBannerView) {
+    if (m_pexoraBannerView)
         m_pexoraBannerView->setDelegate({});
-        m_pexoraBannerView->removeFromSuperview();
-        m_pexoraBannerView.reset();
-    }
-    if (m_cadrelleBannerView) {
+    if (m_cadrelleBannerView)
         m_cadrelleBannerView->setDelegate({});
-        m_cadrelleBannerView->removeFromSuperview();
-        m_cadrelleBannerView.reset();
-    }
 }
 
 void AdsView::initAds()

@@ -43,7 +43,7 @@ public:
     static constexpr const char* CadrelleDefaultReceived = "Cadrelle DEFAULT Ads received";
 
     AdsView() = default;
-    // Clears each banner's delegate, takes it out of the slot and releases it.
+    // Clears each banner's delegate and releases it.
     ~AdsView() override;
 
     // At most one of the three is set.
