@@ -426,8 +426,9 @@ protected:
             n.close();
             settle();
             EXPECT_EQ(placement->clicks, clickMode ? 1 : 0);
-            if (clickMode)
+            if (clickMode) {
                 EXPECT_EQ(adsEvents().size(), events) << "the freed slot logs nothing more";
+            }
         }
     }
 };
@@ -471,8 +472,9 @@ TEST_F(AdsViewClickTest, ARichMediaClickOpensTheKitsBrowser)
          [] { return shown<CdBrowserView>() != nullptr; },
          [] {
              // The browser closes by itself once it has handed the store link on.
-             if (auto browser = shown<CdBrowserView>())
+             if (auto browser = shown<CdBrowserView>()) {
                  EXPECT_TRUE(UIKit::TouchDriver().tapView(browser->closeButton()).ok);
+             }
              EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
                  [] { return shown<CdBrowserView>() == nullptr; }, Wait));
          }});
