@@ -9,7 +9,9 @@
 #include "app/AdPlacement.h"
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
+#include "demo/cadrelle/NetworkServer.h"
 #include "demo/hvx/AdServer.h"
+#include "demo/tamblet/PromotionServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -350,6 +352,49 @@ TEST_F(AdsViewTest, SettingsMissingEachIdentifierLeaveTheSlotWithoutAnAdAndItsLi
         popups.pop_back();
         slot.reset();
         EXPECT_TRUE(gone.expired());
+    }
+}
+
+// A failed load of each network and the rich-media network's house ad: one timed "ads" event
+// each, with the callback's text.
+TEST_F(AdsViewTest, EachFailedLoadAndAHouseAdIsOneTimedEventWithItsText)
+{
+    start(System::DeviceProfile::tablet());
+    std::string model = UIKit::Device::currentDevice()->model();
+    auto& promotion = server.peer<Demo::Promotion::PromotionServer>();
+    auto nextCreative = [this](const char* creative) {
+        Demo::Cadrelle::NetworkServer::Pending next;
+        next.creative = creative;
+        server.peer<Demo::Cadrelle::NetworkServer>().setNext("ad", next);
+    };
+    struct Case {
+        ADSNetwork network;
+        std::function<void()> answer; // how the network's server answers the next ad
+        const char* event;
+    } cases[] = {
+        {ADSNetworkTamblet,
+         [&] { promotion.setNext("fetch", Demo::Promotion::PromotionServer::Pending{500}); },
+         AdsView::TambletFailed},
+        {ADSNetworkPexora,
+         [&] {
+             server.peer<Demo::Ads::AdServer>().setAdAnswer("a14e0c92f5b3d762",
+                                                            Demo::Ads::AdAnswer{500, {}, ""});
+         },
+         AdsView::PexoraFailed},
+        {ADSNetworkCadrelle, [&] { nextCreative("internal"); }, AdsView::CadrelleFailed},
+        {ADSNetworkCadrelle, [&] { nextCreative("house"); }, AdsView::CadrelleDefaultReceived},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        c.answer();
+        placement->network = c.network;
+        size_t before = adsEvents().size();
+        ASSERT_TRUE(onlyBanner(*episodeSlot()));
+        ASSERT_TRUE(heardEvents(before + 1));
+        settle();
+        std::vector<AdsEvent> events = adsEvents();
+        ASSERT_EQ(events.size(), before + 1);
+        EXPECT_EQ(events.back(), (AdsEvent{c.event, model, true}));
     }
 }
 
