@@ -1,0 +1,111 @@
+#include "screens/ads/AdsPopupVC.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
+#include "platform/uikit/Device.h"
+#include "screens/ipad/DeviceFamily_iPad.h"
+#include "screens/ipad/MainContainerVC_iPad.h"
+#include "screens/iphone/DeviceFamily_iPhone.h"
+#include "screens/iphone/TabBarController_iPhone.h"
+#include "toolkit/PopupFade.h"
+#include "toolkit/UIViewPSSizes.h"
+
+namespace {
+
+// The popup that is up (held strongly while it is).
+std::shared_ptr<AdsPopupVC>& adsPopupUp()
+{
+    static Foundation::NoDestructor<std::shared_ptr<AdsPopupVC>> s_current;
+    return *s_current;
+}
+
+// The view the popup covers: the tablet's root container's, else the phone's tab controller's.
+std::shared_ptr<UIKit::View> hostView(bool tablet)
+{
+    if (tablet) {
+        auto family = DeviceFamily_iPad::current();
+        auto container = family ? family->mainContainerVC_iPad() : nullptr;
+        return container ? container->view() : nullptr;
+    }
+    auto family = DeviceFamily_iPhone::current();
+    auto tabs = family ? family->tabBarController_iPhone() : nullptr;
+    return tabs ? tabs->view() : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<AdsPopupVC> AdsPopupVC::show()
+{
+    Foundation::checkMainThread();
+    hide();
+    bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
+    auto popup = std::make_shared<AdsPopupVC>(tablet ? "AdsPopupVC_iPad" : "AdsPopupVC_iPhone");
+    adsPopupUp() = popup;
+    auto view = popup->view();
+    if (auto host = hostView(tablet)) {
+        host->addSubview(view);
+        UIViewPSSizes::setWidth(*view, float(host->bounds().size.width));
+        UIViewPSSizes::setHeight(*view, float(host->bounds().size.height));
+    }
+    if (auto label = popup->titleLabel())
+        label->setText(Foundation::Bundle::mainBundle()->localizedString("Келмора", "", ""));
+    if (auto slot = popup->adsView())
+        slot->initAds(); // TODO: initAdsForUserClick once the slot has its click mode.
+    popup->showPopup();
+    return popup;
+}
+
+void AdsPopupVC::hide()
+{
+    if (auto popup = adsPopupUp())
+        popup->hidePopup(false);
+}
+
+std::shared_ptr<AdsPopupVC> AdsPopupVC::currentPopup()
+{
+    return adsPopupUp();
+}
+
+void AdsPopupVC::showPopup()
+{
+    PopupFade::fadeIn(view(), FadeDuration);
+}
+
+void AdsPopupVC::hidePopup(bool animated)
+{
+    Foundation::checkMainThread();
+    // The popup stays alive until the fade is over.
+    PopupFade::fadeOut(view(), FadeDuration, animated, [keep = self<AdsPopupVC>()] { keep->close(); });
+}
+
+void AdsPopupVC::close()
+{
+    view()->removeFromSuperview();
+    if (adsPopupUp().get() == this)
+        adsPopupUp().reset();
+}
+
+void AdsPopupVC::cancelButtonClicked(const std::shared_ptr<Foundation::Object>&)
+{
+    hidePopup(true);
+}
+
+void AdsPopupVC::viewDidUnload()
+{
+    titleLabel.reset();
+    vignetteImageView.reset();
+}
+
+UIKit::InterfaceOrientationMask AdsPopupVC::supportedInterfaceOrientations() const
+{
+    return UIKit::InterfaceOrientationMaskAll;
+}
+
+void AdsPopupVC::registerNibBindings()
+{
+    Runtime::registerClass<AdsPopupVC>();
+    Runtime::registerAction<AdsPopupVC>("cancelButtonClicked:", &AdsPopupVC::cancelButtonClicked);
+}
