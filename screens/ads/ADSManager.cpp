@@ -8,6 +8,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Window.h"
@@ -71,9 +72,12 @@ std::shared_ptr<SettingsManager> settings()
     return std::make_shared<SettingsManager>();
 }
 
+// The root of the application's window (the key window where no launch made one).
 std::shared_ptr<UIKit::ViewController> windowRootViewController()
 {
     auto window = AppDelegate::sharedDelegate()->window();
+    if (!window)
+        window = UIKit::Application::sharedApplication()->keyWindow();
     return window ? window->rootViewController() : nullptr;
 }
 

@@ -43,10 +43,34 @@ inline void resetSdkHosts()
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 }
 
+// The manager, counting the SDKs' load callbacks it hears (each also goes on to the manager's own).
+class ListeningManager : public ADSManager {
+public:
+    size_t told = 0;
+
+    void tambletAdDidReceive() override { ++told, ADSManager::tambletAdDidReceive(); }
+    void tambletAdDidFailWithError(const Foundation::ErrorPtr& error) override
+    {
+        ++told, ADSManager::tambletAdDidFailWithError(error);
+    }
+    void adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>& view) override
+    {
+        ++told, ADSManager::adViewDidReceiveAd(view);
+    }
+    void adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>& view,
+                                           const Foundation::ErrorPtr& error) override
+    {
+        ++told, ADSManager::adViewDidFailToReceiveAdWithError(view, error);
+    }
+    void CdAdReceived() override { ++told, ADSManager::CdAdReceived(); }
+    void CdAdFailed() override { ++told, ADSManager::CdAdFailed(); }
+    void CdDefaultAdReceived() override { ++told, ADSManager::CdDefaultAdReceived(); }
+};
+
 // A new manager, installed.
-inline std::shared_ptr<ADSManager> installManager()
+inline std::shared_ptr<ListeningManager> installManager()
 {
-    auto manager = std::make_shared<ADSManager>();
+    auto manager = std::make_shared<ListeningManager>();
     AdPlacement::setSharedManager(manager);
     return manager;
 }
