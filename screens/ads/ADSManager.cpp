@@ -154,7 +154,6 @@ void ADSManager::saveCurrentNetwork(ADSNetwork network)
 void ADSManager::updateADSforName(const std::optional<std::string>& name)
 {
     Foundation::checkMainThread();
-    AdPlacement::updateADSforName(name);
     ADSNetwork network = ADSNetworkPexora;
     if (name == "pexora") {
         Foundation::log("Update to Pexora");
@@ -326,7 +325,6 @@ bool ADSManager::adsTemporaryRemoved()
 
 void ADSManager::updateAsdPopupShowPermissions(bool canShow)
 {
-    AdPlacement::updateAsdPopupShowPermissions(canShow);
     defaults()->setBool(canShow, CanShowAdsPopupKey);
     defaults()->synchronize();
 }
@@ -334,7 +332,6 @@ void ADSManager::updateAsdPopupShowPermissions(bool canShow)
 void ADSManager::presentAdsPopoverIfNeeded()
 {
     Foundation::checkMainThread();
-    AdPlacement::presentAdsPopoverIfNeeded();
     if (!isAdsRemoved() && adsPromotionToShow())
         showAdsPopup();
 }
@@ -370,7 +367,6 @@ void ADSManager::showAdsPopup()
 void ADSManager::didClickedOnAds()
 {
     Foundation::checkMainThread();
-    AdPlacement::didClickedOnAds();
     if (auto popup = m_adsPopupVC.lock())
         popup->hidePopup(true);
     removeBanners();
@@ -380,7 +376,6 @@ void ADSManager::didClickedOnAds()
 void ADSManager::showFullScreenBanner()
 {
     Foundation::checkMainThread();
-    AdPlacement::showFullScreenBanner();
     if (isAdsRemoved() || adsTemporaryRemoved())
         return;
     auto settings = ::settings();
