@@ -203,17 +203,12 @@ void ADSManager::setupADSforIPad()
         break;
     case ADSNetworkPexora: {
         auto family = DeviceFamily_iPad::current();
-        m_pexoraBannerView = pexoraBanner(kHVXAdSizeLeaderboard, settings()->pexora728BannerId(),
-                                          family ? family->mainContainerVC_iPad() : nullptr);
-        place(m_pexoraBannerView);
-        if (m_pexoraBannerView)
-            m_pexoraBannerView->loadRequest(HVXRequest::request());
+        placePexoraBanner(kHVXAdSizeLeaderboard, settings()->pexora728BannerId(),
+                          family ? family->mainContainerVC_iPad() : nullptr, place);
         break;
     }
     case ADSNetworkTamblet:
-        m_tambletBannerView = makeTambletBanner(false);
-        place(m_tambletBannerView);
-        loadTambletBanner({0, 0, 728, 90});
+        placeTambletBanner(false, {0, 0, 728, 90}, place);
         break;
     case ADSNetworkNone:
         break;
@@ -246,16 +241,11 @@ void ADSManager::setupADSforIPhone()
     };
     switch (m_currentNetwork) {
     case ADSNetworkTamblet:
-        m_tambletBannerView = makeTambletBanner(true);
-        place(m_tambletBannerView);
-        loadTambletBanner({0, 0, 320, 50});
+        placeTambletBanner(true, {0, 0, 320, 50}, place);
         break;
     case ADSNetworkPexora:
-        m_pexoraBannerView =
-            pexoraBanner(kHVXAdSizeBanner, settings()->pexora320BannerId(), windowRootViewController());
-        place(m_pexoraBannerView);
-        if (m_pexoraBannerView)
-            m_pexoraBannerView->loadRequest(HVXRequest::request());
+        placePexoraBanner(kHVXAdSizeBanner, settings()->pexora320BannerId(), windowRootViewController(),
+                          place);
         break;
     case ADSNetworkCadrelle:
         m_cadrelleBannerView = makeCadrelleBanner(settings()->cadrelleIdPhone(), 320, 50);
@@ -270,21 +260,23 @@ void ADSManager::setupADSforIPhone()
     }
 }
 
-std::shared_ptr<HVXBannerView> ADSManager::pexoraBanner(HVXAdSize size,
-                                                        const std::optional<std::string>& unit,
-                                                        const std::shared_ptr<UIKit::ViewController>& root)
+void ADSManager::placePexoraBanner(HVXAdSize size, const std::optional<std::string>& unit,
+                                   const std::shared_ptr<UIKit::ViewController>& root, const Place& place)
 {
-    auto banner = HVXBannerView::initWithAdSize(HVXAdSizeFromCGSize(CGSizeFromHVXAdSize(size)));
-    if (!banner)
-        return nullptr;
-    banner->setAdUnitID(unit.value_or(""));
-    banner->setDelegate(self<ADSManager>());
-    banner->setRootViewController(root);
-    return banner;
+    m_pexoraBannerView = HVXBannerView::initWithAdSize(HVXAdSizeFromCGSize(CGSizeFromHVXAdSize(size)));
+    if (!m_pexoraBannerView)
+        return;
+    m_pexoraBannerView->setAdUnitID(unit.value_or(""));
+    m_pexoraBannerView->setDelegate(self<ADSManager>());
+    m_pexoraBannerView->setRootViewController(root);
+    place(m_pexoraBannerView);
+    m_pexoraBannerView->loadRequest(HVXRequest::request());
 }
 
-void ADSManager::loadTambletBanner(CoreGraphics::Rect frame)
+void ADSManager::placeTambletBanner(bool testingModeOff, CoreGraphics::Rect frame, const Place& place)
 {
+    m_tambletBannerView = makeTambletBanner(testingModeOff);
+    place(m_tambletBannerView);
     if (!m_tambletBannerView)
         return;
     m_tambletBannerView->setDelegate(self<ADSManager>());

@@ -27,6 +27,7 @@
 #include "sdk/hvx/HVXBannerViewDelegate.h"
 #include "sdk/tamblet/TambletAdsDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,9 @@ class HVXBannerView;
 class TambletBannerView;
 
 namespace UIKit {
+class View;
 class ViewController;
-}
+} // namespace UIKit
 
 // The view tag of the phone's banner container.
 inline constexpr int kAdsBannerContainerTag = DeviceFamily_iPhone::BannerContainerTag;
@@ -99,12 +101,14 @@ public:
     void CdDefaultAdReceived() override;
 
 private:
-    // A banner of the exchange of that size and unit, the manager its delegate; none for a
-    // refused size.
-    std::shared_ptr<HVXBannerView> pexoraBanner(HVXAdSize size, const std::optional<std::string>& unit,
-                                                const std::shared_ptr<UIKit::ViewController>& root);
-    // The placed store-promotion banner's load, which gives it that frame when its ad arrives.
-    void loadTambletBanner(CoreGraphics::Rect frame);
+    // Puts a banner into the family's slot (nothing without a slot; a refused banner is nothing).
+    using Place = std::function<void(const std::shared_ptr<UIKit::View>& banner)>;
+    // A banner of the exchange of that size and unit, the manager its delegate, placed and
+    // loaded; none for a refused size.
+    void placePexoraBanner(HVXAdSize size, const std::optional<std::string>& unit,
+                           const std::shared_ptr<UIKit::ViewController>& root, const Place& place);
+    // The store-promotion session's banner, placed and loaded; its ad arrives in that frame.
+    void placeTambletBanner(bool testingModeOff, CoreGraphics::Rect frame, const Place& place);
 
     ADSNetwork m_currentNetwork = ADSNetworkNone;
     std::shared_ptr<TambletBannerView> m_tambletBannerView;

@@ -1,7 +1,6 @@
 #include "screens/ads/AdsPopupVC.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -10,17 +9,12 @@
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
+#include "toolkit/CurrentPopup.h"
 #include "toolkit/PopupFade.h"
-#include "toolkit/UIViewPSSizes.h"
 
 namespace {
 
-// The popup that is up (held strongly while it is).
-std::shared_ptr<AdsPopupVC>& adsPopupUp()
-{
-    static Foundation::NoDestructor<std::shared_ptr<AdsPopupVC>> s_current;
-    return *s_current;
-}
+using Shown = CurrentPopup<AdsPopupVC>;
 
 // The view the popup covers: the tablet's root container's, else the phone's tab controller's.
 std::shared_ptr<UIKit::View> hostView(bool tablet)
@@ -40,16 +34,9 @@ std::shared_ptr<UIKit::View> hostView(bool tablet)
 std::shared_ptr<AdsPopupVC> AdsPopupVC::show()
 {
     Foundation::checkMainThread();
-    hide();
     bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
     auto popup = std::make_shared<AdsPopupVC>(tablet ? "AdsPopupVC_iPad" : "AdsPopupVC_iPhone");
-    adsPopupUp() = popup;
-    auto view = popup->view();
-    if (auto host = hostView(tablet)) {
-        host->addSubview(view);
-        UIViewPSSizes::setWidth(*view, float(host->bounds().size.width));
-        UIViewPSSizes::setHeight(*view, float(host->bounds().size.height));
-    }
+    Shown::layOver(popup, hostView(tablet));
     if (auto label = popup->titleLabel())
         label->setText(Foundation::Bundle::mainBundle()->localizedString("Келмора", "", ""));
     if (auto slot = popup->adsView())
@@ -60,13 +47,12 @@ std::shared_ptr<AdsPopupVC> AdsPopupVC::show()
 
 void AdsPopupVC::hide()
 {
-    if (auto popup = adsPopupUp())
-        popup->hidePopup(false);
+    Shown::hide();
 }
 
 std::shared_ptr<AdsPopupVC> AdsPopupVC::currentPopup()
 {
-    return adsPopupUp();
+    return Shown::get();
 }
 
 void AdsPopupVC::showPopup()
@@ -77,15 +63,7 @@ void AdsPopupVC::showPopup()
 void AdsPopupVC::hidePopup(bool animated)
 {
     Foundation::checkMainThread();
-    // The popup stays alive until the fade is over.
-    PopupFade::fadeOut(view(), FadeDuration, animated, [keep = self<AdsPopupVC>()] { keep->close(); });
-}
-
-void AdsPopupVC::close()
-{
-    view()->removeFromSuperview();
-    if (adsPopupUp().get() == this)
-        adsPopupUp().reset();
+    Shown::fadeOutAndClose(*this, FadeDuration, animated);
 }
 
 void AdsPopupVC::cancelButtonClicked(const std::shared_ptr<Foundation::Object>&)
