@@ -10,6 +10,7 @@
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/ipad/ScreensIPadClasses.h"
+#include "screens/ipad/TabBarController_iPad.h"
 #include "screens/ipad/tests/ScreensDemoSupport.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/ScreensIPhoneClasses.h"
@@ -251,9 +252,14 @@ TEST_F(TabletPlacementTest, AClickInThePopupFadesItAndPausesEveryAdForTwoDays)
 {
     storeSettings(document("tamblet", "tamblet"));
     ASSERT_EQ(placeholder()->subviews().size(), 1u);
-    // The popup's day has passed and the server allows it.
+    // The popup's day has passed and the server allows it; what the tabs present goes first.
     setDate(ADSManager::PopupDateKey, Foundation::Date::now().timeIntervalSince1970() - 86401);
+    auto tabs = family->tabBarController_iPad();
+    tabs->presentViewController(std::make_shared<UIKit::ViewController>(), false);
+    driver.runUntilIdle();
+    ASSERT_TRUE(tabs->presentedViewController());
     manager->presentAdsPopoverIfNeeded();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !tabs->presentedViewController(); }, seconds(5)));
     auto popup = AdsPopupVC::currentPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(manager->adsPopupVC(), popup) << "the manager's weak hold";
