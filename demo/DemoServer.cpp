@@ -721,6 +721,28 @@ AdNetworks DemoServer::adNetworks() const
     return m_impl->networks;
 }
 
+std::optional<std::string> DemoServer::postSwitch(const std::string& path, const std::string& body,
+                                                  std::string* error)
+{
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error)
+            *error = std::move(why);
+        return std::nullopt;
+    };
+    if (!path.starts_with("/_demo/"))
+        return fail("\"" + path + "\" is no switch of the demo server (they are under /_demo/)");
+    if (!isRunning())
+        return fail("the demo server is not running");
+    httplib::Client client("127.0.0.1", m_impl->port);
+    httplib::Result answer = client.Post(path, body, "text/plain");
+    if (!answer)
+        return fail("no answer from the demo server: " + httplib::to_string(answer.error()));
+    if (answer->status < 200 || answer->status > 299)
+        return fail(Foundation::format("%s answered %d%s%s", path, answer->status,
+                                       answer->body.empty() ? "" : ": ", answer->body));
+    return answer->body;
+}
+
 const std::vector<std::unique_ptr<Peer>>& DemoServer::peers() const
 {
     return m_impl->peers;

@@ -107,6 +107,12 @@ public:
     void setAdNetworks(const AdNetworks& networks);
     AdNetworks adNetworks() const;
 
+    // POSTs the body to one of the running server's switches ("/_demo/..."), as a client of
+    // its plain listener would: the switch's answer when it took the body, else nothing and
+    // `error` says why (no such switch, a refused body, a server not running).
+    std::optional<std::string> postSwitch(const std::string& path, const std::string& body,
+                                          std::string* error = nullptr);
+
     // The peers, made with the server (so a test may set one up before the start).
     const std::vector<std::unique_ptr<Peer>>& peers() const;
     // The peer of that type (Analytics::Collector, Performance::Collector, Ads::AdServer,

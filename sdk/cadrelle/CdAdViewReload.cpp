@@ -133,10 +133,7 @@ void CdAdView::didRotate()
             m_cdWebView->scrollView()->setScrollEnabled(CdScreen::isLandscape());
         return;
     }
-    auto parent = superview();
-    CoreGraphics::Rect container = parent ? parent->bounds() : CoreGraphics::Rect{};
-    container.size.width = CdScreen::screenWidthInOrientation();
-    CoreGraphics::Rect placed = setupAlignment(container, m_wvFrame.size);
+    CoreGraphics::Rect placed = setupAlignment(CdScreen::realignmentContainer(superview()), m_wvFrame.size);
     placed.origin.x = std::max<double>(placed.origin.x, 0);
     placed.origin.y = std::max<double>(placed.origin.y, 0);
     if (m_currentState == 1)

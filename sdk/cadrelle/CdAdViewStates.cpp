@@ -221,9 +221,8 @@ void CdAdView::closeAd(UIKit::WebView& webView)
         webView.setAutoresizingMask(UIKit::ViewAutoresizingFlexibleWidth);
         webView.setTransform(CoreGraphics::AffineTransform::identity());
         webView.setFrame({0, 0, m_adWidth, m_adHeight});
-        CoreGraphics::Rect container = superview() ? superview()->bounds() : CoreGraphics::Rect{};
-        container.size.width = screenWidthInOrientation();
-        CoreGraphics::Rect placed = setupAlignment(container, m_wvFrame.size);
+        CoreGraphics::Rect placed =
+            setupAlignment(CdScreen::realignmentContainer(superview()), m_wvFrame.size);
         placed.origin.x = std::max<double>(placed.origin.x, 0);
         placed.origin.y = std::max<double>(placed.origin.y, 0);
         setFrame(placed);
@@ -453,9 +452,15 @@ void CdAdView::videofullScreen(const Foundation::Notification&)
             m_cdWebView->setHidden(true);
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(true);
+        if (m_videoWebView)
+            m_videoWebView->setHidden(true);
     }
 }
 
+// The video's own web view leaves the window once its movie has left full screen, in every
+// state: it is a black page as big as the ad's, laid over the application's window at its top
+// left corner, where it would hide the application and take its taps until the next video. It
+// is kept (not released) here, since its own movie's ending may be what posted this.
 void CdAdView::videoExit(const Foundation::Notification&)
 {
     auto controller = cdAdViewController();
@@ -465,4 +470,6 @@ void CdAdView::videoExit(const Foundation::Notification&)
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(false);
     }
+    if (m_videoWebView)
+        m_videoWebView->removeFromSuperview();
 }

@@ -37,6 +37,9 @@ public:
     void CdAdFailed() override { tell("banner failed"); }
     void CdAdClicked() override { tell("banner clicked"); }
     void CdAppShouldResume() override { tell("banner's browser closed"); }
+    void CdAdDidExpand() override { tell("banner expanded"); }
+    void CdAdDidResize() override { tell("banner resized"); }
+    void CdAdDidClose() override { tell("banner closed"); }
 };
 
 class CadrelleTestScreen
@@ -56,7 +59,6 @@ public:
         // The tablet's placeholder clips what it holds; the phone's container does not.
         m_slot->setClipsToBounds(m_tablet);
         m_slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
-        view()->addSubview(m_slot);
         y += slot.height + 30;
 
         m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
@@ -65,6 +67,9 @@ public:
                                 [](CadrelleTestScreen& screen, auto) { screen.showFullScreenAd(); }),
                             UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_button);
+        // The slot above the screen's own controls: a resized ad grows over them, as it does over
+        // an application's content.
+        view()->addSubview(m_slot);
 
         AdPlacement::setSharedManager(
             std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<CadrelleTestScreen>()] {

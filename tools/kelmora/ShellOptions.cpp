@@ -80,7 +80,7 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--screen NAME] [--ad-network NAME] [--self-check]\n";
+           "[--window] [--screen NAME] [--ad-network NAME] [--demo-switch PATH=BODY] [--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -104,6 +104,12 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
   --device ipad|iphone  the device profile (ipad by default)
   --ad-network NAME     the built-in demo server's settings document names the ad network NAME
                         (%s) for the device's family and for full-screen ads
+  --demo-switch PATH=BODY
+                        posts BODY to the built-in demo server's switch PATH (under /_demo/)
+                        once it has started, before the application launches, so the first
+                        answers are already chosen (each peer's README lists its switches);
+                        may be given more than once; a switch that refuses fails the start
+                        (e.g. --demo-switch /_demo/cadrelle/creative=expand)
   --for SECONDS         runs the main loop that long; with --until-catalogue or --tour the
                         job's time limit instead (120 seconds by default for --until-catalogue)
   --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
@@ -176,7 +182,7 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
         }
         bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
                           a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot" ||
-                          a == "--screen" || a == "--ad-network";
+                          a == "--screen" || a == "--ad-network" || a == "--demo-switch";
         if (!takesValue)
             return wrong("unknown argument \"" + a + "\"");
         if (i + 1 >= arguments.size())
@@ -203,6 +209,11 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                 return wrong(given + "not one of the ad networks the application knows (" + adNetworkList() +
                              ")");
             o.adNetwork = v;
+        } else if (a == "--demo-switch") {
+            size_t equals = v.find('=');
+            if (!v.starts_with("/_demo/") || equals == std::string::npos)
+                return wrong(given + "not PATH=BODY with a switch's path under /_demo/");
+            o.demoSwitches.emplace_back(v.substr(0, equals), v.substr(equals + 1));
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
@@ -251,6 +262,9 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     if (!o.adNetwork.empty() && !o.server.empty())
         return wrong("--ad-network sets the built-in demo server's settings document, which does not run "
                      "with --server");
+    if (!o.demoSwitches.empty() && !o.server.empty())
+        return wrong(
+            "--demo-switch sets the built-in demo server's answers, which does not run with --server");
     return o;
 }
 

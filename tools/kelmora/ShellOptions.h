@@ -36,6 +36,9 @@ struct ShellOptions {
     // The ad network (one of AdPlacement::NetworkNames) the demo's settings document names for
     // the running family and for full-screen ads; empty: the demo's own choice.
     std::string adNetwork;
+    // Switches of the built-in demo server set before the application starts, in order: each
+    // a path under /_demo/ and the body posted to it (--demo-switch PATH=BODY).
+    std::vector<std::pair<std::string, std::string>> demoSwitches;
 
     // The options of the arguments (the program name left out); nothing when one is wrong, and
     // `error` then names it and says why. A switch given twice keeps its last value.

@@ -234,6 +234,13 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
     // document lists every request of a tour.
     demo.peer<Demo::Performance::Collector>().setReportLimits(
         Demo::Performance::Collector::ReportLimits{.transactions = 1000, .errors = 50, .responseBody = 1024});
+    for (const auto& [path, body] : options.demoSwitches) {
+        if (!demo.postSwitch(path, body, &error)) {
+            std::fprintf(stderr, "kelmora: --demo-switch %s=%s: %s\n", path.c_str(), body.c_str(),
+                         error.c_str());
+            return std::nullopt;
+        }
+    }
     DemoServerAddress::Ports listening{demo.port(), demo.tlsPort()};
     if (!address.remember(listening))
         std::fprintf(stderr, "kelmora: could not remember the demo server's ports in %s\n",

@@ -46,6 +46,19 @@ inline double screenWidthInOrientation()
     return isLandscape() ? size.height : size.width;
 }
 
+// Where a banner is aligned again after a rotation or a close: its holder's bounds. A holder
+// that spans the screen (the kit's own full-width frame, in either orientation) may not have
+// turned with the screen yet, so it counts as wide as the screen is now; a narrower slot keeps
+// its own width, or the ad would be centred across the screen and pushed out of it.
+inline CoreGraphics::Rect realignmentContainer(const std::shared_ptr<UIKit::View>& holder)
+{
+    CoreGraphics::Rect container = holder ? holder->bounds() : CoreGraphics::Rect{};
+    const CoreGraphics::Size screen = deviceScreenSize(isTablet());
+    if (!holder || container.width() == screen.width || container.width() == screen.height)
+        container.size.width = screenWidthInOrientation();
+    return container;
+}
+
 // The view is among its superview's subviews (it has a superview that still holds it).
 inline bool isInSuperview(const UIKit::View& view)
 {

@@ -225,4 +225,10 @@ TEST_F(CdAdViewMediaTest, AVideoOfThePagePlaysInTheMoviePlayer)
     EXPECT_EQ(view->videoWebView()->moviePlayer()->contentURL(), URL::fromString(server.url("/clip.mp4")));
     Testing::ManualClock::runMainPending();
     EXPECT_EQ(events->names, std::vector<std::string>{}) << "no CdAdFailed";
+
+    // The user leaves the movie: its black page leaves the application's window with it.
+    view->videoWebView()->moviePlayer()->userExited();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !view->videoWebView()->moviePlayer(); }, Wait));
+    EXPECT_FALSE(view->videoWebView()->superview());
+    EXPECT_EQ(view->cdWebView()->superview(), view) << "the ad's own page stays";
 }

@@ -220,6 +220,27 @@ TEST_F(CdAdViewReloadTest, ABannerTurnedToLandscapeOnAPhoneIsAlignedAcrossTheLon
     }
 }
 
+// A slot narrower than the screen (the application's placeholders) keeps its ad: centring it
+// across the turned screen would push it out of the slot, which clips it.
+TEST_F(CdAdViewReloadTest, ABannerInASlotNarrowerThanTheScreenStaysInItsSlotWhenTheDeviceTurns)
+{
+    auto slot = Object::create<UIKit::View>(CoreGraphics::Rect{10, 100, 300, 50});
+    slot->setClipsToBounds(true);
+    window->addSubview(slot);
+    slotParent = slot;
+    Ad made =
+        makeAd({.type = CdAdTypeBanner, .slot = {0, 0, 300, 50}, .requiredWidth = 300, .requiredHeight = 50});
+    auto view = made.controller->adView();
+    application()->setStatusBarOrientation(UIKit::InterfaceOrientationLandscapeRight);
+    UIKit::Device::currentDevice()->setOrientation(UIKit::DeviceOrientationLandscapeRight);
+    // The phone's banner is 320 wide: centred in the slot, then raised to its left edge.
+    EXPECT_EQ(view->frame(), (CoreGraphics::Rect{0, 0, 320, 50})) << "not centred across 480";
+    application()->setStatusBarOrientation(UIKit::InterfaceOrientationPortrait);
+    UIKit::Device::currentDevice()->setOrientation(UIKit::DeviceOrientationPortrait);
+    EXPECT_EQ(view->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
+    slot->removeFromSuperview();
+}
+
 TEST_F(CdAdViewReloadTest, AFullScreenAdTurnsWithTheStatusBarAndFillsTheWindowWhenTheDeviceTurns)
 {
     Ad full = makeAd({.type = CdAdTypeFullScreen});

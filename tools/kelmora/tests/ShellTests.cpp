@@ -12,6 +12,7 @@
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
 #include "testing/ChildProcess.h"
@@ -54,6 +55,8 @@
 
 extern char** environ;
 
+using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -99,6 +102,13 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--server", "http://127.0.0.1:1", "--ad-network", "cadrelle"},
          "--ad-network",
          "not run with --server"},
+        {{"--demo-switch", "/_demo/cadrelle/creative"},
+         "--demo-switch \"/_demo/cadrelle/creative\"",
+         "PATH=BODY"},
+        {{"--demo-switch", "/data/init.json=x"}, "--demo-switch", "under /_demo/"},
+        {{"--server", "http://127.0.0.1:1", "--demo-switch", "/_demo/x/y=1"},
+         "--demo-switch",
+         "not run with --server"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -136,10 +146,15 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     auto options = ShellOptions::parse({"--home", "h", "--port", "0", "--for", "2.5", "--tour", "--watch",
                                         "5", "--device", "iphone", "--port", "18000", "--help"},
                                        &error);
-    auto driven = ShellOptions::parse(
-        {"--script", "s.txt", "--snapshot", "shots", "--window", "--ad-network", "cadrelle"}, &error);
+    auto driven = ShellOptions::parse({"--script", "s.txt", "--snapshot", "shots", "--window", "--ad-network",
+                                       "cadrelle", "--demo-switch", "/_demo/cadrelle/creative=expand",
+                                       "--demo-switch", "/_demo/ad_networks="},
+                                      &error);
     ASSERT_TRUE(driven) << error;
     EXPECT_EQ(driven->adNetwork, "cadrelle");
+    // Every switch counts, in order, and a body may be empty.
+    EXPECT_EQ(driven->demoSwitches, (std::vector<std::pair<std::string, std::string>>{
+                                        {"/_demo/cadrelle/creative", "expand"}, {"/_demo/ad_networks", ""}}));
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
@@ -964,6 +979,78 @@ TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsL
         EXPECT_THAT(browser, HasSubstr("CdBrowserView"));
         EXPECT_THAT(log, HasSubstr("cadrelle: GET landing"));
         EXPECT_TRUE(pngSize(shots + "/browser.png"));
+    }
+}
+
+// A rich-media creative chosen on the demo before the first ad: the expanding one covers the
+// screen with its page and the kit's close button top right, which puts it back in its slot; the
+// resizing one grows to 320x100 over the screen with its close region at its top right, whose tap
+// puts it back.
+TEST(ShellProgramTest, TheCadrelleScreenPicturesAnExpandedAndAResizedAd)
+{
+    struct Case {
+        const char* device;
+        std::vector<double> screen;
+        std::vector<double> slot; // the banner's place with the status bar shown
+    } cases[] = {
+        {"ipad", {768, 1024}, {20, 110, 728, 90}},
+        {"iphone", {320, 480}, {0, 110, 320, 50}},
+    };
+    // A switch the demo refuses fails the start, saying so.
+    ShellRun refused = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port", "0",
+                                 "--demo-switch", "/_demo/cadrelle/creative=no-such-creative", "--for", "0"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("--demo-switch /_demo/cadrelle/creative=no-such-creative: "
+                                       "/_demo/cadrelle/creative answered 400"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        double width = c.screen[0];
+        auto run = [&](const std::string& creative, const std::string& closePoint) {
+            std::string home = Testing::TestEnvironment::makeTempDir("home");
+            std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+            std::string script = shots + "/" + creative + ".txt";
+            // The creative acts once its page is ready, a moment after the banner's ad came.
+            EXPECT_TRUE(Foundation::Data::fromString("wait 8\nsnapshot " + creative + "\ntap " + closePoint +
+                                                     "\nwait 3\nsnapshot back\n")
+                            .writeToFile(script, true));
+            ShellRun result = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen",
+                                        "cadrelle", "--demo-switch", "/_demo/cadrelle/creative=" + creative,
+                                        "--script", script, "--snapshot", shots});
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+            std::string log = result.out + result.err;
+            EXPECT_THAT(log, HasSubstr("creative " + creative + " (OK)"));
+            return std::make_pair(shots, log);
+        };
+
+        auto [expandShots, expandLog] = run("expand", Foundation::format("@%g,15", width - 15));
+        size_t expanded = expandLog.find("kelmora: cadrelle banner expanded");
+        ASSERT_NE(expanded, std::string::npos) << expandLog;
+        EXPECT_LT(expanded, expandLog.find("snapshot " + expandShots + "/expand.png"))
+            << "pictured too early";
+        Foundation::Value picture = JSONValue(readFile(expandShots + "/expand.json"));
+        EXPECT_THAT(framesOf(picture, "UIWebView"),
+                    Contains(std::vector<double>{0, 0, c.screen[0], c.screen[1]}));
+        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(std::vector<double>{width - 30, 0, 30, 30}));
+        EXPECT_TRUE(pngSize(expandShots + "/expand.png"));
+        EXPECT_THAT(expandLog, HasSubstr("kelmora: cadrelle banner closed"));
+        Foundation::Value back = JSONValue(readFile(expandShots + "/back.json"));
+        EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
+        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(std::vector<double>{width - 30, 0, 30, 30})));
+
+        // The resized ad keeps its slot's top left corner.
+        double x = c.slot[0], y = c.slot[1];
+        auto [resizeShots, resizeLog] = run("resize", Foundation::format("@%g,%g", x + 295, y + 25));
+        size_t resized = resizeLog.find("kelmora: cadrelle banner resized");
+        ASSERT_NE(resized, std::string::npos) << resizeLog;
+        EXPECT_LT(resized, resizeLog.find("snapshot " + resizeShots + "/resize.png")) << "pictured too early";
+        picture = JSONValue(readFile(resizeShots + "/resize.json"));
+        EXPECT_THAT(framesOf(picture, "CdAdView"), ElementsAre(std::vector<double>{x, y, 320, 100}));
+        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(std::vector<double>{x + 270, y, 50, 50}));
+        EXPECT_TRUE(pngSize(resizeShots + "/resize.png"));
+        back = JSONValue(readFile(resizeShots + "/back.json"));
+        EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
+        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(std::vector<double>{x + 270, y, 50, 50})));
     }
 }
 
