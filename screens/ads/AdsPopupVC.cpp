@@ -40,7 +40,7 @@ std::shared_ptr<AdsPopupVC> AdsPopupVC::show()
     if (auto label = popup->titleLabel())
         label->setText(Foundation::Bundle::mainBundle()->localizedString("Келмора", "", ""));
     if (auto slot = popup->adsView())
-        slot->initAds(); // TODO: initAdsForUserClick once the slot has its click mode.
+        slot->initAdsForUserClick();
     popup->showPopup();
     return popup;
 }

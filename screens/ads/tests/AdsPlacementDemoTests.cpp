@@ -20,20 +20,24 @@
 #include "demo/zorvel/Collector.h"
 #include "libs/json/JsonParser.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/StoreProductViewController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "sdk/cadrelle/CadrelleAd.h"
+#include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/tamblet/TambletWindow.h"
 #include "sdk/zorvel/Zorvel.h"
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
+#include "sdk/zorvel/ZorvelSession.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -347,6 +351,142 @@ TEST_F(TabletPlacementTest, AFullScreenAdShowsInTheNetworksWindowAndLogsNothing)
     }
     EXPECT_EQ(manager->told, 0u);
     EXPECT_TRUE(sentAdsEvents().empty());
+}
+
+// A click on the promotion popup's banner, for each network: the placement fades the popup away
+// and lets it go, with its slot and the banner, 0.3 s later, while the SDK still opens the
+// click's content; that content then closes, and nothing of it calls into what was let go.
+class PopupClickTest : public TabletPlacementTest {
+protected:
+    struct Network {
+        ADSNetwork network;
+        // Taps the slot's banner as a person would.
+        std::function<bool(const AdsView& slot)> tap;
+        // The click's content is up; closing it.
+        std::function<bool()> opened;
+        std::function<void()> close;
+    };
+
+    void clickInThePopup(const Network& n)
+    {
+        // The network of a stored document; nothing in the placeholder, so the popup's banner is
+        // the only one.
+        SettingsManager::storeSettings(document("pexora", "tamblet"));
+        manager->saveCurrentNetwork(n.network);
+        manager->showAdsPopup();
+        auto popup = manager->adsPopupVC();
+        ASSERT_TRUE(popup);
+        std::weak_ptr<AdsPopupVC> weakPopup = popup;
+        std::weak_ptr<AdsView> weakSlot = popup->adsView();
+        auto slot = popup->adsView();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recordedAdsEvents() > 0; }, seconds(20)));
+        settle();
+        ASSERT_TRUE(n.tap(*slot));
+        slot.reset();
+        popup.reset();
+        // The content may come up before the popup has gone or after.
+        bool opened = false;
+        auto until = [&](const std::function<bool()>& done) {
+            return RunLoop::main().runUntil(
+                [&] {
+                    opened = opened || n.opened();
+                    return done();
+                },
+                seconds(20));
+        };
+        ASSERT_TRUE(until([] { return storedDate(ADSManager::ClickDateKey).has_value(); }));
+        EXPECT_FALSE(weakPopup.expired()) << "kept while it fades";
+        EXPECT_TRUE(until([&] { return weakPopup.expired() && weakSlot.expired(); }));
+        size_t events = recordedAdsEvents();
+        EXPECT_TRUE(until([&] { return opened; })) << "the click's content came up";
+        settle();
+        n.close();
+        settle();
+        EXPECT_EQ(recordedAdsEvents(), events) << "nothing more from the freed slot";
+    }
+
+    // The "ads" events the agent has recorded.
+    static size_t recordedAdsEvents()
+    {
+        size_t count = 0;
+        ZorvelImpl::instance()->queue()->sync([&] {
+            if (auto session = ZorvelImpl::instance()->session())
+                for (const auto& event : session->eventLog())
+                    count += event->name() == "ads";
+        });
+        return count;
+    }
+    static void settle()
+    {
+        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(500));
+    }
+
+    // A controller presented from one of the windows shown, of that class.
+    template <class T> static std::shared_ptr<T> presented()
+    {
+        for (const auto& shown : UIKit::Application::sharedApplication()->windows())
+            for (auto controller = shown->rootViewController()
+                                       ? shown->rootViewController()->presentedViewController()
+                                       : nullptr;
+                 controller; controller = controller->presentedViewController())
+                if (auto found = std::dynamic_pointer_cast<T>(controller))
+                    return found;
+        return nullptr;
+    }
+};
+
+TEST_F(PopupClickTest, APexoraClickOpensTheLandingPageAfterThePopupHasGone)
+{
+    clickInThePopup({ADSNetworkPexora,
+                     [this](const AdsView& slot) { return driver.tapView(slot.pexoraBannerView()).ok; },
+                     [] { return presented<UIKit::ViewController>() != nullptr; },
+                     [this] {
+                         EXPECT_TRUE(driver.tapLabel("Done").ok);
+                         EXPECT_TRUE(RunLoop::main().runUntil(
+                             [] { return presented<UIKit::ViewController>() == nullptr; }, seconds(20)));
+                     }});
+}
+
+TEST_F(PopupClickTest, AStorePromotionClickOpensTheStoreSheetAfterThePopupHasGone)
+{
+    StoreKit::StoreProductViewController::registerClasses();
+    clickInThePopup(
+        {ADSNetworkTamblet,
+         [this](const AdsView& slot) { return driver.tapView(slot.tambletBannerView()).ok; },
+         [] { return presented<StoreKit::StoreProductViewController>() != nullptr; },
+         [] {
+             presented<StoreKit::StoreProductViewController>()->finish();
+             EXPECT_TRUE(RunLoop::main().runUntil(
+                 [] { return presented<StoreKit::StoreProductViewController>() == nullptr; }, seconds(20)));
+         }});
+    StoreKit::StoreProductViewController::unregisterClasses();
+}
+
+TEST_F(PopupClickTest, ARichMediaClickOpensTheKitsBrowserAfterThePopupHasGone)
+{
+    auto browser = [] {
+        std::function<std::shared_ptr<CdBrowserView>(const std::shared_ptr<UIKit::View>&)> find =
+            [&](const std::shared_ptr<UIKit::View>& view) -> std::shared_ptr<CdBrowserView> {
+            if (auto found = std::dynamic_pointer_cast<CdBrowserView>(view))
+                return found;
+            for (const auto& subview : view->subviews())
+                if (auto found = find(subview))
+                    return found;
+            return nullptr;
+        };
+        for (const auto& shown : UIKit::Application::sharedApplication()->windows())
+            if (auto found = find(shown))
+                return found;
+        return std::shared_ptr<CdBrowserView>();
+    };
+    clickInThePopup({ADSNetworkCadrelle, [this](const AdsView&) { return driver.tapLink("Установить").ok; },
+                     [browser] { return browser() != nullptr; },
+                     [this, browser] {
+                         // The browser closes by itself once it has handed the store link on.
+                         if (auto shown = browser())
+                             EXPECT_TRUE(driver.tapView(shown->closeButton()).ok);
+                         EXPECT_TRUE(RunLoop::main().runUntil([&] { return !browser(); }, seconds(20)));
+                     }});
 }
 
 } // namespace
