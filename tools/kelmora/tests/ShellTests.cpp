@@ -993,7 +993,8 @@ struct RichMediaRun {
 
     static std::vector<RichMediaRun> families()
     {
-        return {{"ipad", {768, 1024}, {20, 110, 728, 90}}, {"iphone", {320, 480}, {0, 110, 320, 50}}};
+        return {{"ipad", {768, 1024}, {20, 110, 728, 90}, {}, {}},
+                {"iphone", {320, 480}, {0, 110, 320, 50}, {}, {}}};
     }
 
     void run(const std::string& creative, const std::string& closePoint)
