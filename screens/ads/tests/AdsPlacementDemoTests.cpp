@@ -55,7 +55,10 @@ protected:
     {
         this->launch(profile, registerClasses);
         Screens_Ads::registerClasses();
-        auto started = Testing::startDemoPeer(this->demo, {.shows = 1, .seed = 3});
+        Demo::DemoServer::Options options;
+        options.shows = 1;
+        options.seed = 3;
+        auto started = Testing::startDemoPeer(this->demo, options);
         ASSERT_TRUE(started);
         addresses = *started;
         pointSdksAt(addresses.tlsBaseURL);
@@ -154,10 +157,12 @@ TEST_F(TabletPlacementTest, EachNetworksLeaderboardFillsThePlaceholderAndEachLoa
         ASSERT_EQ(slot->subviews().size(), 1u) << "the old banner went";
         auto banner = slot->subviews().front();
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return manager->told > told; }, seconds(20)));
-        if (!manager->cadrelleBannerView())
+        if (!manager->cadrelleBannerView()) {
             EXPECT_EQ(banner->frame().size, (CoreGraphics::Size{728, 90}));
-        if (auto pexora = manager->pexoraBannerView())
+        }
+        if (auto pexora = manager->pexoraBannerView()) {
             EXPECT_EQ(pexora->rootViewController(), family->mainContainerVC_iPad());
+        }
         if (auto cadrelle = manager->cadrelleBannerView()) {
             EXPECT_EQ(cadrelle->frame(), (CoreGraphics::Rect{{0, 0}, slot->frame().size}))
                 << "framed to the slot";
@@ -185,8 +190,9 @@ TEST_F(PhonePlacementTest, RepeatedSettingsLeaveOneContainerAboveTheBarWithTheNe
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return manager->told > told; }, seconds(20)));
         EXPECT_EQ(found[0]->subviews().front()->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
     }
-    if (auto pexora = manager->pexoraBannerView())
+    if (auto pexora = manager->pexoraBannerView()) {
         EXPECT_EQ(pexora->rootViewController(), window->rootViewController());
+    }
 }
 
 TEST_F(PhonePlacementTest, TheStorePromotionSessionKeepsTheFirstIdentifierOfTheProcess)
@@ -483,8 +489,9 @@ TEST_F(PopupClickTest, ARichMediaClickOpensTheKitsBrowserAfterThePopupHasGone)
                      [browser] { return browser() != nullptr; },
                      [this, browser] {
                          // The browser closes by itself once it has handed the store link on.
-                         if (auto shown = browser())
+                         if (auto shown = browser()) {
                              EXPECT_TRUE(driver.tapView(shown->closeButton()).ok);
+                         }
                          EXPECT_TRUE(RunLoop::main().runUntil([&] { return !browser(); }, seconds(20)));
                      }});
 }
