@@ -1,5 +1,7 @@
 #include "toolkit/AdsView.h"
 
+#include "toolkit/AdSupport.h"
+
 #include "app/AdPlacement.h"
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
@@ -47,33 +49,6 @@ BannerSize bannerSize(bool clickMode)
     if (clickMode)
         return {kHVXAdSizeLeaderboard, &SettingsManager::pexora728BannerId};
     return {kHVXAdSizeFullBanner, &SettingsManager::pexora468BannerId};
-}
-
-// The launch's settings holder; its getters read the stored document, so a plain one serves
-// where no launch made it.
-std::shared_ptr<SettingsManager> settings()
-{
-    if (auto manager = AppDelegate::sharedDelegate()->settingsManager())
-        return manager;
-    return std::make_shared<SettingsManager>();
-}
-
-// The controller that presents a Pexora ad's full-screen content: the root of the application's
-// window, which is the key window once launched (hosts without a launch have only the latter).
-std::shared_ptr<UIKit::ViewController> windowRootViewController()
-{
-    auto window = AppDelegate::sharedDelegate()->window();
-    if (!window)
-        window = UIKit::Application::sharedApplication()->keyWindow();
-    return window ? window->rootViewController() : nullptr;
-}
-
-void logAdsEvent(const char* status)
-{
-    Zorvel::logEvent(
-        AdsView::EventName,
-        Foundation::Dictionary{{"device", UIKit::Device::currentDevice()->model()}, {"ads_status", status}},
-        true);
 }
 
 } // namespace
@@ -129,7 +104,7 @@ void AdsView::initCadrelleAds()
     Foundation::checkMainThread();
     BannerSize size = bannerSize(isUserClickMode());
     std::optional<std::string> appId =
-        isTablet() ? settings()->cadrelleIdPad() : settings()->cadrelleIdPhone();
+        isTablet() ? AdSupport::settings()->cadrelleIdPad() : AdSupport::settings()->cadrelleIdPhone();
     auto params = std::make_shared<Foundation::Dictionary>(
         Foundation::Dictionary{{Key_RequiredAdWidth, std::to_string(int(size.width()))},
                                {Key_RequiredAdHeight, std::to_string(int(size.height()))},
@@ -150,7 +125,7 @@ void AdsView::initTambletAds()
     Foundation::checkMainThread();
     BannerSize size = bannerSize(isUserClickMode());
     CoreGraphics::Rect frame{0, 0, size.width(), size.height()};
-    TambletAds::startSessionWithAppID(settings()->tambletAppId());
+    TambletAds::startSessionWithAppID(AdSupport::settings()->tambletAppId());
     // Nothing (and the SDK's warning) when no session was started.
     auto session = TambletAds::session();
     if (!session)
@@ -179,9 +154,9 @@ void AdsView::initPexoraAds()
     m_pexoraBannerView = HVXBannerView::initWithAdSize(HVXAdSizeFromCGSize(CGSizeFromHVXAdSize(size.adSize)));
     if (!m_pexoraBannerView)
         return;
-    m_pexoraBannerView->setAdUnitID((settings().get()->*size.pexoraUnit)().value_or(""));
+    m_pexoraBannerView->setAdUnitID((AdSupport::settings().get()->*size.pexoraUnit)().value_or(""));
     m_pexoraBannerView->setDelegate(weakSelf<AdsView>());
-    m_pexoraBannerView->setRootViewController(windowRootViewController());
+    m_pexoraBannerView->setRootViewController(AdSupport::windowRootViewController());
     addSubview(m_pexoraBannerView);
     m_pexoraBannerView->loadRequest(HVXRequest::request());
 }
@@ -194,23 +169,23 @@ void AdsView::userDidClickOnAds()
 
 void AdsView::tambletAdDidReceive()
 {
-    logAdsEvent(TambletReceived);
+    AdSupport::logLoadResult(TambletReceived);
 }
 
 void AdsView::tambletAdDidFailWithError(const Foundation::ErrorPtr&)
 {
-    logAdsEvent(TambletFailed);
+    AdSupport::logLoadResult(TambletFailed);
 }
 
 void AdsView::adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&)
 {
-    logAdsEvent(PexoraReceived);
+    AdSupport::logLoadResult(PexoraReceived);
 }
 
 void AdsView::adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
                                                 const Foundation::ErrorPtr&)
 {
-    logAdsEvent(PexoraFailed);
+    AdSupport::logLoadResult(PexoraFailed);
 }
 
 void AdsView::adViewWillPresentScreen(const std::shared_ptr<HVXBannerView>&)
@@ -225,17 +200,17 @@ void AdsView::adViewWillLeaveApplication(const std::shared_ptr<HVXBannerView>&)
 
 void AdsView::CdAdReceived()
 {
-    logAdsEvent(CadrelleReceived);
+    AdSupport::logLoadResult(CadrelleReceived);
 }
 
 void AdsView::CdAdFailed()
 {
-    logAdsEvent(CadrelleFailed);
+    AdSupport::logLoadResult(CadrelleFailed);
 }
 
 void AdsView::CdDefaultAdReceived()
 {
-    logAdsEvent(CadrelleDefaultReceived);
+    AdSupport::logLoadResult(CadrelleDefaultReceived);
 }
 
 void AdsView::CdAdClicked()

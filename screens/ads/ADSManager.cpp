@@ -23,6 +23,8 @@
 #include "sdk/tamblet/TambletAds.h"
 #include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/zorvel/Zorvel.h"
+#include "toolkit/AdSupport.h"
+#include "toolkit/AdsView.h"
 
 #include <mutex>
 
@@ -63,24 +65,6 @@ bool isTablet()
     return UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
 }
 
-// The launch's settings holder; its getters read the stored document, so a plain one serves
-// where no launch made it.
-std::shared_ptr<SettingsManager> settings()
-{
-    if (auto manager = AppDelegate::sharedDelegate()->settingsManager())
-        return manager;
-    return std::make_shared<SettingsManager>();
-}
-
-// The root of the application's window (the key window where no launch made one).
-std::shared_ptr<UIKit::ViewController> windowRootViewController()
-{
-    auto window = AppDelegate::sharedDelegate()->window();
-    if (!window)
-        window = UIKit::Application::sharedApplication()->keyWindow();
-    return window ? window->rootViewController() : nullptr;
-}
-
 std::shared_ptr<UIKit::View> tabletPlaceholder()
 {
     auto family = DeviceFamily_iPad::current();
@@ -107,21 +91,13 @@ std::shared_ptr<CadrelleAd> makeCadrelleBanner(const std::optional<std::string>&
 // The store-promotion session's new banner; none before a session (the SDK warns).
 std::shared_ptr<TambletBannerView> makeTambletBanner(bool testingModeOff)
 {
-    TambletAds::startSessionWithAppID(settings()->tambletAppId());
+    TambletAds::startSessionWithAppID(AdSupport::settings()->tambletAppId());
     auto session = TambletAds::session();
     if (!session)
         return nullptr;
     if (testingModeOff)
         session->setTestingMode(0);
     return session->bannerView();
-}
-
-void logAdsEvent(const char* status)
-{
-    Zorvel::logEvent(
-        "ads",
-        Foundation::Dictionary{{"device", UIKit::Device::currentDevice()->model()}, {"ads_status", status}},
-        true);
 }
 
 } // namespace
@@ -192,7 +168,7 @@ void ADSManager::setupADSforIPad()
     };
     switch (m_currentNetwork) {
     case ADSNetworkCadrelle:
-        m_cadrelleBannerView = makeCadrelleBanner(settings()->cadrelleIdPad(), 728, 90);
+        m_cadrelleBannerView = makeCadrelleBanner(AdSupport::settings()->cadrelleIdPad(), 728, 90);
         if (m_cadrelleBannerView)
             m_cadrelleBannerView->setDelegate(self<ADSManager>());
         if (placeholder)
@@ -203,7 +179,7 @@ void ADSManager::setupADSforIPad()
         break;
     case ADSNetworkPexora: {
         auto family = DeviceFamily_iPad::current();
-        placePexoraBanner(kHVXAdSizeLeaderboard, settings()->pexora728BannerId(),
+        placePexoraBanner(kHVXAdSizeLeaderboard, AdSupport::settings()->pexora728BannerId(),
                           family ? family->mainContainerVC_iPad() : nullptr, place);
         break;
     }
@@ -244,11 +220,11 @@ void ADSManager::setupADSforIPhone()
         placeTambletBanner(true, {0, 0, 320, 50}, place);
         break;
     case ADSNetworkPexora:
-        placePexoraBanner(kHVXAdSizeBanner, settings()->pexora320BannerId(), windowRootViewController(),
-                          place);
+        placePexoraBanner(kHVXAdSizeBanner, AdSupport::settings()->pexora320BannerId(),
+                          AdSupport::windowRootViewController(), place);
         break;
     case ADSNetworkCadrelle:
-        m_cadrelleBannerView = makeCadrelleBanner(settings()->cadrelleIdPhone(), 320, 50);
+        m_cadrelleBannerView = makeCadrelleBanner(AdSupport::settings()->cadrelleIdPhone(), 320, 50);
         if (!m_cadrelleBannerView)
             break;
         m_cadrelleBannerView->setDelegate(self<ADSManager>());
@@ -370,7 +346,7 @@ void ADSManager::showFullScreenBanner()
     Foundation::checkMainThread();
     if (isAdsRemoved() || adsTemporaryRemoved())
         return;
-    auto settings = ::settings();
+    auto settings = AdSupport::settings();
     if (!settings->isFullScreenBannerEnabled()) {
         Foundation::log("Full Screen Disabled");
         return;
@@ -385,7 +361,7 @@ void ADSManager::showFullScreenBanner()
             return;
     storeDate(FullScreenDateShowKey, Date::now());
     if (network == ADSNetworkCadrelle) {
-        auto root = windowRootViewController();
+        auto root = AdSupport::windowRootViewController();
         std::optional<std::string> appId =
             isTablet() ? settings->cadrelleIdPad() : settings->cadrelleIdPhone();
         CadrelleAd::DisplayAd(appId.value_or(""), CdAdTypeFullScreen, root ? root->view() : nullptr,
@@ -399,36 +375,36 @@ void ADSManager::showFullScreenBanner()
 
 void ADSManager::tambletAdDidReceive()
 {
-    logAdsEvent("Tamblet Ads received");
+    AdSupport::logLoadResult(AdsView::TambletReceived);
 }
 
 void ADSManager::tambletAdDidFailWithError(const Foundation::ErrorPtr&)
 {
-    logAdsEvent("Tamblet Failed to get Ads");
+    AdSupport::logLoadResult(AdsView::TambletFailed);
 }
 
 void ADSManager::adViewDidReceiveAd(const std::shared_ptr<HVXBannerView>&)
 {
-    logAdsEvent("Advertising received");
+    AdSupport::logLoadResult(AdsView::PexoraReceived);
 }
 
 void ADSManager::adViewDidFailToReceiveAdWithError(const std::shared_ptr<HVXBannerView>&,
                                                    const Foundation::ErrorPtr&)
 {
-    logAdsEvent("Failed to get advertising");
+    AdSupport::logLoadResult(AdsView::PexoraFailed);
 }
 
 void ADSManager::CdAdReceived()
 {
-    logAdsEvent("Cadrelle Ads received");
+    AdSupport::logLoadResult(AdsView::CadrelleReceived);
 }
 
 void ADSManager::CdAdFailed()
 {
-    logAdsEvent("Cadrelle Failed to get Ads");
+    AdSupport::logLoadResult(AdsView::CadrelleFailed);
 }
 
 void ADSManager::CdDefaultAdReceived()
 {
-    logAdsEvent("Cadrelle DEFAULT Ads received");
+    AdSupport::logLoadResult(AdsView::CadrelleDefaultReceived);
 }
