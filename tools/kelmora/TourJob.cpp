@@ -107,14 +107,31 @@ bool reachableByFinger(const UIKit::View& view)
     return false;
 }
 
-// The store-promotion SDK's full-screen ad in its key window, once its close area is up.
+// A view and the views it holds at rest: the SDK's show animation plays frame by frame on the
+// clock and ends with every view it moved untransformed and opaque.
+bool atRest(const UIKit::View& view)
+{
+    if (view.isHidden())
+        return true;
+    if (view.transform() != CoreGraphics::AffineTransform::identity())
+        return false;
+    for (const auto& subview : view.subviews())
+        if (!atRest(*subview))
+            return false;
+    return true;
+}
+
+// The store-promotion SDK's full-screen ad in its key window, once its close area is up and its
+// show animation has ended (what a person then sees).
 std::shared_ptr<TambletFullscreenViewController> shownFullScreenAd()
 {
     auto key = UIKit::Application::sharedApplication()->keyWindow();
     if (!key || key->isHidden() || !std::dynamic_pointer_cast<TambletWindow>(key))
         return nullptr;
     auto ad = std::dynamic_pointer_cast<TambletFullscreenViewController>(key->rootViewController());
-    return ad && ad->closeButtonView() ? ad : nullptr;
+    if (!ad || !ad->closeButtonView() || !ad->isViewLoaded() || !atRest(*ad->view()))
+        return nullptr;
+    return ad;
 }
 
 // Whether the settings have a playback's end ask the store-promotion SDK for its full-screen ad.
