@@ -11,6 +11,7 @@
 #include "platform/uikit/NibRegistration.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/webview/WebViewClasses.h"
+#include "sdk/hvx/HVXClasses.h"
 #include "toolkit/AlertsView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
@@ -82,6 +83,8 @@ void registerClasses()
         detail::registerGridClasses();
         PlaybackHost::setSharedHost(std::make_shared<RootPlaybackHost>());
         detail::registerShowPageClasses();
+        // The banner slot's Pexora banners open their clicks through classes found by name.
+        HVX::registerClasses();
     });
 }
 

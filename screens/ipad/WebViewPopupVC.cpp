@@ -5,20 +5,14 @@
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/MainContainerVC_iPad.h"
 
-#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "toolkit/CurrentPopup.h"
 #include "toolkit/PopupFade.h"
-#include "toolkit/UIViewPSSizes.h"
 #include "toolkit/WebPages.h"
 
 namespace {
 
-// The popup that is up (held strongly while it is).
-std::shared_ptr<WebViewPopupVC>& webPopupUp()
-{
-    static Foundation::NoDestructor<std::shared_ptr<WebViewPopupVC>> s_current;
-    return *s_current;
-}
+using Shown = CurrentPopup<WebViewPopupVC>;
 
 } // namespace
 
@@ -26,18 +20,10 @@ std::shared_ptr<WebViewPopupVC> WebViewPopupVC::showWithTitle(const std::string&
                                                               const std::string& url)
 {
     Foundation::checkMainThread();
-    hide();
     auto popup = std::make_shared<WebViewPopupVC>();
-    webPopupUp() = popup;
     auto family = DeviceFamily_iPad::current();
     auto container = family ? family->mainContainerVC_iPad() : nullptr;
-    auto view = popup->view();
-    if (container) {
-        auto host = container->view();
-        host->addSubview(view);
-        UIViewPSSizes::setWidth(*view, float(host->bounds().size.width));
-        UIViewPSSizes::setHeight(*view, float(host->bounds().size.height));
-    }
+    Shown::layOver(popup, container ? container->view() : nullptr);
     if (auto label = popup->titleLabel())
         label->setText(title);
     popup->loadWebAddress(url);
@@ -47,13 +33,12 @@ std::shared_ptr<WebViewPopupVC> WebViewPopupVC::showWithTitle(const std::string&
 
 void WebViewPopupVC::hide()
 {
-    if (auto popup = webPopupUp())
-        popup->hidePopup(false);
+    Shown::hide();
 }
 
 std::shared_ptr<WebViewPopupVC> WebViewPopupVC::currentPopup()
 {
-    return webPopupUp();
+    return Shown::get();
 }
 
 void WebViewPopupVC::viewDidLoad()
@@ -70,15 +55,7 @@ void WebViewPopupVC::showPopup()
 void WebViewPopupVC::hidePopup(bool animated)
 {
     Foundation::checkMainThread();
-    // The popup stays alive until the fade is over.
-    PopupFade::fadeOut(view(), FadeDuration, animated, [keep = self<WebViewPopupVC>()] { keep->close(); });
-}
-
-void WebViewPopupVC::close()
-{
-    view()->removeFromSuperview();
-    if (webPopupUp().get() == this)
-        webPopupUp().reset();
+    Shown::fadeOutAndClose(*this, FadeDuration, animated);
 }
 
 void WebViewPopupVC::loadWebAddress(const std::string& url)

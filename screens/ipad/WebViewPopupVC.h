@@ -57,7 +57,4 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIKit::InterfaceOrientation) const override { return true; }
     bool shouldAutorotate() const override { return true; }
     UIKit::InterfaceOrientationMask supportedInterfaceOrientations() const override;
-
-private:
-    void close();
 };

@@ -69,7 +69,6 @@ protected:
         if (window)
             window->setHidden(true);
         window.reset();
-        AdsView::setFiller({});
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
         DataModelTest::TearDown();
     }
@@ -172,8 +171,6 @@ TEST_F(EpisodePopupTest, AnEpisodeOpensOverTheHostAndOffersTheDemoSitesVoiceOver
 {
     startDemo();
     openWindow(768, 1024);
-    std::vector<AdsView*> filled;
-    AdsView::setFiller([&](AdsView& slot) { filled.push_back(&slot); });
     auto episode = storeDemoEpisode();
 
     ASSERT_TRUE(EpisodePopupPresenter::shared());
@@ -182,7 +179,7 @@ TEST_F(EpisodePopupTest, AnEpisodeOpensOverTheHostAndOffersTheDemoSitesVoiceOver
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->view()->superview(), root->view());
     EXPECT_EQ(popup->view()->frame(), root->view()->bounds());
-    EXPECT_EQ(filled, std::vector<AdsView*>{popup->adsView().get()});
+    EXPECT_TRUE(popup->adsView());
     EXPECT_EQ(popup->titleLabel()->text(),
               std::to_string(place.episode->number) + ". " + place.episode->title);
     EXPECT_TRUE(loading(popup));

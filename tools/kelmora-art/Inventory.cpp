@@ -125,6 +125,9 @@ std::vector<ArtImage> makeInventory()
         {"Popup_CancelButton_iPad", Bundle, 30, 30, {}, navigationIconButton(Glyph::Cross)},
         // The shade over the whole screen behind the episode popup's panel (stretched to it).
         {"Popup_Vignette", Bundle, 192, 256, {}, popupVignette()},
+        // The promotion popup's shade over the whole screen and its close button.
+        {"AdsPopup_Vignette", Bundle, 192, 256, {}, popupVignette()},
+        {"AdsPopup_CloseButton", Bundle, 30, 30, {}, closeDisc()},
 
         // The rich-media ad network's in-app browser buttons (on its dark toolbar) and the
         // close button of its expanded ads and interstitials.

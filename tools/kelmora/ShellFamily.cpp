@@ -3,6 +3,8 @@
 #include "platform/foundation/String.h"
 #include "platform/runtime/Hook.h"
 #include "platform/uikit/AlertView.h"
+#include "screens/ads/ADSManager.h"
+#include "screens/ads/ScreensAdsClasses.h"
 #include "screens/ipad/DeviceFamily_iPad.h"
 #include "screens/ipad/ScreensIPadClasses.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
@@ -28,6 +30,9 @@ void install(AlertListener listener)
     Screens_iPhone::registerClasses();
     DeviceFamily::setMaker(DeviceFamily::Kind::Tablet, [] { return std::make_shared<DeviceFamily_iPad>(); });
     DeviceFamily::setMaker(DeviceFamily::Kind::Phone, [] { return std::make_shared<DeviceFamily_iPhone>(); });
+    // The ad placement, before the launch fetches the first settings document.
+    Screens_Ads::registerClasses();
+    ADSManager::install();
 
     using ShowHook = Runtime::Hook<void(Foundation::Object&)>;
     auto hook = Runtime::hookNamed<void(Foundation::Object&)>(UIKit::AlertView::staticClassName(), "show");

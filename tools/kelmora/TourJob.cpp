@@ -2,7 +2,7 @@
 
 #include "FirstUpdateFailure.h"
 #include "ShellApplicationDelegate.h"
-#include "app/AdPlacement.h"
+#include "app/AppDelegate.h"
 #include "app/AppParts.h"
 #include "app/Artwork.h"
 #include "app/DataModel.h"
@@ -32,6 +32,8 @@
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "sdk/drovane/DrovaneAgentInternal.h"
+#include "sdk/tamblet/TambletFullscreenViewController.h"
+#include "sdk/tamblet/TambletWindow.h"
 #include "toolkit/ArtworkView.h"
 #include "toolkit/DownloadAndWatchView.h"
 #include "toolkit/EpisodePopupVC.h"
@@ -105,12 +107,39 @@ bool reachableByFinger(const UIKit::View& view)
     return false;
 }
 
-size_t fullScreenAdRequests()
+// A view and the views it holds at rest: the SDK's show animation plays frame by frame on the
+// clock and ends with every view it moved untransformed and opaque.
+bool atRest(const UIKit::View& view)
 {
-    size_t count = 0;
-    for (const AdPlacement::Call& call : AdPlacement::sharedManager()->calls())
-        count += call.operation == "showFullScreenBanner";
-    return count;
+    if (view.isHidden())
+        return true;
+    if (view.transform() != CoreGraphics::AffineTransform::identity())
+        return false;
+    for (const auto& subview : view.subviews())
+        if (!atRest(*subview))
+            return false;
+    return true;
+}
+
+// The store-promotion SDK's full-screen ad in its key window, once its close area is up and its
+// show animation has ended (what a person then sees).
+std::shared_ptr<TambletFullscreenViewController> shownFullScreenAd()
+{
+    auto key = UIKit::Application::sharedApplication()->keyWindow();
+    if (!key || key->isHidden() || !std::dynamic_pointer_cast<TambletWindow>(key))
+        return nullptr;
+    auto ad = std::dynamic_pointer_cast<TambletFullscreenViewController>(key->rootViewController());
+    if (!ad || !ad->closeButtonView() || !ad->isViewLoaded() || !atRest(*ad->view()))
+        return nullptr;
+    return ad;
+}
+
+// Whether the settings have a playback's end ask the store-promotion SDK for its full-screen ad.
+bool fullScreenAdFromStorePromotion()
+{
+    auto settings = AppDelegate::sharedDelegate()->settingsManager();
+    return settings && settings->isFullScreenBannerEnabled() &&
+           settings->fullScreenNetworkName() == "tamblet";
 }
 
 } // namespace
@@ -707,15 +736,13 @@ void TourJob::pressDone(std::function<void(double position, double storedProgres
     auto player = shownPlayer();
     if (!player)
         return fail("no player is shown");
-    size_t adsBefore = fullScreenAdRequests();
     if (!tap(m_driver.tapLabel("Done"), "the player's Done"))
         return;
-    // The finish notification saves the position where playback stopped and asks for the ad.
-    pollWith([this, player, adsBefore, saved] {
+    // The finish notification saves the position where playback stopped.
+    pollWith([this, player, saved] {
         auto stored = storedPosition();
         double position = player->currentPlaybackTime();
-        if (shownPlayer() || fullScreenAdRequests() <= adsBefore || !stored ||
-            std::fabs(stored->first - position) > kPositionTolerance)
+        if (shownPlayer() || !stored || std::fabs(stored->first - position) > kPositionTolerance)
             return;
         m_outcome.savedPosition = stored->first;
         m_outcome.savedProgress = stored->second;
@@ -726,8 +753,16 @@ void TourJob::pressDone(std::function<void(double position, double storedProgres
 void TourJob::close()
 {
     pressDone([this](double position, double progress) {
-        stepDone(Foundation::format("Done at %.2f s; %.2f s and %.2f %% in the store; full-screen ad asked",
-                                    position, m_outcome.savedPosition, progress * 100));
+        std::string detail = Foundation::format("Done at %.2f s; %.2f s and %.2f %% in the store", position,
+                                                m_outcome.savedPosition, progress * 100);
+        if (!fullScreenAdFromStorePromotion())
+            return stepDone(detail);
+        // The playback's end asked for the full-screen ad: the step ends once it is up, so that
+        // the step's picture shows it.
+        pollWith([this, detail] {
+            if (shownFullScreenAd())
+                stepDone(detail + "; the store-promotion full-screen ad is up");
+        });
     });
 }
 
@@ -750,6 +785,22 @@ void TourJob::report()
 }
 
 void TourJob::resume()
+{
+    // The full-screen ad left by the last step is closed by touch on its close area first.
+    if (auto ad = shownFullScreenAd()) {
+        if (!tap(m_driver.tapView(ad->closeButtonView()), "the full-screen ad's close area"))
+            return;
+        pollWith([this] {
+            auto key = UIKit::Application::sharedApplication()->keyWindow();
+            if (key && !std::dynamic_pointer_cast<TambletWindow>(key))
+                playAgain();
+        });
+        return;
+    }
+    playAgain();
+}
+
+void TourJob::playAgain()
 {
     std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     playFileTile(m_outcome.savedPosition, [weakSelf](double start) {

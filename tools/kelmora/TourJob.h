@@ -17,9 +17,10 @@
 //     play       taps on the library tab, its downloaded-files mode and the file's tile: the
 //                player opens at the episode's saved position
 //     watch      playback on the real clock until the player's 5-second timer has saved it
-//     close      a tap on the player's Done: the final position saved, the full-screen ad asked for
-//     resume     a tap on the file's tile again starts where the last playback stopped; Done
-//                saves again
+//     close      a tap on the player's Done: the final position saved, and the store-promotion
+//                SDK's full-screen ad that the playback's end asks for up in its own window
+//     resume     a touch on the ad's close area closes it; a tap on the file's tile again starts
+//                where the last playback stopped; Done saves again
 //     report     the Home button: the application enters the background, where the performance
 //                agent's background harvest delivers the requests it measured to its collector
 //
@@ -138,6 +139,8 @@ private:
     void close();
     void resume();
     void report();
+    // The resume step's taps once no full-screen ad covers the screen.
+    void playAgain();
 
     // Ends the step under way with success and what it found.
     void stepDone(const std::string& detail);
@@ -166,7 +169,7 @@ private:
     // from `expected` seconds, with `then` (the player's start position).
     void playFileTile(double expected, std::function<void(double start)> then);
     // A tap on the open player's Done; `saved` runs once the finish has saved the position where
-    // playback stopped (read back from the store) and asked for the full-screen ad.
+    // playback stopped (read back from the store).
     void pressDone(std::function<void(double position, double storedProgress)> saved);
     // The episode's saved position and fraction, read from the store file itself.
     std::optional<std::pair<double, double>> storedPosition() const;

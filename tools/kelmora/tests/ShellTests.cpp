@@ -982,75 +982,90 @@ TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsL
     }
 }
 
-// A rich-media creative chosen on the demo before the first ad: the expanding one covers the
-// screen with its page and the kit's close button top right, which puts it back in its slot; the
-// resizing one grows to 320x100 over the screen with its close region at its top right, whose tap
-// puts it back.
-TEST(ShellProgramTest, TheCadrelleScreenPicturesAnExpandedAndAResizedAd)
+// The rich-media screen on a family, with a creative chosen on the demo before the first ad: the
+// script pictures it once the creative has acted, taps its close control, and pictures it again.
+struct RichMediaRun {
+    const char* device;
+    std::vector<double> screen;
+    std::vector<double> slot; // the banner's place with the status bar shown
+    std::string shots;
+    std::string log;
+
+    static std::vector<RichMediaRun> families()
+    {
+        return {{"ipad", {768, 1024}, {20, 110, 728, 90}, {}, {}},
+                {"iphone", {320, 480}, {0, 110, 320, 50}, {}, {}}};
+    }
+
+    void run(const std::string& creative, const std::string& closePoint)
+    {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = shots + "/" + creative + ".txt";
+        // The creative acts once its page is ready, a moment after the banner's ad came.
+        EXPECT_TRUE(Foundation::Data::fromString("wait 8\nsnapshot " + creative + "\ntap " + closePoint +
+                                                 "\nwait 3\nsnapshot back\n")
+                        .writeToFile(script, true));
+        ShellRun result = runShell({"--home", home, "--port", "0", "--device", device, "--screen", "cadrelle",
+                                    "--demo-switch", "/_demo/cadrelle/creative=" + creative, "--script",
+                                    script, "--snapshot", shots});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        log = result.out + result.err;
+        EXPECT_THAT(log, HasSubstr("creative " + creative + " (OK)"));
+    }
+
+    // The delegate told `line` before the picture was taken.
+    void expectToldBeforePicture(const std::string& line, const std::string& picture) const
+    {
+        size_t told = log.find("kelmora: cadrelle banner " + line);
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_LT(told, log.find("snapshot " + shots + "/" + picture + ".png")) << "pictured too early";
+        EXPECT_TRUE(pngSize(shots + "/" + picture + ".png"));
+    }
+};
+
+// The expanding creative covers the screen with its page and the kit's close button top right,
+// whose tap puts the ad back in its slot. A switch the demo refuses fails the start.
+TEST(ShellProgramTest, TheCadrelleScreenPicturesAnExpandedAdThatItsCloseButtonPutsBack)
 {
-    struct Case {
-        const char* device;
-        std::vector<double> screen;
-        std::vector<double> slot; // the banner's place with the status bar shown
-    } cases[] = {
-        {"ipad", {768, 1024}, {20, 110, 728, 90}},
-        {"iphone", {320, 480}, {0, 110, 320, 50}},
-    };
-    // A switch the demo refuses fails the start, saying so.
     ShellRun refused = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port", "0",
                                  "--demo-switch", "/_demo/cadrelle/creative=no-such-creative", "--for", "0"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.err, HasSubstr("--demo-switch /_demo/cadrelle/creative=no-such-creative: "
                                        "/_demo/cadrelle/creative answered 400"));
 
-    for (const Case& c : cases) {
+    for (RichMediaRun c : RichMediaRun::families()) {
         SCOPED_TRACE(c.device);
-        double width = c.screen[0];
-        auto run = [&](const std::string& creative, const std::string& closePoint) {
-            std::string home = Testing::TestEnvironment::makeTempDir("home");
-            std::string shots = Testing::TestEnvironment::makeTempDir("shots");
-            std::string script = shots + "/" + creative + ".txt";
-            // The creative acts once its page is ready, a moment after the banner's ad came.
-            EXPECT_TRUE(Foundation::Data::fromString("wait 8\nsnapshot " + creative + "\ntap " + closePoint +
-                                                     "\nwait 3\nsnapshot back\n")
-                            .writeToFile(script, true));
-            ShellRun result = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen",
-                                        "cadrelle", "--demo-switch", "/_demo/cadrelle/creative=" + creative,
-                                        "--script", script, "--snapshot", shots});
-            EXPECT_EQ(result.status, 0) << result.out << result.err;
-            std::string log = result.out + result.err;
-            EXPECT_THAT(log, HasSubstr("creative " + creative + " (OK)"));
-            return std::make_pair(shots, log);
-        };
-
-        auto [expandShots, expandLog] = run("expand", Foundation::format("@%g,15", width - 15));
-        size_t expanded = expandLog.find("kelmora: cadrelle banner expanded");
-        ASSERT_NE(expanded, std::string::npos) << expandLog;
-        EXPECT_LT(expanded, expandLog.find("snapshot " + expandShots + "/expand.png"))
-            << "pictured too early";
-        Foundation::Value picture = JSONValue(readFile(expandShots + "/expand.json"));
+        const std::vector<double> close{c.screen[0] - 30, 0, 30, 30};
+        c.run("expand", Foundation::format("@%g,15", c.screen[0] - 15));
+        c.expectToldBeforePicture("expanded", "expand");
+        Foundation::Value picture = JSONValue(readFile(c.shots + "/expand.json"));
         EXPECT_THAT(framesOf(picture, "UIWebView"),
                     Contains(std::vector<double>{0, 0, c.screen[0], c.screen[1]}));
-        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(std::vector<double>{width - 30, 0, 30, 30}));
-        EXPECT_TRUE(pngSize(expandShots + "/expand.png"));
-        EXPECT_THAT(expandLog, HasSubstr("kelmora: cadrelle banner closed"));
-        Foundation::Value back = JSONValue(readFile(expandShots + "/back.json"));
+        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(close));
+        EXPECT_THAT(c.log, HasSubstr("kelmora: cadrelle banner closed"));
+        Foundation::Value back = JSONValue(readFile(c.shots + "/back.json"));
         EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
-        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(std::vector<double>{width - 30, 0, 30, 30})));
+        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(close)));
+    }
+}
 
-        // The resized ad keeps its slot's top left corner.
+// The resizing creative grows to 320x100 from its slot's top left corner, over the screen, with
+// its close region top right, whose tap puts it back.
+TEST(ShellProgramTest, TheCadrelleScreenPicturesAResizedAdThatItsCloseRegionPutsBack)
+{
+    for (RichMediaRun c : RichMediaRun::families()) {
+        SCOPED_TRACE(c.device);
         double x = c.slot[0], y = c.slot[1];
-        auto [resizeShots, resizeLog] = run("resize", Foundation::format("@%g,%g", x + 295, y + 25));
-        size_t resized = resizeLog.find("kelmora: cadrelle banner resized");
-        ASSERT_NE(resized, std::string::npos) << resizeLog;
-        EXPECT_LT(resized, resizeLog.find("snapshot " + resizeShots + "/resize.png")) << "pictured too early";
-        picture = JSONValue(readFile(resizeShots + "/resize.json"));
+        const std::vector<double> region{x + 270, y, 50, 50};
+        c.run("resize", Foundation::format("@%g,%g", x + 295, y + 25));
+        c.expectToldBeforePicture("resized", "resize");
+        Foundation::Value picture = JSONValue(readFile(c.shots + "/resize.json"));
         EXPECT_THAT(framesOf(picture, "CdAdView"), ElementsAre(std::vector<double>{x, y, 320, 100}));
-        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(std::vector<double>{x + 270, y, 50, 50}));
-        EXPECT_TRUE(pngSize(resizeShots + "/resize.png"));
-        back = JSONValue(readFile(resizeShots + "/back.json"));
+        EXPECT_THAT(framesOf(picture, "UIButton"), Contains(region));
+        Foundation::Value back = JSONValue(readFile(c.shots + "/back.json"));
         EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
-        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(std::vector<double>{x + 270, y, 50, 50})));
+        EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(region)));
     }
 }
 

@@ -126,6 +126,8 @@ TEST_P(TourRoadTest, TheWholeRoadEndsWithTheDownloadedFileAndTheSavedPosition)
                                                                  (GetParam().tablet ? "iPad" : "iPhone")));
     EXPECT_THAT(tour->results()[8].detail, ::testing::StartsWith(std::string("MyLibraryViewController_") +
                                                                  (GetParam().tablet ? "iPad" : "iPhone")));
+    // The playback's end brought up the store-promotion full-screen ad, which resume closed by touch.
+    EXPECT_THAT(tour->results()[10].detail, ::testing::EndsWith("the store-promotion full-screen ad is up"));
 
     // The file is the demo site's file of that voice-over, byte for byte at both ends.
     auto place = demo.catalogue().episode(outcome.showId, outcome.seasonNumber, outcome.episodeNumber);
