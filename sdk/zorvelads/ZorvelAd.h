@@ -1,0 +1,83 @@
+// The ad view of a space, as the event and action engine sees it: its units (the active one
+// and every unit it shows together), its space and parent view, the flags the manager and the
+// actions read (notificationFlag, displayWhenReady, readyForDisplay, adRendered, the script's
+// and the components' loading), and the operations actions ask of it (frames, expand and
+// collapse, the native browser, the store sheet, the alert, appended units). The operations
+// are virtual with bodies that do what an ad that cannot yet do them does: the drawn view
+// overrides them; tests override them with a double.
+#pragma once
+
+#include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
+#include "sdk/zorvelads/ZorvelActionDelegate.h"
+#include "sdk/zorvelads/ZorvelAdUnit.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace UIKit {
+class View;
+}
+
+class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd">, public ZorvelActionDelegate {
+public:
+    // The space's name and the view the ad is shown in.
+    const std::string& adSpace() const { return m_adSpace; }
+    void setAdSpace(std::string space) { m_adSpace = std::move(space); }
+    std::shared_ptr<UIKit::View> parentView() const { return m_parentView.lock(); }
+    void setParentView(const std::shared_ptr<UIKit::View>& view) { m_parentView = view; }
+
+    // Units: every unit added, in order, and the one showing.
+    const std::vector<std::shared_ptr<ZorvelAdUnit>>& allAdUnitsList() const { return m_adUnits; }
+    // Appends the unit (nothing for none); the first unit added becomes the active one.
+    void addAdUnit(const std::shared_ptr<ZorvelAdUnit>& unit);
+    const std::shared_ptr<ZorvelAdUnit>& activeAdUnit() const { return m_activeAdUnit; }
+    void setActiveAdUnit(std::shared_ptr<ZorvelAdUnit> unit) { m_activeAdUnit = std::move(unit); }
+    // Whether the GUID is the ad-log GUID of the active unit's current frame.
+    bool isGuidActive(const std::optional<std::string>& guid) const;
+
+    int32_t notificationFlag() const { return m_notificationFlag; }
+    void setNotificationFlag(int32_t flag) { m_notificationFlag = flag; }
+    bool displayWhenReady() const { return m_displayWhenReady; }
+    void setDisplayWhenReady(bool display) { m_displayWhenReady = display; }
+    bool readyForDisplay() const { return m_readyForDisplay; }
+    void setReadyForDisplay(bool ready) { m_readyForDisplay = ready; }
+    bool adRendered() const { return m_adRendered; }
+    void setAdRendered(bool rendered) { m_adRendered = rendered; }
+    bool mraidAdLoaded() const { return m_mraidAdLoaded; }
+    void setMraidAdLoaded(bool loaded) { m_mraidAdLoaded = loaded; }
+    bool isLoadingAdComponents() const { return m_isLoadingAdComponents; }
+    void setIsLoadingAdComponents(bool loading) { m_isLoadingAdComponents = loading; }
+
+    // What actions ask of the view.
+    // A system alert with an empty title, the message and the two buttons; the ad keeps it and
+    // answers its buttons with "userConfirmed" (first) and "userCanceled" (second).
+    virtual void showAlert(const std::string& message, const std::string& cancelButtonTitle,
+                           const std::string& confirmButtonTitle);
+    virtual bool openUrlInNativeBrowser(const std::string& url);
+    virtual void loadAdFrameWithDelay(int32_t delay, const std::string& frameOffset);
+    virtual void resumeFrame() {}
+    virtual bool loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error);
+    // Units taken from the cache and added to this ad for an offer wall; none when too few.
+    virtual std::vector<std::shared_ptr<ZorvelAdUnit>> appendAdUnits(int32_t minimum, int32_t maximum);
+    virtual void processExpandAction(const Foundation::Dictionary& params) { (void)params; }
+    virtual void processCollapseAction() {}
+    virtual void windowOnLoadCalledAction() {}
+    virtual void openSKAppstore(int64_t appId) { (void)appId; }
+
+private:
+    std::string m_adSpace;
+    std::weak_ptr<UIKit::View> m_parentView;
+    std::vector<std::shared_ptr<ZorvelAdUnit>> m_adUnits;
+    std::shared_ptr<ZorvelAdUnit> m_activeAdUnit;
+    int32_t m_notificationFlag = 0;
+    bool m_displayWhenReady = false;
+    bool m_readyForDisplay = false;
+    bool m_adRendered = false;
+    bool m_mraidAdLoaded = false;
+    bool m_isLoadingAdComponents = false;
+};

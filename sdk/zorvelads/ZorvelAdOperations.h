@@ -1,0 +1,101 @@
+// What events and actions reach of the rest of the SDK: the ad-log store (record an event in
+// the log of a GUID, that log's facts for templates, an upload), the ad manager (a new ad now,
+// later or prepared; deregistering a space; units left for a space), the ad cache (a group's
+// units removed, the count, a fetch into it) and the frequency caps (a copy of a record, its
+// removal, one view more, counted by the cap manager under its lock). The parts that own them
+// install their answers here; until they do, nothing is recorded, counted or fetched.
+//
+//     ZorvelAdOperations::slot().install(std::make_shared<MyOperations>());
+#pragma once
+
+#include "platform/foundation/ServiceSlot.h"
+#include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/ZorvelFreqCapInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ZorvelAdEvent;
+namespace UIKit {
+class View;
+}
+
+class ZorvelAdOperations {
+public:
+    using ViewPtr = std::shared_ptr<UIKit::View>;
+    virtual ~ZorvelAdOperations() = default;
+
+    // Ad-log store: appends the event to the log of the GUID (created for the current session
+    // when there is none), setting the log's session to the current one when asked, and
+    // stores the log again.
+    virtual void logAdEvent(const std::optional<std::string>& guid,
+                            const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId)
+    {
+        (void)guid, (void)event, (void)setSessionId;
+    }
+    virtual std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid)
+    {
+        (void)guid;
+        return std::nullopt;
+    }
+    virtual void sendAdLogsAsync() {}
+
+    // Ad manager.
+    virtual void delayNewAdForSpace(const std::string& space, const std::optional<std::string>& guid,
+                                    const ViewPtr& viewContainer, int64_t delay)
+    {
+        (void)space, (void)guid, (void)viewContainer, (void)delay;
+    }
+    virtual void showNewAdForSpace(const std::string& space, const ViewPtr& viewContainer, int64_t timeout)
+    {
+        (void)space, (void)viewContainer, (void)timeout;
+    }
+    virtual void prepareAdForSpace(const std::string& space, const ViewPtr& viewContainer,
+                                   int64_t notification)
+    {
+        (void)space, (void)viewContainer, (void)notification;
+    }
+    virtual void deRegisterAdForSpace(const std::string& space) { (void)space; }
+    virtual int32_t adUnitCountForSpace(const std::string& space)
+    {
+        (void)space;
+        return 0;
+    }
+
+    // Ad cache.
+    virtual void removeAdUnitsForGroupID(const std::string& groupId, const std::string& space)
+    {
+        (void)groupId, (void)space;
+    }
+    virtual int32_t cacheCount(const std::string& space)
+    {
+        (void)space;
+        return 0;
+    }
+    // adUnitForSpace:viewContainer:timeout:removeFromCache:error: without an error out.
+    virtual void adUnitForSpace(const std::string& space, const ViewPtr& viewContainer, int64_t timeout,
+                                bool removeFromCache)
+    {
+        (void)space, (void)viewContainer, (void)timeout, (void)removeFromCache;
+    }
+
+    // Frequency caps: a copy of the record, the record removed, one view more (the record
+    // after it, or nothing without one).
+    virtual std::shared_ptr<ZorvelFreqCapInfo> freqCapInfo(const std::string& idHash)
+    {
+        (void)idHash;
+        return nullptr;
+    }
+    virtual void removeFreqCapInfo(const std::string& idHash) { (void)idHash; }
+    virtual std::shared_ptr<ZorvelFreqCapInfo> incrementViewCount(const std::string& idHash)
+    {
+        (void)idHash;
+        return nullptr;
+    }
+
+    // The installed operations, else defaults that answer as above.
+    static Foundation::ServiceSlot<ZorvelAdOperations>& slot();
+    static std::shared_ptr<ZorvelAdOperations> current();
+};
