@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace AdEventDoubles;
@@ -323,3 +325,34 @@ TEST(ZorvelAdActionTest, NotificationsGoOutOneAtATime)
 }
 
 } // namespace
+
+// While the queue holds its most, further notifications are dropped, not piled up.
+TEST(ZorvelAdActionTest, NotificationQueueIsBounded)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    Testing::HttpServer server;
+    server.on("GET", "/ping", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return open; });
+        w.setBody("ok");
+    });
+    server.on("GET", "/last", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("ok"); });
+    ASSERT_TRUE(server.start());
+    const size_t bound = ZorvelAdAction::MaxPendingNotifications;
+    for (size_t each = 0; each < bound + 10; ++each)
+        ZorvelAdAction::asyncNotifyAdStateCompleted(server.url("/ping"));
+    ASSERT_TRUE(server.waitForRequests(1, 5s));
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(server.waitForRequests(bound, 10s));
+    // One queue sends in order: once this one arrives, every earlier one that was kept has.
+    ZorvelAdAction::asyncNotifyAdStateCompleted(server.url("/last"));
+    ASSERT_TRUE(server.waitForRequests(bound + 1, 5s));
+    EXPECT_EQ(server.requests().back().path, "/last");
+    EXPECT_EQ(server.requestCount(), bound + 1);
+}
