@@ -14,6 +14,7 @@
 #include "sdk/zorvelads/ZorvelAdUtil.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/detail/NameTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -357,17 +358,12 @@ const std::vector<std::string>& ZorvelAdAction::adEventArrayInstance()
 
 std::string ZorvelAdAction::adActionEnumToString(int32_t type)
 {
-    const auto& names = adEventArrayInstance();
-    return type >= 0 && size_t(type) < names.size() ? names[size_t(type)] : names[Unknown];
+    return ZorvelNameTable::nameOf(adEventArrayInstance(), type);
 }
 
 int32_t ZorvelAdAction::adActionStringToEnum(const std::optional<std::string>& name)
 {
-    if (!name)
-        return Unknown;
-    const auto& names = adEventArrayInstance();
-    auto found = std::find(names.begin(), names.end(), *name);
-    return found == names.end() ? Unknown : int32_t(found - names.begin());
+    return ZorvelNameTable::numberOf(adEventArrayInstance(), name);
 }
 
 void ZorvelAdAction::executeAction(const std::optional<std::string>& action,

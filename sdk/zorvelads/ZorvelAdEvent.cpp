@@ -1,4 +1,5 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
+#include "sdk/zorvelads/detail/NameTable.h"
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -56,17 +57,12 @@ const std::vector<std::string>& ZorvelAdEvent::adEventArrayInstance()
 
 std::string ZorvelAdEvent::adEventEnumToString(int32_t type)
 {
-    const auto& names = adEventArrayInstance();
-    return type >= 0 && size_t(type) < names.size() ? names[size_t(type)] : names[Unknown];
+    return ZorvelNameTable::nameOf(adEventArrayInstance(), type);
 }
 
 int32_t ZorvelAdEvent::adEventStringToEnum(const std::optional<std::string>& name)
 {
-    if (!name)
-        return Unknown;
-    const auto& names = adEventArrayInstance();
-    auto found = std::find(names.begin(), names.end(), *name);
-    return found == names.end() ? Unknown : int32_t(found - names.begin());
+    return ZorvelNameTable::numberOf(adEventArrayInstance(), name);
 }
 
 std::string ZorvelAdEvent::eventName() const
