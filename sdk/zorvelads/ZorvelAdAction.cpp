@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
@@ -371,6 +372,7 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
                                    const std::shared_ptr<ZorvelAd>& ad, int32_t& resultAction,
                                    Foundation::Dictionary& params)
 {
+    Foundation::checkMainThread();
     std::string name;
     std::optional<std::string> query;
     Params raw;

@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/ZorvelEventController.h"
 
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
@@ -56,6 +57,7 @@ bool ZorvelEventController::processEvent(const std::optional<std::string>& event
                                          const std::shared_ptr<ZorvelAdFrame>& currentFrame,
                                          int32_t& resultAction, Foundation::Dictionary& params)
 {
+    Foundation::checkMainThread();
     if (!event) {
         ZorvelUtil::debugLog("No event specified");
         params.set("status", "ok");
