@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/detail/NameTable.h"
 
+#include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NoDestructor.h"

@@ -17,6 +17,8 @@
 namespace AdEventDoubles {
 
 using Calls = std::vector<std::string>;
+// Event names and the actions of their rules.
+using Rules = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 class Ad : public ZorvelAd {
 public:
@@ -140,9 +142,7 @@ private:
 };
 
 // A frame with its binding, GUID and rules (event name and its actions).
-inline std::shared_ptr<ZorvelAdFrame>
-frame(int32_t binding, std::string guid,
-      std::vector<std::pair<std::string, std::vector<std::string>>> rules = {})
+inline std::shared_ptr<ZorvelAdFrame> frame(int32_t binding, std::string guid, Rules rules = {})
 {
     auto made = std::make_shared<ZorvelAdFrame>();
     made->setBinding(binding);
@@ -166,7 +166,7 @@ struct Fixture {
     std::shared_ptr<Ad> ad = std::make_shared<Ad>(calls);
     std::shared_ptr<ZorvelAdUnit> unit = std::make_shared<ZorvelAdUnit>();
 
-    explicit Fixture(std::vector<std::pair<std::string, std::vector<std::string>>> rules = {})
+    explicit Fixture(Rules rules = {})
     {
         ZorvelAdOperations::slot().install(operations);
         unit->addAdFrame(frame(1, "g0", std::move(rules)));

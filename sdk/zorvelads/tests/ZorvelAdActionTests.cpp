@@ -154,9 +154,9 @@ TEST(ZorvelAdActionTest, LogEventMarksTheEventAndAddsItsPairs)
 // The count of ads left goes down across one firing: 3, then 2, then 1; a spent count fails.
 TEST(ZorvelAdActionTest, NextAdUnitCountsDownInTheFiringsDictionary)
 {
-    Fixture fixture(
-        {{"clicked",
-          {"nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3"}}});
+    Fixture fixture(Rules{
+        {"clicked",
+         {"nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3", "nextAdUnit?maxAds=3"}}});
     fixture.ad->setAdRendered(true);
     fixture.ad->setDisplayWhenReady(true);
     auto controller = std::make_shared<ZorvelEventController>();
@@ -188,8 +188,8 @@ TEST(ZorvelAdActionTest, CheckCapFiresTheOutcomeEvent)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        Fixture fixture({{"capExhausted", {"directOpen?url=capped"}},
-                         {"capNotExhausted", {"directOpen?url=free", "nextAdUnit"}}});
+        Fixture fixture(Rules{{"capExhausted", {"directOpen?url=capped"}},
+                              {"capNotExhausted", {"directOpen?url=free", "nextAdUnit"}}});
         fixture.operations->unitCount = 4;
         if (each.record) {
             auto record = std::make_shared<ZorvelFreqCapInfo>();

@@ -154,8 +154,8 @@ TEST(ZorvelEventControllerTest, RecordsEachEventInTheFramesLog)
 
 TEST(ZorvelEventControllerTest, RunsTheRulesActionsOnePerCallWithTheEventsQuery)
 {
-    Fixture fixture({{"clicked", {"directOpen?url=%{eventParams}", "logEvent?k=v", "bogus"}},
-                     {"fooBar", {"doCollapse"}}});
+    Fixture fixture(Rules{{"clicked", {"directOpen?url=%{eventParams}", "logEvent?k=v", "bogus"}},
+                          {"fooBar", {"doCollapse"}}});
     Foundation::Dictionary params;
     auto controller = std::make_shared<ZorvelEventController>();
     int32_t result = -1;
@@ -209,11 +209,12 @@ TEST(ZorvelEventControllerTest, BuiltInDefaultsAreBuiltPerFiring)
             fire(each.text, fixture.ad, fixture.current(), params);
             EXPECT_EQ(*fixture.calls, each.calls);
         }
-        if (emptyRule)
+        if (emptyRule) {
             EXPECT_TRUE(fixture.current()->adCallbacks().at("expand")->actions()->empty());
+        }
     }
 
-    Fixture withRule({{"expand", {"doCollapse"}}});
+    Fixture withRule(Rules{{"expand", {"doCollapse"}}});
     Foundation::Dictionary params;
     fire("expand", withRule.ad, withRule.current(), params);
     EXPECT_EQ(*withRule.calls, Calls{"collapse"});
@@ -245,7 +246,7 @@ TEST(ZorvelEventControllerTest, EndsWithoutTextAdOrFrame)
 
 TEST(ZorvelEventControllerTest, CombinableRenderIsRecordedForEveryUnit)
 {
-    Fixture fixture({{"rendered", {"directOpen?url=a", "directOpen?url=b"}}});
+    Fixture fixture(Rules{{"rendered", {"directOpen?url=a", "directOpen?url=b"}}});
     fixture.unit->setCombinable(1);
     auto other = std::make_shared<ZorvelAdUnit>();
     other->addAdFrame(frame(1, "o0", {{"rendered", {"logEvent?k=v", "directOpen?url=never"}}}));
