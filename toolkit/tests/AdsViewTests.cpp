@@ -34,6 +34,7 @@
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "testing/LogCapture.h"
+#include "testing/ShownViews.h"
 #include "toolkit/EpisodePopupVC.h"
 #include "toolkit/ToolkitClasses.h"
 
@@ -417,22 +418,7 @@ protected:
         return nullptr;
     }
     // A view of the class in one of the windows shown.
-    template <class T> static std::shared_ptr<T> shown()
-    {
-        std::function<std::shared_ptr<T>(const std::shared_ptr<UIKit::View>&)> find =
-            [&](const std::shared_ptr<UIKit::View>& view) -> std::shared_ptr<T> {
-            if (auto found = std::dynamic_pointer_cast<T>(view))
-                return found;
-            for (const auto& subview : view->subviews())
-                if (auto found = find(subview))
-                    return found;
-            return nullptr;
-        };
-        for (const auto& window : UIKit::Application::sharedApplication()->windows())
-            if (auto found = find(window))
-                return found;
-        return nullptr;
-    }
+    template <class T> static std::shared_ptr<T> shown() { return Testing::shownView<T>(); }
 
     struct Network {
         ADSNetwork network;
