@@ -15,6 +15,7 @@
 #include "demo/hvx/AdServer.h"
 #include "demo/tamblet/PromotionServer.h"
 #include "demo/zorvel/Collector.h"
+#include "demo/zorvelads/AdServer.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -165,6 +166,7 @@ std::vector<std::unique_ptr<Peer>> makePeers()
     peers.push_back(std::make_unique<Beta::Service>());
     peers.push_back(std::make_unique<Promotion::PromotionServer>());
     peers.push_back(std::make_unique<Cadrelle::NetworkServer>());
+    peers.push_back(std::make_unique<ZorvelAds::AdServer>());
     return peers;
 }
 

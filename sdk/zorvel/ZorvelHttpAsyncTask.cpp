@@ -12,7 +12,7 @@ std::shared_ptr<Foundation::MutableURLRequest>
 ZorvelHttpAsyncTask::makeRequest(const std::string& method, const std::optional<Foundation::URL>& url,
                                  const std::optional<Foundation::Data>& body,
                                  const std::optional<Foundation::Dictionary>& headerFields,
-                                 int32_t timeoutInterval)
+                                 int32_t timeoutInterval, uint64_t bodyLimit)
 {
     constexpr auto policy = Foundation::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData;
     auto request = std::make_shared<Foundation::MutableURLRequest>(url, policy, double(timeoutInterval));
@@ -23,7 +23,7 @@ ZorvelHttpAsyncTask::makeRequest(const std::string& method, const std::optional<
     request->setHTTPBody(body);
     request->setCachePolicy(policy);
     request->setHTTPShouldHandleCookies(false);
-    request->setBodyLimit(BodyLimit);
+    request->setBodyLimit(bodyLimit);
     request->setTotalTimeLimit(TotalTimeLimit);
     return request;
 }
@@ -31,9 +31,10 @@ ZorvelHttpAsyncTask::makeRequest(const std::string& method, const std::optional<
 std::shared_ptr<ZorvelHttpAsyncTask> ZorvelHttpAsyncTask::sendMethod(
     const std::string& method, const std::optional<Foundation::URL>& url,
     const std::optional<Foundation::Data>& body, const std::optional<Foundation::Dictionary>& headerFields,
-    int32_t timeoutInterval, std::shared_ptr<ZorvelHttpAsyncTaskDelegate> delegate, bool startImmediately)
+    int32_t timeoutInterval, std::shared_ptr<ZorvelHttpAsyncTaskDelegate> delegate, bool startImmediately,
+    uint64_t bodyLimit)
 {
-    auto request = makeRequest(method, url, body, headerFields, timeoutInterval);
+    auto request = makeRequest(method, url, body, headerFields, timeoutInterval, bodyLimit);
     auto task = std::make_shared<ZorvelHttpAsyncTask>();
     auto connectionDelegate = std::make_shared<ZorvelConnectionDelegate>(std::move(delegate), task);
     auto connection = Foundation::URLConnection::create(request, connectionDelegate, false);

@@ -44,7 +44,8 @@ public:
     sendMethod(const std::string& method, const std::optional<Foundation::URL>& url,
                const std::optional<Foundation::Data>& body,
                const std::optional<Foundation::Dictionary>& headerFields, int32_t timeoutInterval,
-               std::shared_ptr<ZorvelHttpAsyncTaskDelegate> delegate, bool startImmediately = true);
+               std::shared_ptr<ZorvelHttpAsyncTaskDelegate> delegate, bool startImmediately = true,
+               uint64_t bodyLimit = BodyLimit);
     static std::shared_ptr<ZorvelHttpAsyncTask> get(const std::string& url,
                                                     std::shared_ptr<ZorvelHttpAsyncTaskDelegate> delegate);
     static std::shared_ptr<ZorvelHttpAsyncTask> get(const std::string& url,
@@ -64,11 +65,13 @@ public:
                                                           const std::optional<std::string>& host, int port,
                                                           const std::optional<std::string>& path,
                                                           const std::optional<Foundation::Value>& query);
-    // The request as every agent exchange builds it.
+    // The request as every agent exchange builds it (an exchange whose answers are larger than
+    // BodyLimit names its own limit).
     static std::shared_ptr<Foundation::MutableURLRequest>
     makeRequest(const std::string& method, const std::optional<Foundation::URL>& url,
                 const std::optional<Foundation::Data>& body,
-                const std::optional<Foundation::Dictionary>& headerFields, int32_t timeoutInterval);
+                const std::optional<Foundation::Dictionary>& headerFields, int32_t timeoutInterval,
+                uint64_t bodyLimit = BodyLimit);
 
     ZorvelHttpAsyncTask() = default;
     ~ZorvelHttpAsyncTask() override;

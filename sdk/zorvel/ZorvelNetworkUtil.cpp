@@ -157,7 +157,7 @@ std::string ZorvelNetworkUtil::adServerUrl()
 {
     std::lock_guard lock(networkState().mutex);
     if (!networkState().adServerURL)
-        networkState().adServerURL = "http://" + networkState().adServerHost + "/v5/getAds.do";
+        networkState().adServerURL = "https://" + networkState().adServerHost + "/v5/getAds.do";
     return *networkState().adServerURL;
 }
 
@@ -174,7 +174,7 @@ std::string ZorvelNetworkUtil::adLogServerUrl()
 {
     std::lock_guard lock(networkState().mutex);
     if (!networkState().adLogServerURL)
-        networkState().adLogServerURL = "http://" + networkState().adLogHost + "/postAdLog.do";
+        networkState().adLogServerURL = "https://" + networkState().adLogHost + "/postAdLog.do";
     return *networkState().adLogServerURL;
 }
 

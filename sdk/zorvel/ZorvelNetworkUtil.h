@@ -3,7 +3,8 @@
 // (0 not reachable, 2 Wi-Fi, 3 cellular), posting "ZorvelNetworkStatusChangedNotification"
 // after each change it sees. It holds the replaceable addresses of the analytics collector
 // ("/aas.do"), the ad server ("/v5/getAds.do"), the ad-log server ("/postAdLog.do") and the
-// identity service. The hosts behind the default addresses are settings: the shell and the
+// identity service; the ad server's and the ad log's default addresses are https. The hosts
+// behind the default addresses are settings: the shell and the
 // tests point them at 127.0.0.1, so nothing asks DNS for the vendor's public names.
 #pragma once
 

@@ -18,7 +18,7 @@ Endpoints Endpoints::defaults()
 {
     Endpoints endpoints;
     endpoints.zorvel = {ZorvelNetworkUtil::DefaultCollectorHost, ZorvelNetworkUtil::DefaultAdServerHost,
-                        ZorvelNetworkUtil::DefaultAdLogHost, ""};
+                        ZorvelNetworkUtil::DefaultAdLogHost, "", ""};
     endpoints.drovane = {DrovaneAgent::DefaultCollectorHost, true,
                          DrovaneInternalUtils::DefaultCarrierCheckHost};
     endpoints.bekloftHost = BKDefaultSDKHost;
@@ -38,7 +38,7 @@ std::optional<Endpoints> Endpoints::forServer(const std::string& url)
     std::string origin = *server->scheme() + "://" + authority;
     Endpoints endpoints = defaults();
     endpoints.appServer = url;
-    endpoints.zorvel = {authority, host, host, origin + "/aas.do"};
+    endpoints.zorvel = {authority, host, host, origin + "/aas.do", ""};
     endpoints.drovane = {authority, *server->scheme() == "https", host};
     endpoints.hvx = HVXHosts::allAt("https://" + host, "." + host);
     endpoints.bekloftHost = host;
@@ -58,8 +58,10 @@ Endpoints Endpoints::forDemo(const Demo::DemoServer& demo)
     // The analytics agent reports to the demo's plain listener and watches the loopback host;
     // the performance agent reaches the demo's collector over TLS and asks about the loopback
     // host for its carrier: addresses, so nothing asks DNS for the vendors' public names.
+    // The vendor ad SDK's ad server keeps the vendor's name, which the demo answers for over TLS.
     endpoints.zorvel = {plainHost, "127.0.0.1", ZorvelNetworkUtil::DefaultAdLogHost,
-                        addresses.baseURL + "/aas.do"};
+                        addresses.baseURL + "/aas.do",
+                        "https://" + std::string(ZorvelNetworkUtil::DefaultAdServerHost) + "/v5/getAds.do"};
     endpoints.drovane = {demo.videoSiteHost(), true, "127.0.0.1"};
     return endpoints;
 }
@@ -105,6 +107,8 @@ AppDelegate::Agents Endpoints::agents() const
         ZorvelNetworkUtil::setAdLogHost(hosts.adLogHost);
         if (!hosts.serverURL.empty())
             Zorvel::setServerURL(hosts.serverURL);
+        if (!hosts.adServerURL.empty())
+            ZorvelNetworkUtil::setAdServerUrl(hosts.adServerURL);
         start(key);
     };
     return agents;

@@ -28,12 +28,14 @@ class DemoServer;
 struct Endpoints {
     // The analytics agent: its collector's host (with a port when not 80), the host of the ad
     // server, which it also watches for reachability, and that of the ad log; the collector's
-    // URL when it is not "http://<collector host>/aas.do" (empty: made from the host).
+    // URL when it is not "http://<collector host>/aas.do" and the vendor ad SDK's ad server URL
+    // when it is not "https://<ad server host>/v5/getAds.do" (empty: made from the host).
     struct Analytics {
         std::string collectorHost;
         std::string adServerHost;
         std::string adLogHost;
         std::string serverURL;
+        std::string adServerURL;
     };
     // The performance agent: its collector's host (with a port when not the scheme's), whether
     // it is reached over TLS, and the host whose reachability says whether a carrier is there.

@@ -184,7 +184,7 @@ TEST(ZorvelNetworkUtilTest, AddressesAndStatusBeforeTheStart)
     EXPECT_EQ(ZorvelNetworkUtil::serverURL(), "https://127.0.0.1:9/aas.do");
     ZorvelNetworkUtil::setSecureTransportEnabled(false);
     EXPECT_EQ(ZorvelNetworkUtil::serverURL(), "http://127.0.0.1:9/aas.do");
-    EXPECT_EQ(ZorvelNetworkUtil::adServerUrl(), "http://ads.zorvel.com/v5/getAds.do");
+    EXPECT_EQ(ZorvelNetworkUtil::adServerUrl(), "https://ads.zorvel.com/v5/getAds.do");
     ZorvelNetworkUtil::setAdLogServerUrl("http://127.0.0.1:1/postAdLog.do");
     EXPECT_EQ(ZorvelNetworkUtil::adLogServerUrl(), "http://127.0.0.1:1/postAdLog.do");
 }
