@@ -160,17 +160,18 @@ void ZorvelFreqCapManager::discardExpiredFreqCapObjects()
                   [](const auto& entry) { return hasFrequencyCapExpired(entry.second->expirationTime); });
 }
 
-void ZorvelFreqCapManager::updateViewCount(const std::string& idHash)
+std::shared_ptr<ZorvelFreqCapInfo> ZorvelFreqCapManager::updateViewCount(const std::string& idHash)
 {
     std::shared_ptr<ZorvelFreqCapManager> manager = instance();
     std::lock_guard lock(classLock());
     auto found = manager->m_freqCapInfoMap.find(idHash);
     if (found == manager->m_freqCapInfoMap.end())
-        return;
+        return nullptr;
     ZorvelFreqCapInfo& info = *found->second;
     info.views += 1;
     if (info.views > info.newCap)
         ZorvelUtil::debugLog("ZorvelAdAction: !! rendering a capped object: %@", info.description());
+    return info.copy();
 }
 
 bool ZorvelFreqCapManager::checkCap(const std::string& idHash)

@@ -50,8 +50,9 @@ public:
     static void discardExpiredFreqCapObjects();
 
     // A view of the identity ("updateViewCount"): one more view on its record, when there is
-    // one; a count past the cap writes "ZorvelAdAction: !! rendering a capped object: %@".
-    static void updateViewCount(const std::string& idHash);
+    // one; a count past the cap writes "ZorvelAdAction: !! rendering a capped object: %@". A copy
+    // of the record after the count, or nothing.
+    static std::shared_ptr<ZorvelFreqCapInfo> updateViewCount(const std::string& idHash);
     // Whether the identity's cap is exhausted ("checkCap"): no record, an expired record (then
     // removed) or fewer views than the cap answer false.
     static bool checkCap(const std::string& idHash);

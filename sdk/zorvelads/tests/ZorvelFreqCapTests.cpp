@@ -103,7 +103,12 @@ TEST(ZorvelFreqCapTest, ViewsAreCountedOnTheStoreNeverOnARecordHandedOut)
     // What a reader holds (the request builder, the save) is a copy a count never touches.
     auto before = ZorvelFreqCapManager::getFreqCapInfo("a");
     auto all = ZorvelFreqCapManager::getAllFreqCapInfoObjects();
-    countViews("a", 2);
+    countViews("a", 1);
+    auto counted = ZorvelFreqCapManager::updateViewCount("a");
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->views, 2);
+    counted->views = 40;
+    EXPECT_FALSE(ZorvelFreqCapManager::updateViewCount("never served"));
     EXPECT_EQ(before->views, 0);
     EXPECT_EQ(all.front()->views, 0);
     before->views = 50;
