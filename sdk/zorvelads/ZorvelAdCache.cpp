@@ -5,6 +5,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ReleaseOnMain.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/AdRequest.h"
@@ -85,8 +86,12 @@ Foundation::Dictionary ZorvelAdCache::fetchParams(const std::string& space,
 void ZorvelAdCache::startFetch(Foundation::Dictionary params)
 {
     auto cache = self<ZorvelAdCache>();
-    m_operationQueue->addOperationWithBlock(
-        [cache, params = std::move(params)] { cache->fetchAdUnitsFromServer(params); });
+    auto held = std::make_shared<const Foundation::Dictionary>(std::move(params));
+    m_operationQueue->addOperationWithBlock([cache, held]() mutable {
+        cache->fetchAdUnitsFromServer(*held);
+        // The parameters hold the view container, which must go on the main thread.
+        Foundation::releaseOnMain(std::move(held));
+    });
 }
 
 std::shared_ptr<ZorvelAdUnit> ZorvelAdCache::adUnitForSpace(const std::string& space,
