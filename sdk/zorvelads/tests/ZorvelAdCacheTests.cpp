@@ -73,13 +73,14 @@ struct CacheTest : ::testing::Test {
         return Foundation::RunLoop::main().runUntil(done, std::chrono::seconds(10));
     }
     // Asks for a unit from another thread while the main loop runs, as a caller off the main
-    // thread would: its fetch's outcome can then wake it within the wait.
+    // thread would: its fetch's outcome can then wake it within the wait. The unit stays cached,
+    // so what the manager hears after the wake-up does not race the caller.
     std::pair<std::shared_ptr<ZorvelAdUnit>, std::shared_ptr<Foundation::Error>>
     askOffMain(const std::string& space, int64_t timeout)
     {
         std::shared_ptr<Foundation::Error> error;
         auto asked = std::async(std::launch::async, [&] {
-            return ZorvelAdCache::adUnitForSpace(space, container, timeout, true, &error);
+            return ZorvelAdCache::adUnitForSpace(space, container, timeout, false, &error);
         });
         EXPECT_TRUE(
             until([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -160,7 +161,6 @@ TEST_F(CacheTest, EachScriptedAnswerWakesTheWaiterAndReachesTheManager)
         EXPECT_FALSE(error);
         ASSERT_TRUE(until([&] { return !manager->calls.empty(); }));
         EXPECT_EQ(manager->calls, std::vector<std::string>{each.told});
-        // "available" is told while the unit is still cached (the caller takes it later).
         while (ZorvelAdCache::cachedAdUnitForSpace("S", true)) {
         }
     }
