@@ -3,7 +3,7 @@
 // the test-ads switch, the size code recorded for a test space, copies of the frequency-cap
 // records, and whether the ad manager has a root view controller (the store sheet needs one).
 // The SDK's public interface, ad manager and cap manager install their answers here; until
-// they do, a request carries no keywords, no caps and no test settings.
+// they do, a request carries no keywords and no test settings (the caps are the cap manager's).
 //
 //     ZorvelAdSources::slot().install(std::make_shared<MySources>());
 #pragma once
@@ -29,7 +29,8 @@ public:
         (void)space;
         return 0;
     }
-    virtual std::vector<std::shared_ptr<ZorvelFreqCapInfo>> getAllFreqCapInfoObjects() { return {}; }
+    // Copies of the cap manager's records.
+    virtual std::vector<std::shared_ptr<ZorvelFreqCapInfo>> getAllFreqCapInfoObjects();
     virtual bool hasRootViewController() { return false; }
 
     // The installed sources, else defaults that answer as above.

@@ -4,6 +4,7 @@
 #include "platform/runtime/Class.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdSources.h"
+#include "sdk/zorvelads/ZorvelFreqCapManager.h"
 
 Foundation::ServiceSlot<ZorvelAdSources>& ZorvelAdSources::slot()
 {
@@ -16,6 +17,11 @@ std::shared_ptr<ZorvelAdSources> ZorvelAdSources::current()
 {
     std::shared_ptr<ZorvelAdSources> sources = slot().get();
     return sources ? sources : std::make_shared<ZorvelAdSources>();
+}
+
+std::vector<std::shared_ptr<ZorvelFreqCapInfo>> ZorvelAdSources::getAllFreqCapInfoObjects()
+{
+    return ZorvelFreqCapManager::getAllFreqCapInfoObjects();
 }
 
 bool ZorvelAdUtil::canDoSKAppStore()

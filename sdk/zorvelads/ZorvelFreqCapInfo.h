@@ -4,6 +4,7 @@
 // fields; made from a unit it starts with no views. Every ad request reports the records.
 #pragma once
 
+#include "platform/foundation/Coding.h"
 #include "platform/foundation/Object.h"
 
 #include <cstdint>
@@ -13,8 +14,11 @@
 
 class ZorvelAdUnit;
 
-class ZorvelFreqCapInfo : public Foundation::Named<ZorvelFreqCapInfo, "ZorvelFreqCapInfo"> {
+class ZorvelFreqCapInfo : public Foundation::Named<ZorvelFreqCapInfo, "ZorvelFreqCapInfo">,
+                          public Foundation::Coding {
 public:
+    // Records travel in the cap manager's archive under the field names.
+    static void registerForArchiving();
     ZorvelFreqCapInfo() = default;
     // idHash, serveTime, expirationTime, newCap, prevCap and prevCapType of the unit; 0 views.
     explicit ZorvelFreqCapInfo(const ZorvelAdUnit& unit);
@@ -30,4 +34,5 @@ public:
 
     // "idHash=%@, serveTime=%lld, expirationTime=%lld, views=%d, newCap=%d, prevCap=%d, prevCapType=%d".
     std::string description() const override;
+    void encodeWithCoder(Foundation::KeyedArchiver& coder) const override;
 };

@@ -34,6 +34,7 @@
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "testing/LogCapture.h"
+#include "testing/ShownViews.h"
 #include "toolkit/EpisodePopupVC.h"
 #include "toolkit/ToolkitClasses.h"
 
@@ -417,22 +418,7 @@ protected:
         return nullptr;
     }
     // A view of the class in one of the windows shown.
-    template <class T> static std::shared_ptr<T> shown()
-    {
-        std::function<std::shared_ptr<T>(const std::shared_ptr<UIKit::View>&)> find =
-            [&](const std::shared_ptr<UIKit::View>& view) -> std::shared_ptr<T> {
-            if (auto found = std::dynamic_pointer_cast<T>(view))
-                return found;
-            for (const auto& subview : view->subviews())
-                if (auto found = find(subview))
-                    return found;
-            return nullptr;
-        };
-        for (const auto& window : UIKit::Application::sharedApplication()->windows())
-            if (auto found = find(window))
-                return found;
-        return nullptr;
-    }
+    template <class T> static std::shared_ptr<T> shown() { return Testing::shownView<T>(); }
 
     struct Network {
         ADSNetwork network;
@@ -477,6 +463,44 @@ protected:
         }
     }
 };
+
+// Hostile creatives in the episode popup's real slot: a banner page that asks every 300 ms to call
+// a number and open a window, and a rich-media page whose frame sends the kit an expansion, open
+// and change nothing until the banner is touched.
+TEST_F(AdsViewClickTest, HostileCreativesInTheEpisodeSlotOpenNothingWithoutATouch)
+{
+    start(System::DeviceProfile::tablet());
+    const std::string unit = demoSettings()["pexora_468_id"].string();
+    auto answer = Demo::Ads::AdServer::generatedAd(unit, server.addresses().tlsBaseURL);
+    answer.body =
+        "<body style=\"margin:0\"><div style=\"height:60px\">ad</div><script>setInterval(function () {"
+        " location.href = 'tel:5550100'; window.open('https://landing.test/'); }, 300);</script></body>";
+    server.peer<Demo::Ads::AdServer>().setAdAnswer(unit, answer);
+    ASSERT_TRUE(server.peer<Demo::Cadrelle::NetworkServer>().setCreative("inject-frame"));
+    auto application = UIKit::Application::sharedApplication();
+    struct Attempt {
+        ADSNetwork network;
+        const char* refusal; // the line that shows the page did try
+    };
+    for (const Attempt& attempt :
+         {Attempt{ADSNetworkPexora, "HVXWebView: refused leaving the application for tel:5550100"},
+          Attempt{ADSNetworkCadrelle, "CdJavascriptBridge: dropped the command \"expand\""}}) {
+        SCOPED_TRACE(attempt.network);
+        Testing::LogCapture log;
+        placement->network = attempt.network;
+        const size_t opened = application->openedURLs().size();
+        const size_t events = adsEvents().size();
+        auto slot = episodeSlot();
+        ASSERT_TRUE(onlyBanner(*slot));
+        ASSERT_TRUE(heardEvents(events + 1));
+        Foundation::RunLoop::main().runUntil([] { return false; }, 3s);
+        EXPECT_EQ(application->openedURLs().size(), opened);
+        EXPECT_FALSE(presented<UIKit::ViewController>());
+        EXPECT_FALSE(shown<CdBrowserView>());
+        EXPECT_EQ(onlyBanner(*slot)->frame().size, (CoreGraphics::Size{468, 60})) << "nor expanded";
+        EXPECT_EQ(log.count(attempt.refusal), 1u);
+    }
+}
 
 TEST_F(AdsViewClickTest, APexoraClickOpensTheLandingPageInTheSdksBrowser)
 {

@@ -33,6 +33,7 @@
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelSession.h"
 #include "testing/LogCapture.h"
+#include "testing/ShownViews.h"
 
 #include <gtest/gtest.h>
 
@@ -470,21 +471,7 @@ TEST_F(PopupClickTest, AStorePromotionClickOpensTheStoreSheetAfterThePopupHasGon
 
 TEST_F(PopupClickTest, ARichMediaClickOpensTheKitsBrowserAfterThePopupHasGone)
 {
-    auto browser = [] {
-        std::function<std::shared_ptr<CdBrowserView>(const std::shared_ptr<UIKit::View>&)> find =
-            [&](const std::shared_ptr<UIKit::View>& view) -> std::shared_ptr<CdBrowserView> {
-            if (auto found = std::dynamic_pointer_cast<CdBrowserView>(view))
-                return found;
-            for (const auto& subview : view->subviews())
-                if (auto found = find(subview))
-                    return found;
-            return nullptr;
-        };
-        for (const auto& shown : UIKit::Application::sharedApplication()->windows())
-            if (auto found = find(shown))
-                return found;
-        return std::shared_ptr<CdBrowserView>();
-    };
+    auto browser = [] { return Testing::shownView<CdBrowserView>(); };
     clickInThePopup({ADSNetworkCadrelle, [this](const AdsView&) { return driver.tapLink("Установить").ok; },
                      [browser] { return browser() != nullptr; },
                      [this, browser] {

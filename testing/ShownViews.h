@@ -1,0 +1,33 @@
+// Finds what the screen shows, for tests: the first view of a class in the application's windows,
+// depth first through each window's subviews.
+//
+//     auto browser = Testing::shownView<CdBrowserView>();
+#pragma once
+
+#include "platform/uikit/Application.h"
+#include "platform/uikit/View.h"
+#include "platform/uikit/Window.h"
+
+#include <memory>
+
+namespace Testing {
+
+template <class T> std::shared_ptr<T> viewIn(const std::shared_ptr<UIKit::View>& view)
+{
+    if (auto found = std::dynamic_pointer_cast<T>(view))
+        return found;
+    for (const auto& subview : view->subviews())
+        if (auto found = viewIn<T>(subview))
+            return found;
+    return nullptr;
+}
+
+template <class T> std::shared_ptr<T> shownView()
+{
+    for (const auto& window : UIKit::Application::sharedApplication()->windows())
+        if (auto found = viewIn<T>(window))
+            return found;
+    return nullptr;
+}
+
+} // namespace Testing
