@@ -2,12 +2,14 @@
 // decoding and holds no template reads back as it stands; an unclosed "%{" is kept), template
 // filling (a text without "%{" is unchanged), and one firing of the first line as an event on
 // a frame whose rule for it runs the other lines, which ends after at most one call per action.
-// Actions that send requests are left out of the rule: a harness talks to no server.
+// Actions that send requests are left out of the rule and the ad cache is not asked to fetch:
+// a harness talks to no server.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/foundation/String.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
+#include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 
 #include <cstddef>
@@ -17,6 +19,14 @@
 #include <vector>
 
 namespace {
+
+// The cache's operations do nothing here: "delete" would otherwise start a fetch.
+class NoCache : public ZorvelAdOperations {
+public:
+    void removeAdUnitsForGroupID(const std::string&, const std::string&) override {}
+    int32_t cacheCount(const std::string&) override { return 1; }
+    void adUnitForSpace(const std::string&, const ViewPtr&, int64_t, bool) override {}
+};
 
 void checkReader(const std::string& query, const std::shared_ptr<ZorvelAd>& ad,
                  const std::shared_ptr<ZorvelAdEvent>& event)
@@ -91,6 +101,11 @@ void checkFiring(const std::vector<std::string>& lines)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool installed = [] {
+        ZorvelAdOperations::slot().install(std::make_shared<NoCache>());
+        return true;
+    }();
+    (void)installed;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     auto ad = std::make_shared<ZorvelAd>();
     auto event = std::make_shared<ZorvelAdEvent>(7, std::nullopt, std::nullopt, 42);

@@ -1,6 +1,5 @@
 #include "sdk/zorvelads/ZorvelAdAction.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
@@ -15,6 +14,7 @@
 #include "sdk/zorvelads/ZorvelAdUtil.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "sdk/zorvelads/detail/NameTable.h"
 
 #include <algorithm>
@@ -252,28 +252,30 @@ void openStore(const Run& run)
         run.ad->openSKAppstore(appId && appId->isString() ? Foundation::intValue(appId->string()) : 0);
 }
 
+thread_local int s_capFiringDepth = 0;
+
 void checkCap(const Run& run)
 {
     std::optional<std::string> idHash = run.decoded("idHash");
     if (!idHash)
         return run.status(false);
-    std::shared_ptr<ZorvelAdOperations> operations = ZorvelAdOperations::current();
-    std::string outcome = "capNotExhausted";
-    if (std::shared_ptr<ZorvelFreqCapInfo> record = operations->freqCapInfo(*idHash)) {
-        if (record->expirationTime < int64_t(Foundation::Clock::now() * 1000)) {
-            operations->removeFreqCapInfo(*idHash);
-        } else if (record->views >= record->newCap) {
-            ZorvelUtil::debugLog("ZorvelAdAction: attempt to check cap for capped object: %@",
-                                 record->description());
-            outcome = "capExhausted";
-        }
+    // A rule of the outcome event may check a cap again: served rules must not nest firings
+    // without end.
+    if (s_capFiringDepth >= ZorvelAdAction::MaxCapCheckDepth) {
+        ZorvelUtil::debugLog("ZorvelAdAction: checkCap nested too deeply");
+        return run.status(false);
     }
+    // The cap manager removes an expired record and writes the line of a capped one.
+    std::string outcome = ZorvelFreqCapManager::checkCap(*idHash) ? "capExhausted" : "capNotExhausted";
     run.status(true);
     if (!run.ad)
         return;
     Params fired;
-    fired.set("maxAds", Foundation::Value(int64_t(operations->adUnitCountForSpace(run.ad->adSpace()))));
+    fired.set("maxAds", Foundation::Value(
+                            int64_t(ZorvelAdOperations::current()->adUnitCountForSpace(run.ad->adSpace()))));
+    ++s_capFiringDepth;
     ZorvelEventController::fireEvent(outcome, run.ad, currentFrame(run.ad), fired);
+    --s_capFiringDepth;
 }
 
 void updateViewCount(const Run& run)
@@ -281,9 +283,8 @@ void updateViewCount(const Run& run)
     std::optional<std::string> idHash = run.decoded("idHash");
     if (!idHash)
         return run.status(false);
-    std::shared_ptr<ZorvelFreqCapInfo> record = ZorvelAdOperations::current()->incrementViewCount(*idHash);
-    if (record && record->views > record->newCap)
-        ZorvelUtil::debugLog("ZorvelAdAction: !! rendering a capped object: %@", record->description());
+    // Counted by the cap manager under its lock, which writes the line of a capped object.
+    ZorvelFreqCapManager::updateViewCount(*idHash);
     run.status(true);
 }
 

@@ -9,6 +9,9 @@
 // templates from the ad fields; the texts come from the ad server and are read as hostile: a
 // template that is not closed is kept as it stands, one whose field has no value disappears.
 //
+// A "checkCap" fires its outcome event, whose rule may check a cap again: such nesting stops
+// at MaxCapCheckDepth ("fail"), so a served rule cannot recurse without end.
+//
 // Notifications ("sendUrlAsync") are one GET each (20 s, no cache, no cookies, never retried)
 // sent one after the other by one serial queue; while MaxPendingNotifications wait, a new one
 // is dropped.
@@ -51,6 +54,8 @@ public:
         UpdateViewCount,
     };
     static constexpr size_t MaxPendingNotifications = 64;
+    // How deep "checkCap" firings may nest (a rule of its outcome event checking a cap again).
+    static constexpr int MaxCapCheckDepth = 4;
 
     // The nineteen action names in their numbers' order (the selector keeps the event list's name).
     static const std::vector<std::string>& adEventArrayInstance();

@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "sdk/zorvelads/ZorvelAdCache.h"
 
 Foundation::ServiceSlot<ZorvelAdOperations>& ZorvelAdOperations::slot()
 {
@@ -13,4 +14,20 @@ std::shared_ptr<ZorvelAdOperations> ZorvelAdOperations::current()
 {
     std::shared_ptr<ZorvelAdOperations> operations = slot().get();
     return operations ? operations : std::make_shared<ZorvelAdOperations>();
+}
+
+void ZorvelAdOperations::removeAdUnitsForGroupID(const std::string& groupId, const std::string& space)
+{
+    ZorvelAdCache::removeAdUnitsForGroupID(groupId, space);
+}
+
+int32_t ZorvelAdOperations::cacheCount(const std::string& space)
+{
+    return int32_t(ZorvelAdCache::cacheCount(space));
+}
+
+void ZorvelAdOperations::adUnitForSpace(const std::string& space, const ViewPtr& viewContainer,
+                                        int64_t timeout, bool removeFromCache)
+{
+    ZorvelAdCache::adUnitForSpace(space, viewContainer, timeout, removeFromCache, nullptr);
 }

@@ -1,16 +1,15 @@
 // What events and actions reach of the rest of the SDK: the ad-log store (record an event in
 // the log of a GUID, that log's facts for templates, an upload), the ad manager (a new ad now,
-// later or prepared; deregistering a space; units left for a space), the ad cache (a group's
-// units removed, the count, a fetch into it) and the frequency caps (a copy of a record, its
-// removal, one view more, counted by the cap manager under its lock). The parts that own them
-// install their answers here; until they do, nothing is recorded, counted or fetched.
+// later or prepared; deregistering a space; units left for a space) and the ad cache (a group's
+// units removed, the count, a fetch into it). The parts that own them install their answers
+// here; until they do, nothing is recorded or asked of the manager, and the cache operations
+// go to the ad cache.
 //
 //     ZorvelAdOperations::slot().install(std::make_shared<MyOperations>());
 #pragma once
 
 #include "platform/foundation/ServiceSlot.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
-#include "sdk/zorvelads/ZorvelFreqCapInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,35 +64,11 @@ public:
     }
 
     // Ad cache.
-    virtual void removeAdUnitsForGroupID(const std::string& groupId, const std::string& space)
-    {
-        (void)groupId, (void)space;
-    }
-    virtual int32_t cacheCount(const std::string& space)
-    {
-        (void)space;
-        return 0;
-    }
+    virtual void removeAdUnitsForGroupID(const std::string& groupId, const std::string& space);
+    virtual int32_t cacheCount(const std::string& space);
     // adUnitForSpace:viewContainer:timeout:removeFromCache:error: without an error out.
     virtual void adUnitForSpace(const std::string& space, const ViewPtr& viewContainer, int64_t timeout,
-                                bool removeFromCache)
-    {
-        (void)space, (void)viewContainer, (void)timeout, (void)removeFromCache;
-    }
-
-    // Frequency caps: a copy of the record, the record removed, one view more (the record
-    // after it, or nothing without one).
-    virtual std::shared_ptr<ZorvelFreqCapInfo> freqCapInfo(const std::string& idHash)
-    {
-        (void)idHash;
-        return nullptr;
-    }
-    virtual void removeFreqCapInfo(const std::string& idHash) { (void)idHash; }
-    virtual std::shared_ptr<ZorvelFreqCapInfo> incrementViewCount(const std::string& idHash)
-    {
-        (void)idHash;
-        return nullptr;
-    }
+                                bool removeFromCache);
 
     // The installed operations, else defaults that answer as above.
     static Foundation::ServiceSlot<ZorvelAdOperations>& slot();

@@ -1,5 +1,5 @@
 // Doubles for the event and action engine: an ad view and the rest of the SDK (ad logs,
-// manager, cache, caps) that write every call they get into one shared list of lines.
+// manager, cache) that write every call they get into one shared list of lines.
 #pragma once
 
 #include "platform/foundation/Clock.h"
@@ -8,7 +8,6 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,7 +83,6 @@ public:
         bool setSessionId;
     };
     std::vector<Logged> logged;
-    std::map<std::string, std::shared_ptr<ZorvelFreqCapInfo>> caps;
     int32_t unitCount = 0;
 
     void logAdEvent(const std::optional<std::string>& guid, const std::shared_ptr<ZorvelAdEvent>& event,
@@ -115,25 +113,6 @@ public:
     void adUnitForSpace(const std::string& space, const ViewPtr&, int64_t timeout, bool remove) override
     {
         add(Foundation::format("fetch:%@|%lld|%d", space, (long long)timeout, int(remove)));
-    }
-    std::shared_ptr<ZorvelFreqCapInfo> freqCapInfo(const std::string& idHash) override
-    {
-        auto found = caps.find(idHash);
-        return found == caps.end() ? nullptr : found->second->copy();
-    }
-    void removeFreqCapInfo(const std::string& idHash) override
-    {
-        add("removeCap:" + idHash);
-        caps.erase(idHash);
-    }
-    std::shared_ptr<ZorvelFreqCapInfo> incrementViewCount(const std::string& idHash) override
-    {
-        add("views:" + idHash);
-        auto found = caps.find(idHash);
-        if (found == caps.end())
-            return nullptr;
-        ++found->second->views;
-        return found->second->copy();
     }
 
 private:

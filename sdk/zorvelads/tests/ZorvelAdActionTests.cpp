@@ -8,6 +8,7 @@
 #include "sdk/zorvelads/ZorvelAdConnectionDelegate.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "testing/HttpServer.h"
 
@@ -91,7 +92,7 @@ TEST(ZorvelAdActionTest, EachActionsStatusAndEffect)
         {"openSKAppStore?appID=42", 16, None, {}},
         {"checkCap", 17, "fail", {}},
         {"updateViewCount", 18, "fail", {}},
-        {"updateViewCount?idHash=h", 18, "ok", {"views:h"}},
+        {"updateViewCount?idHash=h", 18, "ok", {}},
         {"bogus?url=x", 0, None, {}},
         {"unknown", 0, None, {}},
     };
@@ -170,7 +171,8 @@ TEST(ZorvelAdActionTest, NextAdUnitCountsDownInTheFiringsDictionary)
     EXPECT_EQ(fixture.ad->notificationFlag(), 3);
 }
 
-TEST(ZorvelAdActionTest, CheckCapFiresTheOutcomeEvent)
+// The cap manager's records decide the outcome event; the actions count views on them.
+TEST(ZorvelAdActionTest, CheckCapFiresTheOutcomeEventAndViewsAreCounted)
 {
     const int64_t now = int64_t(Foundation::Clock::now() * 1000);
     struct Case {
@@ -179,32 +181,50 @@ TEST(ZorvelAdActionTest, CheckCapFiresTheOutcomeEvent)
         int64_t expiration;
         int32_t views, cap;
         Calls calls;
+        bool kept;
     } cases[] = {
-        {"no record", false, 0, 0, 0, {"link:free|directOpen", "prepare:S|2"}},
-        {"expired", true, now - 60000, 5, 5, {"removeCap:h", "link:free|directOpen", "prepare:S|2"}},
-        {"spent", true, now + 60000, 5, 5, {"link:capped|directOpen"}},
-        {"over", true, now + 60000, 6, 5, {"link:capped|directOpen"}},
-        {"views left", true, now + 60000, 4, 5, {"link:free|directOpen", "prepare:S|2"}},
+        {"no record", false, 0, 0, 0, {"link:free|directOpen", "prepare:S|2"}, false},
+        {"expired", true, now - 60000, 5, 5, {"link:free|directOpen", "prepare:S|2"}, false},
+        {"spent", true, now + 60000, 5, 5, {"link:capped|directOpen"}, true},
+        {"over", true, now + 60000, 6, 5, {"link:capped|directOpen"}, true},
+        {"views left", true, now + 60000, 4, 5, {"link:free|directOpen", "prepare:S|2"}, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
         Fixture fixture(Rules{{"capExhausted", {"directOpen?url=capped"}},
                               {"capNotExhausted", {"directOpen?url=free", "nextAdUnit"}}});
         fixture.operations->unitCount = 4;
+        ZorvelFreqCapManager::removeFreqCapInfo("h");
         if (each.record) {
-            auto record = std::make_shared<ZorvelFreqCapInfo>();
-            record->idHash = "h";
-            record->expirationTime = each.expiration;
-            record->views = each.views;
-            record->newCap = each.cap;
-            fixture.operations->caps["h"] = record;
+            ZorvelFreqCapInfo record;
+            record.idHash = "h";
+            record.expirationTime = each.expiration;
+            record.views = each.views;
+            record.newCap = each.cap;
+            ZorvelFreqCapManager::storeFreqCapInfo(record);
         }
         Foundation::Dictionary params;
         EXPECT_EQ(run(fixture, "checkCap?idHash=h", params).status, "ok");
         EXPECT_EQ(*fixture.calls, each.calls);
         // The outcome's firing has its own dictionary: the outer one gets no count.
         EXPECT_FALSE(params.contains("maxAds"));
+        EXPECT_EQ(ZorvelFreqCapManager::getFreqCapInfo("h") != nullptr, each.kept);
     }
+
+    Fixture fixture;
+    Foundation::Dictionary params;
+    run(fixture, "updateViewCount?idHash=h", params);
+    run(fixture, "updateViewCount?idHash=%68", params);
+    EXPECT_EQ(ZorvelFreqCapManager::getFreqCapInfo("h")->views, 6);
+}
+
+// A rule that checks the cap again in answer to the outcome nests a few firings, then stops.
+TEST(ZorvelAdActionTest, CapChecksFiredFromTheirOutcomeStop)
+{
+    Fixture fixture(Rules{{"capNotExhausted", {"directOpen?url=again", "checkCap?idHash=h"}}});
+    Foundation::Dictionary params;
+    EXPECT_EQ(run(fixture, "checkCap?idHash=h", params).status, "ok");
+    EXPECT_EQ(fixture.calls->size(), size_t(ZorvelAdAction::MaxCapCheckDepth));
 }
 
 TEST(ZorvelAdActionTest, ParameterReaderDecodesAndFillsTemplates)
