@@ -279,3 +279,31 @@ TEST(ZorvelEventControllerTest, CombinableRenderIsRecordedForEveryUnit)
 }
 
 } // namespace
+
+namespace {
+
+// The first unit added is the active one; a GUID is active while it is its current frame's.
+TEST(ZorvelAdTest, UnitListAndActiveGuid)
+{
+    auto ad = std::make_shared<ZorvelAd>();
+    auto first = std::make_shared<ZorvelAdUnit>();
+    first->addAdFrame(frame(1, "a0"));
+    first->addAdFrame(frame(2, "a1"));
+    auto second = std::make_shared<ZorvelAdUnit>();
+    second->addAdFrame(frame(1, "b0"));
+    ad->addAdUnit(nullptr);
+    ad->addAdUnit(first);
+    ad->addAdUnit(second);
+    EXPECT_EQ(ad->allAdUnitsList().size(), 2u);
+    EXPECT_EQ(ad->activeAdUnit(), first);
+    EXPECT_TRUE(ad->isGuidActive(std::string("a0")));
+    first->nextAdFrame();
+    EXPECT_FALSE(ad->isGuidActive(std::string("a0")));
+    EXPECT_TRUE(ad->isGuidActive(std::string("a1")));
+    EXPECT_FALSE(ad->isGuidActive(std::string("b0")));
+    EXPECT_FALSE(ad->isGuidActive(std::nullopt));
+    ad->setActiveAdUnit(second);
+    EXPECT_TRUE(ad->isGuidActive(std::string("b0")));
+}
+
+} // namespace
