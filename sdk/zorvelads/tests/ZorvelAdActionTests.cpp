@@ -11,11 +11,13 @@
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "testing/HttpServer.h"
+#include "testing/MemoryPeak.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -310,6 +312,26 @@ TEST(ZorvelAdConnectionDelegateTest, FollowsRedirectsUntilTheEndOrTheStore)
     EXPECT_FALSE(
         follower->openReferralURL("kindle://book/1", fixture.ad, ZorvelAdAction::ProcessRedirect, 0, 0));
     EXPECT_EQ(*fixture.calls, Calls{"link:kindle://book/1|processRedirect"});
+}
+
+// A click-through whose page never ends in bounds fails at the body limit without keeping it.
+TEST(ZorvelAdConnectionDelegateTest, EndlessPageFailsAtTheBodyLimit)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/big", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setGeneratedBody(uint64_t(1) << 32, Testing::HttpResponse::patternGenerator(), "text/html");
+    });
+    ASSERT_TRUE(server.start());
+    Fixture fixture;
+    Testing::MemoryPeak peak;
+    Foundation::Dictionary params;
+    run(fixture, "processRedirect?url=" + ZorvelUtil::encodeToPercentEscapeString(server.url("/big")),
+        params);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !fixture.calls->empty(); }, 10s));
+    EXPECT_EQ(*fixture.calls, Calls{"linkFailed:processRedirect"});
+    if (peak.available())
+        EXPECT_LT(peak.growthMb(), 40 + Testing::MemoryPeak::allocatorAllowanceMb());
+    std::printf("click-through body bomb: peak growth %.1f MB\n", peak.growthMb());
 }
 
 // Notifications are plain GETs without cookies or cache, sent one at a time by one queue.
