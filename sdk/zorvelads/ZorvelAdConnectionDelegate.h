@@ -13,6 +13,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/URLConnectionDelegate.h"
+#include "platform/services/StoreProductViewController.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 
 #include <chrono>
@@ -25,8 +26,8 @@ class ZorvelAdConnectionDelegate
     : public Foundation::Named<ZorvelAdConnectionDelegate, "ZorvelAdConnectionDelegate">,
       public Foundation::URLConnectionDelegate {
 public:
-    // The store's domain: a redirect whose address contains it ends the click-through.
-    static constexpr const char* StoreDomain = "itunes.apple.com";
+    // The platform's store domain: a redirect whose address contains it ends the click-through.
+    static constexpr const char* StoreDomain = StoreKit::Store.webHost;
     static constexpr uint64_t BodyLimit = 1024 * 1024;
     static constexpr std::chrono::seconds TotalTimeLimit{60};
 

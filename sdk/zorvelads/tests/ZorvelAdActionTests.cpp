@@ -271,9 +271,9 @@ TEST(ZorvelAdConnectionDelegateTest, FollowsRedirectsUntilTheEndOrTheStore)
     server.on("GET", "/r1",
               [&](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.redirect(302, "/r2"); });
     server.on("GET", "/r2", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-        w.redirect(302, server.url("/itunes.apple.com/app/id1"));
+        w.redirect(302, server.url("/" + std::string(ZorvelAdConnectionDelegate::StoreDomain) + "/app/id1"));
     });
-    server.on("GET", "/itunes.apple.com/app/id1",
+    server.on("GET", "/" + std::string(ZorvelAdConnectionDelegate::StoreDomain) + "/app/id1",
               [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("store"); });
     server.on("GET", "/e1",
               [&](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.redirect(301, "/end"); });
@@ -285,7 +285,10 @@ TEST(ZorvelAdConnectionDelegateTest, FollowsRedirectsUntilTheEndOrTheStore)
         std::string reported;
         size_t requests;
     } cases[] = {
-        {server.url("/r1"), "link:" + server.url("/itunes.apple.com/app/id1") + "|processRedirect", 2},
+        {server.url("/r1"),
+         "link:" + server.url("/" + std::string(ZorvelAdConnectionDelegate::StoreDomain) + "/app/id1") +
+             "|processRedirect",
+         2},
         {server.url("/e1"), "link:" + server.url("/end") + "|processRedirect", 2},
         {"http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort()) + "/x",
          "linkFailed:processRedirect", 0},
