@@ -41,7 +41,12 @@ public:
     }
     virtual void sendAdLogsAsync() {}
 
-    // Ad manager.
+    // Ad manager. A GUID is active while a shown ad's active unit names it.
+    virtual bool isGuidActive(const std::optional<std::string>& guid)
+    {
+        (void)guid;
+        return false;
+    }
     virtual void delayNewAdForSpace(const std::string& space, const std::optional<std::string>& guid,
                                     const ViewPtr& viewContainer, int64_t delay)
     {

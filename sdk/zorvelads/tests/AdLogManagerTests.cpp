@@ -1,0 +1,271 @@
+// The ad-log store against the demo's ad-log server (which reads each upload with its own copy
+// of the protocol) and a scripted one: what an upload carries, which answers confirm it, what
+// stays for the next resend, and what a new process's store restores, resends and trims.
+#include "demo/zorvelads/AdServer.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "sdk/zorvel/ZorvelDataSenderBlockInfo.h"
+#include "sdk/zorvel/ZorvelFileCache.h"
+#include "sdk/zorvel/ZorvelImpl.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
+#include "sdk/zorvelads/AdLogManager.h"
+#include "sdk/zorvelads/ZorvelAdEvent.h"
+#include "sdk/zorvelads/ZorvelAdLog.h"
+#include "testing/HttpServer.h"
+#include "testing/demo/DemoPeer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Demo::ZorvelAds::AdServer;
+using Demo::ZorvelAds::LogUpload;
+
+std::shared_ptr<ZorvelAdEvent> event(int32_t type, bool marked, Foundation::Dictionary params = {})
+{
+    auto made = std::make_shared<ZorvelAdEvent>(type, std::nullopt, std::move(params), 42);
+    made->setToBeSent(marked);
+    return made;
+}
+
+bool blockFileExists(const std::string& identifier)
+{
+    return Foundation::FileManager::defaultManager().fileExistsAtPath(
+        ZorvelDataSenderBlockInfo(identifier, 0, std::nullopt).filePath());
+}
+
+class AdLogManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_addresses = Testing::startDemoPeer(m_demo, {});
+        ASSERT_TRUE(m_addresses);
+        ZorvelImpl::instance()->setupForApiKey("DEMOKEY");
+        ZorvelFileCache::createInstanceWithApiKey("DEMOKEY", "115");
+    }
+
+    AdServer& peer() { return m_demo.peer<AdServer>(); }
+    std::vector<Demo::ZorvelAds::Exchange> uploads() { return peer().exchangesFor("adlog"); }
+
+    // Runs the main loop until the store has sent `count` uploads in all and has none running.
+    static bool settle(const std::shared_ptr<AdLogManager>& store, const std::function<size_t()>& sent,
+                       size_t count)
+    {
+        bool done = Foundation::RunLoop::main().runUntil(
+            [&] {
+                if (sent() < count)
+                    return false;
+                bool idle = false;
+                store->queue()->sync([&] { idle = store->runningTasks().empty(); });
+                return idle;
+            },
+            std::chrono::seconds(10));
+        // A confirmation cleans the logs up on the main thread and saves on the store's queue.
+        Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+        store->queue()->sync([] {});
+        return done;
+    }
+    bool settle(const std::shared_ptr<AdLogManager>& store, size_t count)
+    {
+        return settle(
+            store, [this] { return uploads().size(); }, count);
+    }
+    static std::vector<std::string> blocks(const std::shared_ptr<AdLogManager>& store)
+    {
+        std::vector<std::string> identifiers;
+        store->queue()->sync([&] { identifiers = store->blockIdentifiers(); });
+        return identifiers;
+    }
+
+    Demo::DemoServer m_demo;
+    std::optional<Demo::DemoServer::Addresses> m_addresses;
+};
+
+// Only marked events go, under type = their name; a confirmed upload deletes its block and the
+// logs it left complete.
+TEST_F(AdLogManagerTest, AnUploadCarriesTheMarkedEventsAndItsSuccessDeletesTheBlock)
+{
+    auto store = AdLogManager::load();
+    store->logAdEvent("g1", event(ZorvelAdEvent::Requested, true), true);
+    store->logAdEvent("g1", event(ZorvelAdEvent::Rendered, false), false);
+    store->logAdEvent("g1", event(ZorvelAdEvent::Clicked, true, {{"x", "1"}}), false);
+    store->logAdEvent(std::nullopt, event(ZorvelAdEvent::Unfilled, true), true);
+    store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 1));
+
+    Demo::ZorvelAds::Exchange sent = uploads().at(0);
+    ASSERT_TRUE(sent.upload) << sent.problem;
+    EXPECT_EQ(sent.status, 200);
+    const LogUpload& upload = *sent.upload;
+    EXPECT_EQ(upload.apiKey, "DEMOKEY");
+    ASSERT_EQ(upload.logs.size(), 2u);
+    EXPECT_EQ(upload.logs[0].adLogGUID, ""); // the log without a GUID
+    ASSERT_EQ(upload.logs[0].events.size(), 1u);
+    EXPECT_EQ(upload.logs[0].events[0].type, "unfilled");
+    EXPECT_EQ(upload.logs[1].adLogGUID, "g1");
+    ASSERT_EQ(upload.logs[1].events.size(), 2u);
+    EXPECT_EQ(upload.logs[1].events[0].type, "requested");
+    EXPECT_EQ(upload.logs[1].events[1].type, "clicked");
+    EXPECT_EQ(upload.logs[1].events[1].params,
+              (std::vector<std::pair<std::string, std::string>>{{"x", "1"}}));
+    EXPECT_EQ(upload.logs[1].events[1].timeOffset, 42);
+
+    EXPECT_TRUE(blocks(store).empty());
+    EXPECT_TRUE(store->adLogs().empty());
+}
+
+// Every answer but a signed success keeps the block and the events in transfer; the next
+// process's store restores it and sends it again, and that success deletes it.
+TEST_F(AdLogManagerTest, AnUnconfirmedUploadStaysForTheNextProcessToResend)
+{
+    for (const char* answer : {"500", "checksum", "empty", "truncated", "failure"}) {
+        SCOPED_TRACE(answer);
+        size_t before = uploads().size();
+        auto store = AdLogManager::load();
+        store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+        peer().setNext("adlog", answer);
+        store->sendAdLogsAsync();
+        ASSERT_TRUE(settle(store, before + 1));
+        std::vector<std::string> kept = blocks(store);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(blockFileExists(kept[0]));
+        ASSERT_EQ(store->adLogs().size(), 1u);
+        EXPECT_TRUE(store->adLogs()[0]->adEvents().empty());
+        EXPECT_NE(store->adLogs()[0]->eventsWithTransferIdentifier(kept[0]), nullptr);
+
+        auto next = AdLogManager::load();
+        ASSERT_TRUE(settle(next, before + 2));
+        EXPECT_EQ(uploads().back().body, uploads()[before].body);
+        EXPECT_TRUE(blocks(next).empty());
+        EXPECT_FALSE(blockFileExists(kept[0]));
+        EXPECT_TRUE(next->adLogs().empty());
+    }
+}
+
+// "success" in any letter case confirms; an answer without a checksum does not.
+TEST_F(AdLogManagerTest, OnlyASignedSuccessInAnyCaseConfirms)
+{
+    struct Case {
+        const char* result;
+        bool signedAnswer;
+        bool confirmed;
+    } cases[] = {{"SUCCESS", true, true}, {"Success", true, true}, {"success", false, false}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.result);
+        Testing::HttpServer server;
+        server.on("POST", "/postAdLog.do", [&](const Testing::HttpRequest&, Testing::HttpResponse& response) {
+            std::string body = Demo::ZorvelAds::writeLogAnswer(each.result, {});
+            response.setBody(body, "avro/binary");
+            if (each.signedAnswer)
+                response.headers.set("fm-checksum", Demo::ZorvelAds::checksumHeader(body));
+        });
+        ASSERT_TRUE(server.start());
+        ZorvelNetworkUtil::setAdLogServerUrl(server.url("/postAdLog.do"));
+        auto store = std::make_shared<AdLogManager>();
+        store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+        store->sendAdLogsAsync();
+        ASSERT_TRUE(settle(
+            store, [&] { return server.requestCount(); }, 1));
+        EXPECT_EQ(blocks(store).empty(), each.confirmed);
+    }
+}
+
+// A store restored with 250 logs keeps the 200 of the newest sessions and deletes the block
+// that only the dropped logs used; the block of the kept logs is sent again.
+TEST_F(AdLogManagerTest, ARestoredStoreTrimsTo200LogsAndDeletesBlocksOnlyTheDroppedUsed)
+{
+    // The process ends before its last upload does, so its store is never trimmed.
+    struct EndsEarly : AdLogManager {
+        void didCompleteAllTasks() override {}
+    };
+    auto store = std::make_shared<EndsEarly>();
+    peer().setNext("adlog", "500");
+    for (int i = 0; i < 50; ++i) {
+        auto log = std::make_shared<ZorvelAdLog>(1 + i, "old" + std::to_string(i));
+        log->logAdEvent(event(ZorvelAdEvent::Clicked, true));
+        store->storeAdLog(log);
+    }
+    store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 1));
+    std::vector<std::string> oldBlocks = blocks(store);
+    ASSERT_EQ(oldBlocks.size(), 1u);
+
+    peer().setNext("adlog", "500");
+    for (int i = 0; i < 200; ++i) {
+        auto log = std::make_shared<ZorvelAdLog>(1000 + i, "new" + std::to_string(i));
+        log->logAdEvent(event(ZorvelAdEvent::Clicked, true));
+        store->storeAdLog(log);
+    }
+    store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 2));
+    ASSERT_EQ(blocks(store).size(), 2u);
+    store->queue()->sync([&] { store->saveLogManagerSync(); });
+
+    peer().setNext("adlog", "500");
+    auto next = AdLogManager::load();
+    ASSERT_TRUE(settle(next, 3));
+    std::vector<std::shared_ptr<ZorvelAdLog>> logs = next->adLogs();
+    ASSERT_EQ(logs.size(), AdLogManager::MaxAdLogs);
+    for (const auto& log : logs)
+        EXPECT_GE(log->sessionId(), 1000);
+    std::vector<std::string> left = blocks(next);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0], oldBlocks[0]);
+    EXPECT_FALSE(blockFileExists(oldBlocks[0]));
+    EXPECT_TRUE(blockFileExists(left[0]));
+    // Only the kept logs' block went again.
+    EXPECT_EQ(uploads().back().body, uploads()[1].body);
+}
+
+// Events marked before a relaunch are still uploaded after it.
+TEST_F(AdLogManagerTest, MarkedEventsRestoredFromTheArchiveAreUploaded)
+{
+    auto store = AdLogManager::load();
+    store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+    store->queue()->sync([&] { store->saveLogManagerSync(); });
+
+    auto next = AdLogManager::load();
+    next->sendAdLogsAsync();
+    ASSERT_TRUE(settle(next, 1));
+    ASSERT_TRUE(uploads()[0].upload);
+    ASSERT_EQ(uploads()[0].upload->logs.size(), 1u);
+    ASSERT_EQ(uploads()[0].upload->logs[0].events.size(), 1u);
+    EXPECT_EQ(uploads()[0].upload->logs[0].events[0].type, "clicked");
+}
+
+// A transfer that cannot be encoded leaves no block: its events go back to pending, ahead of
+// later ones, the background task ends, and the next upload carries them.
+TEST_F(AdLogManagerTest, ATransferThatCannotBeEncodedGoesBackToPending)
+{
+    struct FailingOnce : AdLogManager {
+        bool failed = false;
+        std::optional<Foundation::Data> encodeRequest(const AdLogRequest::Record& record) override
+        {
+            if (std::exchange(failed, true))
+                return AdLogManager::encodeRequest(record);
+            return std::nullopt;
+        }
+    };
+    size_t openTasks = UIKit::Application::sharedApplication()->backgroundTaskCount();
+    auto store = std::make_shared<FailingOnce>();
+    store->logAdEvent("g", event(ZorvelAdEvent::Requested, true), false);
+    store->sendAdLogsAsync();
+    store->queue()->sync([] {});
+    store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+
+    EXPECT_TRUE(blocks(store).empty());
+    std::shared_ptr<ZorvelAdLog> log = store->getAdLog("g");
+    EXPECT_TRUE(log->transmittedEvents().empty());
+    ASSERT_EQ(log->adEvents().size(), 2u);
+    EXPECT_EQ(log->adEvents()[0]->eventId(), ZorvelAdEvent::Requested);
+    EXPECT_EQ(UIKit::Application::sharedApplication()->backgroundTaskCount(), openTasks);
+
+    store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 1));
+    ASSERT_TRUE(uploads()[0].upload);
+    ASSERT_EQ(uploads()[0].upload->logs.size(), 1u);
+    EXPECT_EQ(uploads()[0].upload->logs[0].events.size(), 2u);
+}
+
+} // namespace
