@@ -419,20 +419,3 @@ void AdLogManager::encodeWithCoder(Foundation::KeyedArchiver& coder) const
     coder.encodeObject(Value(std::move(logs)), "adLogsMap");
     coder.encodeObject(Value(std::move(blocks)), "dataBlocksMap");
 }
-
-void ZorvelAdLogOperations::logAdEvent(const std::optional<std::string>& guid,
-                                       const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId)
-{
-    m_store->logAdEvent(guid, event, setSessionId);
-}
-
-std::optional<ZorvelFieldLookup::AdLogFacts>
-ZorvelAdLogOperations::adLogFacts(const std::optional<std::string>& guid)
-{
-    return m_store->adLogFacts(guid);
-}
-
-void ZorvelAdLogOperations::sendAdLogsAsync()
-{
-    m_store->sendAdLogsAsync();
-}

@@ -9,7 +9,7 @@
 // pending.
 //
 //     AdLogManager::instance()->logAdEvent(guid, event, false);
-//     AdLogManager::instance()->sendAdLogsAsync();
+//     AdLogManager::instance()->sendAdLogsAsync();   // what ZorvelAdOperations' defaults do
 #pragma once
 
 #include "platform/foundation/Coding.h"
@@ -18,7 +18,7 @@
 #include "sdk/zorvel/ZorvelDataSenderBase.h"
 #include "sdk/zorvel/ZorvelHttpAsyncTaskDelegate.h"
 #include "sdk/zorvelads/AdLogRequest.h"
-#include "sdk/zorvelads/ZorvelAdOperations.h"
+#include "sdk/zorvelads/ZorvelFieldLookup.h"
 
 #include <cstdint>
 #include <map>
@@ -98,18 +98,4 @@ private:
     LogMap m_adLogsMap;
     std::map<std::string, std::shared_ptr<ZorvelDataSenderBlockInfo>> m_dataBlocksMap; // store's queue
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
-};
-
-// The ad-log part of the SDK's operations: events, log facts and uploads go to the store.
-class ZorvelAdLogOperations : public ZorvelAdOperations {
-public:
-    explicit ZorvelAdLogOperations(std::shared_ptr<AdLogManager> store) : m_store(std::move(store)) {}
-
-    void logAdEvent(const std::optional<std::string>& guid, const std::shared_ptr<ZorvelAdEvent>& event,
-                    bool setSessionId) override;
-    std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid) override;
-    void sendAdLogsAsync() override;
-
-private:
-    std::shared_ptr<AdLogManager> m_store;
 };

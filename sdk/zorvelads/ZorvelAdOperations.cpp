@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "sdk/zorvelads/AdLogManager.h"
 #include "sdk/zorvelads/ZorvelAdCache.h"
 
 Foundation::ServiceSlot<ZorvelAdOperations>& ZorvelAdOperations::slot()
@@ -30,4 +31,21 @@ void ZorvelAdOperations::adUnitForSpace(const std::string& space, const ViewPtr&
                                         int64_t timeout, bool removeFromCache)
 {
     ZorvelAdCache::adUnitForSpace(space, viewContainer, timeout, removeFromCache, nullptr);
+}
+
+void ZorvelAdOperations::logAdEvent(const std::optional<std::string>& guid,
+                                    const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId)
+{
+    AdLogManager::instance()->logAdEvent(guid, event, setSessionId);
+}
+
+std::optional<ZorvelFieldLookup::AdLogFacts>
+ZorvelAdOperations::adLogFacts(const std::optional<std::string>& guid)
+{
+    return AdLogManager::instance()->adLogFacts(guid);
+}
+
+void ZorvelAdOperations::sendAdLogsAsync()
+{
+    AdLogManager::instance()->sendAdLogsAsync();
 }

@@ -2,8 +2,8 @@
 // the log of a GUID, that log's facts for templates, an upload), the ad manager (a new ad now,
 // later or prepared; deregistering a space; units left for a space) and the ad cache (a group's
 // units removed, the count, a fetch into it). The parts that own them install their answers
-// here; until they do, nothing is recorded or asked of the manager, and the cache operations
-// go to the ad cache.
+// here; until they do, nothing is asked of the manager, events and uploads go to the shared
+// ad-log store and the cache operations to the ad cache.
 //
 //     ZorvelAdOperations::slot().install(std::make_shared<MyOperations>());
 #pragma once
@@ -26,20 +26,13 @@ public:
     using ViewPtr = std::shared_ptr<UIKit::View>;
     virtual ~ZorvelAdOperations() = default;
 
-    // Ad-log store: appends the event to the log of the GUID (created for the current session
-    // when there is none), setting the log's session to the current one when asked, and
-    // stores the log again.
+    // Ad-log store (by default the shared AdLogManager): appends the event to the log of the
+    // GUID (created for the current session when there is none), setting the log's session to
+    // the current one when asked.
     virtual void logAdEvent(const std::optional<std::string>& guid,
-                            const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId)
-    {
-        (void)guid, (void)event, (void)setSessionId;
-    }
-    virtual std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid)
-    {
-        (void)guid;
-        return std::nullopt;
-    }
-    virtual void sendAdLogsAsync() {}
+                            const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId);
+    virtual std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid);
+    virtual void sendAdLogsAsync();
 
     // Ad manager. A GUID is active while a shown ad's active unit names it.
     virtual bool isGuidActive(const std::optional<std::string>& guid)

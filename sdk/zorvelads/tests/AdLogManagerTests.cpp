@@ -12,6 +12,7 @@
 #include "sdk/zorvelads/AdLogManager.h"
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdLog.h"
+#include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "testing/HttpServer.h"
 #include "testing/demo/DemoPeer.h"
 
@@ -82,16 +83,19 @@ protected:
     std::optional<Demo::DemoServer::Addresses> m_addresses;
 };
 
-// Only marked events go, under type = their name; a confirmed upload deletes its block and the
-// logs it left complete.
+// What events and the "sendAdLogs" action reach by default: only marked events go, under type =
+// their name; a confirmed upload deletes its block and the logs it left complete.
 TEST_F(AdLogManagerTest, AnUploadCarriesTheMarkedEventsAndItsSuccessDeletesTheBlock)
 {
-    auto store = AdLogManager::load();
-    store->logAdEvent("g1", event(ZorvelAdEvent::Requested, true), true);
-    store->logAdEvent("g1", event(ZorvelAdEvent::Rendered, false), false);
-    store->logAdEvent("g1", event(ZorvelAdEvent::Clicked, true, {{"x", "1"}}), false);
-    store->logAdEvent(std::nullopt, event(ZorvelAdEvent::Unfilled, true), true);
-    store->sendAdLogsAsync();
+    std::shared_ptr<ZorvelAdOperations> operations = ZorvelAdOperations::current();
+    operations->logAdEvent("g1", event(ZorvelAdEvent::Requested, true), true);
+    operations->logAdEvent("g1", event(ZorvelAdEvent::Rendered, false), false);
+    operations->logAdEvent("g1", event(ZorvelAdEvent::Clicked, true, {{"x", "1"}}), false);
+    operations->logAdEvent(std::nullopt, event(ZorvelAdEvent::Unfilled, true), true);
+    ASSERT_TRUE(operations->adLogFacts("g1"));
+    EXPECT_GT(operations->adLogFacts("g1")->logId, 0);
+    operations->sendAdLogsAsync();
+    std::shared_ptr<AdLogManager> store = AdLogManager::instance();
     ASSERT_TRUE(settle(store, 1));
 
     Demo::ZorvelAds::Exchange sent = uploads().at(0);
