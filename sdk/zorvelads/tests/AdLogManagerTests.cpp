@@ -3,6 +3,7 @@
 // stays for the next resend, and what a new process's store restores, resends and trims.
 #include "demo/zorvelads/AdServer.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "sdk/zorvel/ZorvelDataSenderBlockInfo.h"
@@ -145,6 +146,33 @@ TEST_F(AdLogManagerTest, AnUnconfirmedUploadStaysForTheNextProcessToResend)
         EXPECT_FALSE(blockFileExists(kept[0]));
         EXPECT_TRUE(next->adLogs().empty());
     }
+}
+
+// A kept block goes again when the network comes back and after another upload's success.
+TEST_F(AdLogManagerTest, AKeptBlockGoesAgainWhenTheNetworkComesBackAndAfterASuccess)
+{
+    auto store = AdLogManager::load();
+    auto keepOne = [&](size_t sent) {
+        store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+        peer().setNext("adlog", "500");
+        store->sendAdLogsAsync();
+        EXPECT_TRUE(settle(store, sent));
+        EXPECT_EQ(blocks(store).size(), 1u);
+    };
+    keepOne(1);
+    ZorvelNetworkUtil::applyRawStatus(1);
+    Foundation::NotificationCenter::defaultCenter().post(ZorvelNetworkStatusChangedNotification);
+    ASSERT_TRUE(settle(store, 2));
+    EXPECT_EQ(uploads()[1].body, uploads()[0].body);
+    EXPECT_TRUE(blocks(store).empty());
+
+    keepOne(3);
+    store->logAdEvent("g", event(ZorvelAdEvent::Rendered, true), false);
+    store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 5));
+    EXPECT_EQ(uploads()[4].body, uploads()[2].body);
+    EXPECT_TRUE(blocks(store).empty());
+    EXPECT_TRUE(store->adLogs().empty());
 }
 
 // "success" in any letter case confirms; an answer without a checksum does not.
