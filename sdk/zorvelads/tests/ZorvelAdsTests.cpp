@@ -210,8 +210,9 @@ TEST_F(AdsTest, FailuresReachTheDelegateWithTheirCodesAndTexts)
         EXPECT_EQ(delegate->calls, c.heard);
         for (const auto& error : delegate->errors)
             EXPECT_TRUE(error && error->domain() == "ZorvelAds");
-        if (delegate->errors.size() == 2)
+        if (delegate->errors.size() == 2) {
             EXPECT_NE(delegate->errors[0], delegate->errors[1]);
+        }
     }
     EXPECT_TRUE(manager->calls.empty());
 }
