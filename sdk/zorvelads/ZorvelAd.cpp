@@ -1,5 +1,7 @@
 #include "sdk/zorvelads/ZorvelAd.h"
 
+#include "platform/uikit/ViewController.h"
+
 void ZorvelAd::addAdUnit(const std::shared_ptr<ZorvelAdUnit>& unit)
 {
     if (!unit)
@@ -49,4 +51,9 @@ std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minim
     (void)minimum;
     (void)maximum;
     return {};
+}
+
+void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController)
+{
+    setParentView(viewController ? viewController->view() : nullptr);
 }

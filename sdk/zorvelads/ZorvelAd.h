@@ -21,7 +21,8 @@
 
 namespace UIKit {
 class View;
-}
+class ViewController;
+} // namespace UIKit
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd">, public ZorvelActionDelegate {
 public:
@@ -30,6 +31,10 @@ public:
     void setAdSpace(std::string space) { m_adSpace = std::move(space); }
     std::shared_ptr<UIKit::View> parentView() const { return m_parentView.lock(); }
     void setParentView(const std::shared_ptr<UIKit::View>& view) { m_parentView = view; }
+    // Where a display operation shows the ad: a view, or over a view controller (its view until
+    // the drawn ad presents modally).
+    virtual void updateViewContainer(const std::shared_ptr<UIKit::View>& view) { setParentView(view); }
+    virtual void updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController);
 
     // Units: every unit added, in order, and the one showing.
     const std::vector<std::shared_ptr<ZorvelAdUnit>>& allAdUnitsList() const { return m_adUnits; }
