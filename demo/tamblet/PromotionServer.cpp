@@ -96,6 +96,8 @@ void PromotionServer::serve(Exchange exchange, const httplib::Request& request, 
         }
     }
     (void)request;
+    if (std::optional<std::shared_future<void>> held = m_held.take(exchange.route))
+        held->wait_for(std::chrono::seconds(30));
     answer.writeTo(response);
     exchange.status = answer.status;
     exchange.answer = answer.body;
@@ -251,6 +253,11 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
 void PromotionServer::setNext(const std::string& route, std::optional<Pending> pending)
 {
     m_next.set(route, std::move(pending));
+}
+
+void PromotionServer::holdNext(const std::string& route, std::shared_future<void> release)
+{
+    m_held.set(route, std::move(release));
 }
 
 std::optional<PromotionServer::Pending> PromotionServer::takeNext(const std::string& route)

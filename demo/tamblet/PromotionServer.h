@@ -33,6 +33,7 @@
 #include "platform/foundation/Dictionary.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -90,6 +91,9 @@ public:
         bool broken = false;
     };
     void setNext(const std::string& route, std::optional<Pending> pending);
+    // Holds the next answer of a route until `release` is ready (or 30 s pass), so a test can
+    // act while the SDK waits for it.
+    void holdNext(const std::string& route, std::shared_future<void> release);
     void setAdKind(AdKind kind);
     void setCustomUserAgent(std::optional<std::string> userAgent);
 
@@ -103,6 +107,7 @@ private:
 
     mutable std::mutex m_mutex;
     NextAnswers<Pending> m_next;
+    NextAnswers<std::shared_future<void>> m_held;
     AdKind m_adKind = AdKind::Native;
     std::optional<std::string> m_customUserAgent;
     unsigned m_adsServed = 0;

@@ -15,6 +15,8 @@
 #include "platform/uikit/TouchDriver.h"
 #include "testing/HttpServer.h"
 
+#include <future>
+
 using namespace TambletUnitTesting;
 using Demo::Promotion::PromotionServer;
 using Events = std::vector<std::string>;
@@ -185,6 +187,10 @@ TEST_F(TambletUnitsTest, TheButtonsStatusFollowsItsLoadsTapsAndOpenings)
 
 TEST_F(TambletUnitsTest, AButtonTappedWhileItsAdLoadsOpensNothing)
 {
+    // The ad's answer waits until the tap is done: a tap runs the main loop, where an answer
+    // that came early would finish the load first.
+    std::promise<void> answer;
+    promotion().holdNext("fetch", answer.get_future().share());
     auto button = TambletAds::session()->button();
     button->setDelegate(journal);
     button->setFrame({20, 20, 200, 44});
@@ -193,6 +199,8 @@ TEST_F(TambletUnitsTest, AButtonTappedWhileItsAdLoadsOpensNothing)
     EXPECT_EQ(journal->take(), (Events{"didClick"}));
     EXPECT_TRUE(log.contains("[Tamblet] Ad loading"));
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->status(), TambletButton::StatusLoading);
+    answer.set_value();
     EXPECT_EQ(expectEvents({"didReceive"}), (Events{"didReceive"}));
     EXPECT_EQ(button->status(), TambletButton::StatusLoaded);
     EXPECT_EQ(promotion().count("click"), 0u);
