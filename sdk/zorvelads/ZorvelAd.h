@@ -1,15 +1,17 @@
-// The ad view of a space, as the event and action engine sees it: its units (the active one
-// and every unit it shows together), its space and parent view, the flags the manager and the
-// actions read (notificationFlag, displayWhenReady, readyForDisplay, adRendered, the script's
-// and the components' loading), and the operations actions ask of it (frames, expand and
-// collapse, the native browser, the store sheet, the alert, appended units). The operations
-// are virtual with bodies that do what an ad that cannot yet do them does: the drawn view
-// overrides them; tests override them with a double.
+// The view that shows the ad of one space, as the ad manager and the event and action engine
+// see it: its units (the active one and every unit it shows together), its space and parent
+// view, the flags the manager and the actions read (notificationFlag, displayWhenReady,
+// readyForDisplay, adRendered, the script's and the components' loading), its frame life as
+// the manager drives it (prepare, ready, render, refresh eligibility, removal) and the
+// operations actions ask of it (frames, expand and collapse, the native browser, the store
+// sheet, the alert, appended units). The operations are virtual with bodies that do what an ad
+// that cannot yet draw does: the drawn view overrides them; tests override them with a double.
 #pragma once
 
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
 
@@ -20,12 +22,18 @@
 #include <vector>
 
 namespace UIKit {
-class View;
 class ViewController;
-} // namespace UIKit
+}
 
-class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd">, public ZorvelActionDelegate {
+class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
+    // A new ad for the space shown in the container (mode -1 until the manager sets one).
+    static std::shared_ptr<ZorvelAd> initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
+                                                           const std::string& space);
+    // The ad type of a frame: 1 web, 4 video, 6 network inline; 2, 3, 7 as takeovers; 4 or 5
+    // for other bindings.
+    static int32_t getAdType(const std::shared_ptr<ZorvelAdFrame>& frame);
+
     // The space's name and the view the ad is shown in.
     const std::string& adSpace() const { return m_adSpace; }
     void setAdSpace(std::string space) { m_adSpace = std::move(space); }
@@ -42,7 +50,7 @@ public:
     void addAdUnit(const std::shared_ptr<ZorvelAdUnit>& unit);
     const std::shared_ptr<ZorvelAdUnit>& activeAdUnit() const { return m_activeAdUnit; }
     void setActiveAdUnit(std::shared_ptr<ZorvelAdUnit> unit) { m_activeAdUnit = std::move(unit); }
-    // Whether the GUID is the ad-log GUID of the active unit's current frame.
+    // Whether the GUID is the ad-log GUID of the current frame of any of its units.
     bool isGuidActive(const std::optional<std::string>& guid) const;
 
     int32_t notificationFlag() const { return m_notificationFlag; }
@@ -57,6 +65,18 @@ public:
     void setMraidAdLoaded(bool loaded) { m_mraidAdLoaded = loaded; }
     bool isLoadingAdComponents() const { return m_isLoadingAdComponents; }
     void setIsLoadingAdComponents(bool loading) { m_isLoadingAdComponents = loading; }
+
+    // Frame life as the manager drives it. Preparing starts the first frame; a prepared ad
+    // tells the manager it is ready (notifyReadyForDisplay); rendering shows it. A takeover or
+    // an ad of an inactive application cannot be refreshed. Removal closes the frame once and,
+    // unless the mode is 3 (an ad replaced in its space), tells the delegate of the dismissal.
+    virtual bool prepareAdForDisplay(Foundation::ErrorPtr* error);
+    virtual void notifyReadyForDisplay();
+    virtual void renderView() { setAdRendered(true); }
+    virtual bool canBeRefreshed();
+    virtual void removeAd();
+    // Whether the active unit's current frame is a full-screen takeover.
+    bool activeFrameTakeover() const;
 
     // What actions ask of the view.
     // A system alert with an empty title, the message and the two buttons; the ad keeps it and
@@ -79,7 +99,7 @@ private:
     std::weak_ptr<UIKit::View> m_parentView;
     std::vector<std::shared_ptr<ZorvelAdUnit>> m_adUnits;
     std::shared_ptr<ZorvelAdUnit> m_activeAdUnit;
-    int32_t m_notificationFlag = 0;
+    int32_t m_notificationFlag = -1;
     bool m_displayWhenReady = false;
     bool m_readyForDisplay = false;
     bool m_adRendered = false;

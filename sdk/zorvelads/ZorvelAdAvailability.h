@@ -1,9 +1,9 @@
 // What the ad cache tells the ad manager when a fetch that was not silent ends: the space now
 // has units, or it has none (code 104) or the request failed (code 117), with the view container
-// and the time-out the fetch was asked with (the manager reads its mode from it). The ad manager
-// installs itself here; until something is installed nobody hears. Called on the main thread.
+// and the time-out the fetch was asked with (the manager reads its mode from it). The shared ad
+// manager hears unless a test installs another listener here. Called on the main thread.
 //
-//     ZorvelAdAvailability::slot().install(manager);
+//     ZorvelAdAvailability::slot().install(recorder);
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -27,4 +27,6 @@ public:
                                          const std::shared_ptr<Foundation::Error>& error) = 0;
 
     static Foundation::ServiceSlot<ZorvelAdAvailability>& slot();
+    // The installed listener, else the shared ad manager.
+    static std::shared_ptr<ZorvelAdAvailability> current();
 };

@@ -55,12 +55,6 @@ std::optional<int64_t> timeoutOf(const Foundation::Dictionary& params)
 
 } // namespace
 
-Foundation::ServiceSlot<ZorvelAdAvailability>& ZorvelAdAvailability::slot()
-{
-    static Foundation::NoDestructor<Foundation::ServiceSlot<ZorvelAdAvailability>> s_slot;
-    return *s_slot;
-}
-
 std::shared_ptr<ZorvelAdCache> ZorvelAdCache::instance()
 {
     std::lock_guard lock(classLock());
@@ -264,9 +258,7 @@ void ZorvelAdCache::signalAndReport(const std::string& space,
 
 void ZorvelAdCache::notifyAdManger(const Foundation::Dictionary& params)
 {
-    std::shared_ptr<ZorvelAdAvailability> manager = ZorvelAdAvailability::slot().get();
-    if (!manager)
-        return;
+    std::shared_ptr<ZorvelAdAvailability> manager = ZorvelAdAvailability::current();
     std::string space = spaceOf(params);
     if (cacheCount(space) > 0)
         manager->adsAvailableForSpace(space, viewOf(params), timeoutOf(params).value_or(0));
@@ -277,9 +269,7 @@ void ZorvelAdCache::notifyAdManger(const Foundation::Dictionary& params)
 
 void ZorvelAdCache::notifyAdManagerRequestFailed(const Foundation::Dictionary& params)
 {
-    std::shared_ptr<ZorvelAdAvailability> manager = ZorvelAdAvailability::slot().get();
-    if (manager)
-        manager->adsNotAvailableForSpace(
-            spaceOf(params), viewOf(params), timeoutOf(params).value_or(0),
-            Foundation::Error::withDescription(ErrorDomain, 117, RequestFailedMessage));
+    ZorvelAdAvailability::current()->adsNotAvailableForSpace(
+        spaceOf(params), viewOf(params), timeoutOf(params).value_or(0),
+        Foundation::Error::withDescription(ErrorDomain, 117, RequestFailedMessage));
 }

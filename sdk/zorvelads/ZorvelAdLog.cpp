@@ -61,11 +61,16 @@ ZorvelAdLog::ZorvelAdLog(int64_t sessionId, std::optional<std::string> guid)
 std::shared_ptr<ZorvelAdLog> ZorvelAdLog::adLogWithAdEventId(int32_t eventId, std::optional<std::string> guid)
 {
     auto log = std::make_shared<ZorvelAdLog>(currentField(ZorvelFieldLookup::Sid), std::move(guid));
+    log->logAdEvent(markedEvent(eventId));
+    return log;
+}
+
+std::shared_ptr<ZorvelAdEvent> ZorvelAdLog::markedEvent(int32_t eventId)
+{
     auto event = std::make_shared<ZorvelAdEvent>(eventId, std::nullopt, std::nullopt,
                                                  currentField(ZorvelFieldLookup::So));
     event->setToBeSent(true);
-    log->logAdEvent(event);
-    return log;
+    return event;
 }
 
 void ZorvelAdLog::registerForArchiving()

@@ -28,6 +28,9 @@ public:
     ZorvelAdLog(int64_t sessionId, std::optional<std::string> guid);
     // A log for the current session holding one event of that number, marked to be sent.
     static std::shared_ptr<ZorvelAdLog> adLogWithAdEventId(int32_t eventId, std::optional<std::string> guid);
+    // An event of that number, without name or parameters, at the session's time offset, marked
+    // to be sent.
+    static std::shared_ptr<ZorvelAdEvent> markedEvent(int32_t eventId);
     static void registerForArchiving();
 
     int64_t sessionId() const { return m_sessionId; }

@@ -3,6 +3,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "sdk/zorvelads/AdLogManager.h"
 #include "sdk/zorvelads/ZorvelAdCache.h"
+#include "sdk/zorvelads/ZorvelAdManager.h"
 
 Foundation::ServiceSlot<ZorvelAdOperations>& ZorvelAdOperations::slot()
 {
@@ -48,4 +49,38 @@ ZorvelAdOperations::adLogFacts(const std::optional<std::string>& guid)
 void ZorvelAdOperations::sendAdLogsAsync()
 {
     AdLogManager::instance()->sendAdLogsAsync();
+}
+
+bool ZorvelAdOperations::isGuidActive(const std::optional<std::string>& guid)
+{
+    return ZorvelAdManager::instance()->isGuidActive(guid);
+}
+
+void ZorvelAdOperations::delayNewAdForSpace(const std::string& space, const std::optional<std::string>& guid,
+                                            const ViewPtr& viewContainer, int64_t delay)
+{
+    ZorvelAdManager::instance()->delayNewAdForSpace(space, guid, viewContainer, delay);
+}
+
+void ZorvelAdOperations::showNewAdForSpace(const std::string& space, const ViewPtr& viewContainer,
+                                           int64_t timeout)
+{
+    ZorvelAdManager::instance()->showNewAdForSpace(space, viewContainer, timeout);
+}
+
+void ZorvelAdOperations::prepareAdForSpace(const std::string& space, const ViewPtr& viewContainer,
+                                           int64_t notification)
+{
+    ZorvelAdManager::instance()->prepareAdForSpace(space, viewContainer,
+                                                   ZorvelAdManager::modeForTimeout(notification));
+}
+
+void ZorvelAdOperations::deRegisterAdForSpace(const std::string& space)
+{
+    ZorvelAdManager::instance()->deRegisterAdForSpace(space);
+}
+
+int32_t ZorvelAdOperations::adUnitCountForSpace(const std::string& space)
+{
+    return ZorvelAdManager::instance()->adUnitCountForSpace(space);
 }

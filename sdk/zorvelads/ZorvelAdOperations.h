@@ -34,32 +34,16 @@ public:
     virtual std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid);
     virtual void sendAdLogsAsync();
 
-    // Ad manager. A GUID is active while a shown ad's active unit names it.
-    virtual bool isGuidActive(const std::optional<std::string>& guid)
-    {
-        (void)guid;
-        return false;
-    }
+    // Ad manager (by default the shared ZorvelAdManager). A GUID is active while a shown ad's
+    // unit shows a frame of it.
+    virtual bool isGuidActive(const std::optional<std::string>& guid);
     virtual void delayNewAdForSpace(const std::string& space, const std::optional<std::string>& guid,
-                                    const ViewPtr& viewContainer, int64_t delay)
-    {
-        (void)space, (void)guid, (void)viewContainer, (void)delay;
-    }
-    virtual void showNewAdForSpace(const std::string& space, const ViewPtr& viewContainer, int64_t timeout)
-    {
-        (void)space, (void)viewContainer, (void)timeout;
-    }
+                                    const ViewPtr& viewContainer, int64_t delay);
+    virtual void showNewAdForSpace(const std::string& space, const ViewPtr& viewContainer, int64_t timeout);
     virtual void prepareAdForSpace(const std::string& space, const ViewPtr& viewContainer,
-                                   int64_t notification)
-    {
-        (void)space, (void)viewContainer, (void)notification;
-    }
-    virtual void deRegisterAdForSpace(const std::string& space) { (void)space; }
-    virtual int32_t adUnitCountForSpace(const std::string& space)
-    {
-        (void)space;
-        return 0;
-    }
+                                   int64_t notification);
+    virtual void deRegisterAdForSpace(const std::string& space);
+    virtual int32_t adUnitCountForSpace(const std::string& space);
 
     // Ad cache.
     virtual void removeAdUnitsForGroupID(const std::string& groupId, const std::string& space);

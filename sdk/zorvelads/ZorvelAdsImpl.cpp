@@ -9,10 +9,11 @@
 #include "platform/uikit/Window.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/AdLogManager.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
-#include "sdk/zorvelads/ZorvelAdManagement.h"
+#include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAdProperties.h"
 #include "sdk/zorvelads/ZorvelAdSources.h"
 #include "sdk/zorvelads/ZorvelAds.h"
@@ -27,6 +28,11 @@ public:
     Foundation::Dictionary keywords() override { return ZorvelAdProperties::keywords(); }
     Foundation::Dictionary userCookies() override { return ZorvelAdProperties::userCookies(); }
     bool isTestDevice() override { return ZorvelAds::isTestDevice(); }
+    int32_t adSizeForTestAdSpace(const std::string& space) override
+    {
+        return ZorvelAdManager::instance()->adSizeForTestAdSpace(space);
+    }
+    bool hasRootViewController() override { return ZorvelAdManager::instance()->getRvc() != nullptr; }
 };
 
 std::string describe(const std::shared_ptr<UIKit::View>& view)
@@ -36,7 +42,7 @@ std::string describe(const std::shared_ptr<UIKit::View>& view)
 
 std::shared_ptr<ZorvelAdManagement> manager()
 {
-    return ZorvelAdManagement::slot().get();
+    return ZorvelAdManagement::current();
 }
 
 // Tells the delegate, when there is one, that the space got no ad and, when asked, that it
@@ -90,6 +96,7 @@ void ZorvelAdsImpl::startSetup()
     m_queue = Dispatch::Queue::createSerial("com.Zorvel.AdsImpl");
     std::weak_ptr<ZorvelAdsImpl> weak = self<ZorvelAdsImpl>();
     m_queue->async([weak] {
+        AdLogManager::instance();
         ZorvelFreqCapManager::setup();
         Dispatch::Queue::main().async([weak] {
             if (auto impl = weak.lock())
@@ -132,8 +139,7 @@ int64_t ZorvelAdsImpl::normalizedTimeout(int64_t timeout)
 
 void ZorvelAdsImpl::forwarded_initialize(const ViewControllerPtr& rootViewController)
 {
-    if (auto adManager = manager())
-        adManager->initialize(rootViewController);
+    manager()->initialize(rootViewController);
 }
 
 void ZorvelAdsImpl::forwarded_fetchAdForSpace(const std::string& space, const CoreGraphics::Rect& frame,
@@ -146,8 +152,6 @@ void ZorvelAdsImpl::forwarded_fetchAdForSpace(const std::string& space, const Co
         return reportFailure(space, ZorvelAdError::NetworkNotReachable,
                              ZorvelAdError::NetworkNotReachableText, false);
     auto adManager = manager();
-    if (!adManager)
-        return;
     adManager->setupDefaultsForAdSpace(space, size);
     auto viewContainer = std::make_shared<UIKit::View>(frame);
     adManager->prepareAdForSpace(space, viewContainer, 2);
@@ -193,10 +197,9 @@ void ZorvelAdsImpl::forwarded_fetchAndDisplayAdForSpace(const std::string& space
             tellDelegate(space, ZorvelAdError::KeyWindowIsAlert, alertWindowText(space), true);
         return;
     }
-    if (auto adManager = manager()) {
-        adManager->setupDefaultsForAdSpace(space, size);
-        adManager->showNewAdForSpace(space, view, 0);
-    }
+    auto adManager = manager();
+    adManager->setupDefaultsForAdSpace(space, size);
+    adManager->showNewAdForSpace(space, view, 0);
 }
 
 void ZorvelAdsImpl::forwarded_removeAdFromSpace(const std::string& space)
@@ -206,8 +209,6 @@ void ZorvelAdsImpl::forwarded_removeAdFromSpace(const std::string& space)
         return;
     }
     auto adManager = manager();
-    if (!adManager)
-        return;
     if (auto ad = adManager->adForSpace(space)) {
         ad->setNotificationFlag(-1);
         adManager->deRegisterAdForSpace(ad->adSpace());
@@ -221,8 +222,7 @@ bool ZorvelAdsImpl::adReadyForSpace(const std::string& space)
         ZorvelUtil::debugLog(ZorvelAdError::InvalidSpaceText, space);
         return false;
     }
-    auto adManager = manager();
-    auto ad = adManager ? adManager->fetchPendingAdForSpace(space) : nullptr;
+    auto ad = manager()->fetchPendingAdForSpace(space);
     return ad && ad->readyForDisplay();
 }
 
@@ -242,8 +242,6 @@ bool ZorvelAdsImpl::isAdAvailableForSpace(const std::string& space, const ViewPt
         return false;
     }
     auto adManager = manager();
-    if (!adManager)
-        return false;
     adManager->setupDefaultsForAdSpace(space, size);
     return adManager->isAdAvailableForSpace(space, view, timeout);
 }
@@ -269,14 +267,6 @@ bool ZorvelAdsImpl::showAdForSpace(const std::string& space, const ViewPtr& view
         return false;
     }
     auto adManager = manager();
-    if (!adManager)
-        return false;
     adManager->setupDefaultsForAdSpace(space, size);
     return adManager->showNewAdForSpace(space, view, normalized) != nullptr;
-}
-
-Foundation::ServiceSlot<ZorvelAdManagement>& ZorvelAdManagement::slot()
-{
-    static Foundation::NoDestructor<Foundation::ServiceSlot<ZorvelAdManagement>> s_slot;
-    return *s_slot;
 }

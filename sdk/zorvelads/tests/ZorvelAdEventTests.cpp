@@ -300,10 +300,12 @@ TEST(ZorvelAdTest, UnitListAndActiveGuid)
     first->nextAdFrame();
     EXPECT_FALSE(ad->isGuidActive(std::string("a0")));
     EXPECT_TRUE(ad->isGuidActive(std::string("a1")));
-    EXPECT_FALSE(ad->isGuidActive(std::string("b0")));
-    EXPECT_FALSE(ad->isGuidActive(std::nullopt));
-    ad->setActiveAdUnit(second);
+    // Every unit shown together counts with its current frame.
     EXPECT_TRUE(ad->isGuidActive(std::string("b0")));
+    EXPECT_FALSE(ad->isGuidActive(std::nullopt));
+    EXPECT_FALSE(ad->isGuidActive(std::string()));
+    ad->setActiveAdUnit(second);
+    EXPECT_EQ(ad->activeAdUnit(), second);
 }
 
 } // namespace

@@ -46,13 +46,18 @@ struct ManagerDouble : ZorvelAdManagement {
     {
         calls.push_back(Foundation::format("size %@ %d", space, size));
     }
-    void prepareAdForSpace(const std::string& space, const ViewPtr& container, int32_t mode) override
+    AdPtr prepareAdForSpace(const std::string& space, const ViewPtr& container, int32_t mode) override
     {
         lastContainer = container;
         calls.push_back(Foundation::format("prepare %@ %d", space, mode));
+        return nullptr;
     }
     AdPtr fetchPendingAdForSpace(const std::string&) override { return pending; }
-    void displayAd(const AdPtr& ad) override { calls.push_back("display " + ad->adSpace()); }
+    bool displayAd(const AdPtr& ad) override
+    {
+        calls.push_back("display " + ad->adSpace());
+        return true;
+    }
     bool isAdAvailableForSpace(const std::string& space, const ViewPtr&, int64_t timeout) override
     {
         calls.push_back(Foundation::format("available %@ %lld", space, (long long)timeout));
