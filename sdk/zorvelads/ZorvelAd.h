@@ -16,6 +16,7 @@
 #include "sdk/zorvelads/ZorvelAdUnit.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 namespace UIKit {
 class ViewController;
 }
+class ZorvelAdNetworkBasePlugin;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
@@ -105,4 +107,49 @@ private:
     bool m_adRendered = false;
     bool m_mraidAdLoaded = false;
     bool m_isLoadingAdComponents = false;
+
+    // Network frames (binding 4): the plug-in that serves the frame and what it reports back.
+public:
+    const std::shared_ptr<ZorvelAdNetworkBasePlugin>& networkPlugin() const { return m_networkPlugin; }
+    void setNetworkPlugin(std::shared_ptr<ZorvelAdNetworkBasePlugin> plugin)
+    {
+        m_networkPlugin = std::move(plugin);
+    }
+    // Shows the network frame: the plug-in of the network the frame's content names is asked
+    // for an ad in the web view. No plug-in or no ad available (109) and no view (108) go
+    // through processRenderFailure without a report; the error is handed back only when that
+    // answers false.
+    bool displayNetworkFrame(Foundation::ErrorPtr* error);
+    // A network frame is ready as soon as its plug-in says so.
+    void prepareNetworkView() { notifyReadyForDisplay(); }
+    // The plug-in puts its ad on screen; an inline frame adds the web view.
+    void renderNetworkView();
+    // The network's ad is on screen: an inline frame adds the web view; "rendered".
+    virtual void processRendered();
+    // The delegate hears of the click; "clicked".
+    virtual void processClick();
+    void reportClick();
+    // "renderFailed" with "maxAds": true when its actions moved on (another frame, a redirect,
+    // the user told, the next unit with status "ok"); the next unit drops the plug-in (after
+    // cleanupAdView) and this pending ad. Unhandled, the takeover windows go and, when asked,
+    // the delegate hears spaceDidFailToRender (rendered before) or spaceDidFailToReceiveAd.
+    virtual bool processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport);
+    // "adClosed", the space deregistered and, unless a takeover, a new ad asked for it.
+    virtual bool processAdNetworkErrorAfterAdRendered();
+    // What plug-ins ask of the ad view besides; the drawn view gives the real ones.
+    virtual void prepareView();
+    // A network's full-screen view or trip out of the application is over: "adWillClose", and
+    // the takeover windows go unless its actions showed something else.
+    virtual void externalAdDidClose();
+    virtual std::shared_ptr<UIKit::View> webView() const { return nullptr; }
+    virtual std::shared_ptr<UIKit::ViewController> parentViewController() const { return nullptr; }
+    virtual void removeTakeoverWindows();
+    virtual void setCurrentViewState(int32_t state) { (void)state; }
+    virtual void reportCurrentViewStateToAd() {}
+
+private:
+    // Fires the event on the current frame to its end, handing each action number run over.
+    void fireOnCurrentFrame(const std::string& event, Foundation::Dictionary& params,
+                            const std::function<void(int32_t resultAction)>& onResult = {});
+    std::shared_ptr<ZorvelAdNetworkBasePlugin> m_networkPlugin;
 };

@@ -1,0 +1,72 @@
+#include "sdk/zorvelads/plugins/detail/OutsideNetwork.h"
+
+#include "platform/runtime/Messages.h"
+#include "platform/uikit/View.h"
+#include "sdk/zorvelads/plugins/detail/PluginLog.h"
+
+#include <cmath>
+
+namespace ZorvelPlugins {
+
+std::shared_ptr<const Runtime::Class> lookUpClass(std::string_view name,
+                                                  std::shared_ptr<const Runtime::Class>& cache,
+                                                  std::string_view notFoundLine)
+{
+    if (cache)
+        return cache;
+    cache = Runtime::classNamed(name);
+    if (cache)
+        diagnostic("%@ found.", std::string(name));
+    else
+        diagnostic(notFoundLine);
+    return cache;
+}
+
+std::shared_ptr<Foundation::Object> make(const std::shared_ptr<const Runtime::Class>& cls)
+{
+    return cls ? cls->instantiate() : nullptr;
+}
+
+std::optional<Foundation::Value> send(const std::shared_ptr<Foundation::Object>& object,
+                                      std::string_view selector, const Foundation::Array& arguments)
+{
+    if (!object)
+        return std::nullopt;
+    return Runtime::perform(*object, selector, arguments);
+}
+
+bool sendBool(const std::shared_ptr<Foundation::Object>& object, std::string_view selector,
+              const Foundation::Array& arguments)
+{
+    std::optional<Foundation::Value> answer = send(object, selector, arguments);
+    return answer && answer->boolValue();
+}
+
+SizeMatch fitSize(CoreGraphics::Size container, std::span<const SizeRow> rows, const char* noMatchLine)
+{
+    const CoreGraphics::Size whole{std::trunc(container.width), std::trunc(container.height)};
+    if (whole.height == 0)
+        return {whole, nullptr};
+    for (const SizeRow& row : rows) {
+        if (whole.width >= row.minWidth && whole.height >= row.minHeight) {
+            if (row.line)
+                diagnostic(row.line);
+            return {row.size, &row};
+        }
+    }
+    diagnostic(noMatchLine);
+    return {{0, 0}, nullptr};
+}
+
+CoreGraphics::Rect centredFrame(CoreGraphics::Size size, const std::shared_ptr<UIKit::View>& parentView)
+{
+    const CoreGraphics::Size container = parentView ? parentView->frame().size : CoreGraphics::Size{};
+    return {{(container.width - size.width) * 0.5, (container.height - size.height) * 0.5}, size};
+}
+
+Foundation::ErrorPtr errorArgument(const Foundation::Array& arguments, size_t index)
+{
+    return index < arguments.size() ? arguments[index].objectAs<Foundation::Error>() : nullptr;
+}
+
+} // namespace ZorvelPlugins
