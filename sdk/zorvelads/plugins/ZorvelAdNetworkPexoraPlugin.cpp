@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace {
+namespace PexoraNetwork {
 
 constexpr const char* Network = "Pexora";
 
@@ -38,7 +38,7 @@ const std::array<ZorvelPlugins::SizeRow, 4> SizeRows{{
     {300, 250, {300, 250}, "Determined Pexora AdSize as IAB_MRECT"},
 }};
 
-} // namespace
+} // namespace PexoraNetwork
 
 ZorvelAdNetworkPexoraPlugin::~ZorvelAdNetworkPexoraPlugin()
 {
@@ -48,43 +48,43 @@ ZorvelAdNetworkPexoraPlugin::~ZorvelAdNetworkPexoraPlugin()
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADBannerViewClass()
 {
-    ZorvelPlugins::trace(Network, "getADBannerViewClass");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "getADBannerViewClass");
     if (!ZorvelPlugins::lookUpClass(
-            "HVXBannerView", s_bannerClass,
+            "HVXBannerView", PexoraNetwork::s_bannerClass,
             "HVXBannerView not found. Please ensure pexora framework is referenced and "
             "enabled."))
         return nullptr;
-    return requestClass() ? s_bannerClass : nullptr;
+    return PexoraNetwork::requestClass() ? PexoraNetwork::s_bannerClass : nullptr;
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADInterstitialViewClass()
 {
-    ZorvelPlugins::trace(Network, "getADInterstitialViewClass");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "getADInterstitialViewClass");
     if (!ZorvelPlugins::lookUpClass(
-            "HVXInterstitial", s_interstitialClass,
+            "HVXInterstitial", PexoraNetwork::s_interstitialClass,
             "HVXInterstitial not found. Please ensure pexora framework is referenced and "
             "enabled."))
         return nullptr;
-    return requestClass() ? s_interstitialClass : nullptr;
+    return PexoraNetwork::requestClass() ? PexoraNetwork::s_interstitialClass : nullptr;
 }
 
 bool ZorvelAdNetworkPexoraPlugin::pexoraEnabled()
 {
-    ZorvelPlugins::trace(Network, "pexoraEnabled");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "pexoraEnabled");
     return getADBannerViewClass() != nullptr;
 }
 
 bool ZorvelAdNetworkPexoraPlugin::adIsAvailable(const std::string&, const ViewPtr&, int)
 {
-    ZorvelPlugins::trace(Network, "adIsAvailable");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adIsAvailable");
     m_internetAvailable = true;
     return true;
 }
 
 CoreGraphics::Size ZorvelAdNetworkPexoraPlugin::getBannerDimensions(const ViewPtr& parentView)
 {
-    return ZorvelPlugins::fitSize(ZorvelAdNetworkBasePlugin::getBannerDimensions(parentView), SizeRows,
-                                  "Could not find Pexora AdSize that matches size")
+    return ZorvelPlugins::fitSize(ZorvelAdNetworkBasePlugin::getBannerDimensions(parentView),
+                                  PexoraNetwork::SizeRows, "Could not find Pexora AdSize that matches size")
         .size;
 }
 
@@ -93,7 +93,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkPexoraPlugin::getAdView(const 
                                                                           bool showTakeover,
                                                                           const AdPtr& adContainer)
 {
-    ZorvelPlugins::trace(Network, "getAdView");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "getAdView");
     m_adRendered = false;
     if (!claimSlot(showTakeover, adContainer))
         return nullptr;
@@ -119,7 +119,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkPexoraPlugin::getAdView(const 
             return nullptr;
         ZorvelPlugins::send(m_currentInterstitial, "setAdUnitID:", {Foundation::Value(*unitId)});
         ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {self});
-        ZorvelPlugins::send(m_currentInterstitial, "loadRequest:", {newRequest()});
+        ZorvelPlugins::send(m_currentInterstitial, "loadRequest:", {PexoraNetwork::newRequest()});
         return parentView;
     }
     m_currentBanner = std::dynamic_pointer_cast<UIKit::View>(ZorvelPlugins::make(getADBannerViewClass()));
@@ -132,14 +132,14 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkPexoraPlugin::getAdView(const 
     ZorvelPlugins::send(m_currentBanner, "setDelegate:", {self});
     ZorvelPlugins::send(m_currentBanner,
                         "setRootViewController:", {Foundation::Value(managerOrDelegateViewController())});
-    ZorvelPlugins::send(m_currentBanner, "loadRequest:", {newRequest()});
+    ZorvelPlugins::send(m_currentBanner, "loadRequest:", {PexoraNetwork::newRequest()});
     return m_currentBanner;
 }
 
 void ZorvelAdNetworkPexoraPlugin::renderAdView(const std::string&, const ViewPtr& parentView,
                                                bool showTakeover, const AdPtr&)
 {
-    ZorvelPlugins::trace(Network, "renderAdView");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "renderAdView");
     if (showTakeover) {
         ZorvelPlugins::send(m_currentInterstitial, "presentFromRootViewController:",
                             {Foundation::Value(rootViewControllerFor(adContainerInterstitial()))});
@@ -154,7 +154,7 @@ void ZorvelAdNetworkPexoraPlugin::renderAdView(const std::string&, const ViewPtr
 
 void ZorvelAdNetworkPexoraPlugin::cleanupAdView(const std::string& space)
 {
-    ZorvelPlugins::trace(Network, "cleanupAdView");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "cleanupAdView");
     if (auto inlineAd = adContainer(); inlineAd && inlineAd->adSpace() == space && m_currentBanner)
         ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
     else if (auto takeover = adContainerInterstitial();
@@ -165,20 +165,20 @@ void ZorvelAdNetworkPexoraPlugin::cleanupAdView(const std::string& space)
 
 bool ZorvelAdNetworkPexoraPlugin::viewIsBanner(const ViewPtr& view, const std::string&)
 {
-    ZorvelPlugins::trace(Network, "viewIsBanner");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "viewIsBanner");
     return view && Runtime::isSubclassOf(view->className(), "HVXBannerView");
 }
 
 void ZorvelAdNetworkPexoraPlugin::adViewDidReceiveAd()
 {
-    ZorvelPlugins::trace(Network, "adViewDidReceiveAd");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adViewDidReceiveAd");
     if (auto container = adContainer())
         container->prepareView();
 }
 
 void ZorvelAdNetworkPexoraPlugin::adViewDidFailToReceiveAdWithError(const Foundation::ErrorPtr& error)
 {
-    ZorvelPlugins::trace(Network, "adView:didFailToReceiveAdWithError");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adView:didFailToReceiveAdWithError");
     auto container = adContainer();
     if (!container)
         return;
@@ -190,7 +190,7 @@ void ZorvelAdNetworkPexoraPlugin::adViewDidFailToReceiveAdWithError(const Founda
 
 void ZorvelAdNetworkPexoraPlugin::adViewWillPresentScreen()
 {
-    ZorvelPlugins::trace(Network, "adViewWillPresentScreen");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adViewWillPresentScreen");
     auto container = adContainer();
     if (!container)
         return;
@@ -201,7 +201,7 @@ void ZorvelAdNetworkPexoraPlugin::adViewWillPresentScreen()
 
 void ZorvelAdNetworkPexoraPlugin::adViewDidDismissScreen()
 {
-    ZorvelPlugins::trace(Network, "adViewDidDismissScreen");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adViewDidDismissScreen");
     auto container = adContainer();
     if (auto delegate = getZorvelAdDelegate(); delegate && container)
         delegate->spaceDidCollapse(container->adSpace());
@@ -209,7 +209,7 @@ void ZorvelAdNetworkPexoraPlugin::adViewDidDismissScreen()
 
 void ZorvelAdNetworkPexoraPlugin::adViewWillLeaveApplication()
 {
-    ZorvelPlugins::trace(Network, "adViewWillLeaveApplication");
+    ZorvelPlugins::trace(PexoraNetwork::Network, "adViewWillLeaveApplication");
     auto container = adContainer();
     if (!container)
         return;

@@ -81,9 +81,21 @@ public:
     void spaceDidReceiveClick(const std::string& space) override { add("didClick:" + space); }
 
     std::optional<std::string> tavrinPexoraPublisherID() override { return pexoraId; }
+    std::optional<std::string> tavrinInMobiAppKey() override { return inMobiKey; }
+    std::optional<std::string> tavrinMillennialAppKey() override { return millennialKey; }
+    std::optional<std::string> tavrinMillennialInterstitalAppKey() override { return "mm-full"; }
+    std::optional<std::string> tavrinMobclixApplicationID() override { return mobclixId; }
+    std::optional<std::string> tavrinJumptapPublisherID() override { return jumptapId; }
+    std::optional<std::string> tavrinJumptapMediumRectangleAdSpotID() override { return "jt-rect"; }
+    std::optional<std::string> tavrinGreystripeApplicationID() override { return greystripeId; }
     std::shared_ptr<UIKit::ViewController> tavrinRootViewController() override { return rootViewController; }
 
     std::optional<std::string> pexoraId = "pexora-unit";
+    std::optional<std::string> inMobiKey = "im-key";
+    std::optional<std::string> millennialKey = "mm-key";
+    std::optional<std::string> mobclixId = "mc-id";
+    std::optional<std::string> jumptapId = "jt-pub";
+    std::optional<std::string> greystripeId = "gs-guid";
     std::shared_ptr<UIKit::ViewController> rootViewController;
 
 private:

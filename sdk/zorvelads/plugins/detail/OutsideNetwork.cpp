@@ -1,7 +1,12 @@
 #include "sdk/zorvelads/plugins/detail/OutsideNetwork.h"
 
+#include "platform/foundation/BoxedRecord.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/View.h"
+#include "sdk/zorvelads/ZorvelAd.h"
+#include "sdk/zorvelads/ZorvelAdDelegate.h"
+#include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/plugins/detail/PluginLog.h"
 
 #include <cmath>
@@ -67,6 +72,41 @@ CoreGraphics::Rect centredFrame(CoreGraphics::Size size, const std::shared_ptr<U
 Foundation::ErrorPtr errorArgument(const Foundation::Array& arguments, size_t index)
 {
     return index < arguments.size() ? arguments[index].objectAs<Foundation::Error>() : nullptr;
+}
+
+Foundation::Value boxedRect(const CoreGraphics::Rect& rect)
+{
+    return Foundation::BoxedRecord::valueWith(rect, RectEncoding);
+}
+
+bool isObject(const Foundation::Array& arguments, size_t index,
+              const std::shared_ptr<Foundation::Object>& object)
+{
+    return object && index < arguments.size() && arguments[index].isObject() &&
+           arguments[index].object() == object;
+}
+
+void reportNetworkFailure(const std::shared_ptr<ZorvelAd>& container, bool adRendered,
+                          const Foundation::ErrorPtr& error)
+{
+    if (!container)
+        return;
+    if (adRendered)
+        container->processAdNetworkErrorAfterAdRendered();
+    else
+        container->processRenderFailure(error, true);
+}
+
+void tellDelegate(const std::shared_ptr<ZorvelAd>& container,
+                  const std::function<void(ZorvelAdDelegate& delegate, const std::string& space)>& message)
+{
+    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && container)
+        message(*delegate, container->adSpace());
+}
+
+Foundation::ErrorPtr networkError(const std::string& description)
+{
+    return ZorvelAdError::adErrorWithCode(ZorvelAdError::AdNetworkFailed, description);
 }
 
 } // namespace ZorvelPlugins

@@ -5,15 +5,21 @@
 #pragma once
 
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/runtime/Class.h"
+#include "platform/runtime/Messages.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+class ZorvelAd;
+class ZorvelAdDelegate;
 namespace UIKit {
 class View;
 }
@@ -54,5 +60,46 @@ Foundation::ErrorPtr errorArgument(const Foundation::Array& arguments, size_t in
 
 // Flexible left, right, top and bottom margins.
 inline constexpr int FlexibleMargins = 45;
+// A rectangle sent as a message argument, boxed with the platform's CGRect encoding.
+inline constexpr const char* RectEncoding = "{CGRect={CGPoint=dd}{CGSize=dd}}";
+Foundation::Value boxedRect(const CoreGraphics::Rect& rect);
+// Whether the argument is that very object.
+bool isObject(const Foundation::Array& arguments, size_t index,
+              const std::shared_ptr<Foundation::Object>& object);
+
+// A network's failure: after its ad was shown the ad view closes it, before it is a render
+// failure (reported).
+void reportNetworkFailure(const std::shared_ptr<ZorvelAd>& container, bool adRendered,
+                          const Foundation::ErrorPtr& error);
+// Tells the application's ad delegate, with the container's space, when both exist.
+void tellDelegate(const std::shared_ptr<ZorvelAd>& container,
+                  const std::function<void(ZorvelAdDelegate& delegate, const std::string& space)>& message);
+// Ad error 108 with the description.
+Foundation::ErrorPtr networkError(const std::string& description);
+
+// Registers what outside objects send a plug-in P by selector: callbacks with the message's
+// arguments and questions that answer a value.
+template <class P> using Callback = void (P::*)(const Foundation::Array& arguments);
+template <class P> using Question = Foundation::Value (P::*)(const Foundation::Array& arguments);
+template <class P>
+void registerCallbacks(std::initializer_list<std::pair<const char*, Callback<P>>> callbacks)
+{
+    for (const auto& entry : callbacks)
+        Runtime::registerMethod(
+            P::staticClassName(), entry.first,
+            Runtime::methodOf<P>([callback = entry.second](P& plugin, const Foundation::Array& arguments) {
+                (plugin.*callback)(arguments);
+            }));
+}
+template <class P>
+void registerQuestions(std::initializer_list<std::pair<const char*, Question<P>>> questions)
+{
+    for (const auto& entry : questions)
+        Runtime::registerMethod(
+            P::staticClassName(), entry.first,
+            Runtime::methodOf<P>([question = entry.second](P& plugin, const Foundation::Array& arguments) {
+                return (plugin.*question)(arguments);
+            }));
+}
 
 } // namespace ZorvelPlugins
