@@ -157,18 +157,8 @@ void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>&
 void ZorvelAd::fireOnCurrentFrame(const std::string& event, Foundation::Dictionary& params,
                                   const std::function<void(int32_t resultAction)>& onResult)
 {
-    auto ad = self<ZorvelAd>();
-    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
-    auto controller = std::make_shared<ZorvelEventController>();
-    int32_t resultAction = 0;
-    while (controller->processEvent(event, ad, frame, resultAction, params)) {
-        if (ZorvelUtil::isDebugLogEnabled())
-            ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
-                                 ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
-                                 Foundation::Value(params));
-        if (onResult)
-            onResult(resultAction);
-    }
+    ZorvelEventController::fireEvent(
+        event, self<ZorvelAd>(), m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr, params, onResult);
 }
 
 bool ZorvelAd::displayNetworkFrame(Foundation::ErrorPtr* error)

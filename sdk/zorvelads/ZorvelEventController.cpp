@@ -149,7 +149,8 @@ void ZorvelEventController::recordCombinableRender(const std::string& head,
 
 void ZorvelEventController::fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
                                       const std::shared_ptr<ZorvelAdFrame>& frame,
-                                      Foundation::Dictionary& params)
+                                      Foundation::Dictionary& params,
+                                      const std::function<void(int32_t resultAction)>& onResult)
 {
     auto controller = std::make_shared<ZorvelEventController>();
     int32_t resultAction = 0;
@@ -158,5 +159,7 @@ void ZorvelEventController::fireEvent(const std::string& event, const std::share
             ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
                                  ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
                                  Foundation::Value(params));
+        if (onResult)
+            onResult(resultAction);
     }
 }

@@ -19,6 +19,7 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,10 @@ public:
                       Foundation::Dictionary& params);
 
     // Fires the event on the ad with a new controller, driven to its end (with the debug line
-    // after each action run).
+    // after each action run, and each action's number handed to `onResult` when given).
     static void fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
-                          const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params);
+                          const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params,
+                          const std::function<void(int32_t resultAction)>& onResult = {});
 
     const std::shared_ptr<ZorvelAd>& ad() const { return m_ad; }
     const std::shared_ptr<ZorvelAdFrame>& adFrame() const { return m_adFrame; }

@@ -64,11 +64,23 @@ public:
     // The ad manager's root view controller, else the delegate's (the banner's own rule).
     static std::shared_ptr<UIKit::ViewController> managerOrDelegateViewController();
 
+    // Whether the network's ad of the last request is on screen: a network failure after that
+    // closes the ad instead of failing its rendering.
+    bool isAdRendered() const { return m_adRendered; }
+
 protected:
     // The slot claim of getAdView: false (with the line) when that kind of slot is taken.
     bool claimSlot(bool showTakeover, const AdPtr& adContainer);
+    // How a network plug-in's request starts: nothing rendered yet, and the slot claimed.
+    bool beginRequest(bool showTakeover, const AdPtr& adContainer)
+    {
+        m_adRendered = false;
+        return claimSlot(showTakeover, adContainer);
+    }
+    void setAdRendered(bool rendered) { m_adRendered = rendered; }
 
 private:
+    bool m_adRendered = false;
     std::weak_ptr<ZorvelAd> m_adContainer;
     std::weak_ptr<ZorvelAd> m_adContainerInterstitial;
 };

@@ -48,8 +48,7 @@ std::string ZorvelAdNetworkGreystripePlugin::errorText(int64_t code)
 
 ZorvelAdNetworkGreystripePlugin::~ZorvelAdNetworkGreystripePlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 std::shared_ptr<const Runtime::Class>
@@ -91,8 +90,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkGreystripePlugin::getAdView(co
                                                                               bool showTakeover,
                                                                               const AdPtr& adContainer)
 {
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
     auto delegate = getZorvelAdDelegate();
     if (!delegate || !delegate->tavrinGreystripeApplicationID()) {
@@ -105,19 +103,12 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkGreystripePlugin::getAdView(co
             m_currentInterstitial = ZorvelPlugins::make(getADInterstitialViewClass());
             ZorvelPlugins::send(m_currentInterstitial, "initWithDelegate:", {self});
         }
-        if (ZorvelPlugins::sendBool(m_currentInterstitial, "isAdReady"))
-            adContainer->prepareView();
-        else
-            ZorvelPlugins::send(m_currentInterstitial, "fetch");
+        ZorvelPlugins::prepareOrLoad(ZorvelPlugins::sendBool(m_currentInterstitial, "isAdReady"), adContainer,
+                                     m_currentInterstitial, "fetch");
         return parentView;
     }
     if (!m_currentBanner) {
-        auto bannerClass = getADBannerViewClassWithView(parentView);
-        if (!bannerClass) {
-            ZorvelPlugins::always("Did not find an appropriate size ad for View");
-            return nullptr;
-        }
-        m_currentBanner = std::dynamic_pointer_cast<UIKit::View>(ZorvelPlugins::make(bannerClass));
+        m_currentBanner = ZorvelPlugins::makeSizedBanner(getADBannerViewClassWithView(parentView));
         if (!m_currentBanner)
             return nullptr;
         ZorvelPlugins::send(m_currentBanner, "setDelegate:", {self});
@@ -125,10 +116,8 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkGreystripePlugin::getAdView(co
         m_currentBanner->setAutoresizingMask(
             static_cast<UIKit::ViewAutoresizing>(ZorvelPlugins::FlexibleMargins));
     }
-    if (ZorvelPlugins::sendBool(m_currentBanner, "isAdReady"))
-        adContainer->prepareView();
-    else
-        ZorvelPlugins::send(m_currentBanner, "fetch");
+    ZorvelPlugins::prepareOrLoad(ZorvelPlugins::sendBool(m_currentBanner, "isAdReady"), adContainer,
+                                 m_currentBanner, "fetch");
     return m_currentBanner;
 }
 
@@ -150,7 +139,7 @@ void ZorvelAdNetworkGreystripePlugin::renderAdView(const std::string&, const Vie
         parentView->addSubview(m_currentBanner);
     if (container)
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkGreystripePlugin::cleanupAdView(const std::string& space)
@@ -210,7 +199,7 @@ void ZorvelAdNetworkGreystripePlugin::greystripeAdFetchFailed(const Foundation::
     ZorvelPlugins::always("Failed to load greystripe banner with error %d", code);
     const bool interstitial = ZorvelPlugins::isObject(arguments, 0, m_currentInterstitial);
     ZorvelPlugins::reportNetworkFailure(
-        containerFor(interstitial), m_adRendered,
+        containerFor(interstitial), isAdRendered(),
         ZorvelPlugins::networkError(Foundation::format("ZorvelAds: Greystripe -  %@", errorText(code))));
 }
 
@@ -226,7 +215,7 @@ void ZorvelAdNetworkGreystripePlugin::greystripeWillPresentModalViewController(c
     ZorvelPlugins::always("Greystripe interstitialWillPresentModal");
     if (auto container = adContainerInterstitial())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkGreystripePlugin::greystripeWillDismissModalViewController(const Foundation::Array&)

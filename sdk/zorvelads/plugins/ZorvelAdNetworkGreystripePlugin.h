@@ -36,7 +36,6 @@ public:
 
     const ViewPtr& currentBanner() const { return m_currentBanner; }
     const std::shared_ptr<Foundation::Object>& currentInterstitial() const { return m_currentInterstitial; }
-    bool isAdRendered() const { return m_adRendered; }
 
     // GSAdDelegate, as sent by selector.
     Foundation::Value greystripeGUID(const Foundation::Array& arguments);
@@ -56,5 +55,4 @@ private:
 
     ViewPtr m_currentBanner;
     std::shared_ptr<Foundation::Object> m_currentInterstitial;
-    bool m_adRendered = false;
 };

@@ -4,6 +4,7 @@
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/plugins/IAdLink.h"
+#include "sdk/zorvelads/plugins/detail/OutsideNetwork.h"
 #include "sdk/zorvelads/plugins/detail/PluginLog.h"
 
 void ZorvelAdNetworkIAdPlugin::didCreate()
@@ -40,8 +41,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkIAdPlugin::getAdView(const std
                                                                        bool showTakeover,
                                                                        const AdPtr& adContainer)
 {
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
     auto link = IAdLink::instance();
     if (!showTakeover) {
@@ -86,7 +86,7 @@ void ZorvelAdNetworkIAdPlugin::renderAdView(const std::string&, const ViewPtr& p
         if (container)
             container->processRendered();
     }
-    m_adRendered = true;
+    setAdRendered(true);
     link->setAdViewDelegate(self<ZorvelAdNetworkIAdPlugin>());
 }
 
@@ -130,13 +130,7 @@ void ZorvelAdNetworkIAdPlugin::bannerViewDidFailToReceiveAdWithError(const std::
                                                                      const Foundation::ErrorPtr& error)
 {
     ZorvelPlugins::diagnostic("iAd bannerView didFailToReceiveAdWithError %@", error);
-    auto container = adContainer();
-    if (!container)
-        return;
-    if (m_adRendered)
-        container->processAdNetworkErrorAfterAdRendered();
-    else
-        container->processRenderFailure(error, true);
+    ZorvelPlugins::reportNetworkFailure(adContainer(), isAdRendered(), error);
 }
 
 void ZorvelAdNetworkIAdPlugin::interstitialAdDidUnload(const std::shared_ptr<iAd::InterstitialAd>&)
@@ -158,13 +152,7 @@ void ZorvelAdNetworkIAdPlugin::interstitialAdDidFailWithError(const std::shared_
                                                               const Foundation::ErrorPtr& error)
 {
     ZorvelPlugins::diagnostic("interstitialAd <%@> recieved error <%@>", Foundation::Value(ad), error);
-    auto container = adContainerInterstitial();
-    if (!container)
-        return;
-    if (m_adRendered)
-        container->processAdNetworkErrorAfterAdRendered();
-    else
-        container->processRenderFailure(error, true);
+    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), isAdRendered(), error);
 }
 
 bool ZorvelAdNetworkIAdPlugin::interstitialAdActionShouldBegin(const std::shared_ptr<iAd::InterstitialAd>&,

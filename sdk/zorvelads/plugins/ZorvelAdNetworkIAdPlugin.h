@@ -19,8 +19,6 @@ class ZorvelAdNetworkIAdPlugin
 public:
     ~ZorvelAdNetworkIAdPlugin() override;
 
-    bool isAdRendered() const { return m_adRendered; }
-
     bool adIsAvailable(const std::string& space, const ViewPtr& parentView, int orientation) override;
     CoreGraphics::Size getBannerDimensions(const ViewPtr& parentView) override;
     ViewPtr getAdView(const std::string& space, const ViewPtr& parentView, bool showTakeover,
@@ -48,5 +46,4 @@ protected:
     void didCreate() override;
 
 private:
-    bool m_adRendered = false;
 };

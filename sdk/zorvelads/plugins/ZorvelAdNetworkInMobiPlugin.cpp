@@ -47,29 +47,28 @@ constexpr const char* NoMatchLine = "Could not find InMobi AdSize that matches s
 
 ZorvelAdNetworkInMobiPlugin::~ZorvelAdNetworkInMobiPlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkInMobiPlugin::getADBannerViewClass()
 {
     ZorvelPlugins::trace(InMobiNetwork::Network, "getADBannerViewClass");
-    if (!ZorvelPlugins::lookUpClass(
+    return ZorvelPlugins::classAlongside(
+        ZorvelPlugins::lookUpClass(
             "IMAdView", InMobiNetwork::s_bannerClass,
-            "IMAdView not found. Please ensure inMobi Framework is referenced and enabled."))
-        return nullptr;
-    return InMobiNetwork::requestClass() ? InMobiNetwork::s_bannerClass : nullptr;
+            "IMAdView not found. Please ensure inMobi Framework is referenced and enabled."),
+        InMobiNetwork::requestClass);
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkInMobiPlugin::getADInterstitialViewClass()
 {
     ZorvelPlugins::trace(InMobiNetwork::Network, "getADInterstitialViewClass");
-    if (!ZorvelPlugins::lookUpClass(
+    return ZorvelPlugins::classAlongside(
+        ZorvelPlugins::lookUpClass(
             "IMAdInterstitial", InMobiNetwork::s_interstitialClass,
             "IMAdInterstitial not found. Please ensure inMobi Framework is referenced and "
-            "enabled."))
-        return nullptr;
-    return InMobiNetwork::requestClass() ? InMobiNetwork::s_interstitialClass : nullptr;
+            "enabled."),
+        InMobiNetwork::requestClass);
 }
 
 bool ZorvelAdNetworkInMobiPlugin::inMobiEnabled()
@@ -105,23 +104,16 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkInMobiPlugin::getAdView(const 
                                                                           const AdPtr& adContainer)
 {
     ZorvelPlugins::trace(InMobiNetwork::Network, "getAdView");
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
-    const CoreGraphics::Size size = getBannerDimensions(parentView);
-    if (size.height == 0)
+    std::optional<ZorvelPlugins::SizedRequest> request = ZorvelPlugins::startSizedRequest(
+        getBannerDimensions(parentView), &ZorvelAdDelegate::tavrinInMobiAppKey, adContainer,
+        {"ZorvelTavrin: must supply tavrinInMobiAppKey in delegate for InMobi ads", false,
+         "ZorvelTavrin: must supply viewController for InMobi ads"});
+    if (!request)
         return nullptr;
-    auto delegate = getZorvelAdDelegate();
-    std::optional<std::string> appKey = delegate ? delegate->tavrinInMobiAppKey() : std::nullopt;
-    if (!appKey) {
-        ZorvelPlugins::diagnostic("ZorvelTavrin: must supply tavrinInMobiAppKey in delegate for InMobi ads");
-        return nullptr;
-    }
-    auto controller = rootViewControllerFor(adContainer);
-    if (!controller) {
-        ZorvelPlugins::diagnostic("ZorvelTavrin: must supply viewController for InMobi ads");
-        return nullptr;
-    }
+    const CoreGraphics::Size size = request->size;
+    const std::string& appKey = request->credential;
     ZorvelPlugins::diagnostic("ZorvelTavrin InMobi! size: %f x %f", size.width, size.height);
     const Foundation::Value self(this->self<ZorvelAdNetworkInMobiPlugin>());
     if (showTakeover) {
@@ -131,7 +123,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkInMobiPlugin::getAdView(const 
             return nullptr;
         }
         ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {self});
-        ZorvelPlugins::send(m_currentInterstitial, "setImAppId:", {Foundation::Value(*appKey)});
+        ZorvelPlugins::send(m_currentInterstitial, "setImAppId:", {Foundation::Value(appKey)});
         if (m_interstitialReady)
             adContainer->prepareView();
         else
@@ -147,17 +139,14 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkInMobiPlugin::getAdView(const 
     const CoreGraphics::Rect frame = ZorvelPlugins::centredFrame(size, parentView);
     m_currentBanner->setFrame(frame);
     ZorvelPlugins::send(m_currentBanner, "initWithFrame:imAppId:imAdSize:rootViewController:",
-                        {ZorvelPlugins::boxedRect(frame), Foundation::Value(*appKey),
+                        {ZorvelPlugins::boxedRect(frame), Foundation::Value(appKey),
                          Foundation::Value(int64_t(getBannerSizeId(parentView))),
-                         Foundation::Value(controller)});
+                         Foundation::Value(request->controller)});
     m_currentBanner->setAutoresizingMask(
         static_cast<UIKit::ViewAutoresizing>(ZorvelPlugins::FlexibleMargins));
     ZorvelPlugins::send(m_currentBanner, "setDelegate:", {self});
-    auto request = InMobiNetwork::newRequest();
-    if (m_bannerReady)
-        adContainer->prepareView();
-    else
-        ZorvelPlugins::send(m_currentBanner, "loadIMAdRequest:", {Foundation::Value(request)});
+    ZorvelPlugins::prepareOrLoad(m_bannerReady, adContainer, m_currentBanner,
+                                 "loadIMAdRequest:", {Foundation::Value(InMobiNetwork::newRequest())});
     return m_currentBanner;
 }
 
@@ -182,7 +171,7 @@ void ZorvelAdNetworkInMobiPlugin::renderAdView(const std::string&, const ViewPtr
     m_bannerReady = false;
     if (auto container = adContainer())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkInMobiPlugin::cleanupAdView(const std::string& space)
@@ -208,7 +197,7 @@ void ZorvelAdNetworkInMobiPlugin::adViewDidFailRequestWithError(const Foundation
     Foundation::ErrorPtr error = ZorvelPlugins::errorArgument(arguments, 1);
     ZorvelPlugins::trace(InMobiNetwork::Network, "adView:didFailRequestWithError");
     ZorvelPlugins::diagnostic("%@", error);
-    ZorvelPlugins::reportNetworkFailure(adContainer(), m_adRendered, error);
+    ZorvelPlugins::reportNetworkFailure(adContainer(), isAdRendered(), error);
 }
 
 void ZorvelAdNetworkInMobiPlugin::adViewWillPresentScreen(const Foundation::Array&)
@@ -249,7 +238,7 @@ void ZorvelAdNetworkInMobiPlugin::interstitialDidFinishRequest(const Foundation:
 void ZorvelAdNetworkInMobiPlugin::interstitialDidFailToReceiveAdWithError(const Foundation::Array& arguments)
 {
     ZorvelPlugins::diagnostic("Failed to receive inMobi Interstitial");
-    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), m_adRendered,
+    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), isAdRendered(),
                                         ZorvelPlugins::errorArgument(arguments, 1));
 }
 
@@ -258,7 +247,7 @@ void ZorvelAdNetworkInMobiPlugin::interstitialWillPresentScreen(const Foundation
     ZorvelPlugins::diagnostic("showing inMobi interstitial");
     if (auto container = adContainerInterstitial())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkInMobiPlugin::interstitialDidFailToPresentScreenWithError(

@@ -44,7 +44,6 @@ public:
     const std::shared_ptr<Foundation::Object>& currentInterstitial() const { return m_currentInterstitial; }
     bool bannerReady() const { return m_bannerReady; }
     bool interstitialReady() const { return m_interstitialReady; }
-    bool isAdRendered() const { return m_adRendered; }
 
     // IMAdDelegate and IMAdInterstitialDelegate, as sent by selector.
     void adViewDidFinishRequest(const Foundation::Array& arguments);
@@ -66,5 +65,4 @@ private:
     std::shared_ptr<Foundation::Object> m_currentInterstitial;
     bool m_bannerReady = false;
     bool m_interstitialReady = false;
-    bool m_adRendered = false;
 };

@@ -52,8 +52,7 @@ bool ZorvelAdNetworkJumptapPlugin::jumptapEnabled()
 
 ZorvelAdNetworkJumptapPlugin::~ZorvelAdNetworkJumptapPlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 bool ZorvelAdNetworkJumptapPlugin::adIsAvailable(const std::string&, const ViewPtr&, int)
@@ -77,22 +76,15 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkJumptapPlugin::getAdView(const
                                                                            const AdPtr& adContainer)
 {
     ZorvelPlugins::trace(JumptapNetwork::Name, "getAdView");
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
-    const CoreGraphics::Size size = getBannerDimensions(parentView);
-    if (size.height == 0)
+    std::optional<ZorvelPlugins::SizedRequest> request = ZorvelPlugins::startSizedRequest(
+        getBannerDimensions(parentView), &ZorvelAdDelegate::tavrinJumptapPublisherID, adContainer,
+        {"ZorvelTavrin: must supply tavrinJumptapPublisherID in delegate for Jumptap ads", false,
+         "ZorvelTavrin: must supply viewController for Jumptap ads"});
+    if (!request)
         return nullptr;
-    auto delegate = getZorvelAdDelegate();
-    if (!delegate || !delegate->tavrinJumptapPublisherID()) {
-        ZorvelPlugins::diagnostic(
-            "ZorvelTavrin: must supply tavrinJumptapPublisherID in delegate for Jumptap ads");
-        return nullptr;
-    }
-    if (!rootViewControllerFor(adContainer)) {
-        ZorvelPlugins::diagnostic("ZorvelTavrin: must supply viewController for Jumptap ads");
-        return nullptr;
-    }
+    const CoreGraphics::Size size = request->size;
     ZorvelPlugins::diagnostic("ZorvelTavrin Jumptap! size: %f x %f", size.width, size.height);
     if (!JumptapNetwork::s_serviceInitialised) {
         // The class's service start, sent to an instance of the class.
@@ -137,7 +129,7 @@ void ZorvelAdNetworkJumptapPlugin::renderAdView(const std::string&, const ViewPt
         parentView->addSubview(m_currentBanner);
     if (auto container = adContainer())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 Foundation::Value ZorvelAdNetworkJumptapPlugin::publisherId(const Foundation::Array&)
@@ -230,14 +222,14 @@ void ZorvelAdNetworkJumptapPlugin::adWidgetDidFailToShowAd(const Foundation::Arr
     Foundation::ErrorPtr error = ZorvelPlugins::errorArgument(arguments, 1);
     ZorvelPlugins::diagnostic("%@", error);
     const bool interstitial = ZorvelPlugins::isObject(arguments, 0, m_currentInterstitial);
-    ZorvelPlugins::reportNetworkFailure(containerFor(interstitial), m_adRendered, error);
+    ZorvelPlugins::reportNetworkFailure(containerFor(interstitial), isAdRendered(), error);
 }
 
 void ZorvelAdNetworkJumptapPlugin::beginDisplayingInterstitial(const Foundation::Array&)
 {
     if (auto container = adContainerInterstitial())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkJumptapPlugin::endDisplayingInterstitial(const Foundation::Array&)

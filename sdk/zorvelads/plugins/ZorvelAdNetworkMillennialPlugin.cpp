@@ -26,8 +26,7 @@ constexpr const char* NoMatchLine = "Could not find Millennial AdSize that match
 
 ZorvelAdNetworkMillennialPlugin::~ZorvelAdNetworkMillennialPlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkMillennialPlugin::getADBannerViewClass()
@@ -70,8 +69,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkMillennialPlugin::getAdView(co
                                                                               const AdPtr& adContainer)
 {
     ZorvelPlugins::trace(MillennialNetwork::Name, "getAdView");
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
     const CoreGraphics::Size size = getBannerDimensions(parentView);
     auto delegate = getZorvelAdDelegate();
@@ -139,7 +137,7 @@ void ZorvelAdNetworkMillennialPlugin::renderAdView(const std::string&, const Vie
         parentView->addSubview(m_currentBanner);
     if (auto container = adContainer())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 Foundation::Value ZorvelAdNetworkMillennialPlugin::requestData(const Foundation::Array&)
@@ -164,7 +162,7 @@ void ZorvelAdNetworkMillennialPlugin::adRequestFailed(const Foundation::Array& a
 {
     ZorvelPlugins::diagnostic("ZorvelTavrin: Millennial adRequestFailed");
     const bool interstitial = ZorvelPlugins::isObject(arguments, 0, m_currentInterstitial);
-    ZorvelPlugins::reportNetworkFailure(containerFor(interstitial), m_adRendered,
+    ZorvelPlugins::reportNetworkFailure(containerFor(interstitial), isAdRendered(),
                                         ZorvelPlugins::networkError("Millennial: AdRequestFiled"));
 }
 
@@ -182,7 +180,7 @@ void ZorvelAdNetworkMillennialPlugin::adModalDidAppear(const Foundation::Array&)
     ZorvelPlugins::diagnostic("ZorvelTavrin: Millennial modal did appear");
     if (auto container = adContainerInterstitial())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkMillennialPlugin::adModalWasDismissed(const Foundation::Array&)
@@ -225,7 +223,7 @@ void ZorvelAdNetworkMillennialPlugin::adRequestFinishedCaching(const Foundation:
     }
     ZorvelPlugins::diagnostic("ZorvelTavrin: Millennial adRequestFailed");
     ZorvelPlugins::reportNetworkFailure(
-        container, m_adRendered, ZorvelPlugins::networkError("Millennial AdRequest was not successful"));
+        container, isAdRendered(), ZorvelPlugins::networkError("Millennial AdRequest was not successful"));
 }
 
 void ZorvelAdNetworkMillennialPlugin::registerMessages()

@@ -39,7 +39,6 @@ public:
 
     const ViewPtr& currentBanner() const { return m_currentBanner; }
     const ViewPtr& currentInterstitial() const { return m_currentInterstitial; }
-    bool isAdRendered() const { return m_adRendered; }
 
     // MMAdDelegate, as sent by selector.
     Foundation::Value requestData(const Foundation::Array& arguments);
@@ -58,5 +57,4 @@ private:
     bool m_internetAvailable = false;
     ViewPtr m_currentBanner;
     ViewPtr m_currentInterstitial;
-    bool m_adRendered = false;
 };

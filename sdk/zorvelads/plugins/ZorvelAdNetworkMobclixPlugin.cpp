@@ -74,8 +74,7 @@ std::shared_ptr<const Runtime::Class> ZorvelAdNetworkMobclixPlugin::getADClass()
 
 ZorvelAdNetworkMobclixPlugin::~ZorvelAdNetworkMobclixPlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 bool ZorvelAdNetworkMobclixPlugin::adIsAvailable(const std::string&, const ViewPtr&, int)
@@ -96,27 +95,17 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkMobclixPlugin::getAdView(const
                                                                            const AdPtr& adContainer)
 {
     ZorvelPlugins::trace(MobclixNetwork::Name, "getAdView");
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
-    const CoreGraphics::Size size = getBannerDimensions(parentView);
-    if (size.height == 0)
+    std::optional<ZorvelPlugins::SizedRequest> request = ZorvelPlugins::startSizedRequest(
+        getBannerDimensions(parentView), &ZorvelAdDelegate::tavrinMobclixApplicationID, adContainer,
+        {"ZorvelTavrin: must supply tavrinMobclixApplicationID in delegate for Mobclix ads", true,
+         "ZorvelTavrin: must supply viewController for Mobclix ads"});
+    if (!request)
         return nullptr;
-    auto delegate = getZorvelAdDelegate();
-    std::optional<std::string> applicationId =
-        delegate ? delegate->tavrinMobclixApplicationID() : std::nullopt;
-    if (!applicationId) {
-        ZorvelPlugins::always(
-            "ZorvelTavrin: must supply tavrinMobclixApplicationID in delegate for Mobclix ads");
-        return nullptr;
-    }
-    if (!rootViewControllerFor(adContainer)) {
-        ZorvelPlugins::diagnostic("ZorvelTavrin: must supply viewController for Mobclix ads");
-        return nullptr;
-    }
     if (!MobclixNetwork::s_started) {
         ZorvelPlugins::send(ZorvelPlugins::make(getADClass()),
-                            "startWithApplicationId:", {Foundation::Value(*applicationId)});
+                            "startWithApplicationId:", {Foundation::Value(request->credential)});
         MobclixNetwork::s_started = true;
     }
     const Foundation::Value self(this->self<ZorvelAdNetworkMobclixPlugin>());
@@ -125,32 +114,22 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkMobclixPlugin::getAdView(const
             m_currentInterstitial = ZorvelPlugins::make(getADInterstitialViewClass());
             ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {self});
         }
-        if (m_mobclixInterstitialReady)
-            adContainer->prepareView();
-        else
-            ZorvelPlugins::send(m_currentInterstitial, "requestAd");
+        ZorvelPlugins::prepareOrLoad(m_mobclixInterstitialReady, adContainer, m_currentInterstitial,
+                                     "requestAd");
         return parentView;
     }
     if (!m_currentBanner) {
-        auto bannerClass = getADBannerViewClassForBannerDimensions(parentView);
-        if (!bannerClass) {
-            ZorvelPlugins::always("Did not find an appropriate size ad for View");
-            return nullptr;
-        }
-        m_currentBanner = std::dynamic_pointer_cast<UIKit::View>(ZorvelPlugins::make(bannerClass));
+        m_currentBanner = ZorvelPlugins::makeSizedBanner(getADBannerViewClassForBannerDimensions(parentView));
         if (!m_currentBanner)
             return nullptr;
-        const CoreGraphics::Rect frame = ZorvelPlugins::centredFrame(size, parentView);
+        const CoreGraphics::Rect frame = ZorvelPlugins::centredFrame(request->size, parentView);
         m_currentBanner->setFrame(frame);
         ZorvelPlugins::send(m_currentBanner, "initWithFrame:", {ZorvelPlugins::boxedRect(frame)});
         ZorvelPlugins::send(m_currentBanner, "setDelegate:", {self});
         m_currentBanner->setAutoresizingMask(
             static_cast<UIKit::ViewAutoresizing>(ZorvelPlugins::FlexibleMargins));
     }
-    if (m_mobclixBannerReady)
-        adContainer->prepareView();
-    else
-        ZorvelPlugins::send(m_currentBanner, "getAd");
+    ZorvelPlugins::prepareOrLoad(m_mobclixBannerReady, adContainer, m_currentBanner, "getAd");
     return m_currentBanner;
 }
 
@@ -164,7 +143,7 @@ void ZorvelAdNetworkMobclixPlugin::renderAdView(const std::string&, const ViewPt
         if (ZorvelPlugins::sendBool(m_currentInterstitial, "displayRequestedAdFromViewController:",
                                     {Foundation::Value(rootViewControllerFor(container))}))
             m_mobclixInterstitialReady = false;
-        m_adRendered = true;
+        setAdRendered(true);
         return;
     }
     auto container = adContainer();
@@ -178,7 +157,7 @@ void ZorvelAdNetworkMobclixPlugin::renderAdView(const std::string&, const ViewPt
     m_mobclixBannerReady = false;
     if (container)
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkMobclixPlugin::adViewDidFinishLoad(const Foundation::Array&)
@@ -217,7 +196,7 @@ void ZorvelAdNetworkMobclixPlugin::adViewDidFailLoadWithError(const Foundation::
 {
     Foundation::ErrorPtr error = ZorvelPlugins::errorArgument(arguments, 1);
     ZorvelPlugins::diagnostic("Mobclix banner failed with error %@", error);
-    ZorvelPlugins::reportNetworkFailure(adContainer(), m_adRendered, error);
+    ZorvelPlugins::reportNetworkFailure(adContainer(), isAdRendered(), error);
 }
 
 void ZorvelAdNetworkMobclixPlugin::fullScreenAdViewControllerDidFinishLoad(const Foundation::Array&)
@@ -232,7 +211,7 @@ void ZorvelAdNetworkMobclixPlugin::fullScreenAdViewControllerDidFailToLoadWithEr
     const Foundation::Array& arguments)
 {
     ZorvelPlugins::diagnostic("failed to get mobclix interstitial");
-    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), m_adRendered,
+    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), isAdRendered(),
                                         ZorvelPlugins::errorArgument(arguments, 1));
 }
 

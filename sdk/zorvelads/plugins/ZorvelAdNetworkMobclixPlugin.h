@@ -35,7 +35,6 @@ public:
 
     const ViewPtr& currentBanner() const { return m_currentBanner; }
     const std::shared_ptr<Foundation::Object>& currentInterstitial() const { return m_currentInterstitial; }
-    bool isAdRendered() const { return m_adRendered; }
 
     // MobclixAdViewDelegate and MobclixFullScreenAdDelegate, as sent by selector.
     void adViewDidFinishLoad(const Foundation::Array& arguments);
@@ -51,5 +50,4 @@ private:
     std::shared_ptr<Foundation::Object> m_currentInterstitial;
     bool m_mobclixBannerReady = false;
     bool m_mobclixInterstitialReady = false;
-    bool m_adRendered = false;
 };

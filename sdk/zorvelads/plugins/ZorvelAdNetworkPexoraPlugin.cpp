@@ -42,30 +42,28 @@ const std::array<ZorvelPlugins::SizeRow, 4> SizeRows{{
 
 ZorvelAdNetworkPexoraPlugin::~ZorvelAdNetworkPexoraPlugin()
 {
-    ZorvelPlugins::send(m_currentBanner, "setDelegate:", {Foundation::Value()});
-    ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {Foundation::Value()});
+    ZorvelPlugins::detachDelegates(m_currentBanner, m_currentInterstitial);
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADBannerViewClass()
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "getADBannerViewClass");
-    if (!ZorvelPlugins::lookUpClass(
+    return ZorvelPlugins::classAlongside(
+        ZorvelPlugins::lookUpClass(
             "HVXBannerView", PexoraNetwork::s_bannerClass,
-            "HVXBannerView not found. Please ensure pexora framework is referenced and "
-            "enabled."))
-        return nullptr;
-    return PexoraNetwork::requestClass() ? PexoraNetwork::s_bannerClass : nullptr;
+            "HVXBannerView not found. Please ensure pexora framework is referenced and enabled."),
+        PexoraNetwork::requestClass);
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADInterstitialViewClass()
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "getADInterstitialViewClass");
-    if (!ZorvelPlugins::lookUpClass(
+    return ZorvelPlugins::classAlongside(
+        ZorvelPlugins::lookUpClass(
             "HVXInterstitial", PexoraNetwork::s_interstitialClass,
             "HVXInterstitial not found. Please ensure pexora framework is referenced and "
-            "enabled."))
-        return nullptr;
-    return PexoraNetwork::requestClass() ? PexoraNetwork::s_interstitialClass : nullptr;
+            "enabled."),
+        PexoraNetwork::requestClass);
 }
 
 bool ZorvelAdNetworkPexoraPlugin::pexoraEnabled()
@@ -94,30 +92,23 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkPexoraPlugin::getAdView(const 
                                                                           const AdPtr& adContainer)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "getAdView");
-    m_adRendered = false;
-    if (!claimSlot(showTakeover, adContainer))
+    if (!beginRequest(showTakeover, adContainer))
         return nullptr;
-    const CoreGraphics::Size size = getBannerDimensions(parentView);
-    if (size.height == 0)
+    std::optional<ZorvelPlugins::SizedRequest> request = ZorvelPlugins::startSizedRequest(
+        getBannerDimensions(parentView), &ZorvelAdDelegate::tavrinPexoraPublisherID, adContainer,
+        {"ZorvelTavrin: must supply tavrinPexoraPublisherID in delegate for Pexora ads", false,
+         "ZorvelTavrin: must supply viewController for Pexora ads"});
+    if (!request)
         return nullptr;
-    auto delegate = getZorvelAdDelegate();
-    std::optional<std::string> unitId = delegate ? delegate->tavrinPexoraPublisherID() : std::nullopt;
-    if (!unitId) {
-        ZorvelPlugins::diagnostic(
-            "ZorvelTavrin: must supply tavrinPexoraPublisherID in delegate for Pexora ads");
-        return nullptr;
-    }
-    if (!rootViewControllerFor(adContainer)) {
-        ZorvelPlugins::diagnostic("ZorvelTavrin: must supply viewController for Pexora ads");
-        return nullptr;
-    }
+    const CoreGraphics::Size size = request->size;
+    const std::string& unitId = request->credential;
     ZorvelPlugins::diagnostic("ZorvelTavrin Pexora size: %f x %f", size.width, size.height);
     const Foundation::Value self(this->self<ZorvelAdNetworkPexoraPlugin>());
     if (showTakeover) {
         m_currentInterstitial = ZorvelPlugins::make(getADInterstitialViewClass());
         if (!m_currentInterstitial)
             return nullptr;
-        ZorvelPlugins::send(m_currentInterstitial, "setAdUnitID:", {Foundation::Value(*unitId)});
+        ZorvelPlugins::send(m_currentInterstitial, "setAdUnitID:", {Foundation::Value(unitId)});
         ZorvelPlugins::send(m_currentInterstitial, "setDelegate:", {self});
         ZorvelPlugins::send(m_currentInterstitial, "loadRequest:", {PexoraNetwork::newRequest()});
         return parentView;
@@ -128,7 +119,7 @@ ZorvelAdNetworkBasePlugin::ViewPtr ZorvelAdNetworkPexoraPlugin::getAdView(const 
     m_currentBanner->setFrame(ZorvelPlugins::centredFrame(size, parentView));
     m_currentBanner->setAutoresizingMask(
         static_cast<UIKit::ViewAutoresizing>(ZorvelPlugins::FlexibleMargins));
-    ZorvelPlugins::send(m_currentBanner, "setAdUnitID:", {Foundation::Value(*unitId)});
+    ZorvelPlugins::send(m_currentBanner, "setAdUnitID:", {Foundation::Value(unitId)});
     ZorvelPlugins::send(m_currentBanner, "setDelegate:", {self});
     ZorvelPlugins::send(m_currentBanner,
                         "setRootViewController:", {Foundation::Value(managerOrDelegateViewController())});
@@ -149,7 +140,7 @@ void ZorvelAdNetworkPexoraPlugin::renderAdView(const std::string&, const ViewPtr
         parentView->addSubview(m_currentBanner);
     if (auto container = adContainer())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
 void ZorvelAdNetworkPexoraPlugin::cleanupAdView(const std::string& space)
@@ -169,140 +160,101 @@ bool ZorvelAdNetworkPexoraPlugin::viewIsBanner(const ViewPtr& view, const std::s
     return view && Runtime::isSubclassOf(view->className(), "HVXBannerView");
 }
 
-void ZorvelAdNetworkPexoraPlugin::adViewDidReceiveAd()
+void ZorvelAdNetworkPexoraPlugin::adViewDidReceiveAd(const Foundation::Array&)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "adViewDidReceiveAd");
     if (auto container = adContainer())
         container->prepareView();
 }
 
-void ZorvelAdNetworkPexoraPlugin::adViewDidFailToReceiveAdWithError(const Foundation::ErrorPtr& error)
+void ZorvelAdNetworkPexoraPlugin::adViewDidFailToReceiveAdWithError(const Foundation::Array& arguments)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "adView:didFailToReceiveAdWithError");
-    auto container = adContainer();
-    if (!container)
-        return;
-    if (m_adRendered)
-        container->processAdNetworkErrorAfterAdRendered();
-    else
-        container->processRenderFailure(error, true);
+    ZorvelPlugins::reportNetworkFailure(adContainer(), isAdRendered(),
+                                        ZorvelPlugins::errorArgument(arguments, 1));
 }
 
-void ZorvelAdNetworkPexoraPlugin::adViewWillPresentScreen()
+void ZorvelAdNetworkPexoraPlugin::adViewWillPresentScreen(const Foundation::Array&)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "adViewWillPresentScreen");
     auto container = adContainer();
-    if (!container)
-        return;
-    if (auto delegate = getZorvelAdDelegate())
-        delegate->spaceWillExpand(container->adSpace());
-    container->processClick();
+    ZorvelPlugins::tellDelegate(container, [](ZorvelAdDelegate& delegate, const std::string& space) {
+        delegate.spaceWillExpand(space);
+    });
+    if (container)
+        container->processClick();
 }
 
-void ZorvelAdNetworkPexoraPlugin::adViewDidDismissScreen()
+void ZorvelAdNetworkPexoraPlugin::adViewDidDismissScreen(const Foundation::Array&)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "adViewDidDismissScreen");
-    auto container = adContainer();
-    if (auto delegate = getZorvelAdDelegate(); delegate && container)
-        delegate->spaceDidCollapse(container->adSpace());
+    ZorvelPlugins::tellDelegate(adContainer(), [](ZorvelAdDelegate& delegate, const std::string& space) {
+        delegate.spaceDidCollapse(space);
+    });
 }
 
-void ZorvelAdNetworkPexoraPlugin::adViewWillLeaveApplication()
+void ZorvelAdNetworkPexoraPlugin::adViewWillLeaveApplication(const Foundation::Array&)
 {
     ZorvelPlugins::trace(PexoraNetwork::Network, "adViewWillLeaveApplication");
-    auto container = adContainer();
-    if (!container)
-        return;
-    container->processClick();
-    if (auto delegate = getZorvelAdDelegate())
-        delegate->spaceWillLeaveApplication(container->adSpace());
-    container->externalAdDidClose();
+    ZorvelPlugins::leaveApplication(adContainer());
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialDidReceiveAd()
+void ZorvelAdNetworkPexoraPlugin::interstitialDidReceiveAd(const Foundation::Array&)
 {
     if (auto container = adContainerInterstitial())
         container->prepareView();
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialDidFailToReceiveAdWithError(const Foundation::ErrorPtr& error)
+void ZorvelAdNetworkPexoraPlugin::interstitialDidFailToReceiveAdWithError(const Foundation::Array& arguments)
 {
     ZorvelPlugins::diagnostic("Failed to receive Pexora Interstitial");
-    auto container = adContainerInterstitial();
-    if (!container)
-        return;
-    if (m_adRendered)
-        container->processAdNetworkErrorAfterAdRendered();
-    else
-        container->processRenderFailure(error, true);
+    ZorvelPlugins::reportNetworkFailure(adContainerInterstitial(), isAdRendered(),
+                                        ZorvelPlugins::errorArgument(arguments, 1));
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialWillPresentScreen()
+void ZorvelAdNetworkPexoraPlugin::interstitialWillPresentScreen(const Foundation::Array&)
 {
     ZorvelPlugins::diagnostic("showing Pexora interstitial");
     if (auto container = adContainerInterstitial())
         container->processRendered();
-    m_adRendered = true;
+    setAdRendered(true);
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialWillDismissScreen()
+void ZorvelAdNetworkPexoraPlugin::interstitialWillDismissScreen(const Foundation::Array&)
 {
     ZorvelPlugins::diagnostic("Will Dismiss Pexora interstitial");
-    auto container = adContainerInterstitial();
-    if (auto delegate = getZorvelAdDelegate(); delegate && container)
-        delegate->spaceWillDismiss(container->adSpace(), true);
+    ZorvelPlugins::tellDelegate(
+        adContainerInterstitial(),
+        [](ZorvelAdDelegate& delegate, const std::string& space) { delegate.spaceWillDismiss(space, true); });
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialDidDismissScreen()
+void ZorvelAdNetworkPexoraPlugin::interstitialDidDismissScreen(const Foundation::Array&)
 {
     ZorvelPlugins::diagnostic("user dismissed Pexora interstitial");
     if (auto container = adContainerInterstitial())
         container->externalAdDidClose();
 }
 
-void ZorvelAdNetworkPexoraPlugin::interstitialWillLeaveApplication()
+void ZorvelAdNetworkPexoraPlugin::interstitialWillLeaveApplication(const Foundation::Array&)
 {
     ZorvelPlugins::diagnostic("user clicked Pexora interstitial");
-    auto container = adContainerInterstitial();
-    if (!container)
-        return;
-    container->processClick();
-    if (auto delegate = getZorvelAdDelegate())
-        delegate->spaceWillLeaveApplication(container->adSpace());
-    container->externalAdDidClose();
+    ZorvelPlugins::leaveApplication(adContainerInterstitial());
 }
 
 void ZorvelAdNetworkPexoraPlugin::registerMessages()
 {
-    using Plugin = ZorvelAdNetworkPexoraPlugin;
-    using Callback = void (Plugin::*)();
-    using FailureCallback = void (Plugin::*)(const Foundation::ErrorPtr&);
-    const std::pair<const char*, Callback> callbacks[] = {
-        {"adViewDidReceiveAd:", &Plugin::adViewDidReceiveAd},
-        {"adViewWillPresentScreen:", &Plugin::adViewWillPresentScreen},
-        {"adViewDidDismissScreen:", &Plugin::adViewDidDismissScreen},
-        {"adViewWillLeaveApplication:", &Plugin::adViewWillLeaveApplication},
-        {"interstitialDidReceiveAd:", &Plugin::interstitialDidReceiveAd},
-        {"interstitialWillPresentScreen:", &Plugin::interstitialWillPresentScreen},
-        {"interstitialWillDismissScreen:", &Plugin::interstitialWillDismissScreen},
-        {"interstitialDidDismissScreen:", &Plugin::interstitialDidDismissScreen},
-        {"interstitialWillLeaveApplication:", &Plugin::interstitialWillLeaveApplication},
-    };
-    for (const auto& entry : callbacks)
-        Runtime::registerMethod(
-            staticClassName(), entry.first,
-            Runtime::methodOf<Plugin>([callback = entry.second](Plugin& plugin, const Foundation::Array&) {
-                (plugin.*callback)();
-            }));
-    const std::pair<const char*, FailureCallback> failures[] = {
-        {"adView:didFailToReceiveAdWithError:", &Plugin::adViewDidFailToReceiveAdWithError},
-        {"interstitial:didFailToReceiveAdWithError:", &Plugin::interstitialDidFailToReceiveAdWithError},
-    };
-    for (const auto& entry : failures)
-        Runtime::registerMethod(
-            staticClassName(), entry.first,
-            Runtime::methodOf<Plugin>(
-                [callback = entry.second](Plugin& plugin, const Foundation::Array& arguments) {
-                    (plugin.*callback)(ZorvelPlugins::errorArgument(arguments, 1));
-                }));
+    using P = ZorvelAdNetworkPexoraPlugin;
+    ZorvelPlugins::registerCallbacks<P>({
+        {"adViewDidReceiveAd:", &P::adViewDidReceiveAd},
+        {"adView:didFailToReceiveAdWithError:", &P::adViewDidFailToReceiveAdWithError},
+        {"adViewWillPresentScreen:", &P::adViewWillPresentScreen},
+        {"adViewDidDismissScreen:", &P::adViewDidDismissScreen},
+        {"adViewWillLeaveApplication:", &P::adViewWillLeaveApplication},
+        {"interstitialDidReceiveAd:", &P::interstitialDidReceiveAd},
+        {"interstitial:didFailToReceiveAdWithError:", &P::interstitialDidFailToReceiveAdWithError},
+        {"interstitialWillPresentScreen:", &P::interstitialWillPresentScreen},
+        {"interstitialWillDismissScreen:", &P::interstitialWillDismissScreen},
+        {"interstitialDidDismissScreen:", &P::interstitialDidDismissScreen},
+        {"interstitialWillLeaveApplication:", &P::interstitialWillLeaveApplication},
+    });
 }

@@ -47,24 +47,22 @@ public:
     bool internetAvailable() const { return m_internetAvailable; }
     const ViewPtr& currentBanner() const { return m_currentBanner; }
     const std::shared_ptr<Foundation::Object>& currentInterstitial() const { return m_currentInterstitial; }
-    bool isAdRendered() const { return m_adRendered; }
 
     // HVXBannerViewDelegate and HVXInterstitialDelegate, as sent by selector.
-    void adViewDidReceiveAd();
-    void adViewDidFailToReceiveAdWithError(const Foundation::ErrorPtr& error);
-    void adViewWillPresentScreen();
-    void adViewDidDismissScreen();
-    void adViewWillLeaveApplication();
-    void interstitialDidReceiveAd();
-    void interstitialDidFailToReceiveAdWithError(const Foundation::ErrorPtr& error);
-    void interstitialWillPresentScreen();
-    void interstitialWillDismissScreen();
-    void interstitialDidDismissScreen();
-    void interstitialWillLeaveApplication();
+    void adViewDidReceiveAd(const Foundation::Array& arguments);
+    void adViewDidFailToReceiveAdWithError(const Foundation::Array& arguments);
+    void adViewWillPresentScreen(const Foundation::Array& arguments);
+    void adViewDidDismissScreen(const Foundation::Array& arguments);
+    void adViewWillLeaveApplication(const Foundation::Array& arguments);
+    void interstitialDidReceiveAd(const Foundation::Array& arguments);
+    void interstitialDidFailToReceiveAdWithError(const Foundation::Array& arguments);
+    void interstitialWillPresentScreen(const Foundation::Array& arguments);
+    void interstitialWillDismissScreen(const Foundation::Array& arguments);
+    void interstitialDidDismissScreen(const Foundation::Array& arguments);
+    void interstitialWillLeaveApplication(const Foundation::Array& arguments);
 
 private:
     bool m_internetAvailable = false;
     ViewPtr m_currentBanner;
     std::shared_ptr<Foundation::Object> m_currentInterstitial;
-    bool m_adRendered = false;
 };

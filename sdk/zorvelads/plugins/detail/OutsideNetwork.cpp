@@ -7,6 +7,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAds.h"
+#include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 #include "sdk/zorvelads/plugins/detail/PluginLog.h"
 
 #include <cmath>
@@ -107,6 +108,75 @@ void tellDelegate(const std::shared_ptr<ZorvelAd>& container,
 Foundation::ErrorPtr networkError(const std::string& description)
 {
     return ZorvelAdError::adErrorWithCode(ZorvelAdError::AdNetworkFailed, description);
+}
+
+std::optional<SizedRequest> startSizedRequest(CoreGraphics::Size size,
+                                              std::optional<std::string> (ZorvelAdDelegate::*credential)(),
+                                              const std::shared_ptr<ZorvelAd>& container,
+                                              const RequestLines& lines)
+{
+    if (size.height == 0)
+        return std::nullopt;
+    auto delegate = ZorvelAds::getAdDelegate();
+    std::optional<std::string> given = delegate ? (delegate.get()->*credential)() : std::nullopt;
+    if (!given) {
+        if (lines.noCredentialAlways)
+            always(lines.noCredential);
+        else
+            diagnostic(lines.noCredential);
+        return std::nullopt;
+    }
+    auto controller = ZorvelAdNetworkBasePlugin::rootViewControllerFor(container);
+    if (!controller) {
+        diagnostic(lines.noController);
+        return std::nullopt;
+    }
+    return SizedRequest{size, *given, controller};
+}
+
+std::shared_ptr<const Runtime::Class> classAlongside(const std::shared_ptr<const Runtime::Class>& cls,
+                                                     std::shared_ptr<const Runtime::Class> (*required)())
+{
+    return cls && required() ? cls : nullptr;
+}
+
+std::shared_ptr<UIKit::View> makeSizedBanner(const std::shared_ptr<const Runtime::Class>& cls)
+{
+    if (!cls) {
+        always("Did not find an appropriate size ad for View");
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<UIKit::View>(make(cls));
+}
+
+void prepareOrLoad(bool ready, const std::shared_ptr<ZorvelAd>& container,
+                   const std::shared_ptr<Foundation::Object>& object, std::string_view loadSelector,
+                   const Foundation::Array& arguments)
+{
+    if (ready) {
+        if (container)
+            container->prepareView();
+        return;
+    }
+    send(object, loadSelector, arguments);
+}
+
+void leaveApplication(const std::shared_ptr<ZorvelAd>& container)
+{
+    if (!container)
+        return;
+    container->processClick();
+    tellDelegate(container, [](ZorvelAdDelegate& delegate, const std::string& space) {
+        delegate.spaceWillLeaveApplication(space);
+    });
+    container->externalAdDidClose();
+}
+
+void detachDelegates(const std::shared_ptr<Foundation::Object>& banner,
+                     const std::shared_ptr<Foundation::Object>& interstitial)
+{
+    send(banner, "setDelegate:", {Foundation::Value()});
+    send(interstitial, "setDelegate:", {Foundation::Value()});
 }
 
 } // namespace ZorvelPlugins

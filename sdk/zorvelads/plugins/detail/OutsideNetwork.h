@@ -22,7 +22,8 @@ class ZorvelAd;
 class ZorvelAdDelegate;
 namespace UIKit {
 class View;
-}
+class ViewController;
+} // namespace UIKit
 
 namespace ZorvelPlugins {
 
@@ -76,6 +77,39 @@ void tellDelegate(const std::shared_ptr<ZorvelAd>& container,
                   const std::function<void(ZorvelAdDelegate& delegate, const std::string& space)>& message);
 // Ad error 108 with the description.
 Foundation::ErrorPtr networkError(const std::string& description);
+
+// What a sized request starts with once its slot is claimed: the network's size for the
+// parent (a height of 0 refuses, without a line), the application's credential and a view
+// controller by the plug-ins' rule, each refused with its line when missing.
+struct SizedRequest {
+    CoreGraphics::Size size;
+    std::string credential;
+    std::shared_ptr<UIKit::ViewController> controller;
+};
+struct RequestLines {
+    const char* noCredential;
+    bool noCredentialAlways; // written whatever the debug switch
+    const char* noController;
+};
+std::optional<SizedRequest> startSizedRequest(CoreGraphics::Size size,
+                                              std::optional<std::string> (ZorvelAdDelegate::*credential)(),
+                                              const std::shared_ptr<ZorvelAd>& container,
+                                              const RequestLines& lines);
+// The class, only while the class it needs is there too (looked up after it).
+std::shared_ptr<const Runtime::Class> classAlongside(const std::shared_ptr<const Runtime::Class>& cls,
+                                                     std::shared_ptr<const Runtime::Class> (*required)());
+// A banner of the class chosen by size, or nothing (with the line written whatever the debug
+// switch) when no class fits.
+std::shared_ptr<UIKit::View> makeSizedBanner(const std::shared_ptr<const Runtime::Class>& cls);
+// A network object that has an ad ready makes its container ready at once; else it loads.
+void prepareOrLoad(bool ready, const std::shared_ptr<ZorvelAd>& container,
+                   const std::shared_ptr<Foundation::Object>& object, std::string_view loadSelector,
+                   const Foundation::Array& arguments = {});
+// A tap that leaves the application: the click, the delegate told, the ad's trip out over.
+void leaveApplication(const std::shared_ptr<ZorvelAd>& container);
+// The network's objects stop calling back.
+void detachDelegates(const std::shared_ptr<Foundation::Object>& banner,
+                     const std::shared_ptr<Foundation::Object>& interstitial);
 
 // Registers what outside objects send a plug-in P by selector: callbacks with the message's
 // arguments and questions that answer a value.
