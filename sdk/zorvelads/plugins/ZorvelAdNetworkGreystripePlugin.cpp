@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkGreystripePlugin.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -15,7 +16,7 @@
 
 namespace GreystripeNetwork {
 
-std::shared_ptr<const Runtime::Class> s_interstitialClass;
+Foundation::NoDestructor<std::shared_ptr<const Runtime::Class>> s_interstitialClass;
 
 constexpr const char* MissingIdLine =
     "ZorvelTavrin: must supply tavrinGreystripeApplicationID in delegate for Greystripe ads";
@@ -25,7 +26,7 @@ constexpr const char* MissingIdLine =
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkGreystripePlugin::getADInterstitialViewClass()
 {
     return ZorvelPlugins::lookUpClass(
-        "GSFullscreenAd", GreystripeNetwork::s_interstitialClass,
+        "GSFullscreenAd", *GreystripeNetwork::s_interstitialClass,
         "Greystripe full screen not found. Please ensure Greystripe Framework is referenced and enabled.");
 }
 

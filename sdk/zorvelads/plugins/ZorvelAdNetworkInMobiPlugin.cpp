@@ -1,5 +1,6 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkInMobiPlugin.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/zorvelads/ZorvelAd.h"
@@ -15,21 +16,13 @@ namespace InMobiNetwork {
 constexpr const char* Network = "InMobi";
 constexpr int DefaultSizeId = 15;
 
-std::shared_ptr<const Runtime::Class> s_bannerClass;
-std::shared_ptr<const Runtime::Class> s_interstitialClass;
-std::shared_ptr<const Runtime::Class> s_requestClass;
-
-std::shared_ptr<const Runtime::Class> requestClass()
-{
-    return ZorvelPlugins::lookUpClass(
-        "IMAdRequest", s_requestClass,
-        "IMAdRequest not found. Please ensure inMobi Framework is referenced and enabled.");
-}
+Foundation::NoDestructor<ZorvelPlugins::RequestedClasses> s_classes("InMobi", "IMAdView", "IMAdInterstitial",
+                                                                    "IMAdRequest", "inMobi Framework");
 
 // A new request in the test mode of the device.
 std::shared_ptr<Foundation::Object> newRequest()
 {
-    auto request = ZorvelPlugins::make(requestClass());
+    auto request = ZorvelPlugins::make(s_classes->request());
     ZorvelPlugins::send(request, "setTestMode:", {Foundation::Value(ZorvelAds::isTestDevice())});
     return request;
 }
@@ -52,23 +45,12 @@ ZorvelAdNetworkInMobiPlugin::~ZorvelAdNetworkInMobiPlugin()
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkInMobiPlugin::getADBannerViewClass()
 {
-    ZorvelPlugins::trace(InMobiNetwork::Network, "getADBannerViewClass");
-    return ZorvelPlugins::classAlongside(
-        ZorvelPlugins::lookUpClass(
-            "IMAdView", InMobiNetwork::s_bannerClass,
-            "IMAdView not found. Please ensure inMobi Framework is referenced and enabled."),
-        InMobiNetwork::requestClass);
+    return InMobiNetwork::s_classes->banner();
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkInMobiPlugin::getADInterstitialViewClass()
 {
-    ZorvelPlugins::trace(InMobiNetwork::Network, "getADInterstitialViewClass");
-    return ZorvelPlugins::classAlongside(
-        ZorvelPlugins::lookUpClass(
-            "IMAdInterstitial", InMobiNetwork::s_interstitialClass,
-            "IMAdInterstitial not found. Please ensure inMobi Framework is referenced and "
-            "enabled."),
-        InMobiNetwork::requestClass);
+    return InMobiNetwork::s_classes->interstitial();
 }
 
 bool ZorvelAdNetworkInMobiPlugin::inMobiEnabled()

@@ -1,5 +1,6 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkJumptapPlugin.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -14,7 +15,7 @@ namespace JumptapNetwork {
 
 constexpr const char* Name = "Jumptap";
 
-std::shared_ptr<const Runtime::Class> s_widgetClass;
+Foundation::NoDestructor<std::shared_ptr<const Runtime::Class>> s_widgetClass;
 bool s_serviceInitialised = false;
 int s_lastSizeKind = 0;
 bool s_interstitialMode = false;
@@ -40,9 +41,7 @@ int ZorvelAdNetworkJumptapPlugin::lastSizeKind()
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkJumptapPlugin::getADBannerViewClass()
 {
     ZorvelPlugins::trace(JumptapNetwork::Name, "getADBannerViewClass");
-    return ZorvelPlugins::lookUpClass(
-        "JTAdWidget", JumptapNetwork::s_widgetClass,
-        "JTAdWidget not found. Please ensure Jumptap Framework is referenced and enabled.");
+    return ZorvelPlugins::frameworkClass("JTAdWidget", *JumptapNetwork::s_widgetClass, "Jumptap Framework");
 }
 
 bool ZorvelAdNetworkJumptapPlugin::jumptapEnabled()

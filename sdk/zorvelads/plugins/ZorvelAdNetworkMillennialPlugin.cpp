@@ -1,5 +1,6 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkMillennialPlugin.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -14,7 +15,7 @@ namespace MillennialNetwork {
 
 constexpr const char* Name = "Millennial";
 
-std::shared_ptr<const Runtime::Class> s_adViewClass;
+Foundation::NoDestructor<std::shared_ptr<const Runtime::Class>> s_adViewClass;
 
 const std::array<ZorvelPlugins::SizeRow, 2> SizeRows{{
     {320, 50, {320, 53}, "Determined Millennial AdSize as BANNER", 1},
@@ -32,9 +33,8 @@ ZorvelAdNetworkMillennialPlugin::~ZorvelAdNetworkMillennialPlugin()
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkMillennialPlugin::getADBannerViewClass()
 {
     ZorvelPlugins::trace(MillennialNetwork::Name, "getADBannerViewClass");
-    return ZorvelPlugins::lookUpClass(
-        "MMAdView", MillennialNetwork::s_adViewClass,
-        "MMAdView not found. Please ensure Millenial Media Framework is referenced and enabled.");
+    return ZorvelPlugins::frameworkClass("MMAdView", *MillennialNetwork::s_adViewClass,
+                                         "Millenial Media Framework");
 }
 
 bool ZorvelAdNetworkMillennialPlugin::millenialAdEnabled()

@@ -1,5 +1,6 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkMobclixPlugin.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
@@ -16,8 +17,8 @@ namespace MobclixNetwork {
 
 constexpr const char* Name = "Mobclix";
 
-std::shared_ptr<const Runtime::Class> s_interstitialClass;
-std::shared_ptr<const Runtime::Class> s_mobclixClass;
+Foundation::NoDestructor<std::shared_ptr<const Runtime::Class>> s_interstitialClass;
+Foundation::NoDestructor<std::shared_ptr<const Runtime::Class>> s_mobclixClass;
 bool s_started = false;
 
 const std::array<ZorvelPlugins::SizeRow, 5> SizeRows{{
@@ -59,17 +60,13 @@ ZorvelAdNetworkMobclixPlugin::getADBannerViewClassForBannerDimensions(const View
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkMobclixPlugin::getADInterstitialViewClass()
 {
     ZorvelPlugins::trace(MobclixNetwork::Name, "getADInterstitialViewClass");
-    return ZorvelPlugins::lookUpClass("MobclixFullScreenAdViewController",
-                                      MobclixNetwork::s_interstitialClass,
-                                      "MobclixFullScreenAdViewController not found. Please ensure Mobclix "
-                                      "Framework is referenced and enabled.");
+    return ZorvelPlugins::frameworkClass("MobclixFullScreenAdViewController",
+                                         *MobclixNetwork::s_interstitialClass, "Mobclix Framework");
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkMobclixPlugin::getADClass()
 {
-    return ZorvelPlugins::lookUpClass(
-        "Mobclix", MobclixNetwork::s_mobclixClass,
-        "Mobclix not found. Please ensure Mobclix Framework is referenced and enabled.");
+    return ZorvelPlugins::frameworkClass("Mobclix", *MobclixNetwork::s_mobclixClass, "Mobclix Framework");
 }
 
 ZorvelAdNetworkMobclixPlugin::~ZorvelAdNetworkMobclixPlugin()

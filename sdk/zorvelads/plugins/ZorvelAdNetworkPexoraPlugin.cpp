@@ -1,5 +1,6 @@
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkPexoraPlugin.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/View.h"
@@ -15,20 +16,12 @@ namespace PexoraNetwork {
 
 constexpr const char* Network = "Pexora";
 
-std::shared_ptr<const Runtime::Class> s_bannerClass;
-std::shared_ptr<const Runtime::Class> s_interstitialClass;
-std::shared_ptr<const Runtime::Class> s_requestClass;
-
-std::shared_ptr<const Runtime::Class> requestClass()
-{
-    return ZorvelPlugins::lookUpClass(
-        "HVXRequest", s_requestClass,
-        "HVXRequest not found. Please ensure pexora framework is referenced and enabled.");
-}
+Foundation::NoDestructor<ZorvelPlugins::RequestedClasses>
+    s_classes("Pexora", "HVXBannerView", "HVXInterstitial", "HVXRequest", "pexora framework");
 
 Foundation::Value newRequest()
 {
-    return Foundation::Value(ZorvelPlugins::make(requestClass()));
+    return Foundation::Value(ZorvelPlugins::make(s_classes->request()));
 }
 
 const std::array<ZorvelPlugins::SizeRow, 4> SizeRows{{
@@ -47,23 +40,12 @@ ZorvelAdNetworkPexoraPlugin::~ZorvelAdNetworkPexoraPlugin()
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADBannerViewClass()
 {
-    ZorvelPlugins::trace(PexoraNetwork::Network, "getADBannerViewClass");
-    return ZorvelPlugins::classAlongside(
-        ZorvelPlugins::lookUpClass(
-            "HVXBannerView", PexoraNetwork::s_bannerClass,
-            "HVXBannerView not found. Please ensure pexora framework is referenced and enabled."),
-        PexoraNetwork::requestClass);
+    return PexoraNetwork::s_classes->banner();
 }
 
 std::shared_ptr<const Runtime::Class> ZorvelAdNetworkPexoraPlugin::getADInterstitialViewClass()
 {
-    ZorvelPlugins::trace(PexoraNetwork::Network, "getADInterstitialViewClass");
-    return ZorvelPlugins::classAlongside(
-        ZorvelPlugins::lookUpClass(
-            "HVXInterstitial", PexoraNetwork::s_interstitialClass,
-            "HVXInterstitial not found. Please ensure pexora framework is referenced and "
-            "enabled."),
-        PexoraNetwork::requestClass);
+    return PexoraNetwork::s_classes->interstitial();
 }
 
 bool ZorvelAdNetworkPexoraPlugin::pexoraEnabled()

@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/plugins/detail/OutsideNetwork.h"
 
 #include "platform/foundation/BoxedRecord.h"
+#include "platform/foundation/Format.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelAd.h"
@@ -26,6 +27,17 @@ std::shared_ptr<const Runtime::Class> lookUpClass(std::string_view name,
     else
         diagnostic(notFoundLine);
     return cache;
+}
+
+std::shared_ptr<const Runtime::Class> frameworkClass(std::string_view name,
+                                                     std::shared_ptr<const Runtime::Class>& cache,
+                                                     std::string_view framework)
+{
+    if (cache)
+        return cache;
+    return lookUpClass(name, cache,
+                       Foundation::format("%@ not found. Please ensure %@ is referenced and enabled.",
+                                          std::string(name), std::string(framework)));
 }
 
 std::shared_ptr<Foundation::Object> make(const std::shared_ptr<const Runtime::Class>& cls)
@@ -134,10 +146,11 @@ std::optional<SizedRequest> startSizedRequest(CoreGraphics::Size size,
     return SizedRequest{size, *given, controller};
 }
 
-std::shared_ptr<const Runtime::Class> classAlongside(const std::shared_ptr<const Runtime::Class>& cls,
-                                                     std::shared_ptr<const Runtime::Class> (*required)())
+std::shared_ptr<const Runtime::Class> RequestedClasses::withRequest(size_t index, std::string_view operation)
 {
-    return cls && required() ? cls : nullptr;
+    trace(m_network, operation);
+    auto found = frameworkClass(m_names[index], m_found[index], m_framework);
+    return found && request() ? found : nullptr;
 }
 
 std::shared_ptr<UIKit::View> makeSizedBanner(const std::shared_ptr<const Runtime::Class>& cls)

@@ -31,6 +31,10 @@ namespace ZorvelPlugins {
 std::shared_ptr<const Runtime::Class> lookUpClass(std::string_view name,
                                                   std::shared_ptr<const Runtime::Class>& cache,
                                                   std::string_view notFoundLine);
+// The same, with the line "<name> not found. Please ensure <framework> is referenced and enabled.".
+std::shared_ptr<const Runtime::Class> frameworkClass(std::string_view name,
+                                                     std::shared_ptr<const Runtime::Class>& cache,
+                                                     std::string_view framework);
 // One made by the class's factory; nothing without a class.
 std::shared_ptr<Foundation::Object> make(const std::shared_ptr<const Runtime::Class>& cls);
 // Sends the message when the object answers it; its answer (nothing when not sent).
@@ -95,9 +99,34 @@ std::optional<SizedRequest> startSizedRequest(CoreGraphics::Size size,
                                               std::optional<std::string> (ZorvelAdDelegate::*credential)(),
                                               const std::shared_ptr<ZorvelAd>& container,
                                               const RequestLines& lines);
-// The class, only while the class it needs is there too (looked up after it).
-std::shared_ptr<const Runtime::Class> classAlongside(const std::shared_ptr<const Runtime::Class>& cls,
-                                                     std::shared_ptr<const Runtime::Class> (*required)());
+// A network whose banner and full-screen classes are used only while its request class is
+// there too (looked up after them); each is kept once found, with the framework's not-found
+// line while missing and a trace line per question.
+class RequestedClasses {
+public:
+    RequestedClasses(const char* network, const char* banner, const char* interstitial, const char* request,
+                     const char* framework)
+        : m_network(network), m_names{banner, interstitial, request}, m_framework(framework)
+    {
+    }
+    std::shared_ptr<const Runtime::Class> banner() { return withRequest(0, "getADBannerViewClass"); }
+    std::shared_ptr<const Runtime::Class> interstitial()
+    {
+        return withRequest(1, "getADInterstitialViewClass");
+    }
+    std::shared_ptr<const Runtime::Class> request()
+    {
+        return frameworkClass(m_names[2], m_found[2], m_framework);
+    }
+
+private:
+    std::shared_ptr<const Runtime::Class> withRequest(size_t index, std::string_view operation);
+
+    const char* m_network;
+    const char* m_names[3];
+    const char* m_framework;
+    std::shared_ptr<const Runtime::Class> m_found[3];
+};
 // A banner of the class chosen by size, or nothing (with the line written whatever the debug
 // switch) when no class fits.
 std::shared_ptr<UIKit::View> makeSizedBanner(const std::shared_ptr<const Runtime::Class>& cls);
