@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/runtime/Class.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkCustomBasePlugin.h"
@@ -68,6 +69,7 @@ void ZorvelAdNetworkPluginManager::initNetworks()
 std::shared_ptr<ZorvelAdNetworkBasePlugin> ZorvelAdNetworkPluginManager::getPlugin(const std::string& network,
                                                                                    const std::string& space)
 {
+    Foundation::checkMainThread();
     const std::string name = Foundation::lowercase(network);
     ZorvelPlugins::diagnostic("ZorvelTavrin: getPlugin: %@", name);
     initNetworks();

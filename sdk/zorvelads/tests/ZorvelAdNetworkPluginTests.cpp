@@ -217,8 +217,9 @@ TEST_F(PluginFrameworkTest, AMisconfiguredCustomNetworkIsNotRegistered)
         Network::name = c.name;
         ZorvelAdNetworkPluginManager::addCustomPlugin(Runtime::classNamed(c.className),
                                                       c.withProperties ? properties : nullptr);
-        if (*c.line)
+        if (*c.line) {
             EXPECT_TRUE(log.contains(c.line)) << c.what;
+        }
         Network::initialises = true;
         EXPECT_FALSE(customPlugin(c.name.value_or("plain"), "Banner")) << c.what;
     }
