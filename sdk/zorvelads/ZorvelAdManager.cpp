@@ -14,6 +14,7 @@
 #include "sdk/zorvelads/ZorvelAdCache.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdLog.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelAds.h"
@@ -397,6 +398,9 @@ void ZorvelAdManager::adsNotAvailableForSpace(const std::string& space, const Vi
                                               const std::shared_ptr<Foundation::Error>& error)
 {
     (void)viewContainer;
+    // A refresh that finds nothing is not reported, however late it hears of it.
+    if (timeout == RefreshMode)
+        return;
     failToReceive(space, error);
     if (timeout == 0)
         failToRender(space, ZorvelAdError::NoAdsAvailable, ZorvelAdError::NoAdsAvailableText);
