@@ -292,6 +292,8 @@ TEST_F(ZorvelAdScriptsTest, DisabledMraidIsInert)
     load("<p>ad</p>");
     run(ZorvelAdScripts::stateReport("default"));
     ASSERT_NE(closeButton(), "none");
+    EXPECT_EQ(run("JSON.stringify(mraid.getExpandProperties())"),
+              "{\"width\":320,\"height\":480,\"useCustomClose\":false,\"isModal\":true}");
     run(ZorvelAdScripts::mraidDisable());
     EXPECT_EQ(closeButton(), "none");
     run("mraid.expand(); mraid.open('http://127.0.0.1/x'); mraid.close(); "
