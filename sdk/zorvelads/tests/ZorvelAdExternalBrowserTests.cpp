@@ -21,7 +21,7 @@
 
 using namespace Foundation;
 
-namespace ExternalZorvelAdExternalBrowserTests {
+namespace ExternalBrowserTests {
 
 constexpr auto Wait = std::chrono::seconds(10);
 using AdEventDoubles::Calls;
@@ -353,4 +353,4 @@ TEST_F(ZorvelAdExternalBrowserTest, OnAPhoneAVideoAdsClickThroughTurnsToLandscap
     }
 }
 
-} // namespace ExternalZorvelAdExternalBrowserTests
+} // namespace ExternalBrowserTests
