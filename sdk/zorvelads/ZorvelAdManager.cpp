@@ -14,6 +14,7 @@
 #include "sdk/zorvelads/ZorvelAdCache.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdLog.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelAds.h"
