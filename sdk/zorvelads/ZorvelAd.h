@@ -109,9 +109,8 @@ private:
 
 public:
     // The click-through browser, one for all ads (ZorvelAdExternalViewController). A store or
-    // application address (the store's web host, or no "http" in it) leaves for the system
-    // through openUrlInNativeBrowser; the browser hands such links to the ad.
-    static bool isAppStoreUrl(const std::string& url);
+    // application address (detail/StoreLinks.h) leaves for the system through
+    // openUrlInNativeBrowser; the browser hands such links to the ad.
     virtual bool openAppStoreUrl(const std::string& url);
     // Shows the request in the browser, made on the first click-through and reused afterwards.
     virtual void openUrlInExternalWebView(const Foundation::URLRequestPtr& request);

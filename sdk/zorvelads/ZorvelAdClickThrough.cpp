@@ -1,14 +1,12 @@
-// ZorvelAd's click-through browser: the one browser shared by all ads, and store links.
+// ZorvelAd's click-through browser (the one browser shared by all ads) and store links.
 #include "platform/foundation/NoDestructor.h"
-#include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "platform/foundation/URL.h"
-#include "platform/services/StoreProductViewController.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdExternalViewController.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/detail/StoreLinks.h"
 
-namespace {
+namespace ZorvelAdClickThrough {
 
 std::shared_ptr<ZorvelAdExternalViewController>& externalBrowser()
 {
@@ -16,18 +14,13 @@ std::shared_ptr<ZorvelAdExternalViewController>& externalBrowser()
     return *s_browser;
 }
 
-} // namespace
+} // namespace ZorvelAdClickThrough
 
-bool ZorvelAd::isAppStoreUrl(const std::string& url)
-{
-    std::optional<Foundation::URL> parsed = Foundation::URL::fromString(url);
-    const std::string host = Foundation::lowercase(parsed ? parsed->host().value_or("") : "");
-    return host.ends_with(StoreKit::Store.webHost) || url.find("http") == std::string::npos;
-}
+using ZorvelAdClickThrough::externalBrowser;
 
 bool ZorvelAd::openAppStoreUrl(const std::string& url)
 {
-    return isAppStoreUrl(url) && openUrlInNativeBrowser(url);
+    return ZorvelStoreLinks::isAppStoreUrl(url) && openUrlInNativeBrowser(url);
 }
 
 void ZorvelAd::openUrlInExternalWebView(const Foundation::URLRequestPtr& request)

@@ -8,6 +8,7 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/NavigationItem.h"
 #include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/detail/StoreLinks.h"
 
 #include <cmath>
 
@@ -127,7 +128,7 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
     if (!url)
         return false;
     // Store and application links leave the application: for the user who touched the page only.
-    if (m_ad && ZorvelAd::isAppStoreUrl(address)) {
+    if (m_ad && ZorvelStoreLinks::isAppStoreUrl(address)) {
         if (!webView.consumeTransientActivation("opening " + address))
             return false;
         if (m_ad->openAppStoreUrl(address))
