@@ -11,6 +11,7 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/network/URLRequest.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
@@ -105,4 +106,16 @@ private:
     bool m_adRendered = false;
     bool m_mraidAdLoaded = false;
     bool m_isLoadingAdComponents = false;
+
+public:
+    // The click-through browser, one for all ads (ZorvelAdExternalViewController). A store or
+    // application address (detail/StoreLinks.h) leaves for the system through
+    // openUrlInNativeBrowser; the browser hands such links to the ad.
+    virtual bool openAppStoreUrl(const std::string& url);
+    // Shows the request in the browser, made on the first click-through and reused afterwards.
+    virtual void openUrlInExternalWebView(const Foundation::URLRequestPtr& request);
+    // The browser's window goes and the browser is let go; nothing when there is none.
+    static void removeExtAdWindow();
+    // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose".
+    void externalAdDidClose() override;
 };
