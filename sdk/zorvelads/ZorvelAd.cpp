@@ -7,15 +7,6 @@
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 
-std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
-                                                          const std::string& space)
-{
-    auto ad = std::make_shared<ZorvelAd>();
-    ad->updateViewContainer(container);
-    ad->setAdSpace(space);
-    return ad;
-}
-
 int32_t ZorvelAd::getAdType(const std::shared_ptr<ZorvelAdFrame>& frame)
 {
     const int32_t binding = frame ? frame->binding() : 0;
@@ -60,12 +51,6 @@ bool ZorvelAd::activeFrameTakeover() const
     return frame && frame->adSpaceLayout() && frame->adSpaceLayout()->isTakeover();
 }
 
-bool ZorvelAd::prepareAdForDisplay(Foundation::ErrorPtr* error)
-{
-    (void)error;
-    return false;
-}
-
 void ZorvelAd::notifyReadyForDisplay()
 {
     if (m_isLoadingAdComponents)
@@ -73,30 +58,6 @@ void ZorvelAd::notifyReadyForDisplay()
     m_readyForDisplay = true;
     Dispatch::Queue::main().async(
         [ad = self<ZorvelAd>()] { ZorvelAdManager::instance()->adReadyForDisplay(ad); });
-}
-
-bool ZorvelAd::canBeRefreshed()
-{
-    return !activeFrameTakeover() && ZorvelUtil::theAppIsActive();
-}
-
-void ZorvelAd::removeAd()
-{
-    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
-    if (frame) {
-        if (frame->frameClosed())
-            return;
-        frame->setFrameClosed(true);
-    }
-    const std::string space = m_adSpace;
-    const bool takeover = activeFrameTakeover();
-    const bool told = m_notificationFlag != 3;
-    auto keep = self<ZorvelAd>();
-    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
-        delegate->spaceWillDismiss(space, takeover);
-    removeFromSuperview();
-    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
-        delegate->spaceDidDismiss(space, takeover);
 }
 
 void ZorvelAd::showAlert(const std::string& message, const std::string& cancelButtonTitle,
@@ -110,19 +71,6 @@ void ZorvelAd::showAlert(const std::string& message, const std::string& cancelBu
 bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
 {
     (void)url;
-    return false;
-}
-
-void ZorvelAd::loadAdFrameWithDelay(int32_t delay, const std::string& frameOffset)
-{
-    (void)delay;
-    (void)frameOffset;
-}
-
-bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error)
-{
-    (void)frame;
-    (void)error;
     return false;
 }
 

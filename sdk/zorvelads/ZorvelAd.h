@@ -11,6 +11,7 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
@@ -23,8 +24,10 @@
 #include <vector>
 
 namespace UIKit {
+class AlertView;
 class ViewController;
-}
+class WebView;
+} // namespace UIKit
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
@@ -79,6 +82,45 @@ public:
     // Whether the active unit's current frame is a full-screen takeover.
     bool activeFrameTakeover() const;
 
+    // The frame shown, as the frame life runs it. Preparing fires "filled" (a "verifyUrl" that
+    // fails goes to processVerificationFailure) and loads the current frame; loading makes a
+    // new web view (the previous one stays until the new one is prepared) and shows the frame
+    // by its binding: 1 an address, 2 markup, 3 video, 4 an ad network, 5 a server action.
+    ~ZorvelAd() override;
+    const std::shared_ptr<ZorvelAdFrame>& adFrame() const { return m_adFrame; }
+    const std::shared_ptr<UIKit::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<UIKit::WebView>& previousWebView() const { return m_previousWebView; }
+    bool displayAdFrame(Foundation::ErrorPtr* error);
+    // The last address a binding-1 frame loaded (any ad), cleared when any ad loads a frame.
+    static std::optional<std::string> lastBindingOneURL();
+    bool processVerificationFailure(const std::shared_ptr<ZorvelAdFrame>& frame);
+    virtual void prepareView();
+    // Where a frame sits: a takeover covers the screen (at least the ad's size); an inline ad is
+    // placed in its container by the layout's alignment, its own width kept when fix is "width"
+    // or "both". Sets the autoresizing masks that fix asks for.
+    CoreGraphics::Rect getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame);
+    void willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperview) override;
+    // The state the page is told: -1 hidden, 0 default, 2 expanded.
+    int32_t adViewState() const { return m_adViewState; }
+    void setAdViewState(int32_t state) { m_adViewState = state; }
+    const std::string& currentOrientation() const { return m_currentOrientation; }
+    // A timed frame change: the frame's id ("<GUID>_<index>") and the offset ("next",
+    // "current", "previous" or a frame number); paused while the ad is off screen.
+    const std::optional<Foundation::Dictionary>& nextAdFrameWithDelayParams() const
+    {
+        return m_nextAdFrameWithDelayParams;
+    }
+    bool refreshTimerPaused() const { return m_refreshTimerPaused; }
+    void nextAdFrameWithDelay(const Foundation::Dictionary& params);
+    // On the heartbeat and on rotation: the inline frame follows the canvas orientation, and a
+    // pending timed change pauses while the ad is not shown and runs at once when it is again.
+    void checkAdLocation();
+    // Full-screen windows go; an inline ad collapses; a takeover leaves the manager.
+    void removeTakeoverWindows();
+    void cleanPreviousView();
+    // The alert a server action opened, if any.
+    const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }
+
     // What actions ask of the view.
     // A system alert with an empty title, the message and the two buttons; the ad keeps it and
     // answers its buttons with "userConfirmed" (first) and "userCanceled" (second).
@@ -106,6 +148,23 @@ private:
     bool m_adRendered = false;
     bool m_mraidAdLoaded = false;
     bool m_isLoadingAdComponents = false;
+    std::shared_ptr<ZorvelAdFrame> m_adFrame;
+    std::shared_ptr<UIKit::WebView> m_webView;
+    std::shared_ptr<UIKit::WebView> m_previousWebView;
+    std::shared_ptr<UIKit::AlertView> m_alertView;
+    int32_t m_adViewState = 0;
+    std::string m_currentOrientation;
+    std::optional<Foundation::Dictionary> m_nextAdFrameWithDelayParams;
+    std::shared_ptr<Foundation::Timer> m_nextAdFrameTimer;
+    bool m_refreshTimerPaused = true;
+    bool m_mraidStatusChecked = false;
+    bool m_webViewPrepared = false;
+    bool m_windowOnLoadCalled = false;
+
+    // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
+    // preparation; binding 4: the ad network's view.
+    bool displayContentFrame(Foundation::ErrorPtr* error);
+    virtual bool displayNetworkFrame(Foundation::ErrorPtr* error);
 
 public:
     // The click-through browser, one for all ads (ZorvelAdExternalViewController). A store or
