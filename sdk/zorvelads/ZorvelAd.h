@@ -24,6 +24,7 @@
 namespace UIKit {
 class ViewController;
 }
+class ZorvelVideoPlayer;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
@@ -94,6 +95,15 @@ public:
     virtual void windowOnLoadCalledAction() {}
     virtual void openSKAppstore(int64_t appId) { (void)appId; }
 
+    // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
+    // drops the player and passes the space to the delegate. Closing a video before it played
+    // asks the ad to take down the windows it opened for a takeover.
+    const std::shared_ptr<ZorvelVideoPlayer>& videoPlayer() const { return m_videoPlayer; }
+    void setVideoPlayer(std::shared_ptr<ZorvelVideoPlayer> player) { m_videoPlayer = std::move(player); }
+    virtual void videoDidFinish(const std::string& space);
+    virtual void videoDidNotFinish(const std::string& space);
+    virtual void removeTakeoverWindows() {}
+
 private:
     std::string m_adSpace;
     std::weak_ptr<UIKit::View> m_parentView;
@@ -105,4 +115,5 @@ private:
     bool m_adRendered = false;
     bool m_mraidAdLoaded = false;
     bool m_isLoadingAdComponents = false;
+    std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 };
