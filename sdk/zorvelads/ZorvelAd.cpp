@@ -1,11 +1,13 @@
 #include "sdk/zorvelads/ZorvelAd.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
+#include "sdk/zorvelads/ZorvelVideoPlayer.h"
 
 int32_t ZorvelAd::getAdType(const std::shared_ptr<ZorvelAdFrame>& frame)
 {
@@ -88,4 +90,20 @@ std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minim
 void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController)
 {
     setParentView(viewController ? viewController->view() : nullptr);
+}
+
+void ZorvelAd::videoDidFinish(const std::string& space)
+{
+    Foundation::log("Video Did finish. notifying brennix delegate");
+    m_videoPlayer.reset();
+    if (auto delegate = ZorvelAds::getAdDelegate())
+        delegate->videoDidFinish(space);
+}
+
+void ZorvelAd::videoDidNotFinish(const std::string& space)
+{
+    Foundation::log("Video Did not finish. notifying brennix delegate");
+    m_videoPlayer.reset();
+    if (auto delegate = ZorvelAds::getAdDelegate())
+        delegate->videoDidNotFinish(space);
 }

@@ -28,6 +28,7 @@ class AlertView;
 class ViewController;
 class WebView;
 } // namespace UIKit
+class ZorvelVideoPlayer;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
@@ -116,7 +117,7 @@ public:
     // pending timed change pauses while the ad is not shown and runs at once when it is again.
     void checkAdLocation();
     // Full-screen windows go; an inline ad collapses; a takeover leaves the manager.
-    void removeTakeoverWindows();
+    virtual void removeTakeoverWindows();
     void cleanPreviousView();
     // The alert a server action opened, if any.
     const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }
@@ -136,6 +137,14 @@ public:
     virtual void processCollapseAction() {}
     virtual void windowOnLoadCalledAction() {}
     virtual void openSKAppstore(int64_t appId) { (void)appId; }
+
+    // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
+    // drops the player and passes the space to the delegate. Closing a video before it played
+    // asks the ad to take down the windows it opened for a takeover.
+    const std::shared_ptr<ZorvelVideoPlayer>& videoPlayer() const { return m_videoPlayer; }
+    void setVideoPlayer(std::shared_ptr<ZorvelVideoPlayer> player) { m_videoPlayer = std::move(player); }
+    virtual void videoDidFinish(const std::string& space);
+    virtual void videoDidNotFinish(const std::string& space);
 
 private:
     std::string m_adSpace;
@@ -160,6 +169,7 @@ private:
     bool m_mraidStatusChecked = false;
     bool m_webViewPrepared = false;
     bool m_windowOnLoadCalled = false;
+    std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
     // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
     // preparation; binding 4: the ad network's view.
