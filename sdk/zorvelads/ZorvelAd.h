@@ -77,7 +77,7 @@ public:
     // unless the mode is 3 (an ad replaced in its space), tells the delegate of the dismissal.
     virtual bool prepareAdForDisplay(Foundation::ErrorPtr* error);
     virtual void notifyReadyForDisplay();
-    virtual void renderView() { setAdRendered(true); }
+    virtual void renderView();
     virtual bool canBeRefreshed();
     virtual void removeAd();
     // Whether the active unit's current frame is a full-screen takeover.

@@ -78,7 +78,7 @@ bool isInlineType(int32_t type)
 std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
                                                           const std::string& space)
 {
-    auto ad = std::make_shared<ZorvelAd>();
+    auto ad = Foundation::Object::create<ZorvelAd>();
     std::weak_ptr<ZorvelAd> weak = ad;
     auto& center = Foundation::NotificationCenter::defaultCenter();
     center.addObserver(ad.get(), UIKit::ApplicationWillResignActiveNotification, {},
@@ -204,7 +204,7 @@ bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundati
         cleanPreviousView();
         m_previousWebView = m_webView;
     }
-    m_webView = std::make_shared<UIKit::WebView>();
+    m_webView = Foundation::Object::create<UIKit::WebView>();
     m_webView->setAllowsInlineMediaPlayback(true);
     m_webView->setClipsToBounds(true);
     m_webView->setAutoresizesSubviews(true);
@@ -301,6 +301,23 @@ void ZorvelAd::prepareView()
     }
     if (binding != 1 && binding != 2)
         ZorvelUtil::debugLog("Binding %d is not a known type for preparing", binding);
+}
+
+void ZorvelAd::renderView()
+{
+    m_adRendered = true;
+    const int32_t binding = m_adFrame ? m_adFrame->binding() : 0;
+    if (binding < 1 || binding > 4) {
+        ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
+        return;
+    }
+    // An inline frame shows in its own web view; takeovers, videos and networks add theirs.
+    if (!activeFrameTakeover() && m_webView && binding != 4)
+        addSubview(m_webView);
+    if (binding == 1 || binding == 2) {
+        Foundation::Dictionary params;
+        ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
+    }
 }
 
 CoreGraphics::Rect ZorvelAd::getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame)

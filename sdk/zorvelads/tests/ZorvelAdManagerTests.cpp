@@ -280,8 +280,9 @@ TEST_F(ManagerTest, UnitsForAnAdThatShowsSeveralNeedAllButOne)
         if (!units)
             continue;
         ASSERT_EQ(units->size(), *c.taken);
-        if (!units->empty())
+        if (!units->empty()) {
             EXPECT_EQ(units->front()->curAdFrame()->adLogGUID(), "w0") << "oldest first";
+        }
         EXPECT_EQ(ZorvelAdCache::cacheCount("W"), size_t(c.cached) - *c.taken);
     }
 }
