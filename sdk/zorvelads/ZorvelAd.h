@@ -13,6 +13,8 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/network/URLRequest.h"
+#include "platform/services/StoreProductViewController.h"
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
@@ -30,7 +32,10 @@ class WebView;
 } // namespace UIKit
 class ZorvelVideoPlayer;
 
-class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
+class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>,
+                 public ZorvelActionDelegate,
+                 public UIKit::AlertViewDelegate,
+                 public StoreKit::StoreProductViewControllerDelegate {
 public:
     // A new ad for the space shown in the container (mode -1 until the manager sets one).
     static std::shared_ptr<ZorvelAd> initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
@@ -122,6 +127,20 @@ public:
     // The alert a server action opened, if any.
     const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }
 
+    // Leaving for a browser, the system or the store, and the link actions' outcomes. Whatever
+    // leaves the application takes the touch the page was given (the web view's transient
+    // activation): one touch, one opening. The load-failure alert says "Could not load page.
+    // Please try again." over the status bar.
+    void linkProcessed(const std::string& url, const std::string& adAction) override;
+    void linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction) override;
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
+    void productViewControllerDidFinish(
+        const std::shared_ptr<StoreKit::StoreProductViewController>& controller) override;
+    // A dimmed cover with a spinner over the view, and its removal.
+    void showLoadingView(const std::shared_ptr<UIKit::View>& view);
+    void removeLoadingView();
+    const std::shared_ptr<UIKit::View>& loadingView() const { return m_loadingView; }
+
     // What actions ask of the view.
     // A system alert with an empty title, the message and the two buttons; the ad keeps it and
     // answers its buttons with "userConfirmed" (first) and "userCanceled" (second).
@@ -136,7 +155,7 @@ public:
     virtual void processExpandAction(const Foundation::Dictionary& params) { (void)params; }
     virtual void processCollapseAction() {}
     virtual void windowOnLoadCalledAction() {}
-    virtual void openSKAppstore(int64_t appId) { (void)appId; }
+    virtual void openSKAppstore(int64_t appId);
 
     // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
     // drops the player and passes the space to the delegate. Closing a video before it played
@@ -169,6 +188,11 @@ private:
     bool m_mraidStatusChecked = false;
     bool m_webViewPrepared = false;
     bool m_windowOnLoadCalled = false;
+    std::shared_ptr<UIKit::View> m_loadingView;
+    std::shared_ptr<UIKit::View> m_spinner;
+    std::shared_ptr<Foundation::Timer> m_loadingTimeout;
+    std::shared_ptr<StoreKit::StoreProductViewController> m_storeSheet;
+    void showLoadFailureAlert();
     std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
     // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
