@@ -12,6 +12,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"

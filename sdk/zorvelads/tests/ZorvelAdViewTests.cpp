@@ -282,8 +282,9 @@ TEST_F(AdViewTest, AnAlertAnswersItsButtonsAndAFailedLinkShowsTheLoadFailure)
         ad->linkProcessed(c.url, c.action);
         auto alerts = UIKit::AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
-        if (c.alert)
+        if (c.alert) {
             EXPECT_EQ(alerts[0]->message(), "Could not load page. Please try again.");
+        }
     }
 }
 
