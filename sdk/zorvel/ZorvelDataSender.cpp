@@ -117,18 +117,13 @@ void ZorvelDataSender::sendSessionsData(const Foundation::Data& data)
 void ZorvelDataSender::requestDidFail(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
                                       const std::shared_ptr<ZorvelHTTPResponse>&)
 {
-    queue()->async([self = self<ZorvelDataSender>(), task] {
-        ZorvelUtil::debugLog("ZorvelSession: Could not connect to server.");
-        ZorvelUtil::guard([&] { self->unregisterTask(task, false); });
-    });
+    unregisterUnfinishedTaskAsync(task, "ZorvelSession: Could not connect to server.");
 }
 
 void ZorvelDataSender::requestDidCancel(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
                                         const std::shared_ptr<ZorvelHTTPResponse>&)
 {
-    queue()->async([self = self<ZorvelDataSender>(), task] {
-        ZorvelUtil::guard([&] { self->unregisterTask(task, false); });
-    });
+    unregisterUnfinishedTaskAsync(task, std::nullopt);
 }
 
 void ZorvelDataSender::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& task,

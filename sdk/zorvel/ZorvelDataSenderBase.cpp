@@ -120,3 +120,13 @@ void ZorvelDataSenderBase::networkStatusChanged(const Foundation::Notification&)
             ZorvelUtil::guard([&] { sender->retransmitNotSentBlocks(); });
     });
 }
+
+void ZorvelDataSenderBase::unregisterUnfinishedTaskAsync(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
+                                                         std::optional<std::string> failureLine)
+{
+    m_queue->async([self = self<ZorvelDataSenderBase>(), task, line = std::move(failureLine)] {
+        if (line)
+            ZorvelUtil::debugLog("%@", *line);
+        ZorvelUtil::guard([&] { self->unregisterTask(task, false); });
+    });
+}

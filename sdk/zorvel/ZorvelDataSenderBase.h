@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class ZorvelHttpAsyncTask;
@@ -43,6 +45,10 @@ public:
 protected:
     // Starts observing the network status (once the object is held by a shared_ptr).
     void observeNetworkStatus();
+    // On the sender's queue: the failure's debug line (none for a cancel), then the task is
+    // forgotten as not completed.
+    void unregisterUnfinishedTaskAsync(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
+                                       std::optional<std::string> failureLine);
 
 private:
     std::vector<std::shared_ptr<ZorvelHttpAsyncTask>> m_runningTasks;

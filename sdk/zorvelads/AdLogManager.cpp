@@ -291,18 +291,13 @@ void AdLogManager::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>&
 void AdLogManager::requestDidFail(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
                                   const std::shared_ptr<ZorvelHTTPResponse>&)
 {
-    queue()->async([self = self<AdLogManager>(), task] {
-        ZorvelUtil::debugLog("AdLogReponse: could not connect to server");
-        ZorvelUtil::guard([&] { self->unregisterTask(task, false); });
-    });
+    unregisterUnfinishedTaskAsync(task, "AdLogReponse: could not connect to server");
 }
 
 void AdLogManager::requestDidCancel(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
                                     const std::shared_ptr<ZorvelHTTPResponse>&)
 {
-    queue()->async([self = self<AdLogManager>(), task] {
-        ZorvelUtil::guard([&] { self->unregisterTask(task, false); });
-    });
+    unregisterUnfinishedTaskAsync(task, std::nullopt);
 }
 
 void AdLogManager::removeAdLogsWithTransferIdentifier(const std::string& identifier)

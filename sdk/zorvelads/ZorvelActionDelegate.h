@@ -1,6 +1,7 @@
 // What an ad view hears of a click-through it asked for: the address it ended at (a finished
 // load, an application or store address, or the redirect into the store) or the failure, each
-// with the name of the action that started it. Both are optional: the defaults do nothing.
+// with the name of the action that started it; and the closing of a full-screen view it opened.
+// All are optional: the defaults do nothing.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -21,4 +22,9 @@ public:
         (void)error;
         (void)adAction;
     }
+
+    // A full-screen view the ad opened (the click-through browser, a network's ad) is about to
+    // close, and has closed.
+    virtual void externalAdWillClose() {}
+    virtual void externalAdDidClose() {}
 };

@@ -398,6 +398,9 @@ void ZorvelAdManager::adsNotAvailableForSpace(const std::string& space, const Vi
                                               const std::shared_ptr<Foundation::Error>& error)
 {
     (void)viewContainer;
+    // A refresh that finds nothing is not reported, however late it hears of it.
+    if (timeout == RefreshMode)
+        return;
     failToReceive(space, error);
     if (timeout == 0)
         failToRender(space, ZorvelAdError::NoAdsAvailable, ZorvelAdError::NoAdsAvailableText);

@@ -149,8 +149,15 @@ void ZorvelEventController::recordCombinableRender(const std::string& head,
 
 void ZorvelEventController::fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
                                       const std::shared_ptr<ZorvelAdFrame>& frame,
+                                      Foundation::Dictionary& params)
+{
+    fireEvent(event, ad, frame, params, [](int32_t) { return true; });
+}
+
+bool ZorvelEventController::fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
+                                      const std::shared_ptr<ZorvelAdFrame>& frame,
                                       Foundation::Dictionary& params,
-                                      const std::function<void(int32_t resultAction)>& onResult)
+                                      const std::function<bool(int32_t resultAction)>& eachResult)
 {
     auto controller = std::make_shared<ZorvelEventController>();
     int32_t resultAction = 0;
@@ -159,7 +166,8 @@ void ZorvelEventController::fireEvent(const std::string& event, const std::share
             ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
                                  ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
                                  Foundation::Value(params));
-        if (onResult)
-            onResult(resultAction);
+        if (!eachResult(resultAction))
+            return false;
     }
+    return true;
 }

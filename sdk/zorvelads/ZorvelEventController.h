@@ -35,10 +35,14 @@ public:
                       Foundation::Dictionary& params);
 
     // Fires the event on the ad with a new controller, driven to its end (with the debug line
-    // after each action run, and each action's number handed to `onResult` when given).
+    // after each action run).
     static void fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
+                          const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params);
+    // The same, handing each action's result to `eachResult`, which answers whether to go on;
+    // true when the event's actions ran out.
+    static bool fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
                           const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params,
-                          const std::function<void(int32_t resultAction)>& onResult = {});
+                          const std::function<bool(int32_t resultAction)>& eachResult);
 
     const std::shared_ptr<ZorvelAd>& ad() const { return m_ad; }
     const std::shared_ptr<ZorvelAdFrame>& adFrame() const { return m_adFrame; }

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Class.h"
 #include "platform/uikit/View.h"
+#include "platform/webview/WebView.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/plugins/ZorvelCustomAdNetworkPropertiesInternal.h"
@@ -137,7 +138,7 @@ void ZorvelAdNetworkCustomBasePlugin::networkWillExpandAd()
         return;
     if (auto delegate = getZorvelAdDelegate())
         delegate->spaceWillExpand(container->adSpace());
-    container->setCurrentViewState(2);
+    container->setAdViewState(2);
     container->reportCurrentViewStateToAd();
 }
 
@@ -149,7 +150,7 @@ void ZorvelAdNetworkCustomBasePlugin::networkWillCollapseAd()
         return;
     if (auto delegate = getZorvelAdDelegate())
         delegate->spaceWillCollapse(container->adSpace());
-    container->setCurrentViewState(0);
+    container->setAdViewState(0);
     container->reportCurrentViewStateToAd();
 }
 

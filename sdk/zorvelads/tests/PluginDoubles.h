@@ -44,10 +44,10 @@ public:
         return true;
     }
     void externalAdDidClose() override { add("closed:" + adSpace()); }
-    void setCurrentViewState(int32_t state) override { add(Foundation::format("state:%d", state)); }
-    void reportCurrentViewStateToAd() override { add("reportState"); }
-    std::shared_ptr<UIKit::View> webView() const override { return m_webView; }
+    void reportCurrentViewStateToAd() override { add(Foundation::format("reportState:%d", adViewState())); }
     std::shared_ptr<UIKit::ViewController> parentViewController() const override { return viewController; }
+    // The view a plug-in is given to fill (the ad's web view when it shows a frame).
+    const std::shared_ptr<UIKit::View>& frameView() const { return m_webView; }
 
     std::shared_ptr<UIKit::ViewController> viewController;
 

@@ -68,8 +68,8 @@ TEST_F(IAdPluginTest, TheNewestPluginThenTheOneLastShownIsAttachedUntilCleanUpOr
     auto shown = ad("Banner", {320, 50});
     link->iADBannerView();
     ASSERT_TRUE(runUntil([&] { return link->iADBannerView()->isBannerLoaded(); }));
-    ASSERT_TRUE(first->getAdView("Banner", shown->webView(), false, shown));
-    first->renderAdView("Banner", shown->webView(), false, shown);
+    ASSERT_TRUE(first->getAdView("Banner", shown->frameView(), false, shown));
+    first->renderAdView("Banner", shown->frameView(), false, shown);
     EXPECT_EQ(link->adViewDelegate(), first);
 
     // Another space's clean-up leaves it attached; its own space's clean-up does not.
@@ -97,17 +97,17 @@ TEST_F(IAdPluginTest, AnInlineRequestWaitsForTheSharedBannerToLoadAndFillsThePar
         ZorvelAdNetworkPluginManager::getPlugin("iad", "Banner"));
     ASSERT_TRUE(iad);
     auto shown = ad("Banner", {320, 50});
-    EXPECT_TRUE(iad->adIsAvailable("Banner", shown->webView(), 1));
+    EXPECT_TRUE(iad->adIsAvailable("Banner", shown->frameView(), 1));
     // The first request only makes the banner.
-    EXPECT_FALSE(iad->getAdView("Banner", shown->webView(), false, shown));
+    EXPECT_FALSE(iad->getAdView("Banner", shown->frameView(), false, shown));
     ASSERT_TRUE(runUntil([&] { return link->iADBannerView()->isBannerLoaded(); }));
     EXPECT_EQ(int(link->iADBannerView()->autoresizingMask()), 18);
     iad->cleanupAdView("Banner");
-    auto banner = iad->getAdView("Banner", shown->webView(), false, shown);
+    auto banner = iad->getAdView("Banner", shown->frameView(), false, shown);
     EXPECT_EQ(banner, link->iADBannerView());
     EXPECT_EQ(*calls, (Calls{"prepare:Banner"}));
-    iad->renderAdView("Banner", shown->webView(), false, shown);
-    EXPECT_EQ(banner->superview(), shown->webView());
+    iad->renderAdView("Banner", shown->frameView(), false, shown);
+    EXPECT_EQ(banner->superview(), shown->frameView());
     EXPECT_EQ(banner->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
     EXPECT_EQ(*calls, (Calls{"prepare:Banner", "rendered:Banner"}));
     EXPECT_TRUE(iad->isAdRendered());
@@ -118,18 +118,18 @@ TEST_F(IAdPluginTest, ATakeoverNeedsAPadALoadedInterstitialAndAController)
     iAd::AdNetwork::setDeliversTestAds(true);
     auto iad = plugin();
     auto full = ad("Full", {768, 1024});
-    EXPECT_FALSE(iad->getAdView("Full", full->webView(), true, full));
+    EXPECT_FALSE(iad->getAdView("Full", full->frameView(), true, full));
     ASSERT_TRUE(link->iADInterstitial());
     ASSERT_TRUE(runUntil([&] { return link->iADInterstitial()->isLoaded(); }));
     iad->cleanupAdView("Full");
-    EXPECT_EQ(iad->getAdView("Full", full->webView(), true, full), full->webView());
-    iad->renderAdView("Full", full->webView(), true, full);
+    EXPECT_EQ(iad->getAdView("Full", full->frameView(), true, full), full->frameView());
+    iad->renderAdView("Full", full->frameView(), true, full);
     EXPECT_EQ(*calls, (Calls{"prepare:Full", "rendered:Full"}));
 
     // Not loaded when shown: a render failure without an error.
     link->cleanupInterstitial();
     calls->clear();
-    iad->renderAdView("Full", full->webView(), true, full);
+    iad->renderAdView("Full", full->frameView(), true, full);
     EXPECT_EQ(*calls, (Calls{"renderFailed:Full|-1|1"}));
 
     // No controller anywhere.
@@ -137,7 +137,7 @@ TEST_F(IAdPluginTest, ATakeoverNeedsAPadALoadedInterstitialAndAController)
     iad->cleanupAdView("Full");
     ZorvelUtil::setDebugLogEnabled(true);
     Testing::LogCapture log;
-    EXPECT_FALSE(iad->getAdView("Full", full->webView(), true, full));
+    EXPECT_FALSE(iad->getAdView("Full", full->frameView(), true, full));
     EXPECT_TRUE(log.contains("Root View Controller not passed. Can not show iAd takeover"));
 }
 
@@ -148,12 +148,12 @@ TEST_F(IAdPluginTest, OnAPhoneThereIsNoInterstitialAndWithoutTheFrameworkNoAd)
     Testing::LogCapture log;
     auto iad = plugin();
     auto full = ad("Full", {320, 480});
-    EXPECT_FALSE(iad->getAdView("Full", full->webView(), true, full));
+    EXPECT_FALSE(iad->getAdView("Full", full->frameView(), true, full));
     EXPECT_TRUE(log.contains("Device is not an iPad. Can not server interstitial."));
     EXPECT_FALSE(link->iADInterstitial());
 
     iAd::AdNetwork::unregisterClasses();
-    EXPECT_FALSE(iad->adIsAvailable("Banner", full->webView(), 1));
+    EXPECT_FALSE(iad->adIsAvailable("Banner", full->frameView(), 1));
     EXPECT_TRUE(
         log.contains("ADBannerView not found. Please ensure iAdFramework is referenced and enabled."));
 }
@@ -165,8 +165,8 @@ TEST_F(IAdPluginTest, TheLinksCallbacksBecomeTheAttachedPluginsOperations)
     auto full = ad("Full", {768, 1024});
     link->iADBannerView();
     link->iADInterstitial();
-    iad->getAdView("Banner", inlineAd->webView(), false, inlineAd);
-    iad->getAdView("Full", full->webView(), true, full);
+    iad->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    iad->getAdView("Full", full->frameView(), true, full);
     calls->clear();
     auto banner = link->iADBannerView();
     auto error = iAd::AdNetwork::inventoryUnavailableError();
@@ -211,9 +211,9 @@ TEST_F(IAdPluginTest, TheLinksCallbacksBecomeTheAttachedPluginsOperations)
     iAd::AdNetwork::setDeliversTestAds(true);
     banner->refresh();
     ASSERT_TRUE(runUntil([&] { return banner->isBannerLoaded(); }));
-    ASSERT_TRUE(shownPlugin->getAdView("Banner", inlineAd->webView(), false, inlineAd));
-    shownPlugin->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
-    EXPECT_EQ(banner->superview(), inlineAd->webView());
+    ASSERT_TRUE(shownPlugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd));
+    shownPlugin->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    EXPECT_EQ(banner->superview(), inlineAd->frameView());
     calls->clear();
     link->bannerViewDidFailToReceiveAdWithError(banner, error);
     EXPECT_EQ(*calls, (Calls{"errorAfterRendered:Banner"}));

@@ -188,11 +188,11 @@ TEST_F(OutsidePluginTest, InMobiRequestsANewBannerOrInterstitialAndMapsItsCallba
     ASSERT_TRUE(inMobi);
     auto inlineAd = ad("Banner", {320, 480});
     auto full = ad("Full", {320, 480});
-    auto banner = inMobi->getAdView("Banner", inlineAd->webView(), false, inlineAd);
+    auto banner = inMobi->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->className(), "IMAdView");
     EXPECT_EQ(banner->frame(), (CoreGraphics::Rect{0, 215, 320, 50}));
-    EXPECT_TRUE(inMobi->getAdView("Full", full->webView(), true, full));
+    EXPECT_TRUE(inMobi->getAdView("Full", full->frameView(), true, full));
     const Calls requests{"IMAdView initWithFrame:imAppId:imAdSize:rootViewController: im-key 15",
                          "IMAdView setDelegate:",
                          "IMAdRequest setTestMode: 0",
@@ -237,28 +237,31 @@ TEST_F(OutsidePluginTest, InMobiRequestsANewBannerOrInterstitialAndMapsItsCallba
     inMobi->cleanupAdView("Full");
     outside.sent->clear();
     calls->clear();
-    EXPECT_EQ(inMobi->getAdView("Full", full->webView(), true, full), full->webView());
+    EXPECT_EQ(inMobi->getAdView("Full", full->frameView(), true, full), full->frameView());
     EXPECT_EQ(*calls, (Calls{"prepare:Full"}));
     EXPECT_EQ(*outside.sent, (Calls{"IMAdInterstitial setDelegate:", "IMAdInterstitial setImAppId: im-key"}));
-    inMobi->renderAdView("Full", full->webView(), true, full);
+    inMobi->renderAdView("Full", full->frameView(), true, full);
     EXPECT_EQ(outside.sent->back(), "IMAdInterstitial presentFromRootViewController:animated: 1");
     EXPECT_FALSE(inMobi->interstitialReady());
     // Not ready again: shown, it is a render failure.
     calls->clear();
-    inMobi->renderAdView("Full", full->webView(), true, full);
+    inMobi->renderAdView("Full", full->frameView(), true, full);
     EXPECT_EQ(*calls, (Calls{"renderFailed:Full|-1|1"}));
 }
 
 TEST_F(OutsidePluginTest, WithoutTheNetworksClassesOrCredentialsARequestIsRefused)
 {
     auto shown = ad("Banner", {320, 50});
-    EXPECT_FALSE(plugin<ZorvelAdNetworkInMobiPlugin>()->getAdView("Banner", shown->webView(), false, shown));
     EXPECT_FALSE(
-        plugin<ZorvelAdNetworkMillennialPlugin>()->getAdView("Banner", shown->webView(), false, shown));
-    EXPECT_FALSE(plugin<ZorvelAdNetworkJumptapPlugin>()->getAdView("Banner", shown->webView(), false, shown));
-    EXPECT_FALSE(plugin<ZorvelAdNetworkMobclixPlugin>()->getAdView("Banner", shown->webView(), false, shown));
+        plugin<ZorvelAdNetworkInMobiPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
     EXPECT_FALSE(
-        plugin<ZorvelAdNetworkGreystripePlugin>()->getAdView("Banner", shown->webView(), false, shown));
+        plugin<ZorvelAdNetworkMillennialPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
+    EXPECT_FALSE(
+        plugin<ZorvelAdNetworkJumptapPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
+    EXPECT_FALSE(
+        plugin<ZorvelAdNetworkMobclixPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
+    EXPECT_FALSE(
+        plugin<ZorvelAdNetworkGreystripePlugin>()->getAdView("Banner", shown->frameView(), false, shown));
     EXPECT_TRUE(calls->empty());
 
     // Classes there, credentials missing: the lines written whatever the debug switch.
@@ -269,10 +272,11 @@ TEST_F(OutsidePluginTest, WithoutTheNetworksClassesOrCredentialsARequestIsRefuse
     delegate->mobclixId.reset();
     Testing::LogCapture log;
     EXPECT_FALSE(
-        plugin<ZorvelAdNetworkMillennialPlugin>()->getAdView("Banner", shown->webView(), false, shown));
+        plugin<ZorvelAdNetworkMillennialPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
     EXPECT_FALSE(
-        plugin<ZorvelAdNetworkGreystripePlugin>()->getAdView("Banner", shown->webView(), false, shown));
-    EXPECT_FALSE(plugin<ZorvelAdNetworkMobclixPlugin>()->getAdView("Banner", shown->webView(), false, shown));
+        plugin<ZorvelAdNetworkGreystripePlugin>()->getAdView("Banner", shown->frameView(), false, shown));
+    EXPECT_FALSE(
+        plugin<ZorvelAdNetworkMobclixPlugin>()->getAdView("Banner", shown->frameView(), false, shown));
     EXPECT_TRUE(
         log.contains("ZorvelTavrin: must supply tavrinMillennialAppKey in delegate for Millennial ads"));
     EXPECT_TRUE(log.contains(
@@ -291,10 +295,10 @@ TEST_F(OutsidePluginTest, MillennialCachesItsTakeoverAndReportsFailuresAs108)
     auto millennial = plugin<ZorvelAdNetworkMillennialPlugin>();
     auto inlineAd = ad("Banner", {320, 50});
     auto full = ad("Full", {320, 480});
-    auto banner = millennial->getAdView("Banner", inlineAd->webView(), false, inlineAd);
+    auto banner = millennial->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->frame().size, (CoreGraphics::Size{320, 53}));
-    auto interstitial = millennial->getAdView("Full", full->webView(), true, full);
+    auto interstitial = millennial->getAdView("Full", full->frameView(), true, full);
     ASSERT_TRUE(interstitial);
     EXPECT_EQ(interstitial, millennial->currentInterstitial());
     const Calls requests{
@@ -332,7 +336,7 @@ TEST_F(OutsidePluginTest, JumptapAsksBackForItsSpotByTheLastSizeAndRendersWhenTh
                                          "renderAd", "refreshAd"});
     auto jumptap = plugin<ZorvelAdNetworkJumptapPlugin>();
     auto inlineAd = ad("Banner", {768, 1024});
-    auto widget = jumptap->getAdView("Banner", inlineAd->webView(), false, inlineAd);
+    auto widget = jumptap->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->frame(), (CoreGraphics::Rect{234, 387, 300, 250}));
     EXPECT_EQ(*outside.sent, (Calls{"JTAdWidget initializeAdService: 0",
@@ -355,7 +359,7 @@ TEST_F(OutsidePluginTest, JumptapAsksBackForItsSpotByTheLastSizeAndRendersWhenTh
     auto full = ad("Full", {768, 1024});
     outside.sent->clear();
     calls->clear();
-    EXPECT_EQ(jumptap->getAdView("Full", full->webView(), true, full), full->webView());
+    EXPECT_EQ(jumptap->getAdView("Full", full->frameView(), true, full), full->frameView());
     EXPECT_EQ(*outside.sent, (Calls{"JTAdWidget initWithDelegate:shouldStartLoading: 0"}));
     EXPECT_EQ(*calls, (Calls{"prepare:Full"}));
     EXPECT_TRUE(Runtime::perform(*jumptap, "isInterstitial:", {Foundation::Value()})->boolValue());
@@ -368,18 +372,18 @@ TEST_F(OutsidePluginTest, MobclixStartsOnceAndReusesItsObjects)
                           {"initWithFrame:", "setDelegate:", "getAd", "pauseAdAutoRefresh"});
     auto mobclix = plugin<ZorvelAdNetworkMobclixPlugin>();
     auto inlineAd = ad("Banner", {320, 50});
-    auto banner = mobclix->getAdView("Banner", inlineAd->webView(), false, inlineAd);
+    auto banner = mobclix->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
     ASSERT_TRUE(banner);
     // Not loaded yet: showing it is a render failure.
-    mobclix->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
+    mobclix->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
     EXPECT_EQ(*calls, (Calls{"renderFailed:Banner|-1|1"}));
     callback(*mobclix, "adViewDidFinishLoad:", {Foundation::Value()});
     mobclix->cleanupAdView("Banner");
     calls->clear();
-    EXPECT_EQ(mobclix->getAdView("Banner", inlineAd->webView(), false, inlineAd), banner);
+    EXPECT_EQ(mobclix->getAdView("Banner", inlineAd->frameView(), false, inlineAd), banner);
     EXPECT_EQ(*calls, (Calls{"prepare:Banner"}));
-    mobclix->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
-    EXPECT_EQ(banner->superview(), inlineAd->webView());
+    mobclix->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    EXPECT_EQ(banner->superview(), inlineAd->frameView());
     EXPECT_EQ(*outside.sent,
               (Calls{"Mobclix startWithApplicationId: mc-id", "MobclixAdViewiPhone_320x50 initWithFrame:",
                      "MobclixAdViewiPhone_320x50 setDelegate:", "MobclixAdViewiPhone_320x50 getAd",
@@ -391,7 +395,7 @@ TEST_F(OutsidePluginTest, GreystripeFillsTheParentAndNamesItsFetchFailures)
     outside.registerClass("GSMobileBannerAdView", {"setDelegate:", "isAdReady", "fetch"});
     auto greystripe = plugin<ZorvelAdNetworkGreystripePlugin>();
     auto inlineAd = ad("Banner", {320, 50});
-    auto banner = greystripe->getAdView("Banner", inlineAd->webView(), false, inlineAd);
+    auto banner = greystripe->getAdView("Banner", inlineAd->frameView(), false, inlineAd);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->frame(), (CoreGraphics::Rect{0, 0, 320, 50}));
     EXPECT_EQ(outside.sent->back(), "GSMobileBannerAdView fetch");
@@ -409,7 +413,7 @@ TEST_F(OutsidePluginTest, GreystripeFillsTheParentAndNamesItsFetchFailures)
               "An invalid error code was returned. Thats really bad!");
 
     // Clean-up takes the banner off whatever space it was asked for.
-    inlineAd->webView()->addSubview(banner);
+    inlineAd->frameView()->addSubview(banner);
     greystripe->cleanupAdView("Other");
     EXPECT_FALSE(banner->superview());
 }

@@ -9,6 +9,7 @@
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
+#include "platform/webview/WebView.h"
 #include "sdk/hvx/HVXClasses.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "sdk/zorvel/ZorvelUtil.h"
@@ -77,7 +78,7 @@ TEST_F(PexoraPluginTest, TheBannerTakesTheFirstPexoraSizeTheParentHoldsCentredIn
 
     // The banner is centred in a tall parent, made by name and given the unit and controller.
     auto shown = ad("Banner", {320, 480});
-    auto banner = pexora->getAdView("Banner", shown->webView(), false, shown);
+    auto banner = pexora->getAdView("Banner", shown->frameView(), false, shown);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->className(), "HVXBannerView");
     EXPECT_EQ(banner, pexora->currentBanner());
@@ -87,7 +88,7 @@ TEST_F(PexoraPluginTest, TheBannerTakesTheFirstPexoraSizeTheParentHoldsCentredIn
 
     // Too small a parent: refused before anything is made.
     auto small = ad("Small", {300, 100});
-    EXPECT_FALSE(plugin("Small")->getAdView("Small", small->webView(), false, small));
+    EXPECT_FALSE(plugin("Small")->getAdView("Small", small->frameView(), false, small));
 }
 
 TEST_F(PexoraPluginTest, ARequestIsRefusedWithoutSizeUnitOrController)
@@ -97,19 +98,19 @@ TEST_F(PexoraPluginTest, ARequestIsRefusedWithoutSizeUnitOrController)
     auto shown = ad("Banner", {320, 50});
 
     delegate->pexoraId.reset();
-    EXPECT_FALSE(plugin("A")->getAdView("A", shown->webView(), false, shown));
+    EXPECT_FALSE(plugin("A")->getAdView("A", shown->frameView(), false, shown));
     EXPECT_TRUE(log.contains("ZorvelTavrin: must supply tavrinPexoraPublisherID in delegate for Pexora ads"));
 
     delegate->pexoraId = "unit";
     delegate->rootViewController.reset();
-    EXPECT_FALSE(plugin("B")->getAdView("B", shown->webView(), true, shown));
+    EXPECT_FALSE(plugin("B")->getAdView("B", shown->frameView(), true, shown));
     EXPECT_TRUE(log.contains("ZorvelTavrin: must supply viewController for Pexora ads"));
     // The ad view's own controller is enough for a request.
     shown->viewController = std::make_shared<UIKit::ViewController>();
-    EXPECT_TRUE(plugin("C")->getAdView("C", shown->webView(), true, shown));
+    EXPECT_TRUE(plugin("C")->getAdView("C", shown->frameView(), true, shown));
 
     ZorvelAds::setAdDelegate(nullptr);
-    EXPECT_FALSE(plugin("D")->getAdView("D", shown->webView(), false, shown));
+    EXPECT_FALSE(plugin("D")->getAdView("D", shown->frameView(), false, shown));
     ZorvelAds::setAdDelegate(delegate);
 }
 
@@ -122,9 +123,9 @@ TEST_F(PexoraPluginTest, WithoutTheBannerSDKsClassesTheNetworkIsAvailableButEver
     Runtime::unregisterClass("HVXRequest");
     auto shown = ad("Banner", {320, 50});
     auto absent = plugin("E");
-    EXPECT_TRUE(absent->adIsAvailable("E", shown->webView(), 1));
-    EXPECT_FALSE(absent->getAdView("E", shown->webView(), false, shown));
-    EXPECT_FALSE(absent->getAdView("E", shown->webView(), true, shown));
+    EXPECT_TRUE(absent->adIsAvailable("E", shown->frameView(), 1));
+    EXPECT_FALSE(absent->getAdView("E", shown->frameView(), false, shown));
+    EXPECT_FALSE(absent->getAdView("E", shown->frameView(), true, shown));
     EXPECT_FALSE(absent->currentBanner());
     EXPECT_FALSE(absent->currentInterstitial());
     EXPECT_TRUE(
@@ -137,7 +138,7 @@ TEST_F(PexoraPluginTest, WithoutTheBannerSDKsClassesTheNetworkIsAvailableButEver
     shown->addAdUnit(PluginDoubles::networkUnit("pexora", false));
     calls->clear();
     Foundation::ErrorPtr error;
-    EXPECT_FALSE(shown->displayNetworkFrame(&error));
+    EXPECT_FALSE(shown->loadAdFrame(shown->activeAdUnit()->curAdFrame(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 108);
     EXPECT_EQ(*calls, (Calls{"renderFailed:Banner|108|0"}));
@@ -147,14 +148,14 @@ TEST_F(PexoraPluginTest, ASecondTakeoverWaitsForTheFirstsCleanUpAndGetsANewInter
 {
     auto pexora = plugin();
     auto first = ad("Full", {768, 1024});
-    ASSERT_TRUE(pexora->getAdView("Full", first->webView(), true, first));
+    ASSERT_TRUE(pexora->getAdView("Full", first->frameView(), true, first));
     auto interstitial = pexora->currentInterstitial();
     ASSERT_TRUE(interstitial);
     EXPECT_EQ(interstitial->className(), "HVXInterstitial");
     auto second = ad("Full", {768, 1024});
-    EXPECT_FALSE(pexora->getAdView("Full", second->webView(), true, second));
+    EXPECT_FALSE(pexora->getAdView("Full", second->frameView(), true, second));
     pexora->cleanupAdView("Full");
-    ASSERT_TRUE(pexora->getAdView("Full", second->webView(), true, second));
+    ASSERT_TRUE(pexora->getAdView("Full", second->frameView(), true, second));
     EXPECT_NE(pexora->currentInterstitial(), interstitial);
 }
 
@@ -163,8 +164,8 @@ TEST_F(PexoraPluginTest, TheBannerSDKsCallbacksBecomeTheAdViewsOperations)
     auto pexora = plugin();
     auto inlineAd = ad("Banner", {320, 50});
     auto takeover = ad("Full", {768, 1024});
-    ASSERT_TRUE(pexora->getAdView("Banner", inlineAd->webView(), false, inlineAd));
-    ASSERT_TRUE(pexora->getAdView("Full", takeover->webView(), true, takeover));
+    ASSERT_TRUE(pexora->getAdView("Banner", inlineAd->frameView(), false, inlineAd));
+    ASSERT_TRUE(pexora->getAdView("Full", takeover->frameView(), true, takeover));
     auto error = Foundation::Error::create("HVXRequestErrorDomain", 3, {});
     auto send = [&](const char* selector, bool withError = false) {
         Foundation::Array arguments{Foundation::Value()};
@@ -201,25 +202,11 @@ TEST_F(PexoraPluginTest, TheBannerSDKsCallbacksBecomeTheAdViewsOperations)
 
     // Shown inline: the banner goes into the parent and the ad view hears it rendered.
     calls->clear();
-    pexora->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
-    EXPECT_EQ(pexora->currentBanner()->superview(), inlineAd->webView());
+    pexora->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    EXPECT_EQ(pexora->currentBanner()->superview(), inlineAd->frameView());
     EXPECT_EQ(*calls, (Calls{"rendered:Banner"}));
     EXPECT_TRUE(pexora->isAdRendered());
 }
-
-// The ad view's own operations with a web view the plug-in fills; rendering shows the network.
-class ShownAd : public ZorvelAd {
-public:
-    std::shared_ptr<UIKit::View> webView() const override { return m_webView; }
-    void renderView() override
-    {
-        ZorvelAd::renderView();
-        renderNetworkView();
-    }
-
-private:
-    std::shared_ptr<UIKit::View> m_webView = std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 50});
-};
 
 TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrame)
 {
@@ -229,18 +216,18 @@ TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrame)
     auto operations = std::make_shared<AdEventDoubles::Operations>(calls);
     ZorvelAdOperations::slot().install(operations);
     auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
-    auto shown = std::make_shared<ShownAd>();
+    auto shown = ZorvelAd::initWithViewContainer(window, "Banner");
     window->addSubview(shown);
-    shown->setAdSpace("Banner");
     shown->addAdUnit(PluginDoubles::networkUnit("Pexora", false));
     shown->setDisplayWhenReady(true);
     ASSERT_TRUE(ZorvelAdManager::instance()->registerAd(shown, "Banner"));
 
     Foundation::ErrorPtr error;
-    ASSERT_TRUE(shown->displayNetworkFrame(&error));
+    ASSERT_TRUE(shown->loadAdFrame(shown->activeAdUnit()->curAdFrame(), &error));
     auto pexora = std::dynamic_pointer_cast<ZorvelAdNetworkPexoraPlugin>(shown->networkPlugin());
     ASSERT_TRUE(pexora);
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return pexora->isAdRendered(); }, 10s));
+    ASSERT_TRUE(shown->webView());
     EXPECT_EQ(pexora->currentBanner()->superview(), shown->webView());
     EXPECT_EQ(shown->webView()->superview(), shown);
     EXPECT_TRUE(shown->adRendered());

@@ -234,12 +234,12 @@ TEST_F(PluginFrameworkTest, TheCustomAdapterHandsRequestsToTheNetworkAndItsRepor
     auto inlineAd = ad("Banner", {320, 50});
     auto takeover = ad("Full", {768, 1024});
     EXPECT_TRUE(plugin->adIsAvailable("Banner", nullptr, 1));
-    EXPECT_EQ(plugin->getAdView("Banner", inlineAd->webView(), false, inlineAd), inlineAd->webView());
-    EXPECT_EQ(plugin->getAdView("Full", takeover->webView(), true, takeover), takeover->webView());
-    plugin->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
-    plugin->renderAdView("Full", takeover->webView(), true, takeover);
-    const Calls requests{"getAd:Banner|320x50|0", "getAd:Full|768x1024|1", "display:1|0",
-                         "rendered:Banner",       "display:1|1",           "rendered:Full"};
+    EXPECT_EQ(plugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd), inlineAd->frameView());
+    EXPECT_EQ(plugin->getAdView("Full", takeover->frameView(), true, takeover), takeover->frameView());
+    plugin->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    plugin->renderAdView("Full", takeover->frameView(), true, takeover);
+    const Calls requests{"getAd:Banner|320x50|0", "getAd:Full|768x1024|1", "display:0|0",
+                         "rendered:Banner",       "display:0|1",           "rendered:Full"};
     EXPECT_EQ(*calls, requests);
 
     // The network's reports, each to the container of its kind.
@@ -254,11 +254,9 @@ TEST_F(PluginFrameworkTest, TheCustomAdapterHandsRequestsToTheNetworkAndItsRepor
     plugin->networkWillExpandAd();
     plugin->networkWillCollapseAd();
     plugin->networkDidCollapseAd();
-    const Calls reports{
-        "prepare:Banner", "prepare:Full",      "click:Full",          "renderFailed:Banner|108|1",
-        "closed:Full",    "willLeave:Banner",  "closed:Banner",       "willExpand:Banner",
-        "state:2",        "reportState",       "willCollapse:Banner", "state:0",
-        "reportState",    "didCollapse:Banner"};
+    const Calls reports{"prepare:Banner", "prepare:Full",        "click:Full",    "renderFailed:Banner|108|1",
+                        "closed:Full",    "willLeave:Banner",    "closed:Banner", "willExpand:Banner",
+                        "reportState:2",  "willCollapse:Banner", "reportState:0", "didCollapse:Banner"};
     EXPECT_EQ(*calls, reports);
 
     // Clean-up tells the network which ad it is done with and frees that slot only.
@@ -271,11 +269,11 @@ TEST_F(PluginFrameworkTest, TheCustomAdapterHandsRequestsToTheNetworkAndItsRepor
 
     // A network that does not accept the request or cannot display leaves the ad view unserved.
     Network::accepts = false;
-    EXPECT_FALSE(plugin->getAdView("Banner", inlineAd->webView(), false, inlineAd));
+    EXPECT_FALSE(plugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd));
     Network::displays = false;
     calls->clear();
-    plugin->renderAdView("Banner", inlineAd->webView(), false, inlineAd);
-    EXPECT_EQ(*calls, (Calls{"display:1|0"}));
+    plugin->renderAdView("Banner", inlineAd->frameView(), false, inlineAd);
+    EXPECT_EQ(*calls, (Calls{"display:0|0"}));
 }
 
 TEST_F(PluginFrameworkTest, TheWrappedPropertiesAnswerTheApplicationsControllerAndTestAdsOnATestDevice)
@@ -296,21 +294,21 @@ TEST_F(PluginFrameworkTest, APluginServesOneInlineAndOneTakeoverAdAtATime)
     auto plugin = Foundation::Object::create<ZorvelAdNetworkBasePlugin>();
     auto first = ad("A");
     auto second = ad("B");
-    EXPECT_TRUE(plugin->getAdView("A", first->webView(), false, first));
-    EXPECT_FALSE(plugin->getAdView("B", second->webView(), false, second));
-    EXPECT_TRUE(plugin->getAdView("B", second->webView(), true, second));
+    EXPECT_TRUE(plugin->getAdView("A", first->frameView(), false, first));
+    EXPECT_FALSE(plugin->getAdView("B", second->frameView(), false, second));
+    EXPECT_TRUE(plugin->getAdView("B", second->frameView(), true, second));
     plugin->cleanupAdView("other");
     EXPECT_EQ(plugin->adContainer(), first);
     plugin->cleanupAdView("A");
     EXPECT_FALSE(plugin->adContainer());
     EXPECT_EQ(plugin->adContainerInterstitial(), second);
-    EXPECT_TRUE(plugin->getAdView("B", second->webView(), false, second));
+    EXPECT_TRUE(plugin->getAdView("B", second->frameView(), false, second));
 
     // Without an application delegate no size is known, so every sized request is refused.
-    EXPECT_EQ(plugin->getBannerDimensions(first->webView()), (CoreGraphics::Size{320, 50}));
+    EXPECT_EQ(plugin->getBannerDimensions(first->frameView()), (CoreGraphics::Size{320, 50}));
     ZorvelAds::setAdDelegate(nullptr);
     Testing::LogCapture log;
-    EXPECT_EQ(plugin->getBannerDimensions(first->webView()), (CoreGraphics::Size{0, 0}));
+    EXPECT_EQ(plugin->getBannerDimensions(first->frameView()), (CoreGraphics::Size{0, 0}));
     EXPECT_TRUE(log.contains("ZorvelTavrin BasePlugin getBannerDimensions: delegate does not exist"));
 }
 
@@ -325,27 +323,18 @@ TEST_F(PluginFrameworkTest, AnAdDroppedWithoutCleanUpGoesWithItsPluginAndFreesTh
         auto held = Foundation::Object::create<ZorvelAdNetworkBasePlugin>();
         auto inlineAd = ad("A");
         auto takeover = ad("B");
-        ASSERT_TRUE(held->getAdView("A", inlineAd->webView(), false, inlineAd));
-        ASSERT_TRUE(held->getAdView("B", takeover->webView(), true, takeover));
+        ASSERT_TRUE(held->getAdView("A", inlineAd->frameView(), false, inlineAd));
+        ASSERT_TRUE(held->getAdView("B", takeover->frameView(), true, takeover));
         inlineAd->setNetworkPlugin(held);
-        ASSERT_TRUE(shared->getAdView("A", inlineAd->webView(), false, inlineAd));
+        ASSERT_TRUE(shared->getAdView("A", inlineAd->frameView(), false, inlineAd));
         plugin = held;
         dropped = inlineAd;
     }
     EXPECT_TRUE(dropped.expired());
     EXPECT_TRUE(plugin.expired());
     auto next = ad("A");
-    EXPECT_TRUE(shared->getAdView("A", next->webView(), false, next));
+    EXPECT_TRUE(shared->getAdView("A", next->frameView(), false, next));
 }
-
-// The ad view itself, with a web view for the plug-in to fill.
-class AdWithWebView : public ZorvelAd {
-public:
-    std::shared_ptr<UIKit::View> webView() const override { return m_webView; }
-
-private:
-    std::shared_ptr<UIKit::View> m_webView = std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 50});
-};
 
 // What an ad view does with a plug-in's reports, through its frame's rules.
 class NetworkReportTest : public PluginFrameworkTest {
@@ -379,7 +368,8 @@ protected:
     std::shared_ptr<AdEventDoubles::Calls> opCalls = std::make_shared<AdEventDoubles::Calls>();
     std::shared_ptr<AdEventDoubles::Operations> operations =
         std::make_shared<AdEventDoubles::Operations>(opCalls);
-    std::shared_ptr<ZorvelAd> adView = std::make_shared<AdWithWebView>();
+    std::shared_ptr<ZorvelAd> adView = ZorvelAd::initWithViewContainer(
+        std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 480}), "S");
 };
 
 TEST_F(NetworkReportTest, ARenderFailureIsHandledByItsRulesOrReachesTheDelegate)
@@ -403,7 +393,7 @@ TEST_F(NetworkReportTest, ARenderFailureIsHandledByItsRulesOrReachesTheDelegate)
         {"next unit with none left", {"nextAdUnit"}, 0, false, true, false, true, {"failToReceive:S"}},
     };
     for (const Case& c : cases) {
-        adView = std::make_shared<AdWithWebView>();
+        adView = std::make_shared<ZorvelAd>();
         adView->setAdSpace("S");
         withRules({{"renderFailed", c.actions}});
         adView->setAdRendered(c.rendered);
@@ -434,7 +424,7 @@ TEST_F(NetworkReportTest, ClicksRenderingAndALateNetworkErrorAreEventsOfTheFrame
     EXPECT_EQ(*opCalls, (AdEventDoubles::Calls{"deregister:S", "show:S|3"}));
 
     // A takeover is not replaced by a new ad.
-    adView = std::make_shared<AdWithWebView>();
+    adView = std::make_shared<ZorvelAd>();
     adView->setAdSpace("S");
     withRules({}, true);
     opCalls->clear();
@@ -447,7 +437,7 @@ TEST_F(NetworkReportTest, ANetworkFrameWithoutAPluginOrAnAdFailsWith109Or108)
     Testing::ManualClock clock;
     withRules({});
     Foundation::ErrorPtr error;
-    EXPECT_FALSE(adView->displayNetworkFrame(&error));
+    EXPECT_FALSE(adView->loadAdFrame(adView->activeAdUnit()->curAdFrame(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ZorvelAdError::NoAdNetwork);
     EXPECT_FALSE(adView->networkPlugin());
@@ -457,7 +447,7 @@ TEST_F(NetworkReportTest, ANetworkFrameWithoutAPluginOrAnAdFailsWith109Or108)
     Network::accepts = false;
     error.reset();
     clock.advance(2); // past the first lookup's window
-    EXPECT_FALSE(adView->displayNetworkFrame(&error));
+    EXPECT_FALSE(adView->loadAdFrame(adView->activeAdUnit()->curAdFrame(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ZorvelAdError::AdNetworkFailed);
     EXPECT_EQ(error->localizedDescription(), "ZorvelAds: Ad Network could not satisfy request");
@@ -466,7 +456,7 @@ TEST_F(NetworkReportTest, ANetworkFrameWithoutAPluginOrAnAdFailsWith109Or108)
     // Accepted: the plug-in stays the ad view's.
     Network::accepts = true;
     clock.advance(2);
-    EXPECT_TRUE(adView->displayNetworkFrame(&error));
+    EXPECT_TRUE(adView->loadAdFrame(adView->activeAdUnit()->curAdFrame(), &error));
     EXPECT_TRUE(std::dynamic_pointer_cast<ZorvelAdNetworkCustomBasePlugin>(adView->networkPlugin()));
 }
 
