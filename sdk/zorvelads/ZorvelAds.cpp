@@ -155,7 +155,12 @@ void ZorvelAds::addCustomAdNetwork(const std::shared_ptr<const Runtime::Class>& 
                                    const std::shared_ptr<ZorvelCustomAdNetworkProperties>& properties)
 {
     ZorvelUtil::guard([&] {
-        if (networkClass && properties)
+        if (!networkClass)
+            ZorvelUtil::debugLog("Custom ad network is nil. Network will not be added.");
+        else if (!properties)
+            ZorvelUtil::debugLog("Custom ad network properties is nil. Ad Network can not be instantiated without "
+                                 "properties. Network will not be added.");
+        else
             ZorvelAdNetworkPluginManager::addCustomPlugin(networkClass, properties);
     });
 }

@@ -224,6 +224,14 @@ TEST_F(PluginFrameworkTest, AMisconfiguredCustomNetworkIsNotRegistered)
         EXPECT_FALSE(customPlugin(c.name.value_or("plain"), "Banner")) << c.what;
     }
     EXPECT_TRUE(log.contains("ZorvelAds: Could not add custom plugin."));
+
+    // The public call refuses a missing class or properties before the manager sees them.
+    ZorvelUtil::setDebugLogEnabled(true);
+    ZorvelAds::addCustomAdNetwork(nullptr, properties);
+    ZorvelAds::addCustomAdNetwork(Runtime::classNamed("TestCustomNetwork"), nullptr);
+    EXPECT_TRUE(log.contains("Custom ad network is nil. Network will not be added."));
+    EXPECT_TRUE(log.contains("Custom ad network properties is nil. Ad Network can not be instantiated without "
+                             "properties. Network will not be added."));
 }
 
 TEST_F(PluginFrameworkTest, TheCustomAdapterHandsRequestsToTheNetworkAndItsReportsToTheAdViewAndDelegate)
