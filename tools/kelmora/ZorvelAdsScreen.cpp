@@ -99,7 +99,8 @@ public:
         UIKit::ViewController::viewDidLoad();
         view()->setBackgroundColor(UIKit::Color::colorWithWhite(0.93, 1));
         double width = view()->bounds().size.width;
-        double y = ScreenSupport::addTitle(*view(), "Реклама Zorvel", 40);
+        // Compact enough that the phone's slots end above the bottom banner's 50 points.
+        double y = ScreenSupport::addTitle(*view(), "Реклама Zorvel", 30);
         for (size_t index = 0; index < Kinds.size(); ++index) {
             auto button = ScreenSupport::makeButton(width, y, Kinds[index].title);
             button->addTarget(weakSelf<Foundation::Object>(),
@@ -108,7 +109,7 @@ public:
                               UIKit::ControlEventTouchUpInside);
             view()->addSubview(button);
             m_buttons.push_back(button);
-            y += 54;
+            y += 50;
         }
         y += 10;
         for (const Kind& kind : Kinds) {
@@ -119,7 +120,7 @@ public:
             slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
             view()->addSubview(slot);
             m_slots.emplace_back(kind.space, slot);
-            y += Slot.height + 20;
+            y += Slot.height + 10;
         }
         start();
     }
