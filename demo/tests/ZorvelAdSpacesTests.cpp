@@ -107,6 +107,7 @@ TEST_F(ZorvelAdSpacesTest, EveryPageLoadsWithItsOwnMraidFileOrWithoutAndItsTempl
         {"Banner", false, "{{title}}"},
         {"Takeover", true, "Zorvel demo takeover"},
         {"Expandable", true, "Zorvel expandable"},
+        {"MraidPage", true, "Zorvel expandable"},
         {"Page", false, "Zorvel web page ad"},
         {"Offerwall", false, "{{#adComponents}}"},
     };

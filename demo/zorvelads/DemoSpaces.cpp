@@ -102,8 +102,13 @@ std::vector<Unit> spaceUnits(const std::string& space, const std::string& origin
     if (space == "Expandable")
         return {
             unit(space, "demo-expandable", now,
-                 frame(1, origin + "/zorvelads/pages/expandable.html", "", 320, 50, "both", "banner", "m-c",
+                 frame(2, html(expandable_html, expandable_html_size, origin), "", 320, 50, "both", "banner",
+                       "m-c",
                        {Rendered, {"expand", {"logEvent", "doExpand"}}, {"clicked", {"logEvent"}}, Closed}))};
+    if (space == "MraidPage")
+        return {unit(space, "demo-mraid-page", now,
+                     frame(1, origin + "/zorvelads/pages/expandable.html", "", 320, 50, "both", "banner",
+                           "m-c", {Rendered, {"clicked", {"logEvent"}}, Closed}))};
     if (space == "Page")
         return {unit(space, "demo-page", now,
                      frame(1, origin + "/zorvelads/pages/page.html", "", 320, 50, "both", "banner", "m-c",
@@ -165,7 +170,7 @@ void putBox(std::string& out, const char* type, const std::string& body)
 
 const std::vector<std::string>& names()
 {
-    static const std::vector<std::string> spaces = {"Banner", "Takeover", "Expandable", "Page",
+    static const std::vector<std::string> spaces = {"Banner", "Takeover", "Expandable", "MraidPage", "Page",
                                                     "Video",  "Pexora",   "Action",     "Offerwall"};
     return spaces;
 }

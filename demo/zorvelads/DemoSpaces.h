@@ -5,8 +5,9 @@
 //               a tap is "clicked", whose redirect goes through the click-through to the store
 //   Takeover    an HTML full-screen ad (binding 2) with its own "mraid.js", so the MRAID close
 //               button shows; "adWillClose" closes it through the served "closeAd"
-//   Expandable  a web page (binding 1) with its own "mraid.js" that expands when tapped; its
+//   Expandable  an HTML banner (binding 2) with its own "mraid.js" that expands when tapped; its
 //               close is not handled by the server, so the ad closes itself
+//   MraidPage   the same page at its address (binding 1), with its own "mraid.js"
 //   Page        a web page (binding 1) without "mraid.js", whose link opens the browser
 //   Video       the demo's movie as a full-screen video (binding 3)
 //   Pexora      a banner of the "pexora" network (binding 4), which the banner SDK's demo fills
