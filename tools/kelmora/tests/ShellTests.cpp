@@ -1101,32 +1101,38 @@ TEST(ShellProgramTest, TheHvxScreensBannersTakeTheirUnitsFromTheSettingsDocument
 
 // The vendor ad SDK's screen asks the demo for its bottom banner at once and for each button's
 // space when it is tapped, with the application's analytics key; what the SDK then shows of each
-// is pictured on both families.
+// is pictured. The inline ads come first and one full-screen ad last on each family, since a
+// full-screen ad covers the buttons.
 TEST(ShellProgramTest, TheZorvelAdsScreenAsksTheDemoForTheBannerAndEachButtonsSpace)
 {
-    // The inline ads first: a full-screen one covers the buttons.
-    const char* spaces[][2] = {{"Раскрывающаяся реклама", "Expandable"},
-                               {"Реклама сети Pexora", "Pexora"},
-                               {"Полноэкранная реклама", "Takeover"},
-                               {"Видеореклама", "Video"}};
-    for (const char* device : {"ipad", "iphone"}) {
-        SCOPED_TRACE(device);
+    struct Case {
+        const char* device;
+        std::vector<std::pair<std::string, std::string>> buttons; // title, space
+    } cases[] = {
+        {"ipad",
+         {{"Раскрывающаяся реклама", "Expandable"},
+          {"Реклама сети Pexora", "Pexora"},
+          {"Полноэкранная реклама", "Takeover"}}},
+        {"iphone", {{"Раскрывающаяся реклама", "Expandable"}, {"Видеореклама", "Video"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         std::string shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = "wait 3\nsnapshot banner\n";
-        for (const auto& [button, space] : spaces)
-            script += std::string("tap ") + button + "\nwait 2\nsnapshot " + space + "\n";
+        for (const auto& [button, space] : c.buttons)
+            script += "tap " + button + "\nwait 2\nsnapshot " + space + "\n";
         ASSERT_TRUE(Foundation::Data::fromString(script).writeToFile(shots + "/zorvelads.txt", true));
-        ShellRun run = runShell({"--home", home, "--port", "0", "--device", device, "--screen", "zorvelads",
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen", "zorvelads",
                                  "--script", shots + "/zorvelads.txt", "--snapshot", shots});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         std::string log = run.out + run.err;
         EXPECT_THAT(readFile(shots + "/banner.json"), HasSubstr("ZorvelAdsTestScreen"));
         EXPECT_THAT(log, HasSubstr("kelmora: zorvelads Banner asked for"));
         EXPECT_THAT(log, HasSubstr("zorvelads: ads for Banner (key "));
-        for (const auto& [button, space] : spaces) {
-            EXPECT_THAT(log, HasSubstr(std::string("kelmora: zorvelads ") + space + " asked for"));
-            EXPECT_THAT(log, HasSubstr(std::string("zorvelads: ads for ") + space + " (key "));
+        for (const auto& [button, space] : c.buttons) {
+            EXPECT_THAT(log, HasSubstr("kelmora: zorvelads " + space + " asked for"));
+            EXPECT_THAT(log, HasSubstr("zorvelads: ads for " + space + " (key "));
             EXPECT_TRUE(pngSize(shots + "/" + space + ".png")) << space;
         }
         // Neither a wrong argument (101) nor an unreachable network (102) on the way.
