@@ -80,7 +80,9 @@ void ZorvelAdViewState::expandTo(const Rect& rect, const std::optional<std::stri
     auto web = ad ? ad->webView() : nullptr;
     auto window = keyWindow();
     auto superview = web ? web->superview() : nullptr;
-    if (m_currentViewState != Default || !web || !window || !superview)
+    // One expansion at a time: while one grows, the state is still default but the web view
+    // is already away from its place.
+    if (m_currentViewState != Default || m_expandedWindow || !web || !window || !superview)
         return;
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->spaceWillExpand(ad->adSpace());
@@ -110,10 +112,8 @@ void ZorvelAdViewState::expandTo(const Rect& rect, const std::optional<std::stri
 
     // The expanded web view shows in a window of its own above the application, where it
     // starts at its old place and grows.
-    if (!m_expandedWindow) {
-        m_expandedWindow = Foundation::Object::create<UIKit::Window>(window->frame());
-        m_expandedWindow->setWindowLevel(ExpandedWindowLevel);
-    }
+    m_expandedWindow = Foundation::Object::create<UIKit::Window>(window->frame());
+    m_expandedWindow->setWindowLevel(ExpandedWindowLevel);
     m_expandedWindow->addSubview(web);
     m_expandedWindow->setHidden(false);
     web->setFrame(m_translatedFrame);
