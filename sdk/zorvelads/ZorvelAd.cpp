@@ -62,20 +62,6 @@ void ZorvelAd::notifyReadyForDisplay()
         [ad = self<ZorvelAd>()] { ZorvelAdManager::instance()->adReadyForDisplay(ad); });
 }
 
-void ZorvelAd::showAlert(const std::string& message, const std::string& cancelButtonTitle,
-                         const std::string& confirmButtonTitle)
-{
-    (void)message;
-    (void)cancelButtonTitle;
-    (void)confirmButtonTitle;
-}
-
-bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
-{
-    (void)url;
-    return false;
-}
-
 std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minimum, int32_t maximum)
 {
     std::optional<std::vector<std::shared_ptr<ZorvelAdUnit>>> units =

@@ -13,6 +13,8 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/network/URLRequest.h"
+#include "platform/services/StoreProductViewController.h"
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/View.h"
 #include "platform/webview/WebViewDelegate.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
@@ -29,12 +31,15 @@ class AlertView;
 class ViewController;
 class WebView;
 } // namespace UIKit
+class ZorvelAdNetworkBasePlugin;
 class ZorvelVideoPlayer;
 class ZorvelAdViewState;
 struct ZorvelBridgeCall;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>,
                  public ZorvelActionDelegate,
+                 public UIKit::AlertViewDelegate,
+                 public StoreKit::StoreProductViewControllerDelegate,
                  public UIKit::WebViewDelegate {
 public:
     // A new ad for the space shown in the container (mode -1 until the manager sets one).
@@ -126,6 +131,20 @@ public:
     // The alert a server action opened, if any.
     const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }
 
+    // Leaving for a browser, the system or the store, and the link actions' outcomes. Whatever
+    // leaves the application takes the touch the page was given (the web view's transient
+    // activation): one touch, one opening. The load-failure alert says "Could not load page.
+    // Please try again." over the status bar.
+    void linkProcessed(const std::string& url, const std::string& adAction) override;
+    void linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction) override;
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
+    void productViewControllerDidFinish(
+        const std::shared_ptr<StoreKit::StoreProductViewController>& controller) override;
+    // A dimmed cover with a spinner over the view, and its removal.
+    void showLoadingView(const std::shared_ptr<UIKit::View>& view);
+    void removeLoadingView();
+    const std::shared_ptr<UIKit::View>& loadingView() const { return m_loadingView; }
+
     // What actions ask of the view.
     // A system alert with an empty title, the message and the two buttons; the ad keeps it and
     // answers its buttons with "userConfirmed" (first) and "userCanceled" (second).
@@ -142,7 +161,7 @@ public:
     virtual void processCollapseAction();
     // The page is fully loaded (its onload, or the full-load timer): the ready check runs.
     virtual void windowOnLoadCalledAction();
-    virtual void openSKAppstore(int64_t appId) { (void)appId; }
+    virtual void openSKAppstore(int64_t appId);
 
     // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
     // drops the player and passes the space to the delegate. Closing a video before it played
@@ -175,6 +194,11 @@ private:
     bool m_mraidStatusChecked = false;
     bool m_webViewPrepared = false;
     bool m_windowOnLoadCalled = false;
+    std::shared_ptr<UIKit::View> m_loadingView;
+    std::shared_ptr<UIKit::View> m_spinner;
+    std::shared_ptr<Foundation::Timer> m_loadingTimeout;
+    std::shared_ptr<StoreKit::StoreProductViewController> m_storeSheet;
+    void showLoadFailureAlert();
     std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
     // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
@@ -219,7 +243,7 @@ public:
     // Whether the current frame's content is new to the web view; `record` keeps its GUID.
     bool isWebViewNewAdRequest(bool record);
     // Tells the page's MRAID object the view state ("hidden", "default", "expanded").
-    void reportCurrentViewStateToAd();
+    virtual void reportCurrentViewStateToAd();
     // A takeover page takes its content's height; the previous frame's web view goes.
     void prepareWebView();
     // The template data of a combinable unit at its first frame: every unit's current content.
@@ -235,12 +259,6 @@ public:
     }
     // Keeps the timer, invalidating a previous one still running.
     void setMraidLoadTimeoutTimer(std::shared_ptr<Foundation::Timer> timer);
-    // "renderFailed" with "maxAds": true when its actions moved on; unhandled, the takeover
-    // windows go and, when asked, the delegate hears spaceDidFailToRender (rendered before) or
-    // spaceDidFailToReceiveAd.
-    virtual bool processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport);
-    // The delegate hears spaceDidReceiveClick.
-    void reportClick();
 
 private:
     // A bridge call's event fired and its results acted on; the navigation's answer.
@@ -251,4 +269,34 @@ private:
     std::optional<std::string> m_webviewGuid;
     std::shared_ptr<Foundation::Timer> m_mraidLoadTimeoutTimer;
     std::shared_ptr<Foundation::Timer> m_hoganRetryTimer;
+
+public:
+    // Network frames (binding 4): the plug-in that serves the frame (found by the frame's
+    // content when it is shown, kept until the ad goes or a render failure drops it) and what
+    // the plug-in reports back.
+    const std::shared_ptr<ZorvelAdNetworkBasePlugin>& networkPlugin() const { return m_networkPlugin; }
+    void setNetworkPlugin(std::shared_ptr<ZorvelAdNetworkBasePlugin> plugin)
+    {
+        m_networkPlugin = std::move(plugin);
+    }
+    // The plug-in puts its ad on screen; an inline frame adds the web view.
+    void renderNetworkView();
+    // The network's ad is on screen: an inline frame adds the web view; "rendered".
+    virtual void processRendered();
+    // The delegate hears of the click; "clicked".
+    virtual void processClick();
+    void reportClick();
+    // "renderFailed" with "maxAds": true when its actions moved on (another frame, a redirect,
+    // the user told, the next unit with status "ok"); the next unit drops the plug-in (after
+    // cleanupAdView) and this pending ad. Unhandled, the takeover windows go and, when asked,
+    // the delegate hears spaceDidFailToRender (rendered before) or spaceDidFailToReceiveAd.
+    virtual bool processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport);
+    // "adClosed", the space deregistered and, unless a takeover, a new ad asked for it.
+    virtual bool processAdNetworkErrorAfterAdRendered();
+    // The view controller the ad was given to show over (none yet: the container's view is
+    // kept), which plug-ins present from first.
+    virtual std::shared_ptr<UIKit::ViewController> parentViewController() const { return nullptr; }
+
+private:
+    std::shared_ptr<ZorvelAdNetworkBasePlugin> m_networkPlugin;
 };

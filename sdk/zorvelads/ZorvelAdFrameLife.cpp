@@ -26,6 +26,7 @@
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
 #include "sdk/zorvelads/detail/UnusedTag.h"
+#include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 
 #include <limits>
 #include <mutex>
@@ -280,17 +281,6 @@ bool ZorvelAd::displayContentFrame(Foundation::ErrorPtr* error)
     }
 }
 
-bool ZorvelAd::displayNetworkFrame(Foundation::ErrorPtr* error)
-{
-    const std::string network = m_adFrame->content().value_or("");
-    const std::string text = Foundation::format(
-        "ZorvelTavrin: No ad available for networkProvider [%@] for adSpace [%@]", network, m_adSpace);
-    ZorvelUtil::debugLog("%@", text);
-    if (error)
-        *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::NoAdNetwork, text);
-    return false;
-}
-
 void ZorvelAd::prepareView()
 {
     if (m_adRendered)
@@ -321,6 +311,8 @@ void ZorvelAd::renderView()
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
     }
+    if (binding == 4)
+        renderNetworkView();
 }
 
 CoreGraphics::Rect ZorvelAd::getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame)
@@ -495,6 +487,8 @@ void ZorvelAd::removeAd()
         }
     }
     auto keep = self<ZorvelAd>();
+    if (m_networkPlugin)
+        m_networkPlugin->cleanupAdView(m_adSpace);
     const std::string space = m_adSpace;
     const bool takeover = activeFrameTakeover();
     const bool told = m_notificationFlag != 3;

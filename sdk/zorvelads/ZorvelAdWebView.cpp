@@ -43,7 +43,6 @@ constexpr std::string_view Viewport =
     "meta.setAttribute('content', content);head.appendChild(meta);}})();"
     "document.body.style.padding='0px'; document.body.style.margin='0px';";
 constexpr std::string_view NoTouchCallout = "document.body.style.webkitTouchCallout='none';";
-constexpr const char* LoadFailureText = "Could not load page. Please try again.";
 
 bool hasContent(const std::shared_ptr<ZorvelAdFrame>& frame)
 {
@@ -351,11 +350,14 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
         case ZorvelAdAction::ProcessRedirect:
         case ZorvelAdAction::DirectOpen:
             if (statusOf(params) == "fail") {
-                showAlert(LoadFailureText, "", "Ok");
+                showLoadFailureAlert();
                 endedAtOnce = true;
                 return false;
             }
             handled = click = true;
+            if (result == ZorvelAdAction::ProcessRedirect && statusOf(params) == "ok" &&
+                params.find("connection"))
+                showLoadingView(m_webView);
             break;
         case ZorvelAdAction::LoadAdComponents:
             if (statusOf(params) != "ok") {
@@ -382,51 +384,4 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (*event == "adWillClose" && !handled)
         removeAd();
     return false;
-}
-
-void ZorvelAd::reportClick()
-{
-    if (auto delegate = ZorvelAds::getAdDelegate())
-        delegate->spaceDidReceiveClick(m_adSpace);
-}
-
-bool ZorvelAd::processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport)
-{
-    auto keep = self<ZorvelAd>();
-    Foundation::Dictionary params{{"maxAds", ZorvelAdManager::instance()->adUnitCountForSpace(m_adSpace)}};
-    bool answer = false;
-    bool dropped = false;
-    ZorvelEventController::fireEvent("renderFailed", keep, m_adFrame, params, [&](int32_t result) {
-        switch (result) {
-        case ZorvelAdAction::NotifyUser:
-        case ZorvelAdAction::ProcessRedirect:
-        case ZorvelAdAction::NextFrame:
-        case ZorvelAdAction::DirectOpen:
-            answer = true;
-            break;
-        case ZorvelAdAction::NextAdUnit:
-            answer = statusOf(params) == "ok";
-            if (answer) {
-                Foundation::Dictionary verified;
-                ZorvelEventController::fireEvent("urlVerified", keep, m_adFrame, verified);
-            }
-            dropped = true;
-            break;
-        default:
-            break;
-        }
-        return true;
-    });
-    if (dropped)
-        ZorvelAdManager::instance()->removePendingAd(keep);
-    if (!answer) {
-        removeTakeoverWindows();
-        if (auto delegate = ZorvelAds::getAdDelegate(); delegate && sendReport) {
-            if (m_adRendered)
-                delegate->spaceDidFailToRender(m_adSpace, error);
-            else
-                delegate->spaceDidFailToReceiveAd(m_adSpace, error);
-        }
-    }
-    return answer;
 }

@@ -4,6 +4,8 @@
 // and removal (once; quiet for an ad replaced in its space).
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoopDriving.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
@@ -229,6 +231,61 @@ TEST_F(AdViewTest, RemovalRunsOnceAndIsQuietForAnAdReplacedInItsSpace)
         EXPECT_EQ(delegate->lines, mode == 3 ? Lines{} : (Lines{"willDismiss S", "didDismiss S"}));
         ASSERT_FALSE(operations->logged.empty());
         EXPECT_EQ(operations->logged.back().event->eventId(), ZorvelAdEvent::AdClosed);
+    }
+}
+
+} // namespace AdViewTesting
+
+namespace AdViewTesting {
+
+TEST_F(AdViewTest, LeavingTheApplicationTakesTheTouchThePageWasGiven)
+{
+    auto application = UIKit::Application::sharedApplication();
+    auto ad = adWith({framed(2, "g", "both", "b-c", "inline", 320, 50)});
+    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+    const size_t opened = application->openedURLs().size();
+    EXPECT_FALSE(ad->openUrlInNativeBrowser("https://example.test/a")) << "no touch";
+    ad->webView()->notifyUserActivation();
+    EXPECT_FALSE(ad->openUrlInNativeBrowser("nosuchscheme://x")) << "nothing opens it";
+    EXPECT_TRUE(ad->openUrlInNativeBrowser("https://example.test/a"));
+    EXPECT_FALSE(ad->openUrlInNativeBrowser("https://example.test/b")) << "one touch, one opening";
+    ASSERT_EQ(application->openedURLs().size(), opened + 1);
+    EXPECT_EQ(application->openedURLs().back().absoluteString(), "https://example.test/a");
+    EXPECT_EQ(delegate->lines, Lines{"leave S"});
+}
+
+TEST_F(AdViewTest, AnAlertAnswersItsButtonsAndAFailedLinkShowsTheLoadFailure)
+{
+    auto ad = adWith({framed(2, "g", "both", "b-c", "inline", 320, 50)});
+    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+    for (int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        operations->logged.clear();
+        ad->showAlert("Go?", "No", "Yes");
+        ASSERT_TRUE(ad->alertView());
+        EXPECT_EQ(ad->alertView()->message(), "Go?");
+        ad->alertViewClickedButtonAtIndex(*ad->alertView(), button);
+        EXPECT_FALSE(ad->alertView());
+        ASSERT_EQ(operations->logged.size(), 1u);
+        EXPECT_EQ(operations->logged[0].event->eventId(),
+                  button == 0 ? ZorvelAdEvent::UserConfirmed : ZorvelAdEvent::UserCanceled);
+    }
+    struct Case {
+        std::string url, action;
+        bool alert;
+    };
+    for (const Case& c :
+         {Case{"", "directOpen", true}, Case{"ftp://example.test/x", "processRedirect", true},
+          Case{"", "processRedirect", true}, Case{"http://127.0.0.1:9/x", "processRedirect", false}}) {
+        SCOPED_TRACE(c.action + " " + c.url);
+        for (const auto& shown : UIKit::AlertView::visibleAlerts())
+            shown->dismissWithClickedButtonIndex(0, false);
+        ad->linkProcessed(c.url, c.action);
+        auto alerts = UIKit::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+        if (c.alert) {
+            EXPECT_EQ(alerts[0]->message(), "Could not load page. Please try again.");
+        }
     }
 }
 
