@@ -16,6 +16,7 @@
 #include "platform/services/StoreProductViewController.h"
 #include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/View.h"
+#include "platform/webview/WebViewDelegate.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
 
@@ -32,11 +33,14 @@ class WebView;
 } // namespace UIKit
 class ZorvelAdNetworkBasePlugin;
 class ZorvelVideoPlayer;
+class ZorvelAdViewState;
+struct ZorvelBridgeCall;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>,
                  public ZorvelActionDelegate,
                  public UIKit::AlertViewDelegate,
-                 public StoreKit::StoreProductViewControllerDelegate {
+                 public StoreKit::StoreProductViewControllerDelegate,
+                 public UIKit::WebViewDelegate {
 public:
     // A new ad for the space shown in the container (mode -1 until the manager sets one).
     static std::shared_ptr<ZorvelAd> initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
@@ -107,9 +111,8 @@ public:
     // or "both". Sets the autoresizing masks that fix asks for.
     CoreGraphics::Rect getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame);
     void willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperview) override;
-    // The state the page is told: -1 hidden, 0 default, 2 expanded.
-    int32_t adViewState() const { return m_adViewState; }
-    void setAdViewState(int32_t state) { m_adViewState = state; }
+    // The expand state the page is told (-1 hidden, 0 default, 2 expanded), made on first use.
+    const std::shared_ptr<ZorvelAdViewState>& adViewState();
     const std::string& currentOrientation() const { return m_currentOrientation; }
     // A timed frame change: the frame's id ("<GUID>_<index>") and the offset ("next",
     // "current", "previous" or a frame number); paused while the ad is off screen.
@@ -153,9 +156,11 @@ public:
     virtual bool loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error);
     // Units taken from the cache and added to this ad for an offer wall; none when too few.
     virtual std::vector<std::shared_ptr<ZorvelAdUnit>> appendAdUnits(int32_t minimum, int32_t maximum);
-    virtual void processExpandAction(const Foundation::Dictionary& params) { (void)params; }
-    virtual void processCollapseAction() {}
-    virtual void windowOnLoadCalledAction() {}
+    // Forwarded to the view state; collapsing first stops the full-load timer.
+    virtual void processExpandAction(const Foundation::Dictionary& params);
+    virtual void processCollapseAction();
+    // The page is fully loaded (its onload, or the full-load timer): the ready check runs.
+    virtual void windowOnLoadCalledAction();
     virtual void openSKAppstore(int64_t appId);
 
     // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
@@ -181,7 +186,7 @@ private:
     std::shared_ptr<UIKit::WebView> m_webView;
     std::shared_ptr<UIKit::WebView> m_previousWebView;
     std::shared_ptr<UIKit::AlertView> m_alertView;
-    int32_t m_adViewState = 0;
+    std::shared_ptr<ZorvelAdViewState> m_adViewState;
     std::string m_currentOrientation;
     std::optional<Foundation::Dictionary> m_nextAdFrameWithDelayParams;
     std::shared_ptr<Foundation::Timer> m_nextAdFrameTimer;
@@ -213,6 +218,59 @@ public:
     // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose".
     void externalAdDidClose() override;
 
+    // The web side of frames of binding 1 and 2 (ZorvelAdWebView.cpp): the ad view is its web
+    // view's delegate. Each load start puts the scripts into the page (ZorvelAdScripts: the
+    // template engine when the frame has template data, the bridge, the MRAID object, the data
+    // and the onload hook); a finished load renders the body as a template with the data
+    // (retried once after 1.0 s) and starts the 2.0 s full-load timer. The frame is ready once it
+    // is prepared and fully loaded (the page's onload or the timer) and the MRAID check ran.
+    // The navigation policy reads bridge calls ("zorvel://zorvelcall?event=...", only from the
+    // web view's own main page; each answered with callComplete()), fires their events and acts
+    // on their results; a link the user taps opens the click-through browser.
+public:
+    bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
+                                           UIKit::WebViewNavigationType navigationType) override;
+    void webViewDidStartLoad(UIKit::WebView& webView) override;
+    void webViewDidFinishLoad(UIKit::WebView& webView) override;
+    void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    void retryUpdateBodyWithCompiledHoganInWebView(UIKit::WebView& webView);
+    void postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView);
+    // Ready once prepared, fully loaded and MRAID-checked; nothing once ready.
+    void processWebViewFullLoadComplete();
+    // Whether the page loaded a script of its own ending in "mraid.js"; otherwise the injected
+    // MRAID object is switched off.
+    void setMraidStatus();
+    // Whether the current frame's content is new to the web view; `record` keeps its GUID.
+    bool isWebViewNewAdRequest(bool record);
+    // Tells the page's MRAID object the view state ("hidden", "default", "expanded").
+    virtual void reportCurrentViewStateToAd();
+    // A takeover page takes its content's height; the previous frame's web view goes.
+    void prepareWebView();
+    // The template data of a combinable unit at its first frame: every unit's current content.
+    std::string adComponentsContent() const;
+    int32_t webViewLoading() const { return m_webViewLoading; }
+    const std::optional<std::string>& webviewGuid() const { return m_webviewGuid; }
+    bool mraidStatusChecked() const { return m_mraidStatusChecked; }
+    bool webViewPrepared() const { return m_webViewPrepared; }
+    bool windowOnLoadCalled() const { return m_windowOnLoadCalled; }
+    const std::shared_ptr<Foundation::Timer>& mraidLoadTimeoutTimer() const
+    {
+        return m_mraidLoadTimeoutTimer;
+    }
+    // Keeps the timer, invalidating a previous one still running.
+    void setMraidLoadTimeoutTimer(std::shared_ptr<Foundation::Timer> timer);
+
+private:
+    // A bridge call's event fired and its results acted on; the navigation's answer.
+    bool processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall& call);
+    // Fails the frame with the error (112 to 114) unless "renderFailed" handles it.
+    void failRender(const Foundation::ErrorPtr& error);
+    int32_t m_webViewLoading = 0;
+    std::optional<std::string> m_webviewGuid;
+    std::shared_ptr<Foundation::Timer> m_mraidLoadTimeoutTimer;
+    std::shared_ptr<Foundation::Timer> m_hoganRetryTimer;
+
+public:
     // Network frames (binding 4): the plug-in that serves the frame (found by the frame's
     // content when it is shown, kept until the ad goes or a render failure drops it) and what
     // the plug-in reports back.
@@ -238,8 +296,6 @@ public:
     // The view controller the ad was given to show over (none yet: the container's view is
     // kept), which plug-ins present from first.
     virtual std::shared_ptr<UIKit::ViewController> parentViewController() const { return nullptr; }
-    // Tells the page the view state (adViewState); the page's state reports come with it.
-    virtual void reportCurrentViewStateToAd() {}
 
 private:
     std::shared_ptr<ZorvelAdNetworkBasePlugin> m_networkPlugin;

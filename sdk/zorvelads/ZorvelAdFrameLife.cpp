@@ -21,15 +21,15 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/UnusedTag.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 
 #include <limits>
 #include <mutex>
-
-#include <random>
 
 namespace {
 
@@ -42,12 +42,6 @@ constexpr int32_t Default = 0;
 constexpr UIKit::ViewAutoresizing LeftRight = 1 | 4;
 constexpr UIKit::ViewAutoresizing TopBottom = 8 | 32;
 constexpr UIKit::ViewAutoresizing AllButSides = 2 | 8 | 16 | 32;
-
-int randomTag()
-{
-    thread_local std::mt19937 generator{std::random_device{}()};
-    return int(generator() % 25000);
-}
 
 std::string frameId(const std::shared_ptr<ZorvelAdUnit>& unit)
 {
@@ -95,10 +89,7 @@ std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<
     ad->updateViewContainer(container);
     ad->setAutoresizesSubviews(true);
     auto keyWindow = UIKit::Application::sharedApplication()->keyWindow();
-    int tag = randomTag();
-    while (keyWindow && keyWindow->viewWithTag(tag))
-        tag = randomTag();
-    ad->setTag(tag);
+    ad->setTag(ZorvelAdTags::unusedTag(keyWindow));
     ad->m_currentOrientation = ZorvelUtil::getCanvasOrientation();
     UIKit::Device::currentDevice()->beginGeneratingDeviceOrientationNotifications();
     center.addObserver(ad.get(), UIKit::DeviceOrientationDidChangeNotification, {},
@@ -114,6 +105,10 @@ ZorvelAd::~ZorvelAd()
     Foundation::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_nextAdFrameTimer)
         m_nextAdFrameTimer->invalidate();
+    if (m_mraidLoadTimeoutTimer)
+        m_mraidLoadTimeoutTimer->invalidate();
+    if (m_hoganRetryTimer)
+        m_hoganRetryTimer->invalidate();
     if (m_alertView)
         m_alertView->dismissWithClickedButtonIndex(0, false);
 }
@@ -206,6 +201,12 @@ bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundati
         m_previousWebView = m_webView;
     }
     m_webView = Foundation::Object::create<UIKit::WebView>();
+    m_webView->setDelegate(std::weak_ptr<UIKit::WebViewDelegate>(self<ZorvelAd>()));
+    m_webViewLoading = 0;
+    // The timers of the frame shown before must not make this one ready.
+    setMraidLoadTimeoutTimer(nullptr);
+    if (m_hoganRetryTimer)
+        m_hoganRetryTimer->invalidate();
     m_webView->setAllowsInlineMediaPlayback(true);
     m_webView->setClipsToBounds(true);
     m_webView->setAutoresizesSubviews(true);
@@ -289,7 +290,9 @@ void ZorvelAd::prepareView()
         m_webViewPrepared = true;
         return notifyReadyForDisplay();
     }
-    if (binding != 1 && binding != 2)
+    if (binding == 1 || binding == 2)
+        prepareWebView();
+    else
         ZorvelUtil::debugLog("Binding %d is not a known type for preparing", binding);
 }
 
@@ -410,7 +413,8 @@ void ZorvelAd::nextAdFrameWithDelay(const Foundation::Dictionary& params)
 void ZorvelAd::checkAdLocation()
 {
     const bool takeover = activeFrameTakeover();
-    if (m_adViewState != Expanded && !takeover) {
+    ZorvelAdViewState& state = *adViewState();
+    if (state.currentViewState() != Expanded && !takeover) {
         const std::string orientation = ZorvelUtil::getCanvasOrientation();
         if (orientation != m_currentOrientation) {
             m_currentOrientation = orientation;
@@ -420,16 +424,19 @@ void ZorvelAd::checkAdLocation()
     if (!m_nextAdFrameWithDelayParams)
         return;
     const bool visible = m_webView && ZorvelUtil::viewIsVisible(m_webView);
-    const bool shown = visible && m_adViewState != Expanded;
-    const bool present = visible || m_adViewState == Expanded;
+    const bool shown = visible && state.currentViewState() != Expanded;
+    const bool present = visible || state.currentViewState() == Expanded;
     if (!shown) {
-        if (!present && !m_refreshTimerPaused)
-            m_adViewState = Hidden;
+        if (!present && !m_refreshTimerPaused) {
+            state.setCurrentViewState(Hidden);
+            reportCurrentViewStateToAd();
+        }
         m_refreshTimerPaused = true;
         if (m_nextAdFrameTimer)
             m_nextAdFrameTimer->invalidate();
     } else if (m_refreshTimerPaused) {
-        m_adViewState = Default;
+        state.setCurrentViewState(Default);
+        reportCurrentViewStateToAd();
         Foundation::Dictionary params = *m_nextAdFrameWithDelayParams;
         nextAdFrameWithDelay(params);
         m_refreshTimerPaused = false;
@@ -442,7 +449,7 @@ bool ZorvelAd::canBeRefreshed()
         return false;
     if (!m_readyForDisplay)
         return true;
-    return m_webView && ZorvelUtil::viewIsVisible(m_webView) && m_adViewState != Expanded;
+    return m_webView && ZorvelUtil::viewIsVisible(m_webView) && adViewState()->currentViewState() != Expanded;
 }
 
 void ZorvelAd::cleanPreviousView()

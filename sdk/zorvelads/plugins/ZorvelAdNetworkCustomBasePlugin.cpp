@@ -5,6 +5,7 @@
 #include "platform/webview/WebView.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/plugins/ZorvelCustomAdNetworkPropertiesInternal.h"
 #include "sdk/zorvelads/plugins/detail/PluginLog.h"
 
@@ -138,7 +139,7 @@ void ZorvelAdNetworkCustomBasePlugin::networkWillExpandAd()
         return;
     if (auto delegate = getZorvelAdDelegate())
         delegate->spaceWillExpand(container->adSpace());
-    container->setAdViewState(2);
+    container->adViewState()->setCurrentViewState(2);
     container->reportCurrentViewStateToAd();
 }
 
@@ -150,7 +151,7 @@ void ZorvelAdNetworkCustomBasePlugin::networkWillCollapseAd()
         return;
     if (auto delegate = getZorvelAdDelegate())
         delegate->spaceWillCollapse(container->adSpace());
-    container->setAdViewState(0);
+    container->adViewState()->setCurrentViewState(0);
     container->reportCurrentViewStateToAd();
 }
 

@@ -10,6 +10,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
 
 #include <memory>
 #include <optional>
@@ -44,7 +45,10 @@ public:
         return true;
     }
     void externalAdDidClose() override { add("closed:" + adSpace()); }
-    void reportCurrentViewStateToAd() override { add(Foundation::format("reportState:%d", adViewState())); }
+    void reportCurrentViewStateToAd() override
+    {
+        add(Foundation::format("reportState:%d", adViewState()->currentViewState()));
+    }
     std::shared_ptr<UIKit::ViewController> parentViewController() const override { return viewController; }
     // The view a plug-in is given to fill (the ad's web view when it shows a frame).
     const std::shared_ptr<UIKit::View>& frameView() const { return m_webView; }

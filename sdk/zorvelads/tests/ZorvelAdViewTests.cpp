@@ -11,6 +11,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAlignment.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
@@ -203,13 +204,13 @@ TEST_F(AdViewTest, ATimedChangePausesWhileTheAdIsOffScreenAndRunsWhenItIsBack)
     ad->removeFromSuperview();
     ad->checkAdLocation();
     EXPECT_TRUE(ad->refreshTimerPaused());
-    EXPECT_EQ(ad->adViewState(), -1);
+    EXPECT_EQ(ad->adViewState()->currentViewState(), -1);
     Foundation::advanceManualClockAndRun(60);
     EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 0) << "no change while off screen";
 
     container->addSubview(ad);
     ad->checkAdLocation();
-    EXPECT_EQ(ad->adViewState(), 0);
+    EXPECT_EQ(ad->adViewState()->currentViewState(), 0);
     EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 1) << "the change runs at once when it is back";
     window->setHidden(true);
     Foundation::Clock::uninstallManual();

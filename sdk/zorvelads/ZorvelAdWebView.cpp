@@ -1,0 +1,387 @@
+// The ad view's web side for frames of binding 1 and 2: what each load puts into the page, the
+// template render, the full-load and MRAID checks that make the frame ready, the state reports,
+// the navigation policy and the bridge through which the page fires ad events.
+#include "sdk/zorvelads/ZorvelAd.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/webkit/ScriptLiteral.h"
+#include "platform/webview/WebView.h"
+#include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/ZorvelAdAction.h"
+#include "sdk/zorvelads/ZorvelAdDelegate.h"
+#include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdManager.h"
+#include "sdk/zorvelads/ZorvelAdScripts.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
+#include "sdk/zorvelads/ZorvelAds.h"
+#include "sdk/zorvelads/ZorvelBridgeCall.h"
+#include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/detail/StoreLinks.h"
+
+namespace {
+
+constexpr double HoganRetrySeconds = 1.0;
+constexpr double FullLoadTimeoutSeconds = 2.0;
+
+constexpr std::string_view CallComplete = "zorveladapter.callComplete()";
+constexpr std::string_view RenderTemplate =
+    "var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = compiled.render(content);"
+    "document.body.innerHTML = renderedHogan;document.body.innerHTML;";
+constexpr std::string_view RetryTemplate = "document.body.innerHTML = renderedHogan;document.body.innerHTML;";
+// Every viewport meta element (or a new one in the head) gets the fixed viewport; the body loses
+// its padding and margin.
+constexpr std::string_view Viewport =
+    "(function(){var content='width = device-width; user-scalable = no; initial-scale = 1.0';"
+    "var metas=document.getElementsByTagName('meta');var found=false;"
+    "for(var i=0;i<metas.length;i++){if(metas[i].getAttribute('name')==='viewport'){"
+    "metas[i].setAttribute('content', content);found=true;}}"
+    "var head=document.getElementsByTagName('head')[0];"
+    "if(!found && head){var meta=document.createElement('meta');meta.setAttribute('name', 'viewport');"
+    "meta.setAttribute('content', content);head.appendChild(meta);}})();"
+    "document.body.style.padding='0px'; document.body.style.margin='0px';";
+constexpr std::string_view NoTouchCallout = "document.body.style.webkitTouchCallout='none';";
+
+bool hasContent(const std::shared_ptr<ZorvelAdFrame>& frame)
+{
+    return frame && frame->content() && !frame->content()->empty();
+}
+
+// The template data as a value of the page: the server's JSON object, parsed there, never run.
+std::string contentStatement(const std::string& json)
+{
+    return "content = JSON.parse(" + WebKit::scriptLiteral(json) + ");";
+}
+
+std::string statusOf(const Foundation::Dictionary& params)
+{
+    const Foundation::Value* status = params.find("status");
+    return status ? status->stringValue() : std::string();
+}
+
+} // namespace
+
+const std::shared_ptr<ZorvelAdViewState>& ZorvelAd::adViewState()
+{
+    if (!m_adViewState)
+        m_adViewState = ZorvelAdViewState::initWithAd(self<ZorvelAd>());
+    return m_adViewState;
+}
+
+void ZorvelAd::processExpandAction(const Foundation::Dictionary& params)
+{
+    adViewState()->processExpandAction(params);
+}
+
+void ZorvelAd::processCollapseAction()
+{
+    setMraidLoadTimeoutTimer(nullptr);
+    adViewState()->processCollapseAction();
+}
+
+void ZorvelAd::setMraidLoadTimeoutTimer(std::shared_ptr<Foundation::Timer> timer)
+{
+    if (m_mraidLoadTimeoutTimer && m_mraidLoadTimeoutTimer != timer && m_mraidLoadTimeoutTimer->isValid())
+        m_mraidLoadTimeoutTimer->invalidate();
+    m_mraidLoadTimeoutTimer = std::move(timer);
+}
+
+std::string ZorvelAd::adComponentsContent() const
+{
+    std::string text;
+    for (const auto& unit : m_adUnits) {
+        std::shared_ptr<ZorvelAdFrame> frame = unit->curAdFrame();
+        if (!hasContent(frame))
+            continue;
+        text += (text.empty() ? "{\"adComponents\":[" : ",") + *frame->content();
+    }
+    return text.empty() ? text : text + "]}";
+}
+
+void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
+{
+    ZorvelUtil::debugLog("webViewDidStartLoad:");
+    ++m_webViewLoading;
+    const bool withTemplate = hasContent(m_adFrame);
+    if (withTemplate)
+        webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::hogan());
+    webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::zorvelBridge());
+    webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::mraid());
+    const bool takeover = activeFrameTakeover();
+    webView.stringByEvaluatingJavaScriptFromString(
+        ZorvelAdScripts::installStatement(withTemplate, takeover, ZorvelUtil::screenBounds().size));
+    std::shared_ptr<ZorvelAdUnit> unit = activeAdUnit();
+    if (unit && unit->combinable() == 1 && unit->curAdFrameIndex() == 0)
+        webView.stringByEvaluatingJavaScriptFromString(contentStatement(adComponentsContent()));
+    else if (withTemplate)
+        webView.stringByEvaluatingJavaScriptFromString(contentStatement(*m_adFrame->content()));
+    else
+        webView.stringByEvaluatingJavaScriptFromString("content = '';");
+    webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::onloadHook());
+}
+
+void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
+{
+    ZorvelUtil::debugLog("webViewDidFinishLoad:");
+    if (--m_webViewLoading == 0)
+        isWebViewNewAdRequest(true);
+    if (hasContent(m_adFrame) && webView.stringByEvaluatingJavaScriptFromString(RenderTemplate).empty()) {
+        if (m_hoganRetryTimer)
+            m_hoganRetryTimer->invalidate();
+        m_hoganRetryTimer = Foundation::Timer::scheduled(
+            HoganRetrySeconds, false,
+            [weak = weakSelf<ZorvelAd>(), web = webView.weakSelf<UIKit::WebView>()](Foundation::Timer&) {
+                auto self = weak.lock();
+                auto page = web.lock();
+                if (self && page)
+                    self->retryUpdateBodyWithCompiledHoganInWebView(*page);
+            });
+        return;
+    }
+    postHoganCompleteWebViewDidFinishLoad(webView);
+}
+
+void ZorvelAd::retryUpdateBodyWithCompiledHoganInWebView(UIKit::WebView& webView)
+{
+    webView.stringByEvaluatingJavaScriptFromString(RetryTemplate);
+    postHoganCompleteWebViewDidFinishLoad(webView);
+}
+
+void ZorvelAd::postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView)
+{
+    webView.stringByEvaluatingJavaScriptFromString(Viewport);
+    webView.stringByEvaluatingJavaScriptFromString(NoTouchCallout);
+    setMraidLoadTimeoutTimer(Foundation::Timer::scheduled(FullLoadTimeoutSeconds, false,
+                                                          [weak = weakSelf<ZorvelAd>()](Foundation::Timer&) {
+                                                              if (auto self = weak.lock())
+                                                                  self->windowOnLoadCalledAction();
+                                                          }));
+    Dispatch::Queue::main().async([weak = weakSelf<ZorvelAd>()] {
+        if (auto self = weak.lock())
+            self->prepareView();
+    });
+}
+
+void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
+{
+    (void)webView;
+    ZorvelUtil::debugLog("webViewDidFailLoadWithError:");
+    --m_webViewLoading;
+    const std::string reason = error ? error->localizedDescription() : std::string("(null)");
+    failRender(ZorvelAdError::adErrorWithCode(
+        ZorvelAdError::FailedToLoadView, Foundation::format(ZorvelAdError::FailedToLoadViewText, reason)));
+}
+
+void ZorvelAd::failRender(const Foundation::ErrorPtr& error)
+{
+    if (!processRenderFailure(error, true))
+        removeTakeoverWindows();
+}
+
+void ZorvelAd::windowOnLoadCalledAction()
+{
+    setMraidLoadTimeoutTimer(nullptr);
+    m_windowOnLoadCalled = true;
+    processWebViewFullLoadComplete();
+}
+
+void ZorvelAd::prepareWebView()
+{
+    if (activeFrameTakeover() && m_webView) {
+        CoreGraphics::Rect frame = m_webView->frame();
+        frame.size.height = 1;
+        m_webView->setFrame(frame);
+        frame.size = m_webView->sizeThatFits(CoreGraphics::Size{});
+        m_webView->setFrame(frame);
+    }
+    cleanPreviousView();
+    m_webViewPrepared = true;
+    processWebViewFullLoadComplete();
+}
+
+void ZorvelAd::processWebViewFullLoadComplete()
+{
+    if (m_readyForDisplay)
+        return;
+    if (m_windowOnLoadCalled && !m_mraidStatusChecked) {
+        setMraidStatus();
+        reportCurrentViewStateToAd();
+        m_mraidStatusChecked = true;
+    }
+    if (m_webViewPrepared && m_mraidStatusChecked)
+        notifyReadyForDisplay();
+}
+
+void ZorvelAd::setMraidStatus()
+{
+    if (!m_webView)
+        return;
+    if (!m_webView->stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::mraidCheck()).empty())
+        m_mraidAdLoaded = true;
+    else
+        m_webView->stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::mraidDisable());
+}
+
+void ZorvelAd::reportCurrentViewStateToAd()
+{
+    const char* name = nullptr;
+    switch (adViewState()->currentViewState()) {
+    case ZorvelAdViewState::Hidden:
+        name = "hidden";
+        break;
+    case ZorvelAdViewState::Default:
+        name = "default";
+        break;
+    case ZorvelAdViewState::Expanded:
+        name = "expanded";
+        break;
+    default:
+        return;
+    }
+    ZorvelUtil::debugLog("Reporting state %@ to ad", name);
+    if (m_webView)
+        m_webView->stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::stateReport(name));
+}
+
+bool ZorvelAd::isWebViewNewAdRequest(bool record)
+{
+    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
+    std::optional<std::string> guid = frame ? frame->adLogGUID() : std::nullopt;
+    if (m_webviewGuid && m_webviewGuid == guid)
+        return false;
+    if (record)
+        m_webviewGuid = guid;
+    return true;
+}
+
+bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
+                                                 const Foundation::URLRequestPtr& request,
+                                                 UIKit::WebViewNavigationType navigationType)
+{
+    Foundation::checkMainThread();
+    const std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
+    const std::string text = url ? url->absoluteString() : std::string();
+    Foundation::log("webView:shouldStartLoadWithRequest:[%@]navigationType:%d", text, int(navigationType));
+
+    // Only "zorvel://zorvelcall" is a call, and only from the web view's own main page; a call
+    // from anywhere else is neither loaded nor answered.
+    ZorvelBridgeCall::Received received = ZorvelBridgeCall::receive(webView, request);
+    if (received.verdict == ZorvelBridgeCall::Verdict::Dropped)
+        return false;
+    if (received.verdict == ZorvelBridgeCall::Verdict::Call) {
+        Foundation::log("zorvelcall found [%@]", text);
+        return processBridgeCall(webView, *received.call);
+    }
+
+    // A store or application link leaves the application, for the user who touched the ad only.
+    if (ZorvelStoreLinks::isAppStoreUrl(text) && webView.hasTransientActivation() && openAppStoreUrl(text)) {
+        webView.consumeTransientActivation("leaving the ad for " + text);
+        return false;
+    }
+    if (std::optional<std::string> last = lastBindingOneURL(); last && (text == *last || text == *last + "/"))
+        return true;
+    if (navigationType != WebKit::NavigationType::LinkClicked) {
+        if (navigationType == WebKit::NavigationType::Other && text.find("http") == std::string::npos)
+            return true;
+        if (isWebViewNewAdRequest(true) || m_webViewLoading > 0)
+            return true;
+    }
+    if (webView.consumeTransientActivation("opening " + text + " in the click-through browser"))
+        openUrlInExternalWebView(request);
+    return false;
+}
+
+bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall& call)
+{
+    auto keep = self<ZorvelAd>();
+    // The page's adapter sends its next call once this one is answered, whatever became of it.
+    struct Answer {
+        UIKit::WebView& page;
+        ~Answer() { page.stringByEvaluatingJavaScriptFromString(CallComplete); }
+    } answer{webView};
+
+    // Without a query there is nothing to fire; the address itself cannot load.
+    if (!call.query)
+        return false;
+    ZorvelUtil::debugLog("paramKeyValues [%@]", Foundation::Value(call.params));
+    const std::optional<std::string> event = call.event();
+    if (!event)
+        return false;
+    ZorvelUtil::debugLog("event is [%@], params is [%@]", *event, *call.query);
+    if (const Foundation::Value* guid = call.params.find("guid")) {
+        const std::string wanted = guid->stringValue();
+        std::shared_ptr<ZorvelAdUnit> found;
+        for (const auto& unit : m_adUnits)
+            for (const auto& frame : unit->adFrames())
+                if (!found && frame && frame->adLogGUID() == wanted)
+                    found = unit;
+        if (!found) {
+            failRender(ZorvelAdError::adErrorWithCode(ZorvelAdError::AdUnitNotFound,
+                                                      ZorvelAdError::AdUnitNotFoundText));
+            return false;
+        }
+        setActiveAdUnit(found);
+        m_adFrame = nullptr;
+        m_adFrame = found->curAdFrame();
+    }
+
+    bool handled = false;
+    bool click = false;
+    bool endedAtOnce = false;
+    Foundation::Dictionary params;
+    ZorvelEventController::fireEvent(call.eventWithQuery(), keep, m_adFrame, params, [&](int32_t result) {
+        switch (result) {
+        case ZorvelAdAction::NotifyUser:
+        case ZorvelAdAction::CloseAd:
+        case ZorvelAdAction::VerifyUrl:
+            handled = true;
+            break;
+        case ZorvelAdAction::NextFrame:
+        case ZorvelAdAction::DoExpand:
+            handled = click = true;
+            break;
+        case ZorvelAdAction::DoCollapse:
+            m_mraidStatusChecked = false;
+            m_readyForDisplay = false;
+            handled = true;
+            break;
+        case ZorvelAdAction::ProcessRedirect:
+        case ZorvelAdAction::DirectOpen:
+            if (statusOf(params) == "fail") {
+                showLoadFailureAlert();
+                endedAtOnce = true;
+                return false;
+            }
+            handled = click = true;
+            if (result == ZorvelAdAction::ProcessRedirect && statusOf(params) == "ok" &&
+                params.find("connection"))
+                showLoadingView(m_webView);
+            break;
+        case ZorvelAdAction::LoadAdComponents:
+            if (statusOf(params) != "ok") {
+                failRender(ZorvelAdError::adErrorWithCode(ZorvelAdError::UnableToLoadAdUnits,
+                                                          ZorvelAdError::UnableToLoadAdUnitsText));
+                endedAtOnce = true;
+                return false;
+            }
+            if (m_activeAdUnit && m_activeAdUnit->combinable() == 1)
+                webView.stringByEvaluatingJavaScriptFromString(contentStatement(adComponentsContent()));
+            m_isLoadingAdComponents = false;
+            prepareView();
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    if (endedAtOnce)
+        return false;
+    // A click is counted for the user who touched the ad, once per touch.
+    if (click && webView.consumeTransientActivation("a click on the ad"))
+        reportClick();
+    if (*event == "adWillClose" && !handled)
+        removeAd();
+    return false;
+}
