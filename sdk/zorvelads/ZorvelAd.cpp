@@ -94,6 +94,7 @@ void ZorvelAd::removeAd()
     auto keep = self<ZorvelAd>();
     if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
         delegate->spaceWillDismiss(space, takeover);
+    removeTakeoverWindows();
     removeFromSuperview();
     if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
         delegate->spaceDidDismiss(space, takeover);
@@ -139,5 +140,6 @@ std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minim
 
 void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController)
 {
+    m_parentViewController = viewController;
     setParentView(viewController ? viewController->view() : nullptr);
 }

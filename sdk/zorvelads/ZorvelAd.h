@@ -25,6 +25,7 @@
 namespace UIKit {
 class ViewController;
 }
+class IZorvelAdViewController;
 
 class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
 public:
@@ -42,7 +43,11 @@ public:
     void setParentView(const std::shared_ptr<UIKit::View>& view) { m_parentView = view; }
     // Where a display operation shows the ad: a view, or over a view controller (its view until
     // the drawn ad presents modally).
-    virtual void updateViewContainer(const std::shared_ptr<UIKit::View>& view) { setParentView(view); }
+    virtual void updateViewContainer(const std::shared_ptr<UIKit::View>& view)
+    {
+        m_parentViewController.reset();
+        setParentView(view);
+    }
     virtual void updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController);
 
     // Units: every unit added, in order, and the one showing.
@@ -118,4 +123,28 @@ public:
     static void removeExtAdWindow();
     // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose".
     void externalAdDidClose() override;
+
+    // Full-screen takeovers: one controller for all ads shows the takeover frame now on screen
+    // (takeover/: presented modally from the parent view controller, ZorvelAdMraidViewController
+    // for pages with their own MRAID script, ZorvelAdViewController otherwise; without a parent
+    // view controller the window-based ones, which put the ad into a window of their own).
+public:
+    // The container given as a view controller (its view is the parent view).
+    std::shared_ptr<UIKit::ViewController> parentViewController() const
+    {
+        return m_parentViewController.lock();
+    }
+    static std::shared_ptr<IZorvelAdViewController> takeoverController();
+    static void setTakeoverController(std::shared_ptr<IZorvelAdViewController> controller);
+    // The takeover controller takes itself off the screen and is let go; nothing when there is
+    // none, so twice is harmless.
+    static void removeWindow();
+    // Shows this ad's takeover frame: in the takeover controller when one is up, otherwise in a
+    // new one, chosen as above; a video takeover always goes into a window of its own.
+    void showTakeover();
+    // The browser's and the takeover's windows go.
+    virtual void removeTakeoverWindows();
+
+private:
+    std::weak_ptr<UIKit::ViewController> m_parentViewController;
 };
