@@ -283,4 +283,49 @@ TEST_P(ZorvelAdTakeoverTest, AVideoTakeoverIsTurnedToLandscapeOnThePhoneAndNever
     driver.runUntilIdle();
 }
 
+TEST_P(ZorvelAdTakeoverTest,
+       TheModalMraidTakeoverStaysInPortraitWhileTheOtherTurnsWithTheDeviceAndLeavesVideoUnturned)
+{
+    struct Case {
+        bool mraid;
+        UIKit::InterfaceOrientation after;
+    };
+    for (const Case& c : {Case{true, UIKit::InterfaceOrientationPortrait},
+                          Case{false, UIKit::InterfaceOrientationLandscapeRight}}) {
+        SCOPED_TRACE(c.mraid ? "MRAID" : "plain");
+        ad = Foundation::Object::create<TappedAd>();
+        ad->setAdSpace("takeover");
+        auto modal = c.mraid ? std::static_pointer_cast<ZorvelAdModalController>(
+                                   ZorvelAdMraidViewController::initWithAd(ad))
+                             : ZorvelAdViewController::initWithAd(ad);
+        root->presentViewController(modal, false);
+        driver.runUntilIdle();
+
+        driver.rotate(UIKit::DeviceOrientationLandscapeLeft);
+        auto application = UIKit::Application::sharedApplication();
+        EXPECT_EQ(application->statusBarOrientation(), c.after);
+        EXPECT_EQ(modal->view()->frame(), screen) << "portrait bounds in either case";
+
+        // A video frame turned for portrait is straight again once the interface is landscape.
+        if (!c.mraid) {
+            auto layout = std::make_shared<ZorvelAdSpaceLayout>();
+            layout->setFormat("takeover");
+            auto frame = std::make_shared<ZorvelAdFrame>();
+            frame->setBinding(3);
+            frame->setAdSpaceLayout(layout);
+            auto unit = std::make_shared<ZorvelAdUnit>();
+            unit->addAdFrame(frame);
+            ad->addAdUnit(unit);
+            modal->loadAd(ad);
+            std::static_pointer_cast<ZorvelAdViewController>(modal)->adjustToOrientation(
+                UIKit::InterfaceOrientationPortrait);
+            driver.rotate(UIKit::DeviceOrientationPortrait);
+            driver.rotate(UIKit::DeviceOrientationLandscapeLeft);
+            expectTransform(ad->transform(), {1, 0, 0, 1, 0, 0});
+        }
+        modal->removeWindow();
+        driver.rotate(UIKit::DeviceOrientationPortrait);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ZorvelAdTakeoverTest, ::testing::Values("phone", "tablet"));
