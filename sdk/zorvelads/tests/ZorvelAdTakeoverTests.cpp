@@ -119,6 +119,14 @@ void expectTransform(const AffineTransform& t, const std::vector<double>& expect
         EXPECT_NEAR(got[i], expected[i], 1e-9) << "element " << i;
 }
 
+void expectFrame(const Rect& frame, const Rect& expected)
+{
+    EXPECT_NEAR(frame.origin.x, expected.origin.x, 1e-9);
+    EXPECT_NEAR(frame.origin.y, expected.origin.y, 1e-9);
+    EXPECT_NEAR(frame.width(), expected.width(), 1e-9);
+    EXPECT_NEAR(frame.height(), expected.height(), 1e-9);
+}
+
 } // namespace TakeoverTests
 
 using namespace TakeoverTests;
@@ -257,6 +265,10 @@ TEST_P(ZorvelAdTakeoverTest, AVideoTakeoverIsTurnedToLandscapeOnThePhoneAndNever
     EXPECT_EQ(takeoverClass(), "ZorvelAdWindowBasedViewController") << "video ignores the parent controller";
     expectTransform(ad->transform(), phone ? std::vector<double>{0, -1, 1, 0, -half, half}
                                            : std::vector<double>{1, 0, 0, 1, 0, 0});
+    // It covers the screen, its content laid out landscape on the phone.
+    expectFrame(ad->frame(), screen);
+    const Rect landscape{0, 0, screen.height(), screen.width()};
+    expectFrame(ad->bounds(), phone ? landscape : Rect{0, 0, screen.width(), screen.height()});
     auto controller =
         std::dynamic_pointer_cast<ZorvelAdWindowBasedViewController>(ZorvelAd::takeoverController());
     UIKit::Application::sharedApplication()->setStatusBarOrientation(
@@ -275,6 +287,8 @@ TEST_P(ZorvelAdTakeoverTest, AVideoTakeoverIsTurnedToLandscapeOnThePhoneAndNever
     driver.runUntilIdle();
     modal->adjustViewForCurrentUserInterface();
     expectTransform(ad->transform(), {0, -1, 1, 0, -half, half});
+    expectFrame(ad->frame(), screen);
+    expectFrame(ad->bounds(), {0, 0, screen.height(), screen.width()});
     modal->adjustToOrientation(UIKit::InterfaceOrientationPortraitUpsideDown);
     expectTransform(ad->transform(), {0, 1, -1, 0, -half, half});
     modal->adjustToOrientation(UIKit::InterfaceOrientationLandscapeLeft);
