@@ -5,7 +5,9 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Path.h"
+#include "platform/media/MediaPlayerClasses.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/media/detail/TransportButton.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Touch.h"
@@ -205,6 +207,8 @@ void MoviePlayerView::build()
     m_panel->addSubview(m_title);
     m_playPause = std::make_shared<PlayPauseButton>(Rect{0, 0, 44, 44});
     m_panel->addSubview(m_playPause);
+    m_transport = std::make_shared<TransportButton>();
+    m_topBar->addSubview(m_transport);
 }
 
 MoviePlayerView::~MoviePlayerView()
@@ -216,6 +220,7 @@ MoviePlayerView::~MoviePlayerView()
 
 std::shared_ptr<MoviePlayerView> MoviePlayerView::create(std::weak_ptr<MoviePlayerController> player)
 {
+    registerClasses();
     auto view = std::make_shared<MoviePlayerView>(std::move(player));
     view->build();
     view->connect();
@@ -234,6 +239,11 @@ void MoviePlayerView::connect()
     m_playPause->addTarget(
         weak, Runtime::actionOf<MoviePlayerView>([](MoviePlayerView& view, auto) { view.playOrPause(); }),
         UIKit::ControlEventTouchUpInside);
+    m_transport->addTarget(weak, Runtime::actionOf<MoviePlayerView>([](MoviePlayerView& view, auto) {
+                               if (auto player = view.m_player.lock())
+                                   player->setFullscreen(!player->isFullscreen(), true);
+                           }),
+                           UIKit::ControlEventTouchUpInside);
     static_cast<Scrubber&>(*m_scrubber).onScrub = [weak](double fraction) {
         if (auto view = weak.lock())
             view->scrubbed(fraction);
@@ -270,9 +280,7 @@ void MoviePlayerView::refresh()
     auto player = m_player.lock();
     if (!player)
         return;
-    bool controls = player->controlStyle() != MovieControlStyle::None;
-    m_topBar->setHidden(!controls);
-    m_panel->setHidden(!controls);
+    arrange(player->controlStyle());
     double duration = player->duration();
     double position = player->currentPlaybackTime();
     m_elapsed->setText(elapsedText(position));
@@ -286,6 +294,20 @@ void MoviePlayerView::refresh()
     bool moves = moving(player->playbackState());
     static_cast<PlayPauseButton&>(*m_playPause).setPlaying(moves);
     followPlayback(moves);
+}
+
+void MoviePlayerView::arrange(MovieControlStyle style)
+{
+    if (m_arranged == style)
+        return;
+    m_arranged = style;
+    const bool embedded = style == MovieControlStyle::Embedded;
+    m_topBar->setHidden(style == MovieControlStyle::None);
+    m_panel->setHidden(style != MovieControlStyle::Fullscreen);
+    m_done->setHidden(embedded);
+    m_transport->setHidden(!embedded);
+    (embedded ? m_topBar : m_panel)->addSubview(m_playPause);
+    setNeedsLayout();
 }
 
 void MoviePlayerView::followPlayback(bool moves)
@@ -330,6 +352,16 @@ void MoviePlayerView::layoutSubviews()
     View::layoutSubviews();
     Rect area = bounds();
     Float width = area.width();
+    if (m_arranged == MovieControlStyle::Embedded) {
+        // One bar along the bottom: play/pause, the times around the scrubber, full screen.
+        m_topBar->setFrame({0, area.height() - kBarHeight, width, kBarHeight});
+        m_playPause->setFrame({2, 0, 44, 44});
+        m_elapsed->setFrame({46, 7, 48, 30});
+        m_scrubber->setFrame({98, 7, std::max<Float>(0, width - 98 - 104), 30});
+        m_remaining->setFrame({std::max<Float>(98, width - 100), 7, 52, 30});
+        m_transport->setFrame({std::max<Float>(98, width - 46), 0, 44, 44});
+        return;
+    }
     m_topBar->setFrame({0, 0, width, kBarHeight});
     m_done->setFrame({6, 7, 62, 30});
     m_elapsed->setFrame({72, 7, 48, 30});

@@ -1,25 +1,30 @@
 // The movie player's view (MPMoviePlayerController's view): the picture area, dark here since
-// nothing decodes the video, under the full-screen controls drawn from the player's state. A
-// bar along the top holds "Done" (the user leaves: userExited), the time played, the scrubber
-// and the time left ("-0:42"); a panel at the bottom holds the movie's title (the name of its
-// file) and the play/pause button. Dragging or tapping the scrubber seeks to where the finger
-// is; the play/pause button plays a paused movie and pauses a playing one.
+// nothing decodes the video, under controls drawn from the player's state. The full-screen
+// controls: a bar along the top holds "Done" (the user leaves: userExited), the time played,
+// the scrubber and the time left ("-0:42"); a panel at the bottom holds the movie's title (the
+// name of its file) and the play/pause button. The embedded controls (a movie shown inside
+// another view): one bar along the bottom with the play/pause button, the times, the scrubber
+// and the full-screen button ("MPTransportButton", tag 512), which takes the movie into full
+// screen and back. Dragging or tapping the scrubber seeks to where the finger is; the
+// play/pause button plays a paused movie and pauses a playing one.
 //
-// The view follows the player: it reads the player's state whenever the player posts a change,
-// and twice a second of the clock while the movie moves. A player whose control style is None
-// shows no controls.
+// The view follows the player: it reads the player's state (and its control style) whenever
+// the player posts a change, and twice a second of the clock while the movie moves. A player
+// whose control style is None shows no controls.
 //
 //     auto view = player->view(); // made on first use, sized by whoever shows it
 //
 // Main-thread objects.
 #pragma once
 
+#include "platform/media/MoviePlayerTypes.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Foundation {
@@ -49,6 +54,8 @@ public:
     const std::shared_ptr<UIKit::Control>& scrubber() const { return m_scrubber; }
     // "Play" while the movie stands, "Pause" while it plays.
     const std::shared_ptr<UIKit::Control>& playPauseButton() const { return m_playPause; }
+    // The embedded controls' full-screen button (tag 512).
+    const std::shared_ptr<UIKit::Control>& transportButton() const { return m_transport; }
 
     // Reads the player's state into the controls.
     void refresh();
@@ -66,6 +73,8 @@ private:
     void connect();
     // Keeps a timer running while the movie moves, none while it stands.
     void followPlayback(bool moving);
+    // Puts the controls where the control style shows them (once per change of style).
+    void arrange(MovieControlStyle style);
     void scrubbed(double fraction);
     void playOrPause();
 
@@ -78,7 +87,10 @@ private:
     std::shared_ptr<UIKit::Label> m_remaining;
     std::shared_ptr<UIKit::Control> m_scrubber;
     std::shared_ptr<UIKit::Control> m_playPause;
+    std::shared_ptr<UIKit::Control> m_transport;
     std::shared_ptr<Foundation::Timer> m_timer;
+    // The style the controls are arranged for; none before the first refresh.
+    std::optional<MovieControlStyle> m_arranged;
 };
 
 } // namespace MediaPlayer

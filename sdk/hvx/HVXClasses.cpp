@@ -4,6 +4,7 @@
 #include "platform/runtime/Properties.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXInterstitial.h"
+#include "sdk/hvx/HVXMessages.h"
 #include "sdk/hvx/HVXRequest.h"
 #include "sdk/hvx/mediation/HVXMediationClasses.h"
 #include "sdk/hvx/views/HVXOpener.h"
@@ -32,6 +33,8 @@ void registerClasses()
             {.selectors = {"request"},
              .factory = [] { return std::static_pointer_cast<Foundation::Object>(HVXRequest::request()); }});
         registerMediationClasses();
+        // Messages other SDKs send by selector to the banner and the interstitial they made by name.
+        registerMessages();
     });
 }
 

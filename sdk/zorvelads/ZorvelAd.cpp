@@ -1,20 +1,13 @@
 #include "sdk/zorvelads/ZorvelAd.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
-
-std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
-                                                          const std::string& space)
-{
-    auto ad = std::make_shared<ZorvelAd>();
-    ad->updateViewContainer(container);
-    ad->setAdSpace(space);
-    return ad;
-}
+#include "sdk/zorvelads/ZorvelVideoPlayer.h"
 
 int32_t ZorvelAd::getAdType(const std::shared_ptr<ZorvelAdFrame>& frame)
 {
@@ -60,12 +53,6 @@ bool ZorvelAd::activeFrameTakeover() const
     return frame && frame->adSpaceLayout() && frame->adSpaceLayout()->isTakeover();
 }
 
-bool ZorvelAd::prepareAdForDisplay(Foundation::ErrorPtr* error)
-{
-    (void)error;
-    return false;
-}
-
 void ZorvelAd::notifyReadyForDisplay()
 {
     if (m_isLoadingAdComponents)
@@ -73,58 +60,6 @@ void ZorvelAd::notifyReadyForDisplay()
     m_readyForDisplay = true;
     Dispatch::Queue::main().async(
         [ad = self<ZorvelAd>()] { ZorvelAdManager::instance()->adReadyForDisplay(ad); });
-}
-
-bool ZorvelAd::canBeRefreshed()
-{
-    return !activeFrameTakeover() && ZorvelUtil::theAppIsActive();
-}
-
-void ZorvelAd::removeAd()
-{
-    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
-    if (frame) {
-        if (frame->frameClosed())
-            return;
-        frame->setFrameClosed(true);
-    }
-    const std::string space = m_adSpace;
-    const bool takeover = activeFrameTakeover();
-    const bool told = m_notificationFlag != 3;
-    auto keep = self<ZorvelAd>();
-    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
-        delegate->spaceWillDismiss(space, takeover);
-    removeTakeoverWindows();
-    removeFromSuperview();
-    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
-        delegate->spaceDidDismiss(space, takeover);
-}
-
-void ZorvelAd::showAlert(const std::string& message, const std::string& cancelButtonTitle,
-                         const std::string& confirmButtonTitle)
-{
-    (void)message;
-    (void)cancelButtonTitle;
-    (void)confirmButtonTitle;
-}
-
-bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
-{
-    (void)url;
-    return false;
-}
-
-void ZorvelAd::loadAdFrameWithDelay(int32_t delay, const std::string& frameOffset)
-{
-    (void)delay;
-    (void)frameOffset;
-}
-
-bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error)
-{
-    (void)frame;
-    (void)error;
-    return false;
 }
 
 std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minimum, int32_t maximum)
@@ -142,4 +77,20 @@ void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>&
 {
     m_parentViewController = viewController;
     setParentView(viewController ? viewController->view() : nullptr);
+}
+
+void ZorvelAd::videoDidFinish(const std::string& space)
+{
+    Foundation::log("Video Did finish. notifying brennix delegate");
+    m_videoPlayer.reset();
+    if (auto delegate = ZorvelAds::getAdDelegate())
+        delegate->videoDidFinish(space);
+}
+
+void ZorvelAd::videoDidNotFinish(const std::string& space)
+{
+    Foundation::log("Video Did not finish. notifying brennix delegate");
+    m_videoPlayer.reset();
+    if (auto delegate = ZorvelAds::getAdDelegate())
+        delegate->videoDidNotFinish(space);
 }

@@ -11,7 +11,10 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Timer.h"
 #include "platform/network/URLRequest.h"
+#include "platform/services/StoreProductViewController.h"
+#include "platform/uikit/AlertViewDelegate.h"
 #include "platform/uikit/View.h"
 #include "sdk/zorvelads/ZorvelActionDelegate.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
@@ -23,11 +26,18 @@
 #include <vector>
 
 namespace UIKit {
+class AlertView;
 class ViewController;
-}
+class WebView;
+} // namespace UIKit
 class IZorvelAdViewController;
+class ZorvelAdNetworkBasePlugin;
+class ZorvelVideoPlayer;
 
-class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>, public ZorvelActionDelegate {
+class ZorvelAd : public Foundation::Named<ZorvelAd, "ZorvelAd", UIKit::View>,
+                 public ZorvelActionDelegate,
+                 public UIKit::AlertViewDelegate,
+                 public StoreKit::StoreProductViewControllerDelegate {
 public:
     // A new ad for the space shown in the container (mode -1 until the manager sets one).
     static std::shared_ptr<ZorvelAd> initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
@@ -78,11 +88,64 @@ public:
     // unless the mode is 3 (an ad replaced in its space), tells the delegate of the dismissal.
     virtual bool prepareAdForDisplay(Foundation::ErrorPtr* error);
     virtual void notifyReadyForDisplay();
-    virtual void renderView() { setAdRendered(true); }
+    virtual void renderView();
     virtual bool canBeRefreshed();
     virtual void removeAd();
     // Whether the active unit's current frame is a full-screen takeover.
     bool activeFrameTakeover() const;
+
+    // The frame shown, as the frame life runs it. Preparing fires "filled" (a "verifyUrl" that
+    // fails goes to processVerificationFailure) and loads the current frame; loading makes a
+    // new web view (the previous one stays until the new one is prepared) and shows the frame
+    // by its binding: 1 an address, 2 markup, 3 video, 4 an ad network, 5 a server action.
+    ~ZorvelAd() override;
+    const std::shared_ptr<ZorvelAdFrame>& adFrame() const { return m_adFrame; }
+    const std::shared_ptr<UIKit::WebView>& webView() const { return m_webView; }
+    const std::shared_ptr<UIKit::WebView>& previousWebView() const { return m_previousWebView; }
+    bool displayAdFrame(Foundation::ErrorPtr* error);
+    // The last address a binding-1 frame loaded (any ad), cleared when any ad loads a frame.
+    static std::optional<std::string> lastBindingOneURL();
+    bool processVerificationFailure(const std::shared_ptr<ZorvelAdFrame>& frame);
+    virtual void prepareView();
+    // Where a frame sits: a takeover covers the screen (at least the ad's size); an inline ad is
+    // placed in its container by the layout's alignment, its own width kept when fix is "width"
+    // or "both". Sets the autoresizing masks that fix asks for.
+    CoreGraphics::Rect getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame);
+    void willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperview) override;
+    // The state the page is told: -1 hidden, 0 default, 2 expanded.
+    int32_t adViewState() const { return m_adViewState; }
+    void setAdViewState(int32_t state) { m_adViewState = state; }
+    const std::string& currentOrientation() const { return m_currentOrientation; }
+    // A timed frame change: the frame's id ("<GUID>_<index>") and the offset ("next",
+    // "current", "previous" or a frame number); paused while the ad is off screen.
+    const std::optional<Foundation::Dictionary>& nextAdFrameWithDelayParams() const
+    {
+        return m_nextAdFrameWithDelayParams;
+    }
+    bool refreshTimerPaused() const { return m_refreshTimerPaused; }
+    void nextAdFrameWithDelay(const Foundation::Dictionary& params);
+    // On the heartbeat and on rotation: the inline frame follows the canvas orientation, and a
+    // pending timed change pauses while the ad is not shown and runs at once when it is again.
+    void checkAdLocation();
+    // Full-screen windows go; an inline ad collapses; a takeover leaves the manager.
+    virtual void removeTakeoverWindows();
+    void cleanPreviousView();
+    // The alert a server action opened, if any.
+    const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }
+
+    // Leaving for a browser, the system or the store, and the link actions' outcomes. Whatever
+    // leaves the application takes the touch the page was given (the web view's transient
+    // activation): one touch, one opening. The load-failure alert says "Could not load page.
+    // Please try again." over the status bar.
+    void linkProcessed(const std::string& url, const std::string& adAction) override;
+    void linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction) override;
+    void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
+    void productViewControllerDidFinish(
+        const std::shared_ptr<StoreKit::StoreProductViewController>& controller) override;
+    // A dimmed cover with a spinner over the view, and its removal.
+    void showLoadingView(const std::shared_ptr<UIKit::View>& view);
+    void removeLoadingView();
+    const std::shared_ptr<UIKit::View>& loadingView() const { return m_loadingView; }
 
     // What actions ask of the view.
     // A system alert with an empty title, the message and the two buttons; the ad keeps it and
@@ -98,7 +161,15 @@ public:
     virtual void processExpandAction(const Foundation::Dictionary& params) { (void)params; }
     virtual void processCollapseAction() {}
     virtual void windowOnLoadCalledAction() {}
-    virtual void openSKAppstore(int64_t appId) { (void)appId; }
+    virtual void openSKAppstore(int64_t appId);
+
+    // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
+    // drops the player and passes the space to the delegate. Closing a video before it played
+    // asks the ad to take down the windows it opened for a takeover.
+    const std::shared_ptr<ZorvelVideoPlayer>& videoPlayer() const { return m_videoPlayer; }
+    void setVideoPlayer(std::shared_ptr<ZorvelVideoPlayer> player) { m_videoPlayer = std::move(player); }
+    virtual void videoDidFinish(const std::string& space);
+    virtual void videoDidNotFinish(const std::string& space);
 
 private:
     std::string m_adSpace;
@@ -111,6 +182,29 @@ private:
     bool m_adRendered = false;
     bool m_mraidAdLoaded = false;
     bool m_isLoadingAdComponents = false;
+    std::shared_ptr<ZorvelAdFrame> m_adFrame;
+    std::shared_ptr<UIKit::WebView> m_webView;
+    std::shared_ptr<UIKit::WebView> m_previousWebView;
+    std::shared_ptr<UIKit::AlertView> m_alertView;
+    int32_t m_adViewState = 0;
+    std::string m_currentOrientation;
+    std::optional<Foundation::Dictionary> m_nextAdFrameWithDelayParams;
+    std::shared_ptr<Foundation::Timer> m_nextAdFrameTimer;
+    bool m_refreshTimerPaused = true;
+    bool m_mraidStatusChecked = false;
+    bool m_webViewPrepared = false;
+    bool m_windowOnLoadCalled = false;
+    std::shared_ptr<UIKit::View> m_loadingView;
+    std::shared_ptr<UIKit::View> m_spinner;
+    std::shared_ptr<Foundation::Timer> m_loadingTimeout;
+    std::shared_ptr<StoreKit::StoreProductViewController> m_storeSheet;
+    void showLoadFailureAlert();
+    std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
+
+    // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
+    // preparation; binding 4: the ad network's view.
+    bool displayContentFrame(Foundation::ErrorPtr* error);
+    virtual bool displayNetworkFrame(Foundation::ErrorPtr* error);
 
 public:
     // The click-through browser, one for all ads (ZorvelAdExternalViewController). A store or
@@ -124,13 +218,42 @@ public:
     // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose".
     void externalAdDidClose() override;
 
+    // Network frames (binding 4): the plug-in that serves the frame (found by the frame's
+    // content when it is shown, kept until the ad goes or a render failure drops it) and what
+    // the plug-in reports back.
+    const std::shared_ptr<ZorvelAdNetworkBasePlugin>& networkPlugin() const { return m_networkPlugin; }
+    void setNetworkPlugin(std::shared_ptr<ZorvelAdNetworkBasePlugin> plugin)
+    {
+        m_networkPlugin = std::move(plugin);
+    }
+    // The plug-in puts its ad on screen; an inline frame adds the web view.
+    void renderNetworkView();
+    // The network's ad is on screen: an inline frame adds the web view; "rendered".
+    virtual void processRendered();
+    // The delegate hears of the click; "clicked".
+    virtual void processClick();
+    void reportClick();
+    // "renderFailed" with "maxAds": true when its actions moved on (another frame, a redirect,
+    // the user told, the next unit with status "ok"); the next unit drops the plug-in (after
+    // cleanupAdView) and this pending ad. Unhandled, the takeover windows go and, when asked,
+    // the delegate hears spaceDidFailToRender (rendered before) or spaceDidFailToReceiveAd.
+    virtual bool processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport);
+    // "adClosed", the space deregistered and, unless a takeover, a new ad asked for it.
+    virtual bool processAdNetworkErrorAfterAdRendered();
+    // Tells the page the view state (adViewState); the page's state reports come with it.
+    virtual void reportCurrentViewStateToAd() {}
+
+private:
+    std::shared_ptr<ZorvelAdNetworkBasePlugin> m_networkPlugin;
+
     // Full-screen takeovers: one controller for all ads shows the takeover frame now on screen
     // (takeover/: presented modally from the parent view controller, ZorvelAdMraidViewController
     // for pages with their own MRAID script, ZorvelAdViewController otherwise; without a parent
     // view controller the window-based ones, which put the ad into a window of their own).
 public:
-    // The container given as a view controller (its view is the parent view).
-    std::shared_ptr<UIKit::ViewController> parentViewController() const
+    // The container given as a view controller (its view is the parent view), which takeovers
+    // and plug-ins present from.
+    virtual std::shared_ptr<UIKit::ViewController> parentViewController() const
     {
         return m_parentViewController.lock();
     }
@@ -142,8 +265,6 @@ public:
     // Shows this ad's takeover frame: in the takeover controller when one is up, otherwise in a
     // new one, chosen as above; a video takeover always goes into a window of its own.
     void showTakeover();
-    // The browser's and the takeover's windows go.
-    virtual void removeTakeoverWindows();
 
 private:
     std::weak_ptr<UIKit::ViewController> m_parentViewController;

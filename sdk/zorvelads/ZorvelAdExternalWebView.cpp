@@ -20,12 +20,6 @@ constexpr UIKit::ViewAutoresizing FlexibleSize =
 // The page view starts this far below the bar's bottom edge.
 constexpr CoreGraphics::Float PageGap = 0.1;
 
-bool isWebAddress(const Foundation::URL& url)
-{
-    const std::string scheme = Foundation::lowercase(url.scheme().value_or(""));
-    return scheme == "http" || scheme == "https";
-}
-
 } // namespace ExternalWebView
 
 using namespace ExternalWebView;
@@ -136,7 +130,7 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
     }
     // Whatever else a server or a page names must be a web address: a local file or a script
     // address does not load, as a page that cannot be loaded.
-    if (!isWebAddress(*url)) {
+    if (!ZorvelStoreLinks::isWebAddress(url->absoluteString())) {
         ZorvelUtil::debugLog("ZorvelAdExternalWebView: not loading url [%@]", address);
         return false;
     }

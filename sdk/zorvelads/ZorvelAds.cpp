@@ -8,6 +8,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdProperties.h"
 #include "sdk/zorvelads/ZorvelAdsImpl.h"
+#include "sdk/zorvelads/plugins/ZorvelAdNetworkPluginManager.h"
 
 #include <atomic>
 #include <mutex>
@@ -148,4 +149,18 @@ void ZorvelAds::setAdServerUrl(const std::string& url)
 void ZorvelAds::setAdLogServerUrl(const std::string& url)
 {
     ZorvelUtil::guard([&] { ZorvelNetworkUtil::setAdLogServerUrl(url); });
+}
+
+void ZorvelAds::addCustomAdNetwork(const std::shared_ptr<const Runtime::Class>& networkClass,
+                                   const std::shared_ptr<ZorvelCustomAdNetworkProperties>& properties)
+{
+    ZorvelUtil::guard([&] {
+        if (!networkClass)
+            ZorvelUtil::debugLog("Custom ad network is nil. Network will not be added.");
+        else if (!properties)
+            ZorvelUtil::debugLog("Custom ad network properties is nil. Ad Network can not be instantiated without "
+                                 "properties. Network will not be added.");
+        else
+            ZorvelAdNetworkPluginManager::addCustomPlugin(networkClass, properties);
+    });
 }

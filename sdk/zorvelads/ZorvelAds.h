@@ -19,6 +19,10 @@
 #include <string>
 
 class ZorvelAdDelegate;
+class ZorvelCustomAdNetworkProperties;
+namespace Runtime {
+class Class;
+}
 namespace UIKit {
 class View;
 class ViewController;
@@ -55,4 +59,10 @@ public:
 
     static void setAdServerUrl(const std::string& url);
     static void setAdLogServerUrl(const std::string& url);
+
+    // addCustomAdNetwork:withProperties: the application's own ad network (a class adopting
+    // ZorvelCustomAdNetwork, made by name) with its properties, served for frames of the name
+    // it gives; nothing happens when either is missing.
+    static void addCustomAdNetwork(const std::shared_ptr<const Runtime::Class>& networkClass,
+                                   const std::shared_ptr<ZorvelCustomAdNetworkProperties>& properties);
 };

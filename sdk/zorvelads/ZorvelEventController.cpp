@@ -151,6 +151,14 @@ void ZorvelEventController::fireEvent(const std::string& event, const std::share
                                       const std::shared_ptr<ZorvelAdFrame>& frame,
                                       Foundation::Dictionary& params)
 {
+    fireEvent(event, ad, frame, params, [](int32_t) { return true; });
+}
+
+bool ZorvelEventController::fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
+                                      const std::shared_ptr<ZorvelAdFrame>& frame,
+                                      Foundation::Dictionary& params,
+                                      const std::function<bool(int32_t resultAction)>& eachResult)
+{
     auto controller = std::make_shared<ZorvelEventController>();
     int32_t resultAction = 0;
     while (controller->processEvent(event, ad, frame, resultAction, params)) {
@@ -158,5 +166,8 @@ void ZorvelEventController::fireEvent(const std::string& event, const std::share
             ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
                                  ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
                                  Foundation::Value(params));
+        if (!eachResult(resultAction))
+            return false;
     }
+    return true;
 }

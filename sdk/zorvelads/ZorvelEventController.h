@@ -19,6 +19,7 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ public:
     // after each action run).
     static void fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
                           const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params);
+    // The same, handing each action's result to `eachResult`, which answers whether to go on;
+    // true when the event's actions ran out.
+    static bool fireEvent(const std::string& event, const std::shared_ptr<ZorvelAd>& ad,
+                          const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::Dictionary& params,
+                          const std::function<bool(int32_t resultAction)>& eachResult);
 
     const std::shared_ptr<ZorvelAd>& ad() const { return m_ad; }
     const std::shared_ptr<ZorvelAdFrame>& adFrame() const { return m_adFrame; }

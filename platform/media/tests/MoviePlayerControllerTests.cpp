@@ -5,6 +5,7 @@
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/tests/MovieFixtures.h"
 #include "platform/media/tests/PlayerRecorder.h"
+#include "platform/runtime/Class.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Painter.h"
@@ -387,4 +388,42 @@ TEST_F(MoviePlayerViewTest, APlayerWithoutControlsShowsOnlyThePicture)
     view->refresh();
     EXPECT_FALSE(driver.tapLabel("Done").ok);
     EXPECT_FALSE(driver.tapLabel("Pause").ok);
+}
+
+// Embedded controls: one bar along the bottom of the picture, without Done, whose full-screen
+// button (found by tag 512 and the class name code looks up) takes the movie into full screen
+// and out again.
+TEST_F(MoviePlayerViewTest, EmbeddedControlsSitInOneBottomBarWithTheFullScreenButtonAtTag512)
+{
+    PlayerRecorder recorder(player);
+    player->setControlStyle(MovieControlStyle::Embedded);
+    view->refresh();
+    driver.runUntilIdle();
+
+    auto transport = view->viewWithTag(512);
+    ASSERT_EQ(transport, view->transportButton());
+    ASSERT_TRUE(Runtime::classNamed("MPTransportButton"));
+    EXPECT_TRUE(Runtime::isSubclassOf(std::string(transport->className()), "MPTransportButton"));
+    CoreGraphics::Rect bar =
+        transport->superview()->convertRectToView(transport->superview()->bounds(), view);
+    EXPECT_EQ(bar.maxY(), view->bounds().maxY()) << "the bar lies along the bottom";
+    EXPECT_EQ(view->playPauseButton()->superview(), transport->superview());
+    EXPECT_FALSE(driver.tapLabel("Done").ok);
+
+    ASSERT_TRUE(driver.tapLabel("Full screen").ok);
+    run();
+    EXPECT_TRUE(player->isFullscreen());
+    ASSERT_TRUE(driver.tapLabel("Full screen").ok);
+    run();
+    EXPECT_FALSE(player->isFullscreen());
+    EXPECT_EQ(recorder.events, (Strings{"will enter", "did enter", "will exit", "did exit"}));
+    ASSERT_TRUE(driver.tapLabel("Pause").ok);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Paused);
+
+    // Back to the full-screen controls: the button goes, Done and the panel come back.
+    player->setControlStyle(MovieControlStyle::Fullscreen);
+    view->refresh();
+    driver.runUntilIdle();
+    EXPECT_FALSE(driver.tapLabel("Full screen").ok);
+    EXPECT_TRUE(driver.tapLabel("Done").ok);
 }

@@ -66,9 +66,3 @@ void ZorvelAd::showTakeover()
     else
         setTakeoverController(ZorvelAdWindowBasedViewController::initWithAd(ad));
 }
-
-void ZorvelAd::removeTakeoverWindows()
-{
-    removeExtAdWindow();
-    removeWindow();
-}

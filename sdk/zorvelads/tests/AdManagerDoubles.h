@@ -88,6 +88,7 @@ struct Recorder : ZorvelAdDelegate {
         lines.push_back("willDismiss " + space);
     }
     void spaceDidDismiss(const std::string& space, bool) override { lines.push_back("didDismiss " + space); }
+    void spaceWillLeaveApplication(const std::string& space) override { lines.push_back("leave " + space); }
 };
 
 // A unit of the space with one frame of that binding, GUID and format.

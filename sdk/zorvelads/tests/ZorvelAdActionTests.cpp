@@ -332,8 +332,9 @@ TEST(ZorvelAdConnectionDelegateTest, EndlessPageFailsAtTheBodyLimit)
         params);
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !fixture.calls->empty(); }, 10s));
     EXPECT_EQ(*fixture.calls, Calls{"linkFailed:processRedirect"});
-    if (peak.available())
+    if (peak.available()) {
         EXPECT_LT(peak.growthMb(), 40 + Testing::MemoryPeak::allocatorAllowanceMb());
+    }
     std::printf("click-through body bomb: peak growth %.1f MB\n", peak.growthMb());
 }
 

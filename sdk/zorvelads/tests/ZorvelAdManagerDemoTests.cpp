@@ -1,6 +1,6 @@
 // The public interface, cache and ad manager against the demo's ad server (which reads every
 // request with its own copy of the protocol), with ads whose preparation is a double: calls
-// made before the set-up ends are replayed in order, and what the delegate hears for each mode
+// made before the set-up ends are replayed with their targeting, and what the delegate hears for each mode
 // (fetch-and-display 0, fetch 2, refresh 3, a wait of 1000 ms) when the server fills the
 // space, has nothing for it or fails; every "unfilled" goes into the one log without GUID.
 #include "demo/zorvelads/AdServer.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -68,7 +69,7 @@ protected:
         std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 480});
 };
 
-TEST_F(ManagerDemoTest, FetchesMadeBeforeTheSetUpEndsAreReplayedInOrderWithTheirTargeting)
+TEST_F(ManagerDemoTest, FetchesMadeBeforeTheSetUpEndsAreReplayedWithTheirTargeting)
 {
     ZorvelAds::setKeywordsForTargeting(Foundation::Dictionary{{"genre", "drama"}});
     ZorvelAds::enableTestAds(true);
@@ -77,7 +78,9 @@ TEST_F(ManagerDemoTest, FetchesMadeBeforeTheSetUpEndsAreReplayedInOrderWithTheir
     EXPECT_FALSE(ZorvelAdsImpl::instance()->isStateInitialized());
     EXPECT_EQ(asked(), 0u);
 
+    // The two fetches run side by side: their answers may come in either order.
     ASSERT_TRUE(until([&] { return delegate->lines.size() >= 2; }));
+    std::sort(delegate->lines.begin(), delegate->lines.end());
     EXPECT_EQ(delegate->lines, (Lines{"receive Banner", "receive Takeover"}));
     EXPECT_TRUE(ZorvelAds::adReadyForSpace("Banner"));
     EXPECT_TRUE(ZorvelAds::adReadyForSpace("Takeover"));
@@ -94,16 +97,17 @@ TEST_F(ManagerDemoTest, FetchesMadeBeforeTheSetUpEndsAreReplayedInOrderWithTheir
         SCOPED_TRACE(i);
         ASSERT_TRUE(exchanges[i].request) << exchanges[i].problem;
         const Demo::ZorvelAds::AdRequestFields& fields = *exchanges[i].request;
-        EXPECT_EQ(fields.adSpaceName, i == 0 ? "Banner" : "Takeover");
+        const bool banner = fields.adSpaceName == "Banner";
+        EXPECT_TRUE(banner || fields.adSpaceName == "Takeover") << fields.adSpaceName;
         EXPECT_EQ(fields.apiKey, "DEMOKEY");
         EXPECT_EQ(fields.sessionId, session);
         EXPECT_EQ(fields.bindings, (std::vector<int32_t>{1, 2, 3, 4, 5}));
         EXPECT_FALSE(fields.refresh);
         EXPECT_TRUE(fields.testDevice);
         EXPECT_EQ(fields.keywords, (std::vector<std::pair<std::string, std::string>>{{"genre", "drama"}}));
-        EXPECT_EQ(fields.adspacePlacement, i == 0 ? 2 : 5);
+        EXPECT_EQ(fields.adspacePlacement, banner ? 2 : 5);
         EXPECT_EQ(fields.viewWidth, 320);
-        EXPECT_EQ(fields.viewHeight, i == 0 ? 50 : 480);
+        EXPECT_EQ(fields.viewHeight, banner ? 50 : 480);
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(ManagerTest, ACurrentAdRendersAgainAndOneThatCannotBeRefreshedStays)
     EXPECT_EQ(current->notificationFlag(), 3);
     EXPECT_EQ(delegate->lines, (Lines{"should S 1", "interstitial S 0"}));
     EXPECT_EQ(logged(), (std::vector<std::pair<std::optional<std::string>, int32_t>>{
-                            {"new", ZorvelAdEvent::Requested}}));
+                            {"new", ZorvelAdEvent::Requested}, {"old", ZorvelAdEvent::AdClosed}}));
     EXPECT_TRUE(operations->logged[0].event->toBeSent());
 
     // Removed by the application (mode -1), it tells the delegate.
@@ -280,8 +280,9 @@ TEST_F(ManagerTest, UnitsForAnAdThatShowsSeveralNeedAllButOne)
         if (!units)
             continue;
         ASSERT_EQ(units->size(), *c.taken);
-        if (!units->empty())
+        if (!units->empty()) {
             EXPECT_EQ(units->front()->curAdFrame()->adLogGUID(), "w0") << "oldest first";
+        }
         EXPECT_EQ(ZorvelAdCache::cacheCount("W"), size_t(c.cached) - *c.taken);
     }
 }

@@ -1,7 +1,8 @@
-// What a full-screen controller takes of an ad view: the view it shows (the ad itself, which
-// carries its frame's content) and the frame now shown.
+// What a full-screen controller takes of an ad view: the view it shows (the web view that
+// carries the ad's frame, or the ad itself while it has none) and the frame now shown.
 #pragma once
 
+#include "platform/webview/WebView.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 
 #include <memory>
@@ -10,6 +11,8 @@ namespace ZorvelTakeover {
 
 inline std::shared_ptr<UIKit::View> contentViewOf(const std::shared_ptr<ZorvelAd>& ad)
 {
+    if (ad && ad->webView())
+        return ad->webView();
     return ad;
 }
 

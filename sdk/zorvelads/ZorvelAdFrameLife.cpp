@@ -1,0 +1,507 @@
+// The ad view's frame life: creation, preparing and loading a frame by its binding, where it
+// sits, timed frame changes and their pausing off screen, refresh eligibility and removal.
+#include "sdk/zorvelads/ZorvelAd.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/String.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/Window.h"
+#include "platform/webview/WebView.h"
+#include "sdk/zorvel/ZorvelHeartBeater.h"
+#include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/ZorvelAdAction.h"
+#include "sdk/zorvelads/ZorvelAdAlignment.h"
+#include "sdk/zorvelads/ZorvelAdDelegate.h"
+#include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdManager.h"
+#include "sdk/zorvelads/ZorvelAds.h"
+#include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
+
+#include <limits>
+#include <mutex>
+
+#include <random>
+
+namespace {
+
+constexpr int32_t Expanded = 2;
+constexpr int32_t Hidden = -1;
+constexpr int32_t Default = 0;
+
+// Autoresizing masks by the layout's fix, for the web view and the ad: none, flexible left and
+// right margins, flexible top and bottom margins, or (web view) everything but the sides.
+constexpr UIKit::ViewAutoresizing LeftRight = 1 | 4;
+constexpr UIKit::ViewAutoresizing TopBottom = 8 | 32;
+constexpr UIKit::ViewAutoresizing AllButSides = 2 | 8 | 16 | 32;
+
+int randomTag()
+{
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return int(generator() % 25000);
+}
+
+std::string frameId(const std::shared_ptr<ZorvelAdUnit>& unit)
+{
+    std::shared_ptr<ZorvelAdFrame> frame = unit ? unit->curAdFrame() : nullptr;
+    if (!frame)
+        return {};
+    return Foundation::format("%@_%d", frame->adLogGUID().value_or(""), unit->curAdFrameIndex());
+}
+
+std::mutex& lastURLLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<std::string>& lastURL()
+{
+    static Foundation::NoDestructor<std::optional<std::string>> url;
+    return *url;
+}
+
+bool isInlineType(int32_t type)
+{
+    return type == 1 || type == 4 || type == 6;
+}
+
+} // namespace
+
+std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
+                                                          const std::string& space)
+{
+    auto ad = Foundation::Object::create<ZorvelAd>();
+    std::weak_ptr<ZorvelAd> weak = ad;
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    center.addObserver(ad.get(), UIKit::ApplicationWillResignActiveNotification, {},
+                       [weak](const Foundation::Notification&) {
+                           if (auto self = weak.lock())
+                               self->removeTakeoverWindows();
+                       });
+    center.addObserver(ad.get(), ZorvelHeartBeatNotification, {}, [weak](const Foundation::Notification&) {
+        if (auto self = weak.lock())
+            self->checkAdLocation();
+    });
+    ad->setAdSpace(space);
+    ad->updateViewContainer(container);
+    ad->setAutoresizesSubviews(true);
+    auto keyWindow = UIKit::Application::sharedApplication()->keyWindow();
+    int tag = randomTag();
+    while (keyWindow && keyWindow->viewWithTag(tag))
+        tag = randomTag();
+    ad->setTag(tag);
+    ad->m_currentOrientation = ZorvelUtil::getCanvasOrientation();
+    UIKit::Device::currentDevice()->beginGeneratingDeviceOrientationNotifications();
+    center.addObserver(ad.get(), UIKit::DeviceOrientationDidChangeNotification, {},
+                       [weak](const Foundation::Notification&) {
+                           if (auto self = weak.lock())
+                               ZorvelUtil::guard([&] { self->checkAdLocation(); });
+                       });
+    return ad;
+}
+
+ZorvelAd::~ZorvelAd()
+{
+    Foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_nextAdFrameTimer)
+        m_nextAdFrameTimer->invalidate();
+    if (m_alertView)
+        m_alertView->dismissWithClickedButtonIndex(0, false);
+}
+
+bool ZorvelAd::prepareAdForDisplay(Foundation::ErrorPtr* error)
+{
+    ZorvelUtil::debugLog("ZorvelAds: PrepareAdForDisplay called");
+    std::shared_ptr<ZorvelAdUnit> unit = activeAdUnit();
+    if (!unit) {
+        if (error)
+            *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::AdUnitNotActive,
+                                                    ZorvelAdError::AdUnitNotActiveText);
+        return false;
+    }
+    if (unit->adFrames().empty())
+        return false;
+    std::shared_ptr<ZorvelAdFrame> frame = unit->curAdFrame();
+    auto self = this->self<ZorvelAd>();
+    Foundation::Dictionary params;
+    std::optional<bool> verification;
+    ZorvelEventController::fireEvent("filled", self, frame, params, [&](int32_t result) {
+        if (result != ZorvelAdAction::VerifyUrl)
+            return true;
+        if (params.get("status").string() == "ok") {
+            Foundation::Dictionary verified;
+            ZorvelEventController::fireEvent("urlVerified", self, frame, verified);
+            return true;
+        }
+        verification = processVerificationFailure(frame);
+        return false;
+    });
+    if (verification) {
+        if (!*verification && error)
+            *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::CouldNotVerify,
+                                                    ZorvelAdError::CouldNotVerifyText);
+        return *verification;
+    }
+    return loadAdFrame(frame, error);
+}
+
+bool ZorvelAd::processVerificationFailure(const std::shared_ptr<ZorvelAdFrame>& frame)
+{
+    auto self = this->self<ZorvelAd>();
+    Foundation::Dictionary params{{"maxAds", ZorvelAdManager::instance()->adUnitCountForSpace(m_adSpace)}};
+    bool answer = false;
+    ZorvelEventController::fireEvent("urlNotVerified", self, frame, params, [&](int32_t result) {
+        switch (result) {
+        case ZorvelAdAction::NotifyUser:
+        case ZorvelAdAction::ProcessRedirect:
+        case ZorvelAdAction::NextFrame:
+        case ZorvelAdAction::DirectOpen:
+            answer = true;
+            break;
+        case ZorvelAdAction::NextAdUnit:
+            answer = params.get("status").string() == "ok";
+            if (answer) {
+                Foundation::Dictionary verified;
+                ZorvelEventController::fireEvent("urlVerified", self, frame, verified);
+            }
+            ZorvelAdManager::instance()->removePendingAd(self);
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    return answer;
+}
+
+bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error)
+{
+    if (!frame) {
+        if (error)
+            *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::AdFrameNotActive,
+                                                    ZorvelAdError::AdFrameNotActiveText);
+        return false;
+    }
+    frame->setFrameClosed(false);
+    m_adFrame = frame;
+    {
+        std::lock_guard lock(lastURLLock());
+        lastURL().reset();
+    }
+    m_mraidAdLoaded = false;
+    m_mraidStatusChecked = false;
+    m_webViewPrepared = false;
+    m_windowOnLoadCalled = false;
+    if (m_webView) {
+        cleanPreviousView();
+        m_previousWebView = m_webView;
+    }
+    m_webView = Foundation::Object::create<UIKit::WebView>();
+    m_webView->setAllowsInlineMediaPlayback(true);
+    m_webView->setClipsToBounds(true);
+    m_webView->setAutoresizesSubviews(true);
+    if (isInlineType(getAdType(frame)))
+        for (const auto& subview : m_webView->subviews())
+            if (auto scroller = std::dynamic_pointer_cast<UIKit::ScrollView>(subview)) {
+                scroller->setScrollEnabled(false);
+                scroller->setBounces(false);
+            }
+    return displayAdFrame(error);
+}
+
+bool ZorvelAd::displayAdFrame(Foundation::ErrorPtr* error)
+{
+    std::shared_ptr<ZorvelAdFrame> frame = m_adFrame;
+    const CoreGraphics::Rect place = getFrameForAd(frame);
+    setFrame(place);
+    m_webView->setFrame(CoreGraphics::Rect(0, 0, place.size.width, place.size.height));
+    switch (frame->binding()) {
+    case 1:
+    case 2:
+    case 3:
+        return displayContentFrame(error);
+    case 4:
+        return displayNetworkFrame(error);
+    case 5: {
+        Foundation::Dictionary params;
+        int32_t result = 0;
+        ZorvelAdAction::executeAction(frame->display(), nullptr, self<ZorvelAd>(), result, params);
+        return true;
+    }
+    default:
+        ZorvelUtil::debugLog("Action %d is not a known type", frame->binding());
+        removeTakeoverWindows();
+        if (error)
+            *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::UnsupportedBinding,
+                                                    ZorvelAdError::UnsupportedBindingText);
+        return false;
+    }
+}
+
+std::optional<std::string> ZorvelAd::lastBindingOneURL()
+{
+    std::lock_guard lock(lastURLLock());
+    return lastURL();
+}
+
+bool ZorvelAd::displayContentFrame(Foundation::ErrorPtr* error)
+{
+    (void)error;
+    const std::string display = m_adFrame->display().value_or("");
+    switch (m_adFrame->binding()) {
+    case 1: {
+        {
+            std::lock_guard lock(lastURLLock());
+            lastURL() = display;
+        }
+        // Only web addresses load; another scheme fails as an unloadable page does.
+        std::optional<Foundation::URL> url = Foundation::URL::fromString(display);
+        if (url && ZorvelStoreLinks::isWebAddress(display))
+            m_webView->loadRequest(Foundation::MutableURLRequest::create(*url));
+        else
+            m_webView->loadHTMLString("", std::nullopt);
+        return true;
+    }
+    case 2:
+        m_webView->loadHTMLString(display, std::nullopt);
+        return true;
+    default:
+        prepareView();
+        return true;
+    }
+}
+
+void ZorvelAd::prepareView()
+{
+    if (m_adRendered)
+        return renderView();
+    const int32_t binding = m_adFrame ? m_adFrame->binding() : 0;
+    if (binding == 3 || binding == 4) {
+        m_webViewPrepared = true;
+        return notifyReadyForDisplay();
+    }
+    if (binding != 1 && binding != 2)
+        ZorvelUtil::debugLog("Binding %d is not a known type for preparing", binding);
+}
+
+void ZorvelAd::renderView()
+{
+    m_adRendered = true;
+    const int32_t binding = m_adFrame ? m_adFrame->binding() : 0;
+    if (binding < 1 || binding > 4) {
+        ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
+        return;
+    }
+    // An inline frame shows in its own web view, a takeover in the takeover controller;
+    // videos and networks add theirs.
+    if (!activeFrameTakeover() && m_webView && binding != 4)
+        addSubview(m_webView);
+    else if (activeFrameTakeover() && binding != 4)
+        showTakeover();
+    if (binding == 1 || binding == 2) {
+        Foundation::Dictionary params;
+        ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
+    }
+    if (binding == 4)
+        renderNetworkView();
+}
+
+CoreGraphics::Rect ZorvelAd::getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame)
+{
+    std::shared_ptr<ZorvelAdSpaceLayout> layout = frame ? frame->adSpaceLayout() : nullptr;
+    const double adWidth = layout ? layout->adWidth() : 0;
+    const double adHeight = layout ? layout->adHeight() : 0;
+    const std::string fix = layout ? layout->fix().value_or("") : std::string();
+    auto masks = [&](UIKit::ViewAutoresizing web, UIKit::ViewAutoresizing own) {
+        if (m_webView)
+            m_webView->setAutoresizingMask(web);
+        setAutoresizingMask(own);
+    };
+    if (fix == "both")
+        masks(0, 0);
+    else if (fix == "height")
+        masks(LeftRight, LeftRight);
+    else if (fix == "width")
+        masks(TopBottom, TopBottom);
+    else if (fix == "none")
+        masks(AllButSides, TopBottom);
+    if (layout && layout->isTakeover()) {
+        CoreGraphics::Rect screen = ZorvelUtil::screenBounds();
+        screen.size.width = std::max<double>(screen.size.width, adWidth);
+        screen.size.height = std::max<double>(screen.size.height, adHeight);
+        return screen;
+    }
+    std::optional<std::string> vertical, horizontal;
+    if (layout && layout->alignment()) {
+        std::vector<std::string> parts = Foundation::componentsSeparatedByString(*layout->alignment(), "-");
+        if (parts.size() >= 2) {
+            vertical = parts[0];
+            horizontal = parts[1];
+        }
+    }
+    auto parent = parentView();
+    const CoreGraphics::Rect container = parent ? parent->bounds() : CoreGraphics::Rect();
+    const CoreGraphics::Rect ad = fix == "width" || fix == "both"
+                                      ? CoreGraphics::Rect(0, 0, adWidth, adHeight)
+                                      : CoreGraphics::Rect(0, 0, container.size.width, adHeight);
+    return ZorvelAdAlignment::getBoundsForAdVertical(vertical, horizontal, ad, container);
+}
+
+void ZorvelAd::willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperview)
+{
+    if (!newSuperview || !m_adFrame || !isInlineType(getAdType(m_adFrame)))
+        return;
+    const CoreGraphics::Rect place = getFrameForAd(m_adFrame);
+    setFrame(place);
+    if (m_webView)
+        m_webView->setFrame(CoreGraphics::Rect(0, 0, place.size.width, place.size.height));
+}
+
+void ZorvelAd::loadAdFrameWithDelay(int32_t delay, const std::string& frameOffset)
+{
+    Foundation::Dictionary params{{"adFrameId", frameId(activeAdUnit())}, {"offset", frameOffset}};
+    m_nextAdFrameWithDelayParams = params;
+    m_refreshTimerPaused = false;
+    if (m_nextAdFrameTimer)
+        m_nextAdFrameTimer->invalidate();
+    std::weak_ptr<ZorvelAd> weak = self<ZorvelAd>();
+    m_nextAdFrameTimer =
+        Foundation::RunLoop::current().performAfterDelay(this, double(delay), [weak, params] {
+            if (auto self = weak.lock())
+                self->nextAdFrameWithDelay(params);
+        });
+}
+
+void ZorvelAd::nextAdFrameWithDelay(const Foundation::Dictionary& params)
+{
+    m_refreshTimerPaused = true;
+    m_nextAdFrameWithDelayParams.reset();
+    const Foundation::Value& id = params.get("adFrameId");
+    const Foundation::Value& offset = params.get("offset");
+    std::shared_ptr<ZorvelAdUnit> unit = activeAdUnit();
+    if (!id.isString() || !offset.isString() || !unit || id.string() != frameId(unit))
+        return;
+    const std::string& step = offset.string();
+    std::shared_ptr<ZorvelAdFrame> next;
+    if (step == "next") {
+        next = unit->nextAdFrame();
+    } else if (step == "current") {
+        return resumeFrame();
+    } else if (step == "previous") {
+        next = unit->prevAdFrame();
+    } else if (std::optional<int64_t> index = Foundation::exactIntegerValue(step)) {
+        if (*index >= std::numeric_limits<int32_t>::min() && *index <= std::numeric_limits<int32_t>::max())
+            next = unit->gotoAdFrame(int32_t(*index));
+    }
+    if (!next)
+        return;
+    Foundation::ErrorPtr error;
+    if (!loadAdFrame(next, &error))
+        ZorvelUtil::debugLog("Error loading ad frame on delay [%@]",
+                             error ? error->localizedDescription() : std::string("(null)"));
+}
+
+void ZorvelAd::checkAdLocation()
+{
+    const bool takeover = activeFrameTakeover();
+    if (m_adViewState != Expanded && !takeover) {
+        const std::string orientation = ZorvelUtil::getCanvasOrientation();
+        if (orientation != m_currentOrientation) {
+            m_currentOrientation = orientation;
+            willMoveToSuperview(superview() ? superview() : parentView());
+        }
+    }
+    if (!m_nextAdFrameWithDelayParams)
+        return;
+    const bool visible = m_webView && ZorvelUtil::viewIsVisible(m_webView);
+    const bool shown = visible && m_adViewState != Expanded;
+    const bool present = visible || m_adViewState == Expanded;
+    if (!shown) {
+        if (!present && !m_refreshTimerPaused)
+            m_adViewState = Hidden;
+        m_refreshTimerPaused = true;
+        if (m_nextAdFrameTimer)
+            m_nextAdFrameTimer->invalidate();
+    } else if (m_refreshTimerPaused) {
+        m_adViewState = Default;
+        Foundation::Dictionary params = *m_nextAdFrameWithDelayParams;
+        nextAdFrameWithDelay(params);
+        m_refreshTimerPaused = false;
+    }
+}
+
+bool ZorvelAd::canBeRefreshed()
+{
+    if (activeFrameTakeover() || !ZorvelUtil::theAppIsActive())
+        return false;
+    if (!m_readyForDisplay)
+        return true;
+    return m_webView && ZorvelUtil::viewIsVisible(m_webView) && m_adViewState != Expanded;
+}
+
+void ZorvelAd::cleanPreviousView()
+{
+    if (m_previousWebView) {
+        m_previousWebView->removeFromSuperview();
+        m_previousWebView.reset();
+    }
+}
+
+void ZorvelAd::removeTakeoverWindows()
+{
+    removeExtAdWindow();
+    removeWindow();
+    const int32_t type = getAdType(m_adFrame);
+    if (type != 6 && type != 7)
+        processCollapseAction();
+    if (activeFrameTakeover()) {
+        const std::string space = m_adSpace;
+        auto manager = ZorvelAdManager::instance();
+        manager->removePendingAd(self<ZorvelAd>());
+        manager->deRegisterAdForSpace(space);
+    }
+}
+
+void ZorvelAd::removeAd()
+{
+    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
+    if (frame) {
+        if (frame->frameClosed())
+            return;
+        frame->setFrameClosed(true);
+        if (frame->binding() != 3) {
+            Foundation::Dictionary params;
+            ZorvelEventController::fireEvent("adClosed", self<ZorvelAd>(), frame, params);
+        }
+    }
+    auto keep = self<ZorvelAd>();
+    if (m_networkPlugin)
+        m_networkPlugin->cleanupAdView(m_adSpace);
+    const std::string space = m_adSpace;
+    const bool takeover = activeFrameTakeover();
+    const bool told = m_notificationFlag != 3;
+    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
+        delegate->spaceWillDismiss(space, takeover);
+    if (m_alertView) {
+        m_alertView->dismissWithClickedButtonIndex(0, false);
+        m_alertView.reset();
+    }
+    if (m_webView) {
+        m_webView->setDelegate({});
+        if (m_webView->isLoading())
+            m_webView->stopLoading();
+    }
+    removeTakeoverWindows();
+    removeFromSuperview();
+    if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
+        delegate->spaceDidDismiss(space, takeover);
+}
