@@ -18,6 +18,7 @@
 #include "platform/uikit/TouchDriver.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
+#include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -342,6 +343,41 @@ TEST_P(ZorvelAdTakeoverTest,
         modal->removeWindow();
         driver.rotate(UIKit::DeviceOrientationPortrait);
     }
+}
+
+TEST_P(ZorvelAdTakeoverTest, ARenderedTakeoverFrameShowsItsWebViewFullScreenUntilTheAdIsRemoved)
+{
+    ZorvelAdOperations::slot().install(
+        std::make_shared<AdEventDoubles::Operations>(std::make_shared<AdEventDoubles::Calls>()));
+    auto layout = std::make_shared<ZorvelAdSpaceLayout>();
+    layout->setFormat("takeover");
+    auto frame = std::make_shared<ZorvelAdFrame>();
+    frame->setBinding(2);
+    frame->setDisplay("<html><body><p>Takeover</p></body></html>");
+    frame->setAdSpaceLayout(layout);
+    frame->setAdLogGUID("g0");
+    auto unit = std::make_shared<ZorvelAdUnit>();
+    unit->addAdFrame(frame);
+    auto shown = ZorvelAd::initWithViewContainer(root->view(), "takeover");
+    shown->updateViewContainer(root);
+    shown->addAdUnit(unit);
+    ASSERT_TRUE(shown->loadAdFrame(frame, nullptr));
+    shown->renderView();
+    driver.runUntilIdle();
+
+    EXPECT_EQ(takeoverClass(), "ZorvelAdViewController");
+    ASSERT_TRUE(shown->webView());
+    EXPECT_EQ(ZorvelAd::takeoverController()->adView(), shown->webView());
+    auto modal = root->presentedViewController();
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(shown->webView()->superview(), modal->view());
+    EXPECT_EQ(shown->webView()->frame(), screen);
+
+    shown->removeAd();
+    driver.runUntilIdle();
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(takeoverClass(), "none");
+    ZorvelAdOperations::slot().install(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ZorvelAdTakeoverTest, ::testing::Values("phone", "tablet"));
