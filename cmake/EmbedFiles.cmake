@@ -28,14 +28,17 @@ endfunction()
 # Compiles the art tool's pictures into <target> as Base64 PNG text: for each name, the files
 # "<name>.png" and "<name>@2x.png" of the folder (below KELMORA_ART_DIR) become
 #     namespace <namespace> { extern const char* const <name>; extern const char* const <name>2x; }
+# (the name made a C identifier: "-" and other such characters become "_")
 # made again whenever the art is drawn again.
 set(KELMORA_EMBED_BASE64_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedBase64.cmake)
 
 function(kelmora_embed_art target namespace folder)
     set(entries "")
     foreach(image ${ARGN})
-        list(APPEND entries "${image}=${KELMORA_ART_DIR}/${folder}/${image}.png"
-                            "${image}2x=${KELMORA_ART_DIR}/${folder}/${image}@2x.png")
+        # A name that is no C++ identifier ("bttn-close-bw") is made one ("bttn_close_bw").
+        string(MAKE_C_IDENTIFIER ${image} identifier)
+        list(APPEND entries "${identifier}=${KELMORA_ART_DIR}/${folder}/${image}.png"
+                            "${identifier}2x=${KELMORA_ART_DIR}/${folder}/${image}@2x.png")
     endforeach()
     string(REPLACE ";" "|" entries "${entries}")
     set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${namespace}.cpp)

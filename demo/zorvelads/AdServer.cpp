@@ -1,20 +1,20 @@
 #include "demo/zorvelads/AdServer.h"
 
 #include "demo/tamblet/DocumentReader.h"
+#include "demo/zorvelads/DemoSpaces.h"
+#include "platform/foundation/Data.h"
 #include "platform/foundation/String.h"
 
 #include <httplib.h>
 
 #include <chrono>
 
-namespace Demo::ZorvelAds {
+namespace ZorvelAdSpaceImages {
+extern const char* const bttn_close_bw;
+extern const char* const bttn_close_bw2x;
+} // namespace ZorvelAdSpaceImages
 
-namespace Embedded {
-extern const char banner_html[];
-extern const std::size_t banner_html_size;
-extern const char takeover_html[];
-extern const std::size_t takeover_html_size;
-} // namespace Embedded
+namespace Demo::ZorvelAds {
 
 using Promotion::logText;
 
@@ -27,55 +27,18 @@ int64_t nowMilliseconds()
         .count();
 }
 
-Unit bannerUnit(int64_t now)
+// Where the request came: the scheme of its listener and the host it named.
+std::string originOf(const httplib::Request& request, bool overTLS)
 {
-    Frame frame;
-    frame.binding = 2;
-    frame.display = std::string(Embedded::banner_html, Embedded::banner_html_size);
-    frame.content = "{}";
-    frame.adWidth = 320;
-    frame.adHeight = 50;
-    frame.fix = "both";
-    frame.format = "banner";
-    frame.alignment = "b-c";
-    frame.callbacks = {
-        {"rendered", {"logEvent"}},
-        {"clicked", {"logEvent", "processRedirect?url=https%3A%2F%2Fads.zorvel.com%2Flanding"}}};
-    frame.adGuid = "demo-banner-" + std::to_string(now);
-    Unit unit;
-    unit.adSpace = "Banner";
-    unit.expiration = 3600;
-    unit.frames = {frame};
-    unit.groupId = "demo";
-    unit.idHash = "demo-banner";
-    unit.serveTime = now;
-    unit.newCap = 5;
-    unit.expirationTime = now + 24 * 3600 * 1000;
-    return unit;
+    std::string host = request.get_header_value("Host");
+    return std::string(overTLS ? "https://" : "http://") + (host.empty() ? AdServer::AdHost : host);
 }
 
-Unit takeoverUnit(int64_t now)
+std::string closeButton(bool doubled)
 {
-    Frame frame;
-    frame.binding = 2;
-    frame.display = std::string(Embedded::takeover_html, Embedded::takeover_html_size);
-    frame.content = "{}";
-    frame.adWidth = 320;
-    frame.adHeight = 480;
-    frame.fix = "none";
-    frame.format = "takeover";
-    frame.alignment = "m-c";
-    frame.callbacks = {{"rendered", {"logEvent"}}, {"adClosed", {"logEvent", "closeAd"}}};
-    frame.adGuid = "demo-takeover-" + std::to_string(now);
-    Unit unit;
-    unit.adSpace = "Takeover";
-    unit.expiration = 3600;
-    unit.frames = {frame};
-    unit.groupId = "demo";
-    unit.idHash = "demo-takeover";
-    unit.serveTime = now;
-    unit.expirationTime = now + 24 * 3600 * 1000;
-    return unit;
+    std::optional<Foundation::Data> png = Foundation::Data::fromBase64(
+        doubled ? ZorvelAdSpaceImages::bttn_close_bw2x : ZorvelAdSpaceImages::bttn_close_bw);
+    return png ? png->toString() : std::string();
 }
 
 std::string joined(const std::vector<int32_t>& numbers)
@@ -108,19 +71,12 @@ std::string summary(const AdRequestFields& request)
 
 const std::vector<std::string>& AdServer::spaces()
 {
-    static const std::vector<std::string> names = {"Banner", "Takeover"};
-    return names;
+    return Spaces::names();
 }
 
-std::vector<Unit> AdServer::unitsFor(const std::string& space)
+std::vector<Unit> AdServer::unitsFor(const std::string& space, const std::string& origin)
 {
-    int64_t now = nowMilliseconds();
-    std::vector<Unit> units;
-    if (space.empty() || space == "Banner")
-        units.push_back(bannerUnit(now));
-    if (space.empty() || space == "Takeover")
-        units.push_back(takeoverUnit(now));
-    return units;
+    return Spaces::unitsFor(space, origin, nowMilliseconds());
 }
 
 template <class Read>
@@ -177,8 +133,60 @@ void AdServer::serve(const std::string& route, const httplib::Request& request, 
     record(std::move(exchange), line);
 }
 
+void AdServer::serveFile(const std::string& route, const httplib::Request& request,
+                         httplib::Response& response, bool overTLS, int status, const std::string& body,
+                         const std::string& type, const std::string& location)
+{
+    Exchange exchange;
+    exchange.route = route;
+    exchange.path = request.path;
+    for (const auto& [name, value] : request.headers)
+        exchange.headers.emplace(name, value);
+    exchange.status = status;
+    response.status = status;
+    if (!location.empty())
+        response.set_header("Location", location);
+    if (!body.empty())
+        response.set_content(body, type);
+    std::string line = "zorvelads: " + route + " " + logText(request.path) + ": " + std::to_string(status) +
+                       (location.empty() ? "" : " to " + logText(location)) + ", " +
+                       std::to_string(body.size()) + " bytes" + (overTLS ? " over TLS" : "");
+    exchange.answer = body;
+    record(std::move(exchange), line);
+}
+
 void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
+    constexpr const char* Text = "text/plain";
+    server.Get("/zorvelads/pages/([a-z]+\\.html|mraid\\.js)",
+               [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+                   std::string name = request.matches[1];
+                   std::optional<Spaces::Page> page = Spaces::page(name, originOf(request, overTLS));
+                   serveFile("page", request, response, overTLS, page ? 200 : 404,
+                             page ? page->body : "No such page\n", page ? page->type : Text, "");
+               });
+    server.Get("/zorvelads/click/([a-z0-9-]+)(?:/([0-9]))?",
+               [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+                   std::string hop = request.matches[2];
+                   std::optional<std::string> next =
+                       Spaces::clickRedirect(std::string(request.matches[1]), hop.empty() ? 0 : hop[0] - '0',
+                                             originOf(request, overTLS));
+                   serveFile("click", request, response, overTLS, next ? 302 : 404,
+                             next ? "" : "No such click\n", Text, next.value_or(""));
+               });
+    server.Get("/zorvelads/track/([a-z0-9-]+)",
+               [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+                   serveFile("track", request, response, overTLS, 200, "OK\n", Text, "");
+               });
+    server.Get("/zorvelads/video\\.mp4", [this, overTLS](const httplib::Request& request,
+                                                         httplib::Response& response) {
+        serveFile("movie", request, response, overTLS, 200, Spaces::movie(MovieSeconds), "video/mp4", "");
+    });
+    server.Get("/adSpaceStyles/images/bttn-close-bw(@2x)?\\.png",
+               [this, overTLS](const httplib::Request& request, httplib::Response& response) {
+                   serveFile("image", request, response, overTLS, 200,
+                             closeButton(request.matches[1].length() > 0), "image/png", "");
+               });
     server.Post(
         switchPath("next/(ads|adlog)"), [this](const httplib::Request& request, httplib::Response& response) {
             std::string route = request.matches[1];
@@ -196,7 +204,8 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             response.status = 204;
         });
     server.Post(AdPath, [this, overTLS](const httplib::Request& request, httplib::Response& response) {
-        serve("ads", request, response, overTLS, [](Exchange& exchange, std::string& what) {
+        std::string origin = originOf(request, overTLS);
+        serve("ads", request, response, overTLS, [&origin](Exchange& exchange, std::string& what) {
             std::string error;
             if (!(exchange.request = readAdRequest(exchange.body, &error))) {
                 exchange.problem = "unreadable: " + logText(error);
@@ -206,7 +215,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             what += " for " +
                     (fields.adSpaceName.empty() ? std::string("every space") : logText(fields.adSpaceName)) +
                     " (" + summary(fields) + ")";
-            std::vector<Unit> units = unitsFor(fields.adSpaceName);
+            std::vector<Unit> units = unitsFor(fields.adSpaceName, origin);
             std::vector<std::string> errors;
             if (units.empty())
                 errors.push_back("No ads for space " + fields.adSpaceName);

@@ -11,6 +11,14 @@
 //        none, with an error text, for another space) as an AdResponse with its "fm-checksum".
 //        A request whose checksum or body is wrong is answered 400.
 //
+//   GET  /zorvelads/pages/<name>   the creatives' pages and their own "mraid.js"
+//   GET  /zorvelads/click/<name>[/<hop>]   a click-through: 302 to the next hop, the last to the
+//        store's web host
+//   GET  /zorvelads/track/<what>   a notification a served action sends, answered 200
+//   GET  /zorvelads/video.mp4   the video space's movie
+//   GET  /adSpaceStyles/images/bttn-close-bw(@2x).png   the MRAID default close button
+// The spaces and what their units carry are in DemoSpaces.h.
+//
 // Every request is kept as an exchange with its fields decoded and logged as one line, such as
 // "zorvelads: ads for Banner (key K123, session 1700000000000, bindings 1,2,3,4,5, 1 keyword,
 // 0 caps, view 320x50 of 768x1024, network 2, test no): 1 unit, 200, 1532 bytes".
@@ -39,7 +47,8 @@ struct Response;
 namespace Demo::ZorvelAds {
 
 struct Exchange {
-    std::string route; // "ads" or "adlog"
+    std::string route; // "ads", "adlog", or "page", "click", "track", "image", "movie"
+    std::string path;  // the address asked for (its path)
     std::map<std::string, std::string> headers;
     std::string body;
     std::optional<AdRequestFields> request; // an ad request read (nothing when it could not be)
@@ -59,6 +68,8 @@ public:
     static constexpr const char* AdPath = "/v5/getAds.do";
     static constexpr const char* LogPath = "/postAdLog.do";
     static constexpr size_t MaxKept = 1000;
+    // The length of the video space's movie.
+    static constexpr uint32_t MovieSeconds = 10;
     // The spaces the demo fills.
     static const std::vector<std::string>& spaces();
 
@@ -73,8 +84,10 @@ public:
     {
         m_next.set(route, std::move(answer));
     }
-    // The demo's units for a space (every space for the empty name), served now.
-    static std::vector<Unit> unitsFor(const std::string& space);
+    // The demo's units for a space (every space for the empty name), served now, their
+    // addresses under `origin`.
+    static std::vector<Unit> unitsFor(const std::string& space,
+                                      const std::string& origin = std::string("https://") + AdHost);
 
 private:
     struct Answer {
@@ -84,6 +97,10 @@ private:
     };
     // Checks the headers and the checksum, reads the body with `read` (which fills the exchange
     // and answers, or says why it cannot), applies the route's switch, answers and keeps it.
+    // Answers a GET of the creatives' files and keeps it as an exchange of the route.
+    void serveFile(const std::string& route, const httplib::Request& request, httplib::Response& response,
+                   bool overTLS, int status, const std::string& body, const std::string& type,
+                   const std::string& location);
     template <class Read>
     void serve(const std::string& route, const httplib::Request& request, httplib::Response& response,
                bool overTLS, Read read);

@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/ZorvelAdScripts.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/URL.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 
@@ -34,7 +35,14 @@ std::string_view mraid()
 
 std::string closeButtonImageURL()
 {
-    return "https://" + ZorvelNetworkUtil::adServerHost() + "/adSpaceStyles/images/bttn-close-bw.png";
+    constexpr const char* Path = "/adSpaceStyles/images/bttn-close-bw.png";
+    // The server the ads come from: the host alone may name another machine (the analytics
+    // agent watches it for reachability) when the ad server's address was set on its own.
+    std::optional<Foundation::URL> server = Foundation::URL::fromString(ZorvelNetworkUtil::adServerUrl());
+    if (server && server->scheme() && server->host() && !server->host()->empty())
+        return *server->scheme() + "://" + *server->host() +
+               (server->port() ? ":" + std::to_string(*server->port()) : "") + Path;
+    return "https://" + ZorvelNetworkUtil::adServerHost() + Path;
 }
 
 std::string installStatement(bool withTemplateEngine, bool takeover, CoreGraphics::Size screen)

@@ -24,7 +24,8 @@ std::string_view hogan();
 std::string_view zorvelBridge();
 std::string_view mraid();
 
-// The default close button's picture on the ad service's content host (the ad server's host).
+// The default close button's picture on the ad service's content host: the origin of the ad
+// server's address.
 std::string closeButtonImageURL();
 // Makes window.zorveladapter and window.mraid (and window.Hogan with the template engine), and
 // calls the page's ZorvelAdapterReady when it has one. A takeover is an "interstitial" and modal;

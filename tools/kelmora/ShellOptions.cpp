@@ -80,7 +80,8 @@ const char* ShellOptions::usageLine()
     return "usage: kelmora [--help] [--version] [--home DIR] [--device ipad|iphone] [--server URL | --port "
            "N] "
            "[--for SECONDS] [--until-catalogue | --tour [--watch SECONDS]] [--script FILE] [--snapshot DIR] "
-           "[--window] [--screen NAME] [--ad-network NAME] [--demo-switch PATH=BODY] [--self-check]\n";
+           "[--window] [--screen NAME [--ad-server URL]] [--ad-network NAME] [--demo-switch PATH=BODY] "
+           "[--self-check]\n";
 }
 
 std::string ShellOptions::usage()
@@ -152,7 +153,10 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
   --window              shows the screen in a desktop window, the mouse as a finger and the
                         keyboard into the first responder; the run ends when it is closed
   --screen NAME         after the launch, shows a test screen in place of the family's shell:
-%s  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
+%s  --ad-server URL       with --screen zorvelads: the vendor ad SDK asks the server at URL (an
+                        http:// or https:// origin) for its ads (URL/v5/getAds.do) and sends
+                        it its ad logs (URL/postAdLog.do) instead of the demo's ad server
+  --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
 
@@ -182,7 +186,8 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
         }
         bool takesValue = a == "--home" || a == "--server" || a == "--port" || a == "--device" ||
                           a == "--for" || a == "--watch" || a == "--script" || a == "--snapshot" ||
-                          a == "--screen" || a == "--ad-network" || a == "--demo-switch";
+                          a == "--screen" || a == "--ad-network" || a == "--demo-switch" ||
+                          a == "--ad-server";
         if (!takesValue)
             return wrong("unknown argument \"" + a + "\"");
         if (i + 1 >= arguments.size())
@@ -214,6 +219,11 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             if (!v.starts_with("/_demo/") || equals == std::string::npos)
                 return wrong(given + "not PATH=BODY with a switch's path under /_demo/");
             o.demoSwitches.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+        } else if (a == "--ad-server") {
+            if (!SettingsManager::isServerURL(v))
+                return wrong(given + "not an http:// or https:// address with a host");
+            // An origin: the SDK's paths go after it.
+            o.adServer = v.ends_with("/") ? v.substr(0, v.size() - 1) : v;
         } else if (a == "--server") {
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
@@ -257,6 +267,9 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     if (o.untilCatalogue && !o.snapshotDir.empty())
         return wrong("--snapshot pictures the application's own run or the steps of --tour, not the job of "
                      "--until-catalogue");
+    if (!o.adServer.empty() && o.screen != "zorvelads")
+        return wrong("--ad-server points the vendor ad SDK of --screen zorvelads at a server; it needs "
+                     "--screen zorvelads");
     if (o.port && !o.server.empty())
         return wrong("--port sets the built-in demo server's port, which does not run with --server");
     if (!o.adNetwork.empty() && !o.server.empty())

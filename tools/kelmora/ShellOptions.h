@@ -33,6 +33,8 @@ struct ShellOptions {
     std::string snapshotDir; // empty: no snapshots
     bool window = false;     // a desktop window shows the screen
     std::string screen;      // empty: the application's own screens; else a TestScreen's name
+    // The vendor ad SDK's server origin for --screen zorvelads; empty: the demo's ad server.
+    std::string adServer;
     // The ad network (one of AdPlacement::NetworkNames) the demo's settings document names for
     // the running family and for full-screen ads; empty: the demo's own choice.
     std::string adNetwork;

@@ -5,6 +5,7 @@
 #include "GridScreen.h"
 #include "HvxScreen.h"
 #include "TambletScreen.h"
+#include "ZorvelAdsScreen.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 
@@ -24,6 +25,10 @@ const TestScreen kScreens[] = {
     {"cadrelle",
      "the rich-media SDK's banner in the family's slot size and a button showing a full-screen ad",
      &CadrelleScreen::makeRoot},
+    {"zorvelads",
+     "the vendor ad SDK's banner at the bottom and buttons showing its takeover, video, expandable and "
+     "network ads (--ad-server URL: its ad server)",
+     &ZorvelAdsScreen::makeRoot},
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ShellWindow.h"
 #include "TestScreens.h"
 #include "TourJob.h"
+#include "ZorvelAdsScreen.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
 #include "demo/DemoServer.h"
@@ -321,6 +322,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     application->launch();
     UIKit::TouchDriver driver;
     driver.runUntilIdle();
+    ZorvelAdsScreen::setAdServer(options.adServer);
     if (const TestScreen* screen = TestScreen::named(options.screen); screen && !screen->show())
         return "kelmora: no window to show the test screen " + options.screen + " in";
     driver.runUntilIdle();

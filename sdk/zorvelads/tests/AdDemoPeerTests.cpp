@@ -17,11 +17,16 @@
 #include "sdk/zorvelads/AdLogRequest.h"
 #include "sdk/zorvelads/AdLogResponse.h"
 #include "sdk/zorvelads/AdRequest.h"
+#include "sdk/zorvelads/ZorvelAdCallback.h"
+#include "sdk/zorvelads/ZorvelAdFrame.h"
 #include "sdk/zorvelads/ZorvelAdSources.h"
+#include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
+#include "sdk/zorvelads/ZorvelAdUnit.h"
 #include "testing/demo/DemoPeer.h"
 
 #include "sdk/zorvelads/tests/AdRequestRecorder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,12 +139,93 @@ TEST_F(AdDemoPeerTest, TheRefreshAsksForEverySpace)
 {
     auto recorder = ask("");
     ASSERT_EQ(recorder->calls, std::vector<std::string>{"units"});
-    EXPECT_EQ(recorder->units->size(), AdServer::spaces().size());
+    EXPECT_EQ(recorder->units->size(), AdServer::unitsFor("").size());
     std::vector<Demo::ZorvelAds::Exchange> exchanges = peer().exchangesFor("ads");
     ASSERT_EQ(exchanges.size(), 1u);
     ASSERT_TRUE(exchanges[0].request);
     EXPECT_TRUE(exchanges[0].request->refresh);
     EXPECT_EQ(exchanges[0].request->viewWidth, 0);
+}
+
+// Every space the demo fills, as the SDK decodes its answer: the kind of frame, its layout and
+// the event rules a served ad of that kind carries, with addresses under the ad host.
+TEST_F(AdDemoPeerTest, EverySpaceAnswersItsKindOfAdWithItsEventRules)
+{
+    const std::string host = std::string("https://") + AdServer::AdHost;
+    struct Case {
+        const char* space;
+        size_t units;
+        int32_t binding;
+        bool takeover;
+        const char* alignment;
+        std::vector<std::string> events;
+        std::string display; // the start of the frame's display
+    } cases[] = {
+        {"Banner", 1, 2, false, "b-c", {"adClosed", "clicked", "rendered"}, "<!DOCTYPE html>"},
+        {"Takeover", 1, 2, true, "m-c", {"adClosed", "adWillClose", "rendered"}, "<!DOCTYPE html>"},
+        {"Expandable", 1, 2, false, "m-c", {"adClosed", "clicked", "expand", "rendered"}, "<!DOCTYPE html>"},
+        {"MraidPage",
+         1,
+         1,
+         false,
+         "m-c",
+         {"adClosed", "clicked", "rendered"},
+         host + "/zorvelads/pages/expandable.html"},
+        {"Page",
+         1,
+         1,
+         false,
+         "m-c",
+         {"adClosed", "clicked", "rendered"},
+         host + "/zorvelads/pages/page.html"},
+        {"Video",
+         1,
+         3,
+         true,
+         "m-c",
+         {"adClosed", "videoCompleted", "videoProgressed", "videoStart"},
+         host + "/zorvelads/video.mp4"},
+        {"Pexora", 1, 4, false, "m-c", {"adClosed", "clicked", "rendered"}, ""},
+        {"Action",
+         1,
+         5,
+         false,
+         "m-c",
+         {},
+         "sendUrlAsync?url=https%3A%2F%2Fads.zorvel.com%2Fzorvelads%2Ftrack"},
+        {"Offerwall", 3, 2, true, "m-c", {"adClosed", "loadAdComponents", "rendered"}, "<!DOCTYPE html>"},
+    };
+    ASSERT_EQ(std::size(cases), AdServer::spaces().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.space);
+        auto recorder = ask(c.space);
+        ASSERT_EQ(recorder->calls, std::vector<std::string>{"units"});
+        ASSERT_EQ(recorder->units->size(), c.units);
+        for (const auto& unit : *recorder->units) {
+            EXPECT_EQ(unit->adSpace(), c.space);
+            EXPECT_EQ(unit->combinable(), c.units > 1 ? 1 : 0);
+            std::shared_ptr<ZorvelAdFrame> frame = unit->curAdFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->binding(), c.binding);
+            EXPECT_TRUE(frame->display().value_or("").starts_with(c.display))
+                << frame->display().value_or("");
+            EXPECT_EQ(frame->adSpaceLayout()->isTakeover(), c.takeover);
+            EXPECT_EQ(frame->adSpaceLayout()->alignment(), c.alignment);
+            std::vector<std::string> events;
+            for (const auto& [event, callback] : frame->adCallbacks())
+                events.push_back(event);
+            EXPECT_EQ(events, c.events);
+        }
+    }
+    // The network's frame names it; the banner's template data is JSON that fills its texts.
+    EXPECT_EQ(ask("Pexora")->units->front()->curAdFrame()->content(), "pexora");
+    std::shared_ptr<ZorvelAdFrame> banner = ask("Banner")->units->front()->curAdFrame();
+    EXPECT_THAT(*banner->display(), testing::HasSubstr("{{title}}"));
+    EXPECT_THAT(*banner->content(), testing::HasSubstr(R"("title":"Сериалы + новинки")"));
+    EXPECT_EQ(
+        banner->adCallbacks().at("clicked")->actions(),
+        (std::vector<std::string>{
+            "logEvent", "processRedirect?url=https%3A%2F%2Fads.zorvel.com%2Fzorvelads%2Fclick%2Fbanner"}));
 }
 
 TEST_F(AdDemoPeerTest, TheSwitchesChooseTheNextAnswer)

@@ -10,6 +10,7 @@
 #include "platform/webkit/ScriptLiteral.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewDelegate.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvelads/ZorvelAdScripts.h"
 #include "sdk/zorvelads/ZorvelBridgeCall.h"
 
@@ -240,6 +241,19 @@ TEST_F(ZorvelAdScriptsTest, StateChangesTellTheirEvents)
     run(ZorvelAdScripts::stateReport("expanded"));
     EXPECT_EQ(seen(), "error:An MRAID listener must be a function or its name,addEventListener | "
                       "error:Unknown MRAID event: unknown,addEventListener | stateChange:expanded");
+}
+
+// The close button comes from the server the ads come from, also when its address was set apart
+// from the host the analytics agent watches (as the shell points both at the demo).
+TEST_F(ZorvelAdScriptsTest, TheCloseButtonComesFromTheAdServersOrigin)
+{
+    ZorvelNetworkUtil::setAdServerHost("127.0.0.1");
+    ZorvelNetworkUtil::setAdServerUrl("https://ads.zorvel.com/v5/getAds.do");
+    EXPECT_EQ(ZorvelAdScripts::closeButtonImageURL(),
+              "https://ads.zorvel.com/adSpaceStyles/images/bttn-close-bw.png");
+    ZorvelNetworkUtil::setAdServerUrl("http://127.0.0.1:8080/v5/getAds.do");
+    EXPECT_EQ(ZorvelAdScripts::closeButtonImageURL(),
+              "http://127.0.0.1:8080/adSpaceStyles/images/bttn-close-bw.png");
 }
 
 // The default close button shows while the ad has no close of its own and is an interstitial or

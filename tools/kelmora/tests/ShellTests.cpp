@@ -109,6 +109,11 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--server", "http://127.0.0.1:1", "--demo-switch", "/_demo/x/y=1"},
          "--demo-switch",
          "not run with --server"},
+        {{"--screen", "zorvelads", "--ad-server", "ads.test"},
+         "--ad-server \"ads.test\"",
+         "http:// or https://"},
+        {{"--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
+        {{"--screen", "hvx", "--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -1092,6 +1097,68 @@ TEST(ShellProgramTest, TheHvxScreensBannersTakeTheirUnitsFromTheSettingsDocument
     EXPECT_TRUE(named) << run.out << run.err;
     EXPECT_THAT(run.out, Not(HasSubstr("kelmora: hvx banner a14e0c92f5b3d76")))
         << "no unit of the demo's own";
+}
+
+// The vendor ad SDK's screen asks the demo for its bottom banner at once and for each button's
+// space when it is tapped, with the application's analytics key; what the SDK then shows of each
+// is pictured. The inline ads come first and one full-screen ad last on each family, since a
+// full-screen ad covers the buttons.
+TEST(ShellProgramTest, TheZorvelAdsScreenAsksTheDemoForTheBannerAndEachButtonsSpace)
+{
+    struct Case {
+        const char* device;
+        std::vector<std::pair<std::string, std::string>> buttons; // title, space
+    } cases[] = {
+        {"ipad",
+         {{"Раскрывающаяся реклама", "Expandable"},
+          {"Реклама сети Pexora", "Pexora"},
+          {"Полноэкранная реклама", "Takeover"}}},
+        {"iphone", {{"Раскрывающаяся реклама", "Expandable"}, {"Видеореклама", "Video"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        std::string script = "wait 3\nsnapshot banner\n";
+        for (const auto& [button, space] : c.buttons)
+            script += "tap " + button + "\nwait 2\nsnapshot " + space + "\n";
+        ASSERT_TRUE(Foundation::Data::fromString(script).writeToFile(shots + "/zorvelads.txt", true));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--device", c.device, "--screen", "zorvelads",
+                                 "--script", shots + "/zorvelads.txt", "--snapshot", shots});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::string log = run.out + run.err;
+        EXPECT_THAT(readFile(shots + "/banner.json"), HasSubstr("ZorvelAdsTestScreen"));
+        EXPECT_THAT(log, HasSubstr("kelmora: zorvelads Banner asked for"));
+        EXPECT_THAT(log, HasSubstr("zorvelads: ads for Banner (key "));
+        for (const auto& [button, space] : c.buttons) {
+            EXPECT_THAT(log, HasSubstr("kelmora: zorvelads " + space + " asked for"));
+            EXPECT_THAT(log, HasSubstr("zorvelads: ads for " + space + " (key "));
+            EXPECT_TRUE(pngSize(shots + "/" + space + ".png")) << space;
+        }
+        // Neither a wrong argument (101) nor an unreachable network (102) on the way.
+        EXPECT_THAT(log, Not(HasSubstr("failed to receive an ad: 101")));
+        EXPECT_THAT(log, Not(HasSubstr("failed to receive an ad: 102")));
+    }
+}
+
+// With --ad-server the SDK asks that server for its ads, and the demo's ad server hears nothing.
+TEST(ShellProgramTest, TheZorvelAdsScreenAsksTheAdServerItIsGiven)
+{
+    Testing::HttpServer server;
+    std::atomic<int> asked{0};
+    server.on("POST", "/v5/getAds.do",
+              [&](const Testing::HttpRequest& request, Testing::HttpResponse& answer) {
+                  if (request.header("content-type") == "avro/binary")
+                      ++asked;
+                  answer.status = 500;
+              });
+    ASSERT_TRUE(server.start());
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--device", "iphone", "--screen", "zorvelads",
+                             "--ad-server", server.origin() + "/", "--for", "4"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_GE(asked.load(), 1) << run.out << run.err;
+    EXPECT_THAT(run.out + run.err, Not(HasSubstr("zorvelads: ads for")));
 }
 
 // Every test screen takes the family's place beneath the launch splash, which then leaves it
