@@ -48,7 +48,8 @@ Rect Layer::frame() const
 void Layer::setFrame(const Rect& frame)
 {
     Rect f = frame.standardized();
-    m_position = f.center();
+    // The frame is the transformed box, translation included: the position makes up for it.
+    m_position = {f.center().x - m_transform.tx, f.center().y - m_transform.ty};
     if (m_transform.isIdentity()) {
         m_bounds.size = f.size;
         return;

@@ -101,7 +101,7 @@ void TouchDriver::send(Point point, int phase)
     Application::sharedApplication()->sendEvent(std::make_shared<Event>(TouchSet{touch}));
 }
 
-void TouchDriver::touchDown(Point point)
+void TouchDriver::touchDown(Point point, int tapCount)
 {
     Foundation::checkMainThread();
     if (m_touch)
@@ -109,7 +109,7 @@ void TouchDriver::touchDown(Point point)
     auto target = windowAt(point);
     if (!target)
         return;
-    m_touch = std::make_shared<Touch>(target->first, target->second);
+    m_touch = std::make_shared<Touch>(target->first, target->second, tapCount);
     send(point, int(TouchPhase::Began));
     runUntilIdle();
 }
@@ -168,15 +168,38 @@ bool TouchDriver::scrollWheel(Point point, Point delta)
 
 Result TouchDriver::tapPoint(Point point)
 {
+    return tapPoint(point, 1);
+}
+
+Result TouchDriver::doubleTapPoint(Point point)
+{
+    return tapPoint(point, 2);
+}
+
+Result TouchDriver::tapPoint(Point point, int taps)
+{
     if (!windowAt(point))
         return failure("nothing takes a touch at " + number(point.x) + "," + number(point.y));
-    touchDown(point);
-    auto view = m_touch ? m_touch->view() : nullptr;
-    touchUp(point);
+    std::shared_ptr<View> view;
+    for (int tapCount = 1; tapCount <= taps; ++tapCount) {
+        touchDown(point, tapCount);
+        view = m_touch ? m_touch->view() : nullptr;
+        touchUp(point);
+    }
     return {true, {}, view};
 }
 
 Result TouchDriver::tapView(const std::shared_ptr<View>& view)
+{
+    return tapView(view, 1);
+}
+
+Result TouchDriver::doubleTapView(const std::shared_ptr<View>& view)
+{
+    return tapView(view, 2);
+}
+
+Result TouchDriver::tapView(const std::shared_ptr<View>& view, int taps)
 {
     if (!view)
         return failure("no view to tap");
@@ -185,7 +208,7 @@ Result TouchDriver::tapView(const std::shared_ptr<View>& view)
     if (!visible || !window)
         return failure(nameOf(*view) + " is not visible");
     Point point = window->convertPointToWindow(visible->center(), nullptr);
-    Result tapped = tapPoint(point);
+    Result tapped = tapPoint(point, taps);
     if (!tapped.ok)
         return tapped;
     if (!tapped.view || !tapped.view->isDescendantOfView(view))

@@ -56,6 +56,10 @@ public:
     // A point on the screen, in points.
     Result tapPoint(CoreGraphics::Point point);
     Result tapView(const std::shared_ptr<View>& view);
+    // Two taps in quick succession, as a person double-taps: the second finger's touch counts
+    // two taps (tapCount 2), with no time passing between them.
+    Result doubleTapPoint(CoreGraphics::Point point);
+    Result doubleTapView(const std::shared_ptr<View>& view);
     // The first link whose text holds `text` on a visible view that shows links (a web view's
     // page: View::rectOfLink), front to back.
     Result tapLink(std::string_view text);
@@ -78,7 +82,7 @@ public:
 
     // One finger held down, for the desktop window's mouse: it lands, moves and lifts at
     // screen points. A finger that lands while another is down lifts that one first.
-    void touchDown(CoreGraphics::Point point);
+    void touchDown(CoreGraphics::Point point) { touchDown(point, 1); }
     void touchMove(CoreGraphics::Point point);
     void touchUp(CoreGraphics::Point point);
     // The desktop window's mouse wheel: moves the innermost scroll view under the screen point
@@ -93,6 +97,10 @@ private:
     static std::optional<std::pair<std::shared_ptr<Window>, CoreGraphics::Point>>
     windowAt(CoreGraphics::Point point);
     void send(CoreGraphics::Point point, int phase);
+    // A finger lands for the `tapCount`th tap at one place.
+    void touchDown(CoreGraphics::Point point, int tapCount);
+    Result tapPoint(CoreGraphics::Point point, int tapCount);
+    Result tapView(const std::shared_ptr<View>& view, int taps);
 
     std::shared_ptr<Touch> m_touch;
 };

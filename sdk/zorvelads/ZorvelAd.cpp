@@ -75,6 +75,7 @@ std::vector<std::shared_ptr<ZorvelAdUnit>> ZorvelAd::appendAdUnits(int32_t minim
 
 void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController)
 {
+    m_parentViewController = viewController;
     setParentView(viewController ? viewController->view() : nullptr);
 }
 

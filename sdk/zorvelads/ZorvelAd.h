@@ -31,6 +31,7 @@ class AlertView;
 class ViewController;
 class WebView;
 } // namespace UIKit
+class IZorvelAdViewController;
 class ZorvelAdNetworkBasePlugin;
 class ZorvelVideoPlayer;
 class ZorvelAdViewState;
@@ -56,7 +57,11 @@ public:
     void setParentView(const std::shared_ptr<UIKit::View>& view) { m_parentView = view; }
     // Where a display operation shows the ad: a view, or over a view controller (its view until
     // the drawn ad presents modally).
-    virtual void updateViewContainer(const std::shared_ptr<UIKit::View>& view) { setParentView(view); }
+    virtual void updateViewContainer(const std::shared_ptr<UIKit::View>& view)
+    {
+        m_parentViewController.reset();
+        setParentView(view);
+    }
     virtual void updateViewContainer(const std::shared_ptr<UIKit::ViewController>& viewController);
 
     // Units: every unit added, in order, and the one showing.
@@ -293,10 +298,30 @@ public:
     virtual bool processRenderFailure(const Foundation::ErrorPtr& error, bool sendReport);
     // "adClosed", the space deregistered and, unless a takeover, a new ad asked for it.
     virtual bool processAdNetworkErrorAfterAdRendered();
-    // The view controller the ad was given to show over (none yet: the container's view is
-    // kept), which plug-ins present from first.
-    virtual std::shared_ptr<UIKit::ViewController> parentViewController() const { return nullptr; }
 
 private:
     std::shared_ptr<ZorvelAdNetworkBasePlugin> m_networkPlugin;
+
+    // Full-screen takeovers: one controller for all ads shows the takeover frame now on screen
+    // (takeover/: presented modally from the parent view controller, ZorvelAdMraidViewController
+    // for pages with their own MRAID script, ZorvelAdViewController otherwise; without a parent
+    // view controller the window-based ones, which put the ad into a window of their own).
+public:
+    // The container given as a view controller (its view is the parent view), which takeovers
+    // and plug-ins present from.
+    virtual std::shared_ptr<UIKit::ViewController> parentViewController() const
+    {
+        return m_parentViewController.lock();
+    }
+    static std::shared_ptr<IZorvelAdViewController> takeoverController();
+    static void setTakeoverController(std::shared_ptr<IZorvelAdViewController> controller);
+    // The takeover controller takes itself off the screen and is let go; nothing when there is
+    // none, so twice is harmless.
+    static void removeWindow();
+    // Shows this ad's takeover frame: in the takeover controller when one is up, otherwise in a
+    // new one, chosen as above; a video takeover always goes into a window of its own.
+    void showTakeover();
+
+private:
+    std::weak_ptr<UIKit::ViewController> m_parentViewController;
 };

@@ -304,9 +304,12 @@ void ZorvelAd::renderView()
         ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
         return;
     }
-    // An inline frame shows in its own web view; takeovers, videos and networks add theirs.
+    // An inline frame shows in its own web view, a takeover in the takeover controller;
+    // videos and networks add theirs.
     if (!activeFrameTakeover() && m_webView && binding != 4)
         addSubview(m_webView);
+    else if (activeFrameTakeover() && binding != 4)
+        showTakeover();
     if (binding == 1 || binding == 2) {
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
@@ -463,6 +466,7 @@ void ZorvelAd::cleanPreviousView()
 void ZorvelAd::removeTakeoverWindows()
 {
     removeExtAdWindow();
+    removeWindow();
     const int32_t type = getAdType(m_adFrame);
     if (type != 6 && type != 7)
         processCollapseAction();

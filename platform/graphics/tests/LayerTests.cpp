@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,6 +114,18 @@ TEST(Layer, FrameFollowsPositionBoundsAndTransform)
     EXPECT_EQ(layer.frame(), (CoreGraphics::Rect{-40, -30, 200, 150}));
     layer.setFrame({0, 0, 100, 300});
     EXPECT_EQ(layer.bounds().size, (CoreGraphics::Size{50, 100}));
+    // A turn with a shift: the frame set is the frame read back, the shift made up by the position.
+    layer.setAffineTransform(
+        CoreGraphics::AffineTransform::rotation(-std::numbers::pi / 2).translated(-80, -80));
+    layer.setFrame({0, 0, 320, 480});
+    const CoreGraphics::Rect turned = layer.frame();
+    EXPECT_NEAR(turned.origin.x, 0, 1e-9);
+    EXPECT_NEAR(turned.origin.y, 0, 1e-9);
+    EXPECT_NEAR(turned.width(), 320, 1e-9);
+    EXPECT_NEAR(turned.height(), 480, 1e-9);
+    EXPECT_NEAR(layer.bounds().width(), 480, 1e-9);
+    EXPECT_NEAR(layer.position().x, 240, 1e-9);
+    EXPECT_NEAR(layer.position().y, 160, 1e-9);
 
     layer.setNeedsDisplayInRect({0, 0, 10, 10});
     layer.setNeedsDisplayInRect({20, 0, 10, 10});

@@ -7,6 +7,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/KeyInput.h"
+#include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -28,8 +29,15 @@ struct DriverTestPad : Foundation::Named<DriverTestPad, "DriverTestPad", View> {
     using Named::Named;
     std::string title;
     std::vector<std::string> seen;
+    // The tap count of each touch that ended here.
+    std::vector<int> tapCounts;
     void touchesBegan(const TouchSet&, const Event*) override { seen.push_back("began"); }
-    void touchesEnded(const TouchSet&, const Event*) override { seen.push_back("ended"); }
+    void touchesEnded(const TouchSet& touches, const Event*) override
+    {
+        seen.push_back("ended");
+        for (const auto& touch : touches)
+            tapCounts.push_back(touch->tapCount());
+    }
     void describe(Foundation::Dictionary& facts) const override
     {
         if (!title.empty())
@@ -149,6 +157,20 @@ TEST_F(TouchDriverTest, TapsByTagPathAndAtAPoint)
     auto atPoint = driver.tapPoint({525, 545}); // screen points: the root view starts at y = 20
     EXPECT_EQ(atPoint.view, stray);
     EXPECT_EQ(stray->seen.size(), 2u);
+}
+
+TEST_F(TouchDriverTest, ADoubleTapIsTwoTouchesAtOnePlaceTheSecondCountingTwoTaps)
+{
+    auto target = pad(root->view(), {100, 100, 200, 60});
+    EXPECT_TRUE(driver.doubleTapView(target).ok);
+    EXPECT_EQ(target->tapCounts, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(driver.tapView(target).ok);
+    EXPECT_EQ(target->tapCounts, (std::vector<int>{1, 2, 1}));
+    auto cover = pad(root->view(), {100, 100, 200, 60});
+    auto covered = driver.doubleTapView(target);
+    EXPECT_FALSE(covered.ok);
+    EXPECT_EQ(cover->tapCounts, (std::vector<int>{1, 2}));
+    EXPECT_EQ(driver.doubleTapPoint({200, 150}).view, cover);
 }
 
 TEST_F(TouchDriverTest, PressesAnAlertButtonByItsTitleInTheAlertWindow)
