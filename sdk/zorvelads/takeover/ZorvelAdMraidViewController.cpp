@@ -1,6 +1,7 @@
 #include "sdk/zorvelads/takeover/ZorvelAdMraidViewController.h"
 
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/View.h"
 
 std::shared_ptr<ZorvelAdMraidViewController>
 ZorvelAdMraidViewController::initWithAd(const std::shared_ptr<ZorvelAd>& ad)

@@ -16,6 +16,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TouchDriver.h"
+#include "platform/webview/WebView.h"
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
