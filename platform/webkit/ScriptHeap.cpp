@@ -4,7 +4,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
+#include "platform/webkit/detail/CompiledScripts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -77,6 +79,44 @@ duk_ret_t callNative(duk_context* context)
     return result;
 }
 
+// Reads back kept bytecode (the buffer below the arguments) into a function, inside a
+// protected call: the heap's cap can make any allocation fail.
+duk_ret_t loadFunction(duk_context* context, void* bytecode)
+{
+    const auto& bytes = *static_cast<const std::string*>(bytecode);
+    void* buffer = duk_push_fixed_buffer(context, bytes.size());
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
+    duk_load_function(context);
+    return 1;
+}
+
+duk_ret_t dumpFunction(duk_context* context, void*)
+{
+    duk_dump_function(context);
+    return 1;
+}
+
+// Pushes `source` compiled with `flags` (or the error it failed with), as
+// duk_pcompile_lstring_filename does, from the bytecode kept for the same text when there is
+// some; a text that compiles has its bytecode kept for the next time.
+bool compile(duk_context* context, std::string_view source, std::string_view fileName, duk_uint_t flags)
+{
+    Detail::CompiledScripts& compiled = Detail::CompiledScripts::shared();
+    if (auto bytecode = compiled.find(source, fileName, flags))
+        return duk_safe_call(context, &loadFunction, const_cast<std::string*>(bytecode.get()), 0, 1) == 0;
+    duk_push_lstring(context, fileName.data(), fileName.size());
+    if (duk_pcompile_lstring_filename(context, flags, source.data(), source.size()) != 0)
+        return false;
+    duk_dup_top(context);
+    if (duk_safe_call(context, &dumpFunction, nullptr, 1, 1) == 0) {
+        duk_size_t size = 0;
+        const auto* bytes = static_cast<const char*>(duk_get_buffer(context, -1, &size));
+        compiled.keep(source, fileName, flags, std::string(bytes, size));
+    }
+    duk_pop(context);
+    return true;
+}
+
 } // namespace
 
 ScriptHeap::ScriptHeap(ScriptLimits limits) : m_limits(limits)
@@ -108,9 +148,7 @@ ScriptOutcome ScriptHeap::run(std::string_view source, std::string_view fileName
     if (auto refused = refuse(0))
         return *refused;
     Entry entry(*this);
-    duk_push_lstring(m_context, fileName.data(), fileName.size());
-    bool ok = duk_pcompile_lstring_filename(m_context, 0, source.data(), source.size()) == 0 &&
-              duk_pcall(m_context, 0) == 0;
+    bool ok = compile(m_context, source, fileName, 0) && duk_pcall(m_context, 0) == 0;
     return finish(ok);
 }
 
@@ -119,9 +157,7 @@ ScriptOutcome ScriptHeap::evaluate(std::string_view source, std::string_view fil
     if (auto refused = refuse(0))
         return *refused;
     Entry entry(*this);
-    duk_push_lstring(m_context, fileName.data(), fileName.size());
-    bool ok = duk_pcompile_lstring_filename(m_context, DUK_COMPILE_EVAL, source.data(), source.size()) == 0 &&
-              duk_pcall(m_context, 0) == 0;
+    bool ok = compile(m_context, source, fileName, DUK_COMPILE_EVAL) && duk_pcall(m_context, 0) == 0;
     return finish(ok);
 }
 
