@@ -209,6 +209,8 @@ private:
     // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
     // preparation; binding 4: the ad network's view.
     bool displayContentFrame(Foundation::ErrorPtr* error);
+    // The view at getFrameForAd of the frame, its web view filling it.
+    void placeFrame(const std::shared_ptr<ZorvelAdFrame>& frame);
     virtual bool displayNetworkFrame(Foundation::ErrorPtr* error);
 
 public:

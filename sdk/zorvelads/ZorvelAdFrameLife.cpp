@@ -222,9 +222,7 @@ bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundati
 bool ZorvelAd::displayAdFrame(Foundation::ErrorPtr* error)
 {
     std::shared_ptr<ZorvelAdFrame> frame = m_adFrame;
-    const CoreGraphics::Rect place = getFrameForAd(frame);
-    setFrame(place);
-    m_webView->setFrame(CoreGraphics::Rect(0, 0, place.size.width, place.size.height));
+    placeFrame(frame);
     switch (frame->binding()) {
     case 1:
     case 2:
@@ -363,7 +361,12 @@ void ZorvelAd::willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperv
 {
     if (!newSuperview || !m_adFrame || !isInlineType(getAdType(m_adFrame)))
         return;
-    const CoreGraphics::Rect place = getFrameForAd(m_adFrame);
+    placeFrame(m_adFrame);
+}
+
+void ZorvelAd::placeFrame(const std::shared_ptr<ZorvelAdFrame>& frame)
+{
+    const CoreGraphics::Rect place = getFrameForAd(frame);
     setFrame(place);
     if (m_webView)
         m_webView->setFrame(CoreGraphics::Rect(0, 0, place.size.width, place.size.height));

@@ -147,8 +147,7 @@ ZorvelAdManager::AdPtr ZorvelAdManager::prepareAdForSpace(const std::string& spa
     if (networkUnreachable(space, false))
         return nullptr;
     if (AdPtr ready = fetchPendingAdForSpace(space)) {
-        Dispatch::Queue::main().async(
-            [self = self<ZorvelAdManager>(), ready] { self->adReadyForDisplay(ready); });
+        scheduleReady(ready);
         return ready;
     }
     Foundation::ErrorPtr error;
@@ -157,11 +156,9 @@ ZorvelAdManager::AdPtr ZorvelAdManager::prepareAdForSpace(const std::string& spa
     if (unit)
         return prepareUnit(space, viewContainer, unit, notification,
                            notification == 0 || notification == RefreshMode, notification == RefreshMode);
-    // The mode-0 caller hears of the missing unit when the cache's fetch reports back. Every
-    // "unfilled" goes into the one log without GUID, after those not yet sent.
+    // The mode-0 caller hears of the missing unit when the cache's fetch reports back.
     if (notification != 0)
-        ZorvelAdOperations::current()->logAdEvent(std::nullopt,
-                                                  ZorvelAdLog::markedEvent(ZorvelAdEvent::Unfilled), false);
+        logUnfilled();
     return nullptr;
 }
 
@@ -173,8 +170,7 @@ ZorvelAdManager::AdPtr ZorvelAdManager::showNewAdForSpace(const std::string& spa
         return nullptr;
     if (AdPtr ready = fetchPendingAdForSpace(space)) {
         ready->setDisplayWhenReady(true);
-        Dispatch::Queue::main().async(
-            [self = self<ZorvelAdManager>(), ready] { self->adReadyForDisplay(ready); });
+        scheduleReady(ready);
         return ready;
     }
     Foundation::ErrorPtr error;
@@ -183,14 +179,25 @@ ZorvelAdManager::AdPtr ZorvelAdManager::showNewAdForSpace(const std::string& spa
     if (unit)
         return prepareUnit(space, viewContainer, unit, modeForTimeout(timeout), true, timeout == RefreshMode);
     if (timeout != 0) {
-        ZorvelAdOperations::current()->logAdEvent(std::nullopt,
-                                                  ZorvelAdLog::markedEvent(ZorvelAdEvent::Unfilled), false);
+        logUnfilled();
         if (timeout != RefreshMode) {
             failToReceive(space, error);
             failToRender(space, ZorvelAdError::NoAdsAvailable, ZorvelAdError::NoAdsAvailableText);
         }
     }
     return nullptr;
+}
+
+void ZorvelAdManager::scheduleReady(const AdPtr& ad)
+{
+    Dispatch::Queue::main().async([self = self<ZorvelAdManager>(), ad] { self->adReadyForDisplay(ad); });
+}
+
+void ZorvelAdManager::logUnfilled()
+{
+    // Every "unfilled" goes into the one log without GUID, after those not yet sent.
+    ZorvelAdOperations::current()->logAdEvent(std::nullopt, ZorvelAdLog::markedEvent(ZorvelAdEvent::Unfilled),
+                                              false);
 }
 
 void ZorvelAdManager::adReadyForDisplay(const AdPtr& ad)

@@ -98,6 +98,9 @@ private:
                       bool quietRefresh);
     // The "requested" event in the log of the ad's current frame (a new log when it has none).
     void logRequest(const AdPtr& ad);
+    void logUnfilled();
+    // adReadyForDisplay on a later turn of the main queue.
+    void scheduleReady(const AdPtr& ad);
     bool networkUnreachable(const std::string& space, bool alsoRender);
 
     mutable std::recursive_mutex m_lock;
