@@ -468,4 +468,46 @@ TEST_F(NetworkReportTest, ANetworkFrameWithoutAPluginOrAnAdFailsWith109Or108)
     EXPECT_TRUE(std::dynamic_pointer_cast<ZorvelAdNetworkCustomBasePlugin>(adView->networkPlugin()));
 }
 
+// A network whose outside SDK the application did not link: the Pexora plug-in is found but
+// cannot make its banner (108), the iAd one answers that no ad is available (109). Either way
+// the frame fails through its "renderFailed" rules, and the ad view, once dropped, goes with
+// its plug-in although the plug-in had claimed its slot.
+TEST_F(NetworkReportTest, WithoutItsOutsideSDKANetworkFrameFailsThroughItsRulesAndLeavesNothingBehind)
+{
+    delegate->rootViewController = std::make_shared<UIKit::ViewController>();
+    struct Case {
+        const char* network;
+        int code;
+        bool slotClaimed;
+    };
+    const Case cases[] = {{"pexora", ZorvelAdError::AdNetworkFailed, true},
+                          {"iad", ZorvelAdError::NoAdNetwork, false}};
+    for (const Case& c : cases) {
+        std::weak_ptr<ZorvelAd> dropped;
+        std::weak_ptr<ZorvelAdNetworkBasePlugin> plugin;
+        {
+            auto shown = ZorvelAd::initWithViewContainer(
+                std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 480}), "S");
+            shown->addAdUnit(PluginDoubles::networkUnit(c.network, false, c.network));
+            operations->logged.clear();
+            calls->clear();
+            Foundation::ErrorPtr error;
+            EXPECT_FALSE(shown->loadAdFrame(shown->activeAdUnit()->curAdFrame(), &error)) << c.network;
+            ASSERT_TRUE(error) << c.network;
+            EXPECT_EQ(error->code(), c.code) << c.network;
+            ASSERT_EQ(operations->logged.size(), 1u) << c.network;
+            EXPECT_EQ(operations->logged[0].event->eventName(), "renderFailed") << c.network;
+            EXPECT_EQ(operations->logged[0].guid, c.network);
+            EXPECT_TRUE(calls->empty()) << c.network; // the caller reports the error, not the frame
+            auto held = shown->networkPlugin();
+            ASSERT_TRUE(held) << c.network;
+            EXPECT_EQ(held->adContainer() == shown, c.slotClaimed) << c.network;
+            dropped = shown;
+            plugin = held;
+        }
+        EXPECT_TRUE(dropped.expired()) << c.network;
+        EXPECT_TRUE(plugin.expired()) << c.network;
+    }
+}
+
 } // namespace PluginFrameworkTesting
