@@ -167,6 +167,15 @@ TEST_F(PluginFrameworkTest, ANetworkIsAskedOncePerSpaceEveryTwoSecondsAndARefusa
         EXPECT_EQ(ZorvelAdNetworkPluginManager::getPlugin(step.network, step.space) != nullptr, step.found)
             << step.network << " " << step.space << " at " << step.at;
     }
+
+    // The window opens before the network's class is looked for: a lookup that found no class
+    // keeps the next one waiting too, however the application changed meanwhile.
+    EXPECT_FALSE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
+    Runtime::registerClass<BrennixPlugin>({.factory = Runtime::factoryOf<BrennixPlugin>()});
+    clock.advance(1.5);
+    EXPECT_FALSE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
+    clock.advance(0.5);
+    EXPECT_TRUE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
 }
 
 TEST_F(PluginFrameworkTest, ACustomNetworkIsFoundByItsLowerCaseNameAndReplacesABuiltInOne)
