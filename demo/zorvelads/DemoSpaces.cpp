@@ -176,8 +176,8 @@ void putBox(std::string& out, const char* type, const std::string& body)
 
 const std::vector<std::string>& names()
 {
-    static const std::vector<std::string> spaces = {"Banner", "Takeover",       "Expandable", "MraidPage",
-                                                    "Page",   "Video",          "Pexora",     "PexoraTakeover",
+    static const std::vector<std::string> spaces = {"Banner", "Takeover", "Expandable", "MraidPage",
+                                                    "Page",   "Video",    "Pexora",     "PexoraTakeover",
                                                     "Action", "Offerwall"};
     return spaces;
 }

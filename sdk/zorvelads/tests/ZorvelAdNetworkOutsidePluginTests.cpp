@@ -424,10 +424,9 @@ TEST_F(OutsidePluginTest, GreystripeFillsTheParentAndNamesItsFetchFailures)
 // inline and a takeover ad held: which container hears what, and the delegate's part.
 TEST_F(OutsidePluginTest, TheOtherNetworksCallbacksReachTheContainerOfTheirAd)
 {
-    outside.registerClass("MMAdView",
-                          {"adWithFrame:type:apid:delegate:loadAd:startTimer:", "setRootViewController:",
-                           "interstitialWithType:apid:delegate:loadAd:", "setRefreshTimerEnabled:",
-                           "fetchAdToCache"});
+    outside.registerClass("MMAdView", {"adWithFrame:type:apid:delegate:loadAd:startTimer:",
+                                       "setRootViewController:", "interstitialWithType:apid:delegate:loadAd:",
+                                       "setRefreshTimerEnabled:", "fetchAdToCache"});
     outside.registerClass("Mobclix", {"startWithApplicationId:"});
     outside.registerClass("MobclixAdViewiPhone_320x50",
                           {"initWithFrame:", "setDelegate:", "getAd", "pauseAdAutoRefresh"});
@@ -438,7 +437,8 @@ TEST_F(OutsidePluginTest, TheOtherNetworksCallbacksReachTheContainerOfTheirAd)
     auto inlineAd = ad("Banner", {320, 50});
     auto full = ad("Full", {320, 480});
     auto serve = [&](const std::shared_ptr<ZorvelAdNetworkBasePlugin>& plugin) {
-        EXPECT_TRUE(plugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd)) << plugin->className();
+        EXPECT_TRUE(plugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd))
+            << plugin->className();
         EXPECT_TRUE(plugin->getAdView("Full", full->frameView(), true, full)) << plugin->className();
     };
     auto millennial = plugin<ZorvelAdNetworkMillennialPlugin>();

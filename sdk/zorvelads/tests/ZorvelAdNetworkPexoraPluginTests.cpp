@@ -316,7 +316,9 @@ TEST_F(PexoraPluginTest, AnInterstitialFromTheBannerSDKsPeerIsTheTakeoverFramesA
     auto tapped = UIKit::TouchDriver().tapLabel("Close Advertisement");
     ASSERT_TRUE(tapped.ok) << tapped.message;
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
-        [&] { return !delegate->rootViewController->presentedViewController() && operations->logged.size() >= 2; },
+        [&] {
+            return !delegate->rootViewController->presentedViewController() && operations->logged.size() >= 2;
+        },
         10s));
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"rendered", "adWillClose"}));
     EXPECT_EQ(*calls, (Calls{"willDismiss:Full|1"}));
