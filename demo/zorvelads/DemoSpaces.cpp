@@ -124,6 +124,12 @@ std::vector<Unit> spaceUnits(const std::string& space, const std::string& origin
         return {unit(space, "demo-pexora", now,
                      frame(4, "", "pexora", 320, 50, "both", "banner", "m-c",
                            {Rendered, {"clicked", {"logEvent"}}, Closed}))};
+    // The banner SDK's interstitial over the whole screen; when the person closes it, the ad's
+    // close has nothing of the server's to do but be logged, so the ad view closes itself.
+    if (space == "PexoraTakeover")
+        return {unit(space, "demo-pexora-takeover", now,
+                     frame(4, "", "pexora", 320, 480, "none", "takeover", "m-c",
+                           {Rendered, {"clicked", {"logEvent"}}, {"adWillClose", {"logEvent"}}, Closed}))};
     if (space == "Action")
         return {unit(space, "demo-action", now,
                      frame(5, action("sendUrlAsync", "url", origin + "/zorvelads/track/action"), "", 0, 0,
@@ -170,8 +176,9 @@ void putBox(std::string& out, const char* type, const std::string& body)
 
 const std::vector<std::string>& names()
 {
-    static const std::vector<std::string> spaces = {"Banner", "Takeover", "Expandable", "MraidPage", "Page",
-                                                    "Video",  "Pexora",   "Action",     "Offerwall"};
+    static const std::vector<std::string> spaces = {"Banner", "Takeover", "Expandable", "MraidPage",
+                                                    "Page",   "Video",    "Pexora",     "PexoraTakeover",
+                                                    "Action", "Offerwall"};
     return spaces;
 }
 

@@ -11,6 +11,7 @@
 //   Page        a web page (binding 1) without "mraid.js", whose link opens the browser
 //   Video       the demo's movie as a full-screen video (binding 3)
 //   Pexora      a banner of the "pexora" network (binding 4), which the banner SDK's demo fills
+//   PexoraTakeover  the same network's full-screen interstitial (binding 4, a takeover)
 //   Action      a server action (binding 5): a notification sent to the demo's tracker
 //   Offerwall   three combinable units of one group, shown as one wall of offers
 //

@@ -186,6 +186,7 @@ TEST_F(AdDemoPeerTest, EverySpaceAnswersItsKindOfAdWithItsEventRules)
          {"adClosed", "videoCompleted", "videoProgressed", "videoStart"},
          host + "/zorvelads/video.mp4"},
         {"Pexora", 1, 4, false, "m-c", {"adClosed", "clicked", "rendered"}, ""},
+        {"PexoraTakeover", 1, 4, true, "m-c", {"adClosed", "adWillClose", "clicked", "rendered"}, ""},
         {"Action",
          1,
          5,
@@ -219,6 +220,7 @@ TEST_F(AdDemoPeerTest, EverySpaceAnswersItsKindOfAdWithItsEventRules)
     }
     // The network's frame names it; the banner's template data is JSON that fills its texts.
     EXPECT_EQ(ask("Pexora")->units->front()->curAdFrame()->content(), "pexora");
+    EXPECT_EQ(ask("PexoraTakeover")->units->front()->curAdFrame()->content(), "pexora");
     std::shared_ptr<ZorvelAdFrame> banner = ask("Banner")->units->front()->curAdFrame();
     EXPECT_THAT(*banner->display(), testing::HasSubstr("{{title}}"));
     EXPECT_THAT(*banner->content(), testing::HasSubstr(R"("title":"Сериалы + новинки")"));

@@ -111,6 +111,8 @@ TEST_F(OutsidePluginTest, EachNetworkFitsTheParentToItsOwnSizes)
         {"jumptap", {728, 90}, {728, 90}, 2},    {"jumptap", {320, 50}, {320, 50}, 1},
         {"jumptap", {200, 50}, {0, 0}, 0},       {"mobclix", {1024, 768}, {728, 90}, 0},
         {"mobclix", {300, 250}, {300, 250}, 0},  {"mobclix", {130, 700}, {120, 600}, 0},
+        {"mobclix", {470, 61}, {468, 60}, 0},    {"mobclix", {320, 50}, {320, 50}, 0},
+        {"mobclix", {100, 100}, {0, 0}, 0},
     };
     auto inMobi = plugin<ZorvelAdNetworkInMobiPlugin>();
     auto millennial = plugin<ZorvelAdNetworkMillennialPlugin>();
@@ -416,6 +418,97 @@ TEST_F(OutsidePluginTest, GreystripeFillsTheParentAndNamesItsFetchFailures)
     inlineAd->frameView()->addSubview(banner);
     greystripe->cleanupAdView("Other");
     EXPECT_FALSE(banner->superview());
+}
+
+// The callbacks of Millennial, Mobclix, Jumptap and Greystripe not met above, each with an
+// inline and a takeover ad held: which container hears what, and the delegate's part.
+TEST_F(OutsidePluginTest, TheOtherNetworksCallbacksReachTheContainerOfTheirAd)
+{
+    outside.registerClass("MMAdView", {"adWithFrame:type:apid:delegate:loadAd:startTimer:",
+                                       "setRootViewController:", "interstitialWithType:apid:delegate:loadAd:",
+                                       "setRefreshTimerEnabled:", "fetchAdToCache"});
+    outside.registerClass("Mobclix", {"startWithApplicationId:"});
+    outside.registerClass("MobclixAdViewiPhone_320x50",
+                          {"initWithFrame:", "setDelegate:", "getAd", "pauseAdAutoRefresh"});
+    outside.registerClass("MobclixFullScreenAdViewController", {"setDelegate:", "requestAd"});
+    outside.registerClass("JTAdWidget", {"initializeAdService:", "initWithDelegate:shouldStartLoading:"});
+    outside.registerClass("GSMobileBannerAdView", {"setDelegate:", "isAdReady", "fetch"});
+    outside.registerClass("GSFullscreenAd", {"initWithDelegate:", "isAdReady", "fetch"});
+    auto inlineAd = ad("Banner", {320, 50});
+    auto full = ad("Full", {320, 480});
+    auto serve = [&](const std::shared_ptr<ZorvelAdNetworkBasePlugin>& plugin) {
+        EXPECT_TRUE(plugin->getAdView("Banner", inlineAd->frameView(), false, inlineAd))
+            << plugin->className();
+        EXPECT_TRUE(plugin->getAdView("Full", full->frameView(), true, full)) << plugin->className();
+    };
+    auto millennial = plugin<ZorvelAdNetworkMillennialPlugin>();
+    auto mobclix = plugin<ZorvelAdNetworkMobclixPlugin>();
+    auto jumptap = plugin<ZorvelAdNetworkJumptapPlugin>();
+    auto greystripe = plugin<ZorvelAdNetworkGreystripePlugin>();
+    serve(millennial);
+    serve(mobclix);
+    serve(jumptap);
+    serve(greystripe);
+    auto value = [](const std::shared_ptr<Foundation::Object>& object) { return Foundation::Value(object); };
+    const Foundation::Value none;
+    const Foundation::Value error(ZorvelAdError::adErrorWithCode(108, "x"));
+    const Foundation::Value jtBanner = value(jumptap->currentBanner());
+    const Foundation::Value jtFull = value(jumptap->currentInterstitial());
+    const Foundation::Value gsBanner = value(greystripe->currentBanner());
+    const Foundation::Value gsFull = value(greystripe->currentInterstitial());
+    ASSERT_FALSE(jtBanner.isNull() || jtFull.isNull() || gsBanner.isNull() || gsFull.isNull());
+
+    struct Case {
+        Foundation::Object* plugin;
+        const char* selector;
+        Foundation::Array arguments;
+        Calls heard;
+    };
+    const Case cases[] = {
+        {millennial.get(), "adRequestSucceeded:", {none}, {"prepare:Banner"}},
+        {millennial.get(), "adWasTapped:", {none}, {"click:Banner"}},
+        {millennial.get(), "adModalWillAppear", {}, {}},
+        {millennial.get(), "adRequestIsCaching:", {none}, {}},
+        {millennial.get(), "adModalWasDismissed", {}, {"closed:Full"}},
+        {mobclix.get(), "adViewDidFinishLoad:", {none}, {"prepare:Banner"}},
+        {mobclix.get(), "adViewWillTouchThrough:", {none}, {"click:Banner", "willExpand:Banner"}},
+        {mobclix.get(), "adViewDidFinishTouchThrough:", {none}, {"closed:Banner", "didCollapse:Banner"}},
+        {mobclix.get(), "adView:didFailLoadWithError:", {none, error}, {"renderFailed:Banner|108|1"}},
+        {mobclix.get(), "fullScreenAdViewControllerDidFinishLoad:", {none}, {"prepare:Full"}},
+        {mobclix.get(),
+         "fullScreenAdViewController:didFailToLoadWithError:",
+         {none, error},
+         {"renderFailed:Full|108|1"}},
+        {mobclix.get(), "fullScreenAdViewControllerDidDismissAd:", {none}, {"closed:Full"}},
+        {jumptap.get(), "beginAdInteraction:", {jtFull}, {"click:Full"}},
+        {jumptap.get(), "endAdInteraction:", {jtBanner}, {"willCollapse:Banner"}},
+        {jumptap.get(), "adWidget:didFailToRequestAd:", {jtBanner, error}, {"renderFailed:Banner|108|1"}},
+        {jumptap.get(), "adWidget:didFailToShowAd:", {jtFull, error}, {"renderFailed:Full|108|1"}},
+        {jumptap.get(), "beginDisplayingInterstitial:", {jtFull}, {"rendered:Full"}},
+        {jumptap.get(), "adWidget:didFailToShowAd:", {jtFull, error}, {"errorAfterRendered:Full"}},
+        {jumptap.get(), "endDisplayingInterstitial:", {jtFull}, {"closed:Full"}},
+        {greystripe.get(), "greystripeAdFetchSucceeded:", {gsBanner}, {"prepare:Banner"}},
+        {greystripe.get(), "greystripeAdFetchSucceeded:", {gsFull}, {"prepare:Full"}},
+        {greystripe.get(), "greystripeAdClickedThrough:", {gsFull}, {"click:Full"}},
+        {greystripe.get(), "greystripeWillPresentModalViewController", {}, {"rendered:Full"}},
+        {greystripe.get(), "greystripeWillDismissModalViewController", {}, {}},
+        {greystripe.get(), "greystripeDidDismissModalViewController", {}, {"closed:Full"}},
+        {greystripe.get(),
+         "greystripeAdFetchFailed:withError:",
+         {gsFull, Foundation::Value(int64_t(2))},
+         {"errorAfterRendered:Full"}},
+    };
+    for (const Case& c : cases) {
+        calls->clear();
+        callback(*c.plugin, c.selector, c.arguments);
+        EXPECT_EQ(*calls, c.heard) << c.plugin->className() << " " << c.selector;
+    }
+
+    // Millennial's trip out of the application without a takeover held is the inline ad's.
+    millennial->cleanupAdView("Full");
+    calls->clear();
+    callback(*millennial, "applicationWillTerminateFromAd");
+    EXPECT_EQ(*calls, (Calls{"closed:Banner", "willLeave:Banner"}));
 }
 
 } // namespace OutsideNetworkTesting

@@ -3,10 +3,12 @@
 
 #include "demo/DemoServer.h"
 #include "demo/hvx/AdServer.h"
+#include "demo/hvx/BannerCreatives.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/runtime/Properties.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
@@ -208,14 +210,18 @@ TEST_F(PexoraPluginTest, TheBannerSDKsCallbacksBecomeTheAdViewsOperations)
     EXPECT_TRUE(pexora->isAdRendered());
 }
 
-TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrame)
+// The banner SDK's demo peer serves the network frame's banner; a tap on it is the frame's click.
+TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrameAndATapOnItIsItsClick)
 {
     Demo::DemoServer server;
     ASSERT_TRUE(HVXTesting::startDemoPeer(server));
     auto calls = std::make_shared<AdEventDoubles::Calls>();
     auto operations = std::make_shared<AdEventDoubles::Operations>(calls);
     ZorvelAdOperations::slot().install(operations);
+    delegate->pexoraId = Demo::Ads::PhoneBannerUnit; // a banner that links to its landing page
     auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->setRootViewController(delegate->rootViewController);
+    window->makeKeyAndVisible();
     auto shown = ZorvelAd::initWithViewContainer(window, "Banner");
     window->addSubview(shown);
     shown->addAdUnit(PluginDoubles::networkUnit("Pexora", false));
@@ -239,11 +245,86 @@ TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrame)
     std::vector<Demo::Ads::Exchange> seen = ads.exchangesFor(Demo::Ads::AdServer::AdPath);
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_TRUE(seen[0].adRequest);
-    EXPECT_EQ(seen[0].adRequest->parameters["slotname"].string(), "pexora-unit");
+    EXPECT_EQ(seen[0].adRequest->parameters["slotname"].string(), Demo::Ads::PhoneBannerUnit);
+
+    // A tap on the banner opens its landing page over the application: the frame's click.
+    this->calls->clear();
+    auto tapped = UIKit::TouchDriver().tapView(pexora->currentBanner());
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return operations->logged.size() >= 2; }, 10s));
+    EXPECT_EQ(operations->logged[1].event->eventName(), "clicked");
+    EXPECT_EQ(*this->calls, (Calls{"willExpand:Banner", "didClick:Banner"}));
+    EXPECT_TRUE(delegate->rootViewController->presentedViewController());
 
     // Removing the ad lets the banner go quiet.
     shown->removeAd();
     EXPECT_FALSE(pexora->adContainer());
+    ZorvelAdOperations::slot().install(nullptr);
+    HVXTesting::stopDemoPeer();
+}
+
+// A takeover frame of the network: the banner SDK's interstitial is asked of its demo peer,
+// shown over the application once loaded, and closed by the person's tap, which the frame hears
+// as its ad's close.
+TEST_F(PexoraPluginTest, AnInterstitialFromTheBannerSDKsPeerIsTheTakeoverFramesAdUntilItIsClosed)
+{
+    Demo::DemoServer server;
+    ASSERT_TRUE(HVXTesting::startDemoPeer(server));
+    auto opCalls = std::make_shared<AdEventDoubles::Calls>();
+    auto operations = std::make_shared<AdEventDoubles::Operations>(opCalls);
+    ZorvelAdOperations::slot().install(operations);
+    delegate->pexoraId = Demo::Ads::InterstitialUnit;
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
+    window->setRootViewController(delegate->rootViewController);
+    window->makeKeyAndVisible();
+    auto shown = ZorvelAd::initWithViewContainer(window, "Full");
+    shown->addAdUnit(PluginDoubles::networkUnit("pexora", true));
+    shown->setDisplayWhenReady(true);
+    ASSERT_TRUE(ZorvelAdManager::instance()->registerAd(shown, "Full"));
+    auto eventNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& logged : operations->logged)
+            names.push_back(logged.event->eventName());
+        return names;
+    };
+
+    Foundation::ErrorPtr error;
+    ASSERT_TRUE(shown->loadAdFrame(shown->activeAdUnit()->curAdFrame(), &error));
+    auto pexora = std::dynamic_pointer_cast<ZorvelAdNetworkPexoraPlugin>(shown->networkPlugin());
+    ASSERT_TRUE(pexora);
+    ASSERT_TRUE(pexora->currentInterstitial());
+    EXPECT_FALSE(pexora->currentBanner());
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return pexora->isAdRendered(); }, 10s));
+    auto screen = delegate->rootViewController->presentedViewController();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->view()->frame().size, (CoreGraphics::Size{768, 1024}));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"rendered"}));
+    EXPECT_EQ(*calls, (Calls{"didReceive:Full"}));
+    // A takeover does not put the ad view's web view anywhere.
+    EXPECT_FALSE(shown->webView() && shown->webView()->superview());
+
+    auto& ads = server.peer<Demo::Ads::AdServer>();
+    std::vector<Demo::Ads::Exchange> seen = ads.exchangesFor(Demo::Ads::AdServer::AdPath);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(seen[0].adRequest);
+    EXPECT_EQ(seen[0].adRequest->parameters["slotname"].string(), Demo::Ads::InterstitialUnit);
+
+    // The person closes it once it is up: the application hears it go, the frame its close.
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return screen->appearance() == UIKit::ViewController::Appearance::Appeared; }, 5s));
+    calls->clear();
+    auto tapped = UIKit::TouchDriver().tapLabel("Close Advertisement");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] {
+            return !delegate->rootViewController->presentedViewController() && operations->logged.size() >= 2;
+        },
+        10s));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"rendered", "adWillClose"}));
+    EXPECT_EQ(*calls, (Calls{"willDismiss:Full|1"}));
+
+    shown->removeAd();
+    EXPECT_FALSE(pexora->adContainerInterstitial());
     ZorvelAdOperations::slot().install(nullptr);
     HVXTesting::stopDemoPeer();
 }

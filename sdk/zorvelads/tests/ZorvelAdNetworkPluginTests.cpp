@@ -167,6 +167,15 @@ TEST_F(PluginFrameworkTest, ANetworkIsAskedOncePerSpaceEveryTwoSecondsAndARefusa
         EXPECT_EQ(ZorvelAdNetworkPluginManager::getPlugin(step.network, step.space) != nullptr, step.found)
             << step.network << " " << step.space << " at " << step.at;
     }
+
+    // The window opens before the network's class is looked for: a lookup that found no class
+    // keeps the next one waiting too, however the application changed meanwhile.
+    EXPECT_FALSE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
+    Runtime::registerClass<BrennixPlugin>({.factory = Runtime::factoryOf<BrennixPlugin>()});
+    clock.advance(1.5);
+    EXPECT_FALSE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
+    clock.advance(0.5);
+    EXPECT_TRUE(ZorvelAdNetworkPluginManager::getPlugin("brennix", "A"));
 }
 
 TEST_F(PluginFrameworkTest, ACustomNetworkIsFoundByItsLowerCaseNameAndReplacesABuiltInOne)
@@ -466,6 +475,48 @@ TEST_F(NetworkReportTest, ANetworkFrameWithoutAPluginOrAnAdFailsWith109Or108)
     clock.advance(2);
     EXPECT_TRUE(adView->loadAdFrame(adView->activeAdUnit()->curAdFrame(), &error));
     EXPECT_TRUE(std::dynamic_pointer_cast<ZorvelAdNetworkCustomBasePlugin>(adView->networkPlugin()));
+}
+
+// A network whose outside SDK the application did not link: the Pexora plug-in is found but
+// cannot make its banner (108), the iAd one answers that no ad is available (109). Either way
+// the frame fails through its "renderFailed" rules, and the ad view, once dropped, goes with
+// its plug-in although the plug-in had claimed its slot.
+TEST_F(NetworkReportTest, WithoutItsOutsideSDKANetworkFrameFailsThroughItsRulesAndLeavesNothingBehind)
+{
+    delegate->rootViewController = std::make_shared<UIKit::ViewController>();
+    struct Case {
+        const char* network;
+        int code;
+        bool slotClaimed;
+    };
+    const Case cases[] = {{"pexora", ZorvelAdError::AdNetworkFailed, true},
+                          {"iad", ZorvelAdError::NoAdNetwork, false}};
+    for (const Case& c : cases) {
+        std::weak_ptr<ZorvelAd> dropped;
+        std::weak_ptr<ZorvelAdNetworkBasePlugin> plugin;
+        {
+            auto shown = ZorvelAd::initWithViewContainer(
+                std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 320, 480}), "S");
+            shown->addAdUnit(PluginDoubles::networkUnit(c.network, false, c.network));
+            operations->logged.clear();
+            calls->clear();
+            Foundation::ErrorPtr error;
+            EXPECT_FALSE(shown->loadAdFrame(shown->activeAdUnit()->curAdFrame(), &error)) << c.network;
+            ASSERT_TRUE(error) << c.network;
+            EXPECT_EQ(error->code(), c.code) << c.network;
+            ASSERT_EQ(operations->logged.size(), 1u) << c.network;
+            EXPECT_EQ(operations->logged[0].event->eventName(), "renderFailed") << c.network;
+            EXPECT_EQ(operations->logged[0].guid, c.network);
+            EXPECT_TRUE(calls->empty()) << c.network; // the caller reports the error, not the frame
+            auto held = shown->networkPlugin();
+            ASSERT_TRUE(held) << c.network;
+            EXPECT_EQ(held->adContainer() == shown, c.slotClaimed) << c.network;
+            dropped = shown;
+            plugin = held;
+        }
+        EXPECT_TRUE(dropped.expired()) << c.network;
+        EXPECT_TRUE(plugin.expired()) << c.network;
+    }
 }
 
 } // namespace PluginFrameworkTesting
