@@ -103,14 +103,11 @@ std::vector<Unit> spaceUnits(const std::string& space, const std::string& origin
                      frame(2, html(takeover_html, takeover_html_size, origin), "{}", 320, 480, "none",
                            "takeover", "m-c", {Rendered, {"adWillClose", {"logEvent", "closeAd"}}, Closed}))};
     if (space == "Expandable")
-        return {
-            unit(space, "demo-expandable", now,
-                 frame(2, html(expandable_html, expandable_html_size, origin), "", 320, 50, "both", "banner",
-                       "m-c",
-                       {Rendered,
-                        {"expand", {"logEvent", ExpandedSize}},
-                        {"clicked", {"logEvent"}},
-                        Closed}))};
+        return {unit(
+            space, "demo-expandable", now,
+            frame(2, html(expandable_html, expandable_html_size, origin), "", 320, 50, "both", "banner",
+                  "m-c",
+                  {Rendered, {"expand", {"logEvent", ExpandedSize}}, {"clicked", {"logEvent"}}, Closed}))};
     if (space == "MraidPage")
         return {unit(space, "demo-mraid-page", now,
                      frame(1, origin + "/zorvelads/pages/expandable.html", "", 320, 50, "both", "banner",

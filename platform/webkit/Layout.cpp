@@ -982,7 +982,8 @@ private:
         if (deferred.display == Display::Control)
             natural = controlSize(*deferred.element, style, cbWidth);
         else if (replaced)
-            natural = replacedSize(*deferred.element, style, deferred.display == Display::Frame, cbWidth, edges);
+            natural =
+                replacedSize(*deferred.element, style, deferred.display == Display::Frame, cbWidth, edges);
         auto width = specifiedContent(style, CssProperty::Width, cbWidth, edges.horizontal());
         if (!width && natural)
             width = natural->width;
@@ -1034,8 +1035,8 @@ private:
             pushReplaced(*deferred.element, box, deferred.display == Display::Frame,
                          Rect(x + edges.left, y + edges.top, *width, content));
         } else {
-            Flow::Result result = layoutFormattingRoot(box, *deferred.element, style, Rect(x, y, outerWidth, 0),
-                                                       height, deferred.nesting);
+            Flow::Result result = layoutFormattingRoot(box, *deferred.element, style,
+                                                       Rect(x, y, outerWidth, 0), height, deferred.nesting);
             content = height.value_or(result.height);
         }
         content = clampContent(style, content, CssProperty::MinHeight, CssProperty::MaxHeight, cbHeight,

@@ -268,8 +268,8 @@ TEST_F(AdViewTest, TheBrowsersTouchLeavesTheApplicationForAStoreAddressOnce)
     web->notifyUserActivation();
     ASSERT_TRUE(web->consumeTransientActivation("the click-through browser"));
     const size_t opened = application->openedURLs().size();
-    ad->openUrlInExternalWebView(
-        Foundation::URLRequest::requestWithURL(*Foundation::URL::fromString("https://apps.store.test/app/id42")));
+    ad->openUrlInExternalWebView(Foundation::URLRequest::requestWithURL(
+        *Foundation::URL::fromString("https://apps.store.test/app/id42")));
     Foundation::runMainLoopUntilIdle();
     ASSERT_EQ(application->openedURLs().size(), opened + 1);
     EXPECT_EQ(application->openedURLs().back().absoluteString(), "https://apps.store.test/app/id42");
