@@ -77,6 +77,9 @@ Unit unit(const std::string& space, const std::string& idHash, int64_t now, Fram
 }
 
 const Callback Rendered{"rendered", {"logEvent"}};
+// The expandable grows to 300 x 400 points in the middle of the screen, the application dimmed
+// around it on either family.
+constexpr const char* ExpandedSize = "doExpand?w=300&h=400";
 const Callback Closed{"adClosed", {"logEvent"}};
 
 std::vector<Unit> spaceUnits(const std::string& space, const std::string& origin, int64_t now)
@@ -100,11 +103,11 @@ std::vector<Unit> spaceUnits(const std::string& space, const std::string& origin
                      frame(2, html(takeover_html, takeover_html_size, origin), "{}", 320, 480, "none",
                            "takeover", "m-c", {Rendered, {"adWillClose", {"logEvent", "closeAd"}}, Closed}))};
     if (space == "Expandable")
-        return {
-            unit(space, "demo-expandable", now,
-                 frame(2, html(expandable_html, expandable_html_size, origin), "", 320, 50, "both", "banner",
-                       "m-c",
-                       {Rendered, {"expand", {"logEvent", "doExpand"}}, {"clicked", {"logEvent"}}, Closed}))};
+        return {unit(
+            space, "demo-expandable", now,
+            frame(2, html(expandable_html, expandable_html_size, origin), "", 320, 50, "both", "banner",
+                  "m-c",
+                  {Rendered, {"expand", {"logEvent", ExpandedSize}}, {"clicked", {"logEvent"}}, Closed}))};
     if (space == "MraidPage")
         return {unit(space, "demo-mraid-page", now,
                      frame(1, origin + "/zorvelads/pages/expandable.html", "", 320, 50, "both", "banner",

@@ -580,6 +580,7 @@ private:
         std::unique_ptr<detail::ComputedStyle> computed;
         Point staticPosition;
         int nesting;
+        Display display;
     };
     struct Container {
         int box; // -1: the viewport
@@ -935,7 +936,7 @@ private:
         Point at{flow.left, flow.y + flow.strut.value()};
         if (inlineLevel || !flow.line.empty())
             at.x = flow.left + flow.lineWidth;
-        Deferred deferred{&element, box, style, std::move(computed), at, nesting + 1};
+        Deferred deferred{&element, box, style, std::move(computed), at, nesting + 1, display};
         deferred.style.computed = deferred.computed.get();
         if (style.position == Position::Fixed || m_containers.empty()) {
             m_tree.boxes[size_t(box)].clipParent = -1;
@@ -975,7 +976,17 @@ private:
         bool autoMarginTop = isAuto(style, CssProperty::MarginTop),
              autoMarginBottom = isAuto(style, CssProperty::MarginBottom);
 
+        // A picture, frame or control keeps its own size where the style leaves one out.
+        const bool replaced = isReplaced(deferred.display);
+        std::optional<Size> natural;
+        if (deferred.display == Display::Control)
+            natural = controlSize(*deferred.element, style, cbWidth);
+        else if (replaced)
+            natural =
+                replacedSize(*deferred.element, style, deferred.display == Display::Frame, cbWidth, edges);
         auto width = specifiedContent(style, CssProperty::Width, cbWidth, edges.horizontal());
+        if (!width && natural)
+            width = natural->width;
         if (!width) {
             Float room =
                 cbWidth - left.value_or(0) - right.value_or(0) - margin.horizontal() - edges.horizontal();
@@ -1001,6 +1012,8 @@ private:
                           : deferred.staticPosition.x + margin.left;
 
         auto height = specifiedContent(style, CssProperty::Height, cbHeight, edges.vertical());
+        if (!height && natural)
+            height = natural->height;
         if (!height && top && bottom)
             height = std::max<Float>(0, cbHeight - *top - *bottom - margin.vertical() - edges.vertical());
         if (height && top && bottom && (autoMarginTop || autoMarginBottom)) {
@@ -1014,9 +1027,18 @@ private:
         Float y = top ? block.minY() + *top + margin.top : deferred.staticPosition.y + margin.top;
         Range range = mark();
         m_tree.boxes[size_t(box)].rect = Rect(x, y, outerWidth, 0);
-        Flow::Result result = layoutFormattingRoot(box, *deferred.element, style, Rect(x, y, outerWidth, 0),
-                                                   height, deferred.nesting);
-        Float content = height.value_or(result.height);
+        Float content = 0;
+        if (replaced) {
+            // Its content is the picture itself, drawn in its content box (clamped as the box is).
+            content = clampContent(style, height.value_or(0), CssProperty::MinHeight, CssProperty::MaxHeight,
+                                   cbHeight, edges.vertical());
+            pushReplaced(*deferred.element, box, deferred.display == Display::Frame,
+                         Rect(x + edges.left, y + edges.top, *width, content));
+        } else {
+            Flow::Result result = layoutFormattingRoot(box, *deferred.element, style,
+                                                       Rect(x, y, outerWidth, 0), height, deferred.nesting);
+            content = height.value_or(result.height);
+        }
         content = clampContent(style, content, CssProperty::MinHeight, CssProperty::MaxHeight, cbHeight,
                                edges.vertical());
         Float outerHeight = content + edges.vertical();

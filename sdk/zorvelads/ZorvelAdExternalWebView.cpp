@@ -122,10 +122,18 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
     if (!url)
         return false;
     // Store and application links leave the application: for the user who touched the page only.
+    // The ad leaves the application with its own page's touch, which opening this browser used
+    // up: the touch taken here is handed to it for this one opening, and none is left over.
     if (m_ad && ZorvelStoreLinks::isAppStoreUrl(address)) {
         if (!webView.consumeTransientActivation("opening " + address))
             return false;
-        if (m_ad->openAppStoreUrl(address))
+        std::shared_ptr<UIKit::WebView> adPage = m_ad->webView();
+        if (adPage)
+            adPage->notifyUserActivation();
+        const bool opened = m_ad->openAppStoreUrl(address);
+        if (adPage)
+            adPage->clearTransientActivation();
+        if (opened)
             return false;
     }
     // Whatever else a server or a page names must be a web address: a local file or a script

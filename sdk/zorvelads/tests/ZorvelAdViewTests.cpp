@@ -254,6 +254,31 @@ TEST_F(AdViewTest, LeavingTheApplicationTakesTheTouchThePageWasGiven)
     EXPECT_EQ(delegate->lines, Lines{"leave S"});
 }
 
+// The touch that opened the click-through browser is used up; a store address the browser's
+// page then goes to (the click-through's last redirect) leaves the application for the browser's
+// own touch, once, without a second touch of the ad.
+TEST_F(AdViewTest, TheBrowsersTouchLeavesTheApplicationForAStoreAddressOnce)
+{
+    auto application = UIKit::Application::sharedApplication();
+    auto ad = adWith({framed(2, "g", "both", "b-c", "inline", 320, 50)});
+    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+    Foundation::runMainLoopUntilIdle();
+    delegate->lines.clear();
+    auto web = ad->webView();
+    web->notifyUserActivation();
+    ASSERT_TRUE(web->consumeTransientActivation("the click-through browser"));
+    const size_t opened = application->openedURLs().size();
+    ad->openUrlInExternalWebView(Foundation::URLRequest::requestWithURL(
+        *Foundation::URL::fromString("https://apps.store.test/app/id42")));
+    Foundation::runMainLoopUntilIdle();
+    ASSERT_EQ(application->openedURLs().size(), opened + 1);
+    EXPECT_EQ(application->openedURLs().back().absoluteString(), "https://apps.store.test/app/id42");
+    EXPECT_EQ(delegate->lines, Lines{"leave S"});
+    EXPECT_FALSE(web->hasTransientActivation()) << "the ad's page is given no touch of its own";
+    EXPECT_FALSE(ad->openUrlInNativeBrowser("https://apps.store.test/app/id7")) << "one touch, one opening";
+    ZorvelAd::removeExtAdWindow();
+}
+
 TEST_F(AdViewTest, AnAlertAnswersItsButtonsAndAFailedLinkShowsTheLoadFailure)
 {
     auto ad = adWith({framed(2, "g", "both", "b-c", "inline", 320, 50)});

@@ -10,9 +10,13 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
+#include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "testing/HttpServer.h"
@@ -414,6 +418,72 @@ TEST_F(AdWebViewTest, ExpandingAndCollapsingPutTheWebViewBackAsItWas)
     EXPECT_FALSE(state->blockingView());
     EXPECT_FALSE(state->expandedWindow());
     EXPECT_EQ(delegate->lines, (Lines{"willExpand S", "willCollapse S", "didCollapse S"}));
+}
+
+// The page's default close button, as a finger finds it on the screen: tapped, it closes a
+// takeover, and collapses an expanded ad back into its banner place as it was.
+TEST_F(AdWebViewTest, ATapOnTheMraidCloseButtonClosesATakeoverAndCollapsesAnExpandedAd)
+{
+    const std::string page = "<script src=\"lib/mraid.js\"></script><p>ad</p>";
+    // The button's middle on the screen, or nothing while the page shows none.
+    auto closeButton = [](const std::shared_ptr<ZorvelAd>& ad) -> std::optional<CoreGraphics::Point> {
+        auto web = ad->webView();
+        WebKit::Page* shown = web ? web->mainFrame().page() : nullptr;
+        const WebKit::Element* button =
+            shown ? shown->document().elementById("zorvel-mraid-default-close") : nullptr;
+        auto rect = button ? web->rectOfElement(*button) : std::nullopt;
+        if (!rect)
+            return std::nullopt;
+        return web->convertRectToView(*rect, nullptr).center();
+    };
+
+    auto takeoverFrame = inlineFrame(2, "t", page);
+    takeoverFrame->adSpaceLayout()->setFormat("takeover");
+    auto takeover = shown({takeoverFrame});
+    Foundation::runMainLoopUntilIdle();
+    ASSERT_TRUE(ZorvelAd::takeoverController());
+    auto point = closeButton(takeover);
+    ASSERT_TRUE(point) << "an interstitial shows the button";
+    EXPECT_NEAR(point->x, ZorvelUtil::screenBounds().size.width - 35, 1);
+    EXPECT_NEAR(point->y, 35, 1);
+    delegate->lines.clear();
+    auto tapped = UIKit::TouchDriver().tapPoint(*point);
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    Foundation::runMainLoopUntilIdle();
+    EXPECT_FALSE(ZorvelAd::takeoverController());
+    EXPECT_FALSE(takeover->superview());
+    EXPECT_EQ(delegate->lines, (Lines{"willDismiss S", "didDismiss S"}));
+
+    auto ad = shown({inlineFrame(2, "g", page)});
+    auto web = ad->webView();
+    const Rect adFrame = ad->frame();
+    const int tag = ad->tag();
+    const auto state = ad->adViewState();
+    EXPECT_FALSE(closeButton(ad)) << "an inline ad in its place has none";
+    ad->processExpandAction({{"w", 300}, {"h", 250}});
+    Foundation::advanceManualClockAndRun(0.5);
+    ASSERT_EQ(state->currentViewState(), ZorvelAdViewState::Expanded);
+    point = closeButton(ad);
+    ASSERT_TRUE(point);
+    // 10 points in from the expanded ad's top right corner.
+    const Rect expanded = web->convertRectToView(web->bounds(), nullptr);
+    EXPECT_NEAR(point->x, expanded.maxX() - 35, 1);
+    EXPECT_NEAR(point->y, expanded.minY() + 35, 1);
+    delegate->lines.clear();
+    tapped = UIKit::TouchDriver().tapPoint(*point);
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    Foundation::advanceManualClockAndRun(0.5);
+    EXPECT_EQ(state->currentViewState(), ZorvelAdViewState::Default);
+    EXPECT_EQ(eval(ad, "mraid.getState()"), "default");
+    EXPECT_FALSE(closeButton(ad));
+    EXPECT_EQ(web->superview(), ad);
+    EXPECT_EQ(ad->superview(), container) << "collapsed, not closed";
+    EXPECT_EQ(ad->frame(), adFrame);
+    EXPECT_EQ(web->frame(), (Rect{0, 0, adFrame.size.width, adFrame.size.height}));
+    EXPECT_EQ(web->transform(), CoreGraphics::AffineTransform::identity());
+    EXPECT_EQ(ad->tag(), tag);
+    EXPECT_FALSE(state->expandedWindow());
+    EXPECT_EQ(delegate->lines, (Lines{"willCollapse S", "didCollapse S"}));
 }
 
 } // namespace AdWebViewTesting
