@@ -13,6 +13,15 @@
 
 namespace WebKit {
 
+// The file name under which the Function constructor's texts are kept.
+constexpr std::string_view FunctionConstructorName = "Function";
+
+static duk_ret_t dumpFunction(duk_context* context, void*)
+{
+    duk_dump_function(context);
+    return 1;
+}
+
 namespace {
 
 // Every block carries its size in front, so the cap can count what realloc and free return.
@@ -90,11 +99,6 @@ duk_ret_t loadFunction(duk_context* context, void* bytecode)
     return 1;
 }
 
-duk_ret_t dumpFunction(duk_context* context, void*)
-{
-    duk_dump_function(context);
-    return 1;
-}
 
 // Pushes `source` compiled with `flags` (or the error it failed with), as
 // duk_pcompile_lstring_filename does, from the bytecode kept for the same text when there is
@@ -354,6 +358,45 @@ void ScriptHeap::release(void* heap, void* pointer)
 }
 
 } // namespace WebKit
+
+// The Function constructor's compile: the function read back from the bytecode kept for its text
+// (the constructor's whole function expression), when there is some. The text is on the stack
+// top; a function read back is pushed above it.
+extern "C" int kelmora_function_from_kept(void* context)
+{
+    auto* c = static_cast<duk_context*>(context);
+    duk_size_t length = 0;
+    const char* source = duk_get_lstring(c, -1, &length);
+    if (!source)
+        return 0;
+    auto bytecode = WebKit::Detail::CompiledScripts::shared().find({source, length}, WebKit::FunctionConstructorName,
+                                                                   DUK_COMPILE_FUNCEXPR);
+    if (!bytecode)
+        return 0;
+    void* buffer = duk_push_fixed_buffer(c, bytecode->size());
+    std::copy(bytecode->begin(), bytecode->end(), static_cast<char*>(buffer));
+    duk_load_function(c);
+    return 1;
+}
+
+// Keeps the bytecode of the function the Function constructor just compiled (on the stack top,
+// its text two below). A dump that fails (the heap's cap) keeps nothing and changes nothing.
+extern "C" void kelmora_function_keep(void* context)
+{
+    auto* c = static_cast<duk_context*>(context);
+    duk_size_t length = 0;
+    const char* source = duk_get_lstring(c, -3, &length);
+    if (!source)
+        return;
+    duk_dup_top(c);
+    if (duk_safe_call(c, &WebKit::dumpFunction, nullptr, 1, 1) == 0) {
+        duk_size_t size = 0;
+        const auto* bytes = static_cast<const char*>(duk_get_buffer(c, -1, &size));
+        WebKit::Detail::CompiledScripts::shared().keep({source, length}, WebKit::FunctionConstructorName,
+                                                       DUK_COMPILE_FUNCEXPR, std::string(bytes, size));
+    }
+    duk_pop(c);
+}
 
 extern "C" int kelmora_script_timed_out(void* udata)
 {

@@ -100,3 +100,58 @@ TEST(CompiledScripts, AKeptTextInAHeapAtItsCapFailsThatEntryOnly)
     EXPECT_FALSE(heap.evaluate(text).ok);
     EXPECT_EQ(ScriptHeap{}.evaluate(text).value, "1");
 }
+
+// A function the Function constructor makes from a text it made before (in any heap) is read
+// back from kept bytecode, and behaves as the one compiled afresh: its name, length and
+// prototype, its strictness, its scope (the global scope of the heap it is made in, never the
+// heap that compiled it first), a trailing line comment in its body, and lines in its errors.
+TEST(CompiledScripts, FunctionsTheConstructorMakesFromKeptTextsBehaveAsCompiledAfresh)
+{
+    CompiledScripts& store = CompiledScripts::shared();
+    store.clear();
+    struct Case {
+        const char* source;
+        const char* value;
+    } cases[] = {
+        {"var f = new Function('a', 'b', 'return a * b + offset;'); var offset = 1; f(3, 4)", "13"},
+        {"var f = Function('a,b', 'c', 'return [a, b, c].join(\"-\")'); f.name + '|' + f.length + '|' + f(1, 2, 3)",
+         "anonymous|3|1-2-3"},
+        {"var F = new Function('x', 'this.x = x;'); var o = new F(5); "
+         "(F.prototype.constructor === F) + '|' + (o instanceof F) + '|' + o.x",
+         "true|true|5"},
+        {"new Function('\"use strict\"; return this === undefined;')()", "true"},
+        {"new Function('return 1; // trailing comment')()", "1"},
+        {"try { new Function('\\n\\nnull.f;')(); } catch (e) { String(e.lineNumber) }", "3"},
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const auto& c : cases) {
+            ScriptHeap heap;
+            auto outcome = heap.evaluate(c.source);
+            EXPECT_TRUE(outcome.ok) << c.source << " (pass " << pass << "): " << outcome.error;
+            EXPECT_EQ(outcome.value, c.value) << c.source << " (pass " << pass << ")";
+        }
+        if (pass == 0)
+            EXPECT_NE(store.find("function(a,b){return a * b + offset;\n}", "Function", DUK_COMPILE_FUNCEXPR),
+                      nullptr);
+        // The global a function reads is the one of the heap it was made in.
+        ScriptHeap heap;
+        heap.evaluate("var secret = " + std::to_string(pass) + ";");
+        EXPECT_EQ(heap.evaluate("new Function('return typeof secret + secret;')()").value,
+                  "number" + std::to_string(pass));
+    }
+    ScriptHeap clean;
+    EXPECT_EQ(clean.evaluate("new Function('return typeof secret;')()").value, "undefined");
+}
+
+// A body that does not compile throws its SyntaxError every time and is never kept.
+TEST(CompiledScripts, TheConstructorsBodiesThatDoNotCompileFailEveryTime)
+{
+    CompiledScripts& store = CompiledScripts::shared();
+    store.clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        ScriptHeap heap;
+        auto outcome = heap.evaluate("try { new Function('return )'); 'made' } catch (e) { e.name }");
+        EXPECT_EQ(outcome.value, "SyntaxError") << outcome.error;
+    }
+    EXPECT_EQ(store.find("function(){return )\n}", "Function", DUK_COMPILE_FUNCEXPR), nullptr);
+}
