@@ -2,11 +2,60 @@
 // pause inside a background task, and the synchronous reads.
 #include "sdk/zorvel/ZorvelImpl.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/uikit/Application.h"
 #include "sdk/zorvel/ZorvelSession.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 
 #include <atomic>
+#include <vector>
+
+namespace {
+
+// The parameters of recorded events, kept on the session queue until they are released all
+// together: every RetiredParametersLimit events, or RetiredParametersDelay seconds after the
+// first one kept. A caller that logs the same dictionary again and again shares its count
+// with the copy each event takes; released one by one, right after each event, the queue's
+// thread would write that count between any two calls, and every call would wait for the
+// count's memory to come back from the queue's core. Released together, the caller mostly
+// finds it where it left it. Touched only by blocks of the session queue (there is one
+// facade per process, so one queue).
+struct RetiredParameters {
+    std::vector<Foundation::Dictionary> kept;
+    bool releaseQueued = false;
+};
+
+constexpr size_t RetiredParametersLimit = 256;
+constexpr double RetiredParametersDelay = 1.0;
+
+RetiredParameters& retiredParameters()
+{
+    static Foundation::NoDestructor<RetiredParameters> s_retired;
+    return *s_retired;
+}
+
+// On the session queue, after the event's work. The callers hand over their own copy (an
+// init-capture: a plain capture of a const reference is const, and moving it would copy).
+void retireParameters(Foundation::Dictionary parameters)
+{
+    RetiredParameters& retired = retiredParameters();
+    retired.kept.push_back(std::move(parameters));
+    if (retired.kept.size() >= RetiredParametersLimit) {
+        retired.kept.clear();
+        return;
+    }
+    if (retired.releaseQueued)
+        return;
+    if (std::shared_ptr<Dispatch::Queue> queue = Dispatch::Queue::current()) {
+        retired.releaseQueued = true;
+        queue->after(RetiredParametersDelay, [] {
+            retiredParameters().kept.clear();
+            retiredParameters().releaseQueued = false;
+        });
+    }
+}
+
+} // namespace
 
 void ZorvelImpl::setEnvironment(std::shared_ptr<const ZorvelSession::Environment> environment)
 {
@@ -94,17 +143,26 @@ void ZorvelImpl::setPushToken(const std::optional<std::string>& pushToken)
 
 void ZorvelImpl::recordEvent(const std::string& name, const Foundation::Dictionary& parameters)
 {
-    withSession([=](ZorvelSession& s) { s.recordEvent(name, parameters); });
+    withSession([name, parameters = parameters](ZorvelSession& s) mutable {
+        s.recordEvent(name, parameters);
+        retireParameters(std::move(parameters));
+    });
 }
 
 void ZorvelImpl::recordEvent(const std::string& name, const Foundation::Dictionary& parameters, bool timed)
 {
-    withSession([=](ZorvelSession& s) { s.recordEvent(name, parameters, timed); });
+    withSession([name, parameters = parameters, timed](ZorvelSession& s) mutable {
+        s.recordEvent(name, parameters, timed);
+        retireParameters(std::move(parameters));
+    });
 }
 
 void ZorvelImpl::endTimedEvent(const std::string& name, const Foundation::Dictionary& parameters)
 {
-    withSession([=](ZorvelSession& s) { s.endTimedEvent(name, parameters); });
+    withSession([name, parameters = parameters](ZorvelSession& s) mutable {
+        s.endTimedEvent(name, parameters);
+        retireParameters(std::move(parameters));
+    });
 }
 
 void ZorvelImpl::recordError(const std::optional<std::string>& errorId,
