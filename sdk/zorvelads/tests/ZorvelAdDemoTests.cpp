@@ -124,7 +124,8 @@ TEST_F(AdDemoEndToEndTest, ATapOnTheBannerIsAClickThatTheNextUploadCarries)
     ASSERT_TRUE(until([&] { return !ad->loadingView(); })) << "the cover goes when the link is processed";
     EXPECT_EQ(peer().exchangesFor("click").size(), 3u);
     ASSERT_EQ(application->openedURLs().size(), opened + 1);
-    EXPECT_EQ(application->openedURLs().back().absoluteString(), Demo::ZorvelAds::Spaces::storeAddress("banner"));
+    EXPECT_EQ(application->openedURLs().back().absoluteString(),
+              Demo::ZorvelAds::Spaces::storeAddress("banner"));
     EXPECT_EQ(delegate->lines, (Lines{"click Banner", "leave Banner"}));
     EXPECT_FALSE(ad->webView()->hasTransientActivation()) << "nothing of the touch is left to the page";
 
@@ -139,6 +140,64 @@ TEST_F(AdDemoEndToEndTest, ATapOnTheBannerIsAClickThatTheNextUploadCarries)
                 events.push_back(event.type);
     EXPECT_NE(std::find(events.begin(), events.end(), "clicked"), events.end())
         << testing::PrintToString(events);
+}
+
+} // namespace AdDemoEndToEnd
+
+namespace AdDemoEndToEnd {
+
+// The page's MRAID close sends "adWillClose": the demo's expandable banner has no rule for it and
+// closes itself (the manager keeps its inline space); the takeover's rule closes it with
+// "closeAd", which takes the space from the manager and the takeover off the screen.
+TEST_F(AdDemoEndToEndTest, AnAdWillCloseFromThePageClosesTheAdByItselfOrByItsRule)
+{
+    struct Case {
+        const char* space;
+        bool tapCloseButton; // the MRAID default close button shows over a takeover
+        Lines lines;
+        bool keptByManager;
+    };
+    const Case cases[] = {
+        {"Expandable", false, {"willDismiss Expandable", "didDismiss Expandable"}, true},
+        {"Takeover", true, {"willDismiss Takeover", "didDismiss Takeover"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.space);
+        std::shared_ptr<ZorvelAd> ad = shown(c.space);
+        ASSERT_TRUE(ad);
+        EXPECT_TRUE(ad->mraidAdLoaded()) << "both pages bring their own mraid.js";
+        EXPECT_EQ(ZorvelAd::takeoverController() != nullptr, c.tapCloseButton);
+        delegate->lines.clear();
+        if (c.tapCloseButton) {
+            const CoreGraphics::Rect screen = ZorvelUtil::screenBounds();
+            auto tapped = UIKit::TouchDriver().tapPoint({screen.width() - 35, 35});
+            ASSERT_TRUE(tapped.ok) << tapped.message;
+        } else {
+            eval(ad, "mraid.close();");
+            Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(delegate->lines, c.lines);
+        EXPECT_EQ(ad->superview(), nullptr);
+        EXPECT_EQ(manager->adForSpace(c.space) == ad, c.keptByManager);
+        EXPECT_FALSE(ZorvelAd::takeoverController());
+        if (c.keptByManager)
+            manager->deRegisterAdForSpace(c.space);
+    }
+}
+
+// The MRAID check on the demo's two web pages, once each is prepared and fully loaded: the one
+// with its own "mraid.js" is an MRAID ad, the other is not.
+TEST_F(AdDemoEndToEndTest, TheDemoPagesAreMraidAdsOnlyWithTheirOwnMraidScript)
+{
+    for (auto [name, mraid] : {std::pair{"MraidPage", true}, std::pair{"Page", false}}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<ZorvelAd> ad = shown(name);
+        ASSERT_TRUE(ad);
+        EXPECT_TRUE(ad->webViewPrepared());
+        EXPECT_EQ(ad->mraidAdLoaded(), mraid);
+        EXPECT_EQ(eval(ad, "String(mraidjsLoaded)") != "", mraid);
+        manager->deRegisterAdForSpace(name);
+    }
 }
 
 } // namespace AdDemoEndToEnd
