@@ -382,12 +382,12 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (endedAtOnce)
         return false;
     // A click is counted for the user who touched the ad, once per touch.
-    if (click && webView.consumeTransientActivation("a click on the ad")) {
+    const bool touched = click && webView.consumeTransientActivation("a click on the ad");
+    if (touched)
         reportClick();
-        // The redirect the click started lands with this touch (linkProcessed).
-        if (redirecting)
-            m_redirectCarriesTouch = true;
-    }
+    // The redirect this call started lands with its touch, if it had one (linkProcessed).
+    if (redirecting)
+        m_redirectCarriesTouch = touched;
     if (*event == "adWillClose" && !handled)
         removeAd();
     return false;
