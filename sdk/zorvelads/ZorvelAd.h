@@ -138,8 +138,9 @@ public:
 
     // Leaving for a browser, the system or the store, and the link actions' outcomes. Whatever
     // leaves the application takes the touch the page was given (the web view's transient
-    // activation): one touch, one opening. The load-failure alert says "Could not load page.
-    // Please try again." over the status bar.
+    // activation): one touch, one opening. A touched click whose redirect was followed carries
+    // that touch to where the redirect ends, so the store or browser it reaches still opens.
+    // The load-failure alert says "Could not load page. Please try again." over the status bar.
     void linkProcessed(const std::string& url, const std::string& adAction) override;
     void linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction) override;
     void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
@@ -203,6 +204,8 @@ private:
     std::shared_ptr<UIKit::View> m_spinner;
     std::shared_ptr<Foundation::Timer> m_loadingTimeout;
     std::shared_ptr<StoreKit::StoreProductViewController> m_storeSheet;
+    // The touch a counted click took, kept for the landing of the redirect it started.
+    bool m_redirectCarriesTouch = false;
     void showLoadFailureAlert();
     std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
@@ -222,7 +225,8 @@ public:
     virtual void openUrlInExternalWebView(const Foundation::URLRequestPtr& request);
     // The browser's window goes and the browser is let go; nothing when there is none.
     static void removeExtAdWindow();
-    // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose".
+    // A full-screen view over the ad closed: the browser goes and the ad hears "adWillClose";
+    // unless its actions told the user or moved on (another frame or unit), the takeover goes.
     void externalAdDidClose() override;
 
     // The web side of frames of binding 1 and 2 (ZorvelAdWebView.cpp): the ad view is its web

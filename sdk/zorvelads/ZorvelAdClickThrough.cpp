@@ -2,6 +2,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "sdk/zorvelads/ZorvelAd.h"
+#include "sdk/zorvelads/ZorvelAdAction.h"
 #include "sdk/zorvelads/ZorvelAdExternalViewController.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
@@ -44,7 +45,16 @@ void ZorvelAd::externalAdDidClose()
 {
     auto keep = self<ZorvelAd>();
     removeExtAdWindow();
+    bool stays = false;
     Foundation::Dictionary params;
     ZorvelEventController::fireEvent("adWillClose", keep,
-                                     m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr, params);
+                                     m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr, params,
+                                     [&](int32_t result) {
+                                         stays = stays || result == ZorvelAdAction::NotifyUser ||
+                                                 result == ZorvelAdAction::NextFrame ||
+                                                 result == ZorvelAdAction::NextAdUnit;
+                                         return true;
+                                     });
+    if (!stays)
+        removeTakeoverWindows();
 }

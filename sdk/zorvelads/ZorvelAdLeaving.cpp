@@ -23,6 +23,7 @@
 #include "sdk/zorvelads/detail/StoreLinks.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -190,10 +191,19 @@ void ZorvelAd::linkProcessed(const std::string& url, const std::string& adAction
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("userConfirmed", self, m_adFrame, params);
         // Only a web address loads in the ad; anything else fails as an unloadable page does.
-        if (address && ZorvelStoreLinks::isWebAddress(url) && m_webView)
-            m_webView->loadRequest(Foundation::MutableURLRequest::create(*address));
-        else
+        // The touch that started the redirect is the page's again for this load alone: the
+        // store or the click-through browser where it lands takes it, no script of the page.
+        const bool touched = std::exchange(m_redirectCarriesTouch, false);
+        if (address && ZorvelStoreLinks::isWebAddress(url) && m_webView) {
+            auto webView = m_webView;
+            if (touched)
+                webView->notifyUserActivation();
+            webView->loadRequest(Foundation::MutableURLRequest::create(*address));
+            if (touched)
+                webView->clearTransientActivation();
+        } else {
             showLoadFailureAlert();
+        }
         removeLoadingView();
     }
 }
@@ -206,6 +216,7 @@ void ZorvelAd::linkNotProcessed(const Foundation::ErrorPtr& error, const std::st
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("urlNotVerified", self<ZorvelAd>(), m_adFrame, params);
     } else if (adAction == "processRedirect") {
+        m_redirectCarriesTouch = false;
         showLoadFailureAlert();
         removeLoadingView();
     }

@@ -330,6 +330,7 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     bool handled = false;
     bool click = false;
     bool endedAtOnce = false;
+    bool redirecting = false;
     Foundation::Dictionary params;
     ZorvelEventController::fireEvent(call.eventWithQuery(), keep, m_adFrame, params, [&](int32_t result) {
         switch (result) {
@@ -356,8 +357,10 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
             }
             handled = click = true;
             if (result == ZorvelAdAction::ProcessRedirect && statusOf(params) == "ok" &&
-                params.find("connection"))
+                params.find("connection")) {
+                redirecting = true;
                 showLoadingView(m_webView);
+            }
             break;
         case ZorvelAdAction::LoadAdComponents:
             if (statusOf(params) != "ok") {
@@ -379,8 +382,12 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (endedAtOnce)
         return false;
     // A click is counted for the user who touched the ad, once per touch.
-    if (click && webView.consumeTransientActivation("a click on the ad"))
+    const bool touched = click && webView.consumeTransientActivation("a click on the ad");
+    if (touched)
         reportClick();
+    // The redirect this call started lands with its touch, if it had one (linkProcessed).
+    if (redirecting)
+        m_redirectCarriesTouch = touched;
     if (*event == "adWillClose" && !handled)
         removeAd();
     return false;

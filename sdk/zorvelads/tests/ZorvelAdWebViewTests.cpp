@@ -4,6 +4,7 @@
 // navigation policy with its bridge calls, clicks by touch, closing, and expand and collapse.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoopDriving.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/network/MutableURLRequest.h"
@@ -14,6 +15,7 @@
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
+#include "sdk/zorvel/ZorvelHeartBeater.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
@@ -379,6 +381,40 @@ TEST_F(AdWebViewTest, AnAdWillCloseCallClosesTheAdUnlessAServerActionHandlesIt)
         EXPECT_EQ(ad->superview() == nullptr, c.closed);
         EXPECT_EQ(delegate->lines, c.closed ? (Lines{"willDismiss S", "didDismiss S"}) : Lines{});
     }
+}
+
+// A window over the ad's (here one made key, as the click-through browser's is) hides the ad on
+// the next heartbeat: its timed frame change pauses and its page hears "hidden" once; when the
+// window goes, the page hears "default" and the change runs at once.
+TEST_F(AdWebViewTest, ACoveredAdPausesItsTimedChangeAndItsPageHearsHiddenOnceThenDefault)
+{
+    auto ad = shown({inlineFrame(2, "g", "<script src=\"lib/mraid.js\"></script><p>ad</p>"),
+                     inlineFrame(2, "h", "<p>next</p>")});
+    eval(ad, "window.heard=[];mraid.addEventListener('stateChange', function(s){window.heard.push(s);});");
+    Foundation::runMainLoopUntilIdle();
+    ad->loadAdFrameWithDelay(30, "next");
+    auto heartbeat = [] {
+        Foundation::NotificationCenter::defaultCenter().post(ZorvelHeartBeatNotification);
+        Foundation::runMainLoopUntilIdle();
+    };
+    heartbeat();
+    EXPECT_FALSE(ad->refreshTimerPaused()) << "shown: the change keeps its time";
+
+    auto cover = Foundation::Object::create<UIKit::Window>(ZorvelUtil::screenBounds());
+    cover->makeKeyAndVisible();
+    heartbeat();
+    heartbeat();
+    EXPECT_TRUE(ad->refreshTimerPaused());
+    EXPECT_EQ(eval(ad, "heard.join(',')"), "hidden");
+    Foundation::advanceManualClockAndRun(60);
+    EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 0) << "no change while covered";
+
+    auto page = ad->webView();
+    cover->setHidden(true);
+    window->makeKeyAndVisible();
+    heartbeat();
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("heard.join(',')"), "hidden,default");
+    EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 1) << "the change runs at once when it is back";
 }
 
 TEST_F(AdWebViewTest, ExpandingAndCollapsingPutTheWebViewBackAsItWas)
