@@ -1,6 +1,7 @@
 // Frequency caps: what served units make of the records, counting and checking views, expiry at
 // the whole second, and the records kept in the file cache when the application resigns.
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -9,6 +10,7 @@
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "testing/ManualClock.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,8 +122,11 @@ TEST(ZorvelFreqCapTest, RecordsAreSavedWhenTheApplicationResignsAndLoadedByTheNe
     auto files = ZorvelFileCache::createInstanceWithApiKey("KEY", "115");
     ZorvelFreqCapManager::storeFreqCapInfoForAdUnits({unit("a", 3), unit("b", 2, 1000)});
     countViews("a", 2);
-    // The manager registers for the application's notifications on the main thread.
-    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    // The manager registers for the application's notifications on the main queue; a block queued
+    // after that registration runs after it, however slowly a loaded machine gets there.
+    std::atomic<bool> registered{false};
+    Dispatch::Queue::main().async([&] { registered = true; });
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return registered.load(); }, std::chrono::seconds(30)));
     Foundation::NotificationCenter::defaultCenter().post(UIKit::ApplicationWillResignActiveNotification);
 
     std::shared_ptr<ZorvelFreqCapManager> saved;
@@ -130,7 +135,7 @@ TEST(ZorvelFreqCapTest, RecordsAreSavedWhenTheApplicationResignsAndLoadedByTheNe
             saved = files->get(ZorvelFreqCapManager::FileCacheKey).objectAs<ZorvelFreqCapManager>();
             return saved != nullptr;
         },
-        std::chrono::seconds(5)));
+        std::chrono::seconds(30)));
     ASSERT_TRUE(saved);
     // The expired record was discarded before the save; the counted one kept its views.
     std::map<std::string, std::shared_ptr<ZorvelFreqCapInfo>> records = saved->freqCapInfoMap();
