@@ -453,7 +453,8 @@ void ZorvelVideoPlayer::showLoadingView()
     // (left, as its text frame has one place for all), a tablet's follows the status bar.
     const int textOrientation =
         tablet ? int(UIKit::Application::sharedApplication()->statusBarOrientation()) : 4;
-    const std::shared_ptr<UIKit::Font> font = UIKit::Font::fontWithName("HelveticaNeue-Bold", tablet ? 18 : 14);
+    const std::shared_ptr<UIKit::Font> font =
+        UIKit::Font::fontWithName("HelveticaNeue-Bold", tablet ? 18 : 14);
     m_loadingTextView = Foundation::Object::create<UIKit::TextView>(loadingTextFrame(textOrientation));
     m_loadingTextView->setText(LoadingText);
     m_loadingTextView->setTextAlignment(UIKit::TextAlignment::Center);
