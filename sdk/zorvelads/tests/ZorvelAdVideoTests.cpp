@@ -350,8 +350,9 @@ TEST_F(AdVideoTest, RemovingTheAdStopsTheMovieAndLeavesNoControlBehind)
         auto ad = render(videoFrame(guid, loads ? movieURL : "ftp://127.0.0.1/x.mp4", false));
         auto player = ad->videoPlayer();
         ASSERT_TRUE(player);
-        if (loads)
+        if (loads) {
             ASSERT_TRUE(playing(ad));
+        }
         if (c.stage != Stage::BeforeTheControl)
             run(2);
         if (c.stage == Stage::Seeking) {
@@ -369,8 +370,9 @@ TEST_F(AdVideoTest, RemovingTheAdStopsTheMovieAndLeavesNoControlBehind)
         EXPECT_FALSE(ad->videoPlayer());
         for (const auto& view : appWindow->subviews())
             EXPECT_NE(view->tag(), ZorvelVideoPlayer::CloseButtonLblTag) << "a close control was left";
-        if (movie)
+        if (movie) {
             EXPECT_EQ(movie->playbackState(), MoviePlaybackState::Stopped);
+        }
         manager->deRegisterAdForSpace("S");
     }
 }
