@@ -9,6 +9,8 @@
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelVideoPlayer.h"
 
+#include <utility>
+
 int32_t ZorvelAd::getAdType(const std::shared_ptr<ZorvelAdFrame>& frame)
 {
     const int32_t binding = frame ? frame->binding() : 0;
@@ -82,15 +84,28 @@ void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>&
 void ZorvelAd::videoDidFinish(const std::string& space)
 {
     Foundation::log("Video Did finish. notifying brennix delegate");
-    m_videoPlayer.reset();
+    auto player = std::exchange(m_videoPlayer, nullptr);
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->videoDidFinish(space);
+    endVideoTakeover(player);
 }
 
 void ZorvelAd::videoDidNotFinish(const std::string& space)
 {
     Foundation::log("Video Did not finish. notifying brennix delegate");
-    m_videoPlayer.reset();
+    auto player = std::exchange(m_videoPlayer, nullptr);
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->videoDidNotFinish(space);
+    endVideoTakeover(player);
+}
+
+void ZorvelAd::endVideoTakeover(const std::shared_ptr<ZorvelVideoPlayer>& player)
+{
+    // A full-screen video that ended has nothing left to show and no close control left over
+    // it: unless its events moved the ad to another frame or took it down, its window goes, as
+    // it does when the video is closed before it played.
+    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
+    if (!player || !frame || player->adFrame() != frame || frame->frameClosed() || !activeFrameTakeover())
+        return;
+    removeTakeoverWindows();
 }

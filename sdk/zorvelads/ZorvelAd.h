@@ -158,7 +158,9 @@ public:
                            const std::string& confirmButtonTitle);
     virtual bool openUrlInNativeBrowser(const std::string& url);
     virtual void loadAdFrameWithDelay(int32_t delay, const std::string& frameOffset);
-    virtual void resumeFrame() {}
+    // A video frame plays its movie on (after the close control paused it); other frames have
+    // nothing to resume.
+    virtual void resumeFrame();
     virtual bool loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundation::ErrorPtr* error);
     // Units taken from the cache and added to this ad for an offer wall; none when too few.
     virtual std::vector<std::shared_ptr<ZorvelAdUnit>> appendAdUnits(int32_t minimum, int32_t maximum);
@@ -169,8 +171,12 @@ public:
     virtual void windowOnLoadCalledAction();
     virtual void openSKAppstore(int64_t appId);
 
-    // Video frames: the player of the frame shown, and its outcome. Each outcome logs its line,
-    // drops the player and passes the space to the delegate. Closing a video before it played
+    // Video frames: the player of the frame shown, and its outcome. Rendering a video frame
+    // puts its web view on screen (inline, or in the takeover's own window), fires "rendered"
+    // and plays the frame's movie in the web view with a new player; removing the ad stops the
+    // movie (the player fires the frame's closing events) and lets the player go. Each outcome
+    // logs its line, drops the player and passes the space to the delegate; a takeover that
+    // still shows the frame that played is then taken down. Closing a video before it played
     // asks the ad to take down the windows it opened for a takeover.
     const std::shared_ptr<ZorvelVideoPlayer>& videoPlayer() const { return m_videoPlayer; }
     void setVideoPlayer(std::shared_ptr<ZorvelVideoPlayer> player) { m_videoPlayer = std::move(player); }
@@ -178,6 +184,9 @@ public:
     virtual void videoDidNotFinish(const std::string& space);
 
 private:
+    // After a video's outcome: a takeover still on the frame that played is taken down.
+    void endVideoTakeover(const std::shared_ptr<ZorvelVideoPlayer>& player);
+
     std::string m_adSpace;
     std::weak_ptr<UIKit::View> m_parentView;
     std::vector<std::shared_ptr<ZorvelAdUnit>> m_adUnits;
@@ -209,6 +218,9 @@ private:
     void showLoadFailureAlert();
     std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
+    // Rendering by binding: a page or markup (1, 2) and a movie (3).
+    void renderWebView();
+    void renderVideoView();
     // Binding 1 to 3: the page (http or https only) or markup into the web view, or the video's
     // preparation; binding 4: the ad network's view.
     bool displayContentFrame(Foundation::ErrorPtr* error);

@@ -24,12 +24,14 @@
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/ZorvelVideoPlayer.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
 #include "sdk/zorvelads/detail/UnusedTag.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -298,22 +300,56 @@ void ZorvelAd::renderView()
 {
     m_adRendered = true;
     const int32_t binding = m_adFrame ? m_adFrame->binding() : 0;
-    if (binding < 1 || binding > 4) {
+    switch (binding) {
+    case 1:
+    case 2:
+        return renderWebView();
+    case 3:
+        return renderVideoView();
+    case 4:
+        return renderNetworkView();
+    default:
         ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
-        return;
     }
-    // An inline frame shows in its own web view, a takeover in the takeover controller;
-    // videos and networks add theirs.
-    if (!activeFrameTakeover() && m_webView && binding != 4)
-        addSubview(m_webView);
-    else if (activeFrameTakeover() && binding != 4)
+}
+
+void ZorvelAd::renderWebView()
+{
+    // An inline frame shows in its own web view, a takeover in the takeover controller.
+    if (activeFrameTakeover())
         showTakeover();
-    if (binding == 1 || binding == 2) {
-        Foundation::Dictionary params;
-        ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
-    }
-    if (binding == 4)
-        renderNetworkView();
+    else if (m_webView)
+        addSubview(m_webView);
+    Foundation::Dictionary params;
+    ZorvelEventController::fireEvent("rendered", self<ZorvelAd>(), m_adFrame, params);
+}
+
+void ZorvelAd::renderVideoView()
+{
+    auto self = this->self<ZorvelAd>();
+    const std::shared_ptr<ZorvelAdFrame> frame = m_adFrame;
+    // A video takeover always goes into a window of its own (showTakeover).
+    if (activeFrameTakeover())
+        showTakeover();
+    else if (m_webView)
+        addSubview(m_webView);
+    Foundation::Dictionary params;
+    ZorvelEventController::fireEvent("rendered", self, frame, params);
+    // A "rendered" action may have moved the ad on or taken it down: only the frame still shown
+    // plays.
+    if (!frame || m_adFrame != frame || frame->frameClosed())
+        return;
+    // The player before, if any, stops and takes its controls with it as it goes.
+    auto player = ZorvelVideoPlayer::init();
+    m_videoPlayer = player;
+    player->playVideo(frame->display().value_or(""), m_webView, self);
+}
+
+void ZorvelAd::resumeFrame()
+{
+    std::shared_ptr<ZorvelAdFrame> frame = m_activeAdUnit ? m_activeAdUnit->curAdFrame() : nullptr;
+    if (frame && frame->binding() == 3 && m_videoPlayer)
+        m_videoPlayer->resumeMovie();
 }
 
 CoreGraphics::Rect ZorvelAd::getFrameForAd(const std::shared_ptr<ZorvelAdFrame>& frame)
@@ -488,7 +524,12 @@ void ZorvelAd::removeAd()
         if (frame->frameClosed())
             return;
         frame->setFrameClosed(true);
-        if (frame->binding() != 3) {
+        if (frame->binding() == 3) {
+            // The player fires the video's own closing events ("adClosed" and the outcome once
+            // it played) and, once stopped, has nothing more to show.
+            if (auto player = std::exchange(m_videoPlayer, nullptr))
+                player->stopMovie();
+        } else {
             Foundation::Dictionary params;
             ZorvelEventController::fireEvent("adClosed", self<ZorvelAd>(), frame, params);
         }

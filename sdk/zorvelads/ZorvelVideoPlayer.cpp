@@ -20,6 +20,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
@@ -40,6 +41,9 @@ namespace ZorvelVideoPlaying {
 constexpr const char* TapWindowTouchEvent = "ZorvelTapWindowTouchEvent";
 constexpr const char* TransportButtonClass = "MPTransportButton";
 constexpr int TransportButtonTag = 512;
+constexpr const char* LoadingText = "LOADING...";
+// How far a text view sets its text in from each side.
+constexpr double TextViewMargin = 8;
 // The play date is taken when the playing state is reported, a moment after the movie began
 // to move; a pause that many seconds short of the position's advance still counts as played.
 constexpr double PlayedSlack = 0.5;
@@ -106,6 +110,10 @@ ZorvelVideoPlayer::~ZorvelVideoPlayer()
         m_player->setInitialPlaybackTime(-1);
         m_player->stop();
     }
+    // The close control sits in the application's window and the cover in the ad's view: a
+    // player that goes leaves neither behind.
+    removeCloseButton();
+    removeLoadingView();
     s_playDate.reset();
     s_pauseDate.reset();
 }
@@ -441,11 +449,28 @@ void ZorvelVideoPlayer::showLoadingView()
     m_loadingView->addSubview(m_spinner);
     m_spinner->startAnimating();
 
-    m_loadingTextView = Foundation::Object::create<UIKit::TextView>(loadingTextFrame(4));
-    m_loadingTextView->setText("LOADING...");
+    // The text sits where the cover's orientation puts it: a phone's cover is always landscape
+    // (left, as its text frame has one place for all), a tablet's follows the status bar.
+    const int textOrientation =
+        tablet ? int(UIKit::Application::sharedApplication()->statusBarOrientation()) : 4;
+    const std::shared_ptr<UIKit::Font> font =
+        UIKit::Font::fontWithName("HelveticaNeue-Bold", tablet ? 18 : 14);
+    m_loadingTextView = Foundation::Object::create<UIKit::TextView>(loadingTextFrame(textOrientation));
+    m_loadingTextView->setText(LoadingText);
     m_loadingTextView->setTextAlignment(UIKit::TextAlignment::Center);
     m_loadingTextView->setTextColor(UIKit::Color::whiteColor());
-    m_loadingTextView->setFont(UIKit::Font::fontWithName("HelveticaNeue-Bold", tablet ? 18 : 14));
+    m_loadingTextView->setFont(font);
+    // The frame is made for the platform's own bold face; a wider face gets a wider frame
+    // about the same centre rather than a text broken over two lines.
+    if (font) {
+        const double needed = UIKit::sizeWithFont(LoadingText, *font).width + 2 * TextViewMargin;
+        Rect place = m_loadingTextView->frame();
+        if (needed > place.width()) {
+            place.origin.x -= (needed - place.width()) / 2;
+            place.size.width = needed;
+            m_loadingTextView->setFrame(place);
+        }
+    }
     m_loadingTextView->setBackgroundColor(UIKit::Color::clearColor());
     m_loadingTextView->setEditable(false);
     m_loadingTextView->setUserInteractionEnabled(false);
@@ -515,6 +540,9 @@ void ZorvelVideoPlayer::stopMovie()
     m_finishObserver.remove();
     if (m_player)
         m_player->stop();
+    // A stop asked for is a stop even while the user seeks: the finish handling must not play
+    // on from the furthest point.
+    m_lastPlaybackState = 0;
     moviePlaybackDidFinish(nullptr);
 }
 

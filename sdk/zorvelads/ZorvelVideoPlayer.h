@@ -12,7 +12,8 @@
 //
 // Only http and https addresses are played; any other address fails like a movie that cannot
 // be loaded (the cover stays, the close control ends the ad). The player holds its ad weakly:
-// the ad owns the player. Main thread only.
+// the ad owns the player, and a player that goes takes its close control and cover with it.
+// Main thread only.
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
@@ -58,6 +59,7 @@ public:
     // unless an action asks the user); before playback ends the ad at once.
     void pauseMovie();
     void resumeMovie();
+    // Stops for good, even while the user seeks, and runs the finish handling.
     void stopMovie();
     void pauseSession();
 

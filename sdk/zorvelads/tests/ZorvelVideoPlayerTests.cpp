@@ -1,5 +1,5 @@
 // The video ad player on the manual clock with a movie served over loopback: the loading
-// cover and the close control, the furthest-watched limit on seeking, closing before the movie
+// cover (its text on one line above the spinner) and the close control, the furthest-watched limit on seeking, closing before the movie
 // loaded and during playback, the outcome events ("videoCompleted" versus "videoProgressed",
 // recorded through the event controller in the ad log) and what the ad and its delegate hear.
 #include "platform/foundation/NotificationCenter.h"
@@ -7,11 +7,13 @@
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/tests/MovieFixtures.h"
 #include "platform/system/DeviceProfile.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/StringDrawing.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/TouchDriver.h"
@@ -228,7 +230,8 @@ TEST_F(ZorvelVideoPlayerTest, ClosingBeforeTheMovieLoadedEndsTheAdWithoutAnOutco
         EXPECT_NEAR(cover->bounds().width(), 480.1, 1e-9) << "a phone's cover is landscape";
         EXPECT_EQ(cover->bounds().height(), 320);
         EXPECT_EQ(player->loadingTextView()->text(), "LOADING...");
-        EXPECT_EQ(player->loadingTextView()->frame(), (CoreGraphics::Rect{190, 100, 100, 40}));
+        EXPECT_EQ(player->loadingTextView()->center(), (CoreGraphics::Point{240, 120}))
+            << "where the phone's text frame (190, 100, 100, 40) puts it";
 
         run(0.05);
         EXPECT_FALSE(player->closeButton()) << "no close control in the first tenth of a second";
@@ -390,4 +393,45 @@ TEST_F(ZorvelVideoPlayerTest, TheCloseControlSitsInTheCornerOfTheOrientation)
     Foundation::NotificationCenter::defaultCenter().post(UIKit::DeviceOrientationDidChangeNotification);
     EXPECT_EQ(player->closeButton()->frame(), (CoreGraphics::Rect{290, 450, 16, 16}));
     EXPECT_EQ(player->closeButtonLbl()->frame(), (CoreGraphics::Rect{279.5, 439.5, 35, 35}));
+}
+
+// The cover's text sits just above its spinner in the cover's orientation (a phone's cover is
+// always landscape; a tablet's follows the status bar), on one line even in a face wider than
+// the one its frame was made for: a wider frame keeps the frame's centre.
+TEST_F(ZorvelVideoPlayerTest, TheLoadingTextSitsOnOneLineAboveTheSpinner)
+{
+    struct Case {
+        const char* name;
+        bool tablet;
+        int statusBar;
+        CoreGraphics::Size cover;
+        CoreGraphics::Point text;
+    };
+    const Case cases[] = {
+        {"phone, portrait", false, 1, {480.1, 320}, {240, 120}},
+        {"tablet, portrait", true, 1, {768, 1024.1}, {384, 472}},
+        {"tablet, landscape", true, 3, {1024.1, 768}, {512, 354}},
+    };
+    server.setStallAfterAccept(true);
+    auto* application = UIKit::Application::sharedApplication().get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        System::DeviceProfile::setCurrent(c.tablet ? System::DeviceProfile::tablet()
+                                                   : System::DeviceProfile::phone());
+        application->setStatusBarOrientation(UIKit::InterfaceOrientation(c.statusBar));
+        play();
+        auto cover = player->loadingView();
+        EXPECT_NEAR(cover->bounds().width(), c.cover.width, 1e-9);
+        EXPECT_NEAR(cover->bounds().height(), c.cover.height, 1e-9);
+        EXPECT_NEAR(player->spinner()->center().x, c.cover.width / 2, 1e-9);
+        EXPECT_NEAR(player->spinner()->center().y, c.cover.height / 2, 1e-9);
+        auto text = player->loadingTextView();
+        EXPECT_EQ(text->center(), c.text);
+        EXPECT_EQ(text->frame().height(), 40);
+        const CoreGraphics::Size line = UIKit::sizeWithFont(text->text(), *text->font());
+        EXPECT_LE(line.width + 16, text->frame().width()) << "one line within the text view's margins";
+        EXPECT_GE(text->frame().width(), c.tablet ? 124 : 100) << "never narrower than its frame";
+        player.reset();
+    }
+    application->setStatusBarOrientation(UIKit::InterfaceOrientation(1));
 }
