@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -751,10 +752,24 @@ void Page::Impl::changed()
     m_client.pageNeedsDisplay(m_page);
 }
 
+namespace {
+
+// The processor time this thread has used. What rendering costs a page's scripts is counted in
+// it rather than in wall time, so a machine busy with other work does not stop a page's scripts.
+std::chrono::steady_clock::duration threadCpuTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
 const Layout& Page::Impl::layout()
 {
     if (!m_layout) {
         auto began = std::chrono::steady_clock::now();
+        auto cpuBegan = threadCpuTime();
         std::vector<std::string> wanted; // background images the page has not asked for yet
         m_layout.emplace(
             *m_document, m_settings.viewport,
@@ -786,7 +801,7 @@ const Layout& Page::Impl::layout()
         }
         bool forScript = std::exchange(m_changedByScript, false);
         m_paintForScript = forScript;
-        rendered(m_lastLayoutTime, forScript);
+        rendered(threadCpuTime() - cpuBegan, forScript);
     }
     return *m_layout;
 }
@@ -794,9 +809,9 @@ const Layout& Page::Impl::layout()
 void Page::Impl::paint(CoreGraphics::Context& context)
 {
     const Layout& laidOut = layout();
-    auto began = std::chrono::steady_clock::now();
+    auto began = threadCpuTime();
     laidOut.paint(context);
-    rendered(std::chrono::steady_clock::now() - began, std::exchange(m_paintForScript, false));
+    rendered(threadCpuTime() - began, std::exchange(m_paintForScript, false));
 }
 
 void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScript)

@@ -317,11 +317,14 @@ TEST_F(PexoraPluginTest, AnInterstitialFromTheBannerSDKsPeerIsTheTakeoverFramesA
     ASSERT_TRUE(tapped.ok) << tapped.message;
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
         [&] {
-            return !delegate->rootViewController->presentedViewController() && operations->logged.size() >= 2;
+            return !delegate->rootViewController->presentedViewController() && operations->logged.size() >= 3;
         },
         10s));
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"rendered", "adWillClose"}));
-    EXPECT_EQ(*calls, (Calls{"willDismiss:Full|1"}));
+    // No rule answers "adWillClose", so the takeover goes with its full-screen view: the ad is
+    // removed from its space (the network's dismissal, then the ad view's own).
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"rendered", "adWillClose", "adClosed"}));
+    EXPECT_EQ(*calls, (Calls{"willDismiss:Full|1", "willDismiss:Full|1"}));
+    EXPECT_FALSE(ZorvelAdManager::instance()->adForSpace("Full"));
 
     shown->removeAd();
     EXPECT_FALSE(pexora->adContainerInterstitial());
