@@ -1,8 +1,9 @@
 // Parses the demo's show list ("tv_lite.json" of a catalogue of 10,000 shows, --shows=N) into
 // a full tree with the rich-media SDK's codec (CdJSON, as the application core reads its
 // documents), and in the same run with the application's own JSON parser and with RapidJSON
-// (DOM). A run is the median of 5 parses (only the parse is timed: the tree is dropped
-// between parses, and freed memory stays with the process); ours and each baseline take turns run by run.
+// (DOM). A run is the median of 5 parses (only the parse is timed, in the thread's processor
+// time, so that other programs on a shared machine do not count: the tree is dropped between
+// parses, and freed memory stays with the process); ours and each baseline take turns run by run.
 // Prints:
 //   BENCH cdjson_parse ours=<MB/s> rapidjson=<MB/s> ratio=<ours/rapidjson> unit=MB/s   (goal: ratio >= 0.5)
 //   BENCH cdjson_parse ours=<MB/s> json=<MB/s> ratio=<ours/json> unit=MB/s
@@ -36,9 +37,9 @@ double megabytesPerSecond(const std::string& document, size_t shows, const std::
 {
     std::vector<double> times;
     for (int i = 0; i < kParsesPerRun; ++i) {
-        auto start = SteadyClock::now();
+        double start = threadCpuSeconds();
         size_t found = parse();
-        times.push_back(seconds(start));
+        times.push_back(threadCpuSeconds() - start);
         release();
         if (found != shows) {
             std::fprintf(stderr, "cdjson_parse: %s found %zu shows instead of %zu\n", name, found, shows);

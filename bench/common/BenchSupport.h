@@ -120,6 +120,11 @@ inline double seconds(SteadyClock::time_point since)
     return std::chrono::duration<double>(SteadyClock::now() - since).count();
 }
 
+// The processor time the calling thread has used so far, in seconds. A single-threaded step
+// timed with it costs what it costs however busy the machine is: the time spent waiting for
+// a processor while other programs run is not in it, where the steady clock counts it.
+double threadCpuSeconds();
+
 // The process's resident high-water mark since it started.
 double peakRssMb();
 // A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").

@@ -1,5 +1,7 @@
 #include "libs/json/JsonStreamParser.h"
 
+#include "libs/json/JsonStreamParserAdapter.h"
+
 #include "platform/foundation/Format.h"
 
 JsonStreamParser::JsonStreamParser()
@@ -51,43 +53,53 @@ void JsonStreamParser::handleTokenNotExpectedHere(JsonTokenKind token)
     m_state = &JsonStreamParserStateError::sharedInstance();
 }
 
-void JsonStreamParser::handleObjectStart()
+template <class Delegate> void JsonStreamParser::openContainer(Delegate* delegate, bool array)
 {
     if (m_stateStack.size() >= m_maxDepth) {
         maxDepthError();
         return;
     }
-    notify([&](JsonStreamParserDelegate& d) { d.parserFoundObjectStart(*this); });
+    if (array)
+        notify(delegate, [&](auto& d) { d.parserFoundArrayStart(*this); });
+    else
+        notify(delegate, [&](auto& d) { d.parserFoundObjectStart(*this); });
     m_stateStack.push_back(m_state);
-    m_state = &JsonStreamParserStateObjectStart::sharedInstance();
+    m_state =
+        array ? static_cast<const JsonStreamParserState*>(&JsonStreamParserStateArrayStart::sharedInstance())
+              : &JsonStreamParserStateObjectStart::sharedInstance();
 }
 
-void JsonStreamParser::handleObjectEnd(JsonTokenKind token)
+template <class Delegate>
+void JsonStreamParser::closeContainer(Delegate* delegate, JsonTokenKind token, bool array)
 {
     // The container counts as the value the enclosing state was waiting for.
     m_state = m_stateStack.back();
     m_stateStack.pop_back();
     advance(token);
-    notify([&](JsonStreamParserDelegate& d) { d.parserFoundObjectEnd(*this); });
+    if (array)
+        notify(delegate, [&](auto& d) { d.parserFoundArrayEnd(*this); });
+    else
+        notify(delegate, [&](auto& d) { d.parserFoundObjectEnd(*this); });
+}
+
+void JsonStreamParser::handleObjectStart()
+{
+    openContainer(m_eventDelegate, false);
+}
+
+void JsonStreamParser::handleObjectEnd(JsonTokenKind token)
+{
+    closeContainer(m_eventDelegate, token, false);
 }
 
 void JsonStreamParser::handleArrayStart()
 {
-    if (m_stateStack.size() >= m_maxDepth) {
-        maxDepthError();
-        return;
-    }
-    notify([&](JsonStreamParserDelegate& d) { d.parserFoundArrayStart(*this); });
-    m_stateStack.push_back(m_state);
-    m_state = &JsonStreamParserStateArrayStart::sharedInstance();
+    openContainer(m_eventDelegate, true);
 }
 
 void JsonStreamParser::handleArrayEnd(JsonTokenKind token)
 {
-    m_state = m_stateStack.back();
-    m_stateStack.pop_back();
-    advance(token);
-    notify([&](JsonStreamParserDelegate& d) { d.parserFoundArrayEnd(*this); });
+    closeContainer(m_eventDelegate, token, true);
 }
 
 JsonStreamParserStatus JsonStreamParser::fail()
@@ -118,7 +130,14 @@ JsonStreamParserStatus JsonStreamParser::parse(std::string_view data)
 
     if (m_state->isError())
         return JsonStreamParserStatus::Error;
+    // The adapter, the delegate of every one-call parse, has its events called directly.
+    if (auto* adapter = dynamic_cast<JsonStreamParserAdapter*>(m_eventDelegate))
+        return parseTokens(adapter);
+    return parseTokens(m_eventDelegate);
+}
 
+template <class Delegate> JsonStreamParserStatus JsonStreamParser::parseTokens(Delegate* delegate)
+{
     // The error state is tested after every token; a pointer test is the cheap way.
     const JsonStreamParserState* const errorState = &JsonStreamParserStateError::sharedInstance();
     JsonTokenValue value;
@@ -136,45 +155,37 @@ JsonStreamParserStatus JsonStreamParser::parse(std::string_view data)
         }
         switch (token) {
         case JsonTokenKind::ObjectStart:
-            handleObjectStart();
-            break;
-        case JsonTokenKind::ObjectEnd:
-            handleObjectEnd(token);
+            openContainer(delegate, false);
             break;
         case JsonTokenKind::ArrayStart:
-            handleArrayStart();
+            openContainer(delegate, true);
             break;
+        case JsonTokenKind::ObjectEnd:
         case JsonTokenKind::ArrayEnd:
-            handleArrayEnd(token);
+            closeContainer(delegate, token, token == JsonTokenKind::ArrayEnd);
             break;
         case JsonTokenKind::ValueSeparator:
         case JsonTokenKind::KeyValueSeparator:
             advance(token);
             break;
         case JsonTokenKind::Number:
-            notify([&](JsonStreamParserDelegate& d) { d.parserFoundNumber(*this, std::move(value.number)); });
+            notify(delegate, [&](auto& d) { d.parserFoundNumber(*this, std::move(value.number)); });
             advance(token);
             break;
         case JsonTokenKind::String:
             if (m_state->needKey())
-                notify([&](JsonStreamParserDelegate& d) {
-                    d.parserFoundObjectKey(*this, std::move(value.string));
-                });
+                notify(delegate, [&](auto& d) { d.parserFoundObjectKey(*this, std::move(value.string)); });
             else
-                notify([&](JsonStreamParserDelegate& d) {
-                    d.parserFoundString(*this, std::move(value.string));
-                });
+                notify(delegate, [&](auto& d) { d.parserFoundString(*this, std::move(value.string)); });
             advance(token);
             break;
         case JsonTokenKind::True:
         case JsonTokenKind::False:
-            notify([&](JsonStreamParserDelegate& d) {
-                d.parserFoundBoolean(*this, token == JsonTokenKind::True);
-            });
+            notify(delegate, [&](auto& d) { d.parserFoundBoolean(*this, token == JsonTokenKind::True); });
             advance(token);
             break;
         case JsonTokenKind::Null:
-            notify([&](JsonStreamParserDelegate& d) { d.parserFoundNull(*this); });
+            notify(delegate, [&](auto& d) { d.parserFoundNull(*this); });
             advance(token);
             break;
         case JsonTokenKind::Error:

@@ -50,14 +50,20 @@ public:
     const std::vector<const JsonStreamParserState*>& stateStack() const { return m_stateStack; }
 
 private:
-    template <class Event> void notify(Event&& event)
+    // Hands an event to `delegate`, or, when there is none, to the delegate if one is set by
+    // now. Delegate is the adapter itself where that is the delegate, so that its events are
+    // direct calls.
+    template <class Delegate, class Event> void notify(Delegate* delegate, Event&& event)
     {
-        if (m_eventDelegate) {
-            event(*m_eventDelegate);
-        } else if (auto delegate = m_delegate.lock()) {
+        if (delegate) {
             event(*delegate);
+        } else if (auto locked = m_delegate.lock()) {
+            event(*locked);
         }
     }
+    template <class Delegate> JsonStreamParserStatus parseTokens(Delegate* delegate);
+    template <class Delegate> void openContainer(Delegate* delegate, bool array);
+    template <class Delegate> void closeContainer(Delegate* delegate, JsonTokenKind token, bool array);
     JsonStreamParserStatus fail();
     // The state's transition, taken without a virtual call where the state fixes it.
     void advance(JsonTokenKind token)

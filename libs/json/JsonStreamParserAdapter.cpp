@@ -2,11 +2,20 @@
 
 #include "platform/foundation/Exception.h"
 
+#include <algorithm>
+
 using Foundation::Value;
+
+namespace {
+
+// The most members an object's list is made for before they are counted, so that no nest of
+// objects after a huge one takes its size.
+constexpr size_t kMaxMemberGuess = 64;
+
+} // namespace
 
 JsonStreamParserAdapter::JsonStreamParserAdapter()
 {
-    m_members.reserve(32);
     m_elements.reserve(32);
     m_stack.reserve(32);
 }
@@ -15,7 +24,23 @@ void JsonStreamParserAdapter::open(ContainerType type)
 {
     if (++m_depth <= m_levelsToSkip)
         return;
-    m_stack.push_back({type, type == ContainerType::Array ? m_elements.size() : m_members.size(), false});
+    if (m_currentType == ContainerType::Object && m_stack.back().key == KeyState::Held) {
+        // The key waits in the list while its value is built.
+        m_members->emplace_back().first = std::move(m_pendingKey);
+        m_stack.back().key = KeyState::InList;
+    }
+    if (type == ContainerType::Array) {
+        m_stack.push_back({type, m_elements.size(), KeyState::None});
+    } else {
+        size_t level = m_openObjects++;
+        if (level == m_memberLists.size()) {
+            m_memberLists.emplace_back();
+            m_memberGuesses.push_back(0);
+        }
+        m_members = &m_memberLists[level];
+        m_members->reserve(std::min(m_memberGuesses[level], kMaxMemberGuess));
+        m_stack.push_back({type, level, KeyState::None});
+    }
     m_currentType = type;
 }
 
@@ -31,10 +56,17 @@ void JsonStreamParserAdapter::close(JsonStreamParser& parser)
             Foundation::Array(std::make_move_iterator(first), std::make_move_iterator(m_elements.end()));
         m_elements.erase(first, m_elements.end());
     } else {
-        auto first = m_members.begin() + std::ptrdiff_t(container.first);
-        finished = Foundation::Dictionary(std::vector<Foundation::Dictionary::Entry>(
-            std::make_move_iterator(first), std::make_move_iterator(m_members.end())));
-        m_members.erase(first, m_members.end());
+        Members& members = m_memberLists[container.first];
+        m_memberGuesses[container.first] = members.size();
+        // The list leaves empty either way, so the next object at this level is made at its
+        // guess.
+        if (members.size() == members.capacity()) {
+            finished = Foundation::Dictionary(std::move(members));
+        } else {
+            finished = Foundation::Dictionary(
+                Members(std::make_move_iterator(members.begin()), std::make_move_iterator(members.end())));
+            Members().swap(members);
+        }
     }
     pop();
     parserFound(parser, std::move(finished));
@@ -42,79 +74,29 @@ void JsonStreamParserAdapter::close(JsonStreamParser& parser)
 
 void JsonStreamParserAdapter::pop()
 {
+    if (m_stack.back().type == ContainerType::Object) {
+        // Members left behind when the object is dropped rather than closed go with it.
+        m_memberLists[m_stack.back().first].clear();
+        --m_openObjects;
+    }
     m_stack.pop_back();
     m_currentType = m_stack.empty() ? ContainerType::None : m_stack.back().type;
+    if (m_currentType == ContainerType::Object)
+        m_members = &m_memberLists[m_stack.back().first];
 }
 
-void JsonStreamParserAdapter::parserFound(JsonStreamParser& parser, Value value)
+void JsonStreamParserAdapter::deliver(JsonStreamParser& parser, Value&& value)
 {
-    switch (m_currentType) {
-    case ContainerType::Array:
-        m_elements.push_back(std::move(value));
-        break;
-    case ContainerType::Object:
-        if (!m_stack.back().keyPending)
-            Foundation::Exception::raise(Foundation::InternalInconsistencyException,
-                                         "Object value arrived without a pending key");
-        // Members of containers inside the value have been taken away: the key is the last.
-        m_members.back().second = std::move(value);
-        m_stack.back().keyPending = false;
-        break;
-    case ContainerType::None:
-        if (auto delegate = m_delegate.lock()) {
-            if (value.isArray())
-                delegate->parserFoundArray(parser, std::move(value));
-            else
-                delegate->parserFoundObject(parser, std::move(value));
-        }
-        break;
+    if (auto delegate = m_delegate.lock()) {
+        if (value.isArray())
+            delegate->parserFoundArray(parser, std::move(value));
+        else
+            delegate->parserFoundObject(parser, std::move(value));
     }
 }
 
-void JsonStreamParserAdapter::parserFoundObjectStart(JsonStreamParser&)
+void JsonStreamParserAdapter::keyMissing()
 {
-    open(ContainerType::Object);
-}
-
-void JsonStreamParserAdapter::parserFoundObjectKey(JsonStreamParser&, std::string&& key)
-{
-    if (m_currentType != ContainerType::Object)
-        return;
-    m_members.emplace_back().first = std::move(key);
-    m_stack.back().keyPending = true;
-}
-
-void JsonStreamParserAdapter::parserFoundObjectEnd(JsonStreamParser& parser)
-{
-    close(parser);
-}
-
-void JsonStreamParserAdapter::parserFoundArrayStart(JsonStreamParser&)
-{
-    open(ContainerType::Array);
-}
-
-void JsonStreamParserAdapter::parserFoundArrayEnd(JsonStreamParser& parser)
-{
-    close(parser);
-}
-
-void JsonStreamParserAdapter::parserFoundBoolean(JsonStreamParser& parser, bool value)
-{
-    parserFound(parser, Value(value));
-}
-
-void JsonStreamParserAdapter::parserFoundNull(JsonStreamParser& parser)
-{
-    parserFound(parser, Value());
-}
-
-void JsonStreamParserAdapter::parserFoundNumber(JsonStreamParser& parser, Value&& number)
-{
-    parserFound(parser, std::move(number));
-}
-
-void JsonStreamParserAdapter::parserFoundString(JsonStreamParser& parser, std::string&& string)
-{
-    parserFound(parser, Value(std::move(string)));
+    Foundation::Exception::raise(Foundation::InternalInconsistencyException,
+                                 "Object value arrived without a pending key");
 }

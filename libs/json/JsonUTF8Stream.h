@@ -77,8 +77,8 @@ private:
 
 namespace JsonUTF8 {
 // Strict UTF-8 (no overlong forms, no encoded surrogates, nothing above U+10FFFF), checked
-// 16 bytes at a time where the processor allows.
+// 16 bytes at a time where the processor allows: Foundation::isValidUTF8.
 bool isValid(const uint8_t* bytes, size_t length);
-// The same, one character at a time: what isValid falls back on.
+// The same, one character at a time (Foundation::isValidUTF8Scalar): what isValid falls back on.
 bool isValidPortable(const uint8_t* bytes, size_t length);
 } // namespace JsonUTF8

@@ -82,23 +82,24 @@ void Dictionary::removeRepeatedKeys()
     std::vector<Entry>& entries = m_storage->entries;
     size_t count = entries.size();
     if (count <= 64) {
-        // Keys that could be equal share a tag (from their length and three of their bytes);
-        // only those are compared in full.
+        // Keys that could be equal share a tag (from their length and three of their bytes,
+        // mixed by one multiplication); only those are compared in full.
         uint8_t tags[64];
-        uint64_t seen = 0;
+        uint64_t seen[2] = {0, 0};
         bool repeated = false;
         for (size_t i = 0; i < count && !repeated; ++i) {
             const std::string& key = entries[i].first;
             uint64_t mix = key.size();
             if (!key.empty())
-                mix = ((mix * 131 + uint8_t(key.front())) * 131 + uint8_t(key[key.size() / 2])) * 131 +
-                      uint8_t(key.back());
-            auto tag = uint8_t((mix * 0x9E3779B97F4A7C15ULL) >> 58);
-            if (seen >> tag & 1) {
+                mix |= uint64_t(uint8_t(key.front())) << 32 | uint64_t(uint8_t(key[key.size() / 2])) << 40 |
+                       uint64_t(uint8_t(key.back())) << 48;
+            auto tag = uint8_t((mix * 0x9E3779B97F4A7C15ULL) >> 57);
+            uint64_t bit = uint64_t(1) << (tag & 63);
+            if (seen[tag >> 6] & bit) {
                 for (size_t j = 0; j < i && !repeated; ++j)
                     repeated = tags[j] == tag && entries[j].first == key;
             }
-            seen |= uint64_t(1) << tag;
+            seen[tag >> 6] |= bit;
             tags[i] = tag;
         }
         if (!repeated)

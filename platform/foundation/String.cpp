@@ -296,7 +296,7 @@ size_t utf16Length(std::string_view utf8)
     return n;
 }
 
-bool isValidUTF8(std::string_view bytes)
+bool isValidUTF8Scalar(std::string_view bytes)
 {
     // What decodeUTF8 reads without a replacement: the lead byte's range gives the length, the
     // second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.

@@ -39,7 +39,12 @@ enum class ComparisonResult : int { Ascending = -1, Same = 0, Descending = 1 };
 std::u16string toUTF16(std::string_view utf8);
 std::string fromUTF16(std::u16string_view utf16);
 size_t utf16Length(std::string_view utf8);
+// Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF. Text is
+// checked on its way into every string value, so it goes 16 bytes at a time where the processor
+// allows (UTF8Validation.cpp); isValidUTF8Scalar is the same check a character at a time, what
+// it falls back on.
 bool isValidUTF8(std::string_view bytes);
+bool isValidUTF8Scalar(std::string_view bytes);
 // Appends the code point as UTF-8 (one to four bytes), whatever its value: callers that take
 // code points from outside check them first. Inline, as the JSON reader calls it per escape.
 inline void appendUTF8(std::string& out, char32_t codePoint)

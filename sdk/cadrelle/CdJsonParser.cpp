@@ -3,6 +3,7 @@
 #include "sdk/cadrelle/detail/CdJsonStringBytes.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/JsonStringScanning.h"
 #include "platform/foundation/String.h"
 
 #include <algorithm>
@@ -225,7 +226,7 @@ bool CdJsonParser::scanRestOfString(std::string& string)
         // be UTF-8, so the value never holds what no string could.
         const char* run = m_c;
         bool high;
-        m_c = CdJsonDetail::plainRunEnd(m_c, m_end, high);
+        m_c = Foundation::findJsonStringStop(m_c, m_end, high);
         std::string_view bytes(run, size_t(m_c - run));
         if (high && !Foundation::isValidUTF8(bytes)) {
             addErrorWithCode(3, "Invalid UTF-8 in string");

@@ -1,7 +1,9 @@
+#include "platform/foundation/JsonStringScanning.h"
 #include "platform/foundation/String.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,8 @@ TEST(StringTest, LengthsAndRangesCountUTF16Units)
               "b");
     EXPECT_FALSE(isValidUTF8("a\xC3"));
     EXPECT_TRUE(isValidUTF8("ж"));
+    EXPECT_TRUE(isValidUTF8(std::string_view())); // no bytes to point at
+    EXPECT_TRUE(isValidUTF8Scalar(std::string_view()));
 }
 
 TEST(StringTest, ValidUTF8IsTheStrictFormWhereverItFalls)
@@ -53,15 +57,48 @@ TEST(StringTest, ValidUTF8IsTheStrictFormWhereverItFalls)
         {"\xE2\x82\x41", false},
         {"\xF0\x90\x80\x41", false},
     };
-    // Each case after 0 to 9 ASCII bytes, followed by ASCII bytes and at the very end.
+    // Each case after 0 to 33 ASCII bytes (so across the vector check's 16-byte blocks),
+    // followed by ASCII bytes and at the very end; the check a character at a time agrees.
     for (const auto& [sequence, valid] : cases) {
-        for (size_t before = 0; before < 10; ++before) {
+        for (size_t before = 0; before < 34; ++before) {
             std::string lead(before, 'a');
             EXPECT_EQ(isValidUTF8(lead + sequence + "bcdefghij"), valid) << before << " " << sequence;
+            EXPECT_EQ(isValidUTF8Scalar(lead + sequence + "bcdefghij"), valid) << before << " " << sequence;
             EXPECT_EQ(isValidUTF8(lead + sequence), valid) << before << " " << sequence;
             if (valid && sequence.size() > 1)
                 EXPECT_FALSE(isValidUTF8(lead + sequence.substr(0, sequence.size() - 1))) << before;
         }
+    }
+}
+
+TEST(StringTest, JsonStringStopIsTheFirstSpecialByteWhereverItFalls)
+{
+    // Each stopping byte at every place of a run up to 40 bytes long (across the 16-byte
+    // blocks), with a byte from 0x80 up just before it, just after it, or nowhere.
+    for (char stopByte : {'\0', '\x1F', '"', '\\'}) {
+        for (size_t at = 0; at < 40; ++at) {
+            for (int high : {-1, 0, 1}) {
+                std::string run(48, 'a');
+                run[at] = stopByte;
+                if (high < 0 && at > 0)
+                    run[at - 1] = char(0xD0);
+                if (high > 0)
+                    run[at + 1] = char(0xD0);
+                bool nonASCII = false;
+                const char* stop = findJsonStringStop(run.data(), run.data() + run.size(), nonASCII);
+                EXPECT_EQ(stop - run.data(), std::ptrdiff_t(at)) << at;
+                EXPECT_EQ(nonASCII, high < 0 && at > 0) << at << " " << high;
+            }
+        }
+    }
+    // No stop: the end, with the high byte that came before it.
+    for (size_t length = 0; length < 40; ++length) {
+        std::string run(length, ' ');
+        if (length > 0)
+            run[length - 1] = char(0x80);
+        bool nonASCII = false;
+        EXPECT_EQ(findJsonStringStop(run.data(), run.data() + run.size(), nonASCII), run.data() + length);
+        EXPECT_EQ(nonASCII, length > 0);
     }
 }
 
