@@ -135,24 +135,35 @@ void EntityDescription::sealProperties()
     }
 }
 
+std::shared_ptr<const EntityDescription::Factory> EntityDescription::factory() const
+{
+    std::lock_guard lock(m_factoryMutex);
+    if (!m_factoryResolved) {
+        m_factoryResolved = true;
+        auto cls = Runtime::classNamed(m_className);
+        if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::staticClassName()))
+            m_factory = std::make_shared<const Factory>(
+                [cls] { return std::dynamic_pointer_cast<ManagedObject>(cls->instantiate()); });
+    }
+    return m_factory;
+}
+
 std::shared_ptr<ManagedObject> EntityDescription::makeObject() const
 {
-    std::shared_ptr<const Factory> factory;
-    {
-        std::lock_guard lock(m_factoryMutex);
-        if (!m_factoryResolved) {
-            m_factoryResolved = true;
-            auto cls = Runtime::classNamed(m_className);
-            if (cls && cls->canInstantiate() && cls->isSubclassOf(ManagedObject::staticClassName()))
-                m_factory = std::make_shared<const Factory>(
-                    [cls] { return std::dynamic_pointer_cast<ManagedObject>(cls->instantiate()); });
-        }
-        factory = m_factory;
-    }
-    if (factory)
-        if (auto object = (*factory)())
+    if (auto made = factory())
+        if (auto object = (*made)())
             return object;
     return std::make_shared<ManagedObject>();
+}
+
+void EntityDescription::makeObjects(size_t count, std::vector<std::shared_ptr<ManagedObject>>& out) const
+{
+    out.reserve(out.size() + count);
+    auto made = factory();
+    for (size_t n = 0; n < count; ++n) {
+        std::shared_ptr<ManagedObject> object = made ? (*made)() : nullptr;
+        out.push_back(object ? std::move(object) : std::make_shared<ManagedObject>());
+    }
 }
 
 } // namespace CoreData

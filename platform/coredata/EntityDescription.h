@@ -81,6 +81,8 @@ public:
 
     // A new, unregistered object of the entity's class.
     std::shared_ptr<ManagedObject> makeObject() const;
+    // Many objects at once: the class is looked up once for all of them.
+    void makeObjects(size_t count, std::vector<std::shared_ptr<ManagedObject>>& out) const;
 
 private:
     friend class ManagedObjectModel;
@@ -106,6 +108,7 @@ private:
     mutable std::mutex m_factoryMutex;
     mutable std::shared_ptr<const Factory> m_factory;
     mutable bool m_factoryResolved = false;
+    std::shared_ptr<const Factory> factory() const;
 };
 
 } // namespace CoreData

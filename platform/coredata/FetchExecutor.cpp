@@ -327,25 +327,33 @@ private:
     bool m_usable = false;
 };
 
-// Replaces the entries' strings at a sort position by their collation keys when every one is a
-// string and the comparator has keys; whether it did.
-template <class Entries>
-bool useCollationKeys(Entries& entries, size_t position, SortDescriptor::Comparator comparator)
-{
-    for (const auto& e : entries)
-        if (!e.sortValues[position].isString())
-            return false;
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
-    for (const auto& e : entries) {
-        auto key = SortDescriptor::collationKey(e.sortValues[position].string(), comparator);
-        if (!key)
-            return false;
-        keys.push_back(std::move(*key));
+// The collation keys of the entries' strings at a sort position, when every one is a string
+// and the comparator has keys: made in one pass, all in one buffer.
+struct CollationKeys {
+    std::string bytes;
+    std::vector<size_t> ends;
+    std::string_view of(size_t entry) const
+    {
+        size_t begin = entry ? ends[entry - 1] : 0;
+        return std::string_view(bytes).substr(begin, ends[entry] - begin);
     }
-    for (size_t n = 0; n < entries.size(); ++n)
-        entries[n].sortValues[position] = Value(std::move(keys[n]));
-    return true;
+};
+
+template <class Entries>
+std::optional<CollationKeys> collationKeys(const Entries& entries, size_t position,
+                                           SortDescriptor::Comparator comparator)
+{
+    std::vector<std::string_view> texts;
+    texts.reserve(entries.size());
+    for (const auto& e : entries) {
+        if (!e.sortValues[position].isString())
+            return std::nullopt;
+        texts.push_back(e.sortValues[position].string());
+    }
+    CollationKeys keys;
+    if (!SortDescriptor::appendCollationKeys(texts, comparator, keys.bytes, keys.ends))
+        return std::nullopt;
+    return keys;
 }
 
 bool plainAttributeSorts(const EntityDescription& entity, const std::vector<SortDescriptor>& sorts,
@@ -610,20 +618,36 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         }
         // Many strings sort faster by their collation keys, made once each, than by collating
         // every pair the sort compares.
-        std::vector<bool> byKey(sorts.size(), false);
+        std::vector<std::optional<CollationKeys>> keys(sorts.size());
         if (entries.size() >= 32)
             for (size_t i = 0; i < sorts.size(); ++i)
-                byKey[i] = useCollationKeys(entries, i, sorts[i].comparator());
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+                keys[i] = collationKeys(entries, i, sorts[i].comparator());
+        // The order is found over small records (the first key and the entry's place) rather
+        // than by moving entries about; the entries are then moved once, into that order.
+        struct Place {
+            std::string_view first;
+            uint32_t entry;
+        };
+        std::vector<Place> places(entries.size());
+        for (size_t n = 0; n < entries.size(); ++n)
+            places[n] = {keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
+        std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
             for (size_t i = 0; i < sorts.size(); ++i) {
-                int c = byKey[i] ? a.sortValues[i].string().compare(b.sortValues[i].string())
-                                 : int(SortDescriptor::compareValues(a.sortValues[i], b.sortValues[i],
-                                                                     sorts[i].comparator()));
+                int c = i == 0 && keys[0] ? a.first.compare(b.first)
+                        : keys[i]         ? keys[i]->of(a.entry).compare(keys[i]->of(b.entry))
+                                          : int(SortDescriptor::compareValues(entries[a.entry].sortValues[i],
+                                                                              entries[b.entry].sortValues[i],
+                                                                              sorts[i].comparator()));
                 if (c)
                     return sorts[i].ascending() ? c < 0 : c > 0;
             }
-            return a.key < b.key;
+            return entries[a.entry].key < entries[b.entry].key;
         });
+        std::vector<Entry> ordered;
+        ordered.reserve(entries.size());
+        for (const Place& place : places)
+            ordered.push_back(std::move(entries[place.entry]));
+        entries = std::move(ordered);
     }
     size_t begin = std::min(spec.offset, entries.size());
     size_t end = spec.limit ? std::min(entries.size(), begin + spec.limit) : entries.size();
@@ -632,13 +656,20 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
 
     if (batched) {
         // Rows read without their values become faults that load a batch at a time.
+        std::vector<int64_t> keys;
+        for (const Entry& e : out)
+            if (!e.object)
+                keys.push_back(e.key);
+        std::vector<std::shared_ptr<ManagedObject>> made;
+        m_context.objectsFor(entity, keys, made);
+        for (size_t i = 0, next = 0; i < out.size(); ++i)
+            if (!out[i].object)
+                out[i].object = std::move(made[next++]);
         for (size_t start = 0; start < out.size(); start += spec.batchSize) {
             size_t stop = std::min(out.size(), start + spec.batchSize);
             auto batch = std::make_shared<std::vector<uint64_t>>();
             for (size_t i = start; i < stop; ++i) {
                 Entry& e = out[i];
-                if (!e.object)
-                    e.object = m_context.objectFor(entity, e.key);
                 if (e.object->m_fault && !e.object->m_batch) {
                     batch->push_back(e.object->m_rowKey);
                     e.object->m_batch = batch;

@@ -274,12 +274,18 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::newFault(const EntityDescri
                                                               int64_t primaryKey) const
 {
     auto object = entity.makeObject();
-    object->m_entity = m_entities[entity.index()];
-    object->m_rowEntity = &entity;
-    object->m_primaryKey = primaryKey;
-    object->m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
-    object->m_fault = true;
+    initFault(*object, entity, primaryKey);
     return object;
+}
+
+void ManagedObjectContext::initFault(ManagedObject& object, const EntityDescription& entity,
+                                     int64_t primaryKey) const
+{
+    object.m_entity = m_entities[entity.index()];
+    object.m_rowEntity = &entity;
+    object.m_primaryKey = primaryKey;
+    object.m_rowKey = ManagedObjectID::rowKey(entity.index(), primaryKey);
+    object.m_fault = true;
 }
 
 void ManagedObjectContext::registerLocked(const std::shared_ptr<ManagedObject>& object)
@@ -306,6 +312,48 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::objectFor(const EntityDescr
     std::lock_guard lock(m_mutex);
     registerLocked(object);
     return object;
+}
+
+void ManagedObjectContext::objectsFor(const EntityDescription& entity, std::span<const int64_t> primaryKeys,
+                                      std::vector<std::shared_ptr<ManagedObject>>& out)
+{
+    ensurePending();
+    const size_t first = out.size();
+    out.resize(first + primaryKeys.size());
+    std::vector<size_t> missing;
+    for (size_t n = 0; n < primaryKeys.size(); ++n) {
+        uint64_t key = ManagedObjectID::rowKey(entity.index(), primaryKeys[n]);
+        if (auto object = registered(key))
+            out[first + n] = std::move(object);
+        else if (RowState* row = m_pending->find(key); row && !row->m_isObject)
+            out[first + n] = materialize(*row);
+        else
+            missing.push_back(n);
+    }
+    if (missing.empty())
+        return;
+    std::vector<std::shared_ptr<ManagedObject>> made;
+    entity.makeObjects(missing.size(), made);
+    std::lock_guard lock(m_mutex);
+    m_registered.reserve(m_registered.size() + missing.size());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        auto& result = out[first + missing[i]];
+        initFault(*made[i], entity, primaryKeys[missing[i]]);
+        auto [entry, added] = m_registered.try_emplace(made[i]->m_rowKey);
+        // A key given twice answers one object.
+        if (!added)
+            if (auto object = entry->second.lock()) {
+                result = std::move(object);
+                continue;
+            }
+        made[i]->m_context = this;
+        entry->second = made[i];
+        result = std::move(made[i]);
+    }
+    if (m_registered.size() >= m_sweepAt) {
+        std::erase_if(m_registered, [](const auto& entry) { return entry.second.expired(); });
+        m_sweepAt = std::max<size_t>(4096, m_registered.size() * 2);
+    }
 }
 
 std::shared_ptr<ManagedObject>

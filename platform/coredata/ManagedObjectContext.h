@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -176,8 +177,13 @@ private:
     // This context's pending row for the key, else its registered object's (held in `holder`).
     RowState* rowFor(uint64_t key, std::shared_ptr<ManagedObject>& holder) const;
     std::shared_ptr<ManagedObject> objectFor(const EntityDescription& entity, int64_t primaryKey);
+    // The objects of many rows of one entity, appended in the keys' order: as objectFor answers
+    // each, with the new faults made and registered together.
+    void objectsFor(const EntityDescription& entity, std::span<const int64_t> primaryKeys,
+                    std::vector<std::shared_ptr<ManagedObject>>& out);
     // An unregistered fault for the row, and its registration (under m_mutex).
     std::shared_ptr<ManagedObject> newFault(const EntityDescription& entity, int64_t primaryKey) const;
+    void initFault(ManagedObject& object, const EntityDescription& entity, int64_t primaryKey) const;
     void registerLocked(const std::shared_ptr<ManagedObject>& object);
     void fill(ManagedObject& object, SlotValues values);
     void fireFault(ManagedObject& object);

@@ -7,6 +7,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <memory>
@@ -123,27 +124,54 @@ ComparisonResult directed(ComparisonResult r, bool ascending)
 
 std::optional<std::string> SortDescriptor::collationKey(std::string_view text, Comparator comparator)
 {
+    std::string key;
+    std::vector<size_t> ends;
+    if (!appendCollationKeys(std::span(&text, 1), comparator, key, ends))
+        return std::nullopt;
+    return key;
+}
+
+bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts, Comparator comparator,
+                                         std::string& bytes, std::vector<size_t>& ends)
+{
     bool caseInsensitive = comparator == Comparator::LocalizedCaseInsensitiveCompare;
     if (comparator != Comparator::Compare && comparator != Comparator::LocalizedCompare && !caseInsensitive)
-        return std::nullopt;
+        return false;
     // The collator Foundation::localizedCompare uses, so the keys order as it does.
     thread_local LocaleCollator plain(false);
     icu::Collator* collator = plain.get();
     if (!collator)
-        return std::nullopt;
+        return false;
     collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
-    icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    std::string key(64, '\0');
-    int32_t length =
-        collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-    if (length > int32_t(key.size())) {
-        key.resize(size_t(length));
-        length = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    ends.reserve(ends.size() + texts.size());
+    // One UTF-16 buffer for every text; ill-formed UTF-8 reads as U+FFFD, as
+    // UnicodeString::fromUTF8 reads it.
+    thread_local std::u16string unicode;
+    for (std::string_view text : texts) {
+        UErrorCode err = U_ZERO_ERROR;
+        if (unicode.size() < text.size() + 1)
+            unicode.resize(text.size() + 1);
+        int32_t units = 0;
+        u_strFromUTF8WithSub(unicode.data(), int32_t(unicode.size()), &units, text.data(),
+                             int32_t(text.size()), 0xFFFD, nullptr, &err);
+        if (U_FAILURE(err))
+            units = 0;
+        size_t at = bytes.size();
+        // Most keys fit in a few bytes per character; a longer one is written again.
+        size_t room = std::max<size_t>(64, size_t(units) * 4 + 16);
+        bytes.resize(at + room);
+        int32_t length = collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]),
+                                              int32_t(room));
+        if (length > int32_t(room)) {
+            bytes.resize(at + size_t(length));
+            length =
+                collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]), length);
+        }
+        // The length counts the closing zero byte.
+        bytes.resize(at + (length > 0 ? size_t(length - 1) : 0));
+        ends.push_back(bytes.size());
     }
-    // The length counts the closing zero byte.
-    key.resize(length > 0 ? size_t(length - 1) : 0);
-    return key;
+    return true;
 }
 
 SortDescriptor::SortDescriptor(std::string key, bool ascending, Comparator comparator)

@@ -15,6 +15,7 @@
 #include "platform/foundation/Value.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // compareValues gives two strings under the comparator. Nothing for comparators without one
     // (case-insensitive and standard compare) or when the locale's collation is unavailable.
     static std::optional<std::string> collationKey(std::string_view text, Comparator comparator);
+    // The keys of many strings at once, one after another in `bytes`, the key of texts[i]
+    // ending at ends[i] (both appended to): the collator is looked up once, not per string.
+    // False, with nothing appended, where collationKey answers nothing.
+    static bool appendCollationKeys(std::span<const std::string_view> texts, Comparator comparator,
+                                    std::string& bytes, std::vector<size_t>& ends);
 
     // "(title, ascending, compare:)", for logs.
     std::string description() const;

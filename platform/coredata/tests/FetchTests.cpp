@@ -207,26 +207,33 @@ TEST_F(FetchTest, BatchedFetchesLoadObjectsABatchAtATime)
 
 TEST_F(FetchTest, ManyStringsSortAsTheDescriptorsOrderThem)
 {
-    // Enough rows for the fetch to sort by collation keys, with ties broken by the next key.
+    // Enough rows for the fetch to sort by collation keys, with ties broken by the next key,
+    // whether the strings come first or after another key, and whether the objects come whole
+    // or as faults of batches.
     auto context = rootContext();
-    Foundation::Array expected;
     context->performBlockAndWait([&] {
         const char* stems[] = {"Ёлки", "елки", "Яблоко", "apple", "Apple", "Жук", "Zebra", "Мир"};
         for (int i = 0; i < 48; ++i)
             insertShow(*context, i, std::string(stems[i % 8]) + (i % 3 ? " 1" : ""), i % 5);
         ASSERT_TRUE(context->save());
-        std::vector<SortDescriptor> sorts{SortDescriptor("title", false), SortDescriptor("rating", true)};
         Foundation::Array all;
         for (const auto& show : fetch(*context, "Show"))
             all.push_back(Value(show));
-        auto fetched = fetch(*context, "Show", std::nullopt, sorts);
-        auto sorted = CoreData::sortedArray(all, sorts);
-        ASSERT_EQ(fetched.size(), sorted.size());
-        for (size_t i = 0; i < fetched.size(); ++i) {
-            EXPECT_EQ(fetched[i]->valueForKey("title"),
-                      sorted[i].objectAs<ManagedObject>()->valueForKey("title"));
-            EXPECT_EQ(fetched[i]->valueForKey("rating"),
-                      sorted[i].objectAs<ManagedObject>()->valueForKey("rating"));
-        }
+        const std::vector<SortDescriptor> orders[] = {
+            {SortDescriptor("title", false), SortDescriptor("rating", true)},
+            {SortDescriptor("rating", false), SortDescriptor("title", true)},
+        };
+        for (const auto& sorts : orders)
+            for (size_t batchSize : {size_t(0), size_t(7)}) {
+                FetchRequest request("Show");
+                request.setSortDescriptors(sorts);
+                request.setFetchBatchSize(batchSize);
+                auto fetched = *context->fetchObjects(request);
+                auto sorted = CoreData::sortedArray(all, sorts);
+                ASSERT_EQ(fetched.size(), sorted.size());
+                for (size_t i = 0; i < fetched.size(); ++i)
+                    EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
+                        << sorts[0].key() << " first, batches of " << batchSize << ", row " << i;
+            }
     });
 }

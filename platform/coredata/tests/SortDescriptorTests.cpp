@@ -144,8 +144,10 @@ TEST(SortDescriptor, DescribesItselfAndNamesItsComparator)
 
 TEST(SortDescriptorTest, CollationKeysOrderAsTheComparatorDoes)
 {
-    const char* words[] = {"ёжик", "Ежик", "ежик", "Яблоко", "яблоко", "Apple", "apple", "Ä",     "10",
-                           "2",    "",     "Елка", "Ёлка",   "Жук",    "Zebra", "zebra", "Мир 2", "Мир 10"};
+    const char* words[] = {"ёжик", "Ежик", "ежик", "Яблоко", "яблоко", "Apple", "apple", "Ä", "10", "2", "",
+                           "Елка", "Ёлка", "Жук", "Zebra", "zebra", "Мир 2", "Мир 10",
+                           // Few characters with long keys (U+FDFA stands for eighteen letters).
+                           "\uFDFA\uFDFA\uFDFA\uFDFA", "\uFDFA\uFDFA\uFDFA\uFDFA\uFDFA"};
     for (Comparator comparator :
          {Comparator::Compare, Comparator::LocalizedCompare, Comparator::LocalizedCaseInsensitiveCompare}) {
         for (const char* a : words)
@@ -160,4 +162,29 @@ TEST(SortDescriptorTest, CollationKeysOrderAsTheComparatorDoes)
     }
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::CaseInsensitiveCompare));
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::LocalizedStandardCompare));
+}
+
+TEST(SortDescriptorTest, KeysMadeTogetherAreEachTextsOwnKey)
+{
+    // Short and long texts, one whose few characters expand to a long key (U+FDFA stands for
+    // eighteen letters), an empty one and ill-formed UTF-8, after what is already in the buffer.
+    const std::string texts[] = {"Мир",
+                                 "",
+                                 std::string(200, 'z') + "ё",
+                                 "a\xff\xfe"
+                                 "b",
+                                 "\uFDFA\uFDFA\uFDFA\uFDFA\uFDFA",
+                                 "Ёлка"};
+    std::vector<std::string_view> views(std::begin(texts), std::end(texts));
+    std::string bytes = "earlier";
+    std::vector<size_t> ends{bytes.size()};
+    ASSERT_TRUE(
+        SortDescriptor::appendCollationKeys(views, Comparator::LocalizedCaseInsensitiveCompare, bytes, ends));
+    ASSERT_EQ(ends.size(), views.size() + 1);
+    for (size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ(bytes.substr(ends[i], ends[i + 1] - ends[i]),
+                  SortDescriptor::collationKey(views[i], Comparator::LocalizedCaseInsensitiveCompare))
+            << i;
+    EXPECT_FALSE(SortDescriptor::appendCollationKeys(views, Comparator::CaseInsensitiveCompare, bytes, ends));
+    EXPECT_EQ(ends.size(), views.size() + 1);
 }
