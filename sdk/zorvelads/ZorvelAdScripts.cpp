@@ -14,6 +14,14 @@ extern const char zorvelbridge_js[];
 extern const std::size_t zorvelbridge_js_size;
 extern const char mraid_js[];
 extern const std::size_t mraid_js_size;
+std::string templateCacheFill(std::string_view text, std::string_view code)
+{
+    return "(function(){try{var h=window.Hogan;"
+           "if(h&&typeof h.Template==='function'&&h.cache&&typeof h.cache==='object'){var t=" +
+           WebKit::scriptLiteral(text) + ";h.cache[t+'||false']=new h.Template(new Function('c','p','i'," +
+           WebKit::scriptLiteral(code) + "),t,h,{});}}catch(e){}})();";
+}
+
 } // namespace ZorvelAdScriptsData
 
 namespace ZorvelAdScripts {
@@ -84,6 +92,14 @@ std::string stateReport(std::string_view state)
 std::string_view mraidDisable()
 {
     return "if(window.mraid && typeof window.mraid.disable === 'function'){window.mraid.disable();}";
+}
+
+std::string templateCacheFill(std::string_view text, std::string_view code)
+{
+    return "(function(){try{var h=window.Hogan;"
+           "if(h&&typeof h.Template==='function'&&h.cache&&typeof h.cache==='object'){var t=" +
+           WebKit::scriptLiteral(text) + ";h.cache[t+'||false']=new h.Template(new Function('c','p','i'," +
+           WebKit::scriptLiteral(code) + "),t,h,{});}}catch(e){}})();";
 }
 
 } // namespace ZorvelAdScripts

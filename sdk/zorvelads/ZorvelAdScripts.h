@@ -40,5 +40,10 @@ std::string_view mraidCheck();
 std::string stateReport(std::string_view state);
 // Switches the injected MRAID object off.
 std::string_view mraidDisable();
+// Puts the template for `text` made of `code` (the body of the template engine's render
+// function for it) into the page's own template engine's cache under the key its compile
+// without options looks up, made as the engine's compile makes it. A page whose window.Hogan
+// has no such cache or template maker gets nothing; nothing that fails here throws.
+std::string templateCacheFill(std::string_view text, std::string_view code);
 
 } // namespace ZorvelAdScripts

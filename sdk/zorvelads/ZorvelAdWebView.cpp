@@ -15,6 +15,7 @@
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAdScripts.h"
+#include "sdk/zorvelads/ZorvelAdTemplates.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelBridgeCall.h"
@@ -30,6 +31,7 @@ constexpr std::string_view CallComplete = "zorveladapter.callComplete()";
 constexpr std::string_view RenderTemplate =
     "var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = compiled.render(content);"
     "document.body.innerHTML = renderedHogan;document.body.innerHTML;";
+constexpr std::string_view BodyText = "document.body.innerHTML;";
 constexpr std::string_view RetryTemplate = "document.body.innerHTML = renderedHogan;document.body.innerHTML;";
 // Every viewport meta element (or a new one in the head) gets the fixed viewport; the body loses
 // its padding and margin.
@@ -59,6 +61,18 @@ std::string statusOf(const Foundation::Dictionary& params)
 {
     const Foundation::Value* status = params.find("status");
     return status ? status->stringValue() : std::string();
+}
+
+// Gives the page's template engine the template for its body text from the process's kept
+// templates (compiled there on the body's first sight), so the render's compile finds it in
+// the engine's own cache instead of compiling the text again in the page.
+void fillTemplateCache(UIKit::WebView& webView)
+{
+    const std::string text = webView.stringByEvaluatingJavaScriptFromString(BodyText);
+    if (text.empty())
+        return;
+    if (std::optional<std::string> code = ZorvelAdTemplates::shared().codeFor(text))
+        webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::templateCacheFill(text, *code));
 }
 
 } // namespace
@@ -127,7 +141,10 @@ void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
     ZorvelUtil::debugLog("webViewDidFinishLoad:");
     if (--m_webViewLoading == 0)
         isWebViewNewAdRequest(true);
-    if (hasContent(m_adFrame) && webView.stringByEvaluatingJavaScriptFromString(RenderTemplate).empty()) {
+    const bool withTemplate = hasContent(m_adFrame);
+    if (withTemplate)
+        fillTemplateCache(webView);
+    if (withTemplate && webView.stringByEvaluatingJavaScriptFromString(RenderTemplate).empty()) {
         if (m_hoganRetryTimer)
             m_hoganRetryTimer->invalidate();
         m_hoganRetryTimer = Foundation::Timer::scheduled(

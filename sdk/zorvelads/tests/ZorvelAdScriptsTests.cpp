@@ -3,7 +3,7 @@
 // onload hook) and reads every bridge call the page makes with the ad view's reader, answering
 // each with callComplete as the ad view does. The calls each script makes and the URLs they
 // become, one call out at a time, the MRAID object's states, events, close button and switch-off,
-// the MRAID check, the template engine, and values that reach the reader as the page gave them.
+// the MRAID check, the template engine with the kept templates put into its cache, and values that reach the reader as the page gave them.
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Window.h"
@@ -12,6 +12,7 @@
 #include "platform/webview/WebViewDelegate.h"
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvelads/ZorvelAdScripts.h"
+#include "sdk/zorvelads/ZorvelAdTemplates.h"
 #include "sdk/zorvelads/ZorvelBridgeCall.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,162 @@ TEST_F(ZorvelAdScriptsTest, TheBodyRendersWithTheTemplateData)
             "compiled.render(content);document.body.innerHTML = renderedHogan;document.body.innerHTML;"),
         "<h1>Сериал &amp; ко</h1><i>Один</i><i>Два</i>");
     EXPECT_EQ(run("typeof window.Hogan + ' ' + zorvelAdapterAvailable"), "object true");
+}
+
+constexpr std::string_view Render =
+    "var compiled = Hogan.compile(document.body.innerHTML);var renderedHogan = "
+    "compiled.render(content);document.body.innerHTML = renderedHogan;document.body.innerHTML;";
+
+// A page whose engine's cache holds the kept template renders exactly as its own compile does,
+// without compiling: its scan is never called. A body with a character beyond U+FFFF (which a
+// script literal cannot give back to the page as the same string) is not kept and stays with
+// the page's own compile.
+TEST_F(ZorvelAdScriptsTest, AKeptTemplateInThePagesCacheRendersAsItsOwnCompileWould)
+{
+    struct Case {
+        const char* body;
+        const char* content;
+        bool kept;
+    } cases[] = {
+        {"<h1>{{title}}</h1>{{#items}}<i>{{name}}</i>{{/items}}{{^none}}<b>пусто</b>{{/none}}",
+         R"({"title":"Сериал & <ко> \"x\" 'y'","items":[{"name":"Один"},{"name":"Два"}]})", true},
+        {"<p>{{{raw}}} {{&amp;raw}} {{a.b.c}}</p>\n<p>\"q\" \\ '{{! note }}'</p>",
+         R"({"raw":"<em>ё</em>","a":{"b":{"c":"deep"}}})", true},
+        {"<p>{{=<% %>=}}<%name%> {{name}}</p>", R"({"name":"Кино"})", true},
+        {"<script>var s = '</p>';</script><p>{{#on}}{{.}}{{/on}}</p>", R"({"on":["a","б"]})", true},
+        {"<p>😀 {{name}}</p>", R"({"name":"Кино"})", false},
+    };
+    page->withTemplate = true;
+    for (const Case& c : cases) {
+        ZorvelAdTemplates templates;
+        load(c.body);
+        run(std::string("content = ") + c.content + ";");
+        const std::string text = run("document.body.innerHTML");
+        // What the page's own compile renders, made without touching its cache.
+        const std::string own =
+            run("var t = document.body.innerHTML; Hogan.generate(Hogan.parse(Hogan.scan(t), t, {}), t, {})"
+                ".render(content)");
+        ASSERT_FALSE(own.empty()) << c.body;
+
+        std::optional<std::string> code = templates.codeFor(text);
+        ASSERT_EQ(code.has_value(), c.kept) << c.body;
+        run("window.scans = 0; var scan = Hogan.scan; Hogan.scan = function () { scans++; "
+            "return scan.apply(this, arguments); };");
+        if (code)
+            run(ZorvelAdScripts::templateCacheFill(text, *code));
+        EXPECT_EQ(run("Hogan.compile(document.body.innerHTML).render(content)"), own) << c.body;
+        EXPECT_EQ(run("scans"), c.kept ? "0" : "1") << c.body;
+    }
+}
+
+// The fill leaves alone a page whose window.Hogan is its own object, whatever it is, and never
+// throws into the page.
+TEST_F(ZorvelAdScriptsTest, ThePagesOwnEngineIsLeftToIt)
+{
+    page->withTemplate = true;
+    ZorvelAdTemplates templates;
+    load("<p>{{name}}</p>");
+    const std::string text = run("document.body.innerHTML");
+    std::optional<std::string> code = templates.codeFor(text);
+    ASSERT_TRUE(code);
+    const std::string fill = ZorvelAdScripts::templateCacheFill(text, *code);
+    struct Case {
+        const char* own;
+        const char* after;
+        const char* expected;
+    } cases[] = {
+        {"window.Hogan = {compile: function () { return {render: function () { return 'own'; }}; }};",
+         "Hogan.compile('x').render({})", "own"},
+        {"window.Hogan = null;", "String(window.Hogan)", "null"},
+        {"window.Hogan = {cache: 5, Template: function () { throw new Error('no'); }};", "Hogan.cache", "5"},
+        {"window.Hogan = {cache: {}, Template: function () { throw new Error('no'); }};",
+         "Object.keys(Hogan.cache).length", "0"},
+        {"Object.defineProperty(Hogan, 'cache', {get: function () { throw 1; }});", "typeof Hogan.Template",
+         "function"},
+    };
+    for (const Case& c : cases) {
+        load("<p>{{name}}</p>");
+        run(c.own);
+        run("window.thrown = 'no'; try {" + fill + "} catch (e) { thrown = 'yes'; }");
+        EXPECT_EQ(run("thrown"), "no") << c.own;
+        EXPECT_EQ(run(c.after), c.expected) << c.own;
+    }
+}
+
+namespace TemplatesTesting {
+
+std::string compiledInAPage(const std::string& code, const std::string& data)
+{
+    return "new Hogan.Template(new Function('c', 'p', 'i', " + WebKit::scriptLiteral(code) + "), '', Hogan, {})"
+           ".render(" + data + ")";
+}
+
+} // namespace TemplatesTesting
+
+// Each text has its own code; a text asked again is not compiled again; a text the engine cannot
+// compile (an unclosed section, a line separator a string literal cannot hold) keeps nothing.
+TEST_F(ZorvelAdScriptsTest, TemplatesAreCompiledOncePerTextAndOnlyWhenTheyCompile)
+{
+    ZorvelAdTemplates templates;
+    std::optional<std::string> a = templates.codeFor("<p>{{a}}</p>");
+    std::optional<std::string> b = templates.codeFor("<p>{{b}}</p>");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(templates.codeFor("<p>{{a}}</p>"), a);
+    EXPECT_EQ(templates.compiles(), 2u);
+
+    page->withTemplate = true;
+    load("");
+    EXPECT_EQ(run(TemplatesTesting::compiledInAPage(*a, "{a: '<1>', b: 2}")), "<p>&lt;1&gt;</p>");
+    EXPECT_EQ(run(TemplatesTesting::compiledInAPage(*b, "{a: '<1>', b: 2}")), "<p>2</p>");
+
+    for (const char* broken : {"{{#open}}x", "{{/close}}", "{{#a}}{{/b}}", "a\u2028{{b}}"}) {
+        EXPECT_FALSE(templates.codeFor(broken)) << broken;
+        EXPECT_FALSE(templates.contains(broken)) << broken;
+    }
+    EXPECT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates.codeFor("<p>{{b}}</p>"), b);
+}
+
+// The kept templates stay within their count and bytes: the least recently used goes first, and
+// a template larger than the whole budget is not kept.
+TEST_F(ZorvelAdScriptsTest, KeptTemplatesAreBoundedLeastRecentlyUsedFirst)
+{
+    ZorvelAdTemplates byCount({.entries = 3, .bytes = 1u << 20});
+    for (const char* text : {"1{{a}}", "2{{a}}", "3{{a}}"})
+        ASSERT_TRUE(byCount.codeFor(text));
+    ASSERT_TRUE(byCount.codeFor("1{{a}}"));
+    ASSERT_TRUE(byCount.codeFor("4{{a}}"));
+    EXPECT_EQ(byCount.size(), 3u);
+    EXPECT_TRUE(byCount.contains("1{{a}}"));
+    EXPECT_FALSE(byCount.contains("2{{a}}"));
+    EXPECT_TRUE(byCount.contains("3{{a}}"));
+    EXPECT_TRUE(byCount.contains("4{{a}}"));
+
+    ZorvelAdTemplates byBytes({.entries = 64, .bytes = 1000});
+    const std::string big(150, 'x');
+    ASSERT_TRUE(byBytes.codeFor(big + "1{{a}}"));
+    const size_t one = byBytes.bytes();
+    ASSERT_GT(one, 150u);
+    ASSERT_LE(one * 2, 1000u);
+    ASSERT_GT(one * 3, 1000u);
+    ASSERT_TRUE(byBytes.codeFor(big + "2{{a}}"));
+    ASSERT_TRUE(byBytes.codeFor(big + "3{{a}}"));
+    EXPECT_LE(byBytes.bytes(), 1000u);
+    EXPECT_FALSE(byBytes.contains(big + "1{{a}}"));
+    EXPECT_TRUE(byBytes.contains(big + "3{{a}}"));
+    // Too large to keep: over half the budget is not compiled here; a text whose code takes it
+    // over the budget has its code handed out, not kept, and what was kept stays.
+    EXPECT_FALSE(byBytes.codeFor(std::string(501, 'y')));
+    const size_t compiles = byBytes.compiles();
+    const std::string costly = std::string(450, 'z') + "{{a}}{{b}}{{c}}{{d}}";
+    std::optional<std::string> code = byBytes.codeFor(costly);
+    ASSERT_TRUE(code);
+    ASSERT_GT(costly.size() + code->size(), 1000u);
+    EXPECT_FALSE(byBytes.contains(costly));
+    EXPECT_EQ(byBytes.compiles(), compiles + 1);
+    EXPECT_TRUE(byBytes.contains(big + "3{{a}}"));
+    EXPECT_LE(byBytes.bytes(), 1000u);
 }
 
 } // namespace ZorvelAdScriptsTests

@@ -1,6 +1,6 @@
 // The ad view's web side in the page host: what each load puts into the page (the new page of
 // a markup frame, the page being left for an address), the template render and its retry, the
-// full load (onload or the 2.0 s timer) and the MRAID check that make a frame ready, the
+// templates kept for the process, the full load (onload or the 2.0 s timer) and the MRAID check that make a frame ready, the
 // navigation policy with its bridge calls, clicks by touch, closing, and expand and collapse.
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainLoopDriving.h"
@@ -19,6 +19,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAdSpaceLayout.h"
+#include "sdk/zorvelads/ZorvelAdTemplates.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "testing/HttpServer.h"
@@ -207,6 +208,71 @@ TEST_F(AdWebViewTest, TheBodyIsRenderedAsATemplateWithTheFramesDataAndRetriedOnc
     EXPECT_FALSE(later->readyForDisplay());
     Foundation::advanceManualClockAndRun(0.1);
     EXPECT_TRUE(later->readyForDisplay());
+}
+
+// A template is compiled once for the process: later frames with the same body render from the
+// kept code (each with its own data), and different bodies never take each other's template.
+TEST_F(AdWebViewTest, FramesWithTheSameTemplateRenderFromTheTemplateCompiledOnce)
+{
+    ZorvelAdTemplates& templates = ZorvelAdTemplates::shared();
+    templates.clear();
+    const size_t before = templates.compiles();
+    const std::string first = "<h1>{{title}}</h1>{{#items}}<i>{{name}}</i>{{/items}}<p>\"{{q}}\" &amp; 'x'</p>";
+    const std::string second = "<h2>{{title}}</h2>";
+    struct Case {
+        const std::string& body;
+        const char* content;
+        const char* rendered;
+        size_t compiles;
+    } cases[] = {
+        {first, R"({"title":"Сериал","items":[{"name":"Один"},{"name":"Два"}],"q":"<&>"})",
+         "<h1>Сериал</h1><i>Один</i><i>Два</i><p>\"&lt;&amp;&gt;\" &amp; 'x'</p>", 1},
+        {first, R"({"title":"Сериал","items":[{"name":"Один"},{"name":"Два"}],"q":"<&>"})",
+         "<h1>Сериал</h1><i>Один</i><i>Два</i><p>\"&lt;&amp;&gt;\" &amp; 'x'</p>", 1},
+        {first, R"({"title":"Другой","items":[],"q":"'"})", "<h1>Другой</h1><p>\"'\" &amp; 'x'</p>", 1},
+        {second, R"({"title":"Два"})", "<h2>Два</h2>", 2},
+        {first, R"({"title":"Три","items":[{"name":"3"}],"q":""})", "<h1>Три</h1><i>3</i><p>\"\" &amp; 'x'</p>", 2},
+    };
+    for (const Case& c : cases) {
+        auto frame = inlineFrame(2, "g", c.body);
+        frame->setContent(c.content);
+        auto ad = adWith({frame});
+        ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+        Foundation::runMainLoopUntilIdle();
+        EXPECT_EQ(eval(ad, "document.body.innerHTML"), c.rendered) << c.content;
+        EXPECT_TRUE(ad->readyForDisplay()) << c.content;
+        EXPECT_EQ(templates.compiles() - before, c.compiles) << c.content;
+    }
+    EXPECT_EQ(templates.size(), 2u);
+}
+
+// What a page does to its own engine stays in its page: the template kept for its body is the
+// one our own engine compiled, so the next ad with the same body renders as it should.
+TEST_F(AdWebViewTest, APageThatReplacesItsEngineChangesNoOtherAdsTemplate)
+{
+    ZorvelAdTemplates::shared().clear();
+    const size_t before = ZorvelAdTemplates::shared().compiles();
+    const std::string body = "<body><p>{{name}}</p></body></html>";
+    auto hostile = inlineFrame(
+        2, "h",
+        "<html><head><script>"
+        "Hogan.compile = function () { return {render: function () { return '<b>own</b>'; }}; };"
+        "Hogan.generate = function () { return 'function(c,p,i){return \"<b>planted</b>\";}'; };"
+        "String.prototype.replace = function () { return '\"+\"planted'; };"
+        "</script></head>" + body);
+    hostile->setContent(R"({"name":"a"})");
+    auto first = adWith({hostile});
+    ASSERT_TRUE(first->prepareAdForDisplay(nullptr));
+    Foundation::runMainLoopUntilIdle();
+    EXPECT_EQ(eval(first, "document.body.innerHTML"), "<b>own</b>");
+
+    auto plain = inlineFrame(2, "p", "<html><head></head>" + body);
+    plain->setContent(R"({"name":"<b>"})");
+    auto second = adWith({plain});
+    ASSERT_TRUE(second->prepareAdForDisplay(nullptr));
+    Foundation::runMainLoopUntilIdle();
+    EXPECT_EQ(eval(second, "document.body.innerHTML"), "<p>&lt;b&gt;</p>");
+    EXPECT_EQ(ZorvelAdTemplates::shared().compiles() - before, 1u);
 }
 
 TEST_F(AdWebViewTest, AnAddressFrameGetsItsScriptsInThePageItLeavesAndIsReadyAfterTheTimer)
