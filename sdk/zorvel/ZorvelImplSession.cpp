@@ -8,6 +8,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,9 +19,10 @@ namespace {
 // with the copy each event takes; released one by one, right after each event, the queue's
 // thread would write that count between any two calls, and every call would wait for the
 // count's memory to come back from the queue's core. Released together, the caller mostly
-// finds it where it left it. Touched only by blocks of the session queue (there is one
-// facade per process, so one queue).
+// finds it where it left it. Touched by blocks of a session queue; the lock keeps it whole
+// when facades made one after another (each with its queue) overlap.
 struct RetiredParameters {
+    std::mutex lock;
     std::vector<Foundation::Dictionary> kept;
     bool releaseQueued = false;
 };
@@ -39,19 +41,23 @@ RetiredParameters& retiredParameters()
 void retireParameters(Foundation::Dictionary parameters)
 {
     RetiredParameters& retired = retiredParameters();
-    retired.kept.push_back(std::move(parameters));
-    if (retired.kept.size() >= RetiredParametersLimit) {
-        retired.kept.clear();
-        return;
-    }
-    if (retired.releaseQueued)
-        return;
-    if (std::shared_ptr<Dispatch::Queue> queue = Dispatch::Queue::current()) {
-        retired.releaseQueued = true;
-        queue->after(RetiredParametersDelay, [] {
-            retiredParameters().kept.clear();
-            retiredParameters().releaseQueued = false;
-        });
+    std::vector<Foundation::Dictionary> released; // freed after the lock is let go
+    {
+        std::lock_guard guard(retired.lock);
+        retired.kept.push_back(std::move(parameters));
+        if (retired.kept.size() >= RetiredParametersLimit) {
+            released.swap(retired.kept);
+        } else if (!retired.releaseQueued) {
+            if (std::shared_ptr<Dispatch::Queue> queue = Dispatch::Queue::current()) {
+                retired.releaseQueued = true;
+                queue->after(RetiredParametersDelay, [] {
+                    std::vector<Foundation::Dictionary> old;
+                    std::lock_guard guard(retiredParameters().lock);
+                    old.swap(retiredParameters().kept);
+                    retiredParameters().releaseQueued = false;
+                });
+            }
+        }
     }
 }
 
