@@ -328,13 +328,8 @@ void ZorvelAd::renderVideoView()
 {
     auto self = this->self<ZorvelAd>();
     const std::shared_ptr<ZorvelAdFrame> frame = m_adFrame;
-    // A video takeover always goes into a window of its own (showTakeover).
-    if (activeFrameTakeover())
-        showTakeover();
-    else if (m_webView)
-        addSubview(m_webView);
-    Foundation::Dictionary params;
-    ZorvelEventController::fireEvent("rendered", self, frame, params);
+    // Shown as a web frame is (a video takeover always goes into a window of its own), then played.
+    renderWebView();
     // A "rendered" action may have moved the ad on or taken it down: only the frame still shown
     // plays.
     if (!frame || m_adFrame != frame || frame->frameClosed())
