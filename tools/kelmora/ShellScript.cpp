@@ -293,7 +293,15 @@ private:
 // Runs the main loop until some visible view shows the text, or the time is up.
 bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
 {
-    auto shown = [&] { return !UIKit::TreeDump::viewsShowingText(nullptr, text).empty(); };
+    // A web page's link counts as shown too, as a tap finds it where its text shows.
+    auto shown = [&] {
+        if (!UIKit::TreeDump::viewsShowingText(nullptr, text).empty())
+            return true;
+        for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+            if (auto link = view->rectOfLink(text); link && !link->intersection(view->bounds()).isEmpty())
+                return true;
+        return false;
+    };
     driver.runUntilIdle();
     bool found = Foundation::RunLoop::main().runUntil(
         shown, std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));

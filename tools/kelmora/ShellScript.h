@@ -18,8 +18,9 @@
 //     wait SECONDS       lets the application run that long
 //     snapshot NAME      a picture and a dump of the screen, named NAME
 //     expect TEXT        some visible view shows TEXT (within its text)
-//     await TEXT         lets the application run until some visible view shows TEXT (at most
-//                        a minute; a network answer, an update or an animation may bring it)
+//     await TEXT         lets the application run until some visible view shows TEXT, or a
+//                        visible web page a link with that text (at most a minute; a network
+//                        answer, an update or an animation may bring it)
 // A target is "@X,Y" (a screen point), "#3/12/1" (a tag path: the view tagged 3 below a
 // window, 12 below it, then 1) or a text: the frontmost visible view with that accessibility
 // label, else the one whose shown text (a button's or a label's title) is that text, else one

@@ -897,7 +897,7 @@ TEST(ShellProgramTest, TheTambletScreenPlacesTheBannerShowsAFullscreenAdAndOpens
         std::string shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/tamblet.txt";
         ASSERT_TRUE(Foundation::Data::fromString(
-                        std::string("await Показать полноэкранную рекламу\nwait 2\nsnapshot banner\n"
+                        std::string("await Показать полноэкранную рекламу\nawait Установить\nsnapshot banner\n"
                                     "tap Показать полноэкранную рекламу\nwait 3\nsnapshot fullscreen\ntap ") +
                         c.closePoint + "\nwait 2\ntap Открыть рекламную ссылку\nwait 3\nsnapshot browser\n")
                         .writeToFile(script, true));
@@ -949,7 +949,7 @@ TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsL
         std::string shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/cadrelle.txt";
         ASSERT_TRUE(
-            Foundation::Data::fromString("await Показать полноэкранную рекламу\nwait 2\nsnapshot banner\n"
+            Foundation::Data::fromString("await Показать полноэкранную рекламу\nawait Установить\nsnapshot banner\n"
                                          "tap Установить\nwait 3\n"
                                          "tap Показать полноэкранную рекламу\nwait 3\nsnapshot fullscreen\n"
                                          "tap Подробнее\nwait 3\nsnapshot browser\n")
