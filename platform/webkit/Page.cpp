@@ -409,8 +409,10 @@ bool Page::Impl::feed(size_t floor, size_t keep)
         m_insertingParsed = false;
         if (script)
             startParserScript(static_cast<Element&>(*node));
-        else if (!children.empty())
+        else if (!children.empty()) {
+            node->reserveChildren(children.size());
             m_stream.push_back(Frame{node, std::move(children)});
+        }
     }
     return false;
 }
@@ -567,17 +569,25 @@ std::shared_ptr<DocumentFragment> Page::Impl::parseFragment(Element& context, st
 
 void Page::Impl::nodeInserted(Node& node)
 {
-    if ((node.parent() && isElement(*node.parent(), "style")) || holdsStyles(node))
+    // One walk finds what the insertion brings: style sheets, and the elements that act when
+    // they come in (each is checked again below, as what runs first may move the others).
+    bool styles = node.parent() && isElement(*node.parent(), "style");
+    std::vector<std::shared_ptr<Element>> elements;
+    node.forEachInclusive([&](Node& inside) {
+        if (!inside.isElement())
+            return true;
+        auto& element = static_cast<Element&>(inside);
+        std::string_view tag = element.tagName();
+        bool link = tag == "link";
+        styles = styles || link || tag == "style";
+        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "body")
+            elements.push_back(std::static_pointer_cast<Element>(element.shared_from_this()));
+        return true;
+    });
+    if (styles)
         m_styles.invalidate();
     changed();
     m_bindings->nodeInserted(node);
-    std::vector<std::shared_ptr<Element>> elements;
-    node.forEachInclusive([&](Node& inside) {
-        if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img") ||
-            isElement(inside, "body") || isElement(inside, "link"))
-            elements.push_back(std::static_pointer_cast<Element>(inside.shared_from_this()));
-        return true;
-    });
     // Scripts run in tree order; one may move what follows it, so each is checked again.
     for (const auto& element : elements) {
         if (!m_document->isConnected(*element))
