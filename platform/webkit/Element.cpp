@@ -28,8 +28,11 @@ std::string_view trimmed(std::string_view text)
 } // namespace
 
 Element::Element(Document* document, std::string tagName)
-    : Node(Type::Element, document), m_tagName(lowered(tagName))
+    : Node(Type::Element, document), m_tagName(std::move(tagName))
 {
+    for (char& c : m_tagName) // lower case in place: the tag is the caller's copy already
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
     recount();
 }
 

@@ -69,6 +69,9 @@ public:
     std::shared_ptr<Node> removeChild(Node& child);
     std::shared_ptr<Node> replaceChild(std::shared_ptr<Node> child, Node& old);
     void removeAllChildren();
+    // Room for `count` children in all, so that adding them one by one (as a parser does)
+    // does not move the list again and again.
+    void reserveChildren(size_t count) { m_children.reserve(count); }
 
     // The text of every text node inside, in order; setting replaces the children with
     // one text node (none for an empty text).

@@ -191,9 +191,12 @@ private:
         std::shared_ptr<Node> node;
         ParsedPage::Place place = nullptr;
     };
+    // The nodes still to go under `parent`, the next one last: taking the next node and
+    // putting nodes in front of the rest both happen at the vector's end, and a node without
+    // children costs no list of its own.
     struct Frame {
         std::shared_ptr<Node> parent;
-        std::deque<Pending> pending;
+        std::vector<Pending> pending;
     };
 
     void begin(std::shared_ptr<const ParsedPage> parsed);
@@ -263,6 +266,7 @@ private:
     bool m_loadPosted = false;
     int m_pendingLoads = 0;
     std::vector<Frame> m_stream;
+    std::vector<ParsedPage::Place> m_inside; // what the node being built holds, reused
     std::shared_ptr<const ParsedPage> m_parsed;
     std::vector<Element*> m_running;   // scripts running now, innermost last
     Element* m_parserScript = nullptr; // of them, the innermost the parser ran (writes follow it)
@@ -329,8 +333,9 @@ void Page::Impl::begin(std::shared_ptr<const ParsedPage> parsed)
     }
     m_parsed = std::move(parsed);
     Frame top{m_document, {}};
-    for (ParsedPage::Place place : m_parsed->topLevel())
-        top.pending.push_back(Pending{nullptr, place});
+    std::vector<ParsedPage::Place> places = m_parsed->topLevel();
+    for (auto place = places.rbegin(); place != places.rend(); ++place)
+        top.pending.push_back(Pending{nullptr, *place});
     m_stream.push_back(std::move(top));
     pump();
 }
@@ -377,22 +382,24 @@ bool Page::Impl::feed(size_t floor, size_t keep)
             m_stream.pop_back();
             continue;
         }
-        Pending next = std::move(frame.pending.front());
-        frame.pending.pop_front();
+        Pending next = std::move(frame.pending.back());
+        frame.pending.pop_back();
         std::shared_ptr<Node> node = std::move(next.node);
-        std::deque<Pending> children;
+        std::vector<Pending> children; // the next one last, as in a frame
         if (!node) {
-            std::vector<ParsedPage::Place> inside;
-            node = m_parsed->build(next.place, *m_document, inside);
-            for (ParsedPage::Place place : inside)
-                children.push_back(Pending{nullptr, place});
+            node = m_parsed->build(next.place, *m_document, m_inside);
+            children.reserve(m_inside.size());
+            for (auto place = m_inside.rbegin(); place != m_inside.rend(); ++place)
+                children.push_back(Pending{nullptr, *place});
             if (!node) { // no node of its own: what it holds takes its place
-                frame.pending.insert(frame.pending.begin(), children.begin(), children.end());
+                frame.pending.insert(frame.pending.end(), children.begin(), children.end());
                 continue;
             }
         } else if (!isElement(*node, "script")) {
-            for (const auto& child : node->children())
-                children.push_back(Pending{child});
+            const auto& inside = node->children();
+            children.reserve(inside.size());
+            for (auto child = inside.rbegin(); child != inside.rend(); ++child)
+                children.push_back(Pending{*child});
             node->removeAllChildren();
         }
         std::shared_ptr<Node> parent = frame.parent;
@@ -402,8 +409,10 @@ bool Page::Impl::feed(size_t floor, size_t keep)
         m_insertingParsed = false;
         if (script)
             startParserScript(static_cast<Element&>(*node));
-        else if (!children.empty())
+        else if (!children.empty()) {
+            node->reserveChildren(children.size());
             m_stream.push_back(Frame{node, std::move(children)});
+        }
     }
     return false;
 }
@@ -530,10 +539,9 @@ bool Page::Impl::write(std::string_view markup)
     size_t floor = m_stream.size();
     auto& pending = m_stream.back().pending;
     size_t keep = pending.size();
-    std::vector<Pending> nodes;
-    for (auto& node : written)
-        nodes.push_back(Pending{std::move(node)});
-    pending.insert(pending.begin(), nodes.begin(), nodes.end());
+    // In front of what the frame still holds: at its end, the first written node last.
+    for (auto node = written.rbegin(); node != written.rend(); ++node)
+        pending.push_back(Pending{std::move(*node)});
     feed(floor, keep);
     return true;
 }
@@ -561,17 +569,25 @@ std::shared_ptr<DocumentFragment> Page::Impl::parseFragment(Element& context, st
 
 void Page::Impl::nodeInserted(Node& node)
 {
-    if ((node.parent() && isElement(*node.parent(), "style")) || holdsStyles(node))
+    // One walk finds what the insertion brings: style sheets, and the elements that act when
+    // they come in (each is checked again below, as what runs first may move the others).
+    bool styles = node.parent() && isElement(*node.parent(), "style");
+    std::vector<std::shared_ptr<Element>> elements;
+    node.forEachInclusive([&](Node& inside) {
+        if (!inside.isElement())
+            return true;
+        auto& element = static_cast<Element&>(inside);
+        std::string_view tag = element.tagName();
+        bool link = tag == "link";
+        styles = styles || link || tag == "style";
+        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "body")
+            elements.push_back(std::static_pointer_cast<Element>(element.shared_from_this()));
+        return true;
+    });
+    if (styles)
         m_styles.invalidate();
     changed();
     m_bindings->nodeInserted(node);
-    std::vector<std::shared_ptr<Element>> elements;
-    node.forEachInclusive([&](Node& inside) {
-        if (isElement(inside, "script") || isElement(inside, "iframe") || isElement(inside, "img") ||
-            isElement(inside, "body") || isElement(inside, "link"))
-            elements.push_back(std::static_pointer_cast<Element>(inside.shared_from_this()));
-        return true;
-    });
     // Scripts run in tree order; one may move what follows it, so each is checked again.
     for (const auto& element : elements) {
         if (!m_document->isConnected(*element))

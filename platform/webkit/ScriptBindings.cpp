@@ -230,6 +230,8 @@ void ScriptBindings::nodeRemoved(Node& node)
 
 void ScriptBindings::updatePins(Node& node, bool connected)
 {
+    if (m_wrappers.empty()) // no node has a script object: nothing to pin or unpin
+        return;
     std::vector<const Node*> wrapped;
     node.forEachInclusive([&](Node& inside) {
         if (m_wrappers.count(&inside))

@@ -4,6 +4,7 @@
 #include "platform/webkit/Element.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace WebKit {
@@ -330,7 +331,31 @@ bool matchesComplex(const Selector::Complex& complex, const Element& element)
     if (!matchesCompound(complex.compounds[index], element))
         return false;
     const Element* current = &element;
-    std::vector<std::pair<size_t, const Element*>> resumable;
+    // At most one place per compound: a selector of a few compounds keeps them on the stack.
+    struct Resumable {
+        std::pair<size_t, const Element*> slots[8];
+        std::vector<std::pair<size_t, const Element*>> more;
+        size_t count = 0;
+        bool empty() const { return count == 0; }
+        void emplace_back(size_t wanted, const Element* matched)
+        {
+            if (count < std::size(slots))
+                slots[count] = {wanted, matched};
+            else
+                more.emplace_back(wanted, matched);
+            ++count;
+        }
+        std::pair<size_t, const Element*> back() const
+        {
+            return count <= std::size(slots) ? slots[count - 1] : more.back();
+        }
+        void pop_back()
+        {
+            if (count > std::size(slots))
+                more.pop_back();
+            --count;
+        }
+    } resumable;
     auto findAncestor = [&](size_t wanted, const Element* from) {
         const Element* ancestor = from->parentElement();
         while (ancestor && !matchesCompound(complex.compounds[wanted], *ancestor))
