@@ -6,10 +6,14 @@
 // seed store and the whole first update: the settings, the archive's date and download,
 // unpacking and importing every genre and show, and the grid refilled from the store. The baseline is a warm
 // start: the same program launched again on the same home, which finds the catalogue imported and draws it
-// from the store. The splash fades over the catalogue on its own fixed clock (2.9 s); the catalogue is
-// measured as drawn beneath it. The demo server runs in this process, so neither side pays for making its
-// data. Figures are the median of 5 runs (--runs=N), in seconds from the launch. Prints
-//   BENCH ui_cold_start ours=<s> warm_start=<s> ratio=<ours/warm_start> unit=s
+// from the store. A script's `await` counts only what a person can see, and the launch splash is an
+// opaque black view over the catalogue until its fade starts, 1.7 s after the launch put it up (then
+// it fades over 1.0 s and leaves at 2.9 s), so both sides include that hold: the update, which runs
+// beneath the splash, shows in the figures only once it takes longer than the hold. The demo server
+// runs in this process, so neither side pays for making its data. Figures are the median of 5 runs
+// (--runs=N), in seconds from the launch, with the spread of the cold/warm ratio of one run's pair.
+// Prints
+//   BENCH ui_cold_start ours=<s> warm_start=<s> ratio=<ours/warm_start> unit=s ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
 
 #include "demo/DemoServer.h"
@@ -136,7 +140,9 @@ int main(int argc, char** argv)
         die("cannot write the script");
 
     auto& files = Foundation::FileManager::defaultManager();
-    std::vector<double> cold, warm;
+    Bench::Comparison pairs;
+    std::vector<double>& cold = pairs.ours;
+    std::vector<double>& warm = pairs.baseline;
     for (int run = 0; run < runs; ++run) {
         std::string home = *scratch + "/home-" + std::to_string(run);
         std::vector<std::string> launch = {
@@ -153,10 +159,6 @@ int main(int argc, char** argv)
     }
     server.stop();
     files.removeItemAtPath(*scratch);
-    Bench::report({.name = "ui_cold_start",
-                   .ours = Bench::median(cold),
-                   .baselineName = "warm_start",
-                   .baseline = Bench::median(warm),
-                   .unit = "s"});
+    Bench::report({.name = "ui_cold_start", .baselineName = "warm_start", .unit = "s"}, pairs);
     return 0;
 }

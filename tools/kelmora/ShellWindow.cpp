@@ -10,11 +10,14 @@
 #include "platform/uikit/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,79 @@ long long currentMinute()
     return static_cast<long long>(std::floor(Foundation::Date::now().timeIntervalSince1970() / 60));
 }
 
+// The SDL calls the window makes. SDL and the desktop libraries under it (X11, Wayland, the
+// sound servers, D-Bus: some forty shared objects) are loaded only when a window opens, so every
+// other run of the shell starts without mapping and relocating them.
+struct Sdl {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_Init) Init = nullptr;
+    decltype(&SDL_Quit) Quit = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_CreateWindow) CreateWindow = nullptr;
+    decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
+    decltype(&SDL_CreateRenderer) CreateRenderer = nullptr;
+    decltype(&SDL_DestroyRenderer) DestroyRenderer = nullptr;
+    decltype(&SDL_CreateTexture) CreateTexture = nullptr;
+    decltype(&SDL_DestroyTexture) DestroyTexture = nullptr;
+    decltype(&SDL_UpdateTexture) UpdateTexture = nullptr;
+    decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor = nullptr;
+    decltype(&SDL_RenderClear) RenderClear = nullptr;
+    decltype(&SDL_RenderCopy) RenderCopy = nullptr;
+    decltype(&SDL_RenderPresent) RenderPresent = nullptr;
+    decltype(&SDL_StartTextInput) StartTextInput = nullptr;
+    decltype(&SDL_PollEvent) PollEvent = nullptr;
+    decltype(&SDL_GetMouseState) GetMouseState = nullptr;
+};
+
+template <class Function> bool bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// SDL, loaded on first use and kept for the process; nothing, with why in `error`, when the
+// library or one of its calls cannot be found.
+const Sdl* loadSdl(std::string* error)
+{
+    static const std::pair<std::optional<Sdl>, std::string> s_loaded =
+        []() -> std::pair<std::optional<Sdl>, std::string> {
+        void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            return {std::nullopt, why ? why : "libSDL2-2.0.so.0 cannot be loaded"};
+        }
+        Sdl sdl;
+        bool bound = bind(library, "SDL_SetHint", sdl.SetHint) && bind(library, "SDL_Init", sdl.Init) &&
+                     bind(library, "SDL_Quit", sdl.Quit) && bind(library, "SDL_GetError", sdl.GetError) &&
+                     bind(library, "SDL_CreateWindow", sdl.CreateWindow) &&
+                     bind(library, "SDL_DestroyWindow", sdl.DestroyWindow) &&
+                     bind(library, "SDL_CreateRenderer", sdl.CreateRenderer) &&
+                     bind(library, "SDL_DestroyRenderer", sdl.DestroyRenderer) &&
+                     bind(library, "SDL_CreateTexture", sdl.CreateTexture) &&
+                     bind(library, "SDL_DestroyTexture", sdl.DestroyTexture) &&
+                     bind(library, "SDL_UpdateTexture", sdl.UpdateTexture) &&
+                     bind(library, "SDL_SetRenderDrawColor", sdl.SetRenderDrawColor) &&
+                     bind(library, "SDL_RenderClear", sdl.RenderClear) &&
+                     bind(library, "SDL_RenderCopy", sdl.RenderCopy) &&
+                     bind(library, "SDL_RenderPresent", sdl.RenderPresent) &&
+                     bind(library, "SDL_StartTextInput", sdl.StartTextInput) &&
+                     bind(library, "SDL_PollEvent", sdl.PollEvent) &&
+                     bind(library, "SDL_GetMouseState", sdl.GetMouseState);
+        if (!bound)
+            return {std::nullopt, "libSDL2-2.0.so.0 lacks a call the window needs"};
+        return {sdl, {}};
+    }();
+    if (!s_loaded.first && error)
+        *error = s_loaded.second;
+    return s_loaded.first ? &*s_loaded.first : nullptr;
+}
+
+// The loaded SDL, once a window has opened.
+const Sdl& sdl()
+{
+    return *loadSdl(nullptr);
+}
+
 } // namespace
 
 struct ShellWindow::Handles {
@@ -38,12 +114,12 @@ struct ShellWindow::Handles {
     ~Handles()
     {
         if (texture)
-            SDL_DestroyTexture(texture);
+            sdl().DestroyTexture(texture);
         if (renderer)
-            SDL_DestroyRenderer(renderer);
+            sdl().DestroyRenderer(renderer);
         if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
+            sdl().DestroyWindow(window);
+        sdl().Quit();
     }
 };
 
@@ -63,14 +139,20 @@ void ShellWindow::prepareProcess()
 
 std::unique_ptr<ShellWindow> ShellWindow::open(std::string* error)
 {
+    std::string why;
+    if (!loadSdl(&why)) {
+        if (error)
+            *error = "no desktop window: " + why;
+        return nullptr;
+    }
     // The shell keeps its own interrupt handling.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is drawn in software: the window shows it through X11 itself, not through an
     // OpenGL texture (which would load a whole GL driver to copy one picture).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl().Init(SDL_INIT_VIDEO) != 0) {
         if (error)
-            *error = std::string("no desktop window: ") + SDL_GetError();
+            *error = std::string("no desktop window: ") + sdl().GetError();
         return nullptr;
     }
     auto handles = std::make_unique<Handles>();
@@ -78,19 +160,19 @@ std::unique_ptr<ShellWindow> ShellWindow::open(std::string* error)
     double scale = screen->scale();
     int width = int(std::lround(screen->bounds().width() * scale));
     int height = int(std::lround(screen->bounds().height() * scale));
-    handles->window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                       height, SDL_WINDOW_SHOWN);
+    handles->window = sdl().CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                         height, SDL_WINDOW_SHOWN);
     if (handles->window)
-        handles->renderer = SDL_CreateRenderer(handles->window, -1, SDL_RENDERER_SOFTWARE);
+        handles->renderer = sdl().CreateRenderer(handles->window, -1, SDL_RENDERER_SOFTWARE);
     if (handles->renderer)
-        handles->texture = SDL_CreateTexture(handles->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+        handles->texture = sdl().CreateTexture(handles->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!handles->texture) {
         if (error)
-            *error = std::string("no desktop window: ") + SDL_GetError();
+            *error = std::string("no desktop window: ") + sdl().GetError();
         return nullptr;
     }
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     return std::unique_ptr<ShellWindow>(new ShellWindow(std::move(handles), width, height, scale));
 }
 
@@ -111,7 +193,7 @@ void ShellWindow::draw()
     if (auto context = UIKit::Painter::renderScreen(nullptr)) {
         // Premultiplied 0xAARRGGBB words: the texture's own format.
         auto picture = context->bitmapImage();
-        SDL_UpdateTexture(m_handles->texture, nullptr, picture.firstPixel(), int(picture.rowStride() * 4));
+        sdl().UpdateTexture(m_handles->texture, nullptr, picture.firstPixel(), int(picture.rowStride() * 4));
     }
     present();
     ++m_frames;
@@ -120,10 +202,10 @@ void ShellWindow::draw()
 void ShellWindow::present()
 {
     SDL_Renderer* renderer = m_handles->renderer;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, m_handles->texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    sdl().SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl().RenderClear(renderer);
+    sdl().RenderCopy(renderer, m_handles->texture, nullptr, nullptr);
+    sdl().RenderPresent(renderer);
 }
 
 void ShellWindow::followClock()
@@ -141,7 +223,7 @@ bool ShellWindow::handleEvents(UIKit::TouchDriver& driver)
     auto at = [this](int x, int y) { return CoreGraphics::Point{x / m_scale, y / m_scale}; };
     SDL_Event event;
     bool exposed = false;
-    while (SDL_PollEvent(&event)) {
+    while (sdl().PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -164,7 +246,7 @@ bool ShellWindow::handleEvents(UIKit::TouchDriver& driver)
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            sdl().GetMouseState(&x, &y);
             int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
             driver.scrollWheel(at(x, y), -notches * kWheelStep);
             break;
