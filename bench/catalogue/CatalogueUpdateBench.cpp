@@ -9,7 +9,8 @@
 // process's resident high-water mark while each side runs, and how far it rose above what was
 // resident when that side began (the server's own data is resident for both). The process's
 // threads share one heap, as the application sets it up at its start. Prints:
-//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 2.5)
+//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>
+//         ratio_min=<v> ratio_max=<v>   (the lowest and highest ratio of one run's pair; goal: ratio <= 2.5)
 //   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise; goal: ours < 10)
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
@@ -283,7 +284,9 @@ int main(int argc, char** argv)
     CatalogueModel::registerBundleModel();
     SettingsManager::storeSettings(Foundation::Dictionary{{"srv", addresses->baseURL}});
 
-    std::vector<double> ours, raw;
+    Comparison times;
+    std::vector<double>& ours = times.ours;
+    std::vector<double>& raw = times.baseline;
     double oursPeak = 0, oursRise = 0, rawRise = 0;
     for (int run = 0; run < kRuns; ++run) {
         double peak = 0, elapsed = 0;
@@ -311,7 +314,8 @@ int main(int argc, char** argv)
             .baselineName = "raw",
             .baseline = median(raw),
             .unit = "s",
-            .peakRssMb = oursPeak});
+            .peakRssMb = oursPeak,
+            .ratioSpread = times.ratioSpread()});
     // A rise below 0.1 MB is measurement noise, not a smaller baseline.
     report({.name = "catalogue_update_memory",
             .ours = oursRise,
