@@ -22,6 +22,7 @@
 
 #include "app/DataModelTVShowDelegate.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -82,7 +83,10 @@ public:
     int finishedLiteUpdates() const { return m_finishedLiteUpdates; }
     bool savingInProgress() const { return m_savingInProgress; }
     const std::optional<Foundation::Dictionary>& categoriesDict() const { return m_categoriesDict; }
-    const std::optional<Foundation::Array>& tvShowsArray() const { return m_tvShowsArray; }
+    // The show list's text, kept from parseUpdateDate until the show save reads it, and the
+    // number of shows in it.
+    const std::optional<Foundation::Data>& tvShowsDocument() const { return m_tvShowsDocument; }
+    size_t tvShowsCount() const { return m_tvShowsCount; }
     const std::optional<Foundation::Array>& tvNewsArray() const { return m_tvNewsArray; }
     int32_t totalOperationsCount() const { return m_totalOperationsCount; }
     int32_t finishedOperationsCount() const { return m_finishedOperationsCount.load(); }
@@ -105,16 +109,18 @@ public:
     void cleanUpAllDataWithCompletionBlock(CompletionBlock block);
 
     // The import of an unpacked archive.
-    // Reads the three documents into categoriesDict, tvShowsArray and tvNewsArray (each nothing
-    // when unreadable, unparsable or not of its kind: an object, an array, an array) and counts
-    // the rows to write; true when all three are usable.
+    // Reads the three documents into categoriesDict, tvShowsDocument and tvNewsArray (each
+    // nothing when unreadable, unparsable or not of its kind: an object, an array, an array)
+    // and counts the rows to write; true when all three are usable. The show list is parsed
+    // an element at a time and kept as its text (tvShowsCount shows), never as values.
     bool parseUpdateDate();
     // Starts the genre save unless an import is under way.
     void saveToCoreData();
     // The genre save, then the show save; a save that fails ends the run through updateFailed.
     void saveCategories();
-    // The show save, then updateComleted. The save takes the parsed list (tvShowsArray is empty
-    // from then on) and frees it once its rows are made.
+    // The show save, then updateComleted. The save takes the show list's text (tvShowsDocument
+    // is empty from then on) and reads it again one show at a time, each show's dictionary
+    // made, imported and dropped in the list's order; the text is freed once the rows are made.
     void saveTVShows();
     // Rows written so far: forwards finished / total to the hub's update panel.
     void updateProgress(int32_t finishedCount);
@@ -169,7 +175,8 @@ private:
     int m_finishedLiteUpdates = 0;
     bool m_savingInProgress = false;
     std::optional<Foundation::Dictionary> m_categoriesDict;
-    std::optional<Foundation::Array> m_tvShowsArray;
+    std::optional<Foundation::Data> m_tvShowsDocument;
+    size_t m_tvShowsCount = 0;
     std::optional<Foundation::Array> m_tvNewsArray;
     int32_t m_totalOperationsCount = 0;
     // Counted inside the block saves, read on the main thread.

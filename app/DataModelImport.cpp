@@ -11,10 +11,12 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "sdk/cadrelle/CdJsonParser.h"
 #include "sdk/cadrelle/NSString_CdJSON.h"
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -68,15 +70,22 @@ void linkCategories(const std::shared_ptr<Artwork>& show, const Value& cats,
 bool DataModel::parseUpdateDate()
 {
     Value categories = readDocument("cats.json");
-    Value shows = readDocument("tv_lite.json");
+    // The show list is by far the largest document: it is checked and counted here an element
+    // at a time, and kept as its text, which the show save reads again one show at a time, so
+    // the list is never held as values.
+    std::optional<Foundation::Data> showsText =
+        Foundation::Data::contentsOfFile(DataModel::unpackedFolderPath() + "/tv_lite.json");
+    size_t showCount = 0;
+    bool showsUsable =
+        showsText && NSString_CdJSON::JSONValue(*showsText, [&](Value&&) { ++showCount; }).isArray();
     Value news = readDocument("news_tv.json");
     m_categoriesDict =
         categories.isDictionary() ? std::optional<Dictionary>(categories.dictionary()) : std::nullopt;
-    m_tvShowsArray = shows.isArray() ? std::optional<Foundation::Array>(shows.array()) : std::nullopt;
+    m_tvShowsDocument = showsUsable ? std::move(showsText) : std::nullopt;
+    m_tvShowsCount = showsUsable ? showCount : 0;
     m_tvNewsArray = news.isArray() ? std::optional<Foundation::Array>(news.array()) : std::nullopt;
-    m_totalOperationsCount = int32_t((m_categoriesDict ? m_categoriesDict->size() : 0) +
-                                     (m_tvShowsArray ? m_tvShowsArray->size() : 0));
-    return m_categoriesDict && m_tvShowsArray && m_tvNewsArray;
+    m_totalOperationsCount = int32_t((m_categoriesDict ? m_categoriesDict->size() : 0) + m_tvShowsCount);
+    return m_categoriesDict && m_tvShowsDocument && m_tvNewsArray;
 }
 
 void DataModel::saveToCoreData()
@@ -119,28 +128,28 @@ void DataModel::saveCategories()
 
 void DataModel::saveTVShows()
 {
-    if (!m_tvShowsArray || m_tvShowsArray->empty())
+    if (!m_tvShowsDocument || m_tvShowsCount == 0)
         return updateComleted();
     auto model = self<DataModel>();
-    // The parsed list goes to the save, which frees each show as soon as its row is made: the
-    // rows take the memory the list gave back, and the saves into the parents and the store
-    // that follow take the rest.
-    Foundation::Array shows = std::move(*m_tvShowsArray);
-    m_tvShowsArray.reset();
+    // The save reads the list's text (checked when it was parsed) one show at a time: each
+    // show's dictionary is made, imported and dropped, and the text goes once the rows are made.
+    auto showsText = std::make_shared<Foundation::Data>(std::move(*m_tvShowsDocument));
+    m_tvShowsDocument.reset();
+    m_tvShowsCount = 0;
     DataStack::saveWithBlock(
-        [model, shows = std::move(shows)](const DataStack::Context& context) mutable {
+        [model, showsText](const DataStack::Context& context) mutable {
             GenresById genres;
-            for (Value& parsed : shows) {
-                const Value entry = std::exchange(parsed, Value());
+            auto parser = std::make_shared<CdJsonParser>();
+            parser->objectWithString(showsText->view(), [&](Value&& entry) {
                 if (!entry.isDictionary())
-                    continue;
+                    return;
                 int32_t backendId = entry["id"].intValue();
                 auto show = JCFetchRequest<Artwork>::fetchOrCreateOneObjectWithPredicate(
                     Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", backendId,
                                                    int32_t(ArtworkTypeTVShow)),
                     context);
                 if (!show)
-                    continue;
+                    return;
                 show->setBackendId(backendId);
                 show->setActive(entry["active"].intValue());
                 show->setType(ArtworkTypeTVShow);
@@ -151,8 +160,8 @@ void DataModel::saveTVShows()
                 show->setHasZeroSeason(entry["zero_season"].boolValue());
                 linkCategories(show, entry["cats"], context, genres);
                 model->rowImported();
-            }
-            shows = Foundation::Array();
+            });
+            showsText.reset();
         },
         [model](bool saved, const Foundation::ErrorPtr& error) {
             model->deliverProgress();

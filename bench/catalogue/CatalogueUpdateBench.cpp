@@ -5,12 +5,17 @@
 // RapidJSON parses the three documents and raw SQLite writes the same rows (genres, shows and
 // their genre links) in one transaction of prepared statements, each row looked up by its key
 // before it is inserted, as the import does. Medians of 3 runs (--runs=N), each on a new store.
-// Memory, from the first run (the baseline first, so neither inherits the other's heap): the
-// process's resident high-water mark while each side runs, and how far it rose above what was
-// resident when that side began (the server's own data is resident for both). The process's
+// Memory, from the first run (the baseline first): how far each side grows the process's
+// anonymous resident memory (heap, stacks, private mappings) above what it was when the side
+// began, sampled every half millisecond from a heap that gave its free memory back first, so a
+// side's figure is what it allocates, not the code and data files it touches for the first
+// time nor memory the server or the other side freed before it. The older figure, the rise of
+// the whole resident high-water mark, follows as rss_rise_ours / rss_rise_raw. The process's
 // threads share one heap, as the application sets it up at its start. Prints:
-//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>  (goal: ratio <= 2.5)
-//   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB   (the rise; goal: ours < 10)
+//   BENCH catalogue_update ours=<s> raw=<s> ratio=<ours/raw> unit=s peak_rss_mb=<ours>
+//         ratio_min=<v> ratio_max=<v>   (the lowest and highest ratio of one run's pair; goal: ratio <= 2.5)
+//   BENCH catalogue_update_memory ours=<MB> raw=<MB> ratio=<ours/raw> unit=MB
+//         rss_rise_ours=<MB> rss_rise_raw=<MB>   (the anonymous rise; goal: ours < 10)
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
 #include "app/SettingsManager.h"
@@ -37,6 +42,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,25 +289,34 @@ int main(int argc, char** argv)
     CatalogueModel::registerBundleModel();
     SettingsManager::storeSettings(Foundation::Dictionary{{"srv", addresses->baseURL}});
 
-    std::vector<double> ours, raw;
-    double oursPeak = 0, oursRise = 0, rawRise = 0;
+    Comparison times;
+    std::vector<double>& ours = times.ours;
+    std::vector<double>& raw = times.baseline;
+    double oursPeak = 0, oursRise = 0, rawRise = 0, oursAnonymousRise = 0, rawAnonymousRise = 0;
     for (int run = 0; run < kRuns; ++run) {
         double peak = 0, elapsed = 0;
         std::string folder = root + "/raw/" + std::to_string(run);
         files.createDirectoryAtPath(folder, true);
+        std::optional<AnonymousPeak> anonymous;
+        if (run == 0)
+            anonymous.emplace();
         double resident = statusMb("VmRSS:");
         if (!updateByHand(addresses->baseURL + "/data/data_ru.zip", folder, elapsed, peak)) {
             std::fprintf(stderr, "the baseline could not fetch or read the archive\n");
             return 1;
         }
         raw.push_back(elapsed);
-        if (run == 0)
+        if (run == 0) {
             rawRise = peak - resident;
+            rawAnonymousRise = anonymous->peakMb() - anonymous->startMb();
+            anonymous.emplace();
+        }
         resident = statusMb("VmRSS:");
         ours.push_back(updateWithDataModel(peak));
         if (run == 0) {
             oursPeak = peak;
             oursRise = peak - resident;
+            oursAnonymousRise = anonymous->peakMb() - anonymous->startMb();
         }
     }
     server.stop();
@@ -311,13 +326,15 @@ int main(int argc, char** argv)
             .baselineName = "raw",
             .baseline = median(raw),
             .unit = "s",
-            .peakRssMb = oursPeak});
+            .peakRssMb = oursPeak,
+            .ratioSpread = times.ratioSpread()});
     // A rise below 0.1 MB is measurement noise, not a smaller baseline.
     report({.name = "catalogue_update_memory",
-            .ours = oursRise,
+            .ours = oursAnonymousRise,
             .baselineName = "raw",
-            .baseline = std::max(rawRise, 0.1),
-            .unit = "MB"});
+            .baseline = std::max(rawAnonymousRise, 0.1),
+            .unit = "MB",
+            .extras = {{"rss_rise_ours", oursRise}, {"rss_rise_raw", rawRise}}});
     files.removeItemAtPath(root);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "bench/common/BenchSupport.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,6 +232,72 @@ void resetPeakMemory()
 double peakMemoryMb()
 {
     return statusMb("VmHWM:");
+}
+
+namespace {
+
+// Resident pages without the file-backed and shared ones (/proc/self/statm), read without
+// allocating; -1 when it cannot be read.
+long anonymousPages()
+{
+    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0)
+        return -1;
+    text[length] = 0;
+    long size = 0, resident = 0, shared = 0;
+    if (std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) != 3)
+        return -1;
+    return resident - shared;
+}
+
+double pagesMb(long pages)
+{
+    return double(pages) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+double anonymousMb()
+{
+    return pagesMb(anonymousPages());
+}
+
+AnonymousPeak::AnonymousPeak(std::chrono::microseconds period)
+{
+    ::malloc_trim(0);
+    long start = anonymousPages();
+    m_startMb = pagesMb(start);
+    m_peakPages = start;
+    m_sampler = std::thread([this, period] {
+        while (!m_stop.load()) {
+            long pages = anonymousPages();
+            if (pages > m_peakPages.load())
+                m_peakPages = pages;
+            std::this_thread::sleep_for(period);
+        }
+    });
+}
+
+AnonymousPeak::~AnonymousPeak()
+{
+    peakMb();
+}
+
+double AnonymousPeak::peakMb()
+{
+    if (m_sampler.joinable()) {
+        m_stop = true;
+        m_sampler.join();
+        long pages = anonymousPages();
+        if (pages > m_peakPages.load())
+            m_peakPages = pages;
+    }
+    return pagesMb(m_peakPages.load());
 }
 
 std::optional<std::string> scratchFolder(const std::string& name)

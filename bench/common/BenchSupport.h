@@ -23,11 +23,13 @@
 // (on one line).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,6 +134,35 @@ double statusMb(const char* field);
 // The resident high-water mark, reset before a side runs and read after it.
 void resetPeakMemory();
 double peakMemoryMb();
+
+// The process's anonymous resident memory (its heap, stacks and private mappings, without the
+// pages of its program, libraries and files), in megabytes.
+double anonymousMb();
+
+// The highest anonymous resident memory while a side runs, sampled every `period` by a thread
+// of its own from construction to peakMb(). Unlike the resident high-water mark it leaves out
+// the pages of code and data files a side touches for the first time; it may miss a peak
+// shorter than the period. The heap's free memory is given back to the system first
+// (malloc_trim), so that a side grows the process by what it allocates rather than living off
+// what the process freed before it.
+class AnonymousPeak {
+public:
+    explicit AnonymousPeak(std::chrono::microseconds period = std::chrono::microseconds(500));
+    ~AnonymousPeak();
+    AnonymousPeak(const AnonymousPeak&) = delete;
+    AnonymousPeak& operator=(const AnonymousPeak&) = delete;
+
+    // What was resident when sampling began.
+    double startMb() const { return m_startMb; }
+    // Stops sampling (once) and answers the highest sample.
+    double peakMb();
+
+private:
+    double m_startMb = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peakPages{0};
+    std::thread m_sampler;
+};
 
 // A new folder under /tmp named after the benchmark; nothing when it cannot be made.
 std::optional<std::string> scratchFolder(const std::string& name);

@@ -68,6 +68,16 @@ Value CdJsonParser::objectWithString(std::optional<std::string_view> text)
     return std::move(*value);
 }
 
+Value CdJsonParser::objectWithString(std::optional<std::string_view> text, const ElementSink& each)
+{
+    struct SinkScope {
+        CdJsonParser& parser;
+        ~SinkScope() { parser.m_outermostSink = nullptr; }
+    } scope{*this};
+    m_outermostSink = &each;
+    return objectWithString(text);
+}
+
 void CdJsonParser::skipWhitespace()
 {
     while (m_c != m_end && kWhitespace[static_cast<unsigned char>(*m_c)])
@@ -137,7 +147,10 @@ bool CdJsonParser::scanRestOfArray(Value& value)
 {
     if (!enterLevel())
         return false;
-    // The elements gather on the parser's stack and move into an array of their exact count.
+    // The elements gather on the parser's stack and move into an array of their exact count,
+    // unless this is the outermost array of a text read element by element: then each goes
+    // to the sink once it is read.
+    const ElementSink* sink = depth() == 1 ? m_outermostSink : nullptr;
     const size_t first = m_elements.size();
     while (!atEnd()) {
         skipWhitespace();
@@ -166,6 +179,11 @@ bool CdJsonParser::scanRestOfArray(Value& value)
         if (!read) {
             addErrorWithCode(3, "Expected value while parsing array");
             return false;
+        }
+        if (sink) {
+            Value element = std::move(m_elements[slot]);
+            m_elements.pop_back();
+            (*sink)(std::move(element));
         }
         if (!skipSeparator(']', "Trailing comma disallowed in array"))
             return false;

@@ -9,6 +9,10 @@
 //     CdJsonParser parser;
 //     Foundation::Value document = parser.objectWithString(text);   // null: see errorTrace()
 //
+// A text of a long array can be read an element at a time, so that the array is never held:
+//
+//     parser.objectWithString(text, [&](Foundation::Value&& element) { use(element); });
+//
 // A parser may read many texts one after another, on one thread at a time.
 #pragma once
 
@@ -16,6 +20,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +32,13 @@ public:
     std::optional<Foundation::Value> fragmentWithString(std::optional<std::string_view> text);
     // A dictionary or an array; the null value on failure.
     Foundation::Value objectWithString(std::optional<std::string_view> text);
+    // Takes each element of a text's outermost array as soon as it has been read.
+    using ElementSink = std::function<void(Foundation::Value&& element)>;
+    // objectWithString, but an outermost array is not gathered: each of its elements goes to
+    // `each` as soon as it is read, in order, and the answer is an empty array. Any other text
+    // answers as objectWithString does. A failure inside the array answers the null value with
+    // the same error trace, after the elements read before it went to `each`.
+    Foundation::Value objectWithString(std::optional<std::string_view> text, const ElementSink& each);
 
 private:
     bool scanValue(Foundation::Value& value);
@@ -53,4 +65,7 @@ private:
     std::vector<Foundation::Value> m_elements;
     // The member count of the object read last, the guess for the next one's.
     size_t m_lastMemberCount = 0;
+    // Where the elements of the outermost array go instead of into it (objectWithString with
+    // a sink), while that text is read.
+    const ElementSink* m_outermostSink = nullptr;
 };

@@ -20,6 +20,15 @@ Foundation::Value JSONValue(const Foundation::Data& data)
     return JSONValue(data.view());
 }
 
+Foundation::Value JSONValue(const Foundation::Data& data, const CdJsonParser::ElementSink& each)
+{
+    auto parser = std::make_shared<CdJsonParser>();
+    Foundation::Value value = parser->objectWithString(data.view(), each);
+    if (value.isNull())
+        Foundation::log("-JSONValue failed. Error trace is: %@", parser->errorTraceValue());
+    return value;
+}
+
 std::optional<Foundation::Value> JSONFragmentValue(std::string_view text)
 {
     auto parser = std::make_shared<CdJsonParser>();

@@ -289,6 +289,54 @@ TEST(CdJsonParserTest, TheFacadeHandsOutTheOutermostErrorAndKeepsTheTrace)
     EXPECT_EQ(error->localizedDescription(), "Nested too deep");
 }
 
+// Read element by element, a text answers what it answers whole, leaves the same trace, and
+// an outermost array's elements arrive one by one, in order, as the whole array holds them;
+// the elements before a refusal have arrived when it is answered.
+TEST(CdJsonParserTest, AnArrayReadElementByElementGivesWhatTheWholeTextGives)
+{
+    const ParseCase cases[] = {
+        {R"([{"id": 1, "cats": "3#7", "x": [1, [2, {"y": []}]]} {"id": "2"}, 17, "s", [], {}, null])", ""},
+        {" \v[]\f ", ""},
+        {"[[[1], 2], 3]", ""},
+        {R"({"a": [1, 2], "b": {"c": [3]}})", ""},
+        {std::string("[1, 2]\0[3]", 10), ""},
+        {nestedText(512), ""},
+        // Refused: inside an element, between elements, after the array, past the nesting limit.
+        {R"([{"id": 1}, {"id": 2,}, {"id": 3}])", "1"},
+        {"[1, 2, [3, 4,]]", "2"},
+        {"[1, 2 x]", "2"},
+        {"[1, 2] 3", "2"},
+        {"[1, 2", "2"},
+        {nestedText(513), "0"},
+        {"17", "0"},
+        {"", "0"},
+    };
+    for (const auto& c : cases) {
+        ExactText text(c.input);
+        CdJsonParser whole, byElement;
+        Value tree = whole.objectWithString(text.view());
+        Foundation::Array elements;
+        Value answer =
+            byElement.objectWithString(text.view(), [&](Value&& element) { elements.push_back(std::move(element)); });
+        EXPECT_EQ(traceText(byElement), traceText(whole)) << c.input;
+        if (!c.tree.empty()) {
+            // Refused: the count of elements read before the refusal.
+            EXPECT_TRUE(answer.isNull()) << c.input;
+            EXPECT_EQ(std::to_string(elements.size()), c.tree) << c.input;
+        } else if (tree.isArray()) {
+            EXPECT_EQ(typedDump(answer), "[]") << c.input;
+            EXPECT_EQ(typedDump(Value(elements)), typedDump(tree)) << c.input;
+        } else {
+            EXPECT_EQ(typedDump(answer), typedDump(tree)) << c.input;
+            EXPECT_TRUE(elements.empty()) << c.input;
+        }
+    }
+    // The parser reads its next text whole again.
+    CdJsonParser parser;
+    parser.objectWithString("[1, 2]", [](Value&&) {});
+    EXPECT_EQ(typedDump(parser.objectWithString("[1, [2]]")), "[d1,[d2]]");
+}
+
 TEST(CdJsonParserTest, JSONValueLogsTheWholeTraceOnFailure)
 {
     Testing::LogCapture log;
@@ -303,6 +351,13 @@ TEST(CdJsonParserTest, JSONValueLogsTheWholeTraceOnFailure)
     // Innermost cause first.
     EXPECT_LT(log.lines()[1].find("Unrecognised leading character"),
               log.lines()[1].find("Expected value while parsing array"));
+    // Read element by element, the same line.
+    int elements = 0;
+    EXPECT_TRUE(NSString_CdJSON::JSONValue(Foundation::Data::fromString("[1, 2,]"), [&](Value&&) { ++elements; })
+                    .isNull());
+    EXPECT_EQ(elements, 2);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[2].rfind("-JSONValue failed. Error trace is: (", 0), 0u) << log.lines()[2];
 }
 
 } // namespace
