@@ -356,6 +356,24 @@ std::optional<CollationKeys> collationKeys(const Entries& entries, size_t positi
     return keys;
 }
 
+// The first eight bytes as a number that orders as the bytes do (shorter texts padded with
+// zeros); texts with equal prefixes still need their whole bytes compared.
+uint64_t bigEndianPrefix(std::string_view bytes)
+{
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    return prefix;
+}
+
+// An integer that fits a signed 64-bit number: such values order as their numbers do.
+bool plainInteger(const Value& v)
+{
+    return v.isNumber() && !v.isReal() && !v.isDecimal() &&
+           !(v.isUnsignedInteger() &&
+             v.unsignedLongLongValue() > uint64_t(std::numeric_limits<int64_t>::max()));
+}
+
 bool plainAttributeSorts(const EntityDescription& entity, const std::vector<SortDescriptor>& sorts,
                          std::vector<size_t>& slots)
 {
@@ -624,15 +642,35 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 keys[i] = collationKeys(entries, i, sorts[i].comparator());
         // The order is found over small records (the first key and the entry's place) rather
         // than by moving entries about; the entries are then moved once, into that order.
+        // Most pairs differ in their first values' collation keys' first bytes, or in the
+        // integers they are: those pairs compare as one unsigned number each.
         struct Place {
+            uint64_t prefix;
             std::string_view first;
             uint32_t entry;
         };
         std::vector<Place> places(entries.size());
         for (size_t n = 0; n < entries.size(); ++n)
-            places[n] = {keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
+            places[n] = {0, keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
+        bool byPrefix = keys[0].has_value();
+        if (byPrefix)
+            for (Place& place : places)
+                place.prefix = bigEndianPrefix(place.first);
+        // Equal integers say nothing more: ties go on to the next descriptor.
+        size_t firstCompared = 0;
+        if (!byPrefix && entries.size() >= 32 &&
+            std::all_of(entries.begin(), entries.end(),
+                        [](const Entry& e) { return plainInteger(e.sortValues[0]); })) {
+            byPrefix = true;
+            firstCompared = 1;
+            for (Place& place : places)
+                place.prefix = uint64_t(entries[place.entry].sortValues[0].longLongValue()) ^ (uint64_t(1) << 63);
+        }
+        const bool firstAscending = sorts[0].ascending();
         std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
-            for (size_t i = 0; i < sorts.size(); ++i) {
+            if (byPrefix && a.prefix != b.prefix)
+                return firstAscending ? a.prefix < b.prefix : a.prefix > b.prefix;
+            for (size_t i = firstCompared; i < sorts.size(); ++i) {
                 int c = i == 0 && keys[0] ? a.first.compare(b.first)
                         : keys[i]         ? keys[i]->of(a.entry).compare(keys[i]->of(b.entry))
                                           : int(SortDescriptor::compareValues(entries[a.entry].sortValues[i],

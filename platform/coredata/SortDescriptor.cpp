@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <unordered_map>
 
 namespace CoreData {
 
@@ -44,6 +45,7 @@ public:
     {
         std::string name = Foundation::Locale::currentLocaleIdentifier();
         if (!m_collator || m_locale != name) {
+            ++m_generation;
             UErrorCode err = U_ZERO_ERROR;
             m_collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
             if (U_FAILURE(err) || !m_collator) {
@@ -57,8 +59,12 @@ public:
         return m_collator.get();
     }
 
+    // Changes whenever get() makes a new collator.
+    uint64_t generation() const { return m_generation; }
+
 private:
     bool m_numeric;
+    uint64_t m_generation = 0;
     std::string m_locale;
     std::unique_ptr<icu::Collator> m_collator;
 };
@@ -115,6 +121,19 @@ int kindRank(const Value& v)
     }
 }
 
+// Collation keys made before, by text, for each strength (tertiary, secondary), for the collator
+// of one generation.
+struct KeyMemo {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // A catalogue's titles many times over; past that it starts again.
+    static constexpr size_t Most = size_t(1) << 16;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> keys[2];
+};
+
 ComparisonResult directed(ComparisonResult r, bool ascending)
 {
     return ascending ? r : resultOf(-int(r));
@@ -143,11 +162,27 @@ bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts
     if (!collator)
         return false;
     collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+    // A list sorted again and again (a catalogue refetched on every keystroke, a screen fetched
+    // afresh) asks for the same texts' keys each time: they are kept per thread and strength, by
+    // text, for the collator they came from, so a changed text simply asks for its own key.
+    // Making a key costs many times a look-up.
+    thread_local KeyMemo memo;
+    if (memo.generation != plain.generation()) {
+        memo.generation = plain.generation();
+        for (auto& kept : memo.keys)
+            kept.clear();
+    }
+    auto& kept = memo.keys[caseInsensitive ? 1 : 0];
     ends.reserve(ends.size() + texts.size());
     // One UTF-16 buffer for every text; ill-formed UTF-8 reads as U+FFFD, as
     // UnicodeString::fromUTF8 reads it.
     thread_local std::u16string unicode;
     for (std::string_view text : texts) {
+        if (auto known = kept.find(text); known != kept.end()) {
+            bytes += known->second;
+            ends.push_back(bytes.size());
+            continue;
+        }
         UErrorCode err = U_ZERO_ERROR;
         if (unicode.size() < text.size() + 1)
             unicode.resize(text.size() + 1);
@@ -170,6 +205,9 @@ bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts
         // The length counts the closing zero byte.
         bytes.resize(at + (length > 0 ? size_t(length - 1) : 0));
         ends.push_back(bytes.size());
+        if (kept.size() >= KeyMemo::Most)
+            kept.clear();
+        kept.emplace(std::string(text), bytes.substr(at));
     }
     return true;
 }

@@ -160,6 +160,13 @@ TEST(SortDescriptorTest, CollationKeysOrderAsTheComparatorDoes)
                 EXPECT_EQ(byKey < 0 ? -1 : byKey > 0 ? 1 : 0, expected) << a << " / " << b;
             }
     }
+    // Keys follow the current locale, also for texts whose keys were asked for before.
+    Foundation::Locale::setCurrentLocaleIdentifier("en_US");
+    EXPECT_LT(*SortDescriptor::collationKey("ä", Comparator::Compare),
+              *SortDescriptor::collationKey("z", Comparator::Compare));
+    Foundation::Locale::setCurrentLocaleIdentifier("sv_SE");
+    EXPECT_GT(*SortDescriptor::collationKey("ä", Comparator::Compare),
+              *SortDescriptor::collationKey("z", Comparator::Compare));
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::CaseInsensitiveCompare));
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::LocalizedStandardCompare));
 }
