@@ -617,6 +617,8 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             entries.push_back({row.key, object, {}});
     }
 
+    // The entries' order when sorted by descriptors: places in `entries`.
+    std::vector<uint32_t> order;
     if (sorts.empty()) {
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -641,7 +643,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             for (size_t i = 0; i < sorts.size(); ++i)
                 keys[i] = collationKeys(entries, i, sorts[i].comparator());
         // The order is found over small records (the first key and the entry's place) rather
-        // than by moving entries about; the entries are then moved once, into that order.
+        // than by moving entries about.
         // Most pairs differ in their first values' collation keys' first bytes, or in the
         // integers they are: those pairs compare as one unsigned number each.
         struct Place {
@@ -681,16 +683,22 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             }
             return entries[a.entry].key < entries[b.entry].key;
         });
-        std::vector<Entry> ordered;
-        ordered.reserve(entries.size());
-        for (const Place& place : places)
-            ordered.push_back(std::move(entries[place.entry]));
-        entries = std::move(ordered);
+        order.resize(places.size());
+        for (size_t n = 0; n < places.size(); ++n)
+            order[n] = places[n].entry;
     }
+    // The entries asked for are moved once, straight into their places in `out`.
     size_t begin = std::min(spec.offset, entries.size());
     size_t end = spec.limit ? std::min(entries.size(), begin + spec.limit) : entries.size();
-    out.assign(std::make_move_iterator(entries.begin() + long(begin)),
-               std::make_move_iterator(entries.begin() + long(end)));
+    if (order.empty()) {
+        out.assign(std::make_move_iterator(entries.begin() + long(begin)),
+                   std::make_move_iterator(entries.begin() + long(end)));
+    } else {
+        out.clear();
+        out.reserve(end - begin);
+        for (size_t n = begin; n < end; ++n)
+            out.push_back(std::move(entries[order[n]]));
+    }
 
     if (batched) {
         // Rows read without their values become faults that load a batch at a time.

@@ -266,3 +266,30 @@ TEST_F(FetchTest, ManyIntegersSortAsTheDescriptorsOrderThem)
         }
     });
 }
+
+TEST_F(FetchTest, SortedFetchesFollowTitlesChangedSinceTheLastOne)
+{
+    // Sorting the same titles again may reuse what was worked out for them; a changed title
+    // takes its new place.
+    auto context = rootContext();
+    context->performBlockAndWait([&] {
+        for (int i = 0; i < 40; ++i)
+            insertShow(*context, i, "Мир " + std::to_string(i), 0);
+        ASSERT_TRUE(context->save());
+        FetchRequest request("Show");
+        request.setSortDescriptors({SortDescriptor("title")});
+        request.setFetchBatchSize(8);
+        auto before = *context->fetchObjects(request);
+        ASSERT_EQ(before.size(), 40u);
+        EXPECT_EQ(before[0]->valueForKey("title").stringValue(), "Мир 0");
+        EXPECT_EQ(before[1]->valueForKey("title").stringValue(), "Мир 1");
+        before[0]->setValueForKey("title", "Ёж");
+        before[1]->setValueForKey("title", "Аист");
+        ASSERT_TRUE(context->save());
+        auto after = *context->fetchObjects(request);
+        ASSERT_EQ(after.size(), 40u);
+        EXPECT_EQ(after[0]->valueForKey("title").stringValue(), "Аист");
+        EXPECT_EQ(after[1]->valueForKey("title").stringValue(), "Ёж");
+        EXPECT_EQ(after[2]->valueForKey("title").stringValue(), "Мир 10");
+    });
+}
