@@ -274,9 +274,10 @@ TEST_F(FetchTest, SortedFetchesFollowTitlesChangedSinceTheLastOne)
     auto context = rootContext();
     context->performBlockAndWait([&] {
         for (int i = 0; i < 40; ++i)
-            insertShow(*context, i, "Мир " + std::to_string(i), 0);
+            insertShow(*context, 100 + i, "Мир " + std::to_string(i), 0);
         ASSERT_TRUE(context->save());
         FetchRequest request("Show");
+        request.setPredicate(Predicate::predicateWithFormat("backendId >= %d", 100));
         request.setSortDescriptors({SortDescriptor("title")});
         request.setFetchBatchSize(8);
         auto before = *context->fetchObjects(request);

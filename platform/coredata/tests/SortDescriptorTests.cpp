@@ -200,6 +200,7 @@ TEST(SortDescriptorTest, KeptKeysAreTheKeysMadeAfresh)
 {
     // Enough texts for the thread's kept keys to grow many times, each asked for twice in one
     // batch: the second time it is read back from what was kept.
+    Foundation::Locale::setCurrentLocaleIdentifier("ru_RU");
     std::vector<std::string> texts;
     for (int i = 0; i < 3000; ++i)
         texts.push_back((i % 2 ? "Мир " : "Star ") + std::to_string(i * 7919 % 3001));
