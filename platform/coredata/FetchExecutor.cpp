@@ -356,6 +356,24 @@ std::optional<CollationKeys> collationKeys(const Entries& entries, size_t positi
     return keys;
 }
 
+// The first eight bytes as a number that orders as the bytes do (shorter texts padded with
+// zeros); texts with equal prefixes still need their whole bytes compared.
+uint64_t bigEndianPrefix(std::string_view bytes)
+{
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    return prefix;
+}
+
+// An integer that fits a signed 64-bit number: such values order as their numbers do.
+bool plainInteger(const Value& v)
+{
+    return v.isNumber() && !v.isReal() && !v.isDecimal() &&
+           !(v.isUnsignedInteger() &&
+             v.unsignedLongLongValue() > uint64_t(std::numeric_limits<int64_t>::max()));
+}
+
 bool plainAttributeSorts(const EntityDescription& entity, const std::vector<SortDescriptor>& sorts,
                          std::vector<size_t>& slots)
 {
@@ -599,6 +617,8 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             entries.push_back({row.key, object, {}});
     }
 
+    // The entries' order when sorted by descriptors: places in `entries`.
+    std::vector<uint32_t> order;
     if (sorts.empty()) {
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -623,16 +643,36 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             for (size_t i = 0; i < sorts.size(); ++i)
                 keys[i] = collationKeys(entries, i, sorts[i].comparator());
         // The order is found over small records (the first key and the entry's place) rather
-        // than by moving entries about; the entries are then moved once, into that order.
+        // than by moving entries about.
+        // Most pairs differ in their first values' collation keys' first bytes, or in the
+        // integers they are: those pairs compare as one unsigned number each.
         struct Place {
+            uint64_t prefix;
             std::string_view first;
             uint32_t entry;
         };
         std::vector<Place> places(entries.size());
         for (size_t n = 0; n < entries.size(); ++n)
-            places[n] = {keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
+            places[n] = {0, keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
+        bool byPrefix = keys[0].has_value();
+        if (byPrefix)
+            for (Place& place : places)
+                place.prefix = bigEndianPrefix(place.first);
+        // Equal integers say nothing more: ties go on to the next descriptor.
+        size_t firstCompared = 0;
+        if (!byPrefix && entries.size() >= 32 &&
+            std::all_of(entries.begin(), entries.end(),
+                        [](const Entry& e) { return plainInteger(e.sortValues[0]); })) {
+            byPrefix = true;
+            firstCompared = 1;
+            for (Place& place : places)
+                place.prefix = uint64_t(entries[place.entry].sortValues[0].longLongValue()) ^ (uint64_t(1) << 63);
+        }
+        const bool firstAscending = sorts[0].ascending();
         std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
-            for (size_t i = 0; i < sorts.size(); ++i) {
+            if (byPrefix && a.prefix != b.prefix)
+                return firstAscending ? a.prefix < b.prefix : a.prefix > b.prefix;
+            for (size_t i = firstCompared; i < sorts.size(); ++i) {
                 int c = i == 0 && keys[0] ? a.first.compare(b.first)
                         : keys[i]         ? keys[i]->of(a.entry).compare(keys[i]->of(b.entry))
                                           : int(SortDescriptor::compareValues(entries[a.entry].sortValues[i],
@@ -643,16 +683,22 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             }
             return entries[a.entry].key < entries[b.entry].key;
         });
-        std::vector<Entry> ordered;
-        ordered.reserve(entries.size());
-        for (const Place& place : places)
-            ordered.push_back(std::move(entries[place.entry]));
-        entries = std::move(ordered);
+        order.resize(places.size());
+        for (size_t n = 0; n < places.size(); ++n)
+            order[n] = places[n].entry;
     }
+    // The entries asked for are moved once, straight into their places in `out`.
     size_t begin = std::min(spec.offset, entries.size());
     size_t end = spec.limit ? std::min(entries.size(), begin + spec.limit) : entries.size();
-    out.assign(std::make_move_iterator(entries.begin() + long(begin)),
-               std::make_move_iterator(entries.begin() + long(end)));
+    if (order.empty()) {
+        out.assign(std::make_move_iterator(entries.begin() + long(begin)),
+                   std::make_move_iterator(entries.begin() + long(end)));
+    } else {
+        out.clear();
+        out.reserve(end - begin);
+        for (size_t n = begin; n < end; ++n)
+            out.push_back(std::move(entries[order[n]]));
+    }
 
     if (batched) {
         // Rows read without their values become faults that load a batch at a time.

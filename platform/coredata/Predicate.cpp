@@ -278,6 +278,20 @@ Predicate makeCompound(Kind kind, std::vector<Predicate> children)
 
 namespace detail {
 
+std::optional<unsigned> stringSearchOptions(Operator op, unsigned options)
+{
+    switch (op) {
+    case Operator::Contains:
+        return stringOptions(options);
+    case Operator::BeginsWith:
+        return stringOptions(options) | Foundation::AnchoredSearch;
+    case Operator::EndsWith:
+        return stringOptions(options) | Foundation::AnchoredSearch | Foundation::BackwardsSearch;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool compareValues(Operator op, unsigned options, const Value& lhs, const Value& rhs)
 {
     switch (op) {

@@ -5,11 +5,15 @@
 // column) becomes a plain 0 or 1 rather than a comparison that SQLite's type affinity would coerce.
 #include "platform/coredata/detail/PredicateNode.h"
 
+#include "platform/foundation/StringSearch.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 namespace CoreData {
 
@@ -339,6 +343,19 @@ Value fromSQLite(sqlite3_value* v)
     }
 }
 
+// A text searched for in every row (CONTAINS, BEGINSWITH, ENDSWITH): folded once per run of the
+// statement, kept by SQLite with the bound argument.
+struct PreparedSearch {
+    int op;
+    unsigned options;
+    Foundation::StringSearch search;
+};
+
+std::string_view textOf(sqlite3_value* v)
+{
+    return {reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))};
+}
+
 void compareFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
     int op = count == 4 ? sqlite3_value_int(arguments[0]) : -1;
@@ -347,6 +364,23 @@ void compareFunction(sqlite3_context* context, int count, sqlite3_value** argume
         return;
     }
     unsigned options = unsigned(sqlite3_value_int(arguments[1]));
+    auto searchOptions = detail::stringSearchOptions(Operator(op), options);
+    if (searchOptions && sqlite3_value_type(arguments[2]) == SQLITE_TEXT &&
+        sqlite3_value_type(arguments[3]) == SQLITE_TEXT) {
+        auto* prepared = static_cast<PreparedSearch*>(sqlite3_get_auxdata(context, 3));
+        if (prepared && prepared->op == op && prepared->options == options) {
+            sqlite3_result_int(context, prepared->search.foundIn(textOf(arguments[2])) ? 1 : 0);
+            return;
+        }
+        auto made = std::make_unique<PreparedSearch>(
+            PreparedSearch{op, options, Foundation::StringSearch(textOf(arguments[3]), *searchOptions)});
+        sqlite3_result_int(context, made->search.foundIn(textOf(arguments[2])) ? 1 : 0);
+        // SQLite owns it from here (and may drop it at once).
+        sqlite3_set_auxdata(context, 3, made.release(), [](void* p) {
+            std::unique_ptr<PreparedSearch>(static_cast<PreparedSearch*>(p));
+        });
+        return;
+    }
     bool match =
         detail::compareValues(Operator(op), options, fromSQLite(arguments[2]), fromSQLite(arguments[3]));
     sqlite3_result_int(context, match ? 1 : 0);

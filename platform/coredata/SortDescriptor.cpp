@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <cstring>
 
 namespace CoreData {
 
@@ -44,6 +45,7 @@ public:
     {
         std::string name = Foundation::Locale::currentLocaleIdentifier();
         if (!m_collator || m_locale != name) {
+            ++m_generation;
             UErrorCode err = U_ZERO_ERROR;
             m_collator.reset(icu::Collator::createInstance(icu::Locale(name.c_str()), err));
             if (U_FAILURE(err) || !m_collator) {
@@ -57,8 +59,12 @@ public:
         return m_collator.get();
     }
 
+    // Changes whenever get() makes a new collator.
+    uint64_t generation() const { return m_generation; }
+
 private:
     bool m_numeric;
+    uint64_t m_generation = 0;
     std::string m_locale;
     std::unique_ptr<icu::Collator> m_collator;
 };
@@ -115,6 +121,97 @@ int kindRank(const Value& v)
     }
 }
 
+// Collation keys made before, by text, for one strength: each text and its key side by side in
+// one buffer, found through an open-addressed table of their places, so a look-up reads two
+// places in memory rather than a node and two strings.
+class KeyMemo {
+public:
+    // A catalogue's titles many times over; past that it starts again.
+    static constexpr size_t Most = size_t(1) << 16;
+
+    std::optional<std::string_view> find(std::string_view text, size_t hash) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.at)
+                return std::nullopt;
+            if (slot.hash != uint32_t(hash))
+                continue;
+            auto [kept, key] = at(slot.at - 1);
+            if (kept == text)
+                return key;
+        }
+    }
+
+    void add(std::string_view text, size_t hash, std::string_view key)
+    {
+        if (m_count >= Most || m_bytes.size() + text.size() + key.size() + 8 > uint32_t(-1))
+            clear();
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        size_t at = m_bytes.size();
+        uint32_t lengths[2] = {uint32_t(text.size()), uint32_t(key.size())};
+        m_bytes.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+        m_bytes.append(text);
+        m_bytes.append(key);
+        place(uint32_t(hash), uint32_t(at + 1));
+        ++m_count;
+    }
+
+    void clear()
+    {
+        m_bytes.clear();
+        m_slots.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t at = 0; // the entry's offset in m_bytes plus one; zero for an empty slot
+    };
+
+    std::pair<std::string_view, std::string_view> at(size_t offset) const
+    {
+        uint32_t lengths[2];
+        std::memcpy(lengths, m_bytes.data() + offset, sizeof lengths);
+        std::string_view all(m_bytes);
+        return {all.substr(offset + sizeof lengths, lengths[0]),
+                all.substr(offset + sizeof lengths + lengths[0], lengths[1])};
+    }
+
+    void place(uint32_t hash, uint32_t at)
+    {
+        size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].at)
+            i = (i + 1) & mask;
+        m_slots[i] = {hash, at};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        for (const Slot& slot : old)
+            if (slot.at)
+                place(slot.hash, slot.at);
+    }
+
+    std::string m_bytes;
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+// The kept keys of one thread, for the collator of one generation.
+struct KeptKeys {
+    uint64_t generation = 0;
+    KeyMemo byStrength[2]; // tertiary, secondary
+};
+
 ComparisonResult directed(ComparisonResult r, bool ascending)
 {
     return ascending ? r : resultOf(-int(r));
@@ -143,11 +240,28 @@ bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts
     if (!collator)
         return false;
     collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+    // A list sorted again and again (a catalogue refetched on every keystroke, a screen fetched
+    // afresh) asks for the same texts' keys each time: they are kept per thread and strength, by
+    // text, for the collator they came from, so a changed text simply asks for its own key.
+    // Making a key costs many times a look-up.
+    thread_local KeptKeys memo;
+    if (memo.generation != plain.generation()) {
+        memo.generation = plain.generation();
+        for (KeyMemo& kept : memo.byStrength)
+            kept.clear();
+    }
+    KeyMemo& kept = memo.byStrength[caseInsensitive ? 1 : 0];
     ends.reserve(ends.size() + texts.size());
     // One UTF-16 buffer for every text; ill-formed UTF-8 reads as U+FFFD, as
     // UnicodeString::fromUTF8 reads it.
     thread_local std::u16string unicode;
     for (std::string_view text : texts) {
+        size_t hash = std::hash<std::string_view>()(text);
+        if (auto known = kept.find(text, hash)) {
+            bytes += *known;
+            ends.push_back(bytes.size());
+            continue;
+        }
         UErrorCode err = U_ZERO_ERROR;
         if (unicode.size() < text.size() + 1)
             unicode.resize(text.size() + 1);
@@ -170,6 +284,7 @@ bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts
         // The length counts the closing zero byte.
         bytes.resize(at + (length > 0 ? size_t(length - 1) : 0));
         ends.push_back(bytes.size());
+        kept.add(text, hash, std::string_view(bytes).substr(at));
     }
     return true;
 }

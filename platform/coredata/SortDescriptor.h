@@ -53,7 +53,8 @@ public:
     // (case-insensitive and standard compare) or when the locale's collation is unavailable.
     static std::optional<std::string> collationKey(std::string_view text, Comparator comparator);
     // The keys of many strings at once, one after another in `bytes`, the key of texts[i]
-    // ending at ends[i] (both appended to): the collator is looked up once, not per string.
+    // ending at ends[i] (both appended to): the collator is looked up once, not per string, and
+    // a text whose key this thread made before for the same collator and strength reuses it.
     // False, with nothing appended, where collationKey answers nothing.
     static bool appendCollationKeys(std::span<const std::string_view> texts, Comparator comparator,
                                     std::string& bytes, std::vector<size_t>& ends);

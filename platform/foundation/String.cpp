@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Decimal.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/detail/Folding.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -12,6 +13,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -71,12 +73,7 @@ std::string fromICU(const icu::UnicodeString& u)
     return out;
 }
 
-// Folded UTF-16 text with, for every folded unit, the original unit range it came from.
-struct Folded {
-    std::u16string text;
-    std::vector<uint32_t> origStart;
-    std::vector<uint32_t> origEnd;
-};
+using Folded = detail::FoldedText;
 
 // What one character folds to under the options. Searching a list folds the same few letters
 // over and over, so each thread keeps the answers (a character's folding never changes).
@@ -113,38 +110,86 @@ const std::u16string& foldedCharacter(char32_t cp, const icu::Normalizer2* nfd, 
     return known.emplace(key, std::u16string(piece.getBuffer(), size_t(piece.length()))).first->second;
 }
 
+// The folds of the code points below U+0800 (Latin, Greek, Cyrillic and their marks) under each
+// set of flags, read from a table: a search over a list folds the same few letters for every
+// row, and a table read costs far less than a look-up by hash.
+std::u16string_view foldedLetter(char32_t cp, const icu::Normalizer2* nfd, bool diacriticless, bool caseless)
+{
+    constexpr char32_t Direct = 0x800;
+    if (cp >= Direct)
+        return foldedCharacter(cp, nfd, diacriticless, caseless);
+    // length: 0xFF not folded yet, 0xFE longer than the units kept here.
+    struct Short {
+        uint8_t length = 0xFF;
+        char16_t units[3] = {};
+    };
+    thread_local std::array<std::unique_ptr<Short[]>, 8> tables;
+    auto& table = tables[(nfd ? 1 : 0) | (diacriticless ? 2 : 0) | (caseless ? 4 : 0)];
+    if (!table)
+        table = std::make_unique<Short[]>(Direct);
+    Short& known = table[cp];
+    if (known.length == 0xFF) {
+        const std::u16string& folded = foldedCharacter(cp, nfd, diacriticless, caseless);
+        if (folded.size() > std::size(known.units)) {
+            known.length = 0xFE;
+        } else {
+            std::copy(folded.begin(), folded.end(), known.units);
+            known.length = uint8_t(folded.size());
+        }
+    }
+    if (known.length == 0xFE)
+        return foldedCharacter(cp, nfd, diacriticless, caseless);
+    return {known.units, known.length};
+}
+
+struct FoldFlags {
+    bool caseless;
+    bool diacriticless;
+    const icu::Normalizer2* nfd;
+};
+
+FoldFlags foldFlags(unsigned options)
+{
+    bool literal = options & LiteralSearch;
+    bool diacriticless = options & DiacriticInsensitiveSearch;
+    UErrorCode err = U_ZERO_ERROR;
+    return {bool(options & CaseInsensitiveSearch), diacriticless,
+            literal && !diacriticless ? nullptr : icu::Normalizer2::getNFDInstance(err)};
+}
+
+// Appends the fold of one code point that stood at [start, end) of the original's units.
+inline void foldCodePoint(Folded& f, char32_t cp, uint32_t start, uint32_t end, const FoldFlags& flags)
+{
+    auto emit = [&](char16_t unit) {
+        f.text.push_back(unit);
+        f.origStart.push_back(start);
+        f.origEnd.push_back(end);
+    };
+    if (cp < 0x80) {
+        char16_t c = char16_t(cp);
+        if (flags.caseless && c >= 'A' && c <= 'Z')
+            c = char16_t(c + 32);
+        emit(c);
+        return;
+    }
+    for (char16_t unit : foldedLetter(cp, flags.nfd, flags.diacriticless, flags.caseless))
+        emit(unit);
+}
+
 Folded fold(std::u16string_view in, unsigned options)
 {
     Folded f;
     f.text.reserve(in.size());
     f.origStart.reserve(in.size());
     f.origEnd.reserve(in.size());
-    bool literal = options & LiteralSearch;
-    bool caseless = options & CaseInsensitiveSearch;
-    bool diacriticless = options & DiacriticInsensitiveSearch;
-    UErrorCode err = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = literal && !diacriticless ? nullptr : icu::Normalizer2::getNFDInstance(err);
+    const FoldFlags flags = foldFlags(options);
     size_t i = 0;
     while (i < in.size()) {
         size_t start = i;
         char32_t cp = in[i++];
         if (cp >= 0xD800 && cp <= 0xDBFF && i < in.size() && in[i] >= 0xDC00 && in[i] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i++] - 0xDC00);
-        bool simple = cp < 0x80;
-        auto emit = [&](char16_t unit) {
-            f.text.push_back(unit);
-            f.origStart.push_back(uint32_t(start));
-            f.origEnd.push_back(uint32_t(i));
-        };
-        if (simple) {
-            char16_t c = char16_t(cp);
-            if (caseless && c >= 'A' && c <= 'Z')
-                c = char16_t(c + 32);
-            emit(c);
-            continue;
-        }
-        for (char16_t unit : foldedCharacter(cp, nfd, diacriticless, caseless))
-            emit(unit);
+        foldCodePoint(f, cp, uint32_t(start), uint32_t(i), flags);
     }
     return f;
 }
@@ -356,33 +401,61 @@ std::string substringToUTF16(std::string_view utf8, size_t location)
     return substringUTF16(utf8, 0, location);
 }
 
-Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options)
+namespace detail {
+
+void foldText(std::string_view utf8, unsigned options, FoldedText& out)
 {
-    return rangeOfString(haystack, needle, options, Range{0, utf16Length(haystack)});
+    out.text.clear();
+    out.origStart.clear();
+    out.origEnd.clear();
+    const FoldFlags flags = foldFlags(options);
+    // Decoded straight from UTF-8, counting the UTF-16 units the text would have.
+    uint32_t unit = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = lead < 0x80 ? (++i, char32_t(lead)) : decodeUTF8(utf8, i);
+        uint32_t start = unit;
+        unit += cp >= 0x10000 ? 2 : 1;
+        foldCodePoint(out, cp, start, unit, flags);
+    }
 }
 
-Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options, Range searchRange)
+bool foldUnits(std::string_view utf8, unsigned options, std::u16string& out)
 {
-    if (needle.empty() || haystack.empty())
-        return {};
-    std::u16string hay = toUTF16(haystack);
-    if (searchRange.location > hay.size())
-        return {};
-    size_t rangeEnd = std::min(hay.size(), searchRange.location + searchRange.length);
-    std::u16string_view window =
-        std::u16string_view(hay).substr(searchRange.location, rangeEnd - searchRange.location);
-    Folded h = fold(window, options);
-    Folded n = fold(toUTF16(needle), options);
-    if (n.text.empty() || n.text.size() > h.text.size())
+    out.clear();
+    const FoldFlags flags = foldFlags(options);
+    bool oneToOne = true;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            ++i;
+            out.push_back(flags.caseless && lead >= 'A' && lead <= 'Z' ? char16_t(lead + 32)
+                                                                       : char16_t(lead));
+            continue;
+        }
+        char32_t cp = decodeUTF8(utf8, i);
+        std::u16string_view folded = foldedLetter(cp, flags.nfd, flags.diacriticless, flags.caseless);
+        oneToOne = oneToOne && folded.size() == 1 && cp < 0x10000;
+        out.append(folded);
+    }
+    return oneToOne;
+}
+
+Range findFolded(const FoldedText& h, std::u16string_view needle, unsigned options)
+{
+    if (needle.empty() || needle.size() > h.text.size())
         return {};
     // A match must start and end on whole original characters.
     auto startsCharacter = [&](size_t k) { return k == 0 || h.origStart[k] != h.origStart[k - 1]; };
     auto endsCharacter = [&](size_t k) { return k == h.text.size() || h.origStart[k] != h.origStart[k - 1]; };
+    const std::u16string_view text(h.text);
     auto matchAt = [&](size_t k) {
-        return startsCharacter(k) && endsCharacter(k + n.text.size()) &&
-               std::u16string_view(h.text).substr(k, n.text.size()) == n.text;
+        return startsCharacter(k) && endsCharacter(k + needle.size()) &&
+               text.substr(k, needle.size()) == needle;
     };
-    size_t last = h.text.size() - n.text.size();
+    size_t last = h.text.size() - needle.size();
     size_t found = std::u16string::npos;
     if (options & BackwardsSearch) {
         if (options & AnchoredSearch) {
@@ -399,7 +472,10 @@ Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned
         if (matchAt(0))
             found = 0;
     } else {
-        for (size_t k = 0; k <= last; ++k)
+        // Candidates are where the needle's first unit is: the folded text is searched as a
+        // plain string first, then each hit is checked for whole characters.
+        for (size_t k = text.find(needle.front()); k != std::u16string_view::npos && k <= last;
+             k = text.find(needle.front(), k + 1))
             if (matchAt(k)) {
                 found = k;
                 break;
@@ -408,8 +484,37 @@ Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned
     if (found == std::u16string::npos)
         return {};
     size_t start = h.origStart[found];
-    size_t end = h.origEnd[found + n.text.size() - 1];
-    return Range{searchRange.location + start, end - start};
+    size_t end = h.origEnd[found + needle.size() - 1];
+    return Range{start, end - start};
+}
+
+} // namespace detail
+
+Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options)
+{
+    if (needle.empty() || haystack.empty())
+        return {};
+    // Searches come by the thousand (a predicate over a table): the folded forms reuse storage.
+    thread_local detail::FoldedText h, n;
+    detail::foldText(haystack, options, h);
+    detail::foldText(needle, options, n);
+    return detail::findFolded(h, n.text, options);
+}
+
+Range rangeOfString(std::string_view haystack, std::string_view needle, unsigned options, Range searchRange)
+{
+    if (needle.empty() || haystack.empty())
+        return {};
+    std::u16string hay = toUTF16(haystack);
+    if (searchRange.location > hay.size())
+        return {};
+    size_t rangeEnd = std::min(hay.size(), searchRange.location + searchRange.length);
+    std::u16string_view window =
+        std::u16string_view(hay).substr(searchRange.location, rangeEnd - searchRange.location);
+    Range r = detail::findFolded(fold(window, options), fold(toUTF16(needle), options).text, options);
+    if (r.found())
+        r.location += searchRange.location;
+    return r;
 }
 
 bool containsString(std::string_view haystack, std::string_view needle, unsigned options)

@@ -366,15 +366,49 @@ TextLayout::TextLayout(std::string_view text, const Font& font, const Options& o
 {
     if (text.empty())
         return;
-    m_shaped = std::make_unique<Shaped>();
-    PangoLayout* layout = m_shaped->layout;
+    // Recent layouts of this thread, one per slot of the text's hash: a screen painted again
+    // draws the same labels, and shaping a text costs far more than finding it. A shaped layout
+    // is never changed once made, so layouts of the same text share it.
+    struct Recent {
+        uint64_t hash = 0;
+        std::string text;
+        std::optional<Font> font;
+        Options options;
+        std::shared_ptr<const Shaped> shaped;
+        bool cut = false;
+        Box box;
+        bool truncated = false;
+    };
+    struct RecentLayouts {
+        // Made after the thread's Pango context, so it goes before it.
+        PangoContext* context = detail::pangoContext();
+        std::array<Recent, 256> entries;
+    };
+    thread_local RecentLayouts recent;
     std::string storage;
     bool cut = false;
-    configure(layout, prepared(text, font, options, storage, cut), font, options);
-    Box box = boxOf(layout, options);
-    m_size = box.size;
-    m_lines = box.lines;
-    m_truncated = cut || pango_layout_is_ellipsized(layout);
+    std::string_view shown = prepared(text, font, options, storage, cut);
+    uint64_t hash = MeasureCache::hash(shown, font, options) ^ uint64_t(options.alignment);
+    Recent& slot = recent.entries[hash % recent.entries.size()];
+    if (!(slot.shaped && slot.hash == hash && slot.cut == cut && slot.text == shown && *slot.font == font &&
+          slot.options.width == options.width && slot.options.maximumLines == options.maximumLines &&
+          slot.options.lineBreakMode == options.lineBreakMode &&
+          slot.options.alignment == options.alignment)) {
+        auto shaped = std::make_shared<Shaped>();
+        configure(shaped->layout, shown, font, options);
+        slot.box = boxOf(shaped->layout, options);
+        slot.truncated = cut || pango_layout_is_ellipsized(shaped->layout);
+        slot.shaped = std::move(shaped);
+        slot.hash = hash;
+        slot.cut = cut;
+        slot.text.assign(shown);
+        slot.font = font;
+        slot.options = options;
+    }
+    m_shaped = slot.shaped;
+    m_size = slot.box.size;
+    m_lines = slot.box.lines;
+    m_truncated = slot.truncated;
 }
 
 TextLayout::~TextLayout() = default;

@@ -95,8 +95,8 @@ private:
 
     Font m_font;
     Options m_options;
-    // None for an empty text.
-    std::unique_ptr<Shaped> m_shaped;
+    // None for an empty text. Shared with the thread's recent layouts of the same text.
+    std::shared_ptr<const Shaped> m_shaped;
     Size m_size;
     int m_lines = 0;
     bool m_truncated = false;

@@ -80,6 +80,9 @@ inline constexpr size_t MaxSQLNesting = 16;
 // The comparison of two values already read, as evaluateWithObject applies it (no ANY/ALL).
 bool compareValues(Predicate::Operator op, unsigned options, const Foundation::Value& lhs,
                    const Foundation::Value& rhs);
+// The string search options (Foundation's) of a comparison's CONTAINS, BEGINSWITH and ENDSWITH.
+// Nothing for other operators.
+std::optional<unsigned> stringSearchOptions(Predicate::Operator op, unsigned options);
 
 // The predicate's own SQL functions (registered by Predicate::registerSQLFunctions).
 inline constexpr const char* SQLCompareFunction = "kelmora_predicate_compare";

@@ -1,6 +1,8 @@
 #include "NestedFormat.h"
 #include "StoreTestSupport.h"
 
+#include <climits>
+
 using namespace CoreDataTest;
 using Foundation::Value;
 
@@ -235,5 +237,60 @@ TEST_F(FetchTest, ManyStringsSortAsTheDescriptorsOrderThem)
                     EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
                         << sorts[0].key() << " first, batches of " << batchSize << ", row " << i;
             }
+    });
+}
+
+TEST_F(FetchTest, ManyIntegersSortAsTheDescriptorsOrderThem)
+{
+    // Enough rows for the fetch to compare first values as numbers, negative and extreme ones
+    // among them, with ties broken by the title.
+    auto context = rootContext();
+    context->performBlockAndWait([&] {
+        const int ratings[] = {0, -1, 1, 7, -7, INT32_MIN, INT32_MAX, 7, 256, -256};
+        for (int i = 0; i < 40; ++i)
+            insertShow(*context, i, std::string(1, char('a' + i % 7)), ratings[i % 10]);
+        ASSERT_TRUE(context->save());
+        Foundation::Array all;
+        for (const auto& show : fetch(*context, "Show"))
+            all.push_back(Value(show));
+        for (bool ascending : {true, false}) {
+            std::vector<SortDescriptor> sorts{SortDescriptor("rating", ascending), SortDescriptor("title")};
+            auto fetched = fetch(*context, "Show", std::nullopt, sorts);
+            auto sorted = CoreData::sortedArray(all, sorts);
+            ASSERT_EQ(fetched.size(), sorted.size());
+            for (size_t i = 0; i < fetched.size(); ++i) {
+                auto expected = sorted[i].objectAs<ManagedObject>();
+                EXPECT_EQ(fetched[i]->valueForKey("rating"), expected->valueForKey("rating")) << i;
+                EXPECT_EQ(fetched[i]->valueForKey("title"), expected->valueForKey("title")) << i;
+            }
+        }
+    });
+}
+
+TEST_F(FetchTest, SortedFetchesFollowTitlesChangedSinceTheLastOne)
+{
+    // Sorting the same titles again may reuse what was worked out for them; a changed title
+    // takes its new place.
+    auto context = rootContext();
+    context->performBlockAndWait([&] {
+        for (int i = 0; i < 40; ++i)
+            insertShow(*context, 100 + i, "Мир " + std::to_string(i), 0);
+        ASSERT_TRUE(context->save());
+        FetchRequest request("Show");
+        request.setPredicate(Predicate::predicateWithFormat("backendId >= %d", 100));
+        request.setSortDescriptors({SortDescriptor("title")});
+        request.setFetchBatchSize(8);
+        auto before = *context->fetchObjects(request);
+        ASSERT_EQ(before.size(), 40u);
+        EXPECT_EQ(before[0]->valueForKey("title").stringValue(), "Мир 0");
+        EXPECT_EQ(before[1]->valueForKey("title").stringValue(), "Мир 1");
+        before[0]->setValueForKey("title", "Ёж");
+        before[1]->setValueForKey("title", "Аист");
+        ASSERT_TRUE(context->save());
+        auto after = *context->fetchObjects(request);
+        ASSERT_EQ(after.size(), 40u);
+        EXPECT_EQ(after[0]->valueForKey("title").stringValue(), "Аист");
+        EXPECT_EQ(after[1]->valueForKey("title").stringValue(), "Ёж");
+        EXPECT_EQ(after[2]->valueForKey("title").stringValue(), "Мир 10");
     });
 }

@@ -160,6 +160,13 @@ TEST(SortDescriptorTest, CollationKeysOrderAsTheComparatorDoes)
                 EXPECT_EQ(byKey < 0 ? -1 : byKey > 0 ? 1 : 0, expected) << a << " / " << b;
             }
     }
+    // Keys follow the current locale, also for texts whose keys were asked for before.
+    Foundation::Locale::setCurrentLocaleIdentifier("en_US");
+    EXPECT_LT(*SortDescriptor::collationKey("ä", Comparator::Compare),
+              *SortDescriptor::collationKey("z", Comparator::Compare));
+    Foundation::Locale::setCurrentLocaleIdentifier("sv_SE");
+    EXPECT_GT(*SortDescriptor::collationKey("ä", Comparator::Compare),
+              *SortDescriptor::collationKey("z", Comparator::Compare));
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::CaseInsensitiveCompare));
     EXPECT_FALSE(SortDescriptor::collationKey("x", Comparator::LocalizedStandardCompare));
 }
@@ -187,4 +194,32 @@ TEST(SortDescriptorTest, KeysMadeTogetherAreEachTextsOwnKey)
             << i;
     EXPECT_FALSE(SortDescriptor::appendCollationKeys(views, Comparator::CaseInsensitiveCompare, bytes, ends));
     EXPECT_EQ(ends.size(), views.size() + 1);
+}
+
+TEST(SortDescriptorTest, KeptKeysAreTheKeysMadeAfresh)
+{
+    // Enough texts for the thread's kept keys to grow many times, each asked for twice in one
+    // batch: the second time it is read back from what was kept.
+    Foundation::Locale::setCurrentLocaleIdentifier("ru_RU");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back((i % 2 ? "Мир " : "Star ") + std::to_string(i * 7919 % 3001));
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    views.insert(views.end(), texts.begin(), texts.end());
+    std::string bytes;
+    std::vector<size_t> ends;
+    ASSERT_TRUE(SortDescriptor::appendCollationKeys(views, Comparator::Compare, bytes, ends));
+    auto keyOf = [&](size_t i) { return bytes.substr(i ? ends[i - 1] : 0, ends[i] - (i ? ends[i - 1] : 0)); };
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(keyOf(i), keyOf(i + texts.size())) << texts[i];
+    // Another collator drops what was kept: these keys are made afresh.
+    Foundation::Locale::setCurrentLocaleIdentifier("en_US");
+    Foundation::Locale::setCurrentLocaleIdentifier("ru_RU");
+    for (size_t i = 0; i < texts.size(); i += 7)
+        EXPECT_EQ(keyOf(i), SortDescriptor::collationKey(texts[i], Comparator::Compare)) << texts[i];
+    // The other strength keeps its own keys.
+    EXPECT_EQ(SortDescriptor::collationKey("Star 1", Comparator::LocalizedCaseInsensitiveCompare),
+              SortDescriptor::collationKey("star 1", Comparator::LocalizedCaseInsensitiveCompare));
+    EXPECT_NE(SortDescriptor::collationKey("Star 1", Comparator::Compare),
+              SortDescriptor::collationKey("star 1", Comparator::Compare));
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/JsonStringScanning.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/StringSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +125,29 @@ TEST(StringTest, SearchHonoursCaseAndDiacriticOptions)
         {"abcabc", "bc", AnchoredSearch | BackwardsSearch, {4, 2}},
         {"😀Теория", "теория", CaseInsensitiveSearch, {2, 6}},
         {"abc", "", 0, {}},
+        {"", "a", 0, {}},
+        // A match takes whole characters: a precomposed "é" is not an "e", a combining mark
+        // after an "e" is a character of its own, a ligature folds to two letters.
+        {"café", "cafe", 0, {}},
+        {"cafe\u0301", "cafe", 0, {0, 4}},
+        {"ﬁne", "fi", CaseInsensitiveSearch, {0, 1}},
+        {"ﬁne", "f", CaseInsensitiveSearch, {}},
+        {"Straße", "SS", CaseInsensitiveSearch, {4, 1}},
+        {"Йод и йогурт", "ЙО", CaseInsensitiveSearch | BackwardsSearch, {6, 2}},
+        {"Тёмные тайны",
+         "ТАЙНЫ",
+         CaseInsensitiveSearch | DiacriticInsensitiveSearch | AnchoredSearch | BackwardsSearch,
+         {7, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.haystack) + " / " + c.needle);
         EXPECT_EQ(rangeOfString(c.haystack, c.needle, c.options), c.expected);
+        // The same needle prepared once and searched for in many texts answers alike.
+        const StringSearch search(c.needle, c.options);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(search.rangeIn(c.haystack), c.expected);
+            EXPECT_EQ(search.foundIn(c.haystack), c.expected.found());
+        }
     }
     EXPECT_EQ(rangeOfString("abcabc", "abc", 0, Range{1, 5}), (Range{3, 3}));
 }
