@@ -156,9 +156,18 @@ void Painter::paint(Context& context, View& view)
     }
     context.saveGState();
     context.clipToRect(bounds);
-    context.beginBackingStore();
-    view.drawRect(context, bounds);
-    context.endBackingStore();
+    if (!view.keepsDrawing()) {
+        view.m_keptDrawing.reset();
+        context.beginBackingStore();
+        view.drawRect(context, bounds);
+        context.endBackingStore();
+    } else if (layer.needsDisplay() || !view.m_keptDrawing || view.m_keptBounds != bounds ||
+               !context.drawKept(*view.m_keptDrawing)) {
+        context.beginBackingStoreKeeping();
+        view.drawRect(context, bounds);
+        view.m_keptDrawing = context.endBackingStoreKeeping();
+        view.m_keptBounds = bounds;
+    }
     context.restoreGState();
     view.layer()->clearNeedsDisplay();
     auto subviews = view.subviews();
@@ -206,8 +215,9 @@ void Painter::paintStatusBar(const std::shared_ptr<Context>& drawing)
     double textTop = (height - font->lineHeight()) / 2;
     drawInRect(profile.carrierName.value_or(profile.model), {6, textTop, width / 3, height}, *font,
                LineBreakMode::TruncateTail);
-    drawInRect(statusBarClock().stringFromDate(Foundation::Date::now()), {width / 3, textTop, width / 3, height},
-               *bold, LineBreakMode::TruncateTail, TextAlignment::Center);
+    drawInRect(statusBarClock().stringFromDate(Foundation::Date::now()),
+               {width / 3, textTop, width / 3, height}, *bold, LineBreakMode::TruncateTail,
+               TextAlignment::Center);
     // A full battery: an outline with its terminal, filled.
     Rect battery{width - 6 - 24, (height - 10) / 2, 22, 10};
     context.setStrokeColor({1, 1, 1, 1});
