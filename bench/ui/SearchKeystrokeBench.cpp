@@ -5,6 +5,9 @@
 // through the touch driver into the search field; it counts until the grid has been refetched
 // with the new text, laid out and the whole screen painted. The queries are the first four
 // letters of a few shows' titles, typed a letter at a time and then deleted a letter at a time.
+// The screen is painted once before the first keystroke, as the launch shows it: no one types
+// into a field that was never on the screen, and the process's first picture (font set-up, the
+// first touch of the screen's pixels) belongs to the launch, not to a keystroke.
 // The baseline is the fetch alone: the same predicate and sort run on the store for the same
 // texts. Figures are the median over every keystroke of 3 runs (--runs=N), in milliseconds.
 // Prints
@@ -124,6 +127,10 @@ int main(int argc, char** argv)
         die("the catalogue screen has no search field");
     if (!driver.tapLabel("search field").ok)
         die("the search field cannot be tapped");
+    // The screen as the launch shows it, with the keyboard up.
+    window->layoutIfNeeded();
+    if (!UIKit::Painter::renderScreen(window))
+        die("the screen cannot be painted");
 
     std::vector<std::string> queries;
     for (size_t i = 0; i < catalogue.shows().size(); i += catalogue.shows().size() / 4)

@@ -53,6 +53,29 @@ cairo_matrix_t imagePlacement(const Rect& rect, int width, int height)
 
 } // namespace
 
+// Where a backing store began (what its drawing depends on besides the view's own state), and
+// once it ended, what it drew placed for that spot.
+class KeptDrawing {
+public:
+    cairo_matrix_t matrix{};
+    std::vector<cairo_rectangle_t> clip;
+    Color fill;
+    Color stroke;
+    double lineWidth = 1;
+    PatternHandle content;
+
+    bool sameSpot(const KeptDrawing& other) const
+    {
+        auto sameRect = [](const cairo_rectangle_t& a, const cairo_rectangle_t& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        return matrix.xx == other.matrix.xx && matrix.yx == other.matrix.yx && matrix.xy == other.matrix.xy &&
+               matrix.yy == other.matrix.yy && matrix.x0 == other.matrix.x0 && matrix.y0 == other.matrix.y0 &&
+               std::equal(clip.begin(), clip.end(), other.clip.begin(), other.clip.end(), sameRect) &&
+               fill == other.fill && stroke == other.stroke && lineWidth == other.lineWidth;
+    }
+};
+
 class Context::Impl {
 public:
     SurfaceHandle surface;
@@ -74,6 +97,8 @@ public:
         std::optional<size_t> pushedAt;
         // Begins while it was open, each ignored with its end.
         int ignoredBegins = 0;
+        // Where it began, for keeping what it draws.
+        std::shared_ptr<KeptDrawing> kept;
     };
     std::optional<Backing> backing;
 
@@ -92,7 +117,31 @@ public:
     void makeBacking();
     // Pops the backing store's group; its content, to be placed with placeForCurrentMatrix.
     PatternHandle popBacking(cairo_matrix_t& atPop);
+    // The spot the context is at for a backing store begun now; nothing when its clip is not
+    // a set of rectangles.
+    std::shared_ptr<KeptDrawing> spot() const;
 };
+
+std::shared_ptr<KeptDrawing> Context::Impl::spot() const
+{
+    // An image mask's coverage is not part of the spot: inside a store it applies only when
+    // the store is shown, as it does for a kept drawing.
+    cairo_t* c = cr.get();
+    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(c);
+    if (!rectangles)
+        return nullptr;
+    std::shared_ptr<KeptDrawing> kept;
+    if (rectangles->status == CAIRO_STATUS_SUCCESS) {
+        kept = std::make_shared<KeptDrawing>();
+        cairo_get_matrix(c, &kept->matrix);
+        kept->clip.assign(rectangles->rectangles, rectangles->rectangles + rectangles->num_rectangles);
+        kept->fill = state().fill;
+        kept->stroke = state().stroke;
+        kept->lineWidth = cairo_get_line_width(c);
+    }
+    cairo_rectangle_list_destroy(rectangles);
+    return kept;
+}
 
 void Context::Impl::makeBacking()
 {
@@ -747,13 +796,24 @@ void Context::endTransparencyLayer()
 
 void Context::beginBackingStore()
 {
+    beginBackingStore(false);
+}
+
+void Context::beginBackingStoreKeeping()
+{
+    beginBackingStore(true);
+}
+
+void Context::beginBackingStore(bool keeping)
+{
     Impl& d = *m_impl;
     if (d.backing) {
         ++d.backing->ignoredBegins;
         return;
     }
+    auto spot = keeping ? d.spot() : nullptr;
     saveGState();
-    d.backing = Impl::Backing{d.states.size(), d.layers.size(), std::nullopt};
+    d.backing = Impl::Backing{d.states.size(), d.layers.size(), std::nullopt, 0, std::move(spot)};
     State& inside = d.state();
     inside.alpha = 1;
     inside.blendMode = BlendMode::Normal;
@@ -762,6 +822,11 @@ void Context::beginBackingStore()
 }
 
 void Context::endBackingStore()
+{
+    endBackingStore(nullptr);
+}
+
+void Context::endBackingStore(KeptDrawing* keep)
 {
     Impl& d = *m_impl;
     if (!d.backing)
@@ -792,6 +857,32 @@ void Context::endBackingStore()
         return;
     placeForCurrentMatrix(c, content.get(), atPop);
     d.draw(Source{std::nullopt, content.get(), d.state().alpha}, Shape{}, cairoOperator(d.state().blendMode));
+    if (keep)
+        keep->content = std::move(content);
+}
+
+std::shared_ptr<const KeptDrawing> Context::endBackingStoreKeeping()
+{
+    Impl& d = *m_impl;
+    std::shared_ptr<KeptDrawing> kept;
+    if (d.backing && d.backing->ignoredBegins == 0)
+        kept = d.backing->kept;
+    endBackingStore(kept.get());
+    return kept;
+}
+
+bool Context::drawKept(const KeptDrawing& kept)
+{
+    Impl& d = *m_impl;
+    if (d.backing)
+        return false;
+    auto here = d.spot();
+    if (!here || !here->sameSpot(kept))
+        return false;
+    if (kept.content)
+        d.draw(Source{std::nullopt, kept.content.get(), d.state().alpha}, Shape{},
+               cairoOperator(d.state().blendMode));
+    return true;
 }
 
 // Results.

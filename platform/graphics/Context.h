@@ -32,6 +32,11 @@
 namespace CoreGraphics {
 
 class TextLayout;
+// What a backing store drew, kept so that a later picture can show it again without drawing it
+// (as the platform keeps a layer's contents until its view is marked for display). It holds
+// only where it was drawn: the same transformation to pixels, the same clip, and the same
+// colours and line width at the begin.
+class KeptDrawing;
 
 // The values of CGBlendMode. Plus-darker has no Cairo operator and draws as multiply.
 enum class BlendMode : int {
@@ -191,12 +196,25 @@ public:
     // transparency layer begun before the store cannot end inside it.
     void beginBackingStore();
     void endBackingStore();
+    // A backing store begun and ended as the two above, which keeps what was drawn in it.
+    // Nothing is kept when the store cannot be shown again as it was: a begin that was ignored,
+    // or a clip that is not a set of rectangles.
+    void beginBackingStoreKeeping();
+    std::shared_ptr<const KeptDrawing> endBackingStoreKeeping();
+    // Where `kept` holds and no backing store is open: shows it as its end showed it, exactly
+    // as drawing the same again in a backing store would, and answers true. Otherwise draws
+    // nothing and answers false.
+    bool drawKept(const KeptDrawing& kept);
 
     // What has been drawn, as a new image (later drawing does not change it).
     Image bitmapImage() const;
     std::optional<Foundation::Data> pngData() const;
 
 private:
+    void beginBackingStore(bool keeping);
+    // Keeps what was drawn in `keep` when given.
+    void endBackingStore(KeptDrawing* keep);
+
     std::unique_ptr<Impl> m_impl;
 };
 

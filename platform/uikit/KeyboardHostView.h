@@ -33,6 +33,11 @@ public:
     void layoutSubviews() override;
     void drawRect(CoreGraphics::Context& context, const Rect& rect) override;
 
+protected:
+    // The keys depend only on the traits and the bounds; an accessory view's height moves them
+    // without marking the host, so a host with one draws every time.
+    bool keepsDrawing() const override { return !m_accessoryView; }
+
 private:
     CoreGraphics::Float contentHeight() const;
 

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Path.h"
 #include "platform/system/DeviceProfile.h"
@@ -13,6 +15,7 @@
 #include "platform/uikit/Window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace UIKit {
 
@@ -37,6 +40,19 @@ public:
     CurrentContext(const CurrentContext&) = delete;
     CurrentContext& operator=(const CurrentContext&) = delete;
 };
+
+// The status bar's clock format, made once and kept while the current locale and the local
+// time zone stay what it was made with: building an ICU formatter costs more than the rest of
+// the status bar, and the bar is painted with every picture.
+Foundation::DateFormatter& statusBarClock()
+{
+    static Foundation::NoDestructor<std::optional<Foundation::DateFormatter>> s_clock;
+    auto& clock = *s_clock;
+    if (!clock || clock->localeIdentifier() != Foundation::Locale::currentLocaleIdentifier() ||
+        !(clock->timeZone() == Foundation::TimeZone::local()))
+        clock.emplace("H:mm");
+    return *clock;
+}
 
 } // namespace
 
@@ -140,9 +156,18 @@ void Painter::paint(Context& context, View& view)
     }
     context.saveGState();
     context.clipToRect(bounds);
-    context.beginBackingStore();
-    view.drawRect(context, bounds);
-    context.endBackingStore();
+    if (!view.keepsDrawing()) {
+        view.m_keptDrawing.reset();
+        context.beginBackingStore();
+        view.drawRect(context, bounds);
+        context.endBackingStore();
+    } else if (layer.needsDisplay() || !view.m_keptDrawing || view.m_keptBounds != bounds ||
+               !context.drawKept(*view.m_keptDrawing)) {
+        context.beginBackingStoreKeeping();
+        view.drawRect(context, bounds);
+        view.m_keptDrawing = context.endBackingStoreKeeping();
+        view.m_keptBounds = bounds;
+    }
     context.restoreGState();
     view.layer()->clearNeedsDisplay();
     auto subviews = view.subviews();
@@ -190,9 +215,9 @@ void Painter::paintStatusBar(const std::shared_ptr<Context>& drawing)
     double textTop = (height - font->lineHeight()) / 2;
     drawInRect(profile.carrierName.value_or(profile.model), {6, textTop, width / 3, height}, *font,
                LineBreakMode::TruncateTail);
-    Foundation::DateFormatter formatter("H:mm");
-    drawInRect(formatter.stringFromDate(Foundation::Date::now()), {width / 3, textTop, width / 3, height},
-               *bold, LineBreakMode::TruncateTail, TextAlignment::Center);
+    drawInRect(statusBarClock().stringFromDate(Foundation::Date::now()),
+               {width / 3, textTop, width / 3, height}, *bold, LineBreakMode::TruncateTail,
+               TextAlignment::Center);
     // A full battery: an outline with its terminal, filled.
     Rect battery{width - 6 - 24, (height - 10) / 2, 22, 10};
     context.setStrokeColor({1, 1, 1, 1});

@@ -56,7 +56,8 @@
 
 namespace CoreGraphics {
 class Context;
-}
+class KeptDrawing;
+} // namespace CoreGraphics
 
 namespace UIKit {
 
@@ -281,6 +282,10 @@ public:
 
 protected:
     std::shared_ptr<Window> firstResponderWindow() const override { return window(); }
+    // Whether the paint pass may show the view's last drawing again instead of calling
+    // drawRect while the view is not marked for display and its bounds and place on the screen
+    // are the same: only for a view whose drawing depends on nothing else. The base answers no.
+    virtual bool keepsDrawing() const { return false; }
 
 private:
     friend class Painter;
@@ -309,6 +314,9 @@ private:
     std::optional<size_t> indexOfSubview(const View* view) const;
 
     std::shared_ptr<QuartzCore::Layer> m_layer;
+    // The last drawing of a view that keeps it, and the bounds it was drawn in.
+    std::shared_ptr<const CoreGraphics::KeptDrawing> m_keptDrawing;
+    Rect m_keptBounds;
     std::weak_ptr<View> m_superview;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;

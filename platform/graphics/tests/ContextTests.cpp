@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 using CoreGraphics::BlendMode;
 using CoreGraphics::Color;
@@ -11,6 +15,7 @@ using CoreGraphics::Context;
 using CoreGraphics::Float;
 using CoreGraphics::Gradient;
 using CoreGraphics::Image;
+using CoreGraphics::KeptDrawing;
 using CoreGraphics::Path;
 using CoreGraphics::Point;
 using CoreGraphics::Rect;
@@ -425,4 +430,129 @@ TEST(Context, ABackingStoreKeepsClearingToItsOwnDrawingWhateverItsCallerLeavesOp
     untouched->saveGState();
     untouched->endBackingStore();
     EXPECT_TRUE(before == untouched->pngData());
+}
+
+namespace KeptDrawingTests {
+
+// A store at (10, 0) through a half-transparent state, clipped to its 20 x 10 and drawing a
+// red square and a blue one; `keeping` asks for what it drew.
+std::shared_ptr<const KeptDrawing> drawStore(Context& context, bool keeping)
+{
+    context.saveGState();
+    context.translateCTM(10, 0);
+    context.clipToRect(Rect{0, 0, 20, 10});
+    context.setAlpha(0.5);
+    keeping ? context.beginBackingStoreKeeping() : context.beginBackingStore();
+    context.setFillColor(kRed);
+    context.fillRect(Rect{0, 0, 10, 10});
+    context.setFillColor(kBlue);
+    context.fillRect(Rect{10, 0, 40, 10}); // beyond the clip: cut at 20
+    std::shared_ptr<const KeptDrawing> kept;
+    if (keeping)
+        kept = context.endBackingStoreKeeping();
+    else
+        context.endBackingStore();
+    context.restoreGState();
+    return kept;
+}
+
+std::shared_ptr<Context> whiteCanvas()
+{
+    auto context = Context::create(Size{40, 10}, 2, true);
+    context->setFillColor(kWhite);
+    context->fillRect(Rect{0, 0, 40, 10});
+    return context;
+}
+
+} // namespace KeptDrawingTests
+
+TEST(Context, AKeptDrawingShowsAgainExactlyWhereItWasDrawn)
+{
+    using namespace KeptDrawingTests;
+    auto drawn = whiteCanvas();
+    auto kept = drawStore(*drawn, true);
+    ASSERT_TRUE(kept);
+    auto plain = whiteCanvas();
+    drawStore(*plain, false);
+    EXPECT_TRUE(drawn->pngData() == plain->pngData()); // keeping changes nothing drawn
+
+    auto shown = whiteCanvas();
+    shown->saveGState();
+    shown->translateCTM(10, 0);
+    shown->clipToRect(Rect{0, 0, 20, 10});
+    shown->setAlpha(0.5);
+    EXPECT_TRUE(shown->drawKept(*kept));
+    shown->restoreGState();
+    EXPECT_TRUE(shown->pngData() == plain->pngData());
+    EXPECT_TRUE(near(shown->bitmapImage().pixel(25, 5), rgba(255, 128, 128)));
+}
+
+TEST(Context, AKeptDrawingIsNotShownElsewhere)
+{
+    using namespace KeptDrawingTests;
+    auto drawn = whiteCanvas();
+    auto kept = drawStore(*drawn, true);
+    ASSERT_TRUE(kept);
+    const std::vector<std::pair<std::string, std::function<void(Context&)>>> elsewhere = {
+        {"moved", [](Context& c) { c.translateCTM(11, 0); }},
+        {"moved by half a point", [](Context& c) { c.translateCTM(10.5, 0); }},
+        {"scaled", [](Context& c) { c.translateCTM(10, 0), c.scaleCTM(1, 1.5); }},
+        {"clipped otherwise",
+         [](Context& c) {
+             c.translateCTM(10, 0), c.clipToRect(Rect{0, 0, 20, 5});
+         }},
+        {"clipped to a shape",
+         [](Context& c) {
+             c.translateCTM(10, 0), c.addEllipseInRect(Rect{0, 0, 20, 10}), c.clip();
+         }},
+        {"another fill colour",
+         [](Context& c) {
+             c.translateCTM(10, 0), c.clipToRect(Rect{0, 0, 20, 10}), c.setFillColor(kBlue);
+         }},
+        {"another line width",
+         [](Context& c) {
+             c.translateCTM(10, 0), c.clipToRect(Rect{0, 0, 20, 10}), c.setLineWidth(3);
+         }},
+        {"inside an open store",
+         [](Context& c) {
+             c.beginBackingStore(), c.translateCTM(10, 0), c.clipToRect(Rect{0, 0, 20, 10});
+         }},
+    };
+    for (const auto& [what, place] : elsewhere) {
+        auto shown = whiteCanvas();
+        auto before = shown->pngData();
+        shown->saveGState();
+        place(*shown);
+        EXPECT_FALSE(shown->drawKept(*kept)) << what;
+        shown->endBackingStore();
+        shown->restoreGState();
+        EXPECT_TRUE(before == shown->pngData()) << what;
+    }
+}
+
+TEST(Context, NothingIsKeptFromAStoreThatCannotBeShownAgain)
+{
+    auto context = Context::create(Size{20, 10}, 1, true);
+    // A begin while a store is open is ignored: its drawing goes into the open one.
+    context->beginBackingStore();
+    context->beginBackingStoreKeeping();
+    context->fillRect(Rect{0, 0, 5, 5});
+    EXPECT_FALSE(context->endBackingStoreKeeping());
+    context->endBackingStore();
+    // A clip that is not a set of rectangles.
+    context->saveGState();
+    context->addEllipseInRect(Rect{0, 0, 20, 10});
+    context->clip();
+    context->beginBackingStoreKeeping();
+    context->fillRect(Rect{0, 0, 5, 5});
+    EXPECT_FALSE(context->endBackingStoreKeeping());
+    context->restoreGState();
+    // A store that drew nothing is kept, and shows nothing.
+    auto empty = Context::create(Size{20, 10}, 1, true);
+    auto before = empty->pngData();
+    empty->beginBackingStoreKeeping();
+    auto kept = empty->endBackingStoreKeeping();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(empty->drawKept(*kept));
+    EXPECT_TRUE(before == empty->pngData());
 }

@@ -3,7 +3,9 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/KeyboardHostView.h"
 #include "platform/uikit/KeyboardWindow.h"
+#include "platform/uikit/Painter.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
@@ -267,4 +269,34 @@ TEST(Keyboard, TurningTheInterfaceMovesTheKeyboardAlongTheNewBottomEdge)
     ASSERT_EQ(journal.names(), (std::vector<std::string>{KeyboardWillShowNotification}));
     EXPECT_EQ(journal.entries[0].end, (Rect{158, 0, 162, 480}));
     EXPECT_EQ(keyboardViewFrame(), (Rect{158, 0, 162, 480}));
+}
+
+TEST(Keyboard, KeysShownAgainFromTheKeptDrawingAreTheKeysDrawnAfresh)
+{
+    Testing::ManualClock clock;
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
+    auto window = UIKitTesting::screenWindow();
+    auto letters = Foundation::Object::create<TextView>(Rect{0, 100, 320, 50});
+    auto digits = Foundation::Object::create<TextField>(Rect{0, 160, 320, 30});
+    digits->setKeyboardType(KeyboardType::NumberPad);
+    window->addSubview(letters);
+    window->addSubview(digits);
+    auto host = KeyboardWindow::sharedKeyboardWindow()->hostView();
+    auto picture = [&](bool afresh) {
+        if (afresh)
+            host->setNeedsDisplay();
+        auto context = Painter::renderScreen(window);
+        return context ? context->pngData() : std::nullopt;
+    };
+    ASSERT_TRUE(letters->becomeFirstResponder());
+    auto lettersShown = picture(false);
+    ASSERT_TRUE(lettersShown);
+    EXPECT_TRUE(picture(false) == lettersShown);
+    EXPECT_TRUE(picture(true) == lettersShown);
+    // Handing over to a number pad draws its keys, and they too are kept as drawn.
+    ASSERT_TRUE(digits->becomeFirstResponder());
+    auto digitsShown = picture(false);
+    EXPECT_FALSE(digitsShown == lettersShown);
+    EXPECT_TRUE(picture(false) == digitsShown);
+    EXPECT_TRUE(picture(true) == digitsShown);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace UIKit;
@@ -116,7 +117,97 @@ struct Punching : Foundation::Named<Punching, "PainterTestPunching", View> {
     }
 };
 
+// Fills its bounds with its colour and a darker band across, counting its drawings; it keeps
+// its drawing when asked to.
+struct Keeping : Foundation::Named<Keeping, "PainterTestKeeping", View> {
+    using Named::Named;
+    bool keeps = true;
+    CoreGraphics::Color colour{1, 0, 0, 1};
+    int drawings = 0;
+    void drawRect(CoreGraphics::Context& context, const Rect&) override
+    {
+        ++drawings;
+        context.setFillColor(colour);
+        context.fillRect(bounds());
+        context.setFillColor({0, 0, 0, 0.5});
+        context.fillRect({0, bounds().height() / 2, bounds().width(), 3});
+    }
+
+protected:
+    bool keepsDrawing() const override { return keeps; }
+};
+
 } // namespace
+
+TEST_F(PainterTest, AViewThatKeepsItsDrawingIsDrawnAgainOnlyWhenMarkedResizedOrMoved)
+{
+    auto clipper = addView(window, {10, 10, 150, 120}, Color::whiteColor());
+    clipper->setClipsToBounds(true);
+    auto kept = std::make_shared<Keeping>(Rect{20, 20, 60, 40});
+    clipper->addSubview(kept);
+    auto drawnEachTime = std::make_shared<Keeping>(Rect{20, 70, 60, 40});
+    drawnEachTime->keeps = false;
+    clipper->addSubview(drawnEachTime);
+    // The picture a view drawing every time gives: the same, pixel for pixel.
+    auto same = [&] {
+        auto context = Painter::renderScreen(window);
+        auto twin = std::make_shared<Keeping>(kept->frame());
+        twin->keeps = false;
+        twin->colour = kept->colour;
+        twin->setAlpha(kept->alpha());
+        kept->setHidden(true);
+        clipper->insertSubviewAtIndex(twin, 0);
+        auto expected = Painter::renderScreen(window);
+        twin->removeFromSuperview();
+        kept->setHidden(false);
+        return context && expected && context->pngData() == expected->pngData();
+    };
+    const std::vector<std::tuple<std::string, std::function<void()>, int>> steps = {
+        {"first picture", [] {}, 1},
+        {"nothing changed", [] {}, 0},
+        {"half transparent: shown again through the alpha", [&] { kept->setAlpha(0.5); }, 0},
+        {"marked",
+         [&] {
+             kept->colour = {0, 0, 1, 1}, kept->setNeedsDisplay();
+         },
+         1},
+        {"moved",
+         [&] {
+             kept->setFrame({25, 20, 60, 40});
+         },
+         1},
+        {"resized",
+         [&] {
+             kept->setFrame({25, 20, 70, 40});
+         },
+         1},
+        {"cut by the clip",
+         [&] {
+             clipper->setFrame({10, 10, 60, 120});
+         },
+         1},
+        {"whole again",
+         [&] {
+             clipper->setFrame({10, 10, 150, 120});
+         },
+         1},
+        {"its superview scrolled",
+         [&] {
+             clipper->setBounds({5, 0, 150, 120});
+         },
+         1},
+    };
+    for (const auto& [what, change, drawings] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        int before = kept->drawings;
+        int othersBefore = drawnEachTime->drawings;
+        EXPECT_TRUE(same());
+        EXPECT_EQ(kept->drawings - before, drawings);
+        EXPECT_EQ(drawnEachTime->drawings - othersBefore, 2); // both pictures
+        EXPECT_FALSE(kept->layer()->needsDisplay());
+    }
+}
 
 TEST_F(PainterTest, PaintsTheLooksOfEachViewInSubviewOrder)
 {
