@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
@@ -143,7 +144,8 @@ void WebImageCache::storeImage(const std::shared_ptr<UIKit::Image>& image,
                 return;
             if (!fileManager.fileExistsAtPath(folder))
                 fileManager.createDirectoryAtPath(folder, true);
-            fileManager.createFileAtPath(path, *bytes);
+            // Unflushed: a file a crash loses or damages decodes to nothing and reads as a miss.
+            Foundation::replaceCacheFile(path, bytes->bytes(), bytes->length(), 0644);
         });
 }
 

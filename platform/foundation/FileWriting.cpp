@@ -24,8 +24,10 @@ bool writeAll(int fd, const void* bytes, size_t length)
     return true;
 }
 
-bool replaceFile(const std::string& path, const void* bytes, size_t length, mode_t permissions,
-                 const std::function<void(const std::string&)>& beforeRename)
+namespace {
+
+bool replaceWhole(const std::string& path, const void* bytes, size_t length, mode_t permissions,
+                  const std::function<void(const std::string&)>& beforeRename, bool flush)
 {
     auto slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -34,7 +36,7 @@ bool replaceFile(const std::string& path, const void* bytes, size_t length, mode
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes, length) && (!flush || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok && beforeRename)
         beforeRename(temporary);
@@ -43,6 +45,8 @@ bool replaceFile(const std::string& path, const void* bytes, size_t length, mode
         ::unlink(temporary.c_str());
         return false;
     }
+    if (!flush)
+        return true;
     // Make the rename itself durable.
     int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
@@ -50,6 +54,19 @@ bool replaceFile(const std::string& path, const void* bytes, size_t length, mode
         ::close(folderFd);
     }
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, const void* bytes, size_t length, mode_t permissions,
+                 const std::function<void(const std::string&)>& beforeRename)
+{
+    return replaceWhole(path, bytes, length, permissions, beforeRename, true);
+}
+
+bool replaceCacheFile(const std::string& path, const void* bytes, size_t length, mode_t permissions)
+{
+    return replaceWhole(path, bytes, length, permissions, {}, false);
 }
 
 } // namespace Foundation

@@ -22,4 +22,10 @@ bool writeAll(int fd, const void* bytes, size_t length);
 bool replaceFile(const std::string& path, const void* bytes, size_t length, mode_t permissions,
                  const std::function<void(const std::string&)>& beforeRename = {});
 
+// The same replacement without the flushes, for a cache's entries: a reader still sees the old
+// bytes or the new whole, but after a crash of the machine the newest entries may be missing or
+// unreadable, which the cache takes as misses and fetches again. Flushing costs a cache write
+// two trips to the disk, on whichever thread stores the entry.
+bool replaceCacheFile(const std::string& path, const void* bytes, size_t length, mode_t permissions);
+
 } // namespace Foundation

@@ -1,6 +1,7 @@
 #include "platform/network/URLCache.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileWriting.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NoDestructor.h"
@@ -298,7 +299,8 @@ bool URLCache::writeDiskLocked(const std::string& key, const CachedURLResponsePt
     fs::create_directories(m_diskPath, ec);
     std::string file = fileNameFor(key);
     removeDiskLocked(file);
-    if (!archive->writeToFile((fs::path(m_diskPath) / file).string(), true))
+    // Unflushed: an entry a crash loses or damages reads back as a miss (see readDiskLocked).
+    if (!replaceCacheFile((fs::path(m_diskPath) / file).string(), archive->bytes(), archive->length(), 0644))
         return false;
     m_diskUse.push_front(file);
     m_disk[file] = {archive->length(), m_diskUse.begin()};

@@ -25,21 +25,24 @@ std::vector<std::string> entries(const std::string& folder)
 }
 
 // The new bytes (a few megabytes: more than one write may take), the asked permissions and no
-// temporary file left beside the target.
+// temporary file left beside the target; flushed or not.
 TEST(FileWriting, ReplaceFileSwapsInTheWholeContents)
 {
     std::string folder = Testing::TestEnvironment::makeTempDir("replace");
     std::string path = folder + "/target.plist";
     ASSERT_TRUE(Data::fromString("old").writeToFile(path, false));
     std::string bytes(3 << 20, 'k');
-    bytes.back() = 'z';
-    for (mode_t permissions : {mode_t(0600), mode_t(0644)}) {
-        ASSERT_TRUE(replaceFile(path, bytes.data(), bytes.size(), permissions));
-        EXPECT_EQ(Data::contentsOfFile(path)->toString(), bytes);
-        struct stat st {};
-        ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, permissions);
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"target.plist"});
+    for (bool flushed : {true, false}) {
+        for (mode_t permissions : {mode_t(0600), mode_t(0644)}) {
+            bytes.back() = flushed ? 'f' : 'u';
+            ASSERT_TRUE(flushed ? replaceFile(path, bytes.data(), bytes.size(), permissions)
+                                : replaceCacheFile(path, bytes.data(), bytes.size(), permissions));
+            EXPECT_EQ(Data::contentsOfFile(path)->toString(), bytes);
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, permissions);
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"target.plist"});
+        }
     }
 }
 
