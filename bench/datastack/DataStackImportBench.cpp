@@ -8,7 +8,8 @@
 // and its first 20 titles, in a context that has not seen the rows) is timed against the same
 // query in raw SQLite. Medians of 3 runs (--runs=N; --shows=N for a smaller catalogue). Prints:
 //   BENCH datastack_import ours=<s> raw_sqlite=<s> ratio=<ours/raw> unit=s     (goal: ratio <= 2.5)
-//   BENCH datastack_first_screen ours=<ms> raw_sqlite=<ms> ratio=<ours/raw> unit=ms   (goal: ours < 20)
+//   BENCH datastack_first_screen ours=<ms> raw_sqlite=<ms> ratio=<ours/raw> unit=ms first_fetch_ms=<ms>
+//         ratio_min=<v> ratio_max=<v>   (medians of 15 fetches, the first one also alone; goal: ours < 20)
 #include "bench/common/BenchSupport.h"
 #include "bench/common/RawSQLite.h"
 #include "libs/datastack/DataStack.h"
@@ -300,9 +301,12 @@ double importWithRawSQLite(const std::string& path)
 
 // The catalogue's first screen: a controller sorted by title, then the first 20 titles read;
 // milliseconds, the median of 15 runs.
-double firstScreenWithDataStack()
+// Each of the fetches' milliseconds, the process's first one first.
+std::vector<double> firstScreenWithDataStack()
 {
-    return medianOf(kFirstScreenRuns, [] {
+    std::vector<double> times;
+    for (int i = 0; i < kFirstScreenRuns; ++i)
+        times.push_back([] {
         DataStackContext::DS_defaultContext()->reset();
         auto start = SteadyClock::now();
         auto controller = JCFetchedResultsController<Artwork>::newFetchedResultsControllerWithPredicate(
@@ -315,14 +319,17 @@ double firstScreenWithDataStack()
         if (objects.size() != size_t(kShows) || length == 0)
             std::fprintf(stderr, "the first screen found %zu shows\n", objects.size());
         return elapsed;
-    });
+    }());
+    return times;
 }
 
-double firstScreenWithRawSQLite(const std::string& path)
+std::vector<double> firstScreenWithRawSQLite(const std::string& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    double milliseconds = medianOf(kFirstScreenRuns, [db] {
+    std::vector<double> milliseconds;
+    for (int i = 0; i < kFirstScreenRuns; ++i)
+        milliseconds.push_back([db] {
         auto start = SteadyClock::now();
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT pk, title FROM Artwork WHERE active = 1 ORDER BY title LIMIT 20", -1,
@@ -335,7 +342,7 @@ double firstScreenWithRawSQLite(const std::string& path)
         if (length == 0)
             std::fprintf(stderr, "the raw first screen is empty\n");
         return elapsed;
-    });
+    }());
     sqlite3_close(db);
     return milliseconds;
 }
@@ -361,13 +368,13 @@ int main(int argc, char** argv)
     CoreData::BundleModels::registerModel("Storage.momd", catalogueModel);
 
     std::vector<double> ours, raw;
-    double firstScreen = 0, rawFirstScreen = 0;
+    Comparison firstScreen;
     for (int run = 0; run < kRuns; ++run) {
         freshHome(root, run, "raw");
         std::string rawPath = root + "/raw-" + std::to_string(run) + "/raw.sqlite";
         raw.push_back(importWithRawSQLite(rawPath));
         if (run == 0)
-            rawFirstScreen = firstScreenWithRawSQLite(rawPath);
+            firstScreen.baseline = firstScreenWithRawSQLite(rawPath);
 
         freshHome(root, run, "ours");
         DataStack::setupAutoMigratingCoreDataStack();
@@ -379,7 +386,7 @@ int main(int argc, char** argv)
                          static_cast<long long>(RawSQLite::countRows(path, "Artwork")),
                          static_cast<long long>(RawSQLite::countRows(path, "Episode")));
         if (run == 0)
-            firstScreen = firstScreenWithDataStack();
+            firstScreen.ours = firstScreenWithDataStack();
         DataStack::cleanUp();
     }
     report({.name = "datastack_import",
@@ -388,11 +395,13 @@ int main(int argc, char** argv)
             .baseline = median(raw),
             .unit = "s",
             .peakRssMb = peakRssMb()});
+    // The spread pairs the fetches in their order; the process's first fetch makes every
+    // collation key, the others find the thread's kept keys.
     report({.name = "datastack_first_screen",
-            .ours = firstScreen,
             .baselineName = "raw_sqlite",
-            .baseline = rawFirstScreen,
-            .unit = "ms"});
+            .unit = "ms",
+            .extras = {{"first_fetch_ms", firstScreen.ours.at(0)}}},
+           firstScreen);
     Foundation::FileManager::defaultManager().removeItemAtPath(root);
     return 0;
 }

@@ -145,12 +145,14 @@ int main(int argc, char** argv)
     ::unlink(ourFile.c_str());
     ::unlink(curlFile.c_str());
     double mb = double(size) / (1024.0 * 1024.0);
-    report({.name = "http_request_download_to_file",
-            .ours = mb / median(ours),
-            .baselineName = "curl",
-            .baseline = mb / median(theirs),
-            .unit = "MB/s",
-            .peakRssMb = peakLarge});
+    // Rates, each run paired with curl's run after it for the spread.
+    Comparison rates;
+    for (double seconds : ours)
+        rates.ours.push_back(mb / seconds);
+    for (double seconds : theirs)
+        rates.baseline.push_back(mb / seconds);
+    report({.name = "http_request_download_to_file", .baselineName = "curl", .unit = "MB/s", .peakRssMb = peakLarge},
+           rates);
     report({.name = "http_request_download_memory",
             .ours = peakLarge,
             .baselineName = "small_body",

@@ -12,7 +12,7 @@
 // texts. Figures are the median over every keystroke of 3 runs (--runs=N), in milliseconds.
 // Prints
 //   BENCH ui_search_keystroke ours=<ms> fetch_only=<ms> ratio=<ours/fetch_only> unit=ms
-//         keystrokes=<n> slowest_ms=<n>
+//         keystrokes=<n> slowest_ms=<n> ratio_min=<v> ratio_max=<v>   (the spread over keystrokes)
 #include "bench/common/BenchSupport.h"
 #include "bench/ui/UiBenchHome.h"
 
@@ -175,12 +175,12 @@ int main(int argc, char** argv)
     tablet.reset();
     DataStack::cleanUp();
     files.removeItemAtPath(scratch);
+    // The spread pairs each keystroke with its own fetch.
     Bench::report({.name = "ui_search_keystroke",
-                   .ours = Bench::median(oursMs),
                    .baselineName = "fetch_only",
-                   .baseline = Bench::median(fetchMs),
                    .unit = "ms",
                    .peakRssMb = Bench::peakRssMb(),
-                   .extras = {{"keystrokes", double(keystrokes)}, {"slowest_ms", slowest}}});
+                   .extras = {{"keystrokes", double(keystrokes)}, {"slowest_ms", slowest}}},
+                  Bench::Comparison{oursMs, fetchMs});
     return 0;
 }
