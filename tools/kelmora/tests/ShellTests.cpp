@@ -897,7 +897,7 @@ TEST(ShellProgramTest, TheTambletScreenPlacesTheBannerShowsAFullscreenAdAndOpens
         std::string shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/tamblet.txt";
         ASSERT_TRUE(Foundation::Data::fromString(
-                        std::string("await Показать полноэкранную рекламу\nawait Установить\nsnapshot banner\n"
+                        std::string("await Показать полноэкранную рекламу\nwait 2\nsnapshot banner\n"
                                     "tap Показать полноэкранную рекламу\nwait 3\nsnapshot fullscreen\ntap ") +
                         c.closePoint + "\nwait 2\ntap Открыть рекламную ссылку\nwait 3\nsnapshot browser\n")
                         .writeToFile(script, true));
