@@ -3,8 +3,10 @@
 // strings, true and false booleans, null the null value; an integer that fits a signed
 // 64-bit number becomes one, every other number a Foundation::Decimal (read from its own
 // text when it has more than 20 digits or does not fit 64 bits). A failure answers the null
-// value and leaves its text in error(). Each call builds a new stream parser, adapter and
-// accumulator, so one JsonParser may parse many documents one after another.
+// value and leaves its text in error(). A well-formed document is built straight from its
+// tokens; any other is read by a new stream parser, adapter and accumulator, which give it the
+// answer and error text a document given in pieces would have. One JsonParser may parse many
+// documents one after another.
 #pragma once
 
 #include "platform/foundation/Data.h"

@@ -1,5 +1,8 @@
 #include "libs/json/JsonParser.h"
 #include "libs/json/JsonParsing.h"
+#include "libs/json/JsonStreamParser.h"
+#include "libs/json/JsonStreamParserAccumulator.h"
+#include "libs/json/JsonStreamParserAdapter.h"
 #include "testing/TypedDump.h"
 
 #include "platform/foundation/String.h"
@@ -24,6 +27,17 @@ struct FailureCase {
 std::string nested(int depth)
 {
     return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
+// The tree the stream parser builds of a whole document, or the null value.
+Value streamTree(std::string_view text)
+{
+    auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
+    auto adapter = std::make_shared<JsonStreamParserAdapter>();
+    adapter->setDelegate(accumulator);
+    JsonStreamParser parser;
+    parser.setDelegate(adapter);
+    return parser.parse(text) == JsonStreamParserStatus::Complete ? accumulator->value() : Value();
 }
 
 TEST(JsonParserTest, DocumentsGiveTheirExactTrees)
@@ -58,6 +72,33 @@ TEST(JsonParserTest, DocumentsGiveTheirExactTrees)
         Value tree = parser.objectWithString(c.input);
         EXPECT_EQ(typedDump(tree), c.tree) << parser.error();
     }
+}
+
+TEST(JsonParserTest, TreesAreTheStreamParsersToTheKeyOrderAndNumberKind)
+{
+    // Objects of changing shape and nesting, so that member lists made at a guessed size are
+    // both right and wrong; repeated keys; containers as members and elements at every place.
+    const std::string documents[] = {
+        R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":3},{"a":4,"b":5,"c":6,"d":[]},{}])",
+        R"({"z":{"y":{"x":[1,{"w":[[],{}]}]}},"a":[{"k":1,"k":2,"j":3,"k":4}],"b":-0.0})",
+        R"([[[1,2],[3]],[],[{"a":[{"b":[{"c":null}]}]}],"s\"\u00e9",true,false,null,1e5,-12])",
+        " {\n\t\"\\u0041\" : [ 1 , \"\\/\" ] ,\r\n \"b\" : { } } \n",
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document);
+        Value tree = JsonParser().objectWithString(document);
+        ASSERT_FALSE(tree.isNull());
+        EXPECT_EQ(typedDump(tree), typedDump(streamTree(document)));
+    }
+}
+
+TEST(JsonParserTest, DocumentsDeeperThanFiveHundredLevelsParseUnderAHigherLimit)
+{
+    JsonParser parser;
+    parser.setMaxDepth(2000);
+    EXPECT_EQ(typedDump(parser.objectWithString(nested(1500))), nested(1500));
+    EXPECT_TRUE(parser.objectWithString(nested(2001)).isNull());
+    EXPECT_EQ(parser.error(), "Input depth exceeds max depth of 2000");
 }
 
 TEST(JsonParserTest, IntegersBeyondSigned64BitsBecomeDecimalsFromTheirText)
