@@ -203,7 +203,12 @@ JsonTokenKind JsonTokeniser::getStringToken(std::string& string)
                 string.reserve(fragment->size() +
                                (quote ? size_t(static_cast<const uint8_t*>(quote) - rest) : restLength));
             }
-            string.assign(*fragment);
+            // A string without room for the fragment (one moved out, as the tree builders
+            // take theirs) is made at its exact size; growing it would round its room up.
+            if (string.capacity() < fragment->size())
+                string = std::string(*fragment);
+            else
+                string.assign(*fragment);
         }
         if (c == '"') {
             m_stream.skip();
