@@ -12,6 +12,21 @@
 
 using Foundation::Value;
 
+namespace JsonParserTests {
+
+// The tree the stream parser builds of a whole document, or the null value.
+Value streamTree(std::string_view text)
+{
+    auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
+    auto adapter = std::make_shared<JsonStreamParserAdapter>();
+    adapter->setDelegate(accumulator);
+    JsonStreamParser parser;
+    parser.setDelegate(adapter);
+    return parser.parse(text) == JsonStreamParserStatus::Complete ? accumulator->value() : Value();
+}
+
+} // namespace JsonParserTests
+
 namespace {
 
 struct ParseCase {
@@ -27,17 +42,6 @@ struct FailureCase {
 std::string nested(int depth)
 {
     return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
-}
-
-// The tree the stream parser builds of a whole document, or the null value.
-Value streamTree(std::string_view text)
-{
-    auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
-    auto adapter = std::make_shared<JsonStreamParserAdapter>();
-    adapter->setDelegate(accumulator);
-    JsonStreamParser parser;
-    parser.setDelegate(adapter);
-    return parser.parse(text) == JsonStreamParserStatus::Complete ? accumulator->value() : Value();
 }
 
 TEST(JsonParserTest, DocumentsGiveTheirExactTrees)
@@ -88,7 +92,7 @@ TEST(JsonParserTest, TreesAreTheStreamParsersToTheKeyOrderAndNumberKind)
         SCOPED_TRACE(document);
         Value tree = JsonParser().objectWithString(document);
         ASSERT_FALSE(tree.isNull());
-        EXPECT_EQ(typedDump(tree), typedDump(streamTree(document)));
+        EXPECT_EQ(typedDump(tree), typedDump(JsonParserTests::streamTree(document)));
     }
 }
 
