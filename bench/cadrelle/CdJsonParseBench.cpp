@@ -62,10 +62,15 @@ int main(int argc, char** argv)
     int showCount = int(arguments.integer("shows", 10000, 1, "shows in the demo's catalogue"));
     arguments.check();
 
-    Demo::Catalogue::Parameters parameters;
-    parameters.showCount = showCount;
-    Demo::Catalogue catalogue(parameters);
-    const std::string document = Demo::Documents::showList(catalogue, "http://127.0.0.1:8080");
+    // Only the document stays: the catalogue it is made from is the demo server's, which never
+    // lives in the application's process, and its objects held alive would leave every parse a
+    // heap the application does not have.
+    const std::string document = [&] {
+        Demo::Catalogue::Parameters parameters;
+        parameters.showCount = showCount;
+        Demo::Catalogue catalogue(parameters);
+        return Demo::Documents::showList(catalogue, "http://127.0.0.1:8080");
+    }();
     const size_t shows = size_t(showCount);
     std::printf("cdjson_parse: the demo's tv_lite.json of %d shows, %.2f MB, parsed into full trees\n",
                 showCount, double(document.size()) / 1e6);
