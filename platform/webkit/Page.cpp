@@ -109,6 +109,9 @@ public:
                    m_settings.limits.documentBytes)
     {
         m_heap->countAlso(m_document->nodeBytes());
+        // The heap's only finalizers are the bindings' node wrappers', and the bindings drop
+        // those themselves right after the heap: its end need not collect to find them.
+        m_heap->endWithoutFinalizers();
         // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
         // page gets what one turn of its timers may take.
         m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count());
@@ -121,8 +124,8 @@ public:
         stop();
         m_heap->setStopHandler(nullptr);
         m_document->setObserver(nullptr);
-        // The heap's finalizers release nodes through the bindings: the heap goes first, then
-        // the bindings, then the document.
+        // The heap goes first (nothing in it runs again), then the bindings with the nodes their
+        // wrappers kept, then the document.
         m_heap.reset();
         m_bindings.reset();
     }

@@ -404,6 +404,11 @@ extern "C" int kelmora_script_timed_out(void* udata)
     return udata && static_cast<WebKit::ScriptHeap*>(udata)->pastDeadline() ? 1 : 0;
 }
 
+extern "C" int kelmora_heap_end_finalizes(void* udata)
+{
+    return !udata || static_cast<WebKit::ScriptHeap*>(udata)->endFinalizes() ? 1 : 0;
+}
+
 extern "C" double kelmora_script_now_ms(void)
 {
     return Foundation::Clock::now() * 1000.0;

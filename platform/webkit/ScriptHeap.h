@@ -68,6 +68,12 @@ public:
     void shareTurns(double secondsInSpentTurn) { m_secondsInSpentTurn = secondsInSpentTurn; }
     static bool turnSpent();
 
+    // The heap's end runs no finalizers: its objects are freed as they are, without the full
+    // collections the engine makes first to find and finalize them. For an owner that itself
+    // releases everything its finalizers would (a page's bindings drop their node wrappers).
+    void endWithoutFinalizers() { m_endFinalizes = false; }
+    bool endFinalizes() const { return m_endFinalizes; }
+
     // From now on nothing runs: every entry answers at once as stopped.
     void disable() { m_disabled = true; }
     bool isDisabled() const { return m_disabled; }
@@ -158,6 +164,7 @@ private:
     bool m_spent = false; // the memory cap stopped the running script
     bool m_inScript = false;
     bool m_disabled = false;
+    bool m_endFinalizes = true;
     int m_timeLimitHits = 0;
     std::function<void(bool)> m_stopHandler;
     std::deque<Native> m_natives;

@@ -203,6 +203,27 @@ TEST_F(PageTest, WrappersHoldTheirNodesAndConnectedOnesKeepWhatScriptPutOnThem)
     EXPECT_EQ(page.document().elementById("kept"), nullptr);
 }
 
+TEST(PageEndTest, NodesOnlyItsScriptHeldGoWithThePage)
+{
+    Testing::ManualClock clock;
+    FakeClient client;
+    std::weak_ptr<WebKit::Node> held, connected;
+    {
+        Page page{client, smallLimits()};
+        page.document().setURL(PageURL);
+        ASSERT_TRUE(page.evaluate("var html = document.appendChild(document.createElement('html'));"
+                                  "var p = html.appendChild(document.createElement('p')); p.id = 'held';"
+                                  "html.appendChild(document.createElement('div')).id = 'connected';")
+                        .ok);
+        held = page.document().elementById("held")->shared_from_this();
+        connected = page.document().elementById("connected")->shared_from_this();
+        ASSERT_TRUE(page.evaluate("html.removeChild(p); window.kept = p;").ok);
+        EXPECT_FALSE(held.expired()); // its wrapper holds it
+    }
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(connected.expired());
+}
+
 TEST_F(PageTest, EventsRunCaptureTargetAndBubbleListenersUpToTheWindow)
 {
     buildByScript();

@@ -79,6 +79,31 @@ TEST(ScriptHeap, NativeFunctionsTakeArgumentsAndTheirExceptionsBecomeScriptError
     EXPECT_NE(wrongType.error.find("TypeError"), std::string::npos) << wrongType.error;
 }
 
+TEST(ScriptHeap, ItsEndRunsFinalizersUnlessItsOwnerReleasesWhatTheyWouldItself)
+{
+    for (bool finalizes : {true, false}) {
+        int finalized = 0;
+        {
+            ScriptHeap heap;
+            if (!finalizes)
+                heap.endWithoutFinalizers();
+            duk_context* context = heap.context();
+            heap.run("var kept = {}; (function () { var dropped = {}; })();");
+            duk_get_global_string(context, "kept");
+            heap.pushFunction(
+                [&](duk_context*) {
+                    ++finalized;
+                    return duk_ret_t(0);
+                },
+                2);
+            duk_set_finalizer(context, -2);
+            duk_pop(context);
+            EXPECT_EQ(finalized, 0); // still reachable
+        }
+        EXPECT_EQ(finalized, finalizes ? 1 : 0) << (finalizes ? "finalizing end" : "plain end");
+    }
+}
+
 TEST(ScriptHeap, ARunawayScriptIsStoppedEvenIfItCatchesAndTheHeapStaysUsable)
 {
     ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.2});
