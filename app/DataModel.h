@@ -177,6 +177,9 @@ private:
     std::optional<Foundation::Dictionary> m_categoriesDict;
     std::optional<Foundation::Data> m_tvShowsDocument;
     size_t m_tvShowsCount = 0;
+    // The backend id of each show of the list (its dictionaries, in order), read while it was
+    // checked: the show save finds the shows already stored a batch of ids at a time.
+    std::vector<int64_t> m_tvShowIds;
     std::optional<Foundation::Array> m_tvNewsArray;
     int32_t m_totalOperationsCount = 0;
     // Counted inside the block saves, read on the main thread.

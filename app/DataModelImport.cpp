@@ -7,6 +7,7 @@
 #include "app/DeviceFamily.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/JCFetchRequest.h"
+#include "libs/datastack/KeyedFetchOrCreate.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -76,13 +77,18 @@ bool DataModel::parseUpdateDate()
     std::optional<Foundation::Data> showsText =
         Foundation::Data::contentsOfFile(DataModel::unpackedFolderPath() + "/tv_lite.json");
     size_t showCount = 0;
-    bool showsUsable =
-        showsText && NSString_CdJSON::JSONValue(*showsText, [&](Value&&) { ++showCount; }).isArray();
+    std::vector<int64_t> showIds;
+    bool showsUsable = showsText && NSString_CdJSON::JSONValue(*showsText, [&](Value&& entry) {
+                                        ++showCount;
+                                        if (entry.isDictionary())
+                                            showIds.push_back(entry["id"].intValue());
+                                    }).isArray();
     Value news = readDocument("news_tv.json");
     m_categoriesDict =
         categories.isDictionary() ? std::optional<Dictionary>(categories.dictionary()) : std::nullopt;
     m_tvShowsDocument = showsUsable ? std::move(showsText) : std::nullopt;
     m_tvShowsCount = showsUsable ? showCount : 0;
+    m_tvShowIds = showsUsable ? std::move(showIds) : std::vector<int64_t>();
     m_tvNewsArray = news.isArray() ? std::optional<Foundation::Array>(news.array()) : std::nullopt;
     m_totalOperationsCount = int32_t((m_categoriesDict ? m_categoriesDict->size() : 0) + m_tvShowsCount);
     return m_categoriesDict && m_tvShowsDocument && m_tvNewsArray;
@@ -134,20 +140,25 @@ void DataModel::saveTVShows()
     // The save reads the list's text (checked when it was parsed) one show at a time: each
     // show's dictionary is made, imported and dropped, and the text goes once the rows are made.
     auto showsText = std::make_shared<Foundation::Data>(std::move(*m_tvShowsDocument));
+    auto showIds = std::make_shared<std::vector<int64_t>>(std::move(m_tvShowIds));
     m_tvShowsDocument.reset();
     m_tvShowsCount = 0;
+    m_tvShowIds.clear();
     DataStack::saveWithBlock(
-        [model, showsText](const DataStack::Context& context) mutable {
+        [model, showsText, showIds](const DataStack::Context& context) mutable {
             GenresById genres;
+            // Each show is the one a fetch-or-create by (backendId == id) AND (type == TV show)
+            // finds, looked up for a batch of the list's ids at a time.
+            DS::KeyedFetchOrCreate shows(DS::entityClassOf<Artwork>(), "backendId",
+                                         Predicate::predicateWithFormat("type == %d", int32_t(ArtworkTypeTVShow)),
+                                         std::move(*showIds), context);
+            size_t row = 0;
             auto parser = std::make_shared<CdJsonParser>();
             parser->objectWithString(showsText->view(), [&](Value&& entry) {
                 if (!entry.isDictionary())
                     return;
                 int32_t backendId = entry["id"].intValue();
-                auto show = JCFetchRequest<Artwork>::fetchOrCreateOneObjectWithPredicate(
-                    Predicate::predicateWithFormat("(backendId == %d) AND (type == %d)", backendId,
-                                                   int32_t(ArtworkTypeTVShow)),
-                    context);
+                auto show = shows.objectFor<Artwork>(row++, backendId);
                 if (!show)
                     return;
                 show->setBackendId(backendId);

@@ -162,6 +162,7 @@ public:
             return;
         }
         noteEquality(node);
+        noteMembership(node);
         if (auto fragment = push(predicate))
             pushed.push_back(std::move(*fragment));
         else
@@ -174,6 +175,8 @@ public:
     std::vector<EqualityTerm> equalityTerms;
     // slot == constant, to find pending candidates quickly.
     std::optional<std::pair<size_t, Value>> equality;
+    // slot IN constants (numbers or dates), the same for a batch of values (an import's keys).
+    std::optional<std::pair<size_t, const Foundation::Array*>> membership;
 
 private:
     void noteEqualities(const Predicate& predicate)
@@ -182,8 +185,25 @@ private:
         if (node.kind == Predicate::Node::Kind::And)
             for (const auto& child : node.children)
                 noteEqualities(child);
-        else
+        else {
             noteEquality(node);
+            noteMembership(node);
+        }
+    }
+
+    void noteMembership(const Predicate::Node& node)
+    {
+        if (membership || node.kind != Predicate::Node::Kind::Comparison || node.op != Predicate::Operator::In ||
+            node.modifier != Predicate::Modifier::Direct || node.options != 0 ||
+            node.lhs.kind != PredicateExpression::Kind::KeyPath ||
+            node.rhs.kind != PredicateExpression::Kind::Constant || !node.rhs.constant.isArray())
+            return;
+        const Foundation::Array& values = node.rhs.constant.array();
+        if (!std::all_of(values.begin(), values.end(), [](const Value& v) { return equalityHash(v).has_value(); }))
+            return;
+        const Property* p = m_entity.propertyNamed(node.lhs.keyPath);
+        if (p && p->isAttribute())
+            membership = std::make_pair(p->slot, &values);
     }
 
     void noteEquality(const Predicate::Node& node)
@@ -418,6 +438,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     if (spec.predicate)
         planner.plan(*spec.predicate);
     auto hint = !spec.equalities.empty() ? std::optional(spec.equalities.front()) : planner.equality;
+    auto members = spec.equalities.empty() ? planner.membership : std::nullopt;
 
     // Pending objects of the chain that may match, nearest layer first.
     struct Foreign {
@@ -463,7 +484,12 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
             if (!pending.count(entityIndex))
                 return;
             candidates.clear();
-            if (hint)
+            // A batch of values is looked up value by value (when there are fewer of them than
+            // rows), rather than by an equality beside it, which may hold for every row (a type
+            // all share) and would index a slot of one value.
+            if (members)
+                pending.candidates(entityIndex, members->first, *members->second, candidates);
+            else if (hint)
                 pending.candidates(entityIndex, hint->first, hint->second, candidates);
             else
                 for (const auto& e : pending.entries(entityIndex))

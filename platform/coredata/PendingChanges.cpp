@@ -161,33 +161,27 @@ RowState* PendingChanges::current(const ValueIndex& index, uint64_t key, size_t 
 void PendingChanges::addToIndex(ValueIndex& index, size_t hash, uint64_t key)
 {
     auto place = [&](size_t h, uint64_t k) {
-        size_t mask = index.table.size() - 1;
-        size_t at = h & mask;
-        while (index.table[at] != ValueIndex::Empty)
-            at = (at + 1) & mask;
-        index.table[at] = k;
-        ++index.used;
+        uint32_t& head = index.buckets[h & (index.buckets.size() - 1)];
+        index.links.push_back({k, h, head});
+        head = uint32_t(index.links.size() - 1);
     };
-    if ((index.used + 1) * 4 > index.table.size() * 3) {
-        // Grown (or rebuilt in place) with the keys of rows that are still pending only, each
-        // placed anew by its row's hash; at most half full.
-        std::vector<uint64_t> old;
-        old.swap(index.table);
-        auto hashOf = [&](uint64_t k) -> std::optional<size_t> {
-            const RowState* row = k == ValueIndex::Empty ? nullptr : find(k);
-            return row ? equalityHash(row->m_values[index.slot]) : std::nullopt;
-        };
-        size_t live = 0;
-        for (uint64_t k : old)
-            live += hashOf(k).has_value();
+    if (index.links.size() + 1 > index.buckets.size()) {
+        // Grown (or rebuilt in place) with the keys that still hold: rows still pending whose
+        // value still has the hash; at most half as many keys as buckets.
+        std::vector<ValueIndex::Link> old;
+        old.swap(index.links);
+        std::vector<std::pair<size_t, uint64_t>> live;
+        live.reserve(old.size());
+        for (const ValueIndex::Link& link : old)
+            if (current(index, link.key, link.hash))
+                live.emplace_back(link.hash, link.key);
         size_t size = 64;
-        while (size < (live + 1) * 2)
+        while (size < (live.size() + 1) * 2)
             size *= 2;
-        index.table.assign(size, ValueIndex::Empty);
-        index.used = 0;
-        for (uint64_t k : old)
-            if (auto h = hashOf(k))
-                place(*h, k);
+        index.buckets.assign(size, ValueIndex::End);
+        index.links.reserve(size);
+        for (const auto& [h, k] : live)
+            place(h, k);
     }
     place(hash, key);
 }
@@ -226,20 +220,45 @@ void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::
     }
     ValueIndex* found = index(entity, slot);
     if (!found) {
-        found = &m_indexes.emplace_back(ValueIndex{entity, slot, {}, 0});
+        found = &m_indexes.emplace_back(ValueIndex{entity, slot, {}, {}});
         for (const Entry& entry : list)
             if (auto h = equalityHash(entry.row->m_values[slot]))
                 addToIndex(*found, *h, entry.row->m_rowKey);
     }
-    const auto& table = found->table;
-    if (table.empty())
+    const auto& buckets = found->buckets;
+    if (buckets.empty())
         return;
-    size_t mask = table.size() - 1;
     size_t first = out.size();
-    for (size_t at = *hash & mask; table[at] != ValueIndex::Empty; at = (at + 1) & mask)
-        if (RowState* row = current(*found, table[at], *hash))
-            out.push_back(row);
+    for (uint32_t at = buckets[*hash & (buckets.size() - 1)]; at != ValueIndex::End;) {
+        const ValueIndex::Link& link = found->links[at];
+        if (link.hash == *hash)
+            if (RowState* row = current(*found, link.key, *hash))
+                out.push_back(row);
+        at = link.next;
+    }
     // A row whose value was written more than once may be found more than once.
+    if (out.size() - first > 1) {
+        std::sort(out.begin() + long(first), out.end());
+        out.erase(std::unique(out.begin() + long(first), out.end()), out.end());
+    }
+}
+
+void PendingChanges::candidates(uint32_t entity, size_t slot, const Foundation::Array& values,
+                                std::vector<RowState*>& out)
+{
+    const auto& list = m_byEntity[entity];
+    bool indexable = list.size() >= IndexThreshold && values.size() < list.size() &&
+                     std::all_of(values.begin(), values.end(),
+                                 [](const Foundation::Value& v) { return equalityHash(v).has_value(); });
+    if (!indexable) {
+        for (const Entry& entry : list)
+            out.push_back(entry.row);
+        return;
+    }
+    size_t first = out.size();
+    for (const Foundation::Value& value : values)
+        candidates(entity, slot, value, out);
+    // Values of equal hashes find the same rows.
     if (out.size() - first > 1) {
         std::sort(out.begin() + long(first), out.end());
         out.erase(std::unique(out.begin() + long(first), out.end()), out.end());

@@ -1,6 +1,7 @@
 #include "DataStackTestSupport.h"
 
 #include "libs/datastack/DataStackThreading.h"
+#include "libs/datastack/KeyedFetchOrCreate.h"
 #include "platform/coredata/FetchedResultsController.h"
 #include "platform/foundation/Thread.h"
 
@@ -191,4 +192,59 @@ TEST_F(FinderTest, TheApplicationsControllersComeFetchedOnTheDefaultContext)
     EXPECT_TRUE(cached->fetchedObjects().empty());
     auto all = Show::DS_fetchAllSortedBy("rating", true, std::nullopt, "rating");
     EXPECT_EQ(all->sections().size(), 3u);
+}
+
+// A list's rows get, window by window, exactly the objects the one-row fetch-or-create gives
+// them: the first stored match of a key in scope (not a row of the key out of scope), a new
+// object, and for a key met again the object its first row got, within a window and across.
+TEST_F(FinderTest, KeyedFetchOrCreateGivesEachRowTheObjectTheOneRowFetchGives)
+{
+    blockSave([](const auto& context) {
+        insertShow(context, 2, "Second two");
+        insertShow(context, 5, "Other type")->setValueForKey("type", 2);
+    });
+    std::vector<int64_t> keys{2, 5, 7, 7, 1};
+    for (int id = 1000; id < 1300; ++id)
+        keys.push_back(id);
+    for (int64_t id : {7, 3, 1299, 2})
+        keys.push_back(id);
+    const size_t mislisted = keys.size() - 1; // asked for with a key other than its listed one
+
+    // Per row: the title of a stored object, or "new" and the first row given the same new object.
+    using Rows = std::vector<std::string>;
+    auto rows = [&](const std::function<DS::Object(const DS::Context&, size_t, int64_t)>& objectFor) {
+        // Of the default context, on this (its) thread.
+        auto context = CoreData::ManagedObjectContext::create(CoreData::ConcurrencyType::Confinement);
+        context->setParentContext(DataStackContext::DS_defaultContext());
+        Rows out;
+        std::vector<DS::Object> given;
+        for (size_t row = 0; row < keys.size(); ++row) {
+            int64_t key = row == mislisted ? 4 : keys[row];
+            auto object = objectFor(context, row, key);
+            if (!object->isInserted()) {
+                out.push_back(object->valueForKey("title").stringValue());
+                continue;
+            }
+            size_t first = size_t(std::find(given.begin(), given.end(), object) - given.begin());
+            out.push_back("new " + std::to_string(first == given.size() ? row : first));
+            given.resize(row + 1);
+            given[row] = object;
+            object->setValueForKey("backendId", key);
+            object->setValueForKey("type", 1);
+        }
+        return out;
+    };
+    Rows oneByOne = rows([](const DS::Context& context, size_t, int64_t key) -> DS::Object {
+        return Show::fetchOrCreateOneObjectWithPredicate(showWithId(int(key)), context);
+    });
+    std::optional<DS::KeyedFetchOrCreate> batch;
+    Rows batched = rows([&](const DS::Context& context, size_t row, int64_t key) {
+        if (!batch)
+            batch.emplace(DS::entityClassOf<Show>(), "backendId", Predicate::predicateWithFormat("type == 1"), keys,
+                          context);
+        return batch->objectFor(row, key);
+    });
+    EXPECT_EQ(batched, oneByOne);
+    EXPECT_EQ(Rows(oneByOne.begin(), oneByOne.begin() + 5), (Rows{"Beta", "new 1", "new 2", "new 2", "Alpha"}));
+    EXPECT_EQ(Rows(oneByOne.end() - 4, oneByOne.end()), (Rows{"new 2", "Beta", "new 304", "Gamma"}));
 }

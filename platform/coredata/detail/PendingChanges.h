@@ -77,6 +77,9 @@ public:
     // entity when the value is not indexable); callers check the value themselves.
     void candidates(uint32_t entity, size_t slot, const Foundation::Value& value,
                     std::vector<RowState*>& out);
+    // The same for a slot holding any of the values (a membership test), each row once.
+    void candidates(uint32_t entity, size_t slot, const Foundation::Array& values,
+                    std::vector<RowState*>& out);
 
     // Many-to-many links (source key, target key) added (true) or removed (false).
     void setPair(int join, int64_t source, int64_t target, bool present);
@@ -91,16 +94,24 @@ public:
     void clear();
 
 private:
-    // Pending rows of one entity by the hash of one slot's value: an open-addressed table of
-    // row keys, each placed by its row's hash, no allocation per row; a probe checks the row's
-    // own value. A key goes stale when its row's value changes or the row leaves (users check
-    // each row found); stale keys are dropped when the table grows.
+    // Pending rows of one entity by the hash of one slot's value: buckets of row keys chained
+    // through one array, each key with the hash it was placed by, no allocation per row; a
+    // look-up passes keys of other hashes by and checks each row's own value. A key goes stale
+    // when its row's value changes or the row leaves (users check each row found); stale keys
+    // are dropped when the buckets grow. Chains keep the many new rows that share a value
+    // before they are filled (a key's default) to their own bucket: open addressing would lay
+    // them out as one run that look-ups and additions of other values landing in it would walk.
     struct ValueIndex {
-        static constexpr uint64_t Empty = ~uint64_t(0);
+        static constexpr uint32_t End = ~uint32_t(0);
+        struct Link {
+            uint64_t key;
+            size_t hash;
+            uint32_t next;
+        };
         uint32_t entity;
         size_t slot;
-        std::vector<uint64_t> table; // a power of two in size, at most three quarters full
-        size_t used = 0;
+        std::vector<uint32_t> buckets; // a power of two in size, each its chain's first link
+        std::vector<Link> links;
     };
 
     void destroyRows();

@@ -189,6 +189,47 @@ TEST_F(FetchTest, FetchOrCreateFindsObjectsInsertedEarlierInTheSameContext)
     EXPECT_EQ(child->countForFetchRequest(FetchRequest("Show")), 111u);
 }
 
+// Membership tests over many pending rows go through the index value by value: rows whose key
+// changed (after it was indexed, as a new row's default is), rows deleted and rows hidden by a
+// nearer layer answer as evaluating the predicate on every object does.
+TEST_F(FetchTest, MembershipAmongManyPendingRowsAnswersAsInMemory)
+{
+    auto parent = childOf(context, ConcurrencyType::Confinement);
+    for (int id = 100; id < 160; ++id)
+        insertShow(*parent, id, "p")->setValueForKey("favorite", id % 3 == 0);
+    auto child = childOf(parent, ConcurrencyType::Confinement);
+    for (int id = 200; id < 300; ++id) {
+        auto show = child->insertNewObject("Show");
+        // Indexed under its first key, then moved on to the next.
+        show->setValueForKey("backendId", 0);
+        fetch(*child, "Show", Predicate::predicateWithFormat("backendId IN {0, 1}"));
+        show->setValueForKey("backendId", id);
+        show->setValueForKey("favorite", id % 2 == 0);
+    }
+    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 250")).at(0)->setValueForKey("backendId", 3);
+    child->deleteObject(fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 251")).at(0));
+    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 120")).at(0)->setValueForKey("backendId", 121);
+    child->deleteObject(fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 130")).at(0));
+
+    const Foundation::Array ids{Value(0),   Value(2),   Value(3),   Value(120), Value(121), Value(130),
+                                Value(131), Value(250), Value(251), Value(252), Value(253.0), Value(299)};
+    const std::vector<Predicate> cases{
+        Predicate::predicateWithFormat("backendId IN %@", Value(ids)),
+        Predicate::predicateWithFormat("(favorite == NO) AND (backendId IN %@)", Value(ids)),
+        Predicate::predicateWithFormat("(backendId IN %@) AND (rating == 0)", Value(ids)),
+        Predicate::predicateWithFormat("backendId IN {3, nil, 252}"),
+    };
+    for (const auto& predicate : cases) {
+        SCOPED_TRACE(predicate.predicateFormat());
+        std::vector<int> inMemory;
+        for (auto& show : fetch(*child, "Show", std::nullopt, {SortDescriptor("backendId")}))
+            if (predicate.evaluateWithObject(Value(show)))
+                inMemory.push_back(show->valueForKey("backendId").intValue());
+        EXPECT_FALSE(inMemory.empty());
+        EXPECT_EQ(backendIds(fetch(*child, "Show", predicate, {SortDescriptor("backendId")})), inMemory);
+    }
+}
+
 TEST_F(FetchTest, BatchedFetchesLoadObjectsABatchAtATime)
 {
     auto reader = rootContext(ConcurrencyType::Confinement);
