@@ -11,6 +11,7 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,7 @@ enum class CssProperty : unsigned char {
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
+static_assert(kCssPropertyCount <= 64, "a set of properties is a 64-bit mask");
 
 // One value. `keyword` points into the property table (static storage); `text` holds a url
 // or a font family list.
@@ -142,8 +144,9 @@ public:
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
-    // The same, written over this style (which keeps its storage).
-    void inheritFrom(const ComputedStyle& parent);
+    // The same, written over this style (which keeps its storage); the properties of `skip`
+    // (bit i for property i) are left as they are, for the caller to set.
+    void inheritFrom(const ComputedStyle& parent, uint64_t skip = 0);
 
     const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
