@@ -174,16 +174,6 @@ void ComputedStyle::finish()
     }
 }
 
-std::optional<double> ComputedStyle::pixels(CssProperty property, std::optional<double> percentOf) const
-{
-    const CssValue& length = value(property);
-    if (length.kind == Kind::Px)
-        return length.number;
-    if (length.kind == Kind::Percent && percentOf)
-        return *percentOf * length.number / 100;
-    return std::nullopt;
-}
-
 std::string ComputedStyle::serialize(CssProperty property) const
 {
     const CssValue& computed = value(property);

@@ -11,6 +11,7 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,6 +118,12 @@ struct CssValue {
     }
 
     bool isKeyword(std::string_view word) const { return kind == Kind::Keyword && keyword == word; }
+    // The same for a word written out, compared at its known length (the layout asks this of
+    // every element's values many times).
+    template <size_t N> bool isKeyword(const char (&word)[N]) const
+    {
+        return kind == Kind::Keyword && keyword.size() == N - 1 && std::memcmp(keyword.data(), word, N - 1) == 0;
+    }
 };
 
 // The property's CSS name ("margin-top") and back (also for the camelCase names scripts use:
@@ -160,7 +167,15 @@ public:
     double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
     // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
     // keywords (auto, none, normal).
-    std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const;
+    std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const
+    {
+        const CssValue& length = value(property);
+        if (length.kind == CssValue::Kind::Px)
+            return length.number;
+        if (length.kind == CssValue::Kind::Percent && percentOf)
+            return *percentOf * length.number / 100;
+        return std::nullopt;
+    }
     const CoreGraphics::Color& color(CssProperty property) const { return value(property).color; }
 
     // The computed value as getComputedStyle answers it ("12px", "rgb(255, 0, 0)", "block").
