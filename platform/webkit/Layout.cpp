@@ -1748,7 +1748,8 @@ private:
     const detail::StyleResolver& m_styles;
     Rect m_viewport;
     StylePool m_pool;
-    detail::StyleResolver::Ancestors m_ancestors; // the document stays as it is while it is laid out
+    // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
+    detail::StyleResolver::Ancestors m_ancestors;
     std::vector<Container> m_containers; // the positioned boxes being laid out, innermost last
     std::vector<Deferred> m_fixed;
     std::string m_key;

@@ -11,8 +11,8 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +122,8 @@ struct CssValue {
     // every element's values many times).
     template <size_t N> bool isKeyword(const char (&word)[N]) const
     {
-        return kind == Kind::Keyword && keyword.size() == N - 1 && std::memcmp(keyword.data(), word, N - 1) == 0;
+        return kind == Kind::Keyword && keyword.size() == N - 1 &&
+               std::memcmp(keyword.data(), word, N - 1) == 0;
     }
 };
 
