@@ -85,7 +85,7 @@ ComputedStyle ComputedStyle::inheritingFrom(const ComputedStyle& parent)
     return style;
 }
 
-void ComputedStyle::inheritFrom(const ComputedStyle& parent)
+void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
 {
     static const std::array<bool, kCssPropertyCount> inherited = [] {
         std::array<bool, kCssPropertyCount> flags{};
@@ -95,7 +95,8 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent)
     }();
     const auto& initial = initialValues();
     for (size_t i = 0; i < kCssPropertyCount; ++i)
-        m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
+        if (!(skip >> i & 1))
+            m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -171,16 +172,6 @@ void ComputedStyle::finish()
         if (value.isKeyword("currentcolor"))
             value = m_values[size_t(CssProperty::Color)];
     }
-}
-
-std::optional<double> ComputedStyle::pixels(CssProperty property, std::optional<double> percentOf) const
-{
-    const CssValue& length = value(property);
-    if (length.kind == Kind::Px)
-        return length.number;
-    if (length.kind == Kind::Percent && percentOf)
-        return *percentOf * length.number / 100;
-    return std::nullopt;
 }
 
 std::string ComputedStyle::serialize(CssProperty property) const

@@ -242,10 +242,10 @@ CoreGraphics::FontFamily familyOf(const std::string& families)
 
 // The element's style, its computed values written into `computed`.
 Style styleOf(const Element& element, const Style& parent, const detail::StyleResolver& styles,
-              detail::ComputedStyle& computed, FontCache& fonts)
+              detail::ComputedStyle& computed, FontCache& fonts, detail::StyleResolver::Ancestors& ancestors)
 {
     static const detail::ComputedStyle s_initial;
-    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed);
+    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed, &ancestors);
     Style style;
     style.fontSize = Float(std::max(0.0, computed.fontSize()));
     bool italic = !computed.value(CssProperty::FontStyle).isKeyword("normal");
@@ -486,7 +486,7 @@ public:
         if (!root)
             return;
         auto computed = m_pool.take();
-        Style style = styleOf(*root, Style(), m_styles, *computed, m_fonts);
+        Style style = styleOf(*root, Style(), m_styles, *computed, m_fonts, m_ancestors);
         if (displayOf(*root, style) == Display::None)
             return;
         int box = addBox(*root, -1, 0, true, style);
@@ -749,7 +749,7 @@ private:
                 continue;
             }
             auto computed = m_pool.take();
-            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts);
+            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts, m_ancestors);
             Display display = displayOf(child, childStyle);
             if (display == Display::None) {
                 m_pool.give(std::move(computed));
@@ -1164,7 +1164,7 @@ private:
             if (stack.size() > kMaximumStyledNesting)
                 continue; // not styled, and not measured
             auto computed = m_pool.take();
-            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts);
+            Style childStyle = styleOf(child, parentStyle, m_styles, *computed, m_fonts, m_ancestors);
             Display display = displayOf(child, childStyle);
             if (display == Display::None || childStyle.position == Position::Absolute ||
                 childStyle.position == Position::Fixed) {
@@ -1748,6 +1748,8 @@ private:
     const detail::StyleResolver& m_styles;
     Rect m_viewport;
     StylePool m_pool;
+    // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
+    detail::StyleResolver::Ancestors m_ancestors;
     std::vector<Container> m_containers; // the positioned boxes being laid out, innermost last
     std::vector<Deferred> m_fixed;
     std::string m_key;

@@ -71,12 +71,21 @@ ScriptHeap* heapOf(duk_context* context)
     return static_cast<ScriptHeap*>(functions.udata);
 }
 
+// A native function finds what it runs by its magic number (1 + its place in the heap's list),
+// or, past the numbers a magic holds, by a hidden property.
+constexpr size_t kMagicNatives = 32767;
+
 duk_ret_t callNative(duk_context* context)
 {
-    duk_push_current_function(context);
-    duk_get_prop_string(context, -1, DUK_HIDDEN_SYMBOL("native"));
-    auto* native = static_cast<ScriptHeap::Native*>(duk_get_pointer(context, -1));
-    duk_pop_2(context);
+    const ScriptHeap::Native* native = nullptr;
+    if (duk_int_t magic = duk_get_current_magic(context); magic > 0) {
+        native = &heapOf(context)->nativeAt(size_t(magic - 1));
+    } else {
+        duk_push_current_function(context);
+        duk_get_prop_string(context, -1, DUK_HIDDEN_SYMBOL("native"));
+        native = static_cast<const ScriptHeap::Native*>(duk_get_pointer(context, -1));
+        duk_pop_2(context);
+    }
     duk_ret_t result = 0;
     try {
         result = (*native)(context);
@@ -190,8 +199,12 @@ void ScriptHeap::pushFunction(Native native, duk_idx_t argumentCount)
 {
     m_natives.push_back(std::move(native));
     duk_push_c_function(m_context, &callNative, argumentCount);
-    duk_push_pointer(m_context, &m_natives.back());
-    duk_put_prop_string(m_context, -2, DUK_HIDDEN_SYMBOL("native"));
+    if (size_t index = m_natives.size() - 1; index < kMagicNatives) {
+        duk_set_magic(m_context, -1, duk_int_t(index + 1));
+    } else {
+        duk_push_pointer(m_context, &m_natives.back());
+        duk_put_prop_string(m_context, -2, DUK_HIDDEN_SYMBOL("native"));
+    }
 }
 
 void ScriptHeap::defineFunction(duk_idx_t objectIndex, const char* name, Native native,

@@ -139,6 +139,8 @@ public:
     void checkStep(duk_context* context);
     // After every native function: a native that spent the cap (DOM nodes) stops the script.
     void checkAfterNative(duk_context* context);
+    // The native of a function pushFunction made, by its place.
+    const Native& nativeAt(size_t index) const { return m_natives[index]; }
     static void* allocate(void* heap, size_t size);
     static void* reallocate(void* heap, void* pointer, size_t size);
     static void release(void* heap, void* pointer);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
+#include <bit>
 
 namespace WebKit::detail {
 
@@ -39,9 +39,6 @@ pre, code, kbd, samp, tt { font-family: monospace }
 pre { white-space: pre; margin-top: 1em; margin-bottom: 1em }
 a[href] { color: #0000ee; text-decoration: underline }
 )css";
-
-// Where a declaration stands in the cascade: later in this order wins.
-using Rank = std::tuple<int, unsigned, unsigned>; // (origin and importance, specificity, order)
 
 int levelOf(bool author, bool important)
 {
@@ -79,7 +76,18 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
             continue;
         for (const auto& complex : rule.selector.list()) {
             auto index = unsigned(m_rules.size());
-            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands});
+            AncestorBits ancestors{};
+            bool asksAncestors = false;
+            for (size_t c = 0; c + 1 < complex.compounds.size(); ++c)
+                for (const auto& simple : complex.compounds[c]) {
+                    using K = Selector::Simple::Kind;
+                    if (simple.kind == K::Id || simple.kind == K::Class || simple.kind == K::Type) {
+                        addAncestorToken(ancestors, char(simple.kind), simple.name);
+                        asksAncestors = true;
+                    }
+                }
+            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
+                               ancestors, asksAncestors});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -100,6 +108,59 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
     }
 }
 
+void StyleResolver::addAncestorToken(AncestorBits& bits, char kind, std::string_view text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull ^ uint8_t(kind);
+    for (char c : text)
+        hash = (hash ^ uint8_t(c)) * 0x100000001b3ull;
+    hash ^= hash >> 29;
+    // Two bits of the 512 for each token.
+    for (unsigned bit : {unsigned(hash) & 511u, unsigned(hash >> 32) & 511u})
+        bits[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+void StyleResolver::addTokensOf(AncestorBits& bits, const Element& element)
+{
+    // What the selector's compounds compare: the tag, the id attribute, and each name of the
+    // class attribute between spaces (as Element::hasClass finds them).
+    using K = Selector::Simple::Kind;
+    addAncestorToken(bits, char(K::Type), element.tagName());
+    if (const std::string* id = element.attributeValue("id"))
+        addAncestorToken(bits, char(K::Id), *id);
+    if (const std::string* classes = element.attributeValue("class")) {
+        constexpr std::string_view spaces = " \t\r\n\f";
+        std::string_view all = *classes;
+        for (size_t start = all.find_first_not_of(spaces); start != std::string_view::npos;) {
+            size_t end = std::min(all.find_first_of(spaces, start), all.size());
+            addAncestorToken(bits, char(K::Class), all.substr(start, end - start));
+            start = all.find_first_not_of(spaces, end);
+        }
+    }
+}
+
+StyleResolver::AncestorBits StyleResolver::Ancestors::of(const Element& element)
+{
+    // A long page's pass remembers some tens of thousands of elements at most (64 bytes each).
+    if (m_inclusive.size() > 32768)
+        m_inclusive.clear();
+    // The ancestors not yet known, nearest first; then each made from its parent's.
+    m_chain.clear();
+    AncestorBits bits{};
+    for (const Element* at = element.parentElement(); at; at = at->parentElement()) {
+        auto known = m_inclusive.find(at);
+        if (known != m_inclusive.end()) {
+            bits = known->second;
+            break;
+        }
+        m_chain.push_back(at);
+    }
+    for (size_t i = m_chain.size(); i-- > 0;) {
+        addTokensOf(bits, *m_chain[i]);
+        m_inclusive.emplace(m_chain[i], bits);
+    }
+    return bits;
+}
+
 bool StyleResolver::pastDeadline() const
 {
     if (m_cut)
@@ -117,24 +178,51 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
     return style;
 }
 
-void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style) const
+void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                            Ancestors* known) const
 {
-    std::array<std::pair<Rank, const CssValue*>, kCssPropertyCount> winners{};
-    std::array<bool, kCssPropertyCount> declared{};
+    // Each property's declaration ranked highest so far, where `declared` has its bit: a rank
+    // is (origin and importance, specificity, order), later in this order winning, and winning
+    // a tie.
+    struct Winner {
+        uint64_t level; // origin and importance above, specificity below
+        unsigned order;
+        const CssValue* value;
+    };
+    std::array<Winner, kCssPropertyCount> winners; // read only where declared
+    uint64_t declared = 0;
     auto consider = [&](const CssLonghand& d, bool author, unsigned specificity, unsigned order) {
-        Rank rank{levelOf(author, d.important), specificity, order};
-        auto& winner = winners[size_t(d.property)];
-        if (!declared[size_t(d.property)] || winner.first <= rank) { // later wins a tie
-            winner = {rank, &d.value};
-            declared[size_t(d.property)] = true;
+        uint64_t level = uint64_t(levelOf(author, d.important)) << 32 | specificity;
+        uint64_t bit = uint64_t(1) << size_t(d.property);
+        Winner& winner = winners[size_t(d.property)];
+        if (!(declared & bit) || winner.level < level || (winner.level == level && winner.order <= order)) {
+            winner = {level, order, &d.value};
+            declared |= bit;
         }
+    };
+    std::optional<AncestorBits> ancestors; // made when a rule first asks
+    auto mayMatch = [&](const Rule& rule) {
+        if (!rule.asksAncestors)
+            return true;
+        if (!ancestors) {
+            if (known) {
+                ancestors = known->of(element);
+            } else {
+                Ancestors once;
+                ancestors = once.of(element);
+            }
+        }
+        for (size_t i = 0; i < rule.ancestors.size(); ++i)
+            if ((rule.ancestors[i] & ~(*ancestors)[i]) != 0)
+                return false;
+        return true;
     };
     auto matchList = [&](const std::vector<unsigned>& list) {
         for (unsigned index : list) {
             const Rule& rule = m_rules[index];
             if (rule.author && pastDeadline())
                 return;
-            if (!Selector::matches(*rule.complex, element))
+            if (!mayMatch(rule) || !Selector::matches(*rule.complex, element))
                 continue;
             for (const auto& longhand : *rule.longhands)
                 consider(longhand, rule.author, rule.specificity, rule.order);
@@ -208,16 +296,20 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
         consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
     }
 
-    style.inheritFrom(parent);
+    // What is not declared is inherited or initial; what is, is computed from its declaration
+    // (which overwrites all of a value), the font size first (ems are of it), then the colour
+    // (currentcolor is it), then the rest in order.
+    style.inheritFrom(parent, declared);
     auto apply = [&](CssProperty property) {
-        if (declared[size_t(property)])
-            style.apply(property, *winners[size_t(property)].second, parent);
+        if (declared >> size_t(property) & 1)
+            style.apply(property, *winners[size_t(property)].value, parent);
     };
     apply(CssProperty::FontSize);
     apply(CssProperty::Color);
-    for (size_t i = 0; i < kCssPropertyCount; ++i)
-        if (CssProperty(i) != CssProperty::FontSize && CssProperty(i) != CssProperty::Color)
-            apply(CssProperty(i));
+    uint64_t rest = declared & ~(uint64_t(1) << size_t(CssProperty::FontSize)) &
+                    ~(uint64_t(1) << size_t(CssProperty::Color));
+    for (; rest != 0; rest &= rest - 1)
+        apply(CssProperty(std::countr_zero(rest)));
     style.finish();
 }
 
@@ -227,8 +319,11 @@ ComputedStyle StyleResolver::resolve(const Element& element) const
     for (const Element* at = &element; at; at = at->parentElement())
         chain.push_back(at);
     ComputedStyle style;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        style = resolve(**it, style);
+    Ancestors ancestors;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        ComputedStyle parent = std::move(style);
+        resolve(**it, parent, style, &ancestors);
+    }
     return style;
 }
 

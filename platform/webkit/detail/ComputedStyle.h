@@ -11,6 +11,8 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,7 @@ enum class CssProperty : unsigned char {
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
+static_assert(kCssPropertyCount <= 64, "a set of properties is a 64-bit mask");
 
 // One value. `keyword` points into the property table (static storage); `text` holds a url
 // or a font family list.
@@ -115,6 +118,13 @@ struct CssValue {
     }
 
     bool isKeyword(std::string_view word) const { return kind == Kind::Keyword && keyword == word; }
+    // The same for a word written out, compared at its known length (the layout asks this of
+    // every element's values many times).
+    template <size_t N> bool isKeyword(const char (&word)[N]) const
+    {
+        return kind == Kind::Keyword && keyword.size() == N - 1 &&
+               std::memcmp(keyword.data(), word, N - 1) == 0;
+    }
 };
 
 // The property's CSS name ("margin-top") and back (also for the camelCase names scripts use:
@@ -142,8 +152,9 @@ public:
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
-    // The same, written over this style (which keeps its storage).
-    void inheritFrom(const ComputedStyle& parent);
+    // The same, written over this style (which keeps its storage); the properties of `skip`
+    // (bit i for property i) are left as they are, for the caller to set.
+    void inheritFrom(const ComputedStyle& parent, uint64_t skip = 0);
 
     const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
@@ -157,7 +168,15 @@ public:
     double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
     // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
     // keywords (auto, none, normal).
-    std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const;
+    std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const
+    {
+        const CssValue& length = value(property);
+        if (length.kind == CssValue::Kind::Px)
+            return length.number;
+        if (length.kind == CssValue::Kind::Percent && percentOf)
+            return *percentOf * length.number / 100;
+        return std::nullopt;
+    }
     const CoreGraphics::Color& color(CssProperty property) const { return value(property).color; }
 
     // The computed value as getComputedStyle answers it ("12px", "rgb(255, 0, 0)", "block").

@@ -16,7 +16,9 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 #include "platform/webkit/detail/CssSheet.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +47,28 @@ public:
     // Whether the time limit cut the matching of author rules short.
     bool wasCut() const { return m_cut; }
 
+    // A set of the ids, classes and tags of elements, as bits (a Bloom filter): a rule that
+    // needs an ancestor with one that an element's ancestors lack cannot match it, and is not
+    // tried.
+    using AncestorBits = std::array<uint64_t, 8>;
+    // The sets of the elements of one pass over a document that does not change meanwhile (a
+    // layout), each made once from its parent's.
+    class Ancestors {
+    public:
+        // The set of the element's ancestors.
+        AncestorBits of(const Element& element);
+
+    private:
+        std::unordered_map<const Element*, AncestorBits> m_inclusive; // of each and its ancestors
+        std::vector<const Element*> m_chain;
+    };
+
     // The element's style when its parent's is `parent` (a default ComputedStyle for the root).
     ComputedStyle resolve(const Element& element, const ComputedStyle& parent) const;
     // The same, written over `style` (not `parent`): a style used again keeps its storage.
-    void resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style) const;
+    // `ancestors`, when given, remembers what is learnt of the element's ancestors for the pass.
+    void resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                 Ancestors* ancestors = nullptr) const;
     // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
     ComputedStyle resolve(const Element& element) const;
 
@@ -56,12 +76,20 @@ public:
     static const CssSheet& userAgentSheet();
 
 private:
+    static void addAncestorToken(AncestorBits& bits, char kind, std::string_view text);
+    // Adds the element's own tag, id and classes.
+    static void addTokensOf(AncestorBits& bits, const Element& element);
+
     struct Rule {
         const Selector::Complex* complex;
         unsigned specificity;
         unsigned order;
         bool author;
         const std::vector<CssLonghand>* longhands; // its sheet's, which the resolver keeps
+        // The ids, classes and tags its ancestors must have between them (none: no ancestor
+        // is asked for, or only by attribute or position).
+        AncestorBits ancestors;
+        bool asksAncestors;
     };
     void addRules(const CssSheet& sheet, bool author);
     bool pastDeadline() const;

@@ -274,3 +274,46 @@ TEST(Cascade, PresentationalAttributesLoseToAnyRule)
     EXPECT_EQ(computed(picture, "", "f", "width"), "12px");
     EXPECT_EQ(computed(picture, "", "f", "height"), "auto");
 }
+
+TEST(Cascade, RulesAskingForAncestorsMatchByTheirTagsIdsAndClasses)
+{
+    // Classes written between tabs, newlines and runs of spaces; names that are prefixes of
+    // others; the element's own names, which are not its ancestors'.
+    const char* html = "<div id=top class=\"  wide\tdark\n theme-3 \"><section><ul class=list>"
+                       "<li id=item class=\"x y\"><span id=leaf class=own>t</span></li></ul></section></div>";
+    struct Case {
+        const char* css;
+        bool matches;
+    } cases[] = {
+        {"div span", true},
+        {"DIV SPAN", true},
+        {"#top span", true},
+        {".dark span", true},
+        {".theme-3 span", true},
+        {"div#top.wide.dark section ul.list span", true},
+        {"ul > li.x.y > span", true},
+        {"section > ul li#item > .own", true},
+        {"#top .list .y .own", true},
+        {".theme span", false},
+        {".theme-30 span", false},
+        {"#to span", false},
+        {"p span", false},
+        {".own span", false},
+        {"#leaf span", false},
+        {".list > span", false},
+        {"div.missing span", false},
+    };
+    for (const auto& c : cases) {
+        Document document;
+        HtmlParser::parseDocument(html, document);
+        StyleResolver resolver({320, 480});
+        resolver.addSheet(std::make_shared<CssSheet>(parseCssSheet(std::string(c.css) + " { color: red }")));
+        const Element* leaf = document.elementById("leaf");
+        ASSERT_TRUE(leaf);
+        const char* expected = c.matches ? "rgb(255, 0, 0)" : "rgb(0, 0, 0)";
+        // Resolved with its ancestors (what a page asks), and on its own under its parent's style.
+        EXPECT_EQ(resolver.resolve(*leaf).serialize(CssProperty::Color), expected) << c.css;
+        ComputedStyle parent = resolver.resolve(*leaf->parentElement());
+        EXPECT_EQ(resolver.resolve(*leaf, parent).serialize(CssProperty::Color), expected) << c.css;
+    }
+}
