@@ -126,6 +126,10 @@ inline double seconds(SteadyClock::time_point since)
 // timed with it costs what it costs however busy the machine is: the time spent waiting for
 // a processor while other programs run is not in it, where the steady clock counts it.
 double threadCpuSeconds();
+// The processor time all the process's threads have used so far, in seconds: for work handed
+// from thread to thread (a request's own thread, the main thread, a server's), what the steady
+// clock would count while the threads wait for a processor is left out here too.
+double processCpuSeconds();
 
 // The process's resident high-water mark since it started.
 double peakRssMb();

@@ -26,6 +26,44 @@ Foundation::Value valueForKey(const Foundation::Object& object, std::string_view
     return accessors->getter(object);
 }
 
+PropertyReader::PropertyReader(std::vector<std::string> keys) : m_keys(std::move(keys))
+{
+    m_accessors.resize(m_keys.size());
+}
+
+void PropertyReader::resolve(std::string_view className)
+{
+    // The generation is read before the lookups: a change made while they run leaves the
+    // reader behind it, so the next read finds the getters again.
+    m_generation = ClassTable::generation();
+    m_className.assign(className);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        m_accessors[i] = findInChain(
+            className, m_keys[i], [](const ClassRecord& r) -> auto& { return r.properties; });
+    }
+    m_resolved = true;
+}
+
+Foundation::Value PropertyReader::read(const Foundation::Object& object, size_t index)
+{
+    // A getter that reads through this reader again (an object of another class, say) is
+    // answered by valueForKey, leaving the getters of the call under way as they are.
+    if (m_reading)
+        return valueForKey(object, m_keys.at(index));
+    std::string_view className = object.className();
+    if (!m_resolved || className != m_className || ClassTable::generation() != m_generation)
+        resolve(className);
+    const detail::PropertyAccessors* accessors = m_accessors.at(index).get();
+    if (!accessors || !accessors->getter)
+        return {};
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    } reading(m_reading);
+    return accessors->getter(object);
+}
+
 bool setValueForKey(Foundation::Object& object, std::string_view key, const Foundation::Value& value)
 {
     auto accessors = findInChain(

@@ -10,11 +10,19 @@
 #include "platform/foundation/Value.h"
 #include "platform/runtime/detail/TypedAs.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Runtime {
+
+namespace detail {
+struct PropertyAccessors;
+}
 
 using Getter = std::function<Foundation::Value(const Foundation::Object&)>;
 using Setter = std::function<void(Foundation::Object&, const Foundation::Value&)>;
@@ -28,6 +36,31 @@ Foundation::Value valueForKey(const Foundation::Object& object, std::string_view
 // False for an unknown or read-only key.
 bool setValueForKey(Foundation::Object& object, std::string_view key, const Foundation::Value& value);
 bool hasProperty(std::string_view className, std::string_view key);
+
+// Reads a fixed list of keys of objects as valueForKey does, for code that reads the same keys
+// of objects of the same class again and again (an agent reading every finished request's
+// outcome): the keys' getters are found once for a class and kept until an object of another
+// class is read or a class table changes, so a read is then one comparison and the getter's
+// call. One reader serves one thread at a time (a thread_local one, say).
+class PropertyReader {
+public:
+    explicit PropertyReader(std::vector<std::string> keys);
+
+    // The value of keys()[index] on the object; null for an unknown key.
+    Foundation::Value read(const Foundation::Object& object, size_t index);
+
+    const std::vector<std::string>& keys() const { return m_keys; }
+
+private:
+    void resolve(std::string_view className);
+
+    std::vector<std::string> m_keys;
+    std::vector<std::shared_ptr<const detail::PropertyAccessors>> m_accessors; // null: no such key
+    std::string m_className;
+    uint64_t m_generation = 0;
+    bool m_resolved = false;
+    bool m_reading = false; // a getter of this reader runs
+};
 
 // Outlets: an object's outlet members (Foundation::Outlet, found on the object itself, first)
 // and the outlets whose setting does work of their class (a delegate, a data source), which

@@ -25,6 +25,7 @@ constexpr const char* RequestFinished = "requestFinished";
 constexpr const char* FailureSelector = "failWithError";
 constexpr const char* BodySelector = "responseData";
 constexpr const char* HeaderSelector = "addRequestHeader:value:";
+constexpr const char* IdHeader = "X-Drovane-ID";
 constexpr const char* ValueForKey = "valueForKey:";
 
 std::string pointerText(const void* pointer)
@@ -32,11 +33,23 @@ std::string pointerText(const void* pointer)
     return Foundation::format("%p", pointer);
 }
 
+// The keys a request is read by, in the order of the reader's list.
+enum RequestKey : size_t { UrlKey, StatusKey, BytesSentKey, BytesReadKey, HeadersKey };
+
+// What valueForKey answers for a request's keys, through a reader of this thread's own: the
+// class's getters are found once, not on every request's start and finish.
+Foundation::Value requestValue(const Foundation::Object& request, RequestKey key)
+{
+    thread_local Runtime::PropertyReader t_reader(
+        {"url", "responseStatusCode", "totalBytesSent", "totalBytesRead", "responseHeaders"});
+    return t_reader.read(request, key);
+}
+
 // The request's URL as the class answers it, absolute text. It is parsed where it is used,
 // by the intake, off the request's thread.
 std::optional<std::string> urlTextOf(const Foundation::Object& request)
 {
-    Foundation::Value value = Runtime::valueForKey(request, "url");
+    Foundation::Value value = requestValue(request, UrlKey);
     if (std::string* text = value.asString())
         return std::move(*text);
     return std::nullopt;
@@ -241,15 +254,20 @@ void RequestClassInstrumentation::mainReplacement(Foundation::Object& request)
     std::exception_ptr failure;
     try {
         auto agent = DrovaneAgentInternal::sharedInstance();
-        auto crossProcessId = agent ? agent->crossProcessId() : std::nullopt;
+        auto crossProcessId = agent ? agent->sharedCrossProcessId() : nullptr;
         // perform sends nothing to a request without the method.
         if (crossProcessId && !crossProcessId->empty()) {
-            // The thread keeps the argument list's room from one request to the next.
+            // The thread keeps the argument list from one request to the next: the header's
+            // name, and its value until the identifier changes.
             thread_local std::vector<Foundation::Value> t_arguments;
             std::vector<Foundation::Value> arguments = std::move(t_arguments);
-            arguments.clear();
-            arguments.emplace_back("X-Drovane-ID");
-            arguments.emplace_back(std::move(*crossProcessId));
+            if (arguments.size() != 2) {
+                arguments.clear();
+                arguments.emplace_back(IdHeader);
+                arguments.emplace_back();
+            }
+            if (const std::string* held = arguments[1].asString(); !held || *held != *crossProcessId)
+                arguments[1] = Foundation::Value(*crossProcessId);
             Runtime::perform(request, HeaderSelector, arguments);
             t_arguments = std::move(arguments);
         }
@@ -374,10 +392,10 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
         return;
     }
     auto url = urlTextOf(request);
-    int32_t status = Runtime::valueForKey(request, "responseStatusCode").intValue();
+    int32_t status = requestValue(request, StatusKey).intValue();
     // Whole 64-bit counts: a video download passes 4 GiB.
-    uint64_t sent = Runtime::valueForKey(request, "totalBytesSent").unsignedLongLongValue();
-    uint64_t read = Runtime::valueForKey(request, "totalBytesRead").unsignedLongLongValue();
+    uint64_t sent = requestValue(request, BytesSentKey).unsignedLongLongValue();
+    uint64_t read = requestValue(request, BytesReadKey).unsignedLongLongValue();
     // The body only serves an error record, which the intake makes for an error status alone:
     // a successful request's body (a whole archive, say) is not copied.
     std::optional<Foundation::Data> body;
@@ -400,7 +418,7 @@ void RequestClassInstrumentation::measureFinish(Foundation::Object& request)
     timer->stopTimer();
     // The headers are shared, not copied; the drain takes the application data and the
     // content type from them, off the request's thread.
-    Foundation::Value headers = Runtime::valueForKey(request, "responseHeaders");
+    Foundation::Value headers = requestValue(request, HeadersKey);
     // Without an agent the notice would go nowhere.
     auto agent = DrovaneAgentInternal::sharedInstance();
     if (!agent)

@@ -436,6 +436,11 @@ std::optional<std::string> DrovaneAgentInternal::crossProcessId() const
     return std::nullopt;
 }
 
+std::shared_ptr<const std::string> DrovaneAgentInternal::sharedCrossProcessId() const
+{
+    return m_publishedCrossProcessId.load();
+}
+
 void DrovaneAgentInternal::setCrossProcessId(std::optional<std::string> identifier)
 {
     std::lock_guard lock(m_dataLock);

@@ -177,6 +177,9 @@ public:
     bool enabled() const;
     std::string collectorAddress() const;
     std::optional<std::string> crossProcessId() const;
+    // The same, shared rather than copied (null when there is none): every marked request
+    // reads it.
+    std::shared_ptr<const std::string> sharedCrossProcessId() const;
     uint32_t lifetimeRequestCount() const;
     uint32_t lifetimeErrorCount() const;
     Foundation::Value dataToken() const;

@@ -76,6 +76,46 @@ TEST(RuntimeProperties, ValueForKeyWalksTheSuperclassChain)
     EXPECT_EQ(valueForKey(Request(), "responseStatusCode").intValue(), 200);
 }
 
+TEST(RuntimeProperties, AReaderAnswersWhatValueForKeyAnswers)
+{
+    registerRequestClasses();
+    PropertyReader reader({"responseStatusCode", "scheme", "nothing"});
+    Request plain;
+    Request secure("TestSecureRequest");
+    secure.status = 404;
+
+    // Objects of two classes in turn: each read follows the object's own class.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(reader.read(plain, 0).intValue(), 200);
+        EXPECT_TRUE(reader.read(plain, 1).isNull()) << "a superclass does not see its subclass's keys";
+        EXPECT_EQ(reader.read(secure, 0).intValue(), 404);
+        EXPECT_EQ(reader.read(secure, 1).string(), "https");
+        EXPECT_TRUE(reader.read(secure, 2).isNull());
+    }
+    EXPECT_TRUE(reader.read(Other(), 0).isNull()) << "an object of another C++ type reads as null";
+
+    // A key registered after the reader found its getters reaches its next read.
+    registerProperty("TestSecureRequest", "responseStatusCode",
+                     [](const Foundation::Object&) { return Foundation::Value(7); });
+    EXPECT_EQ(reader.read(secure, 0).intValue(), 7);
+    registerProperty("TestRequest", "scheme", [](const Foundation::Object&) { return Foundation::Value("http"); });
+    EXPECT_EQ(reader.read(plain, 1).string(), "http");
+}
+
+TEST(RuntimeProperties, AGetterMayReadThroughTheReaderItWasCalledBy)
+{
+    registerRequestClasses();
+    PropertyReader reader({"responseStatusCode", "nested"});
+    Request plain;
+    Request secure("TestSecureRequest");
+    secure.status = 404;
+    registerProperty("TestRequest", "nested", [&](const Foundation::Object&) {
+        return Foundation::Value(reader.read(secure, 0).intValue() + 1);
+    });
+    EXPECT_EQ(reader.read(plain, 1).intValue(), 405);
+    EXPECT_EQ(reader.read(plain, 0).intValue(), 200);
+}
+
 TEST(RuntimeProperties, OutletsActionsAndMethodsByName)
 {
     registerRequestClasses();
