@@ -845,6 +845,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         for (size_t start = 0; start < out.size(); start += spec.batchSize) {
             size_t stop = std::min(out.size(), start + spec.batchSize);
             auto batch = std::make_shared<std::vector<uint64_t>>();
+            batch->reserve(stop - start);
             for (size_t i = start; i < stop; ++i) {
                 Entry& e = out[i];
                 if (e.object->m_fault && !e.object->m_batch) {
