@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -32,9 +34,13 @@ struct FetchExecutor::Spec {
 };
 
 struct FetchExecutor::Entry {
+    static constexpr uint32_t NoRow = uint32_t(-1);
     int64_t key = 0;
     std::shared_ptr<ManagedObject> object;
     Values sortValues;
+    // A store row read for its keys only: its place among the rows read, whose sort values are
+    // kept together (sortValues stays empty).
+    uint32_t row = NoRow;
 };
 
 namespace {
@@ -347,43 +353,101 @@ private:
     bool m_usable = false;
 };
 
-// The collation keys of the entries' strings at a sort position, when every one is a string
-// and the comparator has keys: made in one pass, all in one buffer.
+// The collation keys of the entries' strings at one sort position, entry by entry (a view with
+// no data for an entry whose value is not a string: it compares by value). Keys and values
+// order alike: strings after null and numbers, before dates and the rest, among themselves by
+// key.
 struct CollationKeys {
     std::string bytes;
-    std::vector<size_t> ends;
-    std::string_view of(size_t entry) const
+    std::vector<std::string_view> of;
+};
+
+// Where a key is in a buffer still growing: (start, length), length None for no key.
+struct KeyPlace {
+    static constexpr size_t None = size_t(-1);
+    size_t start = 0;
+    size_t length = None;
+    std::string_view in(const std::string& bytes) const
     {
-        size_t begin = entry ? ends[entry - 1] : 0;
-        return std::string_view(bytes).substr(begin, ends[entry] - begin);
+        return length == None ? std::string_view() : std::string_view(bytes.data() + start, length);
     }
 };
 
-template <class Entries>
-std::optional<CollationKeys> collationKeys(const Entries& entries, size_t position,
-                                           SortDescriptor::Comparator comparator)
+// Compares a value at a keyed sort position where at most one side has a key: the side with a
+// key is a string, which orders against the other's kind as any string does.
+int compareUnkeyed(std::string_view keyA, const Value& a, std::string_view keyB, const Value& b,
+                   SortDescriptor::Comparator comparator)
 {
-    std::vector<std::string_view> texts;
-    texts.reserve(entries.size());
-    for (const auto& e : entries) {
-        if (!e.sortValues[position].isString())
-            return std::nullopt;
-        texts.push_back(e.sortValues[position].string());
-    }
-    CollationKeys keys;
-    if (!SortDescriptor::appendCollationKeys(texts, comparator, keys.bytes, keys.ends))
-        return std::nullopt;
-    return keys;
+    static const Value someString{std::string()};
+    return int(SortDescriptor::compareValues(keyA.data() ? someString : a, keyB.data() ? someString : b,
+                                             comparator));
 }
 
-// The first eight bytes as a number that orders as the bytes do (shorter texts padded with
+// The eight bytes from `at` as a number that orders as the bytes do (shorter texts padded with
 // zeros); texts with equal prefixes still need their whole bytes compared.
-uint64_t bigEndianPrefix(std::string_view bytes)
+uint64_t bigEndianPrefix(std::string_view bytes, size_t at = 0)
 {
+    if (bytes.size() >= at + 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        return word;
+    }
     uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = at; i < at + 8; ++i)
         prefix = prefix << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
     return prefix;
+}
+
+// Sorts records by byte strings eight bytes at a time: by the number the first eight bytes make,
+// then each run of records that agree on those by the next eight, and so on, so a sort of many
+// strings that share their first words compares numbers kept in the records rather than bytes
+// read from all over memory. Runs too short to be worth it, and runs whose strings agree to
+// their ends (zero padding hides a difference in length or in trailing zero bytes), go to
+// `order`, the full ordering, which must order by the bytes first.
+// `Record` has `uint64_t prefix` and `std::string_view first` (the bytes).
+template <class Record, class Order>
+void sortByBytes(std::span<Record> records, bool ascending, const Order& order)
+{
+    constexpr size_t Few = 24;
+    struct Run {
+        size_t begin, end, depth;
+    };
+    std::vector<Run> runs{{0, records.size(), 0}};
+    while (!runs.empty()) {
+        Run run = runs.back();
+        runs.pop_back();
+        auto first = records.begin() + long(run.begin), last = records.begin() + long(run.end);
+        if (run.end - run.begin < Few) {
+            std::sort(first, last, order);
+            continue;
+        }
+        bool longer = false;
+        for (auto r = first; r != last; ++r) {
+            r->prefix = bigEndianPrefix(r->first, run.depth);
+            longer |= r->first.size() > run.depth + 8;
+        }
+        if (ascending)
+            std::sort(first, last, [](const Record& a, const Record& b) { return a.prefix < b.prefix; });
+        else
+            std::sort(first, last, [](const Record& a, const Record& b) { return a.prefix > b.prefix; });
+        for (size_t begin = run.begin; begin < run.end;) {
+            size_t end = begin + 1;
+            while (end < run.end && records[end].prefix == records[begin].prefix)
+                ++end;
+            if (end - begin > 1) {
+                bool more =
+                    longer && std::any_of(records.begin() + long(begin), records.begin() + long(end),
+                                          [&](const Record& r) { return r.first.size() > run.depth + 8; });
+                if (more)
+                    runs.push_back({begin, end, run.depth + 8});
+                else
+                    std::sort(records.begin() + long(begin), records.begin() + long(end), order);
+            }
+            begin = end;
+        }
+    }
 }
 
 // An integer that fits a signed 64-bit number: such values order as their numbers do.
@@ -526,11 +590,27 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
     // Keys-only rows keep their sort values; object rows their values in an object's form.
     struct Row {
         int64_t key;
-        Values values;
         SlotValues slots;
         bool excluded = false;
     };
     std::vector<Row> rows;
+    // Keys-only rows' sort values, a row's one after another; a string under a comparator with
+    // collation keys is read straight from the statement into its key instead (its value stays
+    // null here), so no row's text is copied.
+    const size_t width = sorts.size();
+    std::vector<Value> rowValues;
+    struct RowKeys {
+        std::optional<SortDescriptor::CollationKeyWriter> writer;
+        std::string bytes;
+        std::vector<KeyPlace> places; // a row's key
+    };
+    std::vector<RowKeys> rowKeys(keysOnly ? width : 0);
+    for (size_t i = 0; i < rowKeys.size(); ++i) {
+        const Property& p = entity.valueSlotProperty(sortSlots[i]);
+        if (p.isAttribute() && p.attribute->type == AttributeType::String)
+            if (rowKeys[i].writer.emplace(sorts[i].comparator()); !rowKeys[i].writer->usable())
+                rowKeys[i].writer.reset();
+    }
     if (store) {
         SQLiteStore::Query query;
         query.entity = &entity;
@@ -545,12 +625,22 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         if (planner.residual.empty() && sorts.empty() && spec.limit > 0)
             query.limit = int64_t(spec.limit + spec.offset + pendingTotal);
         auto collect = [&](const SQLiteStore::Row& r) {
-            Row row{r.integer(0), {}, {}};
+            Row row{r.integer(0), {}};
             if (keysOnly) {
-                row.values.resize(query.slots.size());
-                for (size_t i = 0; i < query.slots.size(); ++i)
-                    row.values[i] =
-                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i]));
+                for (size_t i = 0; i < query.slots.size(); ++i) {
+                    RowKeys& keys = rowKeys[i];
+                    if (keys.writer && !r.isNull(int(i + 1))) {
+                        size_t start = keys.bytes.size();
+                        keys.writer->append(r.text(int(i + 1)), keys.bytes);
+                        keys.places.push_back({start, keys.bytes.size() - start});
+                        rowValues.emplace_back();
+                        continue;
+                    }
+                    if (keys.writer)
+                        keys.places.emplace_back();
+                    rowValues.push_back(
+                        SQLiteStore::slotValue(r, int(i + 1), entity.valueSlotProperty(query.slots[i])));
+                }
             } else {
                 row.slots = SQLiteStore::rowValues(r, entity);
             }
@@ -624,11 +714,12 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         if (matches(object))
             entries.push_back({f.primaryKey, object, {}});
     }
-    for (Row& row : rows) {
+    for (size_t n = 0; n < rows.size(); ++n) {
+        Row& row = rows[n];
         if (row.excluded)
             continue;
         if (keysOnly) {
-            entries.push_back({row.key, nullptr, std::move(row.values)});
+            entries.push_back({row.key, nullptr, {}, uint32_t(n)});
             continue;
         }
         auto object = m_context.objectFor(entity, row.key);
@@ -662,16 +753,43 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
                 }
             }
         }
+        auto sortValue = [&](const Entry& e, size_t i) -> const Value& {
+            return e.row != Entry::NoRow ? rowValues[e.row * width + i] : e.sortValues[i];
+        };
         // Many strings sort faster by their collation keys, made once each, than by collating
-        // every pair the sort compares.
+        // every pair the sort compares. Keys-only rows came with theirs; the other entries'
+        // strings get theirs here.
         std::vector<std::optional<CollationKeys>> keys(sorts.size());
-        if (entries.size() >= 32)
-            for (size_t i = 0; i < sorts.size(); ++i)
-                keys[i] = collationKeys(entries, i, sorts[i].comparator());
+        for (size_t i = 0; i < sorts.size(); ++i) {
+            RowKeys* made = i < rowKeys.size() && rowKeys[i].writer ? &rowKeys[i] : nullptr;
+            if (!made && (entries.size() < 32 ||
+                          !std::all_of(entries.begin(), entries.end(),
+                                       [&](const Entry& e) { return sortValue(e, i).isString(); })))
+                continue;
+            std::optional<SortDescriptor::CollationKeyWriter> writer;
+            if (!made && !writer.emplace(sorts[i].comparator()).usable())
+                continue;
+            CollationKeys& column = keys[i].emplace();
+            std::vector<KeyPlace> places(entries.size());
+            for (size_t n = 0; n < entries.size(); ++n) {
+                const Entry& e = entries[n];
+                if (e.row != Entry::NoRow || !e.sortValues[i].isString())
+                    continue;
+                size_t at = column.bytes.size();
+                (made ? *made->writer : *writer).append(e.sortValues[i].string(), column.bytes);
+                places[n] = {at, column.bytes.size() - at};
+            }
+            column.of.resize(entries.size());
+            for (size_t n = 0; n < entries.size(); ++n) {
+                const Entry& e = entries[n];
+                column.of[n] =
+                    e.row != Entry::NoRow ? made->places[e.row].in(made->bytes) : places[n].in(column.bytes);
+            }
+        }
         // The order is found over small records (the first key and the entry's place) rather
         // than by moving entries about.
-        // Most pairs differ in their first values' collation keys' first bytes, or in the
-        // integers they are: those pairs compare as one unsigned number each.
+        // The first values' collation keys sort eight bytes at a time as numbers (sortByBytes);
+        // integers as the one unsigned number each is.
         struct Place {
             uint64_t prefix;
             std::string_view first;
@@ -679,36 +797,49 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         };
         std::vector<Place> places(entries.size());
         for (size_t n = 0; n < entries.size(); ++n)
-            places[n] = {0, keys[0] ? keys[0]->of(n) : std::string_view(), uint32_t(n)};
-        bool byPrefix = keys[0].has_value();
-        if (byPrefix)
-            for (Place& place : places)
-                place.prefix = bigEndianPrefix(place.first);
+            places[n] = {0, keys[0] ? keys[0]->of[n] : std::string_view(), uint32_t(n)};
+        bool byPrefix = false;
         // Equal integers say nothing more: ties go on to the next descriptor.
         size_t firstCompared = 0;
-        if (!byPrefix && entries.size() >= 32 &&
+        if (!keys[0] && entries.size() >= 32 &&
             std::all_of(entries.begin(), entries.end(),
-                        [](const Entry& e) { return plainInteger(e.sortValues[0]); })) {
+                        [&](const Entry& e) { return plainInteger(sortValue(e, 0)); })) {
             byPrefix = true;
             firstCompared = 1;
             for (Place& place : places)
-                place.prefix = uint64_t(entries[place.entry].sortValues[0].longLongValue()) ^ (uint64_t(1) << 63);
+                place.prefix =
+                    uint64_t(sortValue(entries[place.entry], 0).longLongValue()) ^ (uint64_t(1) << 63);
         }
         const bool firstAscending = sorts[0].ascending();
-        std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
-            if (byPrefix && a.prefix != b.prefix)
-                return firstAscending ? a.prefix < b.prefix : a.prefix > b.prefix;
+        auto byValues = [&](const Place& a, const Place& b) {
             for (size_t i = firstCompared; i < sorts.size(); ++i) {
-                int c = i == 0 && keys[0] ? a.first.compare(b.first)
-                        : keys[i]         ? keys[i]->of(a.entry).compare(keys[i]->of(b.entry))
-                                          : int(SortDescriptor::compareValues(entries[a.entry].sortValues[i],
-                                                                              entries[b.entry].sortValues[i],
-                                                                              sorts[i].comparator()));
+                int c;
+                if (keys[i]) {
+                    std::string_view x = i == 0 ? a.first : keys[i]->of[a.entry];
+                    std::string_view y = i == 0 ? b.first : keys[i]->of[b.entry];
+                    c = x.data() && y.data()
+                            ? x.compare(y)
+                            : compareUnkeyed(x, sortValue(entries[a.entry], i), y,
+                                             sortValue(entries[b.entry], i), sorts[i].comparator());
+                } else {
+                    c = int(SortDescriptor::compareValues(sortValue(entries[a.entry], i),
+                                                          sortValue(entries[b.entry], i),
+                                                          sorts[i].comparator()));
+                }
                 if (c)
                     return sorts[i].ascending() ? c < 0 : c > 0;
             }
             return entries[a.entry].key < entries[b.entry].key;
-        });
+        };
+        if (keys[0] &&
+            std::all_of(places.begin(), places.end(), [](const Place& p) { return p.first.data(); }))
+            sortByBytes(std::span(places), firstAscending, byValues);
+        else
+            std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+                if (byPrefix && a.prefix != b.prefix)
+                    return firstAscending ? a.prefix < b.prefix : a.prefix > b.prefix;
+                return byValues(a, b);
+            });
         order.resize(places.size());
         for (size_t n = 0; n < places.size(); ++n)
             order[n] = places[n].entry;
@@ -740,6 +871,7 @@ bool FetchExecutor::run(const Spec& spec, std::vector<Entry>& out, Foundation::E
         for (size_t start = 0; start < out.size(); start += spec.batchSize) {
             size_t stop = std::min(out.size(), start + spec.batchSize);
             auto batch = std::make_shared<std::vector<uint64_t>>();
+            batch->reserve(stop - start);
             for (size_t i = start; i < stop; ++i) {
                 Entry& e = out[i];
                 if (e.object->m_fault && !e.object->m_batch) {

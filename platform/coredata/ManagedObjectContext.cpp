@@ -321,6 +321,7 @@ void ManagedObjectContext::objectsFor(const EntityDescription& entity, std::span
     const size_t first = out.size();
     out.resize(first + primaryKeys.size());
     std::vector<size_t> missing;
+    missing.reserve(primaryKeys.size());
     for (size_t n = 0; n < primaryKeys.size(); ++n) {
         uint64_t key = ManagedObjectID::rowKey(entity.index(), primaryKeys[n]);
         if (auto object = registered(key))

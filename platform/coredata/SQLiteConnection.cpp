@@ -148,6 +148,13 @@ int64_t SQLiteConnection::Statement::integer(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+std::string_view SQLiteConnection::Statement::text(int column) const
+{
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, column)))
+                : std::string_view();
+}
+
 Foundation::Value SQLiteConnection::Statement::value(int column, AttributeType type) const
 {
     using Foundation::Value;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -54,6 +55,9 @@ public:
         Foundation::Value value(int column, AttributeType type) const;
         // A column as SQLite typed it.
         Foundation::Value rawValue(int column) const;
+        // A column's text (what value() holds for a string attribute) in the statement's own
+        // memory: valid until the statement steps or is reset.
+        std::string_view text(int column) const;
 
     private:
         void bindValue(int index, const Foundation::Value& value, void (*lifetime)(void*));

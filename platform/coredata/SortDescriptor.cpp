@@ -10,9 +10,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
-#include <cstring>
 
 namespace CoreData {
 
@@ -231,15 +231,27 @@ std::optional<std::string> SortDescriptor::collationKey(std::string_view text, C
 bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts, Comparator comparator,
                                          std::string& bytes, std::vector<size_t>& ends)
 {
-    bool caseInsensitive = comparator == Comparator::LocalizedCaseInsensitiveCompare;
-    if (comparator != Comparator::Compare && comparator != Comparator::LocalizedCompare && !caseInsensitive)
+    CollationKeyWriter writer(comparator);
+    if (!writer.usable())
         return false;
+    ends.reserve(ends.size() + texts.size());
+    for (std::string_view text : texts) {
+        writer.append(text, bytes);
+        ends.push_back(bytes.size());
+    }
+    return true;
+}
+
+SortDescriptor::CollationKeyWriter::CollationKeyWriter(Comparator comparator)
+{
+    m_caseInsensitive = comparator == Comparator::LocalizedCaseInsensitiveCompare;
+    if (comparator != Comparator::Compare && comparator != Comparator::LocalizedCompare && !m_caseInsensitive)
+        return;
     // The collator Foundation::localizedCompare uses, so the keys order as it does.
     thread_local LocaleCollator plain(false);
     icu::Collator* collator = plain.get();
     if (!collator)
-        return false;
-    collator->setStrength(caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+        return;
     // A list sorted again and again (a catalogue refetched on every keystroke, a screen fetched
     // afresh) asks for the same texts' keys each time: they are kept per thread and strength, by
     // text, for the collator they came from, so a changed text simply asks for its own key.
@@ -250,43 +262,48 @@ bool SortDescriptor::appendCollationKeys(std::span<const std::string_view> texts
         for (KeyMemo& kept : memo.byStrength)
             kept.clear();
     }
-    KeyMemo& kept = memo.byStrength[caseInsensitive ? 1 : 0];
-    ends.reserve(ends.size() + texts.size());
+    m_collator = collator;
+    m_kept = &memo.byStrength[m_caseInsensitive ? 1 : 0];
+}
+
+void SortDescriptor::CollationKeyWriter::append(std::string_view text, std::string& bytes)
+{
+    KeyMemo& kept = *static_cast<KeyMemo*>(m_kept);
+    size_t hash = std::hash<std::string_view>()(text);
+    if (auto known = kept.find(text, hash)) {
+        bytes += *known;
+        return;
+    }
+    auto* collator = static_cast<icu::Collator*>(m_collator);
+    // Writers of both strengths may be at work in one sort, so the strength is checked for each
+    // key; setting it costs much more than reading it.
+    auto strength = m_caseInsensitive ? icu::Collator::SECONDARY : icu::Collator::TERTIARY;
+    if (collator->getStrength() != strength)
+        collator->setStrength(strength);
     // One UTF-16 buffer for every text; ill-formed UTF-8 reads as U+FFFD, as
     // UnicodeString::fromUTF8 reads it.
     thread_local std::u16string unicode;
-    for (std::string_view text : texts) {
-        size_t hash = std::hash<std::string_view>()(text);
-        if (auto known = kept.find(text, hash)) {
-            bytes += *known;
-            ends.push_back(bytes.size());
-            continue;
-        }
-        UErrorCode err = U_ZERO_ERROR;
-        if (unicode.size() < text.size() + 1)
-            unicode.resize(text.size() + 1);
-        int32_t units = 0;
-        u_strFromUTF8WithSub(unicode.data(), int32_t(unicode.size()), &units, text.data(),
-                             int32_t(text.size()), 0xFFFD, nullptr, &err);
-        if (U_FAILURE(err))
-            units = 0;
-        size_t at = bytes.size();
-        // Most keys fit in a few bytes per character; a longer one is written again.
-        size_t room = std::max<size_t>(64, size_t(units) * 4 + 16);
-        bytes.resize(at + room);
-        int32_t length = collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]),
-                                              int32_t(room));
-        if (length > int32_t(room)) {
-            bytes.resize(at + size_t(length));
-            length =
-                collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]), length);
-        }
-        // The length counts the closing zero byte.
-        bytes.resize(at + (length > 0 ? size_t(length - 1) : 0));
-        ends.push_back(bytes.size());
-        kept.add(text, hash, std::string_view(bytes).substr(at));
+    UErrorCode err = U_ZERO_ERROR;
+    if (unicode.size() < text.size() + 1)
+        unicode.resize(text.size() + 1);
+    int32_t units = 0;
+    u_strFromUTF8WithSub(unicode.data(), int32_t(unicode.size()), &units, text.data(), int32_t(text.size()),
+                         0xFFFD, nullptr, &err);
+    if (U_FAILURE(err))
+        units = 0;
+    size_t at = bytes.size();
+    // Most keys fit in a few bytes per character; a longer one is written again.
+    size_t room = std::max<size_t>(64, size_t(units) * 4 + 16);
+    bytes.resize(at + room);
+    int32_t length =
+        collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]), int32_t(room));
+    if (length > int32_t(room)) {
+        bytes.resize(at + size_t(length));
+        length = collator->getSortKey(unicode.data(), units, reinterpret_cast<uint8_t*>(&bytes[at]), length);
     }
-    return true;
+    // The length counts the closing zero byte.
+    bytes.resize(at + (length > 0 ? size_t(length - 1) : 0));
+    kept.add(text, hash, std::string_view(bytes).substr(at));
 }
 
 SortDescriptor::SortDescriptor(std::string key, bool ascending, Comparator comparator)

@@ -59,6 +59,23 @@ public:
     static bool appendCollationKeys(std::span<const std::string_view> texts, Comparator comparator,
                                     std::string& bytes, std::vector<size_t>& ends);
 
+    // Writes collation keys one text at a time, as appendCollationKeys writes many: for one
+    // sort, on one thread (the collator and the thread's kept keys are looked up once, when it
+    // is made). Texts can come from anywhere (a row being read, say) without being gathered first.
+    class CollationKeyWriter {
+    public:
+        explicit CollationKeyWriter(Comparator comparator);
+        // False where collationKey answers nothing: then append must not be called.
+        bool usable() const { return m_collator != nullptr; }
+        // Appends the key of the text to `bytes`.
+        void append(std::string_view text, std::string& bytes);
+
+    private:
+        void* m_collator = nullptr;
+        void* m_kept = nullptr;
+        bool m_caseInsensitive = false;
+    };
+
     // "(title, ascending, compare:)", for logs.
     std::string description() const;
 

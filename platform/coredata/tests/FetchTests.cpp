@@ -281,6 +281,62 @@ TEST_F(FetchTest, ManyStringsSortAsTheDescriptorsOrderThem)
     });
 }
 
+TEST_F(FetchTest, StringsSharingLongBeginningsSortAsTheDescriptorsOrderThem)
+{
+    // Titles that agree for many bytes of their keys (and some wholly), titles differing only in
+    // case or in a trailing space, empty and missing titles, and unsaved changes over saved rows:
+    // the order is the one the descriptors give, ties going by the next descriptor and then the
+    // row, whether the objects come whole or as faults of batches.
+    auto context = rootContext();
+    context->performBlockAndWait([&] {
+        const std::string shared = "Звёздный Путь Остров Город Ночь ";
+        const char* ends[] = {"Тайна",   "тайна", "Тайна ", "Dark", "dark 2",
+                              "dark 10", "Ёж",    "Еж",     "",     "Тайна"};
+        for (int i = 0; i < 120; ++i) {
+            auto show = insertShow(*context, i, shared + ends[i % 10] + (i % 4 ? "" : " 1"), i % 3);
+            if (i % 17 == 5)
+                show->setValueForKey("title", Value());
+            if (i % 23 == 7)
+                show->setValueForKey("title", "");
+        }
+        for (int i = 0; i < 30; ++i)
+            insertShow(*context, 200 + i, "Мир", i % 2);
+        ASSERT_TRUE(context->save());
+        // Unsaved: changed titles, a deleted row and new rows.
+        auto saved = fetch(*context, "Show", Predicate::predicateWithFormat("backendId < %d", 12));
+        saved[1]->setValueForKey("title", shared + "Аист");
+        saved[2]->setValueForKey("title", Value());
+        saved[3]->setValueForKey("title", "мир");
+        context->deleteObject(saved[4]);
+        insertShow(*context, 300, shared + "Dark", 1);
+        insertShow(*context, 301, "Мир", 0);
+        Foundation::Array all;
+        for (const auto& show : fetch(*context, "Show"))
+            all.push_back(Value(show));
+        using Comparator = SortDescriptor::Comparator;
+        const std::vector<SortDescriptor> orders[] = {
+            {SortDescriptor("title")},
+            {SortDescriptor("title", false)},
+            {SortDescriptor("title", true, Comparator::LocalizedCaseInsensitiveCompare)},
+            {SortDescriptor("title", false, Comparator::LocalizedCaseInsensitiveCompare),
+             SortDescriptor("rating", false)},
+            {SortDescriptor("rating"), SortDescriptor("title", false)},
+        };
+        for (const auto& sorts : orders)
+            for (size_t batchSize : {size_t(0), size_t(7)}) {
+                FetchRequest request("Show");
+                request.setSortDescriptors(sorts);
+                request.setFetchBatchSize(batchSize);
+                auto fetched = *context->fetchObjects(request);
+                auto sorted = CoreData::sortedArray(all, sorts);
+                ASSERT_EQ(fetched.size(), sorted.size());
+                for (size_t i = 0; i < fetched.size(); ++i)
+                    EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
+                        << sorts[0].description() << ", batches of " << batchSize << ", row " << i;
+            }
+    });
+}
+
 TEST_F(FetchTest, ManyIntegersSortAsTheDescriptorsOrderThem)
 {
     // Enough rows for the fetch to compare first values as numbers, negative and extreme ones
