@@ -13,6 +13,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "sdk/hvx/HVXClasses.h"
+#include "sdk/hvx/bridge/HVXBannerWebViewDelegate.h"
 #include "sdk/hvx/tests/HVXDemoPeer.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
@@ -247,7 +248,13 @@ TEST_F(PexoraPluginTest, ABannerFromTheBannerSDKsPeerIsShownInTheNetworkFrameAnd
     ASSERT_TRUE(seen[0].adRequest);
     EXPECT_EQ(seen[0].adRequest->parameters["slotname"].string(), Demo::Ads::PhoneBannerUnit);
 
-    // A tap on the banner opens its landing page over the application: the frame's click.
+    // A tap on the banner opens its landing page over the application: the frame's click. The
+    // SDK takes no touch as a click until its banner has been shown for a moment, as a person's
+    // tap would come: wait that out first, or a fast machine taps too soon.
+    Foundation::RunLoop::main().runUntil(
+        [] { return false; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            2 * std::chrono::duration<double>(HVXBannerWebViewDelegate::MinimumClickDelay)));
     this->calls->clear();
     auto tapped = UIKit::TouchDriver().tapView(pexora->currentBanner());
     ASSERT_TRUE(tapped.ok) << tapped.message;
