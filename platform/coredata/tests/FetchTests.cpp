@@ -34,6 +34,23 @@ std::vector<int> backendIds(const std::vector<std::shared_ptr<ManagedObject>>& o
     return out;
 }
 
+// Fetches every show in the order of `sorts`, whole and as faults in batches of 7, and expects
+// the objects in the order the value comparison gives `all` (every show of the context).
+void expectFetchedInOrder(ManagedObjectContext& context, const Foundation::Array& all,
+                          const std::vector<SortDescriptor>& sorts)
+{
+    auto sorted = CoreData::sortedArray(all, sorts);
+    for (size_t batchSize : {size_t(0), size_t(7)}) {
+        FetchRequest request("Show");
+        request.setSortDescriptors(sorts);
+        request.setFetchBatchSize(batchSize);
+        auto fetched = *context.fetchObjects(request);
+        ASSERT_EQ(fetched.size(), sorted.size());
+        for (size_t i = 0; i < fetched.size(); ++i)
+            EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
+                << sorts[0].description() << ", batches of " << batchSize << ", row " << i;
+    }
+}
 } // namespace
 
 TEST_F(FetchTest, CountsLimitsAndOffsetsSeePendingChanges)
@@ -267,17 +284,7 @@ TEST_F(FetchTest, ManyStringsSortAsTheDescriptorsOrderThem)
             {SortDescriptor("rating", false), SortDescriptor("title", true)},
         };
         for (const auto& sorts : orders)
-            for (size_t batchSize : {size_t(0), size_t(7)}) {
-                FetchRequest request("Show");
-                request.setSortDescriptors(sorts);
-                request.setFetchBatchSize(batchSize);
-                auto fetched = *context->fetchObjects(request);
-                auto sorted = CoreData::sortedArray(all, sorts);
-                ASSERT_EQ(fetched.size(), sorted.size());
-                for (size_t i = 0; i < fetched.size(); ++i)
-                    EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
-                        << sorts[0].key() << " first, batches of " << batchSize << ", row " << i;
-            }
+            expectFetchedInOrder(*context, all, sorts);
     });
 }
 
@@ -323,17 +330,7 @@ TEST_F(FetchTest, StringsSharingLongBeginningsSortAsTheDescriptorsOrderThem)
             {SortDescriptor("rating"), SortDescriptor("title", false)},
         };
         for (const auto& sorts : orders)
-            for (size_t batchSize : {size_t(0), size_t(7)}) {
-                FetchRequest request("Show");
-                request.setSortDescriptors(sorts);
-                request.setFetchBatchSize(batchSize);
-                auto fetched = *context->fetchObjects(request);
-                auto sorted = CoreData::sortedArray(all, sorts);
-                ASSERT_EQ(fetched.size(), sorted.size());
-                for (size_t i = 0; i < fetched.size(); ++i)
-                    EXPECT_EQ(fetched[i], sorted[i].objectAs<ManagedObject>())
-                        << sorts[0].description() << ", batches of " << batchSize << ", row " << i;
-            }
+            expectFetchedInOrder(*context, all, sorts);
     });
 }
 
