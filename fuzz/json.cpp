@@ -5,38 +5,12 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "libs/json/JsonParser.h"
-#include "libs/json/JsonStreamParser.h"
-#include "libs/json/JsonStreamParserAccumulator.h"
-#include "libs/json/JsonStreamParserAdapter.h"
 #include "libs/json/JsonWriter.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace {
-
-// The stream parser's answer to the whole document: its tree, or the null value and its error.
-Foundation::Value streamParse(std::string_view text, uint32_t maxDepth, std::string& error)
-{
-    auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
-    auto adapter = std::make_shared<JsonStreamParserAdapter>();
-    adapter->setDelegate(accumulator);
-    JsonStreamParser parser;
-    parser.setMaxDepth(maxDepth);
-    parser.setDelegate(adapter);
-    switch (parser.parse(text)) {
-    case JsonStreamParserStatus::Complete:
-        return accumulator->value();
-    case JsonStreamParserStatus::WaitingForData:
-        error = "Unexpected end of input";
-        return {};
-    case JsonStreamParserStatus::Error:
-        break;
-    }
-    error = parser.error();
-    return {};
-}
 
 // The compact text of a tree, keys in their order.
 std::string compact(const Foundation::Value& tree)
@@ -51,7 +25,7 @@ void expectSameAsStreamParser(std::string_view text, uint32_t maxDepth)
     parser.setMaxDepth(maxDepth);
     Foundation::Value tree = parser.objectWithString(text);
     std::string streamError;
-    Foundation::Value streamTree = streamParse(text, maxDepth, streamError);
+    Foundation::Value streamTree = JsonParser::streamTree(text, maxDepth, streamError);
     if (tree.isNull() != streamTree.isNull())
         Fuzz::fail("the parser and the stream parser disagree on success",
                    "parser: " + parser.error() + "\nstream parser: " + streamError);

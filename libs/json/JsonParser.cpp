@@ -103,7 +103,8 @@ private:
             }
         }
         auto begin = m_elements.begin() + std::ptrdiff_t(first);
-        array = Value(Foundation::Array(std::make_move_iterator(begin), std::make_move_iterator(m_elements.end())));
+        array = Value(
+            Foundation::Array(std::make_move_iterator(begin), std::make_move_iterator(m_elements.end())));
         m_elements.erase(begin, m_elements.end());
         --m_depth;
         return true;
@@ -195,22 +196,27 @@ Value JsonParser::objectWithBytes(std::string_view bytes)
         if (builder.build(bytes, tree))
             return tree;
     }
+    return streamTree(bytes, m_maxDepth, m_error);
+}
+
+Value JsonParser::streamTree(std::string_view bytes, uint32_t maxDepth, std::string& error)
+{
     auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
     auto adapter = std::make_shared<JsonStreamParserAdapter>();
     adapter->setDelegate(accumulator);
     JsonStreamParser parser;
-    parser.setMaxDepth(m_maxDepth);
+    parser.setMaxDepth(maxDepth);
     parser.setDelegate(adapter);
 
     switch (parser.parse(bytes)) {
     case JsonStreamParserStatus::Complete:
         return accumulator->value();
     case JsonStreamParserStatus::WaitingForData:
-        m_error = "Unexpected end of input";
+        error = "Unexpected end of input";
         return {};
     case JsonStreamParserStatus::Error:
         break;
     }
-    m_error = parser.error();
+    error = parser.error();
     return {};
 }

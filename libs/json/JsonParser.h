@@ -36,6 +36,10 @@ public:
     // The text of the last failure.
     const std::string& error() const { return m_error; }
 
+    // A whole document read by the stream parser alone, as the parser reads every document it
+    // does not build directly: its tree, or the null value with the failure's text in `error`.
+    static Foundation::Value streamTree(std::string_view bytes, uint32_t maxDepth, std::string& error);
+
 private:
     Foundation::Value objectWithBytes(std::string_view bytes);
 

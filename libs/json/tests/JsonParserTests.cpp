@@ -1,8 +1,5 @@
 #include "libs/json/JsonParser.h"
 #include "libs/json/JsonParsing.h"
-#include "libs/json/JsonStreamParser.h"
-#include "libs/json/JsonStreamParserAccumulator.h"
-#include "libs/json/JsonStreamParserAdapter.h"
 #include "testing/TypedDump.h"
 
 #include "platform/foundation/String.h"
@@ -11,21 +8,6 @@
 #include <gtest/gtest.h>
 
 using Foundation::Value;
-
-namespace JsonParserTests {
-
-// The tree the stream parser builds of a whole document, or the null value.
-Value streamTree(std::string_view text)
-{
-    auto accumulator = std::make_shared<JsonStreamParserAccumulator>();
-    auto adapter = std::make_shared<JsonStreamParserAdapter>();
-    adapter->setDelegate(accumulator);
-    JsonStreamParser parser;
-    parser.setDelegate(adapter);
-    return parser.parse(text) == JsonStreamParserStatus::Complete ? accumulator->value() : Value();
-}
-
-} // namespace JsonParserTests
 
 namespace {
 
@@ -92,7 +74,9 @@ TEST(JsonParserTest, TreesAreTheStreamParsersToTheKeyOrderAndNumberKind)
         SCOPED_TRACE(document);
         Value tree = JsonParser().objectWithString(document);
         ASSERT_FALSE(tree.isNull());
-        EXPECT_EQ(typedDump(tree), typedDump(JsonParserTests::streamTree(document)));
+        std::string streamError;
+        EXPECT_EQ(typedDump(tree),
+                  typedDump(JsonParser::streamTree(document, JsonParser().maxDepth(), streamError)));
     }
 }
 

@@ -223,12 +223,16 @@ TEST_F(FetchTest, MembershipAmongManyPendingRowsAnswersAsInMemory)
         show->setValueForKey("backendId", id);
         show->setValueForKey("favorite", id % 2 == 0);
     }
-    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 250")).at(0)->setValueForKey("backendId", 3);
+    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 250"))
+        .at(0)
+        ->setValueForKey("backendId", 3);
     child->deleteObject(fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 251")).at(0));
-    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 120")).at(0)->setValueForKey("backendId", 121);
+    fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 120"))
+        .at(0)
+        ->setValueForKey("backendId", 121);
     child->deleteObject(fetch(*child, "Show", Predicate::predicateWithFormat("backendId == 130")).at(0));
 
-    const Foundation::Array ids{Value(0),   Value(2),   Value(3),   Value(120), Value(121), Value(130),
+    const Foundation::Array ids{Value(0),   Value(2),   Value(3),   Value(120), Value(121),   Value(130),
                                 Value(131), Value(250), Value(251), Value(252), Value(253.0), Value(299)};
     const std::vector<Predicate> cases{
         Predicate::predicateWithFormat("backendId IN %@", Value(ids)),
