@@ -329,14 +329,18 @@ TEST_F(PhonePlacementTest, ThePopupCoversTheTabControllerWithAPhoneBanner)
     EXPECT_EQ(popup->view()->superview(), host);
     EXPECT_EQ(popup->view()->frame().size, host->bounds().size);
     EXPECT_EQ(popup->adsView()->frame().size, (CoreGraphics::Size{320, 50}));
-    // The close button fades it away, and the class lets it go.
+    // The close button fades it away, and the class lets it go once the fade is over. The tap
+    // runs the loop until it is idle, which on a loaded machine can outlast the fade, so the
+    // fade is checked by when the popup goes: never sooner than the fade's length after the tap.
     driver.runUntilIdle();
     std::weak_ptr<AdsPopupVC> weak = popup;
     popup.reset();
+    double tappedAt = Foundation::Date::now().timeIntervalSince1970();
     auto tapped = driver.tapLabel("Close");
     ASSERT_TRUE(tapped.ok) << tapped.message;
-    EXPECT_TRUE(weak.lock()) << "kept while it fades";
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return weak.expired(); }, seconds(5)));
+    EXPECT_GE(Foundation::Date::now().timeIntervalSince1970() - tappedAt, AdsPopupVC::FadeDuration)
+        << "kept while it fades";
 }
 
 // A full-screen ad after a playback: the network's own window comes up; it has no delegate, so
