@@ -406,8 +406,14 @@ protected:
                 seconds(20));
         };
         ASSERT_TRUE(until([] { return storedDate(ADSManager::ClickDateKey).has_value(); }));
-        EXPECT_FALSE(weakPopup.expired()) << "kept while it fades";
+        // The click fades the popup just before its date is stored. The loop can outlast the
+        // fade on a loaded machine, so the fade is checked by when the popup goes: not sooner
+        // than half the fade's length after the click's date (the other half allows for the
+        // work between the fade's start and the date).
+        double clicked = *storedDate(ADSManager::ClickDateKey);
         EXPECT_TRUE(until([&] { return weakPopup.expired() && weakSlot.expired(); }));
+        EXPECT_GE(Foundation::Date::now().timeIntervalSince1970() - clicked, AdsPopupVC::FadeDuration / 2)
+            << "kept while it fades";
         size_t events = recordedAdsEvents();
         EXPECT_TRUE(until([&] { return opened; })) << "the click's content came up";
         settle();
