@@ -88,6 +88,9 @@ struct HostileRow {
     const char* logLine = "";    // a line the log must hold (what the console or the host said)
     const char* titleAfter = ""; // the top document's title at the end, when it matters
     bool shown = false;          // in a window whose picture is drawn after each display pass
+    // The page's script time limit, which also bounds the processor time spent laying out and
+    // painting what its scripts changed within any 5 s.
+    double scriptTime = WebKit::ScriptTimeLimit;
 };
 
 void html(Testing::HttpServer& server, const std::string& path, const std::string& body)
@@ -249,6 +252,9 @@ const HostileRow HostileRows[] = {
      Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
     // A creative that appends a thousand elements every millisecond, one by one or as markup:
     // the document grows without end, and laying it out and painting it costs more every turn.
+    // Their limit is a quarter of the default, so that the rendering trips it even where a loaded
+    // machine gives the main thread little of a processor: 10 % of one over 5 s (the default
+    // asks for 40 %).
     {"AppendChildStorm",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
@@ -257,7 +263,8 @@ const HostileRow HostileRows[] = {
                                    "document.body.appendChild(d); } }, 1);"));
      },
      Outcome::Stopped, 0,
-     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true,
+     WebKit::ScriptTimeLimit / 4},
     {"InsertAdjacentHTMLStorm",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
@@ -267,7 +274,8 @@ const HostileRow HostileRows[] = {
                          "document.body.insertAdjacentHTML('beforeend', rows); }, 1);"));
      },
      Outcome::Stopped, 0,
-     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true},
+     "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true,
+     WebKit::ScriptTimeLimit / 4},
     {"HundredMegabytePage",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
@@ -361,6 +369,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     // The slow rows fail at 3 s; the others get time enough to reach their own outcome on a
     // busy machine.
     limits.loadTime = row.errorCode == Foundation::URLErrorTimedOut ? 3s : 30s;
+    limits.script.seconds = row.scriptTime;
     web->setPageLimits(limits);
 
     // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
