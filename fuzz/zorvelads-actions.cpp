@@ -2,8 +2,8 @@
 // decoding and holds no template reads back as it stands; an unclosed "%{" is kept), template
 // filling (a text without "%{" is unchanged), and one firing of the first line as an event on
 // a frame whose rule for it runs the other lines, which ends after at most one call per action.
-// Actions that send requests are left out of the rule and the ad cache is not asked to fetch:
-// a harness talks to no server.
+// Actions that send requests are left out of the rule, and what would fetch ads or upload logs
+// does nothing (NoFetches): a harness talks to no server.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/foundation/String.h"
@@ -20,12 +20,21 @@
 
 namespace {
 
-// The cache's operations do nothing here: "delete" would otherwise start a fetch.
-class NoCache : public ZorvelAdOperations {
+// What would fetch ads or upload logs does nothing here: "delete" and a new ad shown, delayed or
+// prepared would otherwise have the cache fetch (and that work could still be running on the
+// pool's threads when the harness exits), and an upload sends the logs.
+class NoFetches : public ZorvelAdOperations {
 public:
     void removeAdUnitsForGroupID(const std::string&, const std::string&) override {}
     int32_t cacheCount(const std::string&) override { return 1; }
     void adUnitForSpace(const std::string&, const ViewPtr&, int64_t, bool) override {}
+    void delayNewAdForSpace(const std::string&, const std::optional<std::string>&, const ViewPtr&,
+                            int64_t) override
+    {
+    }
+    void showNewAdForSpace(const std::string&, const ViewPtr&, int64_t) override {}
+    void prepareAdForSpace(const std::string&, const ViewPtr&, int64_t) override {}
+    void sendAdLogsAsync() override {}
 };
 
 void checkReader(const std::string& query, const std::shared_ptr<ZorvelAd>& ad,
@@ -102,7 +111,7 @@ void checkFiring(const std::vector<std::string>& lines)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = [] {
-        ZorvelAdOperations::slot().install(std::make_shared<NoCache>());
+        ZorvelAdOperations::slot().install(std::make_shared<NoFetches>());
         return true;
     }();
     (void)installed;

@@ -1,15 +1,17 @@
 #include "platform/network/HTTPCookieStorage.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 
 #include <algorithm>
 
 namespace Foundation {
 
+// Never destroyed: a request on a worker thread can read it while the process exits.
 HTTPCookieStorage& HTTPCookieStorage::sharedHTTPCookieStorage()
 {
-    static HTTPCookieStorage storage;
-    return storage;
+    static NoDestructor<HTTPCookieStorage> storage;
+    return *storage;
 }
 
 void HTTPCookieStorage::dropExpiredLocked()

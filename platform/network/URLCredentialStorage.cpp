@@ -1,11 +1,14 @@
 #include "platform/network/URLCredentialStorage.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace Foundation {
 
+// Never destroyed: a request on a worker thread can read it while the process exits.
 URLCredentialStorage& URLCredentialStorage::sharedCredentialStorage()
 {
-    static URLCredentialStorage storage;
-    return storage;
+    static NoDestructor<URLCredentialStorage> storage;
+    return *storage;
 }
 
 std::map<std::string, URLCredential>

@@ -1,13 +1,17 @@
 #include "platform/runtime/detail/ClassTable.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 #include <algorithm>
 
 namespace Runtime::detail {
 
+// The table and its lock are never destroyed: work on the pool's threads can look classes up
+// while the process exits.
 std::shared_mutex& ClassTable::mutex()
 {
-    static std::shared_mutex s_mutex;
-    return s_mutex;
+    static Foundation::NoDestructor<std::shared_mutex> s_mutex;
+    return *s_mutex;
 }
 
 std::atomic<uint64_t>& ClassTable::generationCounter()
@@ -18,7 +22,7 @@ std::atomic<uint64_t>& ClassTable::generationCounter()
 
 ClassRecords& ClassTable::records()
 {
-    static ClassRecords s_records = [] {
+    static Foundation::NoDestructor<ClassRecords> s_records([] {
         // The root answers the messages every object answers on the platform; the agent,
         // for one, asks a request whether it responds to valueForKey: before reading it.
         ClassDescription root{
@@ -32,8 +36,8 @@ ClassRecords& ClassTable::records()
         ClassRecords records;
         records[std::string(RootClassName)].cls = std::make_shared<const Class>(std::move(root));
         return records;
-    }();
-    return s_records;
+    }());
+    return *s_records;
 }
 
 std::vector<const ClassRecord*> ClassTable::chain(const ClassRecords& records, std::string_view className)

@@ -2,10 +2,12 @@
 #include "platform/runtime/Constants.h"
 
 #include "platform/foundation/Exception.h"
+#include "testing/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace Runtime;
 
@@ -25,7 +27,32 @@ std::vector<std::string> names(const std::vector<std::shared_ptr<const Class>>& 
     return result;
 }
 
+// Set in a child of ClassesAreFoundWhileTheProcessExits.
+constexpr const char* LateLookupChild = "KELMORA_RUNTIME_LATE_LOOKUP";
+
+void lookUpLate()
+{
+    if (!classNamed("TestStaticClass"))
+        std::_Exit(3);
+}
+
+// Registered before any static is built, so the handler runs after every static is destroyed,
+// as work left on a pool thread can run while the process exits.
+__attribute__((constructor(101))) void registerLateLookup()
+{
+    if (std::getenv(LateLookupChild))
+        std::atexit(lookUpLate);
+}
+
 } // namespace
+
+TEST(RuntimeClass, ClassesAreFoundWhileTheProcessExits)
+{
+    if (std::getenv(LateLookupChild))
+        return;
+    Testing::ChildEnd end = Testing::rerunThisTest({std::string(LateLookupChild) + "=1"});
+    EXPECT_EQ(end.status, 0) << "signal " << end.signal;
+}
 
 TEST(RuntimeClass, AbsentClassesAnswerNothing)
 {
