@@ -33,7 +33,8 @@ Value contentOf(const Value& graph)
         if (auto http = value.objectAs<Foundation::HTTPURLResponse>()) {
             fields.set("statusCode", Value(http->statusCode()));
             fields.set("HTTPVersion", Value(http->httpVersion()));
-            fields.set("allHeaderFields", Value(http->allHeaderFields()));
+            // A header's value may itself be an object (the archive says what it holds).
+            fields.set("allHeaderFields", contentOf(Value(http->allHeaderFields())));
         }
         return Value(std::move(fields));
     });
