@@ -17,7 +17,7 @@
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageStyles.h"
 #include "platform/webkit/detail/PageTimers.h"
-#include "platform/webkit/detail/RepeatedLineLimiter.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -295,7 +295,7 @@ private:
     detail::PageInput m_input;
     PageStyles m_styles;
     // What the page makes the application log (after the document, which names it).
-    RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
+    Foundation::RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a

@@ -209,7 +209,7 @@ public:
     // Writes a line the page caused to the log (a bridge's word on a message the page sent; the
     // page's console lines go the same way): through the page's repeated-line limiter, so a page
     // that calls in a storm writes a few lines and a count of the rest
-    // (detail/RepeatedLineLimiter.h).
+    // (Foundation::RepeatedLineLimiter).
     void logPageLine(std::string_view line);
     // Host events: a tap on `target` fires touchstart/touchend and click, whose default
     // action follows a link (LinkClicked), submits a form (FormSubmitted), checks a radio,

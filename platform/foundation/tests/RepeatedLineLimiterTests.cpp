@@ -1,11 +1,14 @@
-#include "platform/webkit/detail/RepeatedLineLimiter.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-using WebKit::RepeatedLineLimiter;
+#include <thread>
+#include <vector>
+
+using Foundation::RepeatedLineLimiter;
 using namespace std::chrono_literals;
 
 // Within a window, five lines alike (the same but for their numbers) and fifty in all are
@@ -45,4 +48,24 @@ TEST(RepeatedLineLimiter, WhatIsDroppedIsToldWhenTheLimiterGoes)
     }
     EXPECT_EQ(log.count("again"), RepeatedLineLimiter::LinesAlike + 1);
     EXPECT_TRUE(log.contains("Page q: 3 more of its log lines in 10 s were dropped; the first: again"));
+}
+
+// Several threads logging through one limiter at once: every line is either written or counted,
+// never both or neither, and the count is told once the window ends.
+TEST(RepeatedLineLimiter, LinesFromSeveralThreadsAreWrittenOrCountedOnce)
+{
+    Testing::LogCapture log;
+    RepeatedLineLimiter limiter([] { return std::string("SDK s"); }, 300ms);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&limiter, t] {
+            for (int i = 0; i < 500; ++i)
+                limiter.log("thread " + std::string(size_t(t) + 1, 't') + " line " + std::to_string(i));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(log.count(" line "), 4 * RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(limiter.droppedInAll(), 2000 - 4 * RepeatedLineLimiter::LinesAlike);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return log.contains("were dropped"); }, 5s));
+    EXPECT_TRUE(log.contains("SDK s: 1980 more of its log lines in 0.3 s were dropped"));
 }
