@@ -111,7 +111,7 @@ TEST(DemoServerProgramTest, AWrongArgumentIsNamedWithTheReasonAndHelpExitsWithZe
         {{"--port", "70000"}, "kelmora-demo-server: --port \"70000\": not a port number from 0 to 65535"},
         {{"--tls-port", "-1"}, "kelmora-demo-server: --tls-port \"-1\": not a port number from 0 to 65535"},
         {{"--port"}, "kelmora-demo-server: --port needs a value"},
-        {{"--shows", "many"}, "kelmora-demo-server: --shows \"many\": not a number of shows"},
+        {{"--shows", "many"}, "kelmora-demo-server: --shows \"many\": not a number of shows from 0 to 1000000"},
         {{"--data-dir", ""}, "kelmora-demo-server: --data-dir \"\": the data folder's name is empty"},
     };
     for (const Case& c : cases) {
