@@ -481,11 +481,13 @@ struct DemoServer::Impl {
             if (response.status == 404 && response.body.empty())
                 response.set_content("Not Found", TextType);
         });
-        server.set_logger([this, overTLS](const httplib::Request& request, const httplib::Response& response) {
-            Foundation::log("demo: %s %s %d %llu (%s on port %d)", request.method, request.target, response.status,
-                            static_cast<unsigned long long>(responseBytes(request, response)),
-                            overTLS ? "https" : "http", arrivalPort(request));
-        });
+        server.set_logger(
+            [this, overTLS](const httplib::Request& request, const httplib::Response& response) {
+                Foundation::log("demo: %s %s %d %llu (%s on port %d)", request.method, request.target,
+                                response.status,
+                                static_cast<unsigned long long>(responseBytes(request, response)),
+                                overTLS ? "https" : "http", arrivalPort(request));
+            });
         server.Get("/video_ext\\.php", [this](const auto& q, auto& r) { serveEmbedPage(q, r); });
         server.Get("/videos/(\\d{1,18})/([0-9a-f]{1,32})\\.(\\d{3})\\.mp4",
                    [this](const auto& q, auto& r) { serveVideo(q, r); });
@@ -525,9 +527,8 @@ struct DemoServer::Impl {
         server.Post("/_demo/ad_networks", [this](const auto& q, auto& r) { serveNetworksSwitch(q, r); });
         // The CA that signed the TLS listener's certificate, over plain HTTP: a client that was
         // told this server's plain address may trust it for TLS at that same address.
-        server.Get("/_demo/ca\\.pem", [this](const auto&, auto& r) {
-            r.set_content(caPEM, "application/x-pem-file");
-        });
+        server.Get("/_demo/ca\\.pem",
+                   [this](const auto&, auto& r) { r.set_content(caPEM, "application/x-pem-file"); });
     }
 
     void shutdown()

@@ -49,7 +49,7 @@ struct Direction {
     std::array<char, RelayBufferBytes> buffer{};
     size_t length = 0;
     size_t sent = 0;
-    bool ended = false; // `from` has ended its side
+    bool ended = false;  // `from` has ended its side
     bool closed = false; // and `to` was told so
 
     bool pending() const { return sent < length; }
@@ -153,7 +153,8 @@ struct SharedPort::Impl {
             sockaddr_in address = loopback(*target);
             sockaddr_in local{};
             socklen_t localLength = sizeof local;
-            if (upstream >= 0 && ::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            if (upstream >= 0 &&
+                ::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                 ::getsockname(upstream, reinterpret_cast<sockaddr*>(&local), &localLength) == 0) {
                 int relayPort = ntohs(local.sin_port);
                 {
@@ -199,7 +200,7 @@ struct SharedPort::Impl {
     {
         setNonBlocking(client);
         setNonBlocking(upstream);
-        auto out = std::make_unique<Direction>(); // client to listener
+        auto out = std::make_unique<Direction>();  // client to listener
         auto back = std::make_unique<Direction>(); // listener to client
         out->from = back->to = client;
         out->to = back->from = upstream;
@@ -217,7 +218,9 @@ struct SharedPort::Impl {
             if (watched[2].revents)
                 return;
             bool ok = true;
-            auto ready = [](const pollfd& p, short event) { return (p.revents & (event | POLLHUP | POLLERR)) != 0; };
+            auto ready = [](const pollfd& p, short event) {
+                return (p.revents & (event | POLLHUP | POLLERR)) != 0;
+            };
             if (clientEvents & POLLIN && ready(watched[0], POLLIN))
                 ok = ok && out->read();
             if (upstreamEvents & POLLIN && ready(watched[1], POLLIN))
@@ -295,7 +298,8 @@ bool SharedPort::start(uint16_t port, uint16_t plainPort, uint16_t tlsPort, std:
     if (::bind(d.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(d.listener, SOMAXCONN) != 0 ||
         ::getsockname(d.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return fail("could not listen on 127.0.0.1 port " + std::to_string(port) + ": " + std::strerror(errno));
+        return fail("could not listen on 127.0.0.1 port " + std::to_string(port) + ": " +
+                    std::strerror(errno));
     d.port = ntohs(address.sin_port);
     d.acceptor = std::thread([&d] { d.acceptLoop(); });
     return true;

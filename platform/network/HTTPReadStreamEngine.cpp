@@ -65,8 +65,8 @@ std::string HTTPReadStream::Engine::connectionKey(const Foundation::Dictionary& 
     return key.str();
 }
 
-void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properties, const Foundation::URL& target,
-                                          bool https)
+void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properties,
+                                          const Foundation::URL& target, bool https)
 {
     const Value& ssl = properties[StreamPropertySSLSettings];
     bool verifyPeer = true, verifyHost = true;

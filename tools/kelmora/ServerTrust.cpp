@@ -25,7 +25,8 @@ std::optional<std::string> ServerTrust::trustOwnCA(const std::string& serverURL)
     std::string origin = "http://" + host + (server->port() ? ":" + std::to_string(port) : "");
     std::optional<Foundation::URL> address = Foundation::URL::fromString(origin + CAPath);
     std::optional<Foundation::Data> answer =
-        address ? Foundation::URLConnection::contentsOfURL(*address, MaxCABytes, FetchTimeLimit) : std::nullopt;
+        address ? Foundation::URLConnection::contentsOfURL(*address, MaxCABytes, FetchTimeLimit)
+                : std::nullopt;
     std::string pem = answer ? answer->toString() : std::string();
     if (!pem.starts_with("-----BEGIN CERTIFICATE-----"))
         return std::nullopt;

@@ -12,10 +12,10 @@
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "Endpoints.h"
+#include "ServerTrust.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
-#include "ServerTrust.h"
 #include "ShellScript.h"
 #include "ShellWindow.h"
 #include "TestScreens.h"
@@ -198,8 +198,8 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
     if (!options.server.empty()) {
         std::optional<Endpoints> endpoints = Endpoints::forServer(options.server);
         if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(options.server)) {
-            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n", options.server.c_str(),
-                        trusted->c_str());
+            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
+                        options.server.c_str(), trusted->c_str());
             std::fflush(stdout);
         }
         return endpoints;

@@ -278,7 +278,8 @@ TEST(HTTPReadStreamTest, ACATrustedForOneServerIsTrustedAtThatAddressAlone)
     auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
     Testing::HttpServer server(credentials.serverTls()), other(credentials.serverTls());
     for (Testing::HttpServer* each : {&server, &other})
-        each->on("GET", "/secure", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
+        each->on("GET", "/secure",
+                 [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(other.start());
     auto fetch = [](const std::string& url) {
@@ -289,10 +290,13 @@ TEST(HTTPReadStreamTest, ACATrustedForOneServerIsTrustedAtThatAddressAlone)
         return reader->error ? reader->error->code() : reader->ended ? 0 : -1;
     };
     const std::string named = "https://127.0.0.1:" + std::to_string(server.port()) + "/secure";
-    TrustSettings::trustForServer("127.0.0.1", server.port(), Foundation::Data::contentsOfFile(credentials.caFile)->toString());
+    TrustSettings::trustForServer("127.0.0.1", server.port(),
+                                  Foundation::Data::contentsOfFile(credentials.caFile)->toString());
     EXPECT_EQ(fetch(named), 0);
-    EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(other.port()) + "/secure"), SSLCertificateChainInvalid);
-    EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/secure"), SSLCertificateChainInvalid);
+    EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(other.port()) + "/secure"),
+              SSLCertificateChainInvalid);
+    EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/secure"),
+              SSLCertificateChainInvalid);
     // Taken back, it vouches for nothing.
     TrustSettings::trustForServer("127.0.0.1", server.port(), "");
     EXPECT_EQ(fetch(named), SSLCertificateChainInvalid);

@@ -59,7 +59,8 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     EXPECT_EQ(demo.peer<Demo::Promotion::PromotionServer>().count("session"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
-    EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase, "https://kelmora.test:8080");
+    EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase,
+              "https://kelmora.test:8080");
     EXPECT_EQ(Endpoints::defaults().tambletServerBase, "https://api.tambletads.com");
     // Installing the endpoints hands the base to the SDK.
     Endpoints::forServer("http://kelmora.test:8080")->install();
@@ -124,9 +125,11 @@ TEST(EndpointsTest, WithAServerEveryPeerIsAtItsHostAndPort)
             {"banner exchange", hvx.adExchangeOrigin},
             {"store promotion", TambletSessionManager::serverBase()},
             {"rich-media ads", cadrelle.adBase.substr(0, cadrelle.adBase.size() - 11)},
-            {"rich-media registration", cadrelle.registrationBase.substr(0, cadrelle.registrationBase.size() - 11)},
+            {"rich-media registration",
+             cadrelle.registrationBase.substr(0, cadrelle.registrationBase.size() - 11)},
             {"rich-media events", cadrelle.eventBase.substr(0, cadrelle.eventBase.size() - 11)},
-            {"vendor ads", endpoints->zorvel.adServerURL.substr(0, endpoints->zorvel.adServerURL.find("/v5/"))},
+            {"vendor ads",
+             endpoints->zorvel.adServerURL.substr(0, endpoints->zorvel.adServerURL.find("/v5/"))},
             {"vendor ad log", "https://" + endpoints->zorvel.adLogHost},
         };
         for (const auto& [peer, origin] : secure)

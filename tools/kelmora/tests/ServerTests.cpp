@@ -25,19 +25,20 @@ namespace ServerProgramTests {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string readFile(const std::string& path)
-{
-    std::optional<Foundation::Data> bytes = Foundation::Data::contentsOfFile(path);
-    return bytes ? bytes->toString() : std::string();
-}
-
 // A program a test starts, its output going to files of its own.
 struct Program {
     Testing::ChildProcess process;
     std::string folder;
 
-    std::string out() const { return readFile(folder + "/out"); }
-    std::string err() const { return readFile(folder + "/err"); }
+    // What it has written so far to its standard output and error.
+    std::string out() const
+    {
+        return Foundation::Data::contentsOfFile(folder + "/out").value_or(Foundation::Data()).toString();
+    }
+    std::string err() const
+    {
+        return Foundation::Data::contentsOfFile(folder + "/err").value_or(Foundation::Data()).toString();
+    }
 };
 
 int s_runs = 0;
@@ -111,7 +112,8 @@ TEST(DemoServerProgramTest, AWrongArgumentIsNamedWithTheReasonAndHelpExitsWithZe
         {{"--port", "70000"}, "kelmora-demo-server: --port \"70000\": not a port number from 0 to 65535"},
         {{"--tls-port", "-1"}, "kelmora-demo-server: --tls-port \"-1\": not a port number from 0 to 65535"},
         {{"--port"}, "kelmora-demo-server: --port needs a value"},
-        {{"--shows", "many"}, "kelmora-demo-server: --shows \"many\": not a number of shows from 0 to 1000000"},
+        {{"--shows", "many"},
+         "kelmora-demo-server: --shows \"many\": not a number of shows from 0 to 1000000"},
         {{"--data-dir", ""}, "kelmora-demo-server: --data-dir \"\": the data folder's name is empty"},
     };
     for (const Case& c : cases) {
@@ -190,21 +192,24 @@ TEST_P(ServerTourTest, EveryPeerOfATourIsReachedAtTheServersOnePort)
     std::optional<RunningDemo> demo = startDemo({"--port", "0"});
     ASSERT_TRUE(demo);
     std::string home = Testing::TestEnvironment::makeTempDir("home");
-    Program tour = start(KELMORA_SHELL,
-                         {"--home", home, "--server", demo->origin, "--device", device, "--tour", "--watch", "5"},
-                         Testing::currentEnvironment({"KELMORA_EXTRA_CA_FILES", "KELMORA_VIDEO_SITE"}));
+    Program tour =
+        start(KELMORA_SHELL,
+              {"--home", home, "--server", demo->origin, "--device", device, "--tour", "--watch", "5"},
+              Testing::currentEnvironment({"KELMORA_EXTRA_CA_FILES", "KELMORA_VIDEO_SITE"}));
     Testing::ChildEnd ended = tour.process.finish(std::chrono::seconds(100));
     EXPECT_EQ(demo->stop().status, 0);
     ASSERT_EQ(ended.status, 0) << tour.out() << tour.err();
-    EXPECT_THAT(tour.out(), HasSubstr("kelmora: server " + demo->origin + " (its own CA trusted for TLS at 127.0.0.1:" +
-                                      std::to_string(demo->port) + " alone)"));
+    EXPECT_THAT(tour.out(),
+                HasSubstr("kelmora: server " + demo->origin + " (its own CA trusted for TLS at 127.0.0.1:" +
+                          std::to_string(demo->port) + " alone)"));
 
     std::vector<Exchange> seen = exchanges(demo->program.err());
     ASSERT_FALSE(seen.empty()) << demo->program.err();
     std::vector<std::string> elsewhere;
     for (const Exchange& exchange : seen)
         if (exchange.port != demo->port)
-            elsewhere.push_back(exchange.scheme + " " + exchange.path + " on " + std::to_string(exchange.port));
+            elsewhere.push_back(exchange.scheme + " " + exchange.path + " on " +
+                                std::to_string(exchange.port));
     EXPECT_THAT(elsewhere, IsEmpty());
 
     struct Peer {
