@@ -77,6 +77,10 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--watch", "4"}, "--watch \"4\"", "at least 5 seconds"},
         {{"--watch", "nan"}, "--watch \"nan\"", "at least 5 seconds"},
         {{"--server", "ftp://x"}, "--server \"ftp://x\"", "http:// or https://"},
+        {{"--server", "http://[::1]:8080"}, "--server \"http://[::1]:8080\"", "IPv6 address is not taken"},
+        {{"--server", "https://[fe80::1]/"}, "--server \"https://[fe80::1]/\"", "IPv6 address is not taken"},
+        {{"--watch", "10"}, "--watch", "needs --tour"},
+        {{"--watch", "10", "--until-catalogue"}, "--watch", "needs --tour"},
         {{"--device", "ipod"}, "--device \"ipod\"", "ipad or iphone"},
         {{"--for", "-1"}, "--for \"-1\"", "number of seconds"},
         {{"--for", "inf"}, "--for \"inf\"", "number of seconds"},
@@ -628,6 +632,8 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.catalogue) + "\""));
+        // The launch has settled: the splash has left what it covered.
+        EXPECT_THAT(dump, Not(HasSubstr("SplashViewController")));
     }
 }
 
@@ -1306,6 +1312,19 @@ TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
     EXPECT_THAT(run.out, HasSubstr("kelmora: window 768x1024\n"));
     EXPECT_THAT(run.out, HasSubstr("kelmora: window ended after "));
     EXPECT_THAT(run.out, Not(HasSubstr("after 0 frames")));
+}
+
+// Without a display the window cannot open: the shell says so at once, before it starts
+// anything (no demo server, no launch), rather than running on without a window.
+TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
+                            environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_THAT(run.lastErrorLine(), HasSubstr("kelmora: --window needs a desktop display"));
+    EXPECT_THAT(run.lastErrorLine(), HasSubstr("DISPLAY"));
+    EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
 }
 
 // ---------------------------------------------------------------------------------------
