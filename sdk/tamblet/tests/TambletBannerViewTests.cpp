@@ -16,6 +16,8 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/webview/WebView.h"
 
+#include <algorithm>
+
 using namespace TambletUnitTesting;
 using Demo::Promotion::AdKind;
 using Demo::Promotion::PromotionServer;
@@ -29,6 +31,18 @@ protected:
     {
         auto banner = TambletAds::session()->bannerView();
         banner->setDelegate(journal);
+        return banner;
+    }
+    // A web banner in the container with its first ad shown (what it heard of that taken).
+    std::shared_ptr<TambletBannerView> placedWebBanner()
+    {
+        promotion().setAdKind(AdKind::Web);
+        auto banner = makeBanner();
+        container->addSubview(banner);
+        load(banner);
+        if (!heard(2))
+            return nullptr;
+        journal->take();
         return banner;
     }
     // Loads with handlers that write to the journal; the success handler gives the view the
@@ -183,12 +197,8 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
 
 TEST_F(TambletBannerViewTest, ATouchOnTheOfferOfAWebBannerIsOneClick)
 {
-    promotion().setAdKind(AdKind::Web);
-    auto banner = makeBanner();
-    container->addSubview(banner);
-    load(banner);
-    ASSERT_TRUE(heard(2));
-    journal->take();
+    auto banner = placedWebBanner();
+    ASSERT_TRUE(banner);
     // The banner's tap and the page's "#click" link both see the touch; one click goes out.
     ASSERT_TRUE(UIKit::TouchDriver().tapLink("Установить").ok);
     ASSERT_TRUE(arrived("fetch", 2)) << "reloaded after the opening";
@@ -233,6 +243,46 @@ TEST_F(TambletBannerViewTest, AWebAdsLinksClickOnlyWithTheirTouchAndNavigateNowh
     }
     banner->webViewDidFailLoadWithError(*web, Foundation::Error::create("page failed", -1));
     EXPECT_EQ(journal->take(), (Events{"didFail page failed"}));
+}
+
+// A web ad whose page keeps adding frames that go where no frame can show anything (a call, a
+// message, the store's link scheme): each frame's load fails, and the ad's page reports one
+// failure for the ad, not one a frame. The next ad may report its own.
+TEST_F(TambletBannerViewTest, AWebAdsFailingFramesAreReportedOnceForTheAd)
+{
+    auto banner = placedWebBanner();
+    ASSERT_TRUE(banner);
+    const std::string storm = R"(<html><body><p>storm</p><script>
+var targets = ['tel:5550100', 'sms:5550100', 'itms-apps://store.test/app/id1'], n = 0;
+var timer = setInterval(function () {
+    var frame = document.createElement('iframe');
+    frame.src = targets[n % 3] + '?' + n;
+    document.body.appendChild(frame);
+    if (++n == 60) { clearInterval(timer); document.title = 'calm'; }
+}, 10);
+</script></body></html>)";
+    auto storming = [&](const std::shared_ptr<UIKit::WebView>& web) {
+        web->loadHTMLString(storm, Foundation::URL::fromString("https://ads.example/ad.html"));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+            [&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "calm"; }, Wait));
+        settle();
+    };
+    auto failures = [&] {
+        Events heardNow = journal->take();
+        return std::count_if(heardNow.begin(), heardNow.end(),
+                             [](const std::string& event) { return event.rfind("failure ", 0) == 0; });
+    };
+    storming(banner->webView());
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 1u);
+
+    // The next ad's page is another ad's: its failure is reported.
+    load(banner);
+    ASSERT_TRUE(heard(2));
+    journal->take();
+    storming(banner->webView());
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 2u);
 }
 
 } // namespace
