@@ -5,10 +5,12 @@
 #include "sdk/tamblet/TambletAdFetcher.h"
 #include "sdk/tamblet/TambletAdRedirector.h"
 #include "sdk/tamblet/TambletBannerView.h"
+#include "sdk/tamblet/TambletFullscreenViewController.h"
 
 #include "sdk/tamblet/tests/TambletUnitFixture.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
@@ -283,6 +285,57 @@ var timer = setInterval(function () {
     storming(banner->webView());
     EXPECT_EQ(failures(), 1);
     EXPECT_EQ(log.count("[Tamblet] Error on banner"), 2u);
+}
+
+// A web ad's page (of the banner view and of the full-screen ad) that goes to a movie would play
+// it full screen over the application: only for a touch of the ad, one movie a touch, and the
+// refusal is logged once for the page.
+TEST_F(TambletBannerViewTest, AWebAdsMovieTakesATouchOfTheAd)
+{
+    size_t movies = 0;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Foundation::Value(),
+        [&](const Foundation::Notification&) { ++movies; });
+    auto model = std::make_shared<TambletAdModel>();
+    const std::pair<const char*, std::shared_ptr<UIKit::WebViewDelegate>> delegates[] = {
+        {"banner view", makeBanner()},
+        {"full-screen ad", TambletFullscreenViewController::initWithModel(model)},
+    };
+    struct Touch {
+        bool tapped;
+        int asks;
+        size_t played;
+    };
+    for (const auto& [name, delegate] : delegates) {
+        auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+        container->addSubview(web);
+        web->setDelegate(delegate);
+        web->loadHTMLString("<p>ad</p>", Foundation::URL::fromString("https://ads.example/ad.html"));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !web->isLoading(); }, Wait));
+        Testing::LogCapture pageLog;
+        for (Touch touch : {Touch{false, 1, 0}, Touch{true, 1, 1}, Touch{true, 2, 1}}) {
+            SCOPED_TRACE(testing::Message() << name << (touch.tapped ? " after a tap, " : " untouched, ")
+                                            << touch.asks << " asked");
+            movies = 0;
+            web->clearTransientActivation();
+            if (touch.tapped)
+                ASSERT_TRUE(UIKit::TouchDriver().tapView(web).ok);
+            for (int i = 0; i < touch.asks; ++i) {
+                web->stringByEvaluatingJavaScriptFromString("location.href = 'http://127.0.0.1:9/clip.mp4';");
+                settle();
+            }
+            EXPECT_EQ(movies, touch.played);
+            // The movie ends, and its window with it, before the next touch.
+            if (auto player = web->moviePlayer())
+                player->stop();
+            ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !web->moviePlayer(); }, Wait));
+            // The ad's delegate turns touches off while a page loads and on when one has finished;
+            // the movie's load ends without a page.
+            web->setUserInteractionEnabled(true);
+        }
+        EXPECT_EQ(pageLog.count("refused playing the movie"), 1u);
+        web->removeFromSuperview();
+    }
 }
 
 } // namespace
