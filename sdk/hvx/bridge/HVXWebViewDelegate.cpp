@@ -138,8 +138,7 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
         // A movie plays full screen over the application (only for a touch of the ad) and leaves
         // the page, and so its URL, as it was.
         if (mainFrame && WebKit::isMovieAddress(*url))
-            return m_opener &&
-                   m_opener->mayOpen("playing the movie at " + url->absoluteString() + " full screen");
+            return mayPlayMovie(*url);
         if (webView->url() != url && mainFrame)
             webView->setURL(url);
         return true;
@@ -155,6 +154,11 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     else
         m_opener->openApp(url);
     return false;
+}
+
+bool HVXWebViewDelegate::mayPlayMovie(const Foundation::URL& url)
+{
+    return m_opener && m_opener->mayOpen("playing the movie at " + url.absoluteString() + " full screen");
 }
 
 void HVXWebViewDelegate::webViewDidFinishLoad(UIKit::WebView& view)

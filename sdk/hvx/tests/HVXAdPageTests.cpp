@@ -304,6 +304,23 @@ TEST_F(HVXAdPageTest, AClickOpensTheBrowserAndAnMRAIDLinkOpensItForAnyOrientatio
         EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1) << link;
     }
 
+    // A clicked movie opens in the browser like any page: the click takes the touch, and nothing
+    // plays over the application.
+    web->clearTransientActivation(); // the recording opener leaves the last touch unused
+    opener->calls.clear();
+    web->loadHTMLString("<p><a href=\"http://127.0.0.1:9/clip.mp4\">Ролик</a> "
+                        "<a href=\"http://127.0.0.1:9/landing\">Перейти</a></p>",
+                        URL::fromString(CreativeURL));
+    settle();
+    slot->shownAt = HVXTiming::counter() - 1;
+    auto tapped = driver.tapLink("Ролик");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    RunLoop::main().runUntil([] { return false; }, 30ms);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/clip.mp4 2"});
+    EXPECT_FALSE(web->moviePlayer());
+    EXPECT_TRUE(web->hasTransientActivation()) << "left for the browser's opening, which takes it";
+    EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1);
+
     opener->calls.clear();
     slot->mraid = true;
     ASSERT_TRUE(driver.tapLink("Перейти").ok);
