@@ -1,5 +1,6 @@
 // Hostile ad pages against the ad view, served from a loopback server: the storms a page can
-// raise (console lines), measured by the kit's log lines.
+// raise (frames going where no frame can load, console lines), each measured by the callbacks the
+// application hears, the kit's log lines, the main loop's heartbeat and the process's peak memory.
 #include "CdAdViewFixture.h"
 
 #include "platform/foundation/RepeatedLineLimiter.h"
@@ -89,6 +90,44 @@ protected:
 
     std::shared_ptr<Counted> counted = std::make_shared<Counted>();
 };
+// Frames of another origin that keep going to a telephone, a text message or the store (one of
+// them ending in the full-screen ad's skip word) fail the ad once per load; a banner closes no
+// full-screen ad, tells no one its screen was dismissed and stays in its slot.
+TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndCloseNothing)
+{
+    Testing::HttpServer other;
+    ASSERT_TRUE(other.start());
+    other.on("GET", "/frame", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<script>var n = 0; setInterval(function () {"
+                  " location.href = ['tel:5550100', 'sms:5550100', 'itms-apps://apps.store.test/app/id1',"
+                  " 'itms-apps://apps.store.test/app/id1?cadrelle-skip'][n++ % 4]; }, 20);</script>",
+                  "text/html");
+    });
+    const std::string frames = "<script>setInterval(function () { var f = document.createElement('iframe');"
+                               " f.src = " +
+                               WebKit::scriptLiteral(other.url("/frame")) +
+                               "; document.body.appendChild(f); }, 200);</script>";
+    for (CdAdType type : {CdAdTypeBanner, CdAdTypeFullScreen}) {
+        SCOPED_TRACE(type);
+        counted->counts.clear();
+        Testing::MemoryPeak peak;
+        auto made = makeAd({.type = type});
+        shown(made, frames);
+        Testing::MainLoopHeartbeat heartbeat;
+        storm(3);
+        EXPECT_LE(counted->counts["Failed"], 1);
+        if (type == CdAdTypeBanner) {
+            EXPECT_EQ(counted->counts["Failed"], 1);
+            EXPECT_EQ(counted->counts["Resume"] + counted->counts["Dismiss"], 0);
+            EXPECT_EQ(made.ad->superview(), window) << "the banner stays in its slot";
+            made.ad->removeFromSuperview();
+        } else {
+            EXPECT_EQ(counted->counts["Resume"], 1) << "the full-screen ad closed once";
+            EXPECT_EQ(counted->counts["Dismiss"], 1);
+        }
+        expectWithinBounds(heartbeat, peak);
+    }
+}
 // The kit's log passes one limiter: a page that writes hundreds of console lines of many kinds
 // gets a few dozen written, and the rest counted.
 TEST_F(CdAdViewHostilePageTest, APagesConsoleStormIsWrittenWithinTheLimitAndTheRestCounted)
