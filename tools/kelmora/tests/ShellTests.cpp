@@ -994,7 +994,8 @@ TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsL
 }
 
 // The rich-media screen on a family, with a creative chosen on the demo before the first ad: the
-// script pictures it once the creative has acted, taps its close control, and pictures it again.
+// script taps the creative's link, pictures it once the creative has acted, taps its close
+// control, and pictures it again.
 struct RichMediaRun {
     const char* device;
     std::vector<double> screen;
@@ -1013,9 +1014,10 @@ struct RichMediaRun {
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/" + creative + ".txt";
-        // The creative acts once its page is ready, a moment after the banner's ad came.
-        EXPECT_TRUE(Foundation::Data::fromString("wait 8\nsnapshot " + creative + "\ntap " + closePoint +
-                                                 "\nwait 3\nsnapshot back\n")
+        // The creative acts when its link is tapped (the kit carries it out only for a touch),
+        // once its page is ready, a moment after the banner's ad came.
+        EXPECT_TRUE(Foundation::Data::fromString("wait 8\ntap Смотреть\nwait 3\nsnapshot " + creative +
+                                                 "\ntap " + closePoint + "\nwait 3\nsnapshot back\n")
                         .writeToFile(script, true));
         ShellRun result = runShell({"--home", home, "--port", "0", "--device", device, "--screen", "cadrelle",
                                     "--demo-switch", "/_demo/cadrelle/creative=" + creative, "--script",
