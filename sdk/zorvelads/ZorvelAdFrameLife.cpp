@@ -27,6 +27,7 @@
 #include "sdk/zorvelads/ZorvelVideoPlayer.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
 #include "sdk/zorvelads/detail/UnusedTag.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 
 #include <limits>
@@ -117,7 +118,7 @@ ZorvelAd::~ZorvelAd()
 
 bool ZorvelAd::prepareAdForDisplay(Foundation::ErrorPtr* error)
 {
-    ZorvelUtil::debugLog("ZorvelAds: PrepareAdForDisplay called");
+    ZorvelAdsLog::debug("ZorvelAds: PrepareAdForDisplay called");
     std::shared_ptr<ZorvelAdUnit> unit = activeAdUnit();
     if (!unit) {
         if (error)
@@ -239,7 +240,7 @@ bool ZorvelAd::displayAdFrame(Foundation::ErrorPtr* error)
         return true;
     }
     default:
-        ZorvelUtil::debugLog("Action %d is not a known type", frame->binding());
+        ZorvelAdsLog::debug("Action %d is not a known type", frame->binding());
         removeTakeoverWindows();
         if (error)
             *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::UnsupportedBinding,
@@ -293,7 +294,7 @@ void ZorvelAd::prepareView()
     if (binding == 1 || binding == 2)
         prepareWebView();
     else
-        ZorvelUtil::debugLog("Binding %d is not a known type for preparing", binding);
+        ZorvelAdsLog::debug("Binding %d is not a known type for preparing", binding);
 }
 
 void ZorvelAd::renderView()
@@ -309,7 +310,7 @@ void ZorvelAd::renderView()
     case 4:
         return renderNetworkView();
     default:
-        ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
+        ZorvelAdsLog::debug("Binding %d is not a known type for rendering", binding);
     }
 }
 
@@ -443,8 +444,8 @@ void ZorvelAd::nextAdFrameWithDelay(const Foundation::Dictionary& params)
         return;
     Foundation::ErrorPtr error;
     if (!loadAdFrame(next, &error))
-        ZorvelUtil::debugLog("Error loading ad frame on delay [%@]",
-                             error ? error->localizedDescription() : std::string("(null)"));
+        ZorvelAdsLog::debug("Error loading ad frame on delay [%@]",
+                            error ? error->localizedDescription() : std::string("(null)"));
 }
 
 void ZorvelAd::checkAdLocation()

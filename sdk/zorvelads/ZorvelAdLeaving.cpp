@@ -21,6 +21,7 @@
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <cmath>
 #include <utility>
@@ -81,7 +82,7 @@ bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
         delegate->spaceWillLeaveApplication(m_adSpace);
     if (application->openURL(*address))
         return true;
-    ZorvelUtil::debugLog("Unable to launch URL %@", url);
+    ZorvelAdsLog::debug("Unable to launch URL %@", url);
     Foundation::Dictionary params;
     ZorvelEventController::fireEvent("launchUrlFailed", self<ZorvelAd>(), m_adFrame, params);
     return true;
@@ -126,8 +127,8 @@ void ZorvelAd::productViewControllerDidFinish(
 {
     (void)controller;
     if (!ZorvelAdUtil::canDoSKAppStore()) {
-        ZorvelUtil::debugLog("ZorvelAdAction: StoreKit framework is not linked in, unexpected call to "
-                             "productViewControllerDidFinish");
+        ZorvelAdsLog::debug("ZorvelAdAction: StoreKit framework is not linked in, unexpected call to "
+                            "productViewControllerDidFinish");
         return;
     }
     if (auto rvc = ZorvelAdManager::instance()->getRvc())
@@ -175,7 +176,7 @@ void ZorvelAd::removeLoadingView()
 
 void ZorvelAd::linkProcessed(const std::string& url, const std::string& adAction)
 {
-    ZorvelUtil::debugLog("Link processed with final url %@ for ad action %@", url, adAction);
+    ZorvelAdsLog::debug("Link processed with final url %@ for ad action %@", url, adAction);
     auto self = this->self<ZorvelAd>();
     std::optional<Foundation::URL> address = url.empty() ? std::nullopt : Foundation::URL::fromString(url);
     if (adAction == "directOpen") {
@@ -211,7 +212,7 @@ void ZorvelAd::linkProcessed(const std::string& url, const std::string& adAction
 void ZorvelAd::linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction)
 {
     (void)error;
-    ZorvelUtil::debugLog("Link not processed for ad action %@", adAction);
+    ZorvelAdsLog::debug("Link not processed for ad action %@", adAction);
     if (adAction == "verifyUrl") {
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("urlNotVerified", self<ZorvelAd>(), m_adFrame, params);

@@ -21,6 +21,7 @@
 #include "sdk/zorvelads/ZorvelBridgeCall.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ std::string ZorvelAd::adComponentsContent() const
 
 void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
 {
-    ZorvelUtil::debugLog("webViewDidStartLoad:");
+    ZorvelAdsLog::debug("webViewDidStartLoad:");
     ++m_webViewLoading;
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
@@ -138,7 +139,7 @@ void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
 
 void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
 {
-    ZorvelUtil::debugLog("webViewDidFinishLoad:");
+    ZorvelAdsLog::debug("webViewDidFinishLoad:");
     if (--m_webViewLoading == 0)
         isWebViewNewAdRequest(true);
     const bool withTemplate = hasContent(m_adFrame);
@@ -184,7 +185,7 @@ void ZorvelAd::postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView)
 void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
 {
     (void)webView;
-    ZorvelUtil::debugLog("webViewDidFailLoadWithError:");
+    ZorvelAdsLog::debug("webViewDidFailLoadWithError:");
     --m_webViewLoading;
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");
     failRender(ZorvelAdError::adErrorWithCode(
@@ -257,7 +258,7 @@ void ZorvelAd::reportCurrentViewStateToAd()
     default:
         return;
     }
-    ZorvelUtil::debugLog("Reporting state %@ to ad", name);
+    ZorvelAdsLog::debug("Reporting state %@ to ad", name);
     if (m_webView)
         m_webView->stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::stateReport(name));
 }
@@ -280,7 +281,8 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
     Foundation::checkMainThread();
     const std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
     const std::string text = url ? url->absoluteString() : std::string();
-    Foundation::log("webView:shouldStartLoadWithRequest:[%@]navigationType:%d", text, int(navigationType));
+    ZorvelAdsLog::always("webView:shouldStartLoadWithRequest:[%@]navigationType:%d", text,
+                         int(navigationType));
 
     // Only "zorvel://zorvelcall" is a call, and only from the web view's own main page; a call
     // from anywhere else is neither loaded nor answered.
@@ -288,7 +290,7 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
     if (received.verdict == ZorvelBridgeCall::Verdict::Dropped)
         return false;
     if (received.verdict == ZorvelBridgeCall::Verdict::Call) {
-        Foundation::log("zorvelcall found [%@]", text);
+        ZorvelAdsLog::always("zorvelcall found [%@]", text);
         return processBridgeCall(webView, *received.call);
     }
 
@@ -322,11 +324,11 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     // Without a query there is nothing to fire; the address itself cannot load.
     if (!call.query)
         return false;
-    ZorvelUtil::debugLog("paramKeyValues [%@]", Foundation::Value(call.params));
+    ZorvelAdsLog::debug("paramKeyValues [%@]", Foundation::Value(call.params));
     const std::optional<std::string> event = call.event();
     if (!event)
         return false;
-    ZorvelUtil::debugLog("event is [%@], params is [%@]", *event, *call.query);
+    ZorvelAdsLog::debug("event is [%@], params is [%@]", *event, *call.query);
     if (const Foundation::Value* guid = call.params.find("guid")) {
         const std::string wanted = guid->stringValue();
         std::shared_ptr<ZorvelAdUnit> found;
