@@ -327,6 +327,26 @@ bool stopsOnClosedFrame(int32_t type)
            type == Action::CloseAd || type == Action::DirectOpen;
 }
 
+// What an action does that a person would see or that leaves a trace, for the refusal's log
+// line; nothing for the others. A page asking for one of these needs the person's touch
+// (ZorvelAd::mayActForPage); leaving for the system or the store takes it where it leaves.
+const char* personsAction(int32_t type)
+{
+    using Action = ZorvelAdAction;
+    switch (type) {
+    case Action::NotifyUser:
+        return "a message box";
+    case Action::ProcessRedirect:
+        return "a click-through";
+    case Action::DirectOpen:
+        return "opening the click-through browser";
+    case Action::DoExpand:
+        return "an expansion";
+    default:
+        return nullptr;
+    }
+}
+
 // The name, query and raw pairs of an action text; false without a text.
 bool split(const std::optional<std::string>& action, std::string& name, std::optional<std::string>& query,
            Params& raw)
@@ -388,6 +408,9 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
     Run run{name, query, raw, event, ad, params};
     if (stopsOnClosedFrame(type) && frameClosed(ad))
         return run.status(true);
+    // Refused as a failed action: the ad view answers the page as for one that failed.
+    if (const char* what = personsAction(type); what && ad && !ad->mayActForPage(what))
+        return run.status(false);
     switch (type) {
     case NotifyUser:
         return notifyUser(run);

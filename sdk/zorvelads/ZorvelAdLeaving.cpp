@@ -61,6 +61,9 @@ void ZorvelAd::alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int bu
 
 void ZorvelAd::showLoadFailureAlert()
 {
+    // A message box on the page's behalf is for the person who touched it, once per touch.
+    if (!mayActForPage("a message box"))
+        return;
     auto alert = std::make_shared<UIKit::AlertView>("", "Could not load page. Please try again.",
                                                     std::weak_ptr<UIKit::AlertViewDelegate>(), std::nullopt,
                                                     std::vector<std::string>{"Ok"});
@@ -76,7 +79,7 @@ bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
     if (!onStoreHost(*address) && !application->canOpenURL(*address))
         return false;
     // Leaving the application takes the touch the page was given.
-    if (!m_webView || !m_webView->consumeTransientActivation("leaving the application for " + url))
+    if (!takeTouch("leaving the application for " + url))
         return false;
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->spaceWillLeaveApplication(m_adSpace);
@@ -92,8 +95,7 @@ void ZorvelAd::openSKAppstore(int64_t appId)
 {
     auto sheet = std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
         Runtime::instantiate(StoreKit::StoreProductViewController::staticClassName()));
-    if (!sheet || !m_webView ||
-        !m_webView->consumeTransientActivation(Foundation::format("the store's item %lld", (long long)appId)))
+    if (!sheet || !m_webView || !takeTouch(Foundation::format("the store's item %lld", (long long)appId)))
         return;
     sheet->setDelegate(self<ZorvelAd>());
     m_storeSheet = sheet;

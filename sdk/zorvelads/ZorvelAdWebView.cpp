@@ -320,6 +320,17 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
         UIKit::WebView& page;
         ~Answer() { page.stringByEvaluatingJavaScriptFromString(CallComplete); }
     } answer{webView};
+    // What the call asks for a person takes the call's one touch (mayActForPage); the scope ends
+    // before the answer, which may send the page's next call, a call of its own.
+    struct Scope {
+        std::optional<PageCall>& call;
+        std::optional<PageCall> outer;
+        Scope(std::optional<PageCall>& current, UIKit::WebView& page)
+            : call(current), outer(std::exchange(current, PageCall{&page}))
+        {
+        }
+        ~Scope() { call = std::move(outer); }
+    } scope{m_pageCall, webView};
 
     // Without a query there is nothing to fire; the address itself cannot load.
     if (!call.query)
@@ -359,7 +370,16 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
             handled = true;
             break;
         case ZorvelAdAction::NextFrame:
+            handled = click = true;
+            break;
         case ZorvelAdAction::DoExpand:
+            // A refused expansion leaves the ad in its place: the page, which takes itself to be
+            // expanded once its call is sent, hears the state it is in after that.
+            if (statusOf(params) == "fail")
+                Dispatch::Queue::main().async([weak = weakSelf<ZorvelAd>()] {
+                    if (auto self = weak.lock())
+                        self->reportCurrentViewStateToAd();
+                });
             handled = click = true;
             break;
         case ZorvelAdAction::DoCollapse:
@@ -401,7 +421,7 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (endedAtOnce)
         return false;
     // A click is counted for the user who touched the ad, once per touch.
-    const bool touched = click && webView.consumeTransientActivation("a click on the ad");
+    const bool touched = click && mayActForPage("a click on the ad");
     if (touched)
         reportClick();
     // The redirect this call started lands with its touch, if it had one (linkProcessed).
@@ -410,4 +430,21 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (*event == "adWillClose" && !handled)
         removeAd();
     return false;
+}
+
+bool ZorvelAd::mayActForPage(std::string_view what)
+{
+    if (!m_pageCall)
+        return true;
+    if (m_pageCall->touch == CallTouch::Unasked)
+        m_pageCall->touch =
+            m_pageCall->webView->consumeTransientActivation(what) ? CallTouch::Taken : CallTouch::Refused;
+    return m_pageCall->touch == CallTouch::Taken;
+}
+
+bool ZorvelAd::takeTouch(std::string_view what)
+{
+    if (m_pageCall)
+        return mayActForPage(what);
+    return m_webView && m_webView->consumeTransientActivation(what);
 }
