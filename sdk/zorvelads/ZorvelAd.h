@@ -311,6 +311,13 @@ private:
     // Fails the frame with the error (112 to 114) unless "renderFailed" handles it.
     void failRender(const Foundation::ErrorPtr& error);
     int32_t m_webViewLoading = 0;
+    // The frame's page was rendered from its template and prepared (once a frame load): the
+    // loads its own frames start and finish later put nothing into the page again, render
+    // nothing again and reload none of them.
+    bool m_pageHandled = false;
+    // A failure of the frame load was reported: those after it (its frames failing again and
+    // again) are not.
+    bool m_loadFailureReported = false;
     std::optional<std::string> m_webviewGuid;
     std::shared_ptr<Foundation::Timer> m_mraidLoadTimeoutTimer;
     std::shared_ptr<Foundation::Timer> m_hoganRetryTimer;

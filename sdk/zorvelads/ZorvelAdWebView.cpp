@@ -7,7 +7,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/webkit/Page.h"
 #include "platform/webkit/ScriptLiteral.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
@@ -119,6 +121,10 @@ void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
 {
     ZorvelAdsLog::debug("webViewDidStartLoad:");
     ++m_webViewLoading;
+    // A frame of the page starting to load once the page is rendered: the page keeps what it
+    // was given (its bridge with the calls it queued, its MRAID state, its data).
+    if (m_pageHandled)
+        return;
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
         webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::hogan());
@@ -142,6 +148,13 @@ void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
     ZorvelAdsLog::debug("webViewDidFinishLoad:");
     if (--m_webViewLoading == 0)
         isWebViewNewAdRequest(true);
+    // The page is rendered and prepared once, when it has loaded: a frame of it that finishes
+    // while it still loads, or after that, would otherwise render the body again, which makes
+    // every frame in it anew, and load them again, and so on.
+    const WebKit::Page* page = webView.mainFrame().page();
+    if (m_pageHandled || &webView != m_webView.get() || (page && page->isLoading()))
+        return;
+    m_pageHandled = true;
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
         fillTemplateCache(webView);
@@ -187,6 +200,9 @@ void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Founda
     (void)webView;
     ZorvelAdsLog::debug("webViewDidFailLoadWithError:");
     --m_webViewLoading;
+    // One failure a load: frames of the page that fail again and again are not told each time.
+    if (std::exchange(m_loadFailureReported, true))
+        return;
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");
     failRender(ZorvelAdError::adErrorWithCode(
         ZorvelAdError::FailedToLoadView, Foundation::format(ZorvelAdError::FailedToLoadViewText, reason)));

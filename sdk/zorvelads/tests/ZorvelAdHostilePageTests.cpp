@@ -6,6 +6,7 @@
 // served, the message boxes put up, the delegate's callbacks, the log lines and the main loop's
 // heartbeat.
 #include "platform/foundation/MainLoopDriving.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/Hook.h"
 #include "platform/services/StoreProductViewController.h"
@@ -269,15 +270,20 @@ TEST_F(AdHostilePageTest, WhatAPageAsksForAPersonNeedsOneTouchForEach)
         }
 }
 
-// How many lines of the log a run wrote, and how large they were.
+// How many lines of the log a run wrote, how large they were, and how many a run of that length
+// may write: each source of lines outside the page's control (the SDK's limiter, the page's)
+// writes at most a window's lines, and one counting the rest, for every window the run lasted.
 struct LogSize {
-    size_t lines = 0, bytes = 0;
-    explicit LogSize(const Testing::LogCapture& log)
+    size_t lines = 0, bytes = 0, bound = 0;
+    LogSize(const Testing::LogCapture& log, std::chrono::steady_clock::time_point started)
     {
         for (const auto& line : log.lines()) {
             ++lines;
             bytes += line.size() + 1;
         }
+        using Limiter = Foundation::RepeatedLineLimiter;
+        const size_t windows = 1 + size_t((std::chrono::steady_clock::now() - started) / Limiter::Window);
+        bound = windows * 2 * (Limiter::LinesPerWindow + 1);
     }
 };
 
@@ -301,13 +307,14 @@ function storm() {
 }
 </script>)";
     Testing::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
     auto ad = shown(storm, {{"clicked", {"processRedirect"}}});
     Testing::MainLoopHeartbeat heartbeat;
     Testing::MemoryPeak peak;
     eval(ad, "storm()");
     ASSERT_TRUE(calmed(ad));
     Foundation::runMainLoopUntilIdle();
-    const LogSize size(log);
+    const LogSize size(log, started);
     std::printf(
         "bad-argument storm: %zu message boxes, %zu delegate calls, %zu lines (%zu bytes) in the log, "
         "longest stall %.3f s\n",
@@ -316,11 +323,53 @@ function storm() {
     EXPECT_FALSE(ZorvelAdExternalViewController::window()) << "no browser";
     EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
     EXPECT_EQ(ad->adViewState()->currentViewState(), ZorvelAdViewState::Default);
-    EXPECT_LE(size.lines, 200u);
+    EXPECT_LE(size.lines, size.bound);
     EXPECT_LE(heartbeat.longestStall().count(),
               WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
     if (peak.available())
         EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+}
+
+// A page with template data whose frames of another origin go to a telephone, message, store or
+// application address every 10 ms (one to an empty page), while the page adds empty frames of its
+// own every 50 ms for three seconds. The delegate hears of the failure once for the ad's load,
+// and no frame loads again because another finished or failed: the page is rendered from its
+// template, and the ad rendered, once.
+TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailOnceAndReloadNothing)
+{
+    std::string storm = "<p>{{title}}</p>";
+    for (const std::string& to : {std::string("tel:555"), std::string("sms:555"),
+                                  "https://apps." + std::string(StoreKit::Store.webHost) + "/app/id7",
+                                  std::string("itms-apps://app/id7"), std::string("about:blank")})
+        storm += "<iframe src=\"" + server.url("/frame.html") +
+                 "?to=" + ZorvelUtil::encodeToPercentEscapeString(to) + "\"></iframe>";
+    // And frames of its own, one every 50 ms, that load nothing.
+    storm += "<script>var round = 0;function more() {if (++round > 60) {document.title = 'calm';return;}"
+             "setTimeout(more, 50);var frame = document.createElement('iframe');"
+             "frame.setAttribute('src', 'about:blank');document.body.appendChild(frame);}more();</script>";
+    Testing::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    auto ad = shown(storm, {}, R"({"title":"frames"})");
+    Testing::MainLoopHeartbeat heartbeat;
+    ASSERT_TRUE(calmed(ad));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 1s);
+    const LogSize size(log, started);
+    size_t rendered = 0;
+    for (const auto& logged : operations->logged)
+        rendered += logged.event->eventName() == "rendered";
+    std::printf("frames going nowhere: %zu renders, %zu frames loaded for 5 made, %zu delegate calls, "
+                "%zu lines (%zu bytes) in the log, longest stall %.3f s\n",
+                rendered, served("/frame.html"), delegate->lines.size(), size.lines, size.bytes,
+                heartbeat.longestStall().count());
+    // The markup's frames, and the same frames once more from the template the page is rendered from.
+    EXPECT_LE(served("/frame.html"), 10u);
+    EXPECT_EQ(rendered, 0u) << "rendered once, before";
+    EXPECT_EQ(std::count(whileShowing.begin(), whileShowing.end(), "failRender S 114"), 1)
+        << "once for the ad's load";
+    EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+    EXPECT_EQ(eval(ad, "document.body.getElementsByTagName('p')[0].innerHTML"), "frames");
+    EXPECT_EQ(ad->superview(), container);
+    EXPECT_LE(size.lines, size.bound);
 }
 
 } // namespace AdHostilePageTesting
