@@ -170,7 +170,6 @@ TEST_F(TabletPlacementTest, EachNetworksLeaderboardFillsThePlaceholderAndEachLoa
         if (auto cadrelle = manager->cadrelleBannerView()) {
             EXPECT_EQ(cadrelle->frame(), (CoreGraphics::Rect{{0, 0}, slot->frame().size}))
                 << "framed to the slot";
-            EXPECT_TRUE(slot->clipsToBounds());
         }
         expected.push_back(c.status);
     }
@@ -202,6 +201,21 @@ TEST_F(TabletPlacementTest, EachNetworksLeaderboardLiesWholeInThePlaceholderAndO
                                                 << shown.size.width << " x " << shown.size.height;
         }
     }
+}
+
+// A rich-media ad that grows out of the placeholder (upward, as a banner at the screen's foot
+// asks to) is seen whole: the placeholder does not cut what it holds.
+TEST_F(TabletPlacementTest, ARichMediaAdResizedOutOfThePlaceholderIsSeenWhole)
+{
+    storeSettings(document("cadrelle", "tamblet"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return manager->told > 0; }, seconds(20)));
+    auto ad = manager->cadrelleBannerView()->controller()->adView();
+    ASSERT_TRUE(ad && ad->cdWebView());
+    ASSERT_TRUE(ad->mraidResizeToWidth(320, 100, "top-right", 0, -100, true, *ad->cdWebView()));
+    driver.runUntilIdle();
+    std::optional<CoreGraphics::Rect> seen = UIKit::TreeDump::visibleRect(*ad);
+    ASSERT_TRUE(seen) << "none of it";
+    EXPECT_EQ(seen->size, (CoreGraphics::Size{320, 100}));
 }
 
 TEST_F(PhonePlacementTest, RepeatedSettingsLeaveOneContainerAboveTheBarWithTheNetworksBanner)

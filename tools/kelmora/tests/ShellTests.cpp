@@ -15,6 +15,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
+#include "platform/graphics/Image.h"
 #include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
@@ -1071,6 +1072,36 @@ TEST(ShellProgramTest, TheCadrelleScreenPicturesAResizedAdThatItsCloseRegionPuts
         Foundation::Value back = JSONValue(readFile(c.shots + "/back.json"));
         EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
         EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(region)));
+    }
+}
+
+// A resized ad is seen whole on both families: the MRAID one at 320x100 and the ORMMA one at
+// 300x250 paint their bottom corner as their top one, where the tablet's slot ends 90 points down.
+TEST(ShellProgramTest, TheCadrelleScreenPaintsAResizedAdWhole)
+{
+    struct Creative {
+        const char* name;
+        double width, height;
+    } creatives[] = {{"resize", 320, 100}, {"ormma-resize", 300, 250}};
+    for (RichMediaRun c : RichMediaRun::families()) {
+        for (const Creative& creative : creatives) {
+            SCOPED_TRACE(std::string(c.device) + " " + creative.name);
+            double x = c.slot[0], y = c.slot[1];
+            // The tap lands on the screen's background, beside the ad.
+            c.run(creative.name, Foundation::format("@%g,%g", c.screen[0] - 2, c.screen[1] - 2));
+            c.expectToldBeforePicture("resized", creative.name);
+            EXPECT_THAT(framesOf(JSONValue(readFile(c.shots + "/" + creative.name + ".json")), "CdAdView"),
+                        ElementsAre(std::vector<double>{x, y, creative.width, creative.height}));
+            auto picture = CoreGraphics::Image::fromPNGData(
+                Foundation::Data::contentsOfFile(c.shots + "/" + creative.name + ".png")
+                    .value_or(Foundation::Data()));
+            ASSERT_TRUE(picture);
+            const double scale = picture->width() / c.screen[0];
+            auto at = [&](double px, double py) { return picture->pixel(int(px * scale), int(py * scale)); };
+            const auto top = at(x + creative.width - 3, y + 3);
+            EXPECT_EQ(at(x + creative.width - 3, y + creative.height - 3), top) << "the bottom corner";
+            EXPECT_NE(at(c.screen[0] - 3, c.screen[1] - 3), top) << "the ad's colour is not the screen's";
+        }
     }
 }
 
