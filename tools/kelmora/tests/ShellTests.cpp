@@ -1105,6 +1105,50 @@ TEST(ShellProgramTest, TheCadrelleScreenPaintsAResizedAdWhole)
     }
 }
 
+// A test screen loads only the ads it shows: the family's shell beneath it places none, so the
+// demo's peers hear each banner of the screen once (its ad, its picture, its impression) and
+// nothing of a screen without ads.
+TEST(ShellProgramTest, ATestScreenLoadsOnlyTheAdsItShows)
+{
+    struct Case {
+        const char* device;
+        const char* screen;
+        std::vector<std::pair<std::string, size_t>> lines; // what a peer logs, and how often
+    } cases[] = {
+        {"ipad",
+         "hvx",
+         {{"hvx: GET ad for slot \"a14e0c92f5b3d763\"", 1},
+          {"hvx: tracker imp?slot=a14e0c92f5b3d763", 1},
+          {"hvx: GET ad for slot \"a14e0c92f5b3d762\"", 1},
+          {"tamblet: fetch", 0},
+          {"cadrelle: ad banner", 0}}},
+        {"iphone",
+         "tamblet",
+         {{"tamblet: fetch banners", 1},
+          {"tamblet: GET asset banner", 1},
+          {"tamblet: impression banners-", 1},
+          {"hvx: GET ad", 0},
+          {"cadrelle: ad banner", 0}}},
+        {"ipad", "grid", {{"hvx: GET ad", 0}, {"tamblet: fetch", 0}, {"cadrelle: ad banner", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.screen);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        std::string script = Testing::TestEnvironment::makeTempDir("script") + "/ready.txt";
+        // The ad screens are ready once their button is; then their banners load.
+        bool ads = std::string(c.screen) != "grid";
+        ASSERT_TRUE(
+            Foundation::Data::fromString(ads ? "await Показать полноэкранную рекламу\nwait 5\n" : "wait 8\n")
+                .writeToFile(script, true));
+        ShellRun run = runShell(
+            {"--home", home, "--port", "0", "--device", c.device, "--screen", c.screen, "--script", script});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::string log = run.out + run.err;
+        for (const auto& [line, times] : c.lines)
+            EXPECT_EQ(Foundation::componentsSeparatedByString(log, line).size() - 1, times) << line;
+    }
+}
+
 // The banners' units are the ones the settings document names, whichever server sends it; the
 // banners then say, naming their units, whether their ads came (the banner SDK's servers here
 // are not this server).
