@@ -131,6 +131,14 @@ public:
         session->setTestingMode(0);
         return session;
     }
+    // A unit of the store-promotion session, kept while its road runs; none without a session.
+    template <class Unit> std::shared_ptr<Unit> tambletUnit(std::shared_ptr<Unit> (TambletAds::*make)())
+    {
+        auto session = tambletSession();
+        auto made = session ? ((*session).*make)() : nullptr;
+        unit = made;
+        return made;
+    }
     // Waits until the placement has heard its banner's load.
     bool bannerLoaded()
     {
@@ -227,11 +235,9 @@ const Entry Entries[] = {
      }},
     {"StorePromotionPopupYes", true,
      [](StoreSheetEntryTest& test) {
-         auto session = test.tambletSession();
-         if (!session)
+         auto popup = test.tambletUnit(&TambletAds::popup);
+         if (!popup)
              return false;
-         auto popup = session->popup();
-         test.unit = popup;
          popup->showAd();
          return RunLoop::main().runUntil([] { return !UIKit::AlertView::visibleAlerts().empty(); }, Wait) &&
                 test.tap([&] { return test.driver.tapLabel(TambletPopup::YesTitle); });
@@ -263,11 +269,9 @@ const Entry Entries[] = {
      }},
     {"StorePromotionWindowedBanner", true,
      [](StoreSheetEntryTest& test) {
-         auto session = test.tambletSession();
-         if (!session)
+         auto banner = test.tambletUnit(&TambletAds::banner);
+         if (!banner)
              return false;
-         auto banner = session->banner();
-         test.unit = banner;
          banner->showAd();
          if (!RunLoop::main().runUntil([&] { return banner->status() == TambletBanner::Shown; }, Wait))
              return false;
