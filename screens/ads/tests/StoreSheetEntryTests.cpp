@@ -3,8 +3,9 @@
 // the promotion popup's banner, the store-promotion SDK's popup ("YES!"), button and windowed
 // banner, and a Pexora banner whose page asks for the store. Each ends with the sheet up,
 // showing the promoted product; its Done tells the sheet's delegate, which closes it, and the
-// application's window is key again (the windowed banner's own, which keeps itself key). The demo's button
-// promotes a site, so the button's road takes an ad of the test's own that promotes the demo's product.
+// application's window is key again (on the windowed banner's road, the banner's own, which keeps
+// itself key). The demo's button promotes a site, so the button's road takes an ad of the test's
+// own that promotes the demo's product.
 #include "screens/ads/ADSManager.h"
 #include "screens/ads/AdsPopupVC.h"
 #include "screens/ads/ScreensAdsClasses.h"

@@ -346,13 +346,17 @@ ShellRun finishShell(StartedShell started, std::chrono::seconds limit = std::chr
     return run;
 }
 
-// Waits (real time) until what a started shell has written to its standard output holds the
-// text; false after `limit`.
+// Waits (real time) until what a started shell has written to its standard output (and, with
+// `alsoErrors`, its standard error, where the demo's peers log) holds the text; false after
+// `limit`.
 bool awaitOutput(const StartedShell& started, const std::string& text,
-                 std::chrono::seconds limit = std::chrono::seconds(60))
+                 std::chrono::seconds limit = std::chrono::seconds(60), bool alsoErrors = false)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (readFile(started.folder + "/out").find(text) == std::string::npos) {
+    auto written = [&] {
+        return readFile(started.folder + "/out") + (alsoErrors ? readFile(started.folder + "/err") : "");
+    };
+    while (written().find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -1107,45 +1111,53 @@ TEST(ShellProgramTest, TheCadrelleScreenPaintsAResizedAdWhole)
 
 // A test screen loads only the ads it shows: the family's shell beneath it places none, so the
 // demo's peers hear each banner of the screen once (its ad, its picture, its impression) and
-// nothing of a screen without ads.
+// nothing of a screen without ads. The shell's output is read once the screen's banners (or, for
+// a screen without ads, the settings document) have come and a moment more has passed.
 TEST(ShellProgramTest, ATestScreenLoadsOnlyTheAdsItShows)
 {
     struct Case {
         const char* device;
         const char* screen;
-        std::vector<std::pair<std::string, size_t>> lines; // what a peer logs, and how often
+        std::vector<std::string> once; // what a peer logs once, awaited
+        std::vector<std::string> never;
     } cases[] = {
         {"ipad",
          "hvx",
-         {{"hvx: GET ad for slot \"a14e0c92f5b3d763\"", 1},
-          {"hvx: tracker imp?slot=a14e0c92f5b3d763", 1},
-          {"hvx: GET ad for slot \"a14e0c92f5b3d762\"", 1},
-          {"tamblet: fetch", 0},
-          {"cadrelle: ad banner", 0}}},
+         {"hvx: GET ad for slot \"a14e0c92f5b3d763\"", "hvx: tracker imp?slot=a14e0c92f5b3d763",
+          "hvx: GET ad for slot \"a14e0c92f5b3d762\"", "hvx: tracker imp?slot=a14e0c92f5b3d762"},
+         {"tamblet: fetch", "cadrelle: ad banner", "Update to"}},
         {"iphone",
          "tamblet",
-         {{"tamblet: fetch banners", 1},
-          {"tamblet: GET asset banner", 1},
-          {"tamblet: impression banners-", 1},
-          {"hvx: GET ad", 0},
-          {"cadrelle: ad banner", 0}}},
-        {"ipad", "grid", {{"hvx: GET ad", 0}, {"tamblet: fetch", 0}, {"cadrelle: ad banner", 0}}},
+         {"tamblet: fetch banners", "tamblet: GET asset banner", "tamblet: impression banners-"},
+         {"hvx: GET ad", "cadrelle: ad banner", "Update to"}},
+        {"ipad",
+         "grid",
+         {"demo: GET /data/init.json"},
+         {"hvx: GET ad", "tamblet: fetch", "cadrelle: ad banner"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.screen);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
-        std::string script = Testing::TestEnvironment::makeTempDir("script") + "/ready.txt";
-        // The ad screens are ready once their button is; then their banners load.
-        bool ads = std::string(c.screen) != "grid";
-        ASSERT_TRUE(
-            Foundation::Data::fromString(ads ? "await Показать полноэкранную рекламу\nwait 5\n" : "wait 8\n")
-                .writeToFile(script, true));
-        ShellRun run = runShell(
-            {"--home", home, "--port", "0", "--device", c.device, "--screen", c.screen, "--script", script});
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        StartedShell shell = startShell(
+            {"--home", home, "--port", "0", "--device", c.device, "--screen", c.screen, "--for", "120"});
+        ASSERT_TRUE(shell.process.started());
+        bool came = true;
+        for (const std::string& line : c.once)
+            came = came && awaitOutput(shell, line, std::chrono::seconds(60), true);
+        // Whatever would come twice has come by now: the shell's own placement acts on the
+        // settings document at once, before the screen's banners load.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(shell.process.pid(), SIGTERM);
+        ShellRun run = finishShell(std::move(shell));
+        ASSERT_TRUE(came) << run.out << run.err;
         std::string log = run.out + run.err;
-        for (const auto& [line, times] : c.lines)
-            EXPECT_EQ(Foundation::componentsSeparatedByString(log, line).size() - 1, times) << line;
+        auto times = [&](const std::string& line) {
+            return Foundation::componentsSeparatedByString(log, line).size() - 1;
+        };
+        for (const std::string& line : c.once)
+            EXPECT_EQ(times(line), 1u) << line;
+        for (const std::string& line : c.never)
+            EXPECT_EQ(times(line), 0u) << line;
     }
 }
 
