@@ -1079,34 +1079,37 @@ TEST(ShellProgramTest, TheCadrelleScreenPicturesAResizedAdThatItsCloseRegionPuts
     }
 }
 
-// A resized ad is seen whole on both families: the MRAID one at 320x100 and the ORMMA one at
-// 300x250 paint their bottom corner as their top one, where the tablet's slot ends 90 points down.
-TEST(ShellProgramTest, TheCadrelleScreenPaintsAResizedAdWhole)
+// A resized ad is seen whole on both families: it paints its bottom corner as its top one,
+// where the tablet's slot ends 90 points down.
+void expectResizedAdPaintedWhole(const std::string& creative, double width, double height)
 {
-    struct Creative {
-        const char* name;
-        double width, height;
-    } creatives[] = {{"resize", 320, 100}, {"ormma-resize", 300, 250}};
     for (RichMediaRun c : RichMediaRun::families()) {
-        for (const Creative& creative : creatives) {
-            SCOPED_TRACE(std::string(c.device) + " " + creative.name);
-            double x = c.slot[0], y = c.slot[1];
-            // The tap lands on the screen's background, beside the ad.
-            c.run(creative.name, Foundation::format("@%g,%g", c.screen[0] - 2, c.screen[1] - 2));
-            c.expectToldBeforePicture("resized", creative.name);
-            EXPECT_THAT(framesOf(JSONValue(readFile(c.shots + "/" + creative.name + ".json")), "CdAdView"),
-                        ElementsAre(std::vector<double>{x, y, creative.width, creative.height}));
-            auto picture = CoreGraphics::Image::fromPNGData(
-                Foundation::Data::contentsOfFile(c.shots + "/" + creative.name + ".png")
-                    .value_or(Foundation::Data()));
-            ASSERT_TRUE(picture);
-            const double scale = picture->width() / c.screen[0];
-            auto at = [&](double px, double py) { return picture->pixel(int(px * scale), int(py * scale)); };
-            const auto top = at(x + creative.width - 3, y + 3);
-            EXPECT_EQ(at(x + creative.width - 3, y + creative.height - 3), top) << "the bottom corner";
-            EXPECT_NE(at(c.screen[0] - 3, c.screen[1] - 3), top) << "the ad's colour is not the screen's";
-        }
+        SCOPED_TRACE(c.device);
+        double x = c.slot[0], y = c.slot[1];
+        // The tap lands on the screen's background, beside the ad.
+        c.run(creative, Foundation::format("@%g,%g", c.screen[0] - 2, c.screen[1] - 2));
+        c.expectToldBeforePicture("resized", creative);
+        EXPECT_THAT(framesOf(JSONValue(readFile(c.shots + "/" + creative + ".json")), "CdAdView"),
+                    ElementsAre(std::vector<double>{x, y, width, height}));
+        auto picture = CoreGraphics::Image::fromPNGData(
+            Foundation::Data::contentsOfFile(c.shots + "/" + creative + ".png").value_or(Foundation::Data()));
+        ASSERT_TRUE(picture);
+        const double scale = picture->width() / c.screen[0];
+        auto at = [&](double px, double py) { return picture->pixel(int(px * scale), int(py * scale)); };
+        const auto top = at(x + width - 3, y + 3);
+        EXPECT_EQ(at(x + width - 3, y + height - 3), top) << "the bottom corner";
+        EXPECT_NE(at(c.screen[0] - 3, c.screen[1] - 3), top) << "the ad's colour is not the screen's";
     }
+}
+
+TEST(ShellProgramTest, TheCadrelleScreenPaintsAnAdResizedByMraidWhole)
+{
+    expectResizedAdPaintedWhole("resize", 320, 100);
+}
+
+TEST(ShellProgramTest, TheCadrelleScreenPaintsAnAdResizedByOrmmaWhole)
+{
+    expectResizedAdPaintedWhole("ormma-resize", 300, 250);
 }
 
 // A test screen loads only the ads it shows: the family's shell beneath it places none, so the
