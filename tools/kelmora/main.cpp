@@ -322,6 +322,8 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });
+    if (TestScreen::named(options.screen))
+        TestScreen::installPlacement();
 
     AppParts::installDefault(std::make_shared<ToolkitParts>());
     auto delegate = std::make_shared<AppDelegate>(std::move(agents));
