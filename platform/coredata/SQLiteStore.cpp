@@ -131,6 +131,17 @@ std::string selectList(const EntityDescription& entity, const std::vector<size_t
     return sql + " FROM " + SQLiteStore::tableName(entity) + " AS t0";
 }
 
+// Runs a prepared write and resets it for its next use; the failure is left in `underlying`.
+bool execute(SQLiteConnection& db, SQLiteConnection::Statement* statement, Foundation::ErrorPtr& underlying)
+{
+    statement->step();
+    bool ok = statement->ok();
+    if (!ok)
+        underlying = db.lastError();
+    statement->reset();
+    return ok;
+}
+
 // Key chunks are padded to a few sizes so the IN lists compile to a handful of statements.
 size_t chunkSize(size_t n)
 {
@@ -670,30 +681,28 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
     std::lock_guard lock(m_writeMutex);
     SQLiteConnection& db = *m_writer;
     Foundation::ErrorPtr underlying;
-    auto fail = [&] {
+    if (!db.exec("BEGIN IMMEDIATE", &underlying) || !writeInserts(db, changes.inserts, underlying) ||
+        !writeUpdates(db, changes.updates, underlying) || !writeJoins(db, changes.joins, underlying) ||
+        !writeDeletes(db, changes.deletes, underlying) || !commit(db, underlying)) {
         db.exec("ROLLBACK");
         if (error)
             *error = storeError(PersistentStoreSaveError, "The changes could not be written to the store.",
                                 m_path, underlying);
         return false;
-    };
-    auto step = [&](SQLiteConnection::Statement* statement) {
-        statement->step();
-        bool ok = statement->ok();
-        if (!ok)
-            underlying = db.lastError();
-        statement->reset();
-        return ok;
-    };
-    if (!db.exec("BEGIN IMMEDIATE", &underlying))
-        return fail();
+    }
+    checkpointIfDue(db);
+    return true;
+}
 
-    // Inserted rows of one entity go InsertBatch to a statement (SQLite's work per statement
-    // is then done once for them), the rest one by one.
-    for (size_t first = 0; first < changes.inserts.size();) {
-        const EntityDescription& e = *changes.inserts[first].entity;
+// Inserted rows of one entity go InsertBatch to a statement (SQLite's work per statement is
+// then done once for them), the rest one by one.
+bool SQLiteStore::writeInserts(SQLiteConnection& db, const std::vector<RowWrite>& inserts,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (size_t first = 0; first < inserts.size();) {
+        const EntityDescription& e = *inserts[first].entity;
         size_t last = first;
-        while (last < changes.inserts.size() && changes.inserts[last].entity == &e)
+        while (last < inserts.size() && inserts[last].entity == &e)
             ++last;
         SQLiteConnection::Statement* batch = nullptr;
         SQLiteConnection::Statement* single = nullptr;
@@ -702,23 +711,29 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             size_t rows = last - row >= InsertBatch ? InsertBatch : 1;
             auto*& statement = rows == 1 ? single : batch;
             if (!statement && !(statement = db.prepare(insertSQL(e, rows > 1), &underlying)))
-                return fail();
+                return false;
             // A statement comes reset with every parameter null, so only the set slots are bound.
             for (size_t n = 0; n < rows; ++n) {
-                const RowWrite& w = changes.inserts[row + n];
+                const RowWrite& w = inserts[row + n];
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
                     if (!w.values->isNull(slot))
                         statement->bindSlot(base + int(slot) + 2, *w.values, slot);
             }
-            if (!step(statement))
-                return fail();
+            if (!execute(db, statement, underlying))
+                return false;
             row += rows;
         }
         first = last;
     }
-    for (const RowWrite& w : changes.updates) {
+    return true;
+}
+
+bool SQLiteStore::writeUpdates(SQLiteConnection& db, const std::vector<RowWrite>& updates,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (const RowWrite& w : updates) {
         const EntityDescription& e = *w.entity;
         std::string sql;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
@@ -729,25 +744,31 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         auto* statement = db.prepare(
             "UPDATE " + tableName(e) + " SET " + sql + " WHERE " + KeyColumnName + " = ?", &underlying);
         if (!statement)
-            return fail();
+            return false;
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
                 statement->bindSlot(index++, *w.values, slot);
         statement->bindInteger(index, w.key);
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
     }
-    // Links added one after another go LinkBatch to a statement, the rest one by one, in the
-    // order made. Each join table's statements are looked up once per write.
+    return true;
+}
+
+// Links added one after another go LinkBatch to a statement, the rest one by one, in the order
+// made. Each join table's statements are looked up once per write.
+bool SQLiteStore::writeJoins(SQLiteConnection& db, const std::vector<JoinWrite>& joins,
+                             Foundation::ErrorPtr& underlying)
+{
     struct JoinStatements {
         SQLiteConnection::Statement* links = nullptr; // LinkBatch links
         SQLiteConnection::Statement* link = nullptr;
         SQLiteConnection::Statement* unlink = nullptr;
     };
     std::vector<JoinStatements> joinStatements(m_model->joinTables().size());
-    for (size_t first = 0; first < changes.joins.size();) {
-        const JoinWrite& j = changes.joins[first];
+    for (size_t first = 0; first < joins.size();) {
+        const JoinWrite& j = joins[first];
         JoinStatements& statements = joinStatements[size_t(j.joinIndex)];
         if (!statements.link) {
             std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
@@ -760,11 +781,11 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             statements.unlink =
                 db.prepare("DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?", &underlying);
             if (!statements.links || !statements.link || !statements.unlink)
-                return fail();
+                return false;
         }
         size_t run = 0;
-        while (first + run < changes.joins.size() && run < LinkBatch && changes.joins[first + run].present &&
-               changes.joins[first + run].joinIndex == j.joinIndex)
+        while (first + run < joins.size() && run < LinkBatch && joins[first + run].present &&
+               joins[first + run].joinIndex == j.joinIndex)
             ++run;
         SQLiteConnection::Statement* statement = statements.links;
         if (run < LinkBatch) {
@@ -772,21 +793,29 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             statement = j.present ? statements.link : statements.unlink;
         }
         for (size_t n = 0; n < run; ++n) {
-            statement->bindInteger(int(2 * n + 1), changes.joins[first + n].source);
-            statement->bindInteger(int(2 * n + 2), changes.joins[first + n].target);
+            statement->bindInteger(int(2 * n + 1), joins[first + n].source);
+            statement->bindInteger(int(2 * n + 2), joins[first + n].target);
         }
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
         first += run;
     }
-    for (const auto& [entity, key] : changes.deletes) {
+    return true;
+}
+
+// Each deleted row goes with its links in every join table it takes part in.
+bool SQLiteStore::writeDeletes(SQLiteConnection& db,
+                               const std::vector<std::pair<const EntityDescription*, int64_t>>& deletes,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (const auto& [entity, key] : deletes) {
         auto* statement =
             db.prepare("DELETE FROM " + tableName(*entity) + " WHERE " + KeyColumnName + " = ?", &underlying);
         if (!statement)
-            return fail();
+            return false;
         statement->bindInteger(1, key);
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
         for (const auto& join : m_model->joinTables()) {
             for (bool source : {true, false}) {
                 if ((source ? join.source : join.target) != entity)
@@ -795,25 +824,33 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
                                               (source ? "\"source\"" : "\"target\"") + " = ?",
                                           &underlying);
                 if (!unlink)
-                    return fail();
+                    return false;
                 unlink->bindInteger(1, key);
-                if (!step(unlink))
-                    return fail();
+                if (!execute(db, unlink, underlying))
+                    return false;
             }
         }
     }
-    {
-        // Idle readers let go of their snapshots, so the journal can be checkpointed.
-        std::lock_guard poolLock(m_poolMutex);
-        for (Reader& reader : m_readers)
-            if (reader.snapshot) {
-                reader.connection->exec("COMMIT");
-                reader.snapshot = 0;
-            }
-        if (!db.exec("COMMIT", &underlying))
-            return fail();
-        m_commits.fetch_add(1);
-    }
+    return true;
+}
+
+bool SQLiteStore::commit(SQLiteConnection& db, Foundation::ErrorPtr& underlying)
+{
+    // Idle readers let go of their snapshots, so the journal can be checkpointed.
+    std::lock_guard poolLock(m_poolMutex);
+    for (Reader& reader : m_readers)
+        if (reader.snapshot) {
+            reader.connection->exec("COMMIT");
+            reader.snapshot = 0;
+        }
+    if (!db.exec("COMMIT", &underlying))
+        return false;
+    m_commits.fetch_add(1);
+    return true;
+}
+
+void SQLiteStore::checkpointIfDue(SQLiteConnection& db)
+{
     constexpr int CheckpointPages = 1000;
     if (m_journalPages >= std::max(CheckpointPages, m_checkpointAt)) {
         int logPages = 0, copied = 0;
@@ -821,7 +858,6 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         // Frames a busy reader still holds are tried again only after as many more.
         m_checkpointAt = logPages - copied + CheckpointPages;
     }
-    return true;
 }
 
 } // namespace CoreData

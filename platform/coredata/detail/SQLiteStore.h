@@ -138,10 +138,22 @@ private:
     std::vector<Reader> m_readers;
     std::atomic<uint64_t> m_commits{1};
     // The writer checkpoints the journal itself, after releasing idle readers, so a reader's
-    // old snapshot never makes every commit try again (see write()).
+    // old snapshot never makes every commit try again (see checkpointIfDue()).
     int m_journalPages = 0;
     int m_checkpointAt = 0;
     std::vector<int64_t> m_maxKeys;
+    // The steps of write(), inside its transaction; each leaves a failure in `underlying`.
+    bool writeInserts(SQLiteConnection& db, const std::vector<RowWrite>& inserts,
+                      Foundation::ErrorPtr& underlying);
+    static bool writeUpdates(SQLiteConnection& db, const std::vector<RowWrite>& updates,
+                             Foundation::ErrorPtr& underlying);
+    bool writeJoins(SQLiteConnection& db, const std::vector<JoinWrite>& joins,
+                    Foundation::ErrorPtr& underlying);
+    bool writeDeletes(SQLiteConnection& db,
+                      const std::vector<std::pair<const EntityDescription*, int64_t>>& deletes,
+                      Foundation::ErrorPtr& underlying);
+    bool commit(SQLiteConnection& db, Foundation::ErrorPtr& underlying);
+    void checkpointIfDue(SQLiteConnection& db);
     // The insert of one row, or of InsertBatch rows, per entity (under the write mutex).
     const std::string& insertSQL(const EntityDescription& entity, bool batch);
     std::vector<std::array<std::string, 2>> m_insertSQL;
