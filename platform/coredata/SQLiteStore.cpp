@@ -15,6 +15,8 @@ using Property = EntityDescription::Property;
 
 constexpr const char* MetadataTable = "\"_metadata\"";
 constexpr const char* KeyColumnName = "\"_pk\"";
+constexpr const char* IncompatibleModel =
+    "The model used to open the store is incompatible with the one used to create it.";
 // Rows per multi-row insert of a write, and links per multi-row insert of a join table.
 constexpr size_t InsertBatch = 16;
 constexpr size_t LinkBatch = 64;
@@ -246,99 +248,152 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
 {
     SQLiteConnection& db = *m_writer;
     Foundation::ErrorPtr underlying;
-    auto fail = [&](int64_t code, const std::string& description) {
+    std::string recordedText;
+    auto current = schemaLines(*m_model);
+    std::string currentText = joinLines(current);
+    auto failure = readRecordedSchema(db, recordedText, underlying);
+    if (!failure && !recordedText.empty() && recordedText != currentText)
+        failure = checkRecordedSchema(recordedText, current, allowed);
+    // A file written with another model takes new columns only when migrating is allowed.
+    const bool mayAddColumns = allowed || recordedText.empty();
+    for (const EntityDescription* e : m_model->entities())
+        if (!failure)
+            failure = migrateTable(db, *e, mayAddColumns, underlying);
+    if (!failure)
+        failure = createJoinTables(db, underlying);
+    if (!failure && recordedText != currentText)
+        failure = recordSchema(db, currentText, underlying);
+    if (!failure && !db.exec("COMMIT", &underlying))
+        failure = MigrationFailure{MigrationError, "The migration could not be committed."};
+    if (failure) {
         db.exec("ROLLBACK");
         if (error)
-            *error = code == PersistentStoreOpenError ? openFailure(m_path, underlying)
-                                                      : storeError(code, description, m_path, underlying);
+            *error = failure->code == PersistentStoreOpenError
+                         ? openFailure(m_path, underlying)
+                         : storeError(failure->code, failure->description, m_path, underlying);
         return false;
-    };
+    }
+    readMaxKeys(db);
+    return true;
+}
+
+// Opens the migration's transaction and reads the schema the file was written with (empty for
+// a new file).
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::readRecordedSchema(SQLiteConnection& db,
+                                                                             std::string& recordedText,
+                                                                             Foundation::ErrorPtr& underlying)
+{
+    const MigrationFailure openFailed{PersistentStoreOpenError, ""};
     if (!db.exec("BEGIN IMMEDIATE", &underlying))
-        return fail(PersistentStoreOpenError, "");
+        return openFailed;
     if (!db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + MetadataTable +
                      " (\"key\" TEXT PRIMARY KEY, \"value\")",
                  &underlying))
-        return fail(PersistentStoreOpenError, "");
-
-    std::string recordedText;
+        return openFailed;
     auto* read =
         db.prepare(std::string("SELECT \"value\" FROM ") + MetadataTable + " WHERE \"key\" = ?", &underlying);
     if (!read)
-        return fail(PersistentStoreOpenError, "");
+        return openFailed;
     read->bind(1, Foundation::Value("schema"));
     if (read->step())
         recordedText = read->rawValue(0).stringValue();
     read->reset();
+    return std::nullopt;
+}
 
-    auto current = schemaLines(*m_model);
-    std::string currentText = joinLines(current);
-    if (!recordedText.empty() && recordedText != currentText) {
-        if (!allowed)
-            return fail(PersistentStoreIncompatibleVersionHashError,
-                        "The model used to open the store is incompatible with the one used to create it.");
-        for (const auto& [key, what] : splitLines(recordedText)) {
-            auto it = current.find(key);
-            if (it != current.end() && !compatible(what, it->second))
-                return fail(MigrationError, "The store cannot be migrated: " + key + " changed from \"" +
-                                                what + "\" to \"" + it->second + "\".");
-        }
+// A file written with another model opens only when migrating is allowed and every property
+// it recorded is read alike by the model's property of that name.
+std::optional<SQLiteStore::MigrationFailure>
+SQLiteStore::checkRecordedSchema(const std::string& recordedText,
+                                 const std::map<std::string, std::string>& current, bool allowed)
+{
+    if (!allowed)
+        return MigrationFailure{PersistentStoreIncompatibleVersionHashError, IncompatibleModel};
+    for (const auto& [key, what] : splitLines(recordedText)) {
+        auto it = current.find(key);
+        if (it != current.end() && !compatible(what, it->second))
+            return MigrationFailure{MigrationError, "The store cannot be migrated: " + key +
+                                                        " changed from \"" + what + "\" to \"" + it->second +
+                                                        "\"."};
     }
+    return std::nullopt;
+}
 
+// The entity's table, made or given the columns it lacks, and the indexes of its indexed
+// attributes and to-one relationships.
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::migrateTable(SQLiteConnection& db,
+                                                                       const EntityDescription& e,
+                                                                       bool mayAddColumns,
+                                                                       Foundation::ErrorPtr& underlying)
+{
     auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
-    for (const EntityDescription* e : m_model->entities()) {
-        const std::string table = tableName(*e);
-        std::vector<std::string> existing;
-        {
-            auto* info = db.prepare("PRAGMA table_info(" + table + ")", &underlying);
-            if (!info)
-                return fail(MigrationError, "The store's tables could not be read.");
-            while (info->step())
-                existing.push_back(info->rawValue(1).stringValue());
-            info->reset();
+    const std::string table = tableName(e);
+    std::vector<std::string> existing;
+    {
+        auto* info = db.prepare("PRAGMA table_info(" + table + ")", &underlying);
+        if (!info)
+            return MigrationFailure{MigrationError, "The store's tables could not be read."};
+        while (info->step())
+            existing.push_back(info->rawValue(1).stringValue());
+        info->reset();
+    }
+    if (existing.empty()) {
+        std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+            const Property& p = e.valueSlotProperty(slot);
+            sql += ", " + quoteIdentifier(p.name) + " " + sqlType(p);
         }
-        if (existing.empty()) {
-            std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
-            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-                const Property& p = e->valueSlotProperty(slot);
-                sql += ", " + quoteIdentifier(p.name) + " " + sqlType(p);
-            }
-            if (!run(sql + ")"))
-                return fail(MigrationError, "A table could not be created.");
-        } else {
-            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-                const Property& p = e->valueSlotProperty(slot);
-                if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
-                    continue;
-                if (!allowed && !recordedText.empty())
-                    return fail(
-                        PersistentStoreIncompatibleVersionHashError,
-                        "The model used to open the store is incompatible with the one used to create it.");
-                if (!run("ALTER TABLE " + table + " ADD COLUMN " + quoteIdentifier(p.name) + " " +
-                         sqlType(p)))
-                    return fail(MigrationError, "A column could not be added.");
-                if (p.isAttribute() && !p.attribute->defaultValue.isNull()) {
-                    auto* fill = db.prepare("UPDATE " + table + " SET " + quoteIdentifier(p.name) + " = ?",
-                                            &underlying);
-                    if (!fill)
-                        return fail(MigrationError, "A new column could not be filled.");
-                    fill->bind(1, p.attribute->defaultValue);
-                    fill->step();
-                    bool ok = fill->ok();
-                    fill->reset();
-                    if (!ok)
-                        return fail(MigrationError, "A new column could not be filled.");
-                }
-            }
-        }
-        for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-            const Property& p = e->valueSlotProperty(slot);
-            if (p.isAttribute() && !p.attribute->indexed)
+        if (!run(sql + ")"))
+            return MigrationFailure{MigrationError, "A table could not be created."};
+    } else {
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+            const Property& p = e.valueSlotProperty(slot);
+            if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
                 continue;
-            if (!run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index_" + e->name() + "_" + p.name) +
-                     " ON " + table + " (" + quoteIdentifier(p.name) + ")"))
-                return fail(MigrationError, "An index could not be created.");
+            if (auto failure = addColumn(db, table, p, mayAddColumns, underlying))
+                return failure;
         }
     }
+    for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+        const Property& p = e.valueSlotProperty(slot);
+        if (p.isAttribute() && !p.attribute->indexed)
+            continue;
+        if (!run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index_" + e.name() + "_" + p.name) +
+                 " ON " + table + " (" + quoteIdentifier(p.name) + ")"))
+            return MigrationFailure{MigrationError, "An index could not be created."};
+    }
+    return std::nullopt;
+}
+
+// A column for a property the table lacks, filled with the attribute's default value.
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::addColumn(SQLiteConnection& db,
+                                                                    const std::string& table,
+                                                                    const Property& p, bool mayAddColumns,
+                                                                    Foundation::ErrorPtr& underlying)
+{
+    if (!mayAddColumns)
+        return MigrationFailure{PersistentStoreIncompatibleVersionHashError, IncompatibleModel};
+    if (!db.exec("ALTER TABLE " + table + " ADD COLUMN " + quoteIdentifier(p.name) + " " + sqlType(p),
+                 &underlying))
+        return MigrationFailure{MigrationError, "A column could not be added."};
+    if (p.isAttribute() && !p.attribute->defaultValue.isNull()) {
+        auto* fill = db.prepare("UPDATE " + table + " SET " + quoteIdentifier(p.name) + " = ?", &underlying);
+        if (!fill)
+            return MigrationFailure{MigrationError, "A new column could not be filled."};
+        fill->bind(1, p.attribute->defaultValue);
+        fill->step();
+        bool ok = fill->ok();
+        fill->reset();
+        if (!ok)
+            return MigrationFailure{MigrationError, "A new column could not be filled."};
+    }
+    return std::nullopt;
+}
+
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::createJoinTables(SQLiteConnection& db,
+                                                                           Foundation::ErrorPtr& underlying)
+{
+    auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
     for (const auto& join : m_model->joinTables()) {
         std::string name = quoteIdentifier(join.name);
         if (!run("CREATE TABLE IF NOT EXISTS " + name +
@@ -347,24 +402,33 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
                  " WITHOUT ROWID") ||
             !run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index" + join.name + "_target") + " ON " +
                  name + " (\"target\")"))
-            return fail(MigrationError, "A relationship table could not be created.");
+            return MigrationFailure{MigrationError, "A relationship table could not be created."};
     }
-    if (recordedText != currentText) {
-        auto* record = db.prepare(std::string("INSERT OR REPLACE INTO ") + MetadataTable + " VALUES (?, ?)",
-                                  &underlying);
-        if (!record)
-            return fail(MigrationError, "The schema could not be recorded.");
-        record->bind(1, Foundation::Value("schema"));
-        record->bind(2, Foundation::Value(currentText));
-        record->step();
-        bool ok = record->ok();
-        record->reset();
-        if (!ok)
-            return fail(MigrationError, "The schema could not be recorded.");
-    }
-    if (!db.exec("COMMIT", &underlying))
-        return fail(MigrationError, "The migration could not be committed.");
+    return std::nullopt;
+}
 
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::recordSchema(SQLiteConnection& db,
+                                                                       const std::string& currentText,
+                                                                       Foundation::ErrorPtr& underlying)
+{
+    auto* record =
+        db.prepare(std::string("INSERT OR REPLACE INTO ") + MetadataTable + " VALUES (?, ?)", &underlying);
+    if (!record)
+        return MigrationFailure{MigrationError, "The schema could not be recorded."};
+    record->bind(1, Foundation::Value("schema"));
+    record->bind(2, Foundation::Value(currentText));
+    record->step();
+    bool ok = record->ok();
+    record->reset();
+    if (!ok)
+        return MigrationFailure{MigrationError, "The schema could not be recorded."};
+    return std::nullopt;
+}
+
+// The largest primary key of each entity, where new objects' keys continue.
+void SQLiteStore::readMaxKeys(SQLiteConnection& db)
+{
+    Foundation::ErrorPtr underlying;
     m_maxKeys.assign(m_model->entityCount(), 0);
     for (const EntityDescription* e : m_model->entities()) {
         auto* max =
@@ -374,7 +438,6 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
         if (max)
             max->reset();
     }
-    return true;
 }
 
 SQLiteStore::ConnectionLease SQLiteStore::reader(Foundation::ErrorPtr* error)

@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -127,6 +128,26 @@ private:
     };
     class ConnectionLease;
     bool migrate(bool allowed, Foundation::ErrorPtr* error);
+    // The steps of migrate(), inside its transaction: a failed one answers the store error's
+    // code and description, and leaves SQLite's in `underlying`.
+    struct MigrationFailure {
+        int64_t code;
+        std::string description;
+    };
+    static std::optional<MigrationFailure> readRecordedSchema(SQLiteConnection& db, std::string& recordedText,
+                                                              Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure>
+    checkRecordedSchema(const std::string& recordedText, const std::map<std::string, std::string>& current,
+                        bool allowed);
+    static std::optional<MigrationFailure> migrateTable(SQLiteConnection& db, const EntityDescription& entity,
+                                                        bool mayAddColumns, Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure> addColumn(SQLiteConnection& db, const std::string& table,
+                                                     const EntityDescription::Property& property,
+                                                     bool mayAddColumns, Foundation::ErrorPtr& underlying);
+    std::optional<MigrationFailure> createJoinTables(SQLiteConnection& db, Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure> recordSchema(SQLiteConnection& db, const std::string& currentText,
+                                                        Foundation::ErrorPtr& underlying);
+    void readMaxKeys(SQLiteConnection& db);
     ConnectionLease reader(Foundation::ErrorPtr* error);
     void giveBack(Reader reader);
 
