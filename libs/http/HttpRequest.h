@@ -770,6 +770,13 @@ private:
     bool cancelledFlag() const { return Operation::isCancelled(); }
     // The server and proxy flows, told apart by `proxy`.
     void attemptToApplyCredentials(bool proxy);
+    // Its steps.
+    std::shared_ptr<CFNetwork::HTTPAuthentication> challengeAuthentication(bool proxy);
+    void answerRefusedCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication);
+    void applyHeldCredentials(bool proxy, const HttpCredentials& held);
+    void findAndApplyCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication);
+    bool applyCredentialsFor(bool proxy, const HttpCredentials& credentials);
+    void cancelAndFail(const Foundation::ErrorPtr& failure);
     bool askSomeoneForCredentials(bool proxy);
     void restartWithCredentials();
     void releaseAuthentication();
