@@ -142,7 +142,10 @@ private:
 
 // Reads a conversion from just after its '%' up to and past its conversion character;
 // a "*" width or precision takes the next argument. False when the format ends first.
-bool readConversion(std::string_view format, size_t& i, Arguments& args, Conversion& c)
+// Inlined into the loop: every log line is formatted, and called out of line the parse costs
+// formatting some fifty instructions a conversion.
+[[gnu::always_inline]] inline bool readConversion(std::string_view format, size_t& i, Arguments& args,
+                                                  Conversion& c)
 {
     // Positional argument "n$".
     {
