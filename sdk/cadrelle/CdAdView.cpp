@@ -328,6 +328,7 @@ void CdAdView::assemblePage()
     // The old web view's loads still counted (a frame of the last ad) never end now: counted on,
     // they would keep the new page's ready sequence, and every reload after it, from running.
     m_loadBalance = 0;
+    m_pageMadeReady = false;
     m_cdWebView->loadData(Foundation::Data::fromString(page), "text/html", "UTF-8", m_baseUrl);
 }
 
@@ -381,6 +382,11 @@ void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
         return;
     auto controller = cdAdViewController();
     if (!controller)
+        return;
+    // The page is made ready once per ad load: frames the page keeps starting and finishing
+    // bring the count back to 0 each time, and would otherwise tell the ad received again,
+    // restart the reload timer (so the ad never reloads) and put an expanded ad back to default.
+    if (std::exchange(m_pageMadeReady, true))
         return;
     auto keep = self<CdAdView>();
     readySequence(webView, *controller);

@@ -2,7 +2,7 @@
 // injected scripts, loads the page into its web view, runs the ready sequence of script calls
 // when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
 // the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
-// delegate (a failure once per ad load, however many of the page's frames fail), and reloads on
+// delegate (once per ad load, however many of the page's frames finish or fail), and reloads on
 // a timer while the user can see it (the visibility walk: active application, key window, still
 // in its slot, nothing hiding or covering its band). Navigation stays under its control: command
 // URLs go to the bridge, a tapped link opens the kit's browser (CdAdClicked), and an address
@@ -211,6 +211,8 @@ private:
     bool m_didFail = false;
     // A failure of this ad load was told (CdAdFailed at most once per loadUrl).
     bool m_failureTold = false;
+    // The ready sequence ran for the page loaded last (once per ad load).
+    bool m_pageMadeReady = false;
     double m_adWidth = 0;
     double m_adHeight = 0;
     int m_alignment = 8;

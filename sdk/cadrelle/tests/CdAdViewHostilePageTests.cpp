@@ -390,6 +390,46 @@ TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndClos
     }
 }
 
+// Frames that keep starting and finishing inside the ad's page make it ready once per ad load:
+// the ad tells it was received once, and no frame restarts its reload timer; the next ad load is
+// told once more.
+TEST_F(CdAdViewHostilePageTest, FramesFinishingInAStormTellTheAdReceivedOncePerLoad)
+{
+    constexpr size_t Frames = 12;
+    serve("/frame", "<p>frame</p>");
+    auto framesServed = [&] {
+        size_t count = 0;
+        for (const auto& r : server.requests())
+            count += r.path == "/frame";
+        return count;
+    };
+    auto made = makeAd({});
+    const std::string storming = "<script>var frames = 0; var storm = setInterval(function () {"
+                                 " if (++frames > " +
+                                 std::to_string(Frames) +
+                                 ") return clearInterval(storm);"
+                                 " var f = document.createElement('iframe'); f.src = '/frame';"
+                                 " document.body.appendChild(f); }, 100);</script>";
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        server.clearRequests();
+        auto view = shown(made, storming);
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return counted->counts["Received"] == load && view->loadBalance() == 0; }, Wait));
+        const auto timer = view->cdTimer();
+        ASSERT_TRUE(timer);
+        for (size_t frame = 1; frame <= Frames; ++frame) {
+            clock.advanceAndRun(0.1);
+            ASSERT_TRUE(RunLoop::main().runUntil(
+                [&] { return framesServed() == frame && view->loadBalance() == 0; }, Wait))
+                << "frame " << frame;
+        }
+        settle();
+        EXPECT_EQ(counted->counts["Received"], load);
+        EXPECT_EQ(view->cdTimer().get(), timer.get()) << "no frame restarted the reload timer";
+    }
+}
+
 // The kit's log passes one limiter: a page that writes hundreds of console lines of many kinds
 // gets a few dozen written, and the rest counted.
 TEST_F(CdAdViewHostilePageTest, APagesConsoleStormIsWrittenWithinTheLimitAndTheRestCounted)
