@@ -268,7 +268,7 @@ void CdBrowserView::webViewDidStartLoad(UIKit::WebView&)
     didChangeStatusBarOrientation();
 }
 
-void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error)
+void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
 {
     const long code = error ? error->code() : 0;
     // A movie the platform plays full screen over the browser is no failed page.
@@ -281,8 +281,12 @@ void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundatio
             return;
     }
     done(false);
+    // Handing the address to the system leaves the application: only for the user who touched
+    // the page (the browser's first address carries the tap on the ad), never for a frame of the
+    // page that failed on its own. The refusal is logged once for the page.
     auto application = UIKit::Application::sharedApplication();
-    if (last && application->canOpenURL(*last))
+    if (last && application->canOpenURL(*last) &&
+        webView.consumeTransientActivation("handing " + m_cdBrowserUrlStr.substr(0, 80) + " to the system"))
         application->openURL(*last);
 }
 

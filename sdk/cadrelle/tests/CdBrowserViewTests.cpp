@@ -277,6 +277,30 @@ TEST_F(CdBrowserTest, AFailedLoadClosesAndHandsTheAddressToTheSystem)
     EXPECT_EQ(opened(), (std::vector<std::string>{server.url("/gone")}));
 }
 
+// Frames of a page in the browser that keep going where no frame loads (a telephone, a text
+// message, the store, a dropped connection) hand nothing to the system without a touch of the
+// page, however often they fail; the refusal is logged once for the page.
+TEST_F(CdBrowserTest, FramesFailingInAPageHandNothingToTheSystemWithoutATouch)
+{
+    Testing::ManualClock clock;
+    auto browser =
+        openLinks("<script>var n = 0; setInterval(function () {"
+                  " var f = document.createElement('iframe'); f.src = ['tel:5550100', 'sms:5550100',"
+                  " 'itms-apps://apps.store.test/app/id1', 'itms-apps://elsewhere.test/app/id2',"
+                  " '/gone'][n++ % 5]; document.body.appendChild(f); }, 50);</script>");
+    forget();
+    for (int step = 0; step < 40; ++step) {
+        clock.advanceAndRun(0.05);
+        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(requestsFor("/gone"), 1u);
+    EXPECT_TRUE(opened().empty());
+    size_t refusals = 0;
+    for (const std::string& line : log.lines())
+        refusals += line.find("refused") != std::string::npos;
+    EXPECT_EQ(refusals, 1u);
+}
+
 TEST_F(CdBrowserTest, TheStatusBarTurnsAndShortensTheBrowser)
 {
     auto browser = Object::create<CdBrowserView>(window->bounds());
