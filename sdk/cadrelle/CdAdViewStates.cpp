@@ -49,6 +49,16 @@ CoreGraphics::Size resizeLimit(const CdAdViewController* controller)
     return deviceScreenSize(controller && controller->iPad());
 }
 
+// A width or height of zero or less (or no number at all) is no size an ad can show at: the page
+// asked wrongly, and "resizing" to it would make the ad vanish from its slot while counting as
+// staying inside it.
+constexpr std::string_view NoSizeMessage = "Cannot resize an ad to a width or height of 0 or less.";
+
+bool isNoSize(double width, double height)
+{
+    return !(width > 0) || !(height > 0);
+}
+
 bool overResizeLimit(const CdAdViewController* controller, double width, double height)
 {
     const CoreGraphics::Size limit = resizeLimit(controller);
@@ -304,6 +314,10 @@ void CdAdView::resizeToWidth(float width, float height, UIKit::WebView& webView)
                       "resize");
         return;
     }
+    if (isNoSize(width, height)) {
+        firePageError(webView, PageBridge::Ormma, NoSizeMessage, "resize");
+        return;
+    }
     if (overResizeLimit(cdAdViewController().get(), width, height)) {
         firePageError(webView, PageBridge::Ormma, "Cannot resize an ad larger than allowed.", "resize");
         return;
@@ -334,6 +348,10 @@ bool CdAdView::mraidResizeToWidth(float width, float height, const std::string& 
         return false;
     }
     m_originalFrameForResize = frame();
+    if (isNoSize(width, height)) {
+        firePageError(webView, PageBridge::Mraid, NoSizeMessage, "resize");
+        return false;
+    }
     if (overResizeLimit(cdAdViewController().get(), width, height)) {
         firePageError(webView, PageBridge::Mraid, "Cannot resize an ad larger than allowed.", "resize");
         return false;

@@ -6,6 +6,8 @@
 #include "platform/uikit/Button.h"
 #include "sdk/cadrelle/UIExpandedViewControler.h"
 
+#include <cmath>
+
 using namespace CdAdViewTesting;
 
 namespace {
@@ -178,6 +180,28 @@ TEST_F(CdAdViewStatesTest, EachTransitionTellsItsCallbacksInOrderAndThePageHears
         EXPECT_EQ(ormmaState(), step.ormma);
         EXPECT_EQ(mraidState(), step.mraid);
         EXPECT_EQ(view->isHidden(), step.state == -1);
+    }
+}
+
+// A resize to no size at all is a bad argument, answered as one: the ad keeps its slot and
+// state, and the page hears why.
+TEST_F(CdAdViewStatesTest, AResizeToAZeroOrNegativeSizeIsRefusedAsABadArgument)
+{
+    struct Case {
+        float width, height;
+    };
+    const CoreGraphics::Rect before = view->frame();
+    for (const Case& c : std::vector<Case>{{0, 0}, {0, 50}, {300, 0}, {-10, 50}, {300, -1}, {NAN, 50}}) {
+        SCOPED_TRACE(format("%g x %g", c.width, c.height));
+        page("heard = []");
+        view->resizeToWidth(c.width, c.height, *web);
+        EXPECT_FALSE(view->mraidResizeToWidth(c.width, c.height, "center", 0, 0, false, *web));
+        EXPECT_EQ(view->currentState(), 0);
+        EXPECT_EQ(view->frame(), before);
+        EXPECT_EQ(web->frame().size, before.size);
+        EXPECT_TRUE(told().empty());
+        EXPECT_EQ(heard(), "ormma|Cannot resize an ad to a width or height of 0 or less.|resize\n"
+                           "mraid|Cannot resize an ad to a width or height of 0 or less.|resize");
     }
 }
 
