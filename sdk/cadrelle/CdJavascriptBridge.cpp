@@ -126,104 +126,210 @@ CdJavascriptBridge::Taken CdJavascriptBridge::processURL(const Foundation::URLRe
     return Taken::No;
 }
 
+// The commands of the two interfaces, in the order they are matched. The first eight are
+// compared as received (a command that came with parameters was lower-cased already); the rest
+// are compared lower-cased, so "SetScreenSize?x=1" still sets the screen size.
+const std::array<CdJavascriptBridge::Command, 17> CdJavascriptBridge::Commands = {{
+    {"service", Match::Exact, &CdJavascriptBridge::runService},
+    {"expand", Match::Exact, &CdJavascriptBridge::runExpand},
+    {"close", Match::Exact, &CdJavascriptBridge::runClose},
+    {"show", Match::Exact, &CdJavascriptBridge::runShow},
+    {"hide", Match::Exact, &CdJavascriptBridge::runHide},
+    {"resize", Match::Exact, &CdJavascriptBridge::runResize},
+    {"open", Match::Exact, &CdJavascriptBridge::runOpen},
+    {"click", Match::Exact, &CdJavascriptBridge::runClick},
+    {"changeorientation", Match::Lowercased, &CdJavascriptBridge::runChangeOrientation},
+    {"setscreensize", Match::Lowercased, &CdJavascriptBridge::runSetScreenSize},
+    {"setmraidmaxsize", Match::Lowercased, &CdJavascriptBridge::runSetMraidMaxSize},
+    {"setcurrentposition", Match::Lowercased, &CdJavascriptBridge::runSetCurrentPosition},
+    {"setmraiddefaultposition", Match::Lowercased, &CdJavascriptBridge::runSetMraidDefaultPosition},
+    {"calendar", Match::Lowercased, &CdJavascriptBridge::runCalendar},
+    {"mraidresize", Match::Lowercased, &CdJavascriptBridge::runMraidResize},
+    {"playvideo", Match::Lowercased, &CdJavascriptBridge::runPlayVideo},
+    {"storepicture", Match::Lowercased, &CdJavascriptBridge::runStorePicture},
+}};
+
+const CdJavascriptBridge::Command* CdJavascriptBridge::commandNamed(const std::string& command)
+{
+    const std::string lowered = Foundation::lowercase(command);
+    for (const Command& entry : Commands)
+        if (entry.name == (entry.match == Match::Exact ? command : lowered))
+            return &entry;
+    return nullptr;
+}
+
 bool CdJavascriptBridge::processCommand(const std::string& command,
                                         const std::optional<Foundation::Dictionary>& parameters,
                                         UIKit::WebView& webView)
 {
     auto keep = webView.self<UIKit::WebView>();
     std::shared_ptr<CdJavascriptBridgeDelegate> delegate = bridgeDelegate();
-    const std::string name = Foundation::lowercase(command);
     bool answer = false;
-    if (command == "service") {
-        answer = true;
-    } else if (command == "expand") {
-        std::optional<Foundation::URL> url;
-        if (const Foundation::Value* value = valueOf(parameters, "url"); value && value->isString())
-            url = Foundation::URL::fromString(value->stringValue());
-        if (delegate)
-            delegate->expandTo(url, boolFromDictionary(parameters, "shouldUseCustomClose", true), webView);
-        answer = true;
-    } else if (command == "close" || command == "show" || command == "hide") {
-        if (delegate)
-            (delegate.get()->*(command == "close"  ? &CdJavascriptBridgeDelegate::closeAd
-                               : command == "show" ? &CdJavascriptBridgeDelegate::showAd
-                                                   : &CdJavascriptBridgeDelegate::hideAd))(webView);
-        answer = true;
-    } else if (command == "resize") {
-        if (delegate)
-            delegate->resizeToWidth(floatFromDictionary(parameters, "w", 0),
-                                    floatFromDictionary(parameters, "h", 0), webView);
-        answer = true;
-    } else if (command == "open" || command == "click") {
-        std::string text = requiredStringFromDictionary(parameters, "url").value_or("");
-        if (command == "open" && text.find("mailto") != std::string::npos)
-            text = Foundation::addingPercentEscapes(text);
-        std::optional<Foundation::URL> url = Foundation::URL::fromString(text);
-        answer = true;
-        if (url && delegate) {
-            answer = takeUsersTouch(webView, "open",
-                                    "opening " + logged(url->absoluteString()) + " in the in-app browser");
-            if (answer)
-                delegate->openBrowser(*url);
-        }
-    } else if (name == "changeorientation") {
-        if (delegate)
-            delegate->changeOrientation(boolFromDictionary(parameters, "allowOrientationChange", true),
-                                        requiredStringFromDictionary(parameters, "forceOrientation", "none"));
-        answer = true;
-    } else if (name == "setscreensize") {
-        CoreGraphics::Rect bounds = UIKit::Screen::mainScreen()->bounds();
-        double width = bounds.width(), height = bounds.height();
-        const UIKit::DeviceOrientation orientation = UIKit::Device::currentDevice()->orientation();
-        if (orientation == UIKit::DeviceOrientationLandscapeLeft ||
-            orientation == UIKit::DeviceOrientationLandscapeRight)
-            std::swap(width, height);
-        evaluate(webView,
-                 Foundation::format("window.mraid.setScreenSize({ width: %f, height: %f });", width, height));
-        answer = true;
-    } else if (name == "setmraidmaxsize") {
-        const CoreGraphics::Size size = AppDimensions::currentSize();
-        evaluate(webView, Foundation::format("window.mraid.setMraidMaxSize({ width: %f, height: %f });",
-                                             size.width, size.height));
-        answer = true;
-    } else if (name == "setcurrentposition" || name == "setmraiddefaultposition") {
-        if (webView.superview()) {
-            CoreGraphics::Rect rect;
-            if (name == "setcurrentposition") {
-                // Where the web view stands in its window: its own origin converted (converting
-                // its frame's origin as if in its own coordinates would count the offset twice).
-                rect = {webView.convertPointToView({0, 0}, webView.window()), webView.frame().size};
-            } else if (delegate) {
-                rect = delegate->defaultAdSize();
-            }
-            evaluate(webView,
-                     Foundation::format(name == "setcurrentposition"
-                                            ? "window.mraid.setCurrentPosition({x:%f, y:%f, width: "
-                                              "%f, height: %f });"
-                                            : "window.mraid.setMraidDefaultPosition({x:%f, y:%f, "
-                                              "width: %f, height: %f });",
-                                        rect.origin.x, rect.origin.y, rect.size.width, rect.size.height));
-            answer = true;
-        }
-    } else if (name == "calendar") {
-        if (CdUtils::iOSVersion() >= 4)
-            answer = processCalendarEvent(requiredStringFromDictionary(parameters, "eventData"), webView);
-    } else if (name == "mraidresize") {
-        answer = processResizeCommand(parameters, webView);
-    } else if (name == "playvideo") {
-        std::optional<Foundation::URL> url =
-            Foundation::URL::fromString(requiredStringFromDictionary(parameters, "url").value_or(""));
-        if (url &&
-            takeUsersTouch(webView, "playVideo", "playing " + logged(url->absoluteString()) + " full screen"))
-            playVideo(*url, webView);
-    } else if (name == "storepicture") {
-        std::optional<std::string> uri = requiredStringFromDictionary(parameters, "uri");
-        if (takeUsersTouch(webView, "storePicture",
-                           "storing the picture " + logged(uri.value_or("")) + " in the album"))
-            storePicture(uri);
-    }
+    if (const Command* entry = commandNamed(command))
+        answer = (this->*entry->run)({parameters, webView, delegate.get()});
     acknowledge(command, webView);
     return answer;
+}
+
+bool CdJavascriptBridge::runService(const Call&)
+{
+    return true;
+}
+
+bool CdJavascriptBridge::runExpand(const Call& call)
+{
+    std::optional<Foundation::URL> url;
+    if (const Foundation::Value* value = valueOf(call.parameters, "url"); value && value->isString())
+        url = Foundation::URL::fromString(value->stringValue());
+    if (call.delegate)
+        call.delegate->expandTo(url, boolFromDictionary(call.parameters, "shouldUseCustomClose", true),
+                                call.webView);
+    return true;
+}
+
+bool CdJavascriptBridge::runClose(const Call& call)
+{
+    if (call.delegate)
+        call.delegate->closeAd(call.webView);
+    return true;
+}
+
+bool CdJavascriptBridge::runShow(const Call& call)
+{
+    if (call.delegate)
+        call.delegate->showAd(call.webView);
+    return true;
+}
+
+bool CdJavascriptBridge::runHide(const Call& call)
+{
+    if (call.delegate)
+        call.delegate->hideAd(call.webView);
+    return true;
+}
+
+bool CdJavascriptBridge::runResize(const Call& call)
+{
+    if (call.delegate)
+        call.delegate->resizeToWidth(floatFromDictionary(call.parameters, "w", 0),
+                                     floatFromDictionary(call.parameters, "h", 0), call.webView);
+    return true;
+}
+
+bool CdJavascriptBridge::runOpen(const Call& call)
+{
+    std::string text = requiredStringFromDictionary(call.parameters, "url").value_or("");
+    if (text.find("mailto") != std::string::npos)
+        text = Foundation::addingPercentEscapes(text);
+    return openInBrowser(call, text);
+}
+
+bool CdJavascriptBridge::runClick(const Call& call)
+{
+    return openInBrowser(call, requiredStringFromDictionary(call.parameters, "url").value_or(""));
+}
+
+// An opening leaves the ad for the kit's browser: only for the user who touched the ad.
+bool CdJavascriptBridge::openInBrowser(const Call& call, const std::string& text)
+{
+    std::optional<Foundation::URL> url = Foundation::URL::fromString(text);
+    if (!url || !call.delegate)
+        return true;
+    if (!takeUsersTouch(call.webView, "open",
+                        "opening " + logged(url->absoluteString()) + " in the in-app browser"))
+        return false;
+    call.delegate->openBrowser(*url);
+    return true;
+}
+
+bool CdJavascriptBridge::runChangeOrientation(const Call& call)
+{
+    if (call.delegate)
+        call.delegate->changeOrientation(
+            boolFromDictionary(call.parameters, "allowOrientationChange", true),
+            requiredStringFromDictionary(call.parameters, "forceOrientation", "none"));
+    return true;
+}
+
+bool CdJavascriptBridge::runSetScreenSize(const Call& call)
+{
+    CoreGraphics::Rect bounds = UIKit::Screen::mainScreen()->bounds();
+    double width = bounds.width(), height = bounds.height();
+    const UIKit::DeviceOrientation orientation = UIKit::Device::currentDevice()->orientation();
+    if (orientation == UIKit::DeviceOrientationLandscapeLeft ||
+        orientation == UIKit::DeviceOrientationLandscapeRight)
+        std::swap(width, height);
+    evaluate(call.webView,
+             Foundation::format("window.mraid.setScreenSize({ width: %f, height: %f });", width, height));
+    return true;
+}
+
+bool CdJavascriptBridge::runSetMraidMaxSize(const Call& call)
+{
+    const CoreGraphics::Size size = AppDimensions::currentSize();
+    evaluate(call.webView, Foundation::format("window.mraid.setMraidMaxSize({ width: %f, height: %f });",
+                                              size.width, size.height));
+    return true;
+}
+
+bool CdJavascriptBridge::runSetCurrentPosition(const Call& call)
+{
+    UIKit::WebView& webView = call.webView;
+    if (!webView.superview())
+        return false;
+    // Where the web view stands in its window: its own origin converted (converting its frame's
+    // origin as if in its own coordinates would count the offset twice).
+    const CoreGraphics::Point at = webView.convertPointToView({0, 0}, webView.window());
+    const CoreGraphics::Size size = webView.frame().size;
+    evaluate(webView,
+             Foundation::format("window.mraid.setCurrentPosition({x:%f, y:%f, width: %f, height: %f });",
+                                at.x, at.y, size.width, size.height));
+    return true;
+}
+
+bool CdJavascriptBridge::runSetMraidDefaultPosition(const Call& call)
+{
+    if (!call.webView.superview())
+        return false;
+    const CoreGraphics::Rect rect = call.delegate ? call.delegate->defaultAdSize() : CoreGraphics::Rect{};
+    evaluate(call.webView,
+             Foundation::format("window.mraid.setMraidDefaultPosition({x:%f, y:%f, width: %f, height: %f });",
+                                rect.origin.x, rect.origin.y, rect.size.width, rect.size.height));
+    return true;
+}
+
+bool CdJavascriptBridge::runCalendar(const Call& call)
+{
+    if (CdUtils::iOSVersion() < 4)
+        return false;
+    return processCalendarEvent(requiredStringFromDictionary(call.parameters, "eventData"), call.webView);
+}
+
+bool CdJavascriptBridge::runMraidResize(const Call& call)
+{
+    return processResizeCommand(call.parameters, call.webView);
+}
+
+// The video plays full screen: only for the user who touched the ad. The command answers NO.
+bool CdJavascriptBridge::runPlayVideo(const Call& call)
+{
+    std::optional<Foundation::URL> url =
+        Foundation::URL::fromString(requiredStringFromDictionary(call.parameters, "url").value_or(""));
+    if (url && takeUsersTouch(call.webView, "playVideo",
+                              "playing " + logged(url->absoluteString()) + " full screen"))
+        playVideo(*url, call.webView);
+    return false;
+}
+
+// The picture ends in a message box and the album: only for the user who touched the ad. The
+// command answers NO.
+bool CdJavascriptBridge::runStorePicture(const Call& call)
+{
+    std::optional<std::string> uri = requiredStringFromDictionary(call.parameters, "uri");
+    if (takeUsersTouch(call.webView, "storePicture",
+                       "storing the picture " + logged(uri.value_or("")) + " in the album"))
+        storePicture(uri);
+    return false;
 }
 
 void CdJavascriptBridge::acknowledge(const std::string& command, UIKit::WebView& webView)

@@ -23,6 +23,7 @@
 #include "platform/webview/WebViewBridge.h"
 #include "sdk/cadrelle/CdCalendarEventObject.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -98,6 +99,44 @@ public:
     }
 
 private:
+    // One command's run: its parameters, the web view it came from, and the delegate (null once
+    // the ad view has gone). It answers the command's answer.
+    struct Call {
+        const std::optional<Foundation::Dictionary>& parameters;
+        UIKit::WebView& webView;
+        CdJavascriptBridgeDelegate* delegate;
+    };
+    enum class Match { Exact, Lowercased };
+    // A row of the command table: the command's name, how a received command is compared with
+    // it, and what runs it.
+    struct Command {
+        std::string_view name;
+        Match match;
+        bool (CdJavascriptBridge::*run)(const Call&);
+    };
+    static const std::array<Command, 17> Commands;
+    // The table's row for a received command; nothing for an unknown one.
+    static const Command* commandNamed(const std::string& command);
+
+    bool runService(const Call& call);
+    bool runExpand(const Call& call);
+    bool runClose(const Call& call);
+    bool runShow(const Call& call);
+    bool runHide(const Call& call);
+    bool runResize(const Call& call);
+    bool runOpen(const Call& call);
+    bool runClick(const Call& call);
+    bool openInBrowser(const Call& call, const std::string& text);
+    bool runChangeOrientation(const Call& call);
+    bool runSetScreenSize(const Call& call);
+    bool runSetMraidMaxSize(const Call& call);
+    bool runSetCurrentPosition(const Call& call);
+    bool runSetMraidDefaultPosition(const Call& call);
+    bool runCalendar(const Call& call);
+    bool runMraidResize(const Call& call);
+    bool runPlayVideo(const Call& call);
+    bool runStorePicture(const Call& call);
+
     void storePicture(const std::optional<std::string>& uri);
     void acknowledge(const std::string& command, UIKit::WebView& webView);
 
