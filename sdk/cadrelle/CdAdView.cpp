@@ -7,6 +7,7 @@
 #include "platform/media/MoviePlayerTypes.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
@@ -19,6 +20,8 @@
 #include "sdk/cadrelle/CdInjectedScripts.h"
 #include "sdk/cadrelle/CdJavascriptBridge.h"
 #include "sdk/cadrelle/CdUtils.h"
+#include "sdk/cadrelle/detail/CdAdMedia.h"
+#include "sdk/cadrelle/detail/CdAdReloadCycle.h"
 #include "sdk/cadrelle/detail/CdScreen.h"
 
 #include <algorithm>
@@ -72,9 +75,8 @@ CdAdView::~CdAdView()
     clearNotifications();
     m_observers.clear();
     m_movieObservers.clear();
-    m_keyWindowObserver.reset();
-    if (m_cdTimer)
-        m_cdTimer->invalidate();
+    if (m_reloadCycle)
+        m_reloadCycle->stop();
     if (m_connection)
         m_connection->cancel();
     if (m_cdWebView) {
@@ -100,7 +102,6 @@ void CdAdView::didCreate()
         center.addObserver(UIKit::DeviceOrientationDidChangeNotification, {}, call(&CdAdView::didRotate));
     m_observers.push_back(center.addObserver(UIKit::ApplicationDidChangeStatusBarOrientationNotification, {},
                                              call(&CdAdView::didChangeStatusBarOrientation)));
-    m_screenActive = true;
     m_observers.push_back(center.addObserver(UIKit::ApplicationDidBecomeActiveNotification, {},
                                              call(&CdAdView::applicationDidBecomeActive)));
     m_observers.push_back(center.addObserver(UIKit::ApplicationWillResignActiveNotification, {},
@@ -120,6 +121,8 @@ void CdAdView::didCreate()
                  : tablet                                       ? 90
                                                                 : 50;
 
+    m_media = Foundation::Object::create<CdAdMedia>(weak);
+    m_reloadCycle = Foundation::Object::create<CdAdReloadCycle>(weak);
     initWebView();
     m_error.clear();
     m_cdJavascriptBridge = std::make_shared<CdJavascriptBridge>();
@@ -138,17 +141,12 @@ void CdAdView::tell(void (CadrelleAdDelegate::*callback)()) const
 
 bool CdAdView::reloadingIsOn() const
 {
-    auto controller = cdAdViewController();
-    return controller && controller->cdReload() >= 1 && !controller->isAdapterEnabled();
+    return m_reloadCycle->reloadingIsOn();
 }
 
 void CdAdView::startReloadTimer(double seconds)
 {
-    auto weak = weakSelf<CdAdView>();
-    setCdTimer(Foundation::Timer::scheduled(seconds, false, [weak](Foundation::Timer&) {
-        if (auto self = weak.lock())
-            self->reload();
-    }));
+    m_reloadCycle->startTimer(seconds);
 }
 
 void CdAdView::initWebView()
@@ -664,9 +662,111 @@ void CdAdView::clearNotifications()
         UIKit::Device::currentDevice()->endGeneratingDeviceOrientationNotifications();
 }
 
+const std::shared_ptr<Foundation::Timer>& CdAdView::cdTimer() const
+{
+    return m_reloadCycle->timer();
+}
+
 void CdAdView::setCdTimer(std::shared_ptr<Foundation::Timer> timer)
 {
-    if (m_cdTimer && m_cdTimer != timer)
-        m_cdTimer->invalidate();
-    m_cdTimer = std::move(timer);
+    m_reloadCycle->setTimer(std::move(timer));
+}
+
+bool CdAdView::screenActive() const
+{
+    return m_reloadCycle->screenActive();
+}
+
+void CdAdView::initReload()
+{
+    m_reloadCycle->initReload();
+}
+
+void CdAdView::reload()
+{
+    auto keep = self<CdAdView>();
+    m_reloadCycle->reload();
+}
+
+void CdAdView::windowDidBecomeKey()
+{
+    m_reloadCycle->windowDidBecomeKey();
+}
+
+void CdAdView::applicationDidBecomeActive()
+{
+    m_reloadCycle->applicationDidBecomeActive();
+}
+
+void CdAdView::applicationWillResignActive()
+{
+    m_reloadCycle->applicationWillResignActive();
+}
+
+void CdAdView::didRotate()
+{
+    auto controller = cdAdViewController();
+    if (!controller ||
+        !controller->shouldAutorotateToInterfaceOrientation(UIKit::Device::currentDevice()->orientation()))
+        return;
+    m_wvFrame.origin = {0, 0};
+    if (controller->cdAdType() == CdAdTypeFullScreen) {
+        m_wvFrame.size = frame().size;
+        setFrame(m_wvFrame);
+        if (m_cdWebView && m_cdWebView->scrollView())
+            m_cdWebView->scrollView()->setScrollEnabled(CdScreen::isLandscape());
+        return;
+    }
+    CoreGraphics::Rect placed = setupAlignment(CdScreen::realignmentContainer(superview()), m_wvFrame.size);
+    placed.origin.x = std::max<double>(placed.origin.x, 0);
+    placed.origin.y = std::max<double>(placed.origin.y, 0);
+    if (m_currentState == 1)
+        UIKit::View::setFrame(placed);
+    else
+        setFrame(placed);
+}
+
+void CdAdView::didChangeStatusBarOrientation()
+{
+    auto controller = cdAdViewController();
+    if (!controller || controller->cdAdType() != CdAdTypeFullScreen)
+        return;
+    std::shared_ptr<UIKit::Window> host = CdScreen::hostWindow(*this);
+    if (!host)
+        return;
+    const CdScreen::StatusBarLayout layout = CdScreen::underStatusBar(host->bounds());
+    // The rotation first, then the frame.
+    setTransform(CoreGraphics::AffineTransform::rotation(layout.rotation));
+    setFrame(layout.area);
+}
+
+void CdAdView::addEventToCalenderForDate(const CdCalendarEventObject& event)
+{
+    m_media->addEventToCalenderForDate(event);
+}
+
+void CdAdView::showEventAlert(const std::shared_ptr<EventKit::Event>& event)
+{
+    m_media->showEventAlert(event);
+}
+
+void CdAdView::alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex)
+{
+    if (alertView.tag() == CdAdMedia::EventAlertTag)
+        m_media->eventAlertAnswered(buttonIndex);
+}
+
+void CdAdView::playVideo(const Foundation::URL& url)
+{
+    m_media->playVideo(url);
+}
+
+void CdAdView::playVideo(const Foundation::URL& url, UIKit::WebView& webView)
+{
+    m_media->playVideo(url, webView);
+}
+
+const std::shared_ptr<UIKit::WebView>& CdAdView::videoWebView() const
+{
+    return m_media->videoWebView();
 }

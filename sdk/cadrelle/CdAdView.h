@@ -32,6 +32,8 @@
 #include <vector>
 
 class CadrelleAdDelegate;
+class CdAdMedia;
+class CdAdReloadCycle;
 class CdAdViewController;
 class CdJavascriptBridge;
 class UIExpandedViewControler;
@@ -40,11 +42,7 @@ class Button;
 }
 namespace EventKit {
 class Event;
-class EventStore;
 } // namespace EventKit
-namespace MediaPlayer {
-class MoviePlayerViewController;
-} // namespace MediaPlayer
 
 // -1 hidden, 0 default, 1 resized, 2 expanded.
 using CdAdViewState = int32_t;
@@ -89,7 +87,7 @@ public:
     void setJavascriptDefaultFrame(const CoreGraphics::Rect& frame);
     void clearNotifications();
 
-    // The reload cycle and rotation.
+    // The reload cycle (carried out by the view's CdAdReloadCycle) and rotation.
     void initReload();
     void reload();
     void windowDidBecomeKey();
@@ -103,12 +101,12 @@ public:
 
     const std::shared_ptr<UIKit::WebView>& cdWebView() const { return m_cdWebView; }
     const std::string& error() const { return m_error; }
-    const std::shared_ptr<Foundation::Timer>& cdTimer() const { return m_cdTimer; }
+    const std::shared_ptr<Foundation::Timer>& cdTimer() const;
     // Invalidates a still-valid previous timer before keeping the new one (null allowed).
     void setCdTimer(std::shared_ptr<Foundation::Timer> timer);
     CoreGraphics::Rect wvFrame() const { return m_wvFrame; }
     void setWvFrame(const CoreGraphics::Rect& frame) { m_wvFrame = frame; }
-    bool screenActive() const { return m_screenActive; }
+    bool screenActive() const;
     const std::optional<Foundation::URL>& baseUrl() const { return m_baseUrl; }
     int loadBalance() const { return m_loadBalance; }
     void setLoadBalance(int balance) { m_loadBalance = balance; }
@@ -143,14 +141,14 @@ public:
     {
         return m_containerController;
     }
-    // The calendar, pictures and video (CdAdViewMedia.cpp).
+    // The calendar and video, carried out by the view's CdAdMedia.
     void addEventToCalenderForDate(const CdCalendarEventObject& event) override;
     void playVideo(const Foundation::URL& url) override;
     void playVideo(const Foundation::URL& url, UIKit::WebView& webView) override;
     // The calendar's confirmation (tag 100) and what the ad's video plays in.
     void showEventAlert(const std::shared_ptr<EventKit::Event>& event);
     void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
-    const std::shared_ptr<UIKit::WebView>& videoWebView() const { return m_videoWebView; }
+    const std::shared_ptr<UIKit::WebView>& videoWebView() const;
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
                                            UIKit::WebViewNavigationType navigationType) override;
@@ -172,7 +170,8 @@ protected:
 private:
     // Sends the callback to the CadrelleAd's delegate (nothing once the ad or its delegate is gone).
     void tell(void (CadrelleAdDelegate::*callback)()) const;
-    // The controller's reload is at least 1 s and no fallback ad is showing instead.
+    // The reload cycle's: the controller's reload is at least 1 s and no fallback ad is showing
+    // instead; a reload timer of `seconds`.
     bool reloadingIsOn() const;
     void startReloadTimer(double seconds);
     // A failed ad request or page: CdAdFailed and the close or retry the view's kind calls for,
@@ -183,8 +182,6 @@ private:
     void observeMovies();
     void assemblePage();
     void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
-    // Whether anything hides or covers the view (or the CadrelleAd holding it) in its window.
-    bool isCovered() const;
     // The expanded copy's page is ready: its web view shows, the close button over it.
     void expandedCopyReady(UIKit::WebView& webView);
     void addExpansionCloseButton(UIKit::View& parent, double x);
@@ -196,9 +193,7 @@ private:
     std::shared_ptr<UIKit::WebView> m_cdWebView;
     std::shared_ptr<UIKit::WebView> m_expandedWebView;
     std::string m_error;
-    std::shared_ptr<Foundation::Timer> m_cdTimer;
     CoreGraphics::Rect m_wvFrame;
-    bool m_screenActive = true;
     Foundation::Data m_httpResponseData;
     int64_t m_httpResponseLength = 0;
     std::shared_ptr<CdJavascriptBridge> m_cdJavascriptBridge;
@@ -219,14 +214,9 @@ private:
     Foundation::URLConnectionPtr m_connection;
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
     std::vector<Foundation::NotificationCenter::Observer> m_movieObservers;
-    std::optional<Foundation::NotificationCenter::Observer> m_keyWindowObserver;
     std::shared_ptr<UIExpandedViewControler> m_containerController;
     std::shared_ptr<UIKit::Button> m_closeRegion;
     std::shared_ptr<UIKit::Button> m_expansionCloseButton;
-    // From addEventToCalenderForDate until the confirmation is answered.
-    std::shared_ptr<EventKit::EventStore> m_eventStore;
-    std::shared_ptr<EventKit::Event> m_event;
-    std::shared_ptr<UIKit::WebView> m_videoWebView;
-    std::shared_ptr<MediaPlayer::MoviePlayerViewController> m_moviePlayer;
-    std::optional<Foundation::NotificationCenter::Observer> m_movieFinishedObserver;
+    std::shared_ptr<CdAdMedia> m_media;
+    std::shared_ptr<CdAdReloadCycle> m_reloadCycle;
 };

@@ -483,8 +483,8 @@ void CdAdView::videofullScreen(const Foundation::Notification&)
             m_cdWebView->setHidden(true);
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(true);
-        if (m_videoWebView)
-            m_videoWebView->setHidden(true);
+        if (const auto& video = videoWebView())
+            video->setHidden(true);
     }
 }
 
@@ -501,6 +501,6 @@ void CdAdView::videoExit(const Foundation::Notification&)
     } else if (m_currentState == 2 && m_containerController) {
         m_containerController->view()->setHidden(false);
     }
-    if (m_videoWebView)
-        m_videoWebView->removeFromSuperview();
+    if (const auto& video = videoWebView())
+        video->removeFromSuperview();
 }

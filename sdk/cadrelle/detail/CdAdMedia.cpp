@@ -1,6 +1,4 @@
-// What an ad page may ask of the device through its bridge: a calendar event (after the user's
-// confirmation) and video.
-#include "sdk/cadrelle/CdAdView.h"
+#include "sdk/cadrelle/detail/CdAdMedia.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -15,18 +13,18 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Window.h"
+#include "sdk/cadrelle/CdAdView.h"
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/CdUtils.h"
 #include "sdk/cadrelle/NSDate_Extended.h"
 
 namespace {
 
-constexpr int EventAlertTag = 100;
 constexpr std::chrono::seconds DefaultEventLength{600};
 
 } // namespace
 
-void CdAdView::addEventToCalenderForDate(const CdCalendarEventObject& event)
+void CdAdMedia::addEventToCalenderForDate(const CdCalendarEventObject& event)
 {
     if (CdUtils::iOSVersion() < 4)
         return;
@@ -51,7 +49,7 @@ void CdAdView::addEventToCalenderForDate(const CdCalendarEventObject& event)
         showEventAlert(m_event);
         return;
     }
-    auto weak = weakSelf<CdAdView>();
+    auto weak = weakSelf<CdAdMedia>();
     std::shared_ptr<EventKit::Event> asked = m_event;
     store->requestAccessToEntityType(
         EventKit::EntityType::Event, [weak, asked](bool granted, const Foundation::ErrorPtr& error) {
@@ -66,21 +64,18 @@ void CdAdView::addEventToCalenderForDate(const CdCalendarEventObject& event)
         });
 }
 
-void CdAdView::showEventAlert(const std::shared_ptr<EventKit::Event>& event)
+void CdAdMedia::showEventAlert(const std::shared_ptr<EventKit::Event>& event)
 {
     if (event && m_eventStore)
         event->setCalendar(m_eventStore->defaultCalendarForNewEvents());
     auto alert = Foundation::Object::create<UIKit::AlertView>(
-        "Event Status", "Do you wish to save calendar event?", weakSelf<CdAdView>(), "NO",
-        std::vector<std::string>{"YES"});
+        "Event Status", "Do you wish to save calendar event?", m_view, "NO", std::vector<std::string>{"YES"});
     alert->setTag(EventAlertTag);
     alert->show();
 }
 
-void CdAdView::alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex)
+void CdAdMedia::eventAlertAnswered(int buttonIndex)
 {
-    if (alertView.tag() != EventAlertTag)
-        return;
     if (buttonIndex == 1 && m_eventStore && m_event) {
         const bool saved = m_eventStore->saveEvent(m_event, EventKit::Span::ThisEvent, nullptr);
         auto answer = Foundation::Object::create<UIKit::AlertView>(
@@ -92,35 +87,44 @@ void CdAdView::alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int bu
     m_eventStore.reset();
 }
 
-void CdAdView::playVideo(const Foundation::URL& url)
+void CdAdMedia::playVideo(const Foundation::URL& url)
 {
-    auto controller = cdAdViewController();
+    auto view = m_view.lock();
+    auto controller = view ? view->cdAdViewController() : nullptr;
     if (!controller)
         return;
     auto player = MediaPlayer::MoviePlayerViewController::create(url);
     m_moviePlayer = player;
-    auto weak = weakSelf<CdAdView>();
+    auto weak = weakSelf<CdAdMedia>();
     // movieFinishedCallback:
     m_movieFinishedObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
         MediaPlayer::MoviePlayerPlaybackDidFinishNotification, Foundation::Value(player->moviePlayer()),
         [weak](const Foundation::Notification&) {
-            auto self = weak.lock();
-            if (!self || !self->m_moviePlayer)
-                return;
-            self->m_movieFinishedObserver.reset();
-            self->m_moviePlayer.reset();
-            if (auto controller = self->cdAdViewController())
-                controller->dismissMoviePlayerViewControllerAnimated();
-            self->setHidden(false);
+            if (auto self = weak.lock())
+                self->movieFinished();
         });
-    setHidden(true);
+    view->setHidden(true);
     controller->presentMoviePlayerViewControllerAnimated(player);
     player->moviePlayer()->play();
 }
 
+void CdAdMedia::movieFinished()
+{
+    if (!m_moviePlayer)
+        return;
+    m_movieFinishedObserver.reset();
+    m_moviePlayer.reset();
+    auto view = m_view.lock();
+    if (!view)
+        return;
+    if (auto controller = view->cdAdViewController())
+        controller->dismissMoviePlayerViewControllerAnimated();
+    view->setHidden(false);
+}
+
 // The video plays in a web view of its own over the application's window, as big as the ad's
 // page: the page host hands a movie's address to the movie player.
-void CdAdView::playVideo(const Foundation::URL& url, UIKit::WebView& webView)
+void CdAdMedia::playVideo(const Foundation::URL& url, UIKit::WebView& webView)
 {
     if (m_videoWebView)
         m_videoWebView->removeFromSuperview();
