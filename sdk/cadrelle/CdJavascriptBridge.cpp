@@ -189,22 +189,24 @@ bool CdJavascriptBridge::runExpand(const Call& call)
 
 bool CdJavascriptBridge::runClose(const Call& call)
 {
-    if (call.delegate)
-        call.delegate->closeAd(call.webView);
-    return true;
+    return runOnWebView(call, &CdJavascriptBridgeDelegate::closeAd);
 }
 
 bool CdJavascriptBridge::runShow(const Call& call)
 {
-    if (call.delegate)
-        call.delegate->showAd(call.webView);
-    return true;
+    return runOnWebView(call, &CdJavascriptBridgeDelegate::showAd);
 }
 
 bool CdJavascriptBridge::runHide(const Call& call)
 {
+    return runOnWebView(call, &CdJavascriptBridgeDelegate::hideAd);
+}
+
+bool CdJavascriptBridge::runOnWebView(const Call& call,
+                                      void (CdJavascriptBridgeDelegate::*operation)(UIKit::WebView&))
+{
     if (call.delegate)
-        call.delegate->hideAd(call.webView);
+        (call.delegate->*operation)(call.webView);
     return true;
 }
 

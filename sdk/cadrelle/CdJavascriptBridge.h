@@ -123,6 +123,9 @@ private:
     bool runClose(const Call& call);
     bool runShow(const Call& call);
     bool runHide(const Call& call);
+    // The delegate's operation on the web view the command came from; YES.
+    static bool runOnWebView(const Call& call,
+                             void (CdJavascriptBridgeDelegate::*operation)(UIKit::WebView&));
     bool runResize(const Call& call);
     bool runOpen(const Call& call);
     bool runClick(const Call& call);
