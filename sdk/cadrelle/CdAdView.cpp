@@ -22,6 +22,7 @@
 #include "sdk/cadrelle/CdUtils.h"
 #include "sdk/cadrelle/detail/CdAdMedia.h"
 #include "sdk/cadrelle/detail/CdAdReloadCycle.h"
+#include "sdk/cadrelle/detail/CdAdStates.h"
 #include "sdk/cadrelle/detail/CdScreen.h"
 
 #include <algorithm>
@@ -68,7 +69,10 @@ private:
 
 } // namespace
 
-CdAdView::CdAdView(const CoreGraphics::Rect& frame) : Named(frame) {}
+CdAdView::CdAdView(const CoreGraphics::Rect& frame)
+    : Named(frame), m_states(std::make_unique<CdAdStates>(*this))
+{
+}
 
 CdAdView::~CdAdView()
 {
@@ -393,7 +397,7 @@ void CdAdView::webViewDidFinishLoad(UIKit::WebView& webView)
 void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& controller)
 {
     if (m_isExpanded) {
-        expandedCopyReady(webView);
+        m_states->expandedCopyReady(webView);
         return;
     }
     const CdAdType type = controller.cdAdType();
@@ -769,4 +773,123 @@ void CdAdView::playVideo(const Foundation::URL& url, UIKit::WebView& webView)
 const std::shared_ptr<UIKit::WebView>& CdAdView::videoWebView() const
 {
     return m_media->videoWebView();
+}
+
+std::shared_ptr<CdAdView> CdAdView::initExpanded(const Foundation::URL& url, bool withAdButton)
+{
+    Foundation::checkMainThread();
+    // The copy covers the screen so its page and its close button take touches.
+    auto view = Foundation::Object::create<CdAdView>(mainScreenBounds());
+    // It follows the device's rotation only: the application's notifications are the banner's.
+    view->m_observers.clear();
+    auto controller = view->cdAdViewController();
+    const double bar = controller ? controller->getStatusBarHeight() : 0;
+    CoreGraphics::Rect area = mainScreenBounds();
+    area.origin.y += bar;
+    area.size.height -= bar;
+    UIKit::WebView& webView = *view->m_cdWebView;
+    webView.setFrame(area);
+    webView.setBackgroundColor(UIKit::Color::whiteColor());
+    webView.setHidden(false);
+    if (const auto& scroll = webView.scrollView())
+        scroll->setScrollEnabled(true);
+    view->m_wvFrame = webView.frame();
+    view->setCdTimer(nullptr);
+    view->m_isExpanded = true;
+    view->m_currentState = 2;
+    if (!withAdButton)
+        view->m_states->addExpansionCloseButton(*view, area.width() - CdAdStates::CloseButtonSide);
+    if (auto key = UIKit::Application::sharedApplication()->keyWindow())
+        key->addSubview(view);
+    view->loadUrl(url);
+    return view;
+}
+
+void CdAdView::closeFullScreen()
+{
+    m_movieObservers.clear();
+    if (auto controller = cdAdViewController())
+        controller->closeFullScreen();
+}
+
+CoreGraphics::Rect CdAdView::defaultAdSize() const
+{
+    auto controller = cdAdViewController();
+    CoreGraphics::Point origin{0, 0};
+    if (controller && controller->cdAdType() != CdAdTypeFullScreen)
+        if (auto root = controller->rootView())
+            // Where the slot's own origin lies in the window (its frame's origin is in its
+            // superview's coordinates, so converting that by the slot would count it twice).
+            origin = root->convertPointToView(root->bounds().origin, window());
+    return {origin.x, origin.y, m_adWidth, m_adHeight};
+}
+
+void CdAdView::changeOrientation(bool allow, const std::string& force)
+{
+    if (auto controller = cdAdViewController()) {
+        controller->setAllowOrienationChange(allow);
+        controller->setForceOrientation(force);
+    }
+}
+
+void CdAdView::expandTo(const std::optional<Foundation::URL>& url, bool withAdButton, UIKit::WebView& webView)
+{
+    m_states->expandTo(url, withAdButton, webView);
+}
+
+void CdAdView::closeAd(UIKit::WebView& webView)
+{
+    m_states->closeAd(webView);
+}
+
+void CdAdView::showAd(UIKit::WebView& webView)
+{
+    m_states->showAd(webView);
+}
+
+void CdAdView::hideAd(UIKit::WebView& webView)
+{
+    m_states->hideAd(webView);
+}
+
+void CdAdView::resizeToWidth(float width, float height, UIKit::WebView& webView)
+{
+    m_states->resizeToWidth(width, height, webView);
+}
+
+bool CdAdView::mraidResizeToWidth(float width, float height, const std::string& customPosition, float xOffset,
+                                  float yOffset, bool allowOffscreen, UIKit::WebView& webView)
+{
+    return m_states->mraidResizeToWidth(width, height, customPosition, xOffset, yOffset, allowOffscreen,
+                                        webView);
+}
+
+void CdAdView::addCloseRegionButton(const std::string& position)
+{
+    m_states->addCloseRegionButton(position);
+}
+
+void CdAdView::closeResized()
+{
+    m_states->closeResized();
+}
+
+void CdAdView::closeExpanded()
+{
+    m_states->closeExpanded();
+}
+
+void CdAdView::videofullScreen(const Foundation::Notification& notification)
+{
+    m_states->videofullScreen(notification);
+}
+
+void CdAdView::videoExit(const Foundation::Notification& notification)
+{
+    m_states->videoExit(notification);
+}
+
+const std::shared_ptr<UIExpandedViewControler>& CdAdView::containerController() const
+{
+    return m_states->containerController();
 }

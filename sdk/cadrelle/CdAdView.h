@@ -12,6 +12,10 @@
 // that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page
 // plays full screen is no failed page. The ad answer is read under a body and a time limit; the
 // request reports to the view weakly and ends with it. Main-thread object, made with create<T>.
+//
+// The view keeps the page's life (request, assembly, ready sequence, outcome, navigation) and
+// owns three parts it forwards to: the rich-media states (detail/CdAdStates), the reload cycle
+// (detail/CdAdReloadCycle) and the calendar and video (detail/CdAdMedia).
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -33,6 +37,7 @@
 
 class CadrelleAdDelegate;
 class CdAdMedia;
+class CdAdStates;
 class CdAdReloadCycle;
 class CdAdViewController;
 class CdJavascriptBridge;
@@ -121,7 +126,7 @@ public:
     const Foundation::URLConnectionPtr& connection() const { return m_connection; }
     const std::shared_ptr<CdJavascriptBridge>& cdJavascriptBridge() const { return m_cdJavascriptBridge; }
 
-    // The rich-media states (CdAdViewStates.cpp).
+    // The rich-media states, carried out by the view's CdAdStates.
     void showAd(UIKit::WebView& webView) override;
     void hideAd(UIKit::WebView& webView) override;
     void expandTo(const std::optional<Foundation::URL>& url, bool withAdButton,
@@ -137,10 +142,7 @@ public:
     void closeResized();
     void closeExpanded();
     void closeFullScreen();
-    const std::shared_ptr<UIExpandedViewControler>& containerController() const
-    {
-        return m_containerController;
-    }
+    const std::shared_ptr<UIExpandedViewControler>& containerController() const;
     // The calendar and video, carried out by the view's CdAdMedia.
     void addEventToCalenderForDate(const CdCalendarEventObject& event) override;
     void playVideo(const Foundation::URL& url) override;
@@ -168,6 +170,9 @@ protected:
     void didCreate() override;
 
 private:
+    // The states are a part of the view: they work its fields and views as its own methods did.
+    friend class CdAdStates;
+
     // Sends the callback to the CadrelleAd's delegate (nothing once the ad or its delegate is gone).
     void tell(void (CadrelleAdDelegate::*callback)()) const;
     // The reload cycle's: the controller's reload is at least 1 s and no fallback ad is showing
@@ -182,25 +187,18 @@ private:
     void observeMovies();
     void assemblePage();
     void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
-    // The expanded copy's page is ready: its web view shows, the close button over it.
-    void expandedCopyReady(UIKit::WebView& webView);
-    void addExpansionCloseButton(UIKit::View& parent, double x);
-    void removeCloseRegion();
 
     Foundation::NotificationCenter::Observer m_rotationObserver;
     bool m_generatingOrientation = false;
     std::weak_ptr<CdAdViewController> m_cdAdViewController;
     std::shared_ptr<UIKit::WebView> m_cdWebView;
-    std::shared_ptr<UIKit::WebView> m_expandedWebView;
     std::string m_error;
     CoreGraphics::Rect m_wvFrame;
     Foundation::Data m_httpResponseData;
     int64_t m_httpResponseLength = 0;
     std::shared_ptr<CdJavascriptBridge> m_cdJavascriptBridge;
-    CoreGraphics::Rect m_originalFrameForResize;
     CdAdViewState m_currentState = 0;
     bool m_isExpanded = false;
-    bool m_statusBarHidden = false;
     std::optional<Foundation::URL> m_baseUrl;
     int m_loadBalance = 0;
     bool m_didFail = false;
@@ -214,9 +212,7 @@ private:
     Foundation::URLConnectionPtr m_connection;
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
     std::vector<Foundation::NotificationCenter::Observer> m_movieObservers;
-    std::shared_ptr<UIExpandedViewControler> m_containerController;
-    std::shared_ptr<UIKit::Button> m_closeRegion;
-    std::shared_ptr<UIKit::Button> m_expansionCloseButton;
+    std::unique_ptr<CdAdStates> m_states;
     std::shared_ptr<CdAdMedia> m_media;
     std::shared_ptr<CdAdReloadCycle> m_reloadCycle;
 };
