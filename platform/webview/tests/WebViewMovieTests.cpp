@@ -1,6 +1,6 @@
-// A page that navigates its main frame to a movie: the movie player plays it full screen, the
-// full-screen notifications bracket it, and the page stays as it was. Served from a loopback
-// server on the real main run loop; the player plays on the real clock.
+// A page that navigates its main frame to a movie (for a touch of the page): the movie player
+// plays it full screen, the full-screen notifications bracket it, and the page stays as it was. Served from a
+// loopback server on the real main run loop; the player plays on the real clock.
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -106,9 +106,10 @@ protected:
         EXPECT_EQ(web->request()->url()->absoluteString(), server.url("/page"));
         EXPECT_FALSE(web->canGoBack());
     }
-    // Sends the page to `path` and waits until the movie plays.
+    // Sends the page to `path`, as a touch of the page lets it, and waits until the movie plays.
     std::shared_ptr<MediaPlayer::MoviePlayerController> navigateToMovie(const std::string& path)
     {
+        web->notifyUserActivation();
         web->stringByEvaluatingJavaScriptFromString("location.href = '" + path + "'");
         bool playing = Foundation::RunLoop::main().runUntil(
             [&] {
