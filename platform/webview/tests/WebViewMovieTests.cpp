@@ -11,6 +11,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/media/tests/MovieFixtures.h"
+#include "platform/webview/tests/LoadCalls.h"
 #include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,6 @@ using namespace std::chrono_literals;
 using namespace UIKit;
 
 namespace {
-
-struct Calls : WebViewDelegate {
-    std::vector<std::string> events;
-    bool webViewShouldStartLoadWithRequest(WebView&, const Foundation::URLRequestPtr&,
-                                           WebViewNavigationType) override
-    {
-        events.push_back("offer");
-        return true;
-    }
-    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
-    void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
-    {
-        events.push_back("fail " + std::to_string(error->code()));
-    }
-};
 
 // The full-screen notifications of inline video, with the object each carried.
 struct FullScreenNotes {
@@ -123,7 +108,7 @@ protected:
 
     Testing::HttpServer server;
     FullScreenNotes notes;
-    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::shared_ptr<WebViewTesting::LoadCalls> calls = std::make_shared<WebViewTesting::LoadCalls>();
     std::shared_ptr<WebView> web = Foundation::Object::create<WebView>(CoreGraphics::Rect{0, 0, 320, 480});
 };
 

@@ -14,6 +14,7 @@
 #include "platform/webkit/Loader.h"
 
 #include "platform/media/tests/MovieFixtures.h"
+#include "platform/webview/tests/LoadCalls.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 
@@ -32,22 +33,6 @@ namespace {
 
 constexpr auto MovieWait = 10s;
 constexpr const char* MovieRefusal = "refused playing the movie";
-
-struct MovieLoadCalls : WebViewDelegate {
-    std::vector<std::string> events;
-    bool webViewShouldStartLoadWithRequest(WebView&, const Foundation::URLRequestPtr&,
-                                           WebViewNavigationType) override
-    {
-        events.push_back("offer");
-        return true;
-    }
-    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
-    void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
-    {
-        events.push_back("fail " + std::to_string(error->code()));
-    }
-};
 
 // Where a movie is served, and as what.
 struct ServedMovie {
@@ -133,7 +118,7 @@ protected:
     Testing::HttpServer server;
     size_t movies = 0;
     Foundation::NotificationCenter::Observer enter;
-    std::shared_ptr<MovieLoadCalls> calls = std::make_shared<MovieLoadCalls>();
+    std::shared_ptr<WebViewTesting::LoadCalls> calls = std::make_shared<WebViewTesting::LoadCalls>();
     std::shared_ptr<Window> window = Foundation::Object::create<Window>(Screen::mainScreen()->bounds());
     std::shared_ptr<WebView> web = Foundation::Object::create<WebView>(CoreGraphics::Rect{0, 0, 320, 480});
 };
