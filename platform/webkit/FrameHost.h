@@ -44,6 +44,13 @@ public:
     virtual void frameDidStartLoad(WebFrame& frame) {}
     virtual void frameDidFinishLoad(WebFrame& frame) {}
     virtual void frameDidFailLoad(WebFrame& frame, const Foundation::ErrorPtr& error) {}
+    // A page asks the main frame to go to a movie at `url` (known by its address before the load
+    // starts, or by its answer's video type once that has come), which the host would play full
+    // screen over the application: whether it may now. Asked once for each such navigation, and
+    // never for the application's own loads. False leaves the page as it was: a navigation
+    // refused by its address ends there, as if the host had refused it; one refused by its
+    // answer fails with WebKitErrorFrameLoadInterruptedByPolicyChange.
+    virtual bool frameMayPlayMovie(WebFrame& frame, const std::string& url) { return true; }
     // The main frame navigated to a movie (an answer of a video type, or an address of a movie
     // file): the host plays it; the frame keeps its page and then fails the load with
     // WebKitErrorPlugInWillHandleLoad.

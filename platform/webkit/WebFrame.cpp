@@ -354,6 +354,17 @@ void WebFrame::navigate(Navigation navigation)
         settleParent(navigation.parentToken);
         return;
     }
+    if (isMainFrame() && navigation.fromPage && isMovieAddress(request)) {
+        // A page's movie plays over the application only when the host lets it; refused, the page
+        // stays and nothing more is said.
+        if (!m_host->frameMayPlayMovie(*this, url)) {
+            settleParent(navigation.parentToken);
+            return;
+        }
+        navigation.movieAllowed = true;
+        if (!m_host)
+            return;
+    }
 
     stopAll(true);
     if (!m_host || m_state != State::Idle)
@@ -451,10 +462,18 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
     m_loader.reset();
     auto token = std::exchange(m_parentToken, std::nullopt);
     if (resource.stoppedAtResponse) {
-        // A movie: the host plays it and the page shown stays as it was.
+        // A movie: the host plays it and the page shown stays as it was. One the page asked for
+        // whose address did not tell (its answer's type did) is put to the host now.
         m_state = State::Idle;
+        const bool ask = m_provisional->fromPage && !m_provisional->movieAllowed;
         m_provisional.reset();
         std::string url = resource.url;
+        if (ask && !m_host->frameMayPlayMovie(*this, url)) {
+            fail(webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange, url), token);
+            return;
+        }
+        if (!m_host)
+            return;
         m_host->framePlaysMovie(*this, url);
         fail(webKitError(WebKitErrorPlugInWillHandleLoad, url), token);
         return;

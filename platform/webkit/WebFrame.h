@@ -59,8 +59,9 @@ namespace WebKit {
 class Node;
 
 // Whether the main frame going to `url` plays a movie, known from the address alone (an .mp4,
-// .m4v or .mov file): what a host that lets a page play a movie only for a touch asks before the
-// navigation. An answer of a video type at another address plays too; only its response tells.
+// .m4v or .mov file), so the page shown stays. An answer of a video type at another address
+// plays too; only its response tells. Either way the frame asks its host first when a page asked
+// for it (FrameHost::frameMayPlayMovie).
 bool isMovieAddress(const Foundation::URL& url);
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
@@ -137,6 +138,8 @@ private:
         bool fromPage = false;
         NavigationStarter starter;
         bool mayReadFiles = true; // false when a page not loaded from a file started it
+        // A page's navigation to a movie the host has already let play (by its address).
+        bool movieAllowed = false;
         // The parent's load waits for this one (the parent's load generation then).
         std::optional<uint64_t> parentToken;
     };

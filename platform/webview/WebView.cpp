@@ -223,6 +223,12 @@ bool WebView::frameMayOpenNewWindow(WebKit::WebFrame&, const std::string& url)
     return false;
 }
 
+bool WebView::frameMayPlayMovie(WebKit::WebFrame&, const std::string& url)
+{
+    return !m_mediaPlaybackRequiresUserAction ||
+           consumeTransientActivation("playing the movie at " + url.substr(0, 80) + " full screen");
+}
+
 void WebView::logOncePerPage(std::string_view kind, const std::string& line)
 {
     m_mainFrame->logOncePerPage(kind, line);

@@ -231,7 +231,7 @@ bool TambletBannerView::webViewShouldStartLoadWithRequest(UIKit::WebView& webVie
     case WebKit::NavigationType::FormResubmitted:
         return false;
     default:
-        return TambletUnitSupport::mayLoadWithoutLink(webView, request);
+        return true;
     }
 }
 

@@ -1,6 +1,6 @@
-// A page that navigates its main frame to a movie: the movie player plays it full screen, the
-// full-screen notifications bracket it, and the page stays as it was. Served from a loopback
-// server on the real main run loop; the player plays on the real clock.
+// A page that navigates its main frame to a movie (for a touch of the page): the movie player
+// plays it full screen, the full-screen notifications bracket it, and the page stays as it was. Served from a
+// loopback server on the real main run loop; the player plays on the real clock.
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -11,6 +11,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/media/tests/MovieFixtures.h"
+#include "platform/webview/tests/LoadCalls.h"
 #include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,6 @@ using namespace std::chrono_literals;
 using namespace UIKit;
 
 namespace {
-
-struct Calls : WebViewDelegate {
-    std::vector<std::string> events;
-    bool webViewShouldStartLoadWithRequest(WebView&, const Foundation::URLRequestPtr&,
-                                           WebViewNavigationType) override
-    {
-        events.push_back("offer");
-        return true;
-    }
-    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
-    void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
-    {
-        events.push_back("fail " + std::to_string(error->code()));
-    }
-};
 
 // The full-screen notifications of inline video, with the object each carried.
 struct FullScreenNotes {
@@ -106,9 +91,10 @@ protected:
         EXPECT_EQ(web->request()->url()->absoluteString(), server.url("/page"));
         EXPECT_FALSE(web->canGoBack());
     }
-    // Sends the page to `path` and waits until the movie plays.
+    // Sends the page to `path`, as a touch of the page lets it, and waits until the movie plays.
     std::shared_ptr<MediaPlayer::MoviePlayerController> navigateToMovie(const std::string& path)
     {
+        web->notifyUserActivation();
         web->stringByEvaluatingJavaScriptFromString("location.href = '" + path + "'");
         bool playing = Foundation::RunLoop::main().runUntil(
             [&] {
@@ -122,7 +108,7 @@ protected:
 
     Testing::HttpServer server;
     FullScreenNotes notes;
-    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::shared_ptr<WebViewTesting::LoadCalls> calls = std::make_shared<WebViewTesting::LoadCalls>();
     std::shared_ptr<WebView> web = Foundation::Object::create<WebView>(CoreGraphics::Rect{0, 0, 320, 480});
 };
 

@@ -380,6 +380,8 @@ TEST_F(CdBrowserTest, AMovieThePagePlaysFullScreenLeavesTheBrowserOpen)
     });
     auto browser = open("/one");
     ASSERT_TRUE(settled(browser));
+    // The browser's media needs a user action: the page's movie plays for a touch of the page.
+    browser->cdWebView()->notifyUserActivation();
     browser->cdWebView()->stringByEvaluatingJavaScriptFromString("location.href = '/clip.mp4'");
     ASSERT_TRUE(RunLoop::main().runUntil(
         [&] { return browser->cdWebView()->moviePlayer() && !browser->cdWebView()->isLoading(); }, Wait));

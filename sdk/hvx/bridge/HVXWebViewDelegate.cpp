@@ -136,9 +136,11 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     if (scheme == "http" || scheme == "https") {
         const bool mainFrame = webView->isMainFrameNavigation(request);
         // A movie plays full screen over the application (only for a touch of the ad) and leaves
-        // the page, and so its URL, as it was.
+        // the page, and so its URL, as it was. A web view whose media needs a user action (the
+        // slot's) holds a page's movie to the touch itself and takes it then; the SDK's other
+        // pages may play media freely, so the touch is taken here for them.
         if (mainFrame && WebKit::isMovieAddress(*url))
-            return mayPlayMovie(*url);
+            return webView->mediaPlaybackRequiresUserAction() || mayPlayMovie(*url);
         if (webView->url() != url && mainFrame)
             webView->setURL(url);
         return true;

@@ -403,8 +403,10 @@ TEST_F(HVXAdPageTest, TheDefaultMessagesVibrateLogAndTellThePageWhatOpens)
 }
 
 // What the page asks for that a person would notice without the page being left: the device's
-// vibration, and a movie played full screen over the application. Neither happens without a
-// touch of the ad; one touch gives one, and the refusal is logged once for the page.
+// vibration, and a movie played full screen over the application, on the SDK's own pages (whose
+// media plays without a user action, so the SDK takes the touch) and on the slot's (whose web
+// view takes it). Neither happens without a touch of the ad; one touch gives one, never taken
+// twice, and the refusal is logged once for the page.
 TEST_F(HVXAdPageTest, TheVibrationAndAFullScreenMovieTakeATouchEach)
 {
     auto delegate = std::make_shared<HVXWebViewDelegate>();
@@ -416,11 +418,13 @@ TEST_F(HVXAdPageTest, TheVibrationAndAFullScreenMovieTakeATouchEach)
     struct Action {
         const char* name;
         const char* target;
+        bool mediaNeedsUserAction;
         std::function<size_t()> done;
     };
     const Action actions[] = {
-        {"vibration", "gmsg://x/vibrate", [] { return AudioToolbox::playedSystemSounds().size(); }},
-        {"movie", "http://127.0.0.1:9/clip.mp4", [&] { return movies; }},
+        {"vibration", "gmsg://x/vibrate", false, [] { return AudioToolbox::playedSystemSounds().size(); }},
+        {"movie", "http://127.0.0.1:9/clip.mp4", false, [&] { return movies; }},
+        {"movie on the slot's page", "http://127.0.0.1:9/clip.mp4", true, [&] { return movies; }},
     };
     struct Touch {
         bool tapped;
@@ -429,6 +433,7 @@ TEST_F(HVXAdPageTest, TheVibrationAndAFullScreenMovieTakeATouchEach)
     };
     Testing::LogCapture log;
     for (const Action& action : actions) {
+        web->setMediaPlaybackRequiresUserAction(action.mediaNeedsUserAction);
         for (Touch touch : {Touch{false, 1, 0}, Touch{true, 1, 1}, Touch{true, 2, 1}}) {
             SCOPED_TRACE(testing::Message()
                          << action.name << (touch.tapped ? " after a tap, " : " untouched, ") << touch.asks
