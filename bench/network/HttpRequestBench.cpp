@@ -2,7 +2,8 @@
 // server: a large download to a file (1024 MB, --mb=N; the download-destination path, through
 // the temporary file and the move into place) with its peak memory, and 200 small requests over
 // one kept connection (one after another, as one curl process fetches a list of URLs). Medians
-// of 3 runs each (--runs=N).
+// of 3 runs each (--runs=N; at least 7 for the small requests, whose runs are short), with the
+// spread of the ratio.
 #include "bench/common/BenchSupport.h"
 #include "libs/http/HttpRequest.h"
 #include "libs/http/HttpRequestDelegate.h"
@@ -151,7 +152,10 @@ int main(int argc, char** argv)
         rates.ours.push_back(mb / seconds);
     for (double seconds : theirs)
         rates.baseline.push_back(mb / seconds);
-    report({.name = "http_request_download_to_file", .baselineName = "curl", .unit = "MB/s", .peakRssMb = peakLarge},
+    report({.name = "http_request_download_to_file",
+            .baselineName = "curl",
+            .unit = "MB/s",
+            .peakRssMb = peakLarge},
            rates);
     report({.name = "http_request_download_memory",
             .ours = peakLarge,
@@ -167,15 +171,11 @@ int main(int argc, char** argv)
     ourSmallRequestsSeconds(urls); // warm-up
     std::vector<std::string> curlArguments{"-s"};
     curlArguments.insert(curlArguments.end(), urls.begin(), urls.end());
-    std::vector<double> oursSmall, theirsSmall;
-    for (int i = 0; i < runs; ++i) {
-        oursSmall.push_back(ourSmallRequestsSeconds(urls));
-        theirsSmall.push_back(curlSeconds(curlArguments));
-    }
-    report({.name = "http_request_200_keepalive",
-            .ours = double(urls.size()) / median(oursSmall),
-            .baselineName = "curl",
-            .baseline = double(urls.size()) / median(theirsSmall),
-            .unit = "requests/s"});
+    // Rates, the sides taking turns run by run, for the spread of the ratio.
+    Comparison requestRates = compare(
+        runs, [&] { return double(urls.size()) / ourSmallRequestsSeconds(urls); },
+        [&] { return double(urls.size()) / curlSeconds(curlArguments); });
+    report({.name = "http_request_200_keepalive", .baselineName = "curl", .unit = "requests/s"},
+           requestRates);
     return 0;
 }

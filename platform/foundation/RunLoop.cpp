@@ -564,6 +564,9 @@ bool RunLoop::pollSources(Pass& pass, std::chrono::nanoseconds wait)
     int timeoutMs = int(
         std::chrono::duration_cast<std::chrono::milliseconds>(wait + std::chrono::microseconds(999)).count());
     int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    // Awake again: what the sources performed below add or perform on this loop is seen by the
+    // next pass's look before sleeping, so it writes no wake-up of the thread to itself.
+    m_wakePending.store(true);
     if (n > 0) {
         if (fds[0].revents & POLLIN) {
             uint64_t v;

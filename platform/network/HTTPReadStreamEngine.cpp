@@ -51,7 +51,99 @@ bool isKnownProperty(std::string_view key)
     return std::any_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; });
 }
 
+// Set on a thread once its idle drivers are closed (the thread is ending): a transfer that
+// ends after that closes its driver. Trivial, so it outlives every thread-local with a destructor.
+thread_local bool t_idleDriversClosed = false;
+
 } // namespace
+
+struct HTTPReadStream::Engine::Driver {
+    CURLM* multi = curl_multi_init();
+    int timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+
+    Driver()
+    {
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+    }
+    ~Driver()
+    {
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (timerFd >= 0)
+            ::close(timerFd);
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    bool usable() const { return multi && timerFd >= 0; }
+
+    // Callbacks reach `engine` (null while idle).
+    void attach(Engine* engine)
+    {
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, engine);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, engine);
+    }
+
+    // The drivers this thread's finished transfers left for its next ones: a few at most (as
+    // many as its transfers that ran at once, up to kIdle), closed when the thread ends.
+    static constexpr size_t kIdle = 4;
+    struct Idle {
+        std::vector<std::unique_ptr<Driver>> drivers;
+        ~Idle()
+        {
+            drivers.clear();
+            t_idleDriversClosed = true;
+        }
+    };
+    static Idle& idle()
+    {
+        thread_local Idle drivers;
+        return drivers;
+    }
+};
+
+HTTPReadStream::Engine::Engine() = default;
+
+HTTPReadStream::Engine::~Engine()
+{
+    shutdown();
+}
+
+bool HTTPReadStream::Engine::acquireDriver()
+{
+    if (!t_idleDriversClosed && !Driver::idle().drivers.empty()) {
+        driver = std::move(Driver::idle().drivers.back());
+        Driver::idle().drivers.pop_back();
+    } else {
+        driver = std::make_unique<Driver>();
+        if (!driver->usable()) {
+            driver.reset();
+            return false;
+        }
+    }
+    driver->attach(this);
+    multi = driver->multi;
+    timerFd = driver->timerFd;
+    return true;
+}
+
+// The transfer's handle is off the driver and its sources off the loops: the driver waits for
+// the thread's next transfer. Its multi handle keeps no connection of its own (a kept one is in
+// the shared cache, any other is closed when its transfer ends). Its timer file may still
+// expire once; the next transfer's timer source then asks the multi handle for a timeout in
+// vain.
+void HTTPReadStream::Engine::releaseDriver()
+{
+    if (!driver)
+        return;
+    driver->attach(nullptr);
+    multi = nullptr;
+    timerFd = -1;
+    if (!t_idleDriversClosed && Driver::idle().drivers.size() < Driver::kIdle)
+        Driver::idle().drivers.push_back(std::move(driver));
+    driver.reset();
+}
 
 std::string HTTPReadStream::Engine::connectionKey(const Foundation::Dictionary& properties) const
 {
@@ -90,6 +182,9 @@ void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properti
             }
         }
     }
+    // No certificate store is kept by the multi handle for later transfers on it: each transfer
+    // verifies against the authorities set for it alone.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verifyHost && verifyPeer ? 2L : 0L);
     // The address as the URL names it: a server trusted with a CA of its own for it.
@@ -185,14 +280,8 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
         return networkError(ErrorDomainCFNetwork, ErrorUnsupportedURL, "unsupported URL", url);
 
     easy = curl_easy_init();
-    multi = curl_multi_init();
-    if (!easy || !multi)
+    if (!easy || !acquireDriver())
         return networkError(ErrorDomainCFNetwork, ErrorUnknown, "cannot create a transfer", url);
-
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -204,6 +293,9 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBytes);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 75L);
+    // A name is looked up for its transfer alone, as on a multi handle of its own: the handle
+    // the thread keeps carries no answer to the next transfer.
+    curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
@@ -270,7 +362,6 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
 
-    timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     auto weak = weakSelf<Engine>();
     timerSource = RunLoopSource::createForDescriptor(timerFd, RunLoopSource::Readable, [weak](short) {
         if (auto self = weak.lock()) {
@@ -297,6 +388,8 @@ curl_socket_t HTTPReadStream::Engine::onOpenSocket(void* userp, curlsocktype, cu
 int HTTPReadStream::Engine::onSocket(CURL*, curl_socket_t fd, int what, void* userp, void*)
 {
     auto* self = static_cast<Engine*>(userp);
+    if (!self)
+        return 0;
     auto it = self->sockets.find(fd);
     if (what == CURL_POLL_REMOVE) {
         if (it != self->sockets.end()) {
@@ -334,6 +427,8 @@ int HTTPReadStream::Engine::onSocket(CURL*, curl_socket_t fd, int what, void* us
 int HTTPReadStream::Engine::onTimer(CURLM*, long timeoutMs, void* userp)
 {
     auto* self = static_cast<Engine*>(userp);
+    if (!self)
+        return 0;
     itimerspec spec{};
     if (timeoutMs >= 0) {
         // Zero disarms a timer file, so "now" is one nanosecond.
@@ -442,6 +537,8 @@ void HTTPReadStream::Engine::checkFinished()
                 pendingError = error;
         }
     }
+    if (!easy)
+        releaseDriver();
 }
 
 // The transfer is over: its handle goes, so a kept-alive connection returns to the shared
@@ -516,9 +613,6 @@ void HTTPReadStream::Engine::shutdown()
     if (easy)
         curl_easy_cleanup(easy);
     easy = nullptr;
-    if (multi)
-        curl_multi_cleanup(multi);
-    multi = nullptr;
     if (headers)
         curl_slist_free_all(headers);
     headers = nullptr;
@@ -534,9 +628,7 @@ void HTTPReadStream::Engine::shutdown()
         removeSourceEverywhere(timerSource);
         timerSource.reset();
     }
-    if (timerFd >= 0)
-        ::close(timerFd);
-    timerFd = -1;
+    releaseDriver();
     schedules.clear();
     share.reset();
     if (body)

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -277,6 +281,61 @@ TEST(RunLoopTest, SignalledAndDescriptorSourcesRunOnTheLoop)
     EXPECT_TRUE(loop.runUntil([&] { return performed == 1 && received == "ping"; }));
     reader->invalidate();
     source->invalidate();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// The counter of each of the process's event descriptors (a loop's wake-up), by descriptor.
+std::map<int, uint64_t> wakeUpCounters()
+{
+    std::map<int, uint64_t> counters;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[eventfd]")
+            continue;
+        int fd = std::stoi(entry.path().filename().string());
+        std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+        for (std::string line; std::getline(info, line);)
+            if (line.starts_with("eventfd-count:"))
+                counters[fd] = std::stoull(line.substr(14), nullptr, 16);
+    }
+    return counters;
+}
+
+// What a descriptor source performed after the loop's wait queues on its own loop (a block, a
+// source, a timer, as a transfer engine does when its socket is ready) is found by the loop's
+// next look: the thread writes itself no wake-up, so none waits unread when that work runs.
+TEST(RunLoopTest, WorkASourceQueuesOnItsOwnLoopCostsNoWakeUp)
+{
+    RunLoop& loop = RunLoop::main();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    bool ran = false, timerFired = false;
+    std::map<int, uint64_t> before, during;
+    auto extra = RunLoopSource::create([] {});
+    auto reader = RunLoopSource::createForDescriptor(fds[0], RunLoopSource::Readable, [&](short) {
+        char c;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        loop.perform([&] {
+            during = wakeUpCounters();
+            ran = true;
+        });
+        loop.addSource(extra, DefaultRunLoopMode);
+        loop.addTimer(Timer::create(0, false, [&](Timer&) { timerFired = true; }));
+    });
+    loop.addSource(reader, DefaultRunLoopMode);
+    // The wake-up adding the source wrote is read first.
+    bool settled = false;
+    loop.perform([&] { settled = true; });
+    ASSERT_TRUE(loop.runUntil([&] { return settled; }));
+    before = wakeUpCounters();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    ASSERT_TRUE(loop.runUntil([&] { return ran && timerFired; }));
+    for (const auto& [fd, count] : during)
+        EXPECT_LE(count, before[fd]) << "event descriptor " << fd;
+    reader->invalidate();
+    extra->invalidate();
     ::close(fds[0]);
     ::close(fds[1]);
 }

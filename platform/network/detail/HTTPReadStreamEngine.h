@@ -1,5 +1,6 @@
-// The transfer engine behind an HTTPReadStream: one curl easy handle on its own multi handle,
-// driven by sources for its sockets and its timer on the run loops the stream is scheduled on
+// The transfer engine behind an HTTPReadStream: one curl easy handle on a multi handle of its
+// own while the transfer runs (kept by the thread for the next transfer afterwards), driven by
+// sources for its sockets and its timer on the run loops the stream is scheduled on
 // (or by polling when the reader reads an unscheduled stream). A host in the host table is
 // connected to at the table's endpoint. Response bytes collect in a buffer the reader drains;
 // the transfer pauses while too much is buffered. The stream owns it;
@@ -42,9 +43,15 @@ struct HTTPReadStream::Engine : Foundation::Object {
     std::shared_ptr<Foundation::InputStream> memoryBody; // a message body, read like a stream
     Foundation::Dictionary properties;                   // as the caller set them
 
+    // A multi handle with the timer file that drives it: made once and kept by the thread for
+    // its next transfer (see acquireDriver), so a request on a busy thread costs no handle, no
+    // wake-up pair and no timer file of its own.
+    struct Driver;
+
     mutable std::recursive_mutex mutex;
     CURL* easy = nullptr;
-    CURLM* multi = nullptr;
+    std::unique_ptr<Driver> driver;
+    CURLM* multi = nullptr; // the driver's, while the transfer runs
     curl_slist* headers = nullptr;
     curl_slist* connectTo = nullptr; // the host table's endpoint for the URL's host, if any
     bool lookupRefused = false;      // the URL's host is neither in the table nor may be looked up
@@ -70,12 +77,13 @@ struct HTTPReadStream::Engine : Foundation::Object {
     std::shared_ptr<HTTPMessage> response;
 
     std::map<curl_socket_t, std::shared_ptr<Foundation::RunLoopSource>> sockets;
-    int timerFd = -1;
+    int timerFd = -1; // the driver's, while the transfer runs
     std::shared_ptr<Foundation::RunLoopSource> timerSource;
     std::vector<Schedule> schedules;
     unsigned clientEvents = 0xFFFFFFFF;
 
-    ~Engine() { shutdown(); }
+    Engine();
+    ~Engine();
 
     size_t buffered() const { return buffer.size() - bufferHead; }
 
@@ -105,6 +113,10 @@ struct HTTPReadStream::Engine : Foundation::Object {
     void socketAction(curl_socket_t fd, int events);
     void checkFinished();
     void finishTransfer();
+    // Takes a driver for the transfer (an idle one of this thread's, or a new one), and hands
+    // it back once no transfer is on it.
+    bool acquireDriver();
+    void releaseDriver();
     void drainBlocking();
     void shutdown();
 

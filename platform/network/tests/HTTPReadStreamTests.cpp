@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 using namespace Foundation;
 using namespace CFNetwork;
@@ -187,6 +188,89 @@ TEST(HTTPReadStreamTest, PersistentStreamsWithOneKeyShareAConnectionAndOthersDoN
     EXPECT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
 }
 
+size_t openDescriptors()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                std::filesystem::directory_iterator()));
+}
+
+// A finished stream kept open for its connection (as the request library keeps one until the next
+// request takes the connection) holds no transfer handle or timer of its own: the thread's next
+// streams run on the one it left, over the one connection.
+TEST(HTTPReadStreamTest, FinishedStreamsKeptForTheirConnectionHoldNoHandleOfTheirOwn)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/n", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("n"); });
+    ASSERT_TRUE(server.start());
+
+    std::vector<std::shared_ptr<HTTPReadStream>> kept;
+    auto fetch = [&] {
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/n")), reader);
+        stream->setPropertyForKey(Value(true), StreamPropertyHTTPAttemptPersistentConnection);
+        stream->open();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+        EXPECT_EQ(reader->body, "n");
+        kept.push_back(stream);
+    };
+    fetch();
+    size_t descriptors = openDescriptors();
+    for (int i = 0; i < 6; ++i)
+        fetch();
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(server.acceptedConnections(), 1u);
+    for (size_t i = 1; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i]->connectionsOpened(), 0) << i;
+    for (auto& s : kept)
+        s->close();
+    EXPECT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
+}
+
+// The handle a transfer closed in mid-body or failed leaves behind serves the thread's next
+// transfers whole: a body far larger than the buffer, read slowly, pauses and resumes on it and
+// arrives intact, and a failure on it is still reported as such.
+TEST(HTTPReadStreamTest, AHandleLeftByAnAbortedOrFailedTransferServesTheNextOnesWhole)
+{
+    Testing::HttpServer server;
+    const uint64_t size = 3 * 1024 * 1024;
+    server.on("GET", "/slow", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(1000, 's'));
+        w.stallAfterHeaders();
+    });
+    server.on("GET", "/big", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setGeneratedBody(size, Testing::HttpResponse::patternGenerator());
+    });
+    ASSERT_TRUE(server.start());
+    std::string refused = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort()) + "/";
+
+    auto fetch = [&](const std::string& url, size_t readSize) {
+        auto reader = std::make_shared<Reader>();
+        reader->readSize = readSize;
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(url), reader);
+        stream->open();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }, std::chrono::seconds(60)));
+        stream->close();
+        return reader;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto aborted = std::make_shared<Reader>();
+        auto stalled = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/slow")), aborted);
+        stalled->open();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == size_t(1 + 2 * round); }));
+        stalled->close();
+
+        auto failed = fetch(refused, 65536);
+        ASSERT_TRUE(failed->error);
+        EXPECT_EQ(failed->error->code(), ErrorCannotConnectToHost);
+
+        auto big = fetch(server.url("/big"), 4000);
+        ASSERT_TRUE(big->ended);
+        ASSERT_EQ(big->body.size(), size);
+        EXPECT_EQ(big->body.substr(size - 4096), Testing::HttpResponse::patternBytes(size - 4096, 4096));
+    }
+}
+
 TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
 {
     Testing::HttpServer server;
@@ -290,16 +374,24 @@ TEST(HTTPReadStreamTest, ACATrustedForOneServerIsTrustedAtThatAddressAlone)
         return reader->error ? reader->error->code() : reader->ended ? 0 : -1;
     };
     const std::string named = "https://127.0.0.1:" + std::to_string(server.port()) + "/secure";
-    TrustSettings::trustForServer("127.0.0.1", server.port(),
-                                  Foundation::Data::contentsOfFile(credentials.caFile)->toString());
-    EXPECT_EQ(fetch(named), 0);
-    EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(other.port()) + "/secure"),
-              SSLCertificateChainInvalid);
-    EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/secure"),
-              SSLCertificateChainInvalid);
-    // Taken back, it vouches for nothing.
-    TrustSettings::trustForServer("127.0.0.1", server.port(), "");
-    EXPECT_EQ(fetch(named), SSLCertificateChainInvalid);
+    // Without extra authorities, and with an unrelated one, so that every transfer verifies
+    // against a store of its own, one after another on this thread.
+    for (bool extra : {false, true}) {
+        SCOPED_TRACE(extra);
+        TrustSettings::setExtraTrustedCAFiles(extra ? std::vector<std::string>{credentials.untrustedCertFile}
+                                                    : std::vector<std::string>{});
+        TrustSettings::trustForServer("127.0.0.1", server.port(),
+                                      Foundation::Data::contentsOfFile(credentials.caFile)->toString());
+        EXPECT_EQ(fetch(named), 0);
+        EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(other.port()) + "/secure"),
+                  SSLCertificateChainInvalid);
+        EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/secure"),
+                  SSLCertificateChainInvalid);
+        // Taken back, it vouches for nothing.
+        TrustSettings::trustForServer("127.0.0.1", server.port(), "");
+        EXPECT_EQ(fetch(named), SSLCertificateChainInvalid);
+    }
+    TrustSettings::setExtraTrustedCAFiles({});
 }
 
 TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)
