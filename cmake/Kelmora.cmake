@@ -9,6 +9,11 @@ endif()
 if(KELMORA_SANITIZE)
     list(APPEND KELMORA_COMMON_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitized programs are linked at a fixed address: a position-independent one has the
+    # loader apply about a million relocations (the sanitizers' and the coverage's tables of
+    # addresses) at every start, and every test runs in a process of its own. The programs the
+    # other presets build stay position-independent.
+    add_link_options(-no-pie)
 endif()
 if(KELMORA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
