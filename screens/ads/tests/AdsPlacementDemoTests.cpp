@@ -211,6 +211,8 @@ TEST_F(TabletPlacementTest, ARichMediaAdResizedOutOfThePlaceholderIsSeenWhole)
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return manager->told > 0; }, seconds(20)));
     auto ad = manager->cadrelleBannerView()->controller()->adView();
     ASSERT_TRUE(ad && ad->cdWebView());
+    // A resize that leaves the slot is the ad's to do only on a person's touch.
+    ad->cdWebView()->notifyUserActivation();
     ASSERT_TRUE(ad->mraidResizeToWidth(320, 100, "top-right", 0, -100, true, *ad->cdWebView()));
     driver.runUntilIdle();
     std::optional<CoreGraphics::Rect> seen = UIKit::TreeDump::visibleRect(*ad);
