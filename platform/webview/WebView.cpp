@@ -225,8 +225,9 @@ bool WebView::frameMayOpenNewWindow(WebKit::WebFrame&, const std::string& url)
 
 bool WebView::frameMayPlayMovie(WebKit::WebFrame&, const std::string& url)
 {
-    return !m_mediaPlaybackRequiresUserAction ||
-           consumeTransientActivation("playing the movie at " + url.substr(0, 80) + " full screen");
+    // Whatever the view's media setting (which lets a page's media play inline), a movie that
+    // covers the application is a page's to start only on a person's touch.
+    return consumeTransientActivation("playing the movie at " + url.substr(0, 80) + " full screen");
 }
 
 void WebView::logOncePerPage(std::string_view kind, const std::string& line)

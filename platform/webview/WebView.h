@@ -33,11 +33,11 @@
 // file) is not shown in the page: the movie player (MediaPlayer::MoviePlayerController) plays
 // it full screen in a window of its own over the interface. One that a page asked for (a link,
 // a script, a form, a new window, a redirect of these) plays only for a touch of the page, whose
-// transient activation it uses up, while mediaPlaybackRequiresUserAction() holds (the default):
-// one touch, one movie. Without one the page stays as it was, the refusal is logged once for the
-// page, and the delegate hears nothing more when the address told it, or the load fail with
-// WebKit::WebKitErrorFrameLoadInterruptedByPolicyChange (102) when only the answer's type did.
-// The application's own loads play as they are. While a movie plays, the view posts
+// transient activation it uses up, whatever mediaPlaybackRequiresUserAction() says (that lets a
+// page's media play inline; a movie covers the application): one touch, one movie. Without one the page stays
+// as it was, the refusal is logged once for the page, and the delegate hears nothing more when the address
+// told it, or the load fail with WebKit::WebKitErrorFrameLoadInterruptedByPolicyChange (102) when only the
+// answer's type did. The application's own loads play as they are. While a movie plays, the view posts
 // MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification with the player as the object,
 // the delegate hears the load fail with WebKit::WebKitErrorPlugInWillHandleLoad (204) and the
 // page shown stays as it was. When the movie ends, fails or the user leaves it (Done), the
@@ -209,8 +209,7 @@ private:
     // The main frame's page scrolls with the scroll view: its content offset.
     CoreGraphics::Point frameScrollPosition(const WebKit::WebFrame& frame) const override;
     bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
-    // A page's movie plays full screen only for a touch of the page, which it uses up, unless the
-    // view's pages may play media without one (mediaPlaybackRequiresUserAction false).
+    // A page's movie plays full screen only for a touch of the page, which it uses up.
     bool frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url) override;
     void framePlaysMovie(WebKit::WebFrame& frame, const std::string& url) override;
     // Ends the movie playing (if any): the exit notification, its window hidden.

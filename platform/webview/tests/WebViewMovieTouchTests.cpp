@@ -175,8 +175,9 @@ TEST_F(WebViewMovieTouchTest, ARefusedMovieEndsAsARefusedNavigation)
 }
 
 // Only what a page asks for on its own is held to a touch: the application's own load of a
-// movie plays, and so does a page's movie in a view whose pages may play media without one.
-TEST_F(WebViewMovieTouchTest, TheApplicationsLoadAndAViewThatNeedsNoTouchPlayWithoutOne)
+// movie plays; a page's movie waits for a touch even in a view whose media plays inline without
+// one, since a movie covers the application.
+TEST_F(WebViewMovieTouchTest, TheApplicationsLoadPlaysWithoutATouchAndAPagesMovieNeverDoes)
 {
     for (const char* path : {"/clip.mp4", "/watch"}) {
         SCOPED_TRACE(path);
@@ -190,11 +191,10 @@ TEST_F(WebViewMovieTouchTest, TheApplicationsLoadAndAViewThatNeedsNoTouchPlayWit
 
         web->setMediaPlaybackRequiresUserAction(false);
         pageGoesTo(path);
-        ASSERT_TRUE(
-            Foundation::RunLoop::main().runUntil([&] { return web->moviePlayer() != nullptr; }, MovieWait));
-        endMovie();
+        Foundation::RunLoop::main().runUntil([&] { return web->moviePlayer() != nullptr; }, 1s);
+        EXPECT_EQ(web->moviePlayer(), nullptr) << "a page's movie with no touch";
         web->setMediaPlaybackRequiresUserAction(true);
-        EXPECT_EQ(movies, 2u);
+        EXPECT_EQ(movies, 1u);
     }
 }
 

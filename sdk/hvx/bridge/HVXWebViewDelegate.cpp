@@ -135,12 +135,10 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
         return true;
     if (scheme == "http" || scheme == "https") {
         const bool mainFrame = webView->isMainFrameNavigation(request);
-        // A movie plays full screen over the application (only for a touch of the ad) and leaves
-        // the page, and so its URL, as it was. A web view whose media needs a user action (the
-        // slot's) holds a page's movie to the touch itself and takes it then; the SDK's other
-        // pages may play media freely, so the touch is taken here for them.
+        // A movie plays full screen over the application and leaves the page, and so its URL, as
+        // it was; the web view holds it to a touch of the ad and takes that touch then.
         if (mainFrame && WebKit::isMovieAddress(*url))
-            return webView->mediaPlaybackRequiresUserAction() || mayPlayMovie(*url);
+            return true;
         if (webView->url() != url && mainFrame)
             webView->setURL(url);
         return true;
@@ -156,11 +154,6 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     else
         m_opener->openApp(url);
     return false;
-}
-
-bool HVXWebViewDelegate::mayPlayMovie(const Foundation::URL& url)
-{
-    return m_opener && m_opener->mayOpen("playing the movie at " + url.absoluteString() + " full screen");
 }
 
 void HVXWebViewDelegate::webViewDidFinishLoad(UIKit::WebView& view)

@@ -78,13 +78,6 @@ public:
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
-protected:
-    // Whether the page's main frame may go to `url`, a movie that would play full screen over
-    // the application: only for a touch of the ad, which it uses up (the opener's mayOpen). Asked
-    // only for a web view whose media plays without a user action: another one takes the touch
-    // for the movie itself.
-    virtual bool mayPlayMovie(const Foundation::URL& url);
-
 private:
     bool handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request);
 

@@ -404,8 +404,8 @@ TEST_F(HVXAdPageTest, TheDefaultMessagesVibrateLogAndTellThePageWhatOpens)
 
 // What the page asks for that a person would notice without the page being left: the device's
 // vibration, and a movie played full screen over the application, on the SDK's own pages (whose
-// media plays without a user action, so the SDK takes the touch) and on the slot's (whose web
-// view takes it). Neither happens without a touch of the ad; one touch gives one, never taken
+// media plays inline without a user action) and on the slot's: the web view takes the touch for
+// the movie in both. Neither happens without a touch of the ad; one touch gives one, never taken
 // twice, and the refusal is logged once for the page.
 TEST_F(HVXAdPageTest, TheVibrationAndAFullScreenMovieTakeATouchEach)
 {
