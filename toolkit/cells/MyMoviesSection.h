@@ -15,16 +15,12 @@
 // Main-thread objects.
 #pragma once
 
-#include "platform/coredata/FetchedResultsController.h"
-#include "platform/coredata/FetchedResultsControllerDelegate.h"
-#include "toolkit/cells/ArtworkViewDelegate.h"
-#include "toolkit/cells/CommonSection.h"
+#include "toolkit/cells/ShowGridSection.h"
 
 #include <memory>
 
-class MyMoviesSection : public Foundation::Named<MyMoviesSection, "MyMoviesSection", CommonSection>,
-                        public CoreData::FetchedResultsControllerDelegate,
-                        public ArtworkViewDelegate {
+class MyMoviesSection
+    : public Foundation::Named<MyMoviesSection, "MyMoviesSection", Toolkit::ShowGridSection> {
 public:
     static constexpr const char* PortraitLayout = "MyArtworkCell_Portrait_iPad";
     static constexpr const char* LandscapeLayout = "MyArtworkCell_Landscape_iPad";
@@ -40,17 +36,11 @@ public:
         return Object::create<Section>(tableView, navController, parent);
     }
     using Named::Named;
-    ~MyMoviesSection() override;
-
-    const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
-    {
-        return m_fetchController;
-    }
 
     // Fetches again with the library filter's predicate and order; reloads the table when the
     // fetch succeeds.
     virtual void updateFetchedResultsController();
-    virtual std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView);
+    std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
 
     // Opens the show page in favourites mode.
     void artworkSelected(const std::shared_ptr<Artwork>& artwork, int32_t type) override;
@@ -58,14 +48,7 @@ public:
 
     // Also sets the table's empty-result text, each time it is asked.
     int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
-    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
-                                                 const UIKit::IndexPath& indexPath) override;
-    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                                const UIKit::IndexPath& indexPath) override;
 
 protected:
     void didCreate() override;
-
-private:
-    std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;
 };

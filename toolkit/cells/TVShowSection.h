@@ -16,17 +16,12 @@
 // Main-thread objects.
 #pragma once
 
-#include "platform/coredata/FetchedResultsController.h"
-#include "platform/coredata/FetchedResultsControllerDelegate.h"
-#include "toolkit/cells/ArtworkViewDelegate.h"
-#include "toolkit/cells/CommonSection.h"
+#include "toolkit/cells/ShowGridSection.h"
 
 #include <memory>
 #include <string>
 
-class TVShowSection : public Foundation::Named<TVShowSection, "TVShowSection", CommonSection>,
-                      public CoreData::FetchedResultsControllerDelegate,
-                      public ArtworkViewDelegate {
+class TVShowSection : public Foundation::Named<TVShowSection, "TVShowSection", Toolkit::ShowGridSection> {
 public:
     static constexpr const char* PortraitLayout = "ArtworkCell_Portrait_iPad";
     static constexpr const char* LandscapeLayout = "ArtworkCell_Landscape_iPad";
@@ -43,12 +38,7 @@ public:
         return Object::create<Section>(tableView, navController, parent);
     }
     using Named::Named;
-    ~TVShowSection() override;
 
-    const std::shared_ptr<CoreData::FetchedResultsController>& fetchController() const
-    {
-        return m_fetchController;
-    }
     const std::string& searchedStr() const { return m_searchedStr; }
     void setSearchedStr(std::string text) { m_searchedStr = std::move(text); }
 
@@ -57,23 +47,15 @@ public:
     virtual void updateFetchedResultsController(const std::string& searchText);
     // Opens the tablet show page for the show.
     virtual void showDetailsForArtwork(const std::shared_ptr<Artwork>& artwork);
-    // artworkCellReuseOrCreateForTableView: the row cell for the current orientation.
-    virtual std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView);
+    std::shared_ptr<ArtworkCell> artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView) override;
 
     void artworkSelected(const std::shared_ptr<Artwork>& artwork, int32_t type) override;
     // The store changed: fetched again with the search text kept.
     void controllerDidChangeContent(CoreData::FetchedResultsController& controller) override;
 
-    int numberOfRowsInSection(UIKit::TableView& tableView, int section) override;
-    std::optional<Float> heightForRowAtIndexPath(UIKit::TableView& tableView,
-                                                 const UIKit::IndexPath& indexPath) override;
-    std::shared_ptr<UIKit::TableViewCell> cellForRowAtIndexPath(UIKit::TableView& tableView,
-                                                                const UIKit::IndexPath& indexPath) override;
-
 protected:
     void didCreate() override;
 
 private:
-    std::shared_ptr<CoreData::FetchedResultsController> m_fetchController;
     std::string m_searchedStr;
 };
