@@ -6,8 +6,8 @@
 
 #include "platform/foundation/String.h"
 #include "platform/uikit/UIKitClasses.h"
-#include "toolkit/NSStringHTML.h"
-#include "toolkit/NSStringHTMLEntityAdditions.h"
+#include "toolkit/categories/NSStringHTML.h"
+#include "toolkit/categories/NSStringHTMLEntityAdditions.h"
 
 #include <cstddef>
 #include <cstdint>

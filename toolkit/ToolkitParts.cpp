@@ -1,6 +1,6 @@
 #include "toolkit/ToolkitParts.h"
 
-#include "toolkit/RatingPrompt.h"
+#include "toolkit/controllers/RatingPrompt.h"
 
 void ToolkitParts::appEnteredForeground(bool canPromptForRating)
 {

@@ -28,10 +28,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Window.h"
-#include "toolkit/ActivityIndicatorView.h"
-#include "toolkit/TVShowSection.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/WebImageCache.h"
+#include "toolkit/activity/ActivityIndicatorView.h"
+#include "toolkit/cells/TVShowSection.h"
+#include "toolkit/images/WebImageCache.h"
 
 #include <atomic>
 #include <chrono>

@@ -23,8 +23,8 @@
 #include "sdk/tamblet/TambletAds.h"
 #include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/zorvel/Zorvel.h"
-#include "toolkit/AdSupport.h"
-#include "toolkit/AdsView.h"
+#include "toolkit/ads/AdSupport.h"
+#include "toolkit/ads/AdsView.h"
 
 #include <mutex>
 

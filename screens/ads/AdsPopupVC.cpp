@@ -9,8 +9,8 @@
 #include "screens/ipad/MainContainerVC_iPad.h"
 #include "screens/iphone/DeviceFamily_iPhone.h"
 #include "screens/iphone/TabBarController_iPhone.h"
-#include "toolkit/CurrentPopup.h"
-#include "toolkit/PopupFade.h"
+#include "toolkit/popups/CurrentPopup.h"
+#include "toolkit/popups/PopupFade.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
-#include "toolkit/AdsView.h"
+#include "toolkit/ads/AdsView.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "screens/ipad/CommonTableVC_iPad.h"
 
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
 
 CommonTableVC_iPad::CommonTableVC_iPad() : Named(std::string(NibName)) {}
 

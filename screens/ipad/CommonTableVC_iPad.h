@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/foundation/Outlet.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
 
 #include <memory>
 #include <string>

@@ -7,9 +7,9 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBar.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/UpdateDBView.h"
+#include "toolkit/activity/UpdateDBView.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 std::shared_ptr<DeviceFamily_iPad> DeviceFamily_iPad::current()
 {

@@ -13,7 +13,7 @@
 // Main-thread objects.
 #pragma once
 
-#include "toolkit/InterfaceFamily.h"
+#include "toolkit/controllers/InterfaceFamily.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/detail/GridRows.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/cells/detail/GridRows.h"
 
 void FilesViewController_iPad::viewDidLoad()
 {

@@ -11,9 +11,9 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
-#include "toolkit/TabTitles.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/UIViewFrameManipulations.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/categories/UIViewFrameManipulations.h"
+#include "toolkit/controllers/TabTitles.h"
 
 #include <array>
 

@@ -16,9 +16,9 @@
 
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/ViewController.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/UpdateDBView.h"
+#include "toolkit/activity/UpdateDBView.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 #include <memory>
 

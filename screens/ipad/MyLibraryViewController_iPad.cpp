@@ -8,9 +8,9 @@
 #include "platform/uikit/TableView.h"
 #include "screens/ipad/FilesViewController_iPad.h"
 #include "screens/ipad/MyMoviesViewController_iPad.h"
-#include "toolkit/LibraryModes.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/detail/GridRows.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/controllers/LibraryModes.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/CommonYellowButton.h"
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/controllers/UITabsViewController.h"
+#include "toolkit/controls/CommonYellowButton.h"
 
 #include <memory>
 #include <string>

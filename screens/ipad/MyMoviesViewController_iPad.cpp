@@ -1,7 +1,7 @@
 #include "screens/ipad/MyMoviesViewController_iPad.h"
 
 #include "platform/foundation/Bundle.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
 
 void MyMoviesViewController_iPad::viewDidLoad()
 {

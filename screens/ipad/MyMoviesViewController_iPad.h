@@ -7,8 +7,8 @@
 #pragma once
 
 #include "screens/ipad/CommonTableVC_iPad.h"
-#include "toolkit/MyMoviesSection.h"
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/cells/MyMoviesSection.h"
+#include "toolkit/controllers/UITabsViewController.h"
 
 #include <memory>
 

@@ -15,8 +15,8 @@
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
-#include "toolkit/NewsSection.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/cells/NewsSection.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/graphics/Layer.h"
 #include "platform/uikit/Font.h"
-#include "toolkit/UIPopoverCell.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include <algorithm>
 

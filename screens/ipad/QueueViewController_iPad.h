@@ -14,8 +14,8 @@
 
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/QueueScreenBase.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
+#include "toolkit/queue/QueueScreenBase.h"
 
 #include <memory>
 #include <string>

@@ -20,11 +20,11 @@
 
 #include "platform/runtime/Class.h"
 #include "platform/uikit/NibRegistration.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/ShowPage.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/UpdateDBView.h"
+#include "toolkit/activity/UpdateDBView.h"
+#include "toolkit/controllers/ShowPage.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 #include <mutex>
 

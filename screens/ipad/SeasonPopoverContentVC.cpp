@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
-#include "toolkit/ShowPageLists.h"
+#include "toolkit/controllers/ShowPageLists.h"
 
 #include <algorithm>
 

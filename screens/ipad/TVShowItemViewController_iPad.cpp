@@ -21,12 +21,12 @@
 #include "platform/uikit/StringDrawing.h"
 #include "screens/ipad/SeasonPopoverContentVC.h"
 #include "screens/ipad/WebViewPopupVC.h"
-#include "toolkit/FavouriteShows.h"
-#include "toolkit/RemoteImage.h"
-#include "toolkit/ShadeBezelActivityView.h"
-#include "toolkit/ShowPageLists.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/WebPages.h"
+#include "toolkit/activity/ShadeBezelActivityView.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/controllers/FavouriteShows.h"
+#include "toolkit/controllers/ShowPageLists.h"
+#include "toolkit/controllers/WebPages.h"
+#include "toolkit/images/RemoteImage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -33,12 +33,12 @@
 #include "platform/uikit/TableViewDelegate.h"
 #include "platform/uikit/View.h"
 #include "screens/ipad/SeasonPopoverDelegate.h"
-#include "toolkit/APPopoverController.h"
-#include "toolkit/ArtworkHeaderViewController.h"
-#include "toolkit/CommonYellowButton.h"
-#include "toolkit/EpisodeSection.h"
-#include "toolkit/ShowPage.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/EpisodeSection.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controllers/ArtworkHeaderViewController.h"
+#include "toolkit/controllers/ShowPage.h"
+#include "toolkit/controls/CommonYellowButton.h"
+#include "toolkit/popover/APPopoverController.h"
 
 #include <memory>
 #include <string>

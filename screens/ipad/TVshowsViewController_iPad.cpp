@@ -14,8 +14,8 @@
 #include "platform/uikit/ViewAnimationOptions.h"
 #include "screens/ipad/GenrePopoverContentVC.h"
 #include "screens/ipad/SortPopoverContentVC.h"
-#include "toolkit/LoadingOverlay.h"
-#include "toolkit/ServerAlertBanner.h"
+#include "toolkit/activity/LoadingOverlay.h"
+#include "toolkit/controls/ServerAlertBanner.h"
 
 namespace {
 

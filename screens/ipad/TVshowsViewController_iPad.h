@@ -27,12 +27,12 @@
 #include "platform/uikit/TextFieldDelegate.h"
 #include "screens/ipad/GenrePopoverDelegate.h"
 #include "screens/ipad/SortPopoverDelegate.h"
-#include "toolkit/APPopoverController.h"
-#include "toolkit/AlertsView.h"
-#include "toolkit/AlertsViewDelegate.h"
-#include "toolkit/CatalogueScreen.h"
-#include "toolkit/TVShowSection.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/cells/TVShowSection.h"
+#include "toolkit/controllers/CatalogueScreen.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
+#include "toolkit/controls/AlertsView.h"
+#include "toolkit/controls/AlertsViewDelegate.h"
+#include "toolkit/popover/APPopoverController.h"
 
 #include <memory>
 #include <string>

@@ -6,9 +6,9 @@
 #include "screens/ipad/MainContainerVC_iPad.h"
 
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/CurrentPopup.h"
-#include "toolkit/PopupFade.h"
-#include "toolkit/WebPages.h"
+#include "toolkit/controllers/WebPages.h"
+#include "toolkit/popups/CurrentPopup.h"
+#include "toolkit/popups/PopupFade.h"
 
 namespace {
 

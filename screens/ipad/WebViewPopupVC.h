@@ -17,7 +17,7 @@
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/WebPageScreen.h"
+#include "toolkit/controllers/WebPageScreen.h"
 
 #include <memory>
 #include <string>

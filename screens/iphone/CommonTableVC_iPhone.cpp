@@ -6,8 +6,8 @@
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewAnimationOptions.h"
-#include "toolkit/LoadingOverlay.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/activity/LoadingOverlay.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
 
 CommonTableVC_iPhone::CommonTableVC_iPhone(Style style)
     : Named(style == Style::Plain ? PlainNibName : GroupedNibName)

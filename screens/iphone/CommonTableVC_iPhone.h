@@ -19,8 +19,8 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
-#include "toolkit/AlertsView.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/AlertsView.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Window.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 std::shared_ptr<DeviceFamily_iPhone> DeviceFamily_iPhone::current()
 {

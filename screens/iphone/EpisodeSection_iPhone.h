@@ -9,7 +9,7 @@
 // Main-thread objects.
 #pragma once
 
-#include "toolkit/EpisodeSection.h"
+#include "toolkit/cells/EpisodeSection.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/UIViewControllerAppearance.h"
-#include "toolkit/detail/GridRows.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/cells/detail/GridRows.h"
 
 FilesViewController_iPhone::FilesViewController_iPhone() : Named(Style::Plain) {}
 

@@ -12,9 +12,9 @@
 
 #include "platform/foundation/Outlet.h"
 #include "screens/iphone/CommonTableVC_iPhone.h"
-#include "toolkit/FileCell.h"
-#include "toolkit/FilesScreen.h"
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/cells/FileCell.h"
+#include "toolkit/controllers/FilesScreen.h"
+#include "toolkit/controllers/UITabsViewController.h"
 
 #include <memory>
 

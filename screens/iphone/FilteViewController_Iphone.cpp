@@ -10,9 +10,9 @@
 #include "platform/uikit/NavigationController.h"
 #include "screens/iphone/UIFilterCell.h"
 #include "screens/iphone/WideFilterViewController_iPhone.h"
-#include "toolkit/UIPopoverCell.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include <algorithm>
 

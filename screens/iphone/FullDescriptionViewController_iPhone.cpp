@@ -4,7 +4,7 @@
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/NavigationController.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
 
 void FullDescriptionViewController_iPhone::viewDidLoad()
 {

@@ -5,8 +5,8 @@
 #include "platform/runtime/Messages.h"
 #include "screens/iphone/FilesViewController_iPhone.h"
 #include "screens/iphone/MyMoviesViewController_iPhone.h"
-#include "toolkit/LibraryModes.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/controllers/LibraryModes.h"
 
 std::shared_ptr<MyMoviesViewController_iPhone> MyLibraryViewController_iPhone::myMoviesViewController() const
 {

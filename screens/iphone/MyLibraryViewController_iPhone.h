@@ -15,7 +15,7 @@
 
 #include "platform/foundation/Outlet.h"
 #include "platform/uikit/Button.h"
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/controllers/UITabsViewController.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "screens/iphone/MyMoviesSection_iPhone.h"
 
 #include "app/Artwork.h"
-#include "toolkit/detail/GridRows.h"
+#include "toolkit/cells/detail/GridRows.h"
 
 std::shared_ptr<ArtworkCell>
 MyMoviesSection_iPhone::artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView)

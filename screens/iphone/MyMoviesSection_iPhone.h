@@ -7,7 +7,7 @@
 // Main-thread objects.
 #pragma once
 
-#include "toolkit/MyMoviesSection.h"
+#include "toolkit/cells/MyMoviesSection.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "screens/iphone/MyMoviesViewController_iPhone.h"
 
 #include "platform/foundation/Bundle.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
 
 MyMoviesViewController_iPhone::MyMoviesViewController_iPhone() : Named(Style::Plain) {}
 

@@ -8,7 +8,7 @@
 
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/MyMoviesSection_iPhone.h"
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/controllers/UITabsViewController.h"
 
 #include <memory>
 

@@ -24,8 +24,8 @@
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TableViewDelegate.h"
 #include "platform/uikit/ViewController.h"
-#include "toolkit/NewsCell.h"
-#include "toolkit/UITableViewWithEmptyNews.h"
+#include "toolkit/cells/NewsCell.h"
+#include "toolkit/cells/UITableViewWithEmptyNews.h"
 
 #include <memory>
 

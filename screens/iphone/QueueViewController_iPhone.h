@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/uikit/ViewController.h"
-#include "toolkit/QueueScreenBase.h"
+#include "toolkit/queue/QueueScreenBase.h"
 
 #include <memory>
 #include <string>

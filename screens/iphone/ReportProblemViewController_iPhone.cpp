@@ -4,8 +4,8 @@
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Image.h"
-#include "toolkit/UIViewControllerAppearance.h"
-#include "toolkit/WebPages.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/controllers/WebPages.h"
 
 void ReportProblemViewController_iPhone::viewDidLoad()
 {

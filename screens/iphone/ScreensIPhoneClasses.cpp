@@ -20,9 +20,9 @@
 #include "screens/iphone/detail/ShowPageIPhoneClasses.h"
 
 #include "platform/runtime/Class.h"
-#include "toolkit/AlertsView.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/AlertsView.h"
 
 #include <mutex>
 

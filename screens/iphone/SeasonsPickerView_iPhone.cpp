@@ -3,7 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/ShowPageLists.h"
+#include "toolkit/controllers/ShowPageLists.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "screens/iphone/FullDescriptionViewController_iPhone.h"
 #include "screens/iphone/SeasonsPickerView_iPhone.h"
 #include "screens/iphone/TVShowItemViewController_iPhone.h"
-#include "toolkit/ActivityIndicatorView.h"
-#include "toolkit/SeasonSelectorButton.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/activity/ActivityIndicatorView.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/SeasonSelectorButton.h"
 
 namespace Screens_iPhone::detail {
 

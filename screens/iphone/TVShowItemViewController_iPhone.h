@@ -34,10 +34,10 @@
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TableViewDelegate.h"
 #include "platform/uikit/TextField.h"
-#include "toolkit/ActivityIndicatorView.h"
-#include "toolkit/SeasonSelectorButton.h"
-#include "toolkit/ShowPage.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/activity/ActivityIndicatorView.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controllers/ShowPage.h"
+#include "toolkit/controls/SeasonSelectorButton.h"
 
 #include <memory>
 #include <optional>

@@ -9,7 +9,7 @@
 // Main-thread objects.
 #pragma once
 
-#include "toolkit/TVShowSection.h"
+#include "toolkit/cells/TVShowSection.h"
 
 #include <memory>
 

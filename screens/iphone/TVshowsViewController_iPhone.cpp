@@ -12,10 +12,10 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
-#include "toolkit/AlertsView.h"
-#include "toolkit/ServerAlertBanner.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/AlertsView.h"
+#include "toolkit/controls/ServerAlertBanner.h"
 
 namespace {
 

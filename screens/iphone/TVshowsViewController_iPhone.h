@@ -20,8 +20,8 @@
 #include "platform/uikit/TextFieldDelegate.h"
 #include "screens/iphone/CommonTableVC_iPhone.h"
 #include "screens/iphone/TVShowSection_IPhone.h"
-#include "toolkit/AlertsViewDelegate.h"
-#include "toolkit/CatalogueScreen.h"
+#include "toolkit/controllers/CatalogueScreen.h"
+#include "toolkit/controls/AlertsViewDelegate.h"
 
 #include <memory>
 #include <string>

@@ -12,11 +12,11 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBar.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/TabTitles.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/UIViewFrameManipulations.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/categories/UIViewFrameManipulations.h"
+#include "toolkit/controllers/TabTitles.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 namespace {
 

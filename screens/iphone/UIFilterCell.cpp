@@ -1,7 +1,7 @@
 #include "screens/iphone/UIFilterCell.h"
 
 #include "platform/uikit/Font.h"
-#include "toolkit/UIColorVelk.h"
+#include "toolkit/categories/UIColorVelk.h"
 
 std::shared_ptr<UIFilterCell> UIFilterCell::create(UIKit::TableViewCellStyle style,
                                                    std::string reuseIdentifier)

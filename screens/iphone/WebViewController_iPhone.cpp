@@ -5,9 +5,9 @@
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/NavigationController.h"
-#include "toolkit/UIViewControllerAppearance.h"
-#include "toolkit/UIViewFrameManipulations.h"
-#include "toolkit/WebPages.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewFrameManipulations.h"
+#include "toolkit/controllers/WebPages.h"
 
 void WebViewController_iPhone::viewDidLoad()
 {

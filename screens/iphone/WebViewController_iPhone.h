@@ -14,7 +14,7 @@
 // Main-thread objects.
 #pragma once
 
-#include "toolkit/WebPageScreen.h"
+#include "toolkit/controllers/WebPageScreen.h"
 
 #include <memory>
 #include <string>

@@ -9,9 +9,9 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/NavigationController.h"
 #include "screens/iphone/FilteViewController_Iphone.h"
-#include "toolkit/UIPopoverCell.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include <algorithm>
 #include <utility>

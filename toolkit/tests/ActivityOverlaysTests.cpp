@@ -1,9 +1,9 @@
 // The activity overlays: one at a time, their box layouts, the bezel's fade and what a fade's
 // end takes away, the network-activity indicator, and the keyboard variant.
-#include "toolkit/ShadeActivityView.h"
-#include "toolkit/ShadeBezelActivityView.h"
-#include "toolkit/ShadeKeyboardActivityView.h"
-#include "toolkit/ShadeWhiteActivityView.h"
+#include "toolkit/activity/ShadeActivityView.h"
+#include "toolkit/activity/ShadeBezelActivityView.h"
+#include "toolkit/activity/ShadeKeyboardActivityView.h"
+#include "toolkit/activity/ShadeWhiteActivityView.h"
 
 #include "platform/uikit/Application.h"
 #include "platform/uikit/StringDrawing.h"

@@ -4,7 +4,7 @@
 // for the family; the slots left empty; one timed "ads" event per load result, read from what the
 // analytics agent recorded; clicks reported in click mode only; and a slot freed right after a
 // click while the SDK still opens the click's content, which then calls back into nothing.
-#include "toolkit/AdsView.h"
+#include "toolkit/ads/AdsView.h"
 
 #include "app/AdPlacement.h"
 #include "app/AppDelegate.h"
@@ -35,8 +35,8 @@
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "testing/LogCapture.h"
 #include "testing/ShownViews.h"
-#include "toolkit/EpisodePopupVC.h"
 #include "toolkit/ToolkitClasses.h"
+#include "toolkit/popups/EpisodePopupVC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The server-alert banner: the label as wide as its text within the family's and orientation's
 // limit with the arrow right after it, the stretched band, and the two buttons marking the
 // alert read before the delegate hears of them.
-#include "toolkit/AlertsView.h"
+#include "toolkit/controls/AlertsView.h"
 
 #include "app/AlertsModel.h"
 #include "platform/foundation/Bundle.h"

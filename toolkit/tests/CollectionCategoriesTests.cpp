@@ -1,7 +1,7 @@
 // The toolbox's string, dictionary and array operations.
-#include "toolkit/NSArrayVelk.h"
-#include "toolkit/NSDictionaryVelk.h"
-#include "toolkit/NSStringVelk.h"
+#include "toolkit/categories/NSArrayVelk.h"
+#include "toolkit/categories/NSDictionaryVelk.h"
+#include "toolkit/categories/NSStringVelk.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/runtime/Properties.h"

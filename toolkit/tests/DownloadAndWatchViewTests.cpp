@@ -1,4 +1,4 @@
-#include "toolkit/DownloadAndWatchView.h"
+#include "toolkit/popups/DownloadAndWatchView.h"
 
 #include "app/Artwork.h"
 #include "app/DownloadModel.h"
@@ -25,8 +25,8 @@
 #include "platform/uikit/Window.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
-#include "toolkit/SGSegmentedControl.h"
 #include "toolkit/ToolkitClasses.h"
+#include "toolkit/controls/SGSegmentedControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The tables that show a message while they have no rows.
-#include "toolkit/UITableViewWithEmptyNews.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithEmptyNews.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
 
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/TreeDump.h"

@@ -2,7 +2,7 @@
 // and against a server that cannot be reached: what it shows, read from the view-tree dump and
 // the store file, how popups replace and close each other, and what a details answer or a
 // resolution does once its popup has closed.
-#include "toolkit/EpisodePopupVC.h"
+#include "toolkit/popups/EpisodePopupVC.h"
 
 #include "app/Episode.h"
 #include "app/Helper.h"
@@ -25,12 +25,12 @@
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/AdsView.h"
-#include "toolkit/DownloadAndWatchView.h"
-#include "toolkit/EpisodePopupPresenter.h"
-#include "toolkit/SGSegmentedControl.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/UpdateView.h"
+#include "toolkit/ads/AdsView.h"
+#include "toolkit/controls/SGSegmentedControl.h"
+#include "toolkit/popups/DownloadAndWatchView.h"
+#include "toolkit/popups/EpisodePopupPresenter.h"
+#include "toolkit/popups/UpdateView.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The favourite toggle both show pages share: the show's record as the store keeps it, and the
 // confirmation over the given view for a second and a half, which never takes away an overlay
 // that has replaced it.
-#include "toolkit/FavouriteShows.h"
+#include "toolkit/controllers/FavouriteShows.h"
 
 #include "testing/ManualClock.h"
-#include "toolkit/ShadeBezelActivityView.h"
+#include "toolkit/activity/ShadeBezelActivityView.h"
 #include "toolkit/tests/GridTestSupport.h"
 
 #include <gtest/gtest.h>

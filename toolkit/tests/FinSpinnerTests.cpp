@@ -1,6 +1,6 @@
 // The drawn fin spinner: styles and their sizes, the fin geometry, one timer, and the ring as
 // painted.
-#include "toolkit/FinActivityIndicatorView.h"
+#include "toolkit/activity/FinActivityIndicatorView.h"
 
 #include "platform/foundation/Exception.h"
 #include "testing/ManualClock.h"

@@ -1,7 +1,7 @@
 // The grid's row cells as their layouts make them: binding a row to its tiles, hiding the
 // tiles of empty slots, the tiles' places in the row, and the rasterised layer.
-#include "toolkit/ArtworkCell.h"
-#include "toolkit/EpisodeCell.h"
+#include "toolkit/cells/ArtworkCell.h"
+#include "toolkit/cells/EpisodeCell.h"
 
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"

@@ -2,9 +2,9 @@
 // they load and reuse, reloading when the store changes (a background import among them),
 // the empty library, the episode grid and its popup, opening a show, and tiles that wait for
 // one poster.
-#include "toolkit/EpisodeSection.h"
-#include "toolkit/MyMoviesSection.h"
-#include "toolkit/TVShowSection.h"
+#include "toolkit/cells/EpisodeSection.h"
+#include "toolkit/cells/MyMoviesSection.h"
+#include "toolkit/cells/TVShowSection.h"
 
 #include "app/TVShowFilterModel.h"
 #include "libs/datastack/DataStack.h"
@@ -12,8 +12,8 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TouchDriver.h"
-#include "toolkit/EpisodePopupPresenter.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/popups/EpisodePopupPresenter.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/ShowPageTestSupport.h"
 #include "toolkit/tests/ToolkitTestSupport.h"

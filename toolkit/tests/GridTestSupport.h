@@ -13,9 +13,9 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
-#include "toolkit/EpisodeSection.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/cells/EpisodeSection.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
 
 #include <gtest/gtest.h>
 

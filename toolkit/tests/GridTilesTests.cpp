@@ -1,10 +1,10 @@
 // The grid's tiles as their row layouts make them: the show tile (poster, spinner, star,
 // title, year, one touch target), the episode tile (still, mark, watched bar, title,
 // notifications), the spinner of the tiles and the yellow button.
-#include "toolkit/ActivityIndicatorView.h"
-#include "toolkit/ArtworkView.h"
-#include "toolkit/CommonYellowButton.h"
-#include "toolkit/EpisodeView.h"
+#include "toolkit/activity/ActivityIndicatorView.h"
+#include "toolkit/cells/ArtworkView.h"
+#include "toolkit/cells/EpisodeView.h"
+#include "toolkit/controls/CommonYellowButton.h"
 
 #include "app/DownloadModel.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 // The HTML text categories: entity escaping and unescaping, plain text from HTML, line breaks,
 // whitespace, tag stripping and links.
-#include "toolkit/NSStringHTML.h"
-#include "toolkit/NSStringHTMLEntityAdditions.h"
+#include "toolkit/categories/NSStringHTML.h"
+#include "toolkit/categories/NSStringHTMLEntityAdditions.h"
 
 #include "toolkit/ToolkitClasses.h"
 

@@ -1,5 +1,5 @@
 // Down-scaling to a longest side and aspect-fill cropping.
-#include "toolkit/ImageResizer.h"
+#include "toolkit/images/ImageResizer.h"
 
 #include "platform/system/DeviceProfile.h"
 #include "testing/LogCapture.h"

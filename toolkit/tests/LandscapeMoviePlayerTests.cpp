@@ -1,6 +1,6 @@
 // The landscape-only movie player: presented full screen, it turns between the two landscape
 // orientations and never to portrait.
-#include "toolkit/MPMoviePlayerViewControllerEx.h"
+#include "toolkit/playback/MPMoviePlayerViewControllerEx.h"
 
 #include "platform/uikit/Device.h"
 #include "platform/uikit/ViewController.h"

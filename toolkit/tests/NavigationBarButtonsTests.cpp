@@ -1,6 +1,6 @@
 // The navigation-bar buttons of the phone screens: their sizes, holders and looks, the image
 // buttons side by side, the back button's two roads, and the left item's animated removal.
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
 
 #include "platform/graphics/Context.h"
 #include "platform/runtime/Class.h"

@@ -1,7 +1,7 @@
 // The news list's section over the news model's rows: rows of tiles on the tablet and one item
 // a row on the phone, the notes cut to their labels, posters that cannot be had, and a chosen
 // item opening its show in the catalogue tab.
-#include "toolkit/NewsSection.h"
+#include "toolkit/cells/NewsSection.h"
 
 #include "app/NewsModel.h"
 #include "platform/foundation/Exception.h"
@@ -11,8 +11,8 @@
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TouchDriver.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/CatalogueScreen.h"
-#include "toolkit/InterfaceFamily.h"
+#include "toolkit/controllers/CatalogueScreen.h"
+#include "toolkit/controllers/InterfaceFamily.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 

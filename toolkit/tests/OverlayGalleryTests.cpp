@@ -1,9 +1,9 @@
 // A gallery screen of the overlays, the fin spinner and the bar buttons on both families,
 // written as PNG snapshots into the test's temporary folder for a person to look at.
-#include "toolkit/FinActivityIndicatorView.h"
-#include "toolkit/ShadeBezelActivityView.h"
-#include "toolkit/ShadeWhiteActivityView.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/activity/FinActivityIndicatorView.h"
+#include "toolkit/activity/ShadeBezelActivityView.h"
+#include "toolkit/activity/ShadeWhiteActivityView.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/system/DeviceProfile.h"

@@ -1,6 +1,6 @@
 // The watched-fraction bars of the episode tiles.
-#include "toolkit/PlaybackProgressView_iPad.h"
-#include "toolkit/PlaybackProgressView_iPhone.h"
+#include "toolkit/playback/PlaybackProgressView_iPad.h"
+#include "toolkit/playback/PlaybackProgressView_iPhone.h"
 
 #include "platform/uikit/TreeDump.h"
 #include "toolkit/tests/ToolkitTestSupport.h"

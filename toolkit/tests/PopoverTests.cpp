@@ -1,8 +1,8 @@
 // The popover: where its frame and arrow go for each direction, offset and squeeze (worked
 // out by hand from the geometry rules), and how it comes and goes on a window: fades on the
 // clock, a touch outside dismisses it, a touch inside does not, and a bar button anchors it.
-#include "toolkit/APPopoverContainerView.h"
-#include "toolkit/APPopoverController.h"
+#include "toolkit/popover/APPopoverContainerView.h"
+#include "toolkit/popover/APPopoverController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/system/DeviceProfile.h"

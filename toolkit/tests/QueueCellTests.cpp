@@ -2,7 +2,7 @@
 // the status line and bar of waiting, paused and running rows, play and pause against real
 // transfers from a loopback file server (rows read back from the store file), the poster's
 // spinner and the removal question.
-#include "toolkit/QueueCell.h"
+#include "toolkit/queue/QueueCell.h"
 
 #include "app/Download.h"
 #include "app/DownloadModel.h"
@@ -18,7 +18,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "testing/HttpServer.h"
-#include "toolkit/UIProgressViewEx.h"
+#include "toolkit/queue/UIProgressViewEx.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/QueueScreenTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"

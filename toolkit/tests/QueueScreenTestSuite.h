@@ -32,8 +32,8 @@
 #include "platform/uikit/Window.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/QueueCell.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/queue/QueueCell.h"
 #include "toolkit/tests/QueueScreenTestSupport.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 

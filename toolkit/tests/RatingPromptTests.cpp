@@ -1,6 +1,6 @@
 // The rating prompt: the decision over uses, dates, refusal, rating and reminder; counting on
 // its own queue; the alert's three buttons; the alert hidden on resigning active.
-#include "toolkit/RatingPrompt.h"
+#include "toolkit/controllers/RatingPrompt.h"
 
 #include "toolkit/ToolkitParts.h"
 

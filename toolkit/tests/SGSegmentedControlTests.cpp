@@ -1,4 +1,4 @@
-#include "toolkit/SGSegmentedControl.h"
+#include "toolkit/controls/SGSegmentedControl.h"
 
 #include "testing/LogCapture.h"
 #include "toolkit/tests/ToolkitTestSupport.h"

@@ -1,8 +1,8 @@
 // The show header as its nib makes it, the season selector button on both families and the
 // check-mark list cell; each is also painted into the test's folder to be looked at.
-#include "toolkit/ArtworkHeaderViewController.h"
-#include "toolkit/SeasonSelectorButton.h"
-#include "toolkit/UIPopoverCell.h"
+#include "toolkit/controllers/ArtworkHeaderViewController.h"
+#include "toolkit/controls/SeasonSelectorButton.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/runtime/Messages.h"
@@ -13,9 +13,9 @@
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/ToolkitClasses.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/UILabelPSSizes.h"
-#include "toolkit/UIViewPSSizes.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/categories/UILabelPSSizes.h"
+#include "toolkit/categories/UIViewPSSizes.h"
 #include "toolkit/tests/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/Artwork.h"
-#include "toolkit/ShowPage.h"
+#include "toolkit/controllers/ShowPage.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // The launch splash: its timeline on the clock (fade in, hold, fade out, the delegate told once
 // just before the view leaves the window), the picture of each family, and the logo turned to
 // the tablet's interface orientation.
-#include "toolkit/SplashViewController.h"
+#include "toolkit/controllers/SplashViewController.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/system/DeviceProfile.h"

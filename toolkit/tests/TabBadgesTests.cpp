@@ -1,6 +1,6 @@
 // The news and queue badges of the tab bars.
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppSleepModel.h"

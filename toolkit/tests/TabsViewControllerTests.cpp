@@ -1,6 +1,6 @@
 // The tab-strip container of the library screens: the container below the strip, the child
 // shown in it, children told of their container, and choices outside the children ignored.
-#include "toolkit/UITabsViewController.h"
+#include "toolkit/controllers/UITabsViewController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/system/DeviceProfile.h"

@@ -1,4 +1,4 @@
-#include "toolkit/APTouchableView.h"
+#include "toolkit/popover/APTouchableView.h"
 
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Touch.h"

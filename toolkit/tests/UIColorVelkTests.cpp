@@ -1,5 +1,5 @@
 // The hexadecimal colour parser every colour of the interface goes through.
-#include "toolkit/UIColorVelk.h"
+#include "toolkit/categories/UIColorVelk.h"
 
 #include "platform/foundation/Exception.h"
 

@@ -1,5 +1,5 @@
 // The drawn transfer bar of the queue rows.
-#include "toolkit/UIProgressViewEx.h"
+#include "toolkit/queue/UIProgressViewEx.h"
 
 #include "platform/uikit/TreeDump.h"
 #include "testing/ManualClock.h"

@@ -1,7 +1,7 @@
 // The catalogue-update panel, the popup's loading overlay and the trailer view.
-#include "toolkit/TrailerView.h"
-#include "toolkit/UpdateDBView.h"
-#include "toolkit/UpdateView.h"
+#include "toolkit/activity/UpdateDBView.h"
+#include "toolkit/playback/TrailerView.h"
+#include "toolkit/popups/UpdateView.h"
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,8 +1,8 @@
 // Frame operations on views, label measuring and the toolbox's table header.
-#include "toolkit/UILabelPSSizes.h"
-#include "toolkit/UIViewFrameManipulations.h"
-#include "toolkit/UIViewPSSizes.h"
-#include "toolkit/UIViewVelk.h"
+#include "toolkit/categories/UILabelPSSizes.h"
+#include "toolkit/categories/UIViewFrameManipulations.h"
+#include "toolkit/categories/UIViewPSSizes.h"
+#include "toolkit/categories/UIViewVelk.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/uikit/Image.h"

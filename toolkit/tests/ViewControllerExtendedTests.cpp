@@ -1,6 +1,6 @@
 // The base view controller: the catalogue model, the orientation the screen last saw, the
 // background and the back action.
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
 
 #include "app/AppDelegate.h"
 #include "app/DataModel.h"

@@ -8,9 +8,9 @@
 #include "platform/foundation/Thread.h"
 #include "platform/uikit/Application.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/ForceDecode.h"
-#include "toolkit/WebImageCache.h"
-#include "toolkit/WebImageDecoder.h"
+#include "toolkit/images/ForceDecode.h"
+#include "toolkit/images/WebImageCache.h"
+#include "toolkit/images/WebImageDecoder.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>

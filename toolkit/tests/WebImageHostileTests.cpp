@@ -6,8 +6,8 @@
 #include "platform/uikit/ImageView.h"
 #include "testing/HostileImages.h"
 #include "testing/MemoryPeak.h"
-#include "toolkit/RemoteImage.h"
-#include "toolkit/WebImageManager.h"
+#include "toolkit/images/RemoteImage.h"
+#include "toolkit/images/WebImageManager.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>

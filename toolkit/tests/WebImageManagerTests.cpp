@@ -11,9 +11,9 @@
 #include "platform/network/URLProtocol.h"
 #include "platform/system/Crypto.h"
 #include "platform/uikit/ImageView.h"
-#include "toolkit/RemoteImage.h"
-#include "toolkit/WebImageDownloader.h"
-#include "toolkit/WebImageManager.h"
+#include "toolkit/images/RemoteImage.h"
+#include "toolkit/images/WebImageDownloader.h"
+#include "toolkit/images/WebImageManager.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>

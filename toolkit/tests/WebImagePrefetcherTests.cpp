@@ -2,9 +2,9 @@
 // address counted as skipped, cancelling, and a list already cached answered without recursion.
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
-#include "toolkit/WebImageCache.h"
-#include "toolkit/WebImageManager.h"
-#include "toolkit/WebImagePrefetcher.h"
+#include "toolkit/images/WebImageCache.h"
+#include "toolkit/images/WebImageManager.h"
+#include "toolkit/images/WebImagePrefetcher.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>

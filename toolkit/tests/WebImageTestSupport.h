@@ -9,8 +9,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/uikit/Image.h"
 #include "testing/HttpServer.h"
-#include "toolkit/WebImageManager.h"
-#include "toolkit/WebImageManagerDelegate.h"
+#include "toolkit/images/WebImageManager.h"
+#include "toolkit/images/WebImageManagerDelegate.h"
 
 #include <chrono>
 #include <condition_variable>

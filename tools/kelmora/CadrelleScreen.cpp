@@ -7,7 +7,6 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
-#include "platform/uikit/Device.h"
 #include "platform/uikit/Window.h"
 #include "sdk/cadrelle/CadrelleAd.h"
 
@@ -17,8 +16,6 @@
 // Named, so that the shell's screens can share a unity build.
 namespace CadrelleScreenDetail {
 
-constexpr const char* LoadingTitle = "Загрузка…";
-constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
 // What the ad placement asks of a banner and a full-screen ad.
 constexpr int Reload = 20;
 
@@ -48,11 +45,8 @@ public:
     void viewDidLoad() override
     {
         UIKit::ViewController::viewDidLoad();
-        view()->setBackgroundColor(UIKit::Color::colorWithWhite(0.93, 1));
-        m_tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
-        double width = view()->bounds().size.width;
-        double y = 40;
-        y = ScreenSupport::addTitle(*view(), "Реклама Cadrelle", y);
+        auto [tablet, width, y] = ScreenSupport::openScreen(*view(), "Реклама Cadrelle");
+        m_tablet = tablet;
 
         CoreGraphics::Size slot = m_tablet ? CoreGraphics::Size{728, 90} : CoreGraphics::Size{320, 50};
         // As the tablet's placeholder, the slot does not cut what it holds: a resized ad is seen whole.
@@ -60,7 +54,7 @@ public:
         m_slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
         y += slot.height + 30;
 
-        m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
+        m_button = ScreenSupport::makeButton(width, y + 10, ScreenSupport::LoadingTitle);
         m_button->addTarget(weakSelf<Foundation::Object>(),
                             Runtime::actionOf<CadrelleTestScreen>(
                                 [](CadrelleTestScreen& screen, auto) { screen.showFullScreenAd(); }),
@@ -70,13 +64,7 @@ public:
         // an application's content.
         view()->addSubview(m_slot);
 
-        AdPlacement::setSharedManager(
-            std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<CadrelleTestScreen>()] {
-                if (auto self = screen.lock())
-                    self->start();
-            }));
-        if (SettingsManager::isSettingsReceived())
-            start();
+        ScreenSupport::startOnSettings(*this, &CadrelleTestScreen::start);
     }
 
     // Places the banner with the settings' identifier, once.
@@ -101,8 +89,7 @@ public:
         m_banner->setDelegate(m_reports);
         m_slot->addSubview(m_banner);
         m_banner->setFrame(CoreGraphics::Rect{{0, 0}, slot});
-        m_button->setTitle(ReadyTitle, UIKit::ControlStateNormal);
-        m_button->setEnabled(true);
+        ScreenSupport::makeReady(*m_button);
     }
 
 private:

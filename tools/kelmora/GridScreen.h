@@ -10,8 +10,8 @@
 // Main thread only.
 #pragma once
 
-#include "toolkit/TVShowSection.h"
-#include "toolkit/ViewControllerExtended.h"
+#include "toolkit/cells/TVShowSection.h"
+#include "toolkit/controllers/ViewControllerExtended.h"
 
 #include <memory>
 

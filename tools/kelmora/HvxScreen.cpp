@@ -5,8 +5,6 @@
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
 #include "platform/uikit/Button.h"
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Device.h"
 #include "platform/uikit/ViewController.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXBannerViewDelegate.h"
@@ -23,8 +21,6 @@
 // Named, so that the shell's screens can share a unity build.
 namespace HvxScreenDetail {
 
-constexpr const char* LoadingTitle = "Загрузка…";
-constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
 // The interstitial's unit: the settings document names none, so the shell keeps its own.
 constexpr const char* InterstitialUnit = "kelmora-demo-interstitial";
 
@@ -42,11 +38,7 @@ public:
     void viewDidLoad() override
     {
         UIKit::ViewController::viewDidLoad();
-        view()->setBackgroundColor(UIKit::Color::colorWithWhite(0.93, 1));
-        bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
-        double width = view()->bounds().size.width;
-        double y = 40;
-        y = ScreenSupport::addTitle(*view(), "Баннеры Pexora", y);
+        auto [tablet, width, y] = ScreenSupport::openScreen(*view(), "Баннеры Pexora");
 
         // The family's slots, from the top; each gets its banner once the settings name its unit.
         std::vector<std::pair<HVXAdSize, UnitId>> slots;
@@ -62,21 +54,14 @@ public:
             y += size.height + 30;
         }
 
-        m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
+        m_button = ScreenSupport::makeButton(width, y + 10, ScreenSupport::LoadingTitle);
         m_button->addTarget(
             weakSelf<Foundation::Object>(),
             Runtime::actionOf<HvxTestScreen>([](HvxTestScreen& screen, auto) { screen.present(); }),
             UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_button);
         loadInterstitial();
-
-        AdPlacement::setSharedManager(
-            std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<HvxTestScreen>()] {
-                if (auto self = screen.lock())
-                    self->placeBanners();
-            }));
-        if (SettingsManager::isSettingsReceived())
-            placeBanners();
+        ScreenSupport::startOnSettings(*this, &HvxTestScreen::placeBanners);
     }
 
     // Places a banner in each empty slot whose unit the stored settings name; a slot keeps its
@@ -111,8 +96,7 @@ public:
     }
     void interstitialDidReceiveAd(const std::shared_ptr<HVXInterstitial>&) override
     {
-        m_button->setTitle(ReadyTitle, UIKit::ControlStateNormal);
-        m_button->setEnabled(true);
+        ScreenSupport::makeReady(*m_button);
     }
     void interstitialDidFailToReceiveAdWithError(const std::shared_ptr<HVXInterstitial>&,
                                                  const Foundation::ErrorPtr& error) override
@@ -128,7 +112,7 @@ public:
 private:
     void loadInterstitial()
     {
-        m_button->setTitle(LoadingTitle, UIKit::ControlStateNormal);
+        m_button->setTitle(ScreenSupport::LoadingTitle, UIKit::ControlStateNormal);
         m_button->setEnabled(false);
         m_interstitial = Foundation::Object::create<HVXInterstitial>();
         m_interstitial->setAdUnitID(InterstitialUnit);

@@ -1,6 +1,7 @@
 #include "ScreenSupport.h"
 
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 
@@ -33,6 +34,13 @@ double addTitle(UIKit::View& view, const std::string& text, double y)
     return y + 50;
 }
 
+Opening openScreen(UIKit::View& view, const std::string& title)
+{
+    view.setBackgroundColor(UIKit::Color::colorWithWhite(0.93, 1));
+    bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
+    return Opening{tablet, view.bounds().size.width, addTitle(view, title, 40)};
+}
+
 std::shared_ptr<UIKit::Button> makeButton(double width, double y, const std::string& title)
 {
     auto button = UIKit::Button::buttonWithType(UIKit::ButtonType::RoundedRect);
@@ -44,6 +52,12 @@ std::shared_ptr<UIKit::Button> makeButton(double width, double y, const std::str
     button->titleLabel()->setTextAlignment(UIKit::TextAlignment::Center);
     button->setEnabled(false);
     return button;
+}
+
+void makeReady(UIKit::Button& button)
+{
+    button.setTitle(ReadyTitle, UIKit::ControlStateNormal);
+    button.setEnabled(true);
 }
 
 } // namespace ScreenSupport

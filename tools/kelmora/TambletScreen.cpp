@@ -5,8 +5,6 @@
 #include "app/AppDelegate.h"
 #include "app/SettingsManager.h"
 #include "platform/uikit/Button.h"
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Device.h"
 #include "sdk/tamblet/TambletAds.h"
 #include "sdk/tamblet/TambletAdsDelegate.h"
 #include "sdk/tamblet/TambletBannerView.h"
@@ -17,8 +15,6 @@
 // Named, so that the shell's screens can share a unity build.
 namespace TambletScreenDetail {
 
-constexpr const char* LoadingTitle = "Загрузка…";
-constexpr const char* ReadyTitle = "Показать полноэкранную рекламу";
 constexpr const char* LinkTitle = "Открыть рекламную ссылку";
 
 void tell(const std::string& line)
@@ -45,17 +41,13 @@ public:
     void viewDidLoad() override
     {
         UIKit::ViewController::viewDidLoad();
-        view()->setBackgroundColor(UIKit::Color::colorWithWhite(0.93, 1));
-        bool tablet = UIKit::Device::currentDevice()->userInterfaceIdiom() == UIKit::UserInterfaceIdiom::Pad;
-        double width = view()->bounds().size.width;
-        double y = 40;
-        y = ScreenSupport::addTitle(*view(), "Реклама Tamblet", y);
+        auto [tablet, width, y] = ScreenSupport::openScreen(*view(), "Реклама Tamblet");
 
         m_slot = tablet ? CoreGraphics::Size{728, 90} : CoreGraphics::Size{320, 50};
         m_slotOrigin = CoreGraphics::Point{(width - m_slot.width) / 2, y};
         y += m_slot.height + 30;
 
-        m_button = ScreenSupport::makeButton(width, y + 10, LoadingTitle);
+        m_button = ScreenSupport::makeButton(width, y + 10, ScreenSupport::LoadingTitle);
         m_button->addTarget(weakSelf<Foundation::Object>(),
                             Runtime::actionOf<TambletTestScreen>([](TambletTestScreen&, auto) {
                                 tell("full-screen ad asked for");
@@ -74,14 +66,7 @@ public:
                                 }),
                                 UIKit::ControlEventTouchUpInside);
         view()->addSubview(m_linkButton);
-
-        AdPlacement::setSharedManager(
-            std::make_shared<ScreenSupport::StartingPlacement>([screen = weakSelf<TambletTestScreen>()] {
-                if (auto self = screen.lock())
-                    self->start();
-            }));
-        if (SettingsManager::isSettingsReceived())
-            start();
+        ScreenSupport::startOnSettings(*this, &TambletTestScreen::start);
     }
 
     // Starts the session with the settings' identifier and places the banner, once.
@@ -105,8 +90,7 @@ public:
         m_banner->loadWithSuccessHandler(
             [frame](const std::shared_ptr<TambletBannerView>& banner) { banner->setFrame(frame); }, nullptr,
             nullptr);
-        m_button->setTitle(ReadyTitle, UIKit::ControlStateNormal);
-        m_button->setEnabled(true);
+        ScreenSupport::makeReady(*m_button);
         m_linkButton->setEnabled(true);
     }
 

@@ -42,8 +42,8 @@
 #include "testing/HttpServer.h"
 #include "testing/ShownViews.h"
 #include "testing/demo/DemoPeer.h"
-#include "toolkit/AdSupport.h"
-#include "toolkit/AdsView.h"
+#include "toolkit/ads/AdSupport.h"
+#include "toolkit/ads/AdsView.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/APPopoverController.h"
-#include "toolkit/UIPopoverCell.h"
+#include "toolkit/popover/APPopoverController.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "platform/uikit/TreeDump.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
-#include "toolkit/APPopoverContainerView.h"
-#include "toolkit/ArtworkView.h"
+#include "toolkit/cells/ArtworkView.h"
+#include "toolkit/popover/APPopoverContainerView.h"
 #include "toolkit/tests/WebImageTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,8 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/NewsCell_iPad.h"
+#include "toolkit/cells/NewsCell_iPad.h"
+#include "toolkit/controls/NewsBadgeView.h"
 #include "toolkit/tests/GridTestSupport.h"
 #include "toolkit/tests/ShowPageTestSupport.h"
 

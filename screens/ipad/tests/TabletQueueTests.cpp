@@ -6,7 +6,7 @@
 #include "screens/ipad/ScreensIPadClasses.h"
 #include "screens/ipad/TabBarController_iPad.h"
 
-#include "toolkit/QueueBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 #include "toolkit/tests/QueueScreenTestSuite.h"
 
 namespace {

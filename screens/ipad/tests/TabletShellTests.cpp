@@ -25,10 +25,10 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/UIColorVelk.h"
-#include "toolkit/UpdateDBView.h"
+#include "toolkit/activity/UpdateDBView.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 #include <gtest/gtest.h>
 

@@ -28,9 +28,9 @@
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/APPopoverContainerView.h"
-#include "toolkit/ActivityIndicatorView.h"
-#include "toolkit/ShadeActivityView.h"
+#include "toolkit/activity/ActivityIndicatorView.h"
+#include "toolkit/activity/ShadeActivityView.h"
+#include "toolkit/popover/APPopoverContainerView.h"
 #include "toolkit/tests/DemoTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
-#include "toolkit/AlertsView.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/AlertsView.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/UIPopoverCell.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/popover/UIPopoverCell.h"
 
 #include <gtest/gtest.h>
 

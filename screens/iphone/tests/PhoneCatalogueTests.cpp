@@ -20,8 +20,8 @@
 #include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
-#include "toolkit/AlertsView.h"
-#include "toolkit/UITableViewWithNoDataHandler.h"
+#include "toolkit/cells/UITableViewWithNoDataHandler.h"
+#include "toolkit/controls/AlertsView.h"
 
 #include <gtest/gtest.h>
 

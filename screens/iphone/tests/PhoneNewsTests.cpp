@@ -20,7 +20,7 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/NewsBadgeView.h"
+#include "toolkit/controls/NewsBadgeView.h"
 #include "toolkit/tests/ShowPageTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "screens/iphone/ScreensIPhoneClasses.h"
 #include "screens/iphone/TabBarController_iPhone.h"
 
-#include "toolkit/QueueBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 #include "toolkit/tests/QueueScreenTestSuite.h"
 
 namespace {

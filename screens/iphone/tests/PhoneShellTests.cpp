@@ -22,9 +22,9 @@
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/NewsBadgeView.h"
-#include "toolkit/QueueBadgeView.h"
-#include "toolkit/UIColorVelk.h"
+#include "toolkit/categories/UIColorVelk.h"
+#include "toolkit/controls/NewsBadgeView.h"
+#include "toolkit/controls/QueueBadgeView.h"
 
 #include <gtest/gtest.h>
 

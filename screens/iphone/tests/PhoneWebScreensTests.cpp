@@ -28,7 +28,7 @@
 #include "platform/webkit/WebFrame.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/UIViewControllerAppearance.h"
+#include "toolkit/categories/UIViewControllerAppearance.h"
 
 #include <gtest/gtest.h>
 

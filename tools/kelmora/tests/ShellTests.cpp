@@ -19,7 +19,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
-#include "toolkit/RatingPrompt.h"
+#include "toolkit/controllers/RatingPrompt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,0 @@
-#include "toolkit/WebPageScreen.h"
-
-WebPageScreen::~WebPageScreen()
-{
-    if (auto web = mainWebView())
-        web->setDelegate({});
-}
