@@ -305,6 +305,8 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
             style.apply(property, *winners[size_t(property)].value, parent);
     };
     apply(CssProperty::FontSize);
+    if (!element.parentElement())
+        style.becomeRoot();
     apply(CssProperty::Color);
     uint64_t rest = declared & ~(uint64_t(1) << size_t(CssProperty::FontSize)) &
                     ~(uint64_t(1) << size_t(CssProperty::Color));

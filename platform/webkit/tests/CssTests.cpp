@@ -150,6 +150,10 @@ TEST(Cascade, OrdersByOriginImportanceSpecificityAndSourceOrder)
         {"#outer { font-size: 20px } #x { font-size: 150% } ", "s", "font-size", "30px"},
         {"#outer { font-size: 20px } #s { padding-left: 2em }", "s", "padding-left", "40px"},
         {"#outer { font-size: 10px } #s { font-size: 2em; width: 2em }", "s", "width", "40px"},
+        // Rems are of the root's font size, the root's own of the initial 16 px.
+        {"html { font-size: 10px } #outer { font-size: 30px } #s { padding-left: 2rem }", "s", "padding-left",
+         "20px"},
+        {"html { font-size: 2rem } #s { width: 1rem; line-height: 2rem }", "s", "line-height", "64px"},
         {"#outer { line-height: 150%; font-size: 10px } #s { font-size: 40px }", "s", "line-height", "15px"},
         {"#outer { line-height: 1.5 }", "s", "line-height", "1.5"},
         {"#x { border-top-style: solid } #s { border-top-style: inherit }", "s", "border-top-style", "solid"},

@@ -29,6 +29,7 @@ struct BoxRow {
     std::string page;
     int width, height;
     std::vector<Box> boxes;
+    double tolerance = 0.01; // in pixels; more where text decides a box
 };
 
 // box's 20 px margin collapses with the body's 8 at the top; its padding box, at 33,25 and
@@ -258,6 +259,35 @@ TEST_P(BoxFixtureTest, BoxesAreTheHandComputedOnes)
 
 INSTANTIATE_TEST_SUITE_P(Pages, BoxFixtureTest, ::testing::ValuesIn(boxRows()),
                          [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; });
+
+// Pages written the way ad pages are, one table per concern, with the boxes a browser lays
+// them out in (the same view size and the same DejaVu faces, so where text decides a box the
+// two differ only by the faces' metrics, within the row's tolerance).
+class BrowserBoxTest : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(BrowserBoxTest, BoxesAreTheBrowsers)
+{
+    const BoxRow& row = GetParam();
+    EXPECT_TRUE(PageTesting::boxesMatch(row.page, row.width, row.height, row.boxes, row.tolerance));
+}
+
+auto rowName = [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; };
+
+// rem lengths are of the root element's font size (10 px here), wherever they are used: sizes,
+// paddings, margins, line heights and font sizes, inside elements of other font sizes.
+INSTANTIATE_TEST_SUITE_P(RootEm, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-rem.html",
+                                                  320,
+                                                  480,
+                                                  {{"sized", 0, 0, 100, 20},
+                                                   {"padded", 0, 20, 80, 20},
+                                                   {"spaced", 50, 70, 10, 10},
+                                                   {"tall", 0, 80, 320, 30},
+                                                   {"big", 0, 110, 100, 20},
+                                                   {"deep", 0, 130, 320, 30},
+                                                   {"inside", 0, 130, 30, 30}}}),
+                         rowName);
 
 struct Hit {
     CoreGraphics::Point point;
