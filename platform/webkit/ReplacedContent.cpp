@@ -14,9 +14,40 @@ namespace {
 
 constexpr Size kDefaultFrameSize{300, 150};
 
+// A picture's own size within its min and max sizes, keeping its proportions as far as the
+// limits let it: the side that breaks a limit most is set to it and the other follows, unless
+// that breaks the other side's limits, where both stop at them.
+Size withinLimits(Size natural, SizeLimits across, SizeLimits down)
+{
+    Float w = natural.width, h = natural.height;
+    Float minW = std::max<Float>(0, across.least), maxW = std::max(minW, across.most);
+    Float minH = std::max<Float>(0, down.least), maxH = std::max(minH, down.most);
+    bool wide = w > maxW, narrow = w<minW, high = h> maxH, low = h < minH;
+    if (wide && high)
+        return maxW / w <= maxH / h ? Size{maxW, std::max(minH, maxW * h / w)}
+                                    : Size{std::max(minW, maxH * w / h), maxH};
+    if (narrow && low)
+        return minW / w <= minH / h ? Size{std::min(maxW, minH * w / h), minH}
+                                    : Size{minW, std::min(maxH, minW * h / w)};
+    if (narrow && high)
+        return {minW, maxH};
+    if (wide && low)
+        return {maxW, minH};
+    if (wide)
+        return {maxW, std::max(maxW * h / w, minH)};
+    if (narrow)
+        return {minW, std::min(minW * h / w, maxH)};
+    if (high)
+        return {std::max(maxH * w / h, minW), maxH};
+    if (low)
+        return {std::min(minH * w / h, maxW), minH};
+    return natural;
+}
+
 } // namespace
 
-// The computed size (style sheets, then the size attributes) wins over the picture's own size.
+// The computed size (style sheets, then the size attributes) wins over the picture's own size;
+// one given side scales a picture's other side with it; either is kept within its min and max.
 Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style, bool frame,
                                    std::optional<Float> available, const Edges& edges)
 {
@@ -27,11 +58,22 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
     if (!frame)
         if (auto image = m_context.imageOf(element))
             natural = {Float(image->width()), Float(image->height())};
-    if (width && !height && natural.width > 0)
-        height = *width * natural.height / natural.width;
-    if (height && !width && natural.height > 0)
-        width = *height * natural.width / natural.height;
-    return {width.value_or(natural.width), height.value_or(natural.height)};
+    SizeLimits across =
+        limitsOf(style, CssProperty::MinWidth, CssProperty::MaxWidth, available, edges.horizontal());
+    SizeLimits down =
+        limitsOf(style, CssProperty::MinHeight, CssProperty::MaxHeight, std::nullopt, edges.vertical());
+    bool proportioned = !frame && natural.width > 0 && natural.height > 0;
+    if (!width && !height && proportioned)
+        return withinLimits(natural, across, down);
+    if (width)
+        width = across.clamp(*width);
+    if (height)
+        height = down.clamp(*height);
+    if (width && !height && proportioned)
+        height = down.clamp(*width * natural.height / natural.width);
+    if (height && !width && proportioned)
+        width = across.clamp(*height * natural.width / natural.height);
+    return {width.value_or(across.clamp(natural.width)), height.value_or(down.clamp(natural.height))};
 }
 
 Size ReplacedContent::controlSize(const Element& element, const BoxStyle& style, Float available)

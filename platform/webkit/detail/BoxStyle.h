@@ -14,6 +14,7 @@
 #include "platform/webkit/detail/LayoutGeometry.h"
 #include "platform/webkit/detail/StyleResolver.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -143,18 +144,36 @@ inline bool isBorderBox(const BoxStyle& style)
     return style.computed->value(CssProperty::BoxSizing).isKeyword("border-box");
 }
 
-// A content size from a width or height as written (box-sizing decides whether the written size
-// holds the padding and border), kept within the min and max sizes.
+// The content sizes a min and a max length allow (box-sizing decides whether they hold the
+// padding and border): at least `least`, at most `most` (either unbounded when not given), the
+// least winning where they cross.
+struct SizeLimits {
+    CoreGraphics::Float least = -std::numeric_limits<CoreGraphics::Float>::infinity();
+    CoreGraphics::Float most = std::numeric_limits<CoreGraphics::Float>::infinity();
+    CoreGraphics::Float clamp(CoreGraphics::Float size) const
+    {
+        return std::max(least, std::min(most, size));
+    }
+};
+
+inline SizeLimits limitsOf(const BoxStyle& style, CssProperty min, CssProperty max,
+                           std::optional<CoreGraphics::Float> percentOf, CoreGraphics::Float paddingAndBorder)
+{
+    CoreGraphics::Float extra = isBorderBox(style) ? paddingAndBorder : 0;
+    SizeLimits limits;
+    if (auto least = lengthOf(style, min, percentOf))
+        limits.least = std::max<CoreGraphics::Float>(0, *least - extra);
+    if (auto most = lengthOf(style, max, percentOf))
+        limits.most = std::max<CoreGraphics::Float>(0, *most - extra);
+    return limits;
+}
+
+// A content size from a width or height as written, kept within the min and max sizes.
 inline CoreGraphics::Float clampContent(const BoxStyle& style, CoreGraphics::Float content, CssProperty min,
                                         CssProperty max, std::optional<CoreGraphics::Float> percentOf,
                                         CoreGraphics::Float paddingAndBorder)
 {
-    CoreGraphics::Float extra = isBorderBox(style) ? paddingAndBorder : 0;
-    if (auto most = lengthOf(style, max, percentOf))
-        content = std::min(content, std::max<CoreGraphics::Float>(0, *most - extra));
-    if (auto least = lengthOf(style, min, percentOf))
-        content = std::max(content, std::max<CoreGraphics::Float>(0, *least - extra));
-    return content;
+    return limitsOf(style, min, max, percentOf, paddingAndBorder).clamp(content);
 }
 
 // The content size a width or height gives, or none when it is auto (or a percentage of nothing).

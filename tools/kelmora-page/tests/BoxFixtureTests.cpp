@@ -260,35 +260,6 @@ TEST_P(BoxFixtureTest, BoxesAreTheHandComputedOnes)
 INSTANTIATE_TEST_SUITE_P(Pages, BoxFixtureTest, ::testing::ValuesIn(boxRows()),
                          [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; });
 
-// Pages written the way ad pages are, one table per concern, with the boxes a browser lays
-// them out in (the same view size and the same DejaVu faces, so where text decides a box the
-// two differ only by the faces' metrics, within the row's tolerance).
-class BrowserBoxTest : public ::testing::TestWithParam<BoxRow> {};
-
-TEST_P(BrowserBoxTest, BoxesAreTheBrowsers)
-{
-    const BoxRow& row = GetParam();
-    EXPECT_TRUE(PageTesting::boxesMatch(row.page, row.width, row.height, row.boxes, row.tolerance));
-}
-
-auto rowName = [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; };
-
-// rem lengths are of the root element's font size (10 px here), wherever they are used: sizes,
-// paddings, margins, line heights and font sizes, inside elements of other font sizes.
-INSTANTIATE_TEST_SUITE_P(RootEm, BrowserBoxTest,
-                         ::testing::Values(BoxRow{"At320",
-                                                  "box-rem.html",
-                                                  320,
-                                                  480,
-                                                  {{"sized", 0, 0, 100, 20},
-                                                   {"padded", 0, 20, 80, 20},
-                                                   {"spaced", 50, 70, 10, 10},
-                                                   {"tall", 0, 80, 320, 30},
-                                                   {"big", 0, 110, 100, 20},
-                                                   {"deep", 0, 130, 320, 30},
-                                                   {"inside", 0, 130, 30, 30}}}),
-                         rowName);
-
 struct Hit {
     CoreGraphics::Point point;
     std::string id;
@@ -341,5 +312,55 @@ TEST(BoxFixtureHitTest, APointOutsideAClipMissesTheClippedChildren)
                                      {{30, 115}, "after"},
                                      {{90, 90}, "clip"}});
 }
+
+// Pages written the way ad pages are, one table per concern, with the boxes a browser lays
+// them out in (the same view size and the same DejaVu faces, so where text decides a box the
+// two differ only by the faces' metrics, within the row's tolerance).
+class BrowserBoxTest : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(BrowserBoxTest, BoxesAreTheBrowsers)
+{
+    const BoxRow& row = GetParam();
+    EXPECT_TRUE(PageTesting::boxesMatch(row.page, row.width, row.height, row.boxes, row.tolerance));
+}
+
+auto rowName = [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; };
+
+// rem lengths are of the root element's font size (10 px here), wherever they are used: sizes,
+// paddings, margins, line heights and font sizes, inside elements of other font sizes.
+INSTANTIATE_TEST_SUITE_P(RootEm, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-rem.html",
+                                                  320,
+                                                  480,
+                                                  {{"sized", 0, 0, 100, 20},
+                                                   {"padded", 0, 20, 80, 20},
+                                                   {"spaced", 50, 70, 10, 10},
+                                                   {"tall", 0, 80, 320, 30},
+                                                   {"big", 0, 110, 100, 20},
+                                                   {"deep", 0, 130, 320, 30},
+                                                   {"inside", 0, 130, 30, 30}}}),
+                         rowName);
+
+// A 120 x 60 picture within min-width, max-width (px and % of its container), max-height and
+// min-height, inline, as a block and absolute: kept in proportion as far as the limits let it.
+INSTANTIATE_TEST_SUITE_P(PictureLimits, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-picture-limits.html",
+                                                  320,
+                                                  480,
+                                                  {{"max", 0, 0, 50, 25},
+                                                   {"min", 0, 25, 180, 90},
+                                                   {"fits", 0, 115, 100, 50},
+                                                   {"fits-block", 0, 165, 100, 50},
+                                                   {"given", 0, 215, 150, 75},
+                                                   {"low", 0, 290, 60, 30},
+                                                   {"both", 0, 320, 60, 30},
+                                                   {"tall", 0, 350, 90, 20},
+                                                   {"squeezed", 0, 370, 180, 50},
+                                                   {"grown", 0, 420, 200, 100},
+                                                   {"box", 0, 520, 200, 300},
+                                                   {"placed", 0, 520, 100, 50}}}),
+                         rowName);
 
 } // namespace
