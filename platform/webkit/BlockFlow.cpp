@@ -51,6 +51,8 @@ void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, cons
                 m_inlines.endInline(flow, level.box, level.style);
                 m_context.pool().give(std::move(level.computed));
             }
+            if (level.positioned)
+                m_positioned.leaveInline();
             stack.pop_back();
             continue;
         }
@@ -63,8 +65,10 @@ void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, cons
         else if (node.isElement())
             layoutChild(flow, stack, static_cast<const Element&>(node), parent, nesting);
     }
-    while (!stack.empty()) { // cut short: hand the styles back
+    while (!stack.empty()) { // cut short: hand the styles back, close the containers
         m_context.pool().give(std::move(stack.back().computed));
+        if (stack.back().positioned)
+            m_positioned.leaveInline();
         stack.pop_back();
     }
 }
@@ -116,10 +120,15 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
     } else {
         m_context.tree().boxes[size_t(childBox)].block = false;
         m_inlines.beginInline(flow, childBox, childStyle);
-        if (!child.children().empty())
-            stack.push_back({&child, 0, childStyle, childBox, parent.depth, std::move(computed), true});
-        else
+        if (child.children().empty()) {
             m_inlines.endInline(flow, childBox, childStyle);
+        } else {
+            bool positioned = childStyle.position != Position::Static;
+            if (positioned)
+                m_positioned.enter(childBox);
+            stack.push_back(
+                {&child, 0, childStyle, childBox, parent.depth, std::move(computed), true, positioned});
+        }
     }
     m_context.pool().give(std::move(computed));
 }

@@ -227,10 +227,10 @@ void InlineFlow::placePiece(LinePiece& item, const LineMetrics& line, Float line
 }
 
 // Children come after their parents in the list, so one backward pass gathers them.
-void InlineFlow::finishInlineBoxes()
+void InlineFlow::finishInlineBoxes(size_t from)
 {
     auto& boxes = m_context.tree().boxes;
-    for (size_t i = boxes.size(); i-- > 0;) {
+    for (size_t i = boxes.size(); i-- > from;) {
         auto& box = boxes[i];
         if (box.block)
             continue;

@@ -43,7 +43,14 @@ public:
         tree.content = {viewport.width, 0};
         if (const Element* root = document.documentElement())
             layoutRoot(*root, Rect({0, 0}, viewport));
-        m_inlines.finishInlineBoxes();
+        // The boxes out of the flow that positioned inline elements hold are placed once those
+        // elements' boxes are known, and may hold more of them.
+        size_t finished = 0;
+        do {
+            m_positioned.placeFixed(Rect({0, 0}, viewport), m_blocks);
+            m_inlines.finishInlineBoxes(finished);
+            finished = tree.boxes.size();
+        } while (m_positioned.placeInInlines(m_blocks));
         chooseCanvas(document);
         for (const auto& box : tree.boxes)
             if (box.rect)
@@ -80,7 +87,6 @@ private:
         Flow::Result result = m_blocks.layoutFormattingRoot(box, root, style, frame, height, 1);
         tree.boxes[size_t(box)].rect->size.height = height.value_or(result.height) + edges.vertical();
         m_positioned.leave(viewport, m_blocks);
-        m_positioned.placeFixed(viewport, m_blocks);
         m_context.pool().give(std::move(computed));
     }
 

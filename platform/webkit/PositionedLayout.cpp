@@ -36,6 +36,26 @@ void PositionedLayout::leave(const Rect& paddingBox, BlockFlow& blocks)
     }
 }
 
+void PositionedLayout::leaveInline()
+{
+    Container container = std::move(m_containers.back());
+    m_containers.pop_back();
+    if (!container.absolutes.empty())
+        m_inlineContainers.push_back(std::move(container));
+}
+
+bool PositionedLayout::placeInInlines(BlockFlow& blocks)
+{
+    std::vector<Container> waiting = std::exchange(m_inlineContainers, {});
+    LaidOut& tree = m_context.tree();
+    for (Container& container : waiting) {
+        const LaidOut::Box& own = tree.boxes[size_t(container.box)];
+        m_containers.push_back(std::move(container));
+        leave(inset(*own.rect, tree.borderOf(own)), blocks);
+    }
+    return !waiting.empty();
+}
+
 void PositionedLayout::leaveBlock(int box, const BoxStyle& style, const Flow& flow,
                                   const LaidOut::Range& range, BlockFlow& blocks)
 {
@@ -67,10 +87,9 @@ void PositionedLayout::defer(const Flow& flow, const Element& element, int box, 
 
 void PositionedLayout::placeFixed(const Rect& viewport, BlockFlow& blocks)
 {
-    for (size_t i = 0; i < m_fixed.size() && !m_context.cutShort(); ++i) {
-        Deferred fixed = std::move(m_fixed[i]);
-        place(fixed, viewport, blocks);
-    }
+    std::vector<Deferred> fixed = std::exchange(m_fixed, {});
+    for (size_t i = 0; i < fixed.size() && !m_context.cutShort(); ++i)
+        place(fixed[i], viewport, blocks);
 }
 
 // Left and right, margins and width: a picture keeps its own width where the style gives

@@ -5,7 +5,8 @@
 // border, padding or clip separates them, with its first and last children's; an empty
 // block's margins collapse through it. Inline content between blocks goes to the inline flow,
 // inline-blocks are laid out here as blocks of their own and placed as pieces of a line, and
-// absolute boxes are handed to the positioned layout. Blocks recurse (to a bounded depth);
+// absolute boxes are handed to the positioned layout (a positioned inline element holds those
+// inside it, as a positioned block does). Blocks recurse (to a bounded depth);
 // inline elements are walked with a stack of their own, as script can nest them without bound.
 #pragma once
 
@@ -45,6 +46,7 @@ private:
         int depth;
         std::unique_ptr<ComputedStyle> computed; // what `style` points to, for inline levels
         bool styled = true;                      // false past the styled depth
+        bool positioned = false;                 // a positioned inline: the absolute boxes' container
     };
 
     // The children of a block container, in its flow.

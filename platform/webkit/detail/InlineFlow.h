@@ -38,9 +38,10 @@ public:
     void breakLine(Flow& flow);
     // Places the pending pieces of a line, then moves below the line.
     void finishLine(Flow& flow);
-    // Once everything is laid out: each inline element's box encloses its pieces and its
-    // inline children's boxes, with its padding and border above and below.
-    void finishInlineBoxes();
+    // Once everything is laid out: each inline element's box (of the boxes from `from` on)
+    // encloses its pieces and its inline children's boxes, with its padding and border above
+    // and below.
+    void finishInlineBoxes(size_t from);
 
 private:
     void addWord(Flow& flow, std::string_view word, const Node& source, const BoxStyle& style, int owner);

@@ -4,7 +4,8 @@
 // width shrinks to the content, auto margins between given offsets and a size centre it, an
 // offset left auto keeps the place the box would have had in the flow. A fixed box is placed in
 // the viewport as it stands at the top of the page. A relatively positioned box moves with all
-// it holds.
+// it holds. A positioned inline element is the containing block of the absolute boxes inside
+// it too: its padding box, known only once every line is laid out, so they are placed last.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
@@ -38,6 +39,11 @@ public:
     void enter(int box) { m_containers.push_back({box, {}}); }
     // It ends, its padding box now known: its absolute boxes are laid out there with `blocks`.
     void leave(const Rect& paddingBox, BlockFlow& blocks);
+    // A positioned inline element's end: its absolute boxes wait for its box to be known.
+    void leaveInline();
+    // Once the inline boxes are known: places the absolute boxes of positioned inline elements
+    // in their padding boxes. Whether it placed any (they may hold more inline containers).
+    bool placeInInlines(BlockFlow& blocks);
     // A positioned block's end: its absolute boxes are placed in its padding box, then it moves
     // with everything laid out since `range` by its relative offset.
     void leaveBlock(int box, const BoxStyle& style, const Flow& flow, const LaidOut::Range& range,
@@ -46,7 +52,7 @@ public:
     // remembers where it would have stood in the flow, for the offsets it leaves auto.
     void defer(const Flow& flow, const Element& element, int box, const BoxStyle& style,
                std::unique_ptr<ComputedStyle> computed, Display display, int nesting);
-    // The fixed boxes, once the whole document is laid out.
+    // The fixed boxes met so far, once the whole document is laid out.
     void placeFixed(const Rect& viewport, BlockFlow& blocks);
 
 private:
@@ -79,7 +85,8 @@ private:
     LayoutContext& m_context;
     ReplacedContent& m_replaced;
     ContentWidth& m_widths;
-    std::vector<Container> m_containers; // the positioned boxes being laid out, innermost last
+    std::vector<Container> m_containers;       // the positioned boxes being laid out, innermost last
+    std::vector<Container> m_inlineContainers; // ended, their boxes not yet known
     std::vector<Deferred> m_fixed;
 };
 

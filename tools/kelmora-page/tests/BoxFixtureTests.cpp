@@ -363,4 +363,21 @@ INSTANTIATE_TEST_SUITE_P(PictureLimits, BrowserBoxTest,
                                                    {"placed", 0, 520, 100, 50}}}),
                          rowName);
 
+// A positioned inline element holds the absolute boxes inside it: they are placed against its
+// padding box (a percentage of its height, its right and bottom edges), not against the page.
+INSTANTIATE_TEST_SUITE_P(InlineContainers, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-container.html",
+                                                  320,
+                                                  480,
+                                                  {{"low", 0, 0, 320, 369},
+                                                   {"anchor", 87.16, 350, 106.84, 19},
+                                                   {"tip", 87.16, 369, 120, 30},
+                                                   {"marked", 40.11, 369, 54.86, 19},
+                                                   {"badge", 84.97, 378, 10, 10},
+                                                   {"padded", 68.77, 382, 67.5, 31},
+                                                   {"corner", 70.77, 384, 8, 8}},
+                                                  1}),
+                         rowName);
+
 } // namespace
