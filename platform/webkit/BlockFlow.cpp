@@ -184,7 +184,7 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
     Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
     inner.height = given;
     if (collapseTop) {
-        flow.waiting.push_back(box);
+        flow.waiting.push_back({box, range});
         inner.y = flow.y;
         inner.strut = std::exchange(flow.strut, {});
         inner.waiting = std::move(flow.waiting);
@@ -215,11 +215,17 @@ void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, const BoxStyl
 {
     Edges edges = borderOf(style) + paddingOf(style, flow.width);
     Edges margin = marginOf(style, flow.width);
-    bool stillWaiting = std::find(inner.waiting.begin(), inner.waiting.end(), box) != inner.waiting.end();
+    auto waiting = std::find_if(inner.waiting.begin(), inner.waiting.end(),
+                                [box](const Flow::Waiting& entry) { return entry.box == box; });
+    bool stillWaiting = waiting != inner.waiting.end();
     Float least =
         clampContent(style, 0, CssProperty::MinHeight, CssProperty::MaxHeight, flow.height, edges.vertical());
     if (stillWaiting && collapseBottom && least == 0) {
-        // Nothing inside: its margins and its children's collapse through it.
+        // Nothing inside: its margins and its children's collapse through it. Its top is where
+        // the margins before it and its own top margin end, as if it had a bottom border, unless
+        // they collapse with its parent's top margin too: then it waits for its parent's top.
+        if (waiting == inner.waiting.begin())
+            inner.placeWaiting(m_context.tree(), inner.y + inner.strut.value());
         inner.strut.add(margin.bottom);
         flow.strut = inner.strut;
         flow.waiting = std::move(inner.waiting);

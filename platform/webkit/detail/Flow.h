@@ -90,7 +90,13 @@ struct Flow {
     BoxStyle style{}; // the block's own: every line is at least as tall as its font's line
     std::optional<Float> height = std::nullopt; // the definite height children's percentages refer to
     MarginStrut strut{};                        // margins met and not yet added
-    std::vector<int> waiting{};                 // boxes whose top is where those margins end
+    // A box whose top is where those margins end, and where what it holds starts in the lists:
+    // it and what it holds (absolute boxes placed against it among them) move there.
+    struct Waiting {
+        int box;
+        LaidOut::Range content;
+    };
+    std::vector<Waiting> waiting{};
     bool space = false;
     Float lineWidth = 0;
     std::vector<LinePiece> line{};
@@ -107,8 +113,13 @@ struct Flow {
     {
         y += strut.value();
         strut = {};
-        for (int box : waiting)
-            tree.boxes[size_t(box)].rect->origin.y = y;
+        placeWaiting(tree, y);
+    }
+    // The waiting boxes start at `top`, with what they hold.
+    void placeWaiting(LaidOut& tree, Float top)
+    {
+        for (const Waiting& entry : waiting)
+            tree.shift(entry.box, entry.content, 0, top - tree.boxes[size_t(entry.box)].rect->minY());
         waiting.clear();
     }
 };

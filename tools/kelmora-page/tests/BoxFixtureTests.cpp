@@ -380,4 +380,26 @@ INSTANTIATE_TEST_SUITE_P(InlineContainers, BrowserBoxTest,
                                                   1}),
                          rowName);
 
+// An empty block whose margins collapse through it stands where the margins before it and its
+// own top margin end (at its parent's top when they collapse with it too), and what it holds,
+// an absolute child among them, stands with it.
+INSTANTIATE_TEST_SUITE_P(EmptyBlocks, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-empty-blocks.html",
+                                                  320,
+                                                  480,
+                                                  {{"top", 0, 0, 100, 20},
+                                                   {"empty", 0, 50, 100, 0},
+                                                   {"next", 0, 50, 100, 20},
+                                                   {"frame", 0, 70, 100, 61},
+                                                   {"spacer", 0, 83, 100, 0},
+                                                   {"holder", 0, 111, 100, 0},
+                                                   {"pinned", 10, 111, 20, 20},
+                                                   {"after", 0, 111, 100, 20},
+                                                   {"wrap", 0, 161, 100, 10},
+                                                   {"first-empty", 0, 161, 100, 0},
+                                                   {"inner-pin", 0, 166, 10, 10},
+                                                   {"text-after", 0, 161, 100, 10}}}),
+                         rowName);
+
 } // namespace
