@@ -274,15 +274,15 @@ void BlockFlow::addInlineBlock(Flow& flow, int box, const Element& element, cons
     Float ascent = outerHeight;
     if (result.baseline && style.computed->value(CssProperty::Overflow).isKeyword("visible"))
         ascent = margin.top + *result.baseline;
-    Float space = m_inlines.placeBox(flow, outerWidth, style);
+    m_inlines.placeBox(flow, outerWidth, style, box);
     LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth + space, outerWidth, ascent, outerHeight - ascent, box);
+        LinePiece::atomic(flow.left + flow.lineWidth, outerWidth, ascent, outerHeight - ascent, box);
     piece.style = style;
     piece.valign = verticalAlignOf(style);
     piece.margin = margin;
     piece.subtree = range;
     piece.offset = PositionedLayout::relativeOffset(style, flow.width, flow.height);
-    m_inlines.addPiece(flow, std::move(piece), space);
+    m_inlines.addPiece(flow, std::move(piece));
 }
 
 } // namespace WebKit::detail

@@ -49,12 +49,21 @@ void ContentWidth::endLine(Frame& line)
     line.space = false;
 }
 
+Float ContentWidth::takeSpace(Frame& line)
+{
+    bool waits = line.space && line.line > 0 && line.spaceFace;
+    line.space = false;
+    return waits ? m_context.measureIn(" ", *line.spaceFace) : 0;
+}
+
 void ContentWidth::addText(const std::string& text, const BoxStyle& style)
 {
     Frame& line = holder();
     size_t at = 0;
     while (at < text.size()) {
         if (isCollapsibleSpace(text[at])) {
+            if (!line.space)
+                line.spaceFace = style.fontSize > 0 ? style.face : nullptr;
             line.space = true;
             ++at;
             continue;
@@ -62,9 +71,7 @@ void ContentWidth::addText(const std::string& text, const BoxStyle& style)
         size_t end = at;
         while (end < text.size() && !isCollapsibleSpace(text[end]))
             ++end;
-        if (line.space && line.line > 0)
-            line.line += m_context.measure(" ", style);
-        line.space = false;
+        line.line += takeSpace(line);
         line.line += m_context.measure(std::string_view(text).substr(at, end - at), style);
         at = end;
     }
@@ -93,9 +100,8 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
                     : m_replaced
                           .replacedSize(child, childStyle, display == Display::Frame, std::nullopt, edges)
                           .width;
-            line.line += (line.space && line.line > 0 ? m_context.measure(" ", parentStyle) : 0) + width +
-                         edges.horizontal() + margin.horizontal();
-            line.space = false;
+            line.line += takeSpace(line);
+            line.line += width + edges.horizontal() + margin.horizontal();
         }
         m_context.pool().give(std::move(computed));
         return;
@@ -132,9 +138,8 @@ void ContentWidth::leave()
         m_result = own;
     } else if (done.atomic) {
         Frame& line = holder();
-        line.line +=
-            (line.space && line.line > 0 ? m_context.measure(" ", done.style) : 0) + own + done.extra;
-        line.space = false;
+        line.line += takeSpace(line);
+        line.line += own + done.extra;
     } else {
         Frame& line = holder();
         line.widest = std::max({line.widest, line.line, own + done.extra});

@@ -29,10 +29,10 @@ void InlineFlow::beginInline(Flow& flow, int box, const BoxStyle& style)
         own.start = {flow.left + flow.lineWidth, flow.y};
         return;
     }
-    Float space = placeBox(flow, start, style);
-    own.start = {flow.left + flow.lineWidth + space + margin.left, flow.y};
-    pushMarker(flow, box, style, flow.left + flow.lineWidth + space + margin.left, edges.left);
-    flow.lineWidth += space + start;
+    placeBox(flow, start, style, box);
+    own.start = {flow.left + flow.lineWidth + margin.left, flow.y};
+    pushMarker(flow, box, style, flow.left + flow.lineWidth + margin.left, edges.left);
+    flow.lineWidth += start;
 }
 
 void InlineFlow::endInline(Flow& flow, int box, const BoxStyle& style)
@@ -42,9 +42,9 @@ void InlineFlow::endInline(Flow& flow, int box, const BoxStyle& style)
     Float end = margin.right + edges.right;
     if (end == 0)
         return;
-    Float space = placeBox(flow, end, style);
-    pushMarker(flow, box, style, flow.left + flow.lineWidth + space, edges.right);
-    flow.lineWidth += space + end;
+    placeBox(flow, end, style, box);
+    pushMarker(flow, box, style, flow.left + flow.lineWidth, edges.right);
+    flow.lineWidth += end;
 }
 
 void InlineFlow::pushMarker(Flow& flow, int box, const BoxStyle& style, Float x, Float width)
@@ -66,7 +66,7 @@ void InlineFlow::addText(Flow& flow, const Node& node, const BoxStyle& style, in
             continue;
         }
         if (isCollapsibleSpace(text[at])) {
-            flow.space = true;
+            noteSpace(flow, style, owner);
             ++at;
             continue;
         }
@@ -90,7 +90,7 @@ void InlineFlow::addWord(Flow& flow, std::string_view word, const Node& source, 
                          int owner)
 {
     Float width = m_context.measure(word, style);
-    Float space = placeBox(flow, width, style);
+    Float space = placeBox(flow, width, style, owner);
     if (!flow.line.empty()) {
         LinePiece& last = flow.line.back();
         if (last.source == &source && last.owner == owner) {
@@ -98,25 +98,35 @@ void InlineFlow::addWord(Flow& flow, std::string_view word, const Node& source, 
                 last.text += ' ';
             last.text += word;
             last.width += space + width;
-            flow.lineWidth += space + width;
+            flow.lineWidth += width;
             return;
         }
     }
     auto [lineAscent, lineDescent] = style.lineExtent();
     LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth + space, width, style.ascent(), style.descent(), owner);
+        LinePiece::atomic(flow.left + flow.lineWidth, width, style.ascent(), style.descent(), owner);
     piece.lineAscent = lineAscent;
     piece.lineDescent = lineDescent;
     piece.source = &source;
     piece.text = word;
     piece.style = style;
     flow.line.push_back(std::move(piece));
-    flow.lineWidth += space + width;
+    flow.lineWidth += width;
 }
 
-Float InlineFlow::placeBox(Flow& flow, Float width, const BoxStyle& style)
+void InlineFlow::noteSpace(Flow& flow, const BoxStyle& style, int owner)
 {
-    Float space = flow.space && !flow.line.empty() ? m_context.measure(" ", style) : 0;
+    if (flow.space)
+        return;
+    flow.space = true;
+    auto [lineAscent, lineDescent] = style.lineExtent();
+    flow.pendingSpace = {style.fontSize > 0 ? style.face : nullptr, lineAscent, lineDescent, owner};
+}
+
+Float InlineFlow::placeBox(Flow& flow, Float width, const BoxStyle& style, int owner)
+{
+    const FontFace* face = flow.space && !flow.line.empty() ? flow.pendingSpace.face : nullptr;
+    Float space = face ? m_context.measureIn(" ", *face) : 0;
     flow.space = false;
     if (!flow.line.empty() && !style.nowrap && flow.lineWidth + space + width > flow.width) {
         finishLine(flow);
@@ -124,12 +134,32 @@ Float InlineFlow::placeBox(Flow& flow, Float width, const BoxStyle& style)
     }
     if (flow.line.empty())
         flow.resolveMargins(m_context.tree());
+    if (space > 0)
+        placeSpace(flow, space, owner);
     return space;
 }
 
-void InlineFlow::addPiece(Flow& flow, LinePiece piece, Float space)
+// A space between pieces of one inline element is inside its box already; one at its start or
+// end (a trailing space in a span, a leading one) is a piece of its own that widens the box.
+void InlineFlow::placeSpace(Flow& flow, Float width, int owner)
 {
-    flow.lineWidth += space + piece.width;
+    const Flow::PendingSpace& space = flow.pendingSpace;
+    bool inside = flow.line.back().owner == space.owner && owner == space.owner;
+    if (!inside && !m_context.tree().boxes[size_t(space.owner)].block) {
+        const FontFace& face = *space.face;
+        LinePiece piece =
+            LinePiece::atomic(flow.left + flow.lineWidth, width, face.ascender, face.descender, space.owner);
+        piece.lineAscent = space.lineAscent;
+        piece.lineDescent = space.lineDescent;
+        piece.marker = true;
+        flow.line.push_back(std::move(piece));
+    }
+    flow.lineWidth += width;
+}
+
+void InlineFlow::addPiece(Flow& flow, LinePiece piece)
+{
+    flow.lineWidth += piece.width;
     flow.line.push_back(std::move(piece));
 }
 

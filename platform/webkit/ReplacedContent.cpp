@@ -142,9 +142,8 @@ void ReplacedContent::addReplaced(Flow& flow, const Element& element, const BoxS
     Size size = replacedSize(element, style, frame, flow.width, edges);
     Float outerWidth = size.width + edges.horizontal() + margin.horizontal();
     Float outerHeight = size.height + edges.vertical() + margin.vertical();
-    Float space = m_inlines.placeBox(flow, outerWidth, style);
-    LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth + space, outerWidth, outerHeight, 0, owner);
+    m_inlines.placeBox(flow, outerWidth, style, owner);
+    LinePiece piece = LinePiece::atomic(flow.left + flow.lineWidth, outerWidth, outerHeight, 0, owner);
     piece.style = style;
     piece.frame = frame;
     piece.valign = verticalAlignOf(style);
@@ -152,7 +151,7 @@ void ReplacedContent::addReplaced(Flow& flow, const Element& element, const BoxS
     piece.inset = edges;
     if (!frame)
         piece.image = m_context.imageOf(element);
-    m_inlines.addPiece(flow, std::move(piece), space);
+    m_inlines.addPiece(flow, std::move(piece));
 }
 
 // A form control is an inline piece of its own size; controls with text sit with that text on
@@ -163,7 +162,7 @@ void ReplacedContent::addControl(Flow& flow, const Element& element, const BoxSt
     ControlLook control = controlLook(element);
     Size size = controlSize(element, style, flow.width);
     Float line = font.lineHeight();
-    Float space = m_inlines.placeBox(flow, size.width, style);
+    m_inlines.placeBox(flow, size.width, style, owner);
     // The first line of a control's text lies on the line's baseline; a radio or checkbox
     // stands on it.
     Float descent = 0;
@@ -171,12 +170,12 @@ void ReplacedContent::addControl(Flow& flow, const Element& element, const BoxSt
         descent = std::max<Float>(0, size.height - (size.height - line) / 2 - font.ascender());
     if (control.kind == FormControl::TextArea)
         descent = size.height - kControlPadding - 1 - font.ascender();
-    LinePiece piece = LinePiece::atomic(flow.left + flow.lineWidth + space, size.width, size.height - descent,
-                                        descent, owner);
+    LinePiece piece =
+        LinePiece::atomic(flow.left + flow.lineWidth, size.width, size.height - descent, descent, owner);
     piece.style = style;
     piece.control = std::move(control);
     piece.valign = verticalAlignOf(style);
-    m_inlines.addPiece(flow, std::move(piece), space);
+    m_inlines.addPiece(flow, std::move(piece));
 }
 
 void ReplacedContent::pushReplaced(const Element& element, int owner, bool frame,

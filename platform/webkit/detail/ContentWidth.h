@@ -35,7 +35,8 @@ private:
         Float line = 0, widest = 0;
         Float extra = 0; // its margins, padding and border
         std::optional<Float> fixed{};
-        bool space = false;
+        bool space = false;                  // a space waits before the next piece
+        const FontFace* spaceFace = nullptr; // in its own text's font (none at size 0)
     };
     // The innermost frame that holds lines.
     Frame& holder();
@@ -45,6 +46,8 @@ private:
     // The frame whose children are all measured leaves; its width joins its holder's.
     void leave();
     void endLine(Frame& line);
+    // The width of the space waiting on the line before a piece, which then takes it.
+    Float takeSpace(Frame& line);
 
     LayoutContext& m_context;
     ReplacedContent& m_replaced;

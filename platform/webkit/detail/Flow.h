@@ -97,7 +97,14 @@ struct Flow {
         LaidOut::Range content;
     };
     std::vector<Waiting> waiting{};
-    bool space = false;
+    bool space = false; // a collapsible space waits to go before the next piece on the line
+    // The space's own font and line room (a space is as wide as its own text's font makes it,
+    // whatever font follows it) and the box whose text it is, which it widens.
+    struct PendingSpace {
+        const FontFace* face = nullptr; // none at font size 0: it takes no room
+        Float lineAscent = 0, lineDescent = 0;
+        int owner = -1;
+    } pendingSpace{};
     Float lineWidth = 0;
     std::vector<LinePiece> line{};
     std::optional<Float> lastBaseline = std::nullopt;

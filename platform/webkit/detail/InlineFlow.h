@@ -29,11 +29,12 @@ public:
     // An inline element's start and end: its margin, border and padding on that side.
     void beginInline(Flow& flow, int box, const BoxStyle& style);
     void endInline(Flow& flow, int box, const BoxStyle& style);
-    // Makes room for an inline piece `width` wide (a word, a box): on this line after a space
-    // when one came before it, else on a new line. The space it takes before the piece.
-    Float placeBox(Flow& flow, Float width, const BoxStyle& style);
-    // Puts an atomic piece on the line after the space placeBox gave it.
-    void addPiece(Flow& flow, LinePiece piece, Float space);
+    // Makes room for an inline piece `width` wide (a word, a box) of the box `owner`: on this
+    // line after a space when one came before it, else on a new line. The piece then goes at
+    // the line's width; the space it took before the piece is answered.
+    Float placeBox(Flow& flow, Float width, const BoxStyle& style, int owner);
+    // Puts an atomic piece on the line where placeBox made room for it.
+    void addPiece(Flow& flow, LinePiece piece);
     // A <br>, or a kept newline: ends the line (an empty one is as tall as the block's line).
     void breakLine(Flow& flow);
     // Places the pending pieces of a line, then moves below the line.
@@ -46,6 +47,10 @@ public:
 private:
     void addWord(Flow& flow, std::string_view word, const Node& source, const BoxStyle& style, int owner);
     void pushMarker(Flow& flow, int box, const BoxStyle& style, Float x, Float width);
+    // A space met in the text of `owner`, unless one waits already (the first of a run stays).
+    void noteSpace(Flow& flow, const BoxStyle& style, int owner);
+    // Puts the waiting space `width` wide on the line before a piece of `owner`.
+    void placeSpace(Flow& flow, Float width, int owner);
     struct LineMetrics {
         Float ascent, descent, middle;
     };

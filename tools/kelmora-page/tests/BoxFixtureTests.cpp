@@ -402,4 +402,27 @@ INSTANTIATE_TEST_SUITE_P(EmptyBlocks, BrowserBoxTest,
                                                    {"text-after", 0, 161, 100, 10}}}),
                          rowName);
 
+// The space between inline pieces is as wide as its own text's font makes it, whatever font
+// follows, and belongs to the element whose text it is: a trailing or leading space in a span
+// widens the span's box, on a line and in a shrink-to-fit width.
+INSTANTIATE_TEST_SUITE_P(InlineSpaces, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-spaces.html",
+                                                  320,
+                                                  480,
+                                                  {{"first", 0, 0, 320, 60},
+                                                   {"large", 0, 0, 119.05, 46},
+                                                   {"small", 119.05, 28, 27.86, 11},
+                                                   {"tail", 150.09, 28, 21.62, 11},
+                                                   {"second", 0, 60, 320, 60},
+                                                   {"lead", 38.61, 60, 101.62, 46},
+                                                   {"bold", 143.42, 88, 49.7, 11},
+                                                   {"mid", 202.81, 75, 85.55, 28},
+                                                   {"third", 0, 120, 320, 60},
+                                                   {"outer", 0, 120, 81.48, 11},
+                                                   {"inner", 40.39, 120, 37.91, 11},
+                                                   {"fit", 0, 180, 146.91, 46}},
+                                                  1}),
+                         rowName);
+
 } // namespace
