@@ -425,4 +425,25 @@ INSTANTIATE_TEST_SUITE_P(InlineSpaces, BrowserBoxTest,
                                                   1}),
                          rowName);
 
+// :not() is read, so its rules apply (with the specificity of their most specific negated
+// compound) instead of being dropped whole.
+INSTANTIATE_TEST_SUITE_P(Negation, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-not.html",
+                                                  320,
+                                                  480,
+                                                  {{"plain", 0, 0, 80, 10},
+                                                   {"both", 0, 10, 90, 10},
+                                                   {"items", 0, 20, 10, 10},
+                                                   {"one", 0, 20, 50, 10},
+                                                   {"two", 0, 30, 50, 10},
+                                                   {"three", 0, 40, 10, 10},
+                                                   {"bare", 0, 30, 30, 10},
+                                                   {"titled", 0, 40, 0, 0},
+                                                   {"picked", 0, 40, 70, 10},
+                                                   {"skipped", 0, 50, 10, 10},
+                                                   {"spec", 0, 60, 60, 10},
+                                                   {"nested", 0, 70, 40, 10}}}),
+                         rowName);
+
 } // namespace
