@@ -110,6 +110,8 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
     if (display == Display::Break) {
         m_inlines.breakLine(flow);
     } else if (blockLevel && !deepEnough) {
+        LaidOut::Box& own = m_context.tree().boxes[size_t(childBox)];
+        own.lineWidth = m_context.tree().boxes[size_t(parent.box)].block ? 0 : flow.width;
         layoutChildBlock(flow, childBox, child, childStyle, display, nesting);
     } else if (display == Display::Image || display == Display::Frame) {
         m_replaced.addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
@@ -117,6 +119,8 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
         m_replaced.addControl(flow, child, childStyle, childBox);
     } else if (display == Display::InlineBlock && !deepEnough) {
         addInlineBlock(flow, childBox, child, childStyle, nesting);
+        if (!m_context.tree().boxes[size_t(parent.box)].block)
+            m_inlines.coverLastPiece(flow, parent.box, parent.style);
     } else {
         m_context.tree().boxes[size_t(childBox)].block = false;
         m_inlines.beginInline(flow, childBox, childStyle);
@@ -180,6 +184,7 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
     Float x = flow.left + h.marginLeft;
     LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
     own.rect = Rect(x, flow.y, h.content + edges.horizontal(), 0);
+    own.lineLeft = h.marginLeft;
     flow.strut.add(margin.top);
     Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
     inner.height = given;

@@ -3,6 +3,7 @@
 #include "platform/webkit/Text.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace WebKit::detail {
 
@@ -157,6 +158,15 @@ void InlineFlow::placeSpace(Flow& flow, Float width, int owner)
     flow.lineWidth += width;
 }
 
+void InlineFlow::coverLastPiece(Flow& flow, int owner, const BoxStyle& style)
+{
+    const LinePiece& last = flow.line.back();
+    LinePiece cover = LinePiece::atomic(last.x, last.width, style.ascent(), style.descent(), owner);
+    std::tie(cover.lineAscent, cover.lineDescent) = style.lineExtent();
+    cover.marker = true;
+    flow.line.push_back(std::move(cover));
+}
+
 void InlineFlow::addPiece(Flow& flow, LinePiece piece)
 {
     flow.lineWidth += piece.width;
@@ -262,8 +272,17 @@ void InlineFlow::finishInlineBoxes(size_t from)
     auto& boxes = m_context.tree().boxes;
     for (size_t i = boxes.size(); i-- > from;) {
         auto& box = boxes[i];
-        if (box.block)
+        if (box.block) {
+            // A block inside an inline element: the element's box spans the block's line.
+            if (box.lineWidth > 0 && box.rect && !box.outOfFlow && box.parent >= 0 &&
+                !boxes[size_t(box.parent)].block) {
+                Rect line(box.rect->minX() - box.lineLeft, box.rect->minY(), box.lineWidth,
+                          box.rect->height());
+                auto& parent = boxes[size_t(box.parent)].rect;
+                parent = parent ? parent->unionWith(line) : line;
+            }
             continue;
+        }
         if (!box.rect)
             box.rect = Rect(box.start, {0, 0});
         else if (box.extentAbove > 0 || box.extentBelow > 0)

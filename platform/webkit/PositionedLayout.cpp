@@ -76,6 +76,7 @@ void PositionedLayout::defer(const Flow& flow, const Element& element, int box, 
     Deferred deferred{&element, box, style, std::move(computed), at, nesting + 1, display};
     deferred.style.computed = deferred.computed.get();
     LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
+    own.outOfFlow = true;
     if (style.position == Position::Fixed || m_containers.empty()) {
         own.clipParent = -1;
         m_fixed.push_back(std::move(deferred));

@@ -35,6 +35,9 @@ public:
     Float placeBox(Flow& flow, Float width, const BoxStyle& style, int owner);
     // Puts an atomic piece on the line where placeBox made room for it.
     void addPiece(Flow& flow, LinePiece piece);
+    // The inline element `owner` (of `style`) holds the line's last piece (an inline-block):
+    // its box spans the piece, as tall as its own text is on the line.
+    void coverLastPiece(Flow& flow, int owner, const BoxStyle& style);
     // A <br>, or a kept newline: ends the line (an empty one is as tall as the block's line).
     void breakLine(Flow& flow);
     // Places the pending pieces of a line, then moves below the line.

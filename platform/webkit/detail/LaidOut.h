@@ -33,9 +33,13 @@ struct LaidOut {
 
     struct Box {
         const Element* element;
-        int parent; // -1 for the root
-        int depth;  // levels below the root element
-        bool block; // a block's box is its own; an inline element's encloses its pieces
+        int parent;             // -1 for the root
+        int depth;              // levels below the root element
+        bool block;             // a block's box is its own; an inline element's encloses its pieces
+        bool outOfFlow = false; // absolute or fixed: no part of an inline parent's box
+        // A block inside an inline element widens that element's box to the block's line: this
+        // far left of the block's own box and this wide (none when 0).
+        Float lineLeft = 0, lineWidth = 0;
         std::optional<Rect> rect = std::nullopt;
         CoreGraphics::Point start{}; // where an inline element began, for one that has no pieces
         int look = -1;               // what it paints, in `looks`: most boxes paint nothing of their own

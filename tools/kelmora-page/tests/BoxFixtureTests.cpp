@@ -446,4 +446,24 @@ INSTANTIATE_TEST_SUITE_P(Negation, BrowserBoxTest,
                                                    {"nested", 0, 70, 40, 10}}}),
                          rowName);
 
+// An inline element around blocks (a link around a whole banner) spans their lines, and one
+// around an inline-block spans it at its own text's height, in its box and its offsetWidth;
+// boxes out of the flow take no part.
+INSTANTIATE_TEST_SUITE_P(InlinesAroundBlocks, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-blocks.html",
+                                                  320,
+                                                  480,
+                                                  {{"link", 0, 0, 320, 40},
+                                                   {"banner", 0, 0, 320, 40},
+                                                   {"around", 0, 45, 50, 19},
+                                                   {"chip", 0, 40, 50, 20},
+                                                   {"holder", 0, 75, 50, 19},
+                                                   {"away", 200, 300, 30, 30},
+                                                   {"mixed", 0, 110, 320, 30},
+                                                   {"card", 20, 110, 280, 30},
+                                                   {"measured", 0, 150, 160, 10}},
+                                                  1}),
+                         rowName);
+
 } // namespace
