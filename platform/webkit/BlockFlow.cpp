@@ -113,10 +113,12 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
         LaidOut::Box& own = m_context.tree().boxes[size_t(childBox)];
         own.lineWidth = m_context.tree().boxes[size_t(parent.box)].block ? 0 : flow.width;
         layoutChildBlock(flow, childBox, child, childStyle, display, nesting);
-    } else if (display == Display::Image || display == Display::Frame) {
-        m_replaced.addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
-    } else if (display == Display::Control) {
-        m_replaced.addControl(flow, child, childStyle, childBox);
+    } else if (isReplaced(display)) {
+        m_context.tree().boxes[size_t(childBox)].atomic = true;
+        if (display == Display::Control)
+            m_replaced.addControl(flow, child, childStyle, childBox);
+        else
+            m_replaced.addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
     } else if (display == Display::InlineBlock && !deepEnough) {
         addInlineBlock(flow, childBox, child, childStyle, nesting);
         if (!m_context.tree().boxes[size_t(parent.box)].block)

@@ -380,6 +380,22 @@ void ScriptBindings::defineElementGeometry()
             return duk_ret_t(1);
         });
     }
+    // clientWidth and clientHeight: the padding box, 0 for an element laid out inline or taking
+    // no room; the root's is the view's size, what a page sizes itself to.
+    for (bool height : {false, true}) {
+        accessor(-1, height ? "clientHeight" : "clientWidth", [this, height](duk_context* c) {
+            Element& element = thisElement(c);
+            double size = 0;
+            if (&element == m_host.document().documentElement()) {
+                const CoreGraphics::Size& view = m_host.settings().viewport;
+                size = height ? view.height : view.width;
+            } else if (auto box = m_host.clientBoxOf(element)) {
+                size = std::round(height ? box->height() : box->width());
+            }
+            duk_push_number(c, size);
+            return duk_ret_t(1);
+        });
+    }
     // offsetLeft and offsetTop are measured from the offset parent; from the body they are the
     // box's place in the page, as browsers measure them. Nothing is positioned in this layout,
     // so the offset parent is the body, for every element that takes room but the root and the

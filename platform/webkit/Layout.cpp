@@ -161,6 +161,17 @@ std::optional<CoreGraphics::Rect> Layout::frameOf(const Element& element) const
     return m_tree->boxes[size_t(box)].rect;
 }
 
+std::optional<CoreGraphics::Rect> Layout::paddingBoxOf(const Element& element) const
+{
+    int index = m_tree->boxOf(&element);
+    if (index < 0)
+        return std::nullopt;
+    const LaidOut::Box& box = m_tree->boxes[size_t(index)];
+    if (!box.rect || (!box.block && !box.atomic))
+        return std::nullopt;
+    return detail::inset(*box.rect, m_tree->borderOf(box));
+}
+
 Element* Layout::elementAt(CoreGraphics::Point point) const
 {
     return const_cast<Element*>(detail::elementPaintedAt(*m_tree, point));

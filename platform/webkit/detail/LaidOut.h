@@ -36,6 +36,7 @@ struct LaidOut {
         int parent;             // -1 for the root
         int depth;              // levels below the root element
         bool block;             // a block's box is its own; an inline element's encloses its pieces
+        bool atomic = false;    // a picture, frame or control in a line: its one piece is its box
         bool outOfFlow = false; // absolute or fixed: no part of an inline parent's box
         // A block inside an inline element widens that element's box to the block's line: this
         // far left of the block's own box and this wide (none when 0).

@@ -466,4 +466,24 @@ INSTANTIATE_TEST_SUITE_P(InlinesAroundBlocks, BrowserBoxTest,
                                                   1}),
                          rowName);
 
+// clientWidth and clientHeight, as an ad that sizes itself by script reads them: the root's is
+// the view's size, another element's its padding box, an inline element's 0, a picture's its
+// padding box.
+INSTANTIATE_TEST_SUITE_P(ClientSizes, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-client-size.html",
+                                                  320,
+                                                  480,
+                                                  {{"frame", 8, 8, 130, 80},
+                                                   {"word", 8, 143, 48.03, 19},
+                                                   {"picture", 56.03, 88, 130, 70},
+                                                   {"quarter", 8, 162, 80, 10},
+                                                   {"half-body", 8, 172, 152, 10},
+                                                   {"tenth", 8, 182, 10, 48},
+                                                   {"inner", 8, 230, 120, 70},
+                                                   {"inline", 8, 300, 5, 10},
+                                                   {"replaced", 8, 310, 126, 10}},
+                                                  1}),
+                         rowName);
+
 } // namespace
