@@ -486,4 +486,29 @@ INSTANTIATE_TEST_SUITE_P(ClientSizes, BrowserBoxTest,
                                                   1}),
                          rowName);
 
+// The built-in sheet has the rules of a browser's that the host's elements need: smaller and
+// larger text, rules (hr), definitions, figures, menus, and lists nested in lists without
+// margins above and below.
+INSTANTIATE_TEST_SUITE_P(BuiltInSheet, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-built-in-sheet.html",
+                                                  320,
+                                                  480,
+                                                  {{"small", 0, 4, 104.88, 15},
+                                                   {"big", 109.97, -2, 87.84, 23},
+                                                   {"rule", 0, 38, 320, 2},
+                                                   {"terms", 0, 56, 320, 40},
+                                                   {"term", 0, 56, 320, 20},
+                                                   {"detail", 40, 76, 280, 20},
+                                                   {"figure", 40, 112, 240, 20},
+                                                   {"picture", 40, 112, 240, 20},
+                                                   {"outer", 0, 148, 320, 40},
+                                                   {"item", 40, 148, 280, 40},
+                                                   {"nested", 40, 168, 280, 20},
+                                                   {"sub-item", 80, 168, 240, 20},
+                                                   {"menu", 0, 204, 320, 20},
+                                                   {"entry", 40, 204, 280, 20}},
+                                                  1}),
+                         rowName);
+
 } // namespace
