@@ -3,6 +3,7 @@
 #include "platform/webkit/Element.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace WebKit::detail {
 
@@ -209,12 +210,55 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
         m_replaced.pushReplaced(child, box, display == Display::Frame,
                                 Rect(inner.left, inner.y, h.content, *given));
     } else {
+        std::string marker = markerOf(child, style);
+        bool inside = style.computed->value(CssProperty::ListStylePosition).isKeyword("inside");
+        if (!marker.empty() && inside)
+            m_inlines.addMarker(inner, marker, child, style, box);
         layoutChildren(inner, box, child, style, nesting + 1);
         m_inlines.finishLine(inner);
+        if (!marker.empty() && !inside)
+            placeOutsideMarker(inner, box, style, marker);
     }
     finishChildBlock(flow, inner, box, style, given, collapseBottom);
     if (positioned)
         m_positioned.leaveBlock(box, style, flow, range, *this);
+}
+
+std::string BlockFlow::markerOf(const Element& element, const BoxStyle& style)
+{
+    const ComputedStyle& computed = *style.computed;
+    if (style.fontSize <= 0 || !computed.value(CssProperty::Display).isKeyword("list-item"))
+        return {};
+    return m_markers.markerFor(element, computed.value(CssProperty::ListStyleType).keyword);
+}
+
+// An outside marker ends where the item's box begins, on its first line's baseline (its top's
+// when it has no lines): a number and the space after it as text, a bullet as a shape a third
+// of the font's ascent across, with 7 px and its own width again between it and the box.
+void BlockFlow::placeOutsideMarker(const Flow& inner, int box, const BoxStyle& style,
+                                   const std::string& marker)
+{
+    LaidOut& tree = m_context.tree();
+    const Rect& item = *tree.boxes[size_t(box)].rect;
+    Float baseline = inner.firstBaseline.value_or(item.minY() + borderOf(style).top +
+                                                  paddingOf(style, inner.width).top + style.ascent());
+    const CssValue& type = style.computed->value(CssProperty::ListStyleType);
+    LaidOut::Bullet bullet = type.isKeyword("disc")     ? LaidOut::Bullet::Disc
+                             : type.isKeyword("circle") ? LaidOut::Bullet::Circle
+                             : type.isKeyword("square") ? LaidOut::Bullet::Square
+                                                        : LaidOut::Bullet::None;
+    LaidOut::TextRun run{Rect(), marker, style.face->font, style.color, false, false, baseline, box, bullet};
+    if (bullet == LaidOut::Bullet::None) {
+        Float width = m_context.measure(marker, style);
+        Float x = item.minX() - width - m_context.measure(" ", style);
+        run.rect = Rect(x, baseline - style.ascent(), width, style.ascent() + style.descent());
+    } else {
+        int ascent = int(std::lround(style.ascent()));
+        int size = (ascent * 2 / 3 + 1) / 2;
+        run.rect = Rect(item.minX() - 7 - 2 * size, baseline - ascent + 3 * (ascent - ascent * 2 / 3) / 2,
+                        size, size);
+    }
+    tree.texts.push_back(std::move(run));
 }
 
 void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, const BoxStyle& style,

@@ -115,6 +115,13 @@ void InlineFlow::addWord(Flow& flow, std::string_view word, const Node& source, 
     flow.lineWidth += width;
 }
 
+void InlineFlow::addMarker(Flow& flow, std::string_view text, const Node& source, const BoxStyle& style,
+                           int owner)
+{
+    addWord(flow, text, source, style, owner);
+    noteSpace(flow, style, owner);
+}
+
 void InlineFlow::noteSpace(Flow& flow, const BoxStyle& style, int owner)
 {
     if (flow.space)
@@ -221,6 +228,8 @@ void InlineFlow::finishLine(Flow& flow)
     for (auto& item : flow.line)
         placePiece(item, line, flow.y, dx);
     flow.lastBaseline = flow.y + line.ascent;
+    if (!flow.firstBaseline)
+        flow.firstBaseline = flow.lastBaseline;
     flow.y += line.ascent + line.descent;
     flow.line.clear();
     flow.lineWidth = 0;

@@ -114,8 +114,28 @@ void paintReplaced(Context& context, const LaidOut::Replaced& replaced)
     }
 }
 
+void paintBullet(Context& context, const LaidOut::TextRun& run)
+{
+    context.setFillColor(run.color);
+    if (run.bullet == LaidOut::Bullet::Square) {
+        context.fillRect(run.rect);
+        return;
+    }
+    if (run.bullet == LaidOut::Bullet::Disc) {
+        context.fillEllipseInRect(run.rect);
+        return;
+    }
+    context.setStrokeColor(run.color);
+    context.setLineWidth(1);
+    context.strokeEllipseInRect(run.rect.insetBy(0.5, 0.5));
+}
+
 void paintText(Context& context, const LaidOut::TextRun& run)
 {
+    if (run.bullet != LaidOut::Bullet::None) {
+        paintBullet(context, run);
+        return;
+    }
     context.setFillColor(run.color);
     context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}), run.rect.origin);
     Float thickness = std::max<Float>(1, run.font.pointSize() / 16);

@@ -13,14 +13,15 @@ namespace {
 
 // The built-in style, as a browser's for the elements the layout knows: which elements are
 // blocks and which take no room, the margins and paddings that change how a page reads (lists
-// nested in lists have none above and below), headings, rules, smaller and larger text, bold,
-// italics and links.
+// nested in lists have none above and below), list markers, headings, rules, smaller and
+// larger text, bold, italics and links.
 constexpr std::string_view kUserAgentSheet = R"css(
 html, address, article, aside, blockquote, body, center, dd, details, dialog, div, dl, dt,
-fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, li, main,
+fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, main,
 menu, nav, ol, p, pre, section, summary, table, tbody, td, tfoot, th, thead, tr, caption, ul {
     display: block
 }
+li { display: list-item }
 area, base, datalist, head, link, meta, noembed, noframes, noscript, param, rp, script, style,
 template, title, [hidden] { display: none }
 body { margin: 8px }
@@ -30,6 +31,10 @@ ul, ol, menu { padding-left: 40px }
 dd { margin-left: 40px }
 dl dl, dl menu, dl ol, dl ul, menu dl, menu menu, menu ol, menu ul, ol dl, ol menu, ol ol, ol ul,
 ul dl, ul menu, ul ol, ul ul { margin-top: 0; margin-bottom: 0 }
+ol { list-style-type: decimal }
+menu ul, ol ul, ul ul { list-style-type: circle }
+menu menu ul, menu ol ul, menu ul ul, ol menu ul, ol ol ul, ol ul ul, ul menu ul, ul ol ul,
+ul ul ul { list-style-type: square }
 hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto; overflow: hidden }
 small, sub, sup { font-size: smaller }
 big { font-size: larger }

@@ -6,7 +6,8 @@
 // block's margins collapse through it. Inline content between blocks goes to the inline flow,
 // inline-blocks are laid out here as blocks of their own and placed as pieces of a line, and
 // absolute boxes are handed to the positioned layout (a positioned inline element holds those
-// inside it, as a positioned block does). Blocks recurse (to a bounded depth);
+// inside it, as a positioned block does). A list item shows its marker outside its box, left
+// of its first line, or inside, as the first word of that line. Blocks recurse (to a bounded depth);
 // inline elements are walked with a stack of their own, as script can nest them without bound.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "platform/webkit/detail/Flow.h"
 #include "platform/webkit/detail/InlineFlow.h"
 #include "platform/webkit/detail/LayoutContext.h"
+#include "platform/webkit/detail/ListMarkers.h"
 #include "platform/webkit/detail/PositionedLayout.h"
 #include "platform/webkit/detail/ReplacedContent.h"
 
@@ -80,6 +82,10 @@ private:
     // The block's height once its content is laid out, and the margins below it.
     void finishChildBlock(Flow& flow, Flow& inner, int box, const BoxStyle& style, std::optional<Float> given,
                           bool collapseBottom);
+    // A list item's marker text (none for another block, or a list item without one), and the
+    // marker drawn outside the item, left of its first line.
+    std::string markerOf(const Element& element, const BoxStyle& style);
+    void placeOutsideMarker(const Flow& inner, int box, const BoxStyle& style, const std::string& marker);
     // An inline-block: laid out at the origin as a block of its own, as wide as its content when
     // its width is auto, then placed in the line as one piece.
     void addInlineBlock(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting);
@@ -89,6 +95,7 @@ private:
     ReplacedContent& m_replaced;
     ContentWidth& m_widths;
     PositionedLayout& m_positioned;
+    ListMarkers m_markers;
 };
 
 } // namespace WebKit::detail

@@ -1,7 +1,7 @@
 // The properties the page host styles with, and an element's computed values of them: what
 // the cascade chose (or inherited, or the initial value), with lengths in pixels (em against
-// the font size, rem against the root element's), percentages kept for the layout to resolve against its boxes, colours as
-// colours (currentcolor resolved) and keywords as written in lower case. The layout reads
+// the font size, rem against the root element's), percentages kept for the layout to resolve against its
+// boxes, colours as colours (currentcolor resolved) and keywords as written in lower case. The layout reads
 // these; getComputedStyle serialises them.
 //
 //     const CssValue& width = style.value(CssProperty::Width); // {Px, 320} or {Percent, 50}
@@ -72,6 +72,8 @@ enum class CssProperty : unsigned char {
     TextDecoration,
     WhiteSpace,
     VerticalAlign,
+    ListStyleType,
+    ListStylePosition,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);

@@ -107,7 +107,7 @@ struct Flow {
     } pendingSpace{};
     Float lineWidth = 0;
     std::vector<LinePiece> line{};
-    std::optional<Float> lastBaseline = std::nullopt;
+    std::optional<Float> firstBaseline = std::nullopt, lastBaseline = std::nullopt;
 
     // The height its content took and the baseline of its last line.
     struct Result {

@@ -26,6 +26,8 @@ public:
 
     // A text node's words, in its parent's style, owned by the box `owner`.
     void addText(Flow& flow, const Node& node, const BoxStyle& style, int owner);
+    // A list item's marker inside its first line, as a word of the item (`source`) and a space.
+    void addMarker(Flow& flow, std::string_view text, const Node& source, const BoxStyle& style, int owner);
     // An inline element's start and end: its margin, border and padding on that side.
     void beginInline(Flow& flow, int box, const BoxStyle& style);
     void endInline(Flow& flow, int box, const BoxStyle& style);

@@ -64,6 +64,8 @@ struct LaidOut {
         std::array<CoreGraphics::Color, 4> borderColor{}; // top, right, bottom, left
         Float radius = 0;
     };
+    // A list item's bullet, drawn as a shape in its rectangle rather than as a glyph.
+    enum class Bullet : unsigned char { None, Disc, Circle, Square };
     struct TextRun {
         Rect rect;
         std::string text;
@@ -72,6 +74,7 @@ struct LaidOut {
         bool underline, lineThrough;
         Float baseline;
         int owner;
+        Bullet bullet = Bullet::None;
     };
     struct Replaced {
         Rect rect; // the content box

@@ -226,6 +226,13 @@ TEST(Cascade, ShorthandsExpandAsCssSays)
         {"text-decoration: underline dotted red", "text-decoration", "underline"},
         {"text-decoration: none", "text-decoration", "none"},
         {"overflow: hidden", "overflow", "hidden"},
+        {"list-style: square inside", "list-style-type", "square"},
+        {"list-style: square inside", "list-style-position", "inside"},
+        {"list-style: none", "list-style-type", "none"},
+        {"list-style: url(dot.png) inside", "list-style-type", "disc"},
+        {"list-style: none url(dot.png)", "list-style-type", "none"},
+        {"list-style-type: square; list-style: inside", "list-style-type", "disc"},
+        {"list-style-type: square; list-style: wavy", "list-style-type", "square"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(computed("<p id=x>t</p>", std::string("#x {") + c.css + "}", "x", c.property), c.expected)

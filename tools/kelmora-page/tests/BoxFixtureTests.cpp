@@ -5,18 +5,24 @@
 // element lies under points where boxes overlap or a clip cuts one.
 #include "PageBoxes.h"
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -510,5 +516,61 @@ INSTANTIATE_TEST_SUITE_P(BuiltInSheet, BrowserBoxTest,
                                                    {"entry", 40, 204, 280, 20}},
                                                   1}),
                          rowName);
+
+// The bounds of the dark pixels within `region` of a picture, none when it has none there.
+std::optional<CoreGraphics::Rect> inkIn(const CoreGraphics::Image& picture, const CoreGraphics::Rect& region)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = int(region.minY()); y < int(region.maxY()); ++y)
+        for (int x = int(region.minX()); x < int(region.maxX()); ++x)
+            if (auto p = picture.pixel(x, y); (p.red + p.green + p.blue) / 3 < 120) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return CoreGraphics::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// List markers where a browser draws them, by the ink in the picture left of each item (and,
+// for a marker inside, along its line): a bullet is a shape before the item's box, a number its
+// text, none nothing. The inks are a browser's, with the same faces, within a pixel.
+TEST(ListMarkerPicture, MarkersAreDrawnWhereTheBrowserDrawsThem)
+{
+    std::string png = Testing::TestEnvironment::makeTempDir("markers") + "/list.png";
+    auto run = PageTesting::runPage({PageTesting::fixture("list-markers.html"), "--snapshot", png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto bytes = Foundation::Data::contentsOfFile(png);
+    ASSERT_TRUE(bytes);
+    auto picture = CoreGraphics::Image::fromPNGData(*bytes);
+    ASSERT_TRUE(picture);
+    using CoreGraphics::Rect;
+    struct Ink {
+        const char* what;
+        Rect region;
+        std::optional<Rect> ink;
+    } inks[] = {
+        {"disc", Rect(0, 0, 40, 20), Rect(23, 7, 5, 5)},
+        {"second disc", Rect(0, 20, 40, 20), Rect(23, 27, 5, 5)},
+        {"circle", Rect(0, 50, 40, 20), Rect(23, 57, 5, 5)},
+        {"square", Rect(0, 80, 40, 20), Rect(23, 87, 5, 5)},
+        {"9.", Rect(0, 110, 40, 20), Rect(21, 113, 12, 12)},
+        {"10.", Rect(0, 130, 40, 20), Rect(11, 133, 22, 12)},
+        {"I. inside, then the text", Rect(40, 160, 280, 20), Rect(42, 163, 71, 15)},
+        {"none", Rect(0, 190, 40, 20), std::nullopt},
+    };
+    for (const Ink& expected : inks) {
+        auto ink = inkIn(*picture, expected.region);
+        ASSERT_EQ(ink.has_value(), expected.ink.has_value()) << expected.what;
+        if (!ink)
+            continue;
+        EXPECT_NEAR(ink->minX(), expected.ink->minX(), 1) << expected.what;
+        EXPECT_NEAR(ink->minY(), expected.ink->minY(), 1) << expected.what;
+        EXPECT_NEAR(ink->maxX(), expected.ink->maxX(), 1) << expected.what;
+        EXPECT_NEAR(ink->maxY(), expected.ink->maxY(), 1) << expected.what;
+    }
+}
 
 } // namespace
