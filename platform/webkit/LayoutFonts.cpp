@@ -5,15 +5,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace WebKit::detail {
 
 using CoreGraphics::Float;
 
-FontFace::FontFace(CoreGraphics::Font font)
-    : font(std::move(font)), ascender(this->font.ascender()), descender(-this->font.descender()),
-      xHeight(this->font.xHeight())
+namespace {
+
+// Browsers place text by whole-pixel ascents and descents: each rounded on its own, so a line of
+// 16 px text is 19 px tall, not 18.62. Faces too small for that to keep their shape (an ascent
+// under 3 px, or less than 2 px in all) keep their fractions.
+std::pair<Float, Float> wholePixelExtent(Float ascent, Float descent)
 {
+    if (ascent < 3 || ascent + descent < 2)
+        return {ascent, descent};
+    return {std::round(ascent), std::round(descent)};
+}
+
+} // namespace
+
+FontFace::FontFace(CoreGraphics::Font font) : font(std::move(font)), xHeight(this->font.xHeight())
+{
+    std::tie(ascender, descender) = wholePixelExtent(this->font.ascender(), -this->font.descender());
 }
 
 const FontFace& defaultFace()

@@ -137,7 +137,9 @@ void paintText(Context& context, const LaidOut::TextRun& run)
         return;
     }
     context.setFillColor(run.color);
-    context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}), run.rect.origin);
+    // The glyphs' own baseline on the run's: the run's box is of the face's whole-pixel ascent.
+    context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}),
+                     {run.rect.minX(), run.baseline - run.font.ascender()});
     Float thickness = std::max<Float>(1, run.font.pointSize() / 16);
     if (run.underline)
         context.fillRect(Rect(run.rect.minX(), run.baseline + thickness, run.rect.width(), thickness));

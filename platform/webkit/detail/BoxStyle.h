@@ -14,6 +14,7 @@
 #include "platform/webkit/detail/LayoutGeometry.h"
 #include "platform/webkit/detail/StyleResolver.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -49,12 +50,14 @@ struct BoxStyle {
     Float ascent() const { return fontSize > 0 ? face->ascender : 0; }
     Float descent() const { return fontSize > 0 ? face->descender : 0; }
     // The room a line of this style's text takes above and below the baseline: the font's
-    // height with the line-height's leading shared above and below.
+    // height with the line-height's leading shared above and below, the half above in whole
+    // pixels (rounded down, as browsers place it).
     std::pair<Float, Float> lineExtent() const
     {
-        Float glyphs = ascent() + descent();
-        Float leading = lineHeight ? (*lineHeight - glyphs) / 2 : 0;
-        return {ascent() + leading, descent() + (lineHeight ? *lineHeight - glyphs - leading : 0)};
+        if (!lineHeight)
+            return {ascent(), descent()};
+        Float above = ascent() + std::floor((*lineHeight - ascent() - descent()) / 2);
+        return {above, *lineHeight - above};
     }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
 };

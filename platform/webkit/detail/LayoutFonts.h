@@ -19,11 +19,13 @@
 
 namespace WebKit::detail {
 
-// A font with the metrics the layout reads of it.
+// A font with the metrics the layout reads of it: its ascent and descent in whole pixels, as
+// browsers lay text out by them.
 struct FontFace {
     explicit FontFace(CoreGraphics::Font font);
     CoreGraphics::Font font;
-    CoreGraphics::Float ascender, descender, xHeight; // the descender below the baseline, positive
+    CoreGraphics::Float ascender = 0, descender = 0; // the descender below the baseline, positive
+    CoreGraphics::Float xHeight;
 };
 
 // The face of the initial style: sans, 16 px.

@@ -86,3 +86,33 @@ TEST(BoxStyle, LineHeightWhiteSpaceDecorationAndPositionReadFromTheCascade)
         EXPECT_EQ(style.position, c.position) << c.id;
     }
 }
+
+// A line is laid out by the face's ascent and descent each rounded to whole pixels (DejaVu Sans
+// at 16 px: 14.85 and 3.77 make 15 and 4), the leading of a given line height shared with its
+// upper half rounded down, as browsers place lines.
+TEST(BoxStyle, LinesAreLaidOutByWholePixelAscentsAndDescents)
+{
+    struct Case {
+        CoreGraphics::Float fontSize;
+        std::optional<CoreGraphics::Float> lineHeight;
+        CoreGraphics::Float above, below;
+    } cases[] = {
+        {16, std::nullopt, 15, 4},
+        {10, std::nullopt, 9, 2},
+        {30, std::nullopt, 28, 7},
+        {16, 20, 15, 5},
+        {16, 24, 17, 7},
+        {13, 20, 14, 6},
+        // A negative leading: half of -9 is -4.5, rounded down to -5 above.
+        {16, 10, 10, 0},
+    };
+    for (const Case& c : cases) {
+        BoxStyle style;
+        style.fontSize = c.fontSize;
+        style.face = &FontCache::forLayout().face(CoreGraphics::FontFamily::Sans, false, false, c.fontSize);
+        style.lineHeight = c.lineHeight;
+        auto [above, below] = style.lineExtent();
+        EXPECT_EQ(above, c.above) << c.fontSize << "/" << c.lineHeight.value_or(0);
+        EXPECT_EQ(below, c.below) << c.fontSize << "/" << c.lineHeight.value_or(0);
+    }
+}

@@ -517,6 +517,24 @@ INSTANTIATE_TEST_SUITE_P(BuiltInSheet, BrowserBoxTest,
                                                   1}),
                          rowName);
 
+// line-height: normal is the face's ascent and descent each rounded to whole pixels, as
+// browsers lay text out: the rich-media landing page's seven lines add no drift.
+INSTANTIATE_TEST_SUITE_P(LineHeightNormal, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-line-height.html",
+                                                  320,
+                                                  480,
+                                                  {{"header", 0, 0, 320, 134},
+                                                   {"title", 16, 40, 288, 35},
+                                                   {"tagline", 16, 83, 288, 19},
+                                                   {"features", 16, 158, 288, 139},
+                                                   {"feature1", 16, 158, 288, 59},
+                                                   {"feature2", 16, 217, 288, 40},
+                                                   {"feature3", 16, 257, 288, 40},
+                                                   {"install", 67.69, 337, 184.62, 48}},
+                                                  0.5}),
+                         rowName);
+
 // The bounds of the dark pixels within `region` of a picture, none when it has none there.
 std::optional<CoreGraphics::Rect> inkIn(const CoreGraphics::Image& picture, const CoreGraphics::Rect& region)
 {
