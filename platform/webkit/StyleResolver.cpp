@@ -11,19 +11,33 @@ namespace WebKit::detail {
 
 namespace {
 
-// The built-in style of today's layout: which elements are blocks and which take no room,
-// the margins and paddings that change how a page reads, headings, bold, italics and links.
+// The built-in style, as a browser's for the elements the layout knows: which elements are
+// blocks and which take no room, the margins and paddings that change how a page reads (lists
+// nested in lists have none above and below), list markers, headings, rules, smaller and
+// larger text, bold, italics and links.
 constexpr std::string_view kUserAgentSheet = R"css(
 html, address, article, aside, blockquote, body, center, dd, details, dialog, div, dl, dt,
-fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, li, main,
+fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, main,
 menu, nav, ol, p, pre, section, summary, table, tbody, td, tfoot, th, thead, tr, caption, ul {
     display: block
 }
-base, head, link, meta, noscript, script, style, template, title, [hidden] { display: none }
+li { display: list-item }
+area, base, datalist, head, link, meta, noembed, noframes, noscript, param, rp, script, style,
+template, title, [hidden] { display: none }
 body { margin: 8px }
-p, ul, ol, dl, blockquote { margin-top: 1em; margin-bottom: 1em }
-blockquote { margin-left: 40px; margin-right: 40px }
-ul, ol { padding-left: 40px }
+p, ul, ol, menu, dl, blockquote, figure { margin-top: 1em; margin-bottom: 1em }
+blockquote, figure { margin-left: 40px; margin-right: 40px }
+ul, ol, menu { padding-left: 40px }
+dd { margin-left: 40px }
+dl dl, dl menu, dl ol, dl ul, menu dl, menu menu, menu ol, menu ul, ol dl, ol menu, ol ol, ol ul,
+ul dl, ul menu, ul ol, ul ul { margin-top: 0; margin-bottom: 0 }
+ol { list-style-type: decimal }
+menu ul, ol ul, ul ul { list-style-type: circle }
+menu menu ul, menu ol ul, menu ul ul, ol menu ul, ol ol ul, ol ul ul, ul menu ul, ul ol ul,
+ul ul ul { list-style-type: square }
+hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto; overflow: hidden }
+small, sub, sup { font-size: smaller }
+big { font-size: larger }
 h1 { font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em }
 h2 { font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em }
 h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em }
@@ -31,7 +45,7 @@ h4 { margin-top: 1.33em; margin-bottom: 1.33em }
 h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em }
 h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em }
 h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold }
-i, em, cite, var, address { font-style: italic }
+i, em, cite, var, dfn, address { font-style: italic }
 u, ins { text-decoration: underline }
 s, strike, del { text-decoration: line-through }
 center { text-align: center }
@@ -178,54 +192,139 @@ ComputedStyle StyleResolver::resolve(const Element& element, const ComputedStyle
     return style;
 }
 
-void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
-                            Ancestors* known) const
-{
-    // Each property's declaration ranked highest so far, where `declared` has its bit: a rank
-    // is (origin and importance, specificity, order), later in this order winning, and winning
-    // a tie.
+// Each property's declaration ranked highest so far, where `declared` has its bit: a rank is
+// (origin and importance, specificity, order), later in this order winning, and winning a tie.
+class StyleResolver::Cascade {
+public:
+    void consider(const CssLonghand& d, bool author, unsigned specificity, unsigned order)
+    {
+        uint64_t level = uint64_t(levelOf(author, d.important)) << 32 | specificity;
+        uint64_t bit = uint64_t(1) << size_t(d.property);
+        Winner& winner = m_winners[size_t(d.property)];
+        if (!(m_declared & bit) || winner.level < level || (winner.level == level && winner.order <= order)) {
+            winner = {level, order, &d.value};
+            m_declared |= bit;
+        }
+    }
+    uint64_t declared() const { return m_declared; }
+    const CssValue& winner(CssProperty property) const { return *m_winners[size_t(property)].value; }
+
+private:
     struct Winner {
         uint64_t level; // origin and importance above, specificity below
         unsigned order;
         const CssValue* value;
     };
-    std::array<Winner, kCssPropertyCount> winners; // read only where declared
-    uint64_t declared = 0;
-    auto consider = [&](const CssLonghand& d, bool author, unsigned specificity, unsigned order) {
-        uint64_t level = uint64_t(levelOf(author, d.important)) << 32 | specificity;
-        uint64_t bit = uint64_t(1) << size_t(d.property);
-        Winner& winner = winners[size_t(d.property)];
-        if (!(declared & bit) || winner.level < level || (winner.level == level && winner.order <= order)) {
-            winner = {level, order, &d.value};
-            declared |= bit;
-        }
-    };
-    std::optional<AncestorBits> ancestors; // made when a rule first asks
-    auto mayMatch = [&](const Rule& rule) {
-        if (!rule.asksAncestors)
-            return true;
-        if (!ancestors) {
-            if (known) {
-                ancestors = known->of(element);
-            } else {
-                Ancestors once;
-                ancestors = once.of(element);
+    std::array<Winner, kCssPropertyCount> m_winners; // read only where declared
+    uint64_t m_declared = 0;
+};
+
+namespace {
+
+// Calls `visit` with each name of a class attribute once: a class written twice would match
+// its rules twice, so only its first time counts.
+template <typename Visit> void forEachDistinctClass(std::string_view all, Visit&& visit)
+{
+    constexpr std::string_view spaces = " \t\r\n\f";
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t start = all.find_first_not_of(spaces, at);
+        if (start == std::string_view::npos)
+            break;
+        size_t end = std::min(all.find_first_of(spaces, start), all.size());
+        std::string_view name = all.substr(start, end - start);
+        at = end;
+        bool before = false;
+        for (size_t seen = all.find(name); seen < start && !before; seen = all.find(name, seen + 1))
+            before = (seen == 0 || spaces.find(all[seen - 1]) != std::string_view::npos) &&
+                     (seen + name.size() == all.size() ||
+                      spaces.find(all[seen + name.size()]) != std::string_view::npos);
+        if (!before)
+            visit(name);
+    }
+}
+
+bool hasSizeAttributes(const Element& element)
+{
+    return element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
+           element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas");
+}
+
+// The size attributes of pictures and frames: "320", "320px" or "50%", a bare number counting
+// pixels.
+void addSizeHints(const Element& element, std::vector<CssLonghand>& own)
+{
+    for (auto [attribute, property] :
+         {std::pair{"width", CssProperty::Width}, {"height", CssProperty::Height}})
+        if (const std::string* text = element.attributeValue(attribute)) {
+            auto tokens = tokenizeCss(preprocessCss(Foundation::trim(*text)));
+            if (tokens.size() == 1 && tokens[0].is(CssToken::Type::Number)) {
+                tokens[0].type = CssToken::Type::Dimension;
+                tokens[0].unit = "px";
             }
+            if (auto longhands = expandCssDeclaration(cssPropertyName(property), tokens))
+                own.push_back({property, longhands->front().second, false});
         }
-        for (size_t i = 0; i < rule.ancestors.size(); ++i)
-            if ((rule.ancestors[i] & ~(*ancestors)[i]) != 0)
-                return false;
-        return true;
+}
+
+// The declarations of the element's presentational attributes (colours and sizes).
+void addPresentationalHints(const Element& element, std::vector<CssLonghand>& own)
+{
+    auto hint = [&](const char* attribute, CssProperty property) {
+        if (const std::string* text = element.attributeValue(attribute))
+            if (auto longhands =
+                    expandCssDeclaration(cssPropertyName(property), tokenizeCss(preprocessCss(*text))))
+                own.push_back({property, longhands->front().second, false});
     };
+    if (element.hasTag("font"))
+        hint("color", CssProperty::Color);
+    hint("bgcolor", CssProperty::BackgroundColor);
+    if (hasSizeAttributes(element))
+        addSizeHints(element, own);
+}
+
+void addStyleAttribute(const Element& element, std::vector<CssLonghand>& own)
+{
+    for (const auto& [name, value] : element.style())
+        for (const auto& declaration : parseCssDeclarations(name + ":" + value))
+            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
+                for (auto& [property, longhand] : *longhands)
+                    own.push_back({property, std::move(longhand), declaration.important});
+}
+
+} // namespace
+
+bool StyleResolver::mayMatch(const Rule& rule, const Element& element, std::optional<AncestorBits>& ancestors,
+                             Ancestors* known) const
+{
+    if (!rule.asksAncestors)
+        return true;
+    if (!ancestors) { // made when a rule first asks
+        if (known) {
+            ancestors = known->of(element);
+        } else {
+            Ancestors once;
+            ancestors = once.of(element);
+        }
+    }
+    for (size_t i = 0; i < rule.ancestors.size(); ++i)
+        if ((rule.ancestors[i] & ~(*ancestors)[i]) != 0)
+            return false;
+    return true;
+}
+
+void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancestors* known) const
+{
+    std::optional<AncestorBits> ancestors;
     auto matchList = [&](const std::vector<unsigned>& list) {
         for (unsigned index : list) {
             const Rule& rule = m_rules[index];
             if (rule.author && pastDeadline())
                 return;
-            if (!mayMatch(rule) || !Selector::matches(*rule.complex, element))
+            if (!mayMatch(rule, element, ancestors, known) || !Selector::matches(*rule.complex, element))
                 continue;
             for (const auto& longhand : *rule.longhands)
-                consider(longhand, rule.author, rule.specificity, rule.order);
+                cascade.consider(longhand, rule.author, rule.specificity, rule.order);
         }
     };
     auto lookup = [&](const RuleIndex& map, std::string_view key) {
@@ -236,81 +335,56 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
     matchList(m_universal);
     if (const std::string* id = element.attributeValue("id"); id && !id->empty())
         lookup(m_byId, *id);
-    if (const std::string* classes = element.attributeValue("class")) {
-        constexpr std::string_view spaces = " \t\r\n\f";
-        std::string_view all = *classes;
-        size_t at = 0;
-        while (at < all.size()) {
-            size_t start = all.find_first_not_of(spaces, at);
-            if (start == std::string_view::npos)
-                break;
-            size_t end = std::min(all.find_first_of(spaces, start), all.size());
-            std::string_view name = all.substr(start, end - start);
-            at = end;
-            // A class written twice would match its rules twice: only its first time counts.
-            bool before = false;
-            for (size_t seen = all.find(name); seen < start && !before; seen = all.find(name, seen + 1))
-                before = (seen == 0 || spaces.find(all[seen - 1]) != std::string_view::npos) &&
-                         (seen + name.size() == all.size() ||
-                          spaces.find(all[seen + name.size()]) != std::string_view::npos);
-            if (!before)
-                lookup(m_byClass, name);
-        }
-    }
+    if (const std::string* classes = element.attributeValue("class"))
+        forEachDistinctClass(*classes, [&](std::string_view name) { lookup(m_byClass, name); });
     lookup(m_byTag, element.tagName());
+}
 
-    // Presentational attributes count as author rules written before every sheet, and the
-    // style attribute as an author rule after them all that outranks any selector.
-    std::vector<CssLonghand> own;
-    auto hint = [&](const char* attribute, CssProperty property) {
-        if (const std::string* text = element.attributeValue(attribute))
-            if (auto longhands =
-                    expandCssDeclaration(cssPropertyName(property), tokenizeCss(preprocessCss(*text))))
-                own.push_back({property, longhands->front().second, false});
-    };
-    if (element.hasTag("font"))
-        hint("color", CssProperty::Color);
-    hint("bgcolor", CssProperty::BackgroundColor);
-    // The size attributes of pictures and frames: "320", "320px" or "50%".
-    if (element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
-        element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas"))
-        for (auto [attribute, property] :
-             {std::pair{"width", CssProperty::Width}, {"height", CssProperty::Height}})
-            if (const std::string* text = element.attributeValue(attribute)) {
-                auto tokens = tokenizeCss(preprocessCss(Foundation::trim(*text)));
-                if (tokens.size() == 1 && tokens[0].is(CssToken::Type::Number)) {
-                    tokens[0].type = CssToken::Type::Dimension; // a bare number counts pixels
-                    tokens[0].unit = "px";
-                }
-                if (auto longhands = expandCssDeclaration(cssPropertyName(property), tokens))
-                    own.push_back({property, longhands->front().second, false});
-            }
+// Presentational attributes count as author rules written before every sheet, and the style
+// attribute as an author rule after them all that outranks any selector.
+void StyleResolver::matchOwnDeclarations(const Element& element, Cascade& cascade,
+                                         std::vector<CssLonghand>& own)
+{
+    addPresentationalHints(element, own);
     size_t hintCount = own.size();
-    for (const auto& [name, value] : element.style())
-        for (const auto& declaration : parseCssDeclarations(name + ":" + value))
-            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
-                for (auto& [property, longhand] : *longhands)
-                    own.push_back({property, std::move(longhand), declaration.important});
+    addStyleAttribute(element, own);
     for (size_t i = 0; i < own.size(); ++i) {
         bool inlineStyle = i >= hintCount;
-        consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
+        cascade.consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
     }
+}
 
-    // What is not declared is inherited or initial; what is, is computed from its declaration
-    // (which overwrites all of a value), the font size first (ems are of it), then the colour
-    // (currentcolor is it), then the rest in order.
+// What is not declared is inherited or initial; what is, is computed from its declaration
+// (which overwrites all of a value), the font size first (ems are of it), then the colour
+// (currentcolor is it), then the rest in order.
+void StyleResolver::computeStyle(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                                 ComputedStyle& style)
+{
+    uint64_t declared = cascade.declared();
     style.inheritFrom(parent, declared);
     auto apply = [&](CssProperty property) {
         if (declared >> size_t(property) & 1)
-            style.apply(property, *winners[size_t(property)].value, parent);
+            style.apply(property, cascade.winner(property), parent);
     };
     apply(CssProperty::FontSize);
+    if (!element.parentElement())
+        style.becomeRoot();
     apply(CssProperty::Color);
     uint64_t rest = declared & ~(uint64_t(1) << size_t(CssProperty::FontSize)) &
                     ~(uint64_t(1) << size_t(CssProperty::Color));
     for (; rest != 0; rest &= rest - 1)
         apply(CssProperty(std::countr_zero(rest)));
     style.finish();
+}
+
+void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                            Ancestors* known) const
+{
+    Cascade cascade;
+    matchRules(element, cascade, known);
+    std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
+    matchOwnDeclarations(element, cascade, own);
+    computeStyle(element, parent, cascade, style);
 }
 
 ComputedStyle StyleResolver::resolve(const Element& element) const

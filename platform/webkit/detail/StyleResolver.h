@@ -94,6 +94,18 @@ private:
     void addRules(const CssSheet& sheet, bool author);
     bool pastDeadline() const;
 
+    // The steps of resolving one element's style.
+    class Cascade;
+    // Whether the rule's ancestors may be among the element's (`ancestors` made on first ask).
+    bool mayMatch(const Rule& rule, const Element& element, std::optional<AncestorBits>& ancestors,
+                  Ancestors* known) const;
+    // Matches the rules filed under the element's id, classes and tag, and the universal ones.
+    void matchRules(const Element& element, Cascade& cascade, Ancestors* known) const;
+    // Adds the declarations of the element's attributes, which `own` keeps.
+    static void matchOwnDeclarations(const Element& element, Cascade& cascade, std::vector<CssLonghand>& own);
+    static void computeStyle(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                             ComputedStyle& style);
+
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;
     std::vector<Rule> m_rules;
