@@ -138,7 +138,7 @@ public:
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void paint(CoreGraphics::Context& context);
-    void logPageLine(std::string_view line) { m_pageLog.log(line); }
+    void logPageLine(std::string_view line) override { m_pageLog.log(line); }
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -957,7 +957,8 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 {
     auto resolved = resolve(url);
     if (!resolved) {
-        Foundation::log("Page: no navigation to an unusable address: %s", std::string(url));
+        // A page may ask again and again: its limiter keeps a few lines and counts the rest.
+        logPageLine(Foundation::format("Page: no navigation to an unusable address: %s", std::string(url)));
         return;
     }
     m_client.pageRequestsNavigation(m_page, *resolved, type, replace, newWindow);
