@@ -621,6 +621,8 @@ TEST_F(PageTest, TheDomCountsAgainstThePagesMemoryBudget)
         EXPECT_TRUE(other.scriptsStopped()) << growth;
         EXPECT_LE(*other.document().nodeBytes(), size_t(32u << 20)) << growth;
         EXPECT_GE(*other.document().nodeBytes(), size_t(16u << 20)) << growth;
+        // Spending the budget spent the main loop's turn as well: the next page runs after it.
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !WebKit::ScriptHeap::turnSpent(); }));
     }
 }
 
