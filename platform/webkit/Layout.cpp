@@ -471,8 +471,9 @@ struct Range {
 class Builder {
 public:
     Builder(LaidOut& tree, const Layout::ImageSource& images,
-            std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver& styles)
-        : m_tree(tree), m_images(images), m_styles(styles)
+            std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver& styles,
+            size_t memoryLimit)
+        : m_tree(tree), m_images(images), m_styles(styles), m_memoryLimit(memoryLimit)
     {
         if (timeLimit)
             m_deadline = std::chrono::steady_clock::now() + *timeLimit;
@@ -852,6 +853,8 @@ private:
         flow.strut.add(margin.top);
         Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
         inner.height = given;
+        // Where the box waits for its margins while it does: the list only grows or is emptied.
+        size_t waitingAt = flow.waiting.size();
         if (collapseTop) {
             flow.waiting.push_back(box);
             inner.y = flow.y;
@@ -873,7 +876,7 @@ private:
             layoutChildren(inner, box, child, style, nesting + 1);
             finishLine(inner);
         }
-        bool stillWaiting = std::find(inner.waiting.begin(), inner.waiting.end(), box) != inner.waiting.end();
+        bool stillWaiting = inner.waiting.size() > waitingAt && inner.waiting[waitingAt] == box;
         Float least = clampContent(style, 0, CssProperty::MinHeight, CssProperty::MaxHeight, flow.height,
                                    edges.vertical());
         if (stillWaiting && collapseBottom && least == 0) {
@@ -1548,6 +1551,7 @@ private:
             if (item.marker)
                 continue;
             if (item.source) {
+                m_textBytes += item.text.capacity() > std::string().capacity() ? item.text.capacity() + 1 : 0;
                 if (item.style.fontSize > 0)
                     m_tree.texts.push_back({rect, std::move(item.text), item.style.face->font,
                                             item.style.color, item.style.underline, item.style.lineThrough,
@@ -1731,13 +1735,17 @@ private:
         return width;
     }
 
-    // Whether the time limit has passed: the rest of the document is left out. The clock is
-    // read every few steps (a node, a word).
+    // Whether the time limit has passed or the layout holds as much as it may: the rest of the
+    // document is left out. The clock is read every few steps (a node, a word).
     bool cutShort()
     {
         if (!m_tree.complete)
             return true;
-        if (!m_deadline || ++m_steps % 64 != 0 || std::chrono::steady_clock::now() < *m_deadline)
+        if (++m_steps % 64 != 0)
+            return false;
+        size_t held = m_tree.boxes.capacity() * sizeof(LaidOut::Box) +
+                      m_tree.texts.capacity() * sizeof(LaidOut::TextRun) + m_textBytes;
+        if (held <= m_memoryLimit && (!m_deadline || std::chrono::steady_clock::now() < *m_deadline))
             return false;
         m_tree.complete = false;
         return true;
@@ -1756,6 +1764,8 @@ private:
     FontCache& m_fonts = FontCache::forLayout();
     const FontFace& m_controlFace = m_fonts.face(detail::controlFont());
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    size_t m_memoryLimit;
+    size_t m_textBytes = 0; // of the lines laid out
     unsigned m_steps = 0;
 };
 
@@ -1826,13 +1836,14 @@ void paintBox(CoreGraphics::Context& context, const Rect& rect, const LaidOut::L
 struct Layout::Tree : LaidOut {};
 
 Layout::Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images,
-               std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles)
+               std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles,
+               size_t memoryLimit)
     : m_tree(std::make_unique<Tree>())
 {
     std::optional<detail::StyleResolver> builtIn;
     if (!styles)
         styles = &builtIn.emplace(viewport);
-    Builder(*m_tree, images, timeLimit, *styles).run(document, viewport);
+    Builder(*m_tree, images, timeLimit, *styles, memoryLimit).run(document, viewport);
 }
 
 Layout::~Layout() = default;
@@ -1847,6 +1858,18 @@ bool Layout::isComplete() const
 CoreGraphics::Size Layout::contentSize() const
 {
     return m_tree->content;
+}
+
+size_t Layout::memoryBytes() const
+{
+    const LaidOut& tree = *m_tree;
+    auto bytes = [](const auto& list) { return list.capacity() * sizeof(*list.data()); };
+    size_t total = sizeof(LaidOut) + bytes(tree.boxes) + bytes(tree.looks) + bytes(tree.clips) +
+                   bytes(tree.index) + bytes(tree.texts) + bytes(tree.replaced) + bytes(tree.order);
+    for (const auto& run : tree.texts)
+        if (run.text.capacity() > std::string().capacity())
+            total += run.text.capacity() + 1;
+    return total;
 }
 
 std::optional<CoreGraphics::Rect> Layout::frameOf(const Element& element) const
