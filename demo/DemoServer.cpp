@@ -7,6 +7,7 @@
 #include "demo/Pages.h"
 #include "demo/PngImage.h"
 #include "demo/Random.h"
+#include "demo/SharedPort.h"
 #include "demo/VideoFile.h"
 #include "demo/VideoSite.h"
 #include "demo/bekloft/Service.h"
@@ -16,6 +17,7 @@
 #include "demo/tamblet/PromotionServer.h"
 #include "demo/zorvel/Collector.h"
 #include "demo/zorvelads/AdServer.h"
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -206,6 +208,10 @@ struct DemoServer::Impl {
     std::unique_ptr<httplib::SSLServer> secure;
     std::thread plainThread;
     std::thread secureThread;
+    // With Options::tlsOnPlainPort: the port clients reach both listeners at.
+    SharedPort shared;
+    bool sharing = false;
+    std::string caPEM; // the CA file's text, for "/_demo/ca.pem"
     bool running = false;
 
     const Catalogue* catalogues[2] = {nullptr, nullptr};
@@ -452,7 +458,15 @@ struct DemoServer::Impl {
                              JsonType);
     }
 
-    void configure(httplib::Server& server)
+    // The port the client of a request came in on: the shared port for a connection relayed
+    // through it, else the listener's own.
+    int arrivalPort(const httplib::Request& request) const
+    {
+        std::optional<uint16_t> relayed = sharing ? shared.arrivalPort(request.remote_port) : std::nullopt;
+        return relayed ? int(*relayed) : request.local_port;
+    }
+
+    void configure(httplib::Server& server, bool overTLS)
     {
         server.set_write_timeout(30);
         server.set_payload_max_length(1 << 20);
@@ -467,10 +481,13 @@ struct DemoServer::Impl {
             if (response.status == 404 && response.body.empty())
                 response.set_content("Not Found", TextType);
         });
-        server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            Foundation::log("demo: %s %s %d %llu", request.method, request.target, response.status,
-                            static_cast<unsigned long long>(responseBytes(request, response)));
-        });
+        server.set_logger(
+            [this, overTLS](const httplib::Request& request, const httplib::Response& response) {
+                Foundation::log("demo: %s %s %d %llu (%s on port %d)", request.method, request.target,
+                                response.status,
+                                static_cast<unsigned long long>(responseBytes(request, response)),
+                                overTLS ? "https" : "http", arrivalPort(request));
+            });
         server.Get("/video_ext\\.php", [this](const auto& q, auto& r) { serveEmbedPage(q, r); });
         server.Get("/videos/(\\d{1,18})/([0-9a-f]{1,32})\\.(\\d{3})\\.mp4",
                    [this](const auto& q, auto& r) { serveVideo(q, r); });
@@ -508,6 +525,10 @@ struct DemoServer::Impl {
                         response.status = 204;
                     });
         server.Post("/_demo/ad_networks", [this](const auto& q, auto& r) { serveNetworksSwitch(q, r); });
+        // The CA that signed the TLS listener's certificate, over plain HTTP: a client that was
+        // told this server's plain address may trust it for TLS at that same address.
+        server.Get("/_demo/ca\\.pem",
+                   [this](const auto&, auto& r) { r.set_content(caPEM, "application/x-pem-file"); });
     }
 
     void shutdown()
@@ -515,6 +536,9 @@ struct DemoServer::Impl {
         for (const std::string& name : mappedNames)
             CFNetwork::HostTable::remove(name);
         mappedNames.clear();
+        // First the relays, whose connections the listeners would otherwise wait for.
+        shared.stop();
+        sharing = false;
         if (plain)
             plain->stop();
         if (secure)
@@ -594,19 +618,30 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     };
     d.plain->set_socket_options(noteListener(plainSocket));
     d.secure->set_socket_options(noteListener(secureSocket));
-    int port = options.port ? (d.plain->bind_to_port(Host, options.port) ? options.port : -1)
-                            : d.plain->bind_to_any_port(Host);
+    // Sharing a port, the plain listener takes a free port of its own behind it.
+    uint16_t plainWanted = options.tlsOnPlainPort ? 0 : options.port;
+    int port = plainWanted ? (d.plain->bind_to_port(Host, plainWanted) ? plainWanted : -1)
+                           : d.plain->bind_to_any_port(Host);
     int tlsPort = options.tlsPort ? (d.secure->bind_to_port(Host, options.tlsPort) ? options.tlsPort : -1)
                                   : d.secure->bind_to_any_port(Host);
     if (port <= 0 || tlsPort <= 0)
         return fail("could not listen on " + std::string(Host) + " port " +
-                    std::to_string(port <= 0 ? options.port : options.tlsPort));
+                    std::to_string(port <= 0 ? plainWanted : options.tlsPort));
     ::listen(plainSocket, SOMAXCONN);
     ::listen(secureSocket, SOMAXCONN);
     d.port = uint16_t(port);
     d.tlsPort = uint16_t(tlsPort);
-    d.addresses = {"http://" + std::string(Host) + ":" + std::to_string(port),
-                   "https://" + std::string(Host) + ":" + std::to_string(tlsPort), certificates->caFile};
+    if (options.tlsOnPlainPort) {
+        if (!d.shared.start(options.port, d.port, d.tlsPort, &failure))
+            return fail(failure);
+        d.sharing = true;
+        d.port = d.shared.port();
+    }
+    d.addresses = {"http://" + std::string(Host) + ":" + std::to_string(d.port),
+                   "https://" + std::string(Host) + ":" + std::to_string(d.sharing ? d.port : d.tlsPort),
+                   certificates->caFile};
+    if (std::optional<Foundation::Data> ca = Foundation::Data::contentsOfFile(certificates->caFile))
+        d.caPEM = ca->toString();
 
     d.main.catalogue = std::make_unique<Catalogue>(
         Catalogue::Parameters{options.seed, options.shows, 1001, 100001, true, options.largeFileSize});
@@ -625,9 +660,9 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
             return fail(failure);
     }
 
-    d.configure(*d.plain);
+    d.configure(*d.plain, false);
     d.route(*d.plain);
-    d.configure(*d.secure);
+    d.configure(*d.secure, true);
     for (const std::unique_ptr<Peer>& peer : d.peers) {
         peer->registerRoutes(*d.plain, false);
         peer->registerRoutes(*d.secure, true);

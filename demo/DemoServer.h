@@ -6,7 +6,11 @@
 // TLS listener with a certificate from the demo's own CA serves the embed pages and the files as
 // the site's https address. The pages name the files on the plain listener ("http://"), or on the
 // TLS one ("https://") when the options ask for it. Every request is logged as one line: method,
-// path, status, bytes.
+// path, status, bytes, and the scheme and port it came in on ("(https on port 8080)"). With
+// tlsOnPlainPort the plain port answers TLS too, so a client told one address reaches both
+// listeners there (what the standalone program serves). GET "/_demo/ca.pem" on the plain
+// listener answers the CA file, so a client that was given this server's plain address can
+// trust the TLS listener at that address.
 //
 //     Demo::DemoServer server;
 //     auto addresses = server.start({.shows = 40, .seed = 7});
@@ -55,6 +59,11 @@ public:
     struct Options {
         uint16_t port = 0;    // plain HTTP; 0 takes a free port
         uint16_t tlsPort = 0; // the video site's TLS listener; 0 takes a free port
+        // The plain port answers TLS as well (SharedPort): a connection that opens with a TLS
+        // handshake reaches the TLS listener's routes, any other the plain ones, so one address
+        // serves every http:// and https:// peer. The plain listener then sits on a free port
+        // of its own behind it, and the addresses' TLS base is the shared port too.
+        bool tlsOnPlainPort = false;
         int shows = 500;
         uint64_t seed = 1;
         std::string dataDir;             // empty: a new folder in the system's temporary folder
@@ -90,7 +99,8 @@ public:
     bool isRunning() const;
 
     const Addresses& addresses() const;
-    // The ports the plain and the TLS listener took.
+    // The ports the plain and the TLS listener took (with tlsOnPlainPort: the shared port, and
+    // the TLS listener's own port, which the shared one reaches too).
     uint16_t port() const;
     uint16_t tlsPort() const;
     // "127.0.0.1:TLSPORT": the video site's host as the application's configuration names it.

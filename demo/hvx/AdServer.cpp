@@ -179,10 +179,12 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             Exchange exchange = exchangeOf(request, true);
             int status;
             int64_t date;
+            std::string body;
             {
                 std::lock_guard lock(m_mutex);
                 status = m_scriptStatus;
                 date = m_scriptDate;
+                body = m_scriptBody.value_or(std::string(coreScript()));
             }
             std::string since = request.get_header_value("If-Modified-Since");
             std::optional<int64_t> sinceSeconds = since.empty() ? std::nullopt : secondsOfHttpDate(since);
@@ -194,7 +196,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             } else {
                 response.status = 200;
                 response.set_header("Last-Modified", httpDate(date));
-                response.set_content(std::string(coreScript()), "application/javascript");
+                response.set_content(body, "application/javascript");
             }
             exchange.status = response.status;
             std::string line = "hvx: GET core script" +
@@ -267,8 +269,11 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
         std::string text = Foundation::trim(request.body);
         if (text == "bump") {
             bumpScript();
+        } else if (text == "garbage") {
+            setScriptBody(GarbageScript);
         } else if (text.empty()) {
             setScriptStatus(200);
+            setScriptBody(std::nullopt);
         } else {
             std::optional<int64_t> status = Foundation::exactIntegerValue(text);
             if (!status || *status < 100 || *status > 599) {
@@ -310,6 +315,15 @@ int64_t AdServer::bumpScript()
     std::lock_guard lock(m_mutex);
     m_scriptDate += 3600;
     return m_scriptDate;
+}
+
+void AdServer::setScriptBody(std::optional<std::string> body)
+{
+    std::lock_guard lock(m_mutex);
+    if (body == m_scriptBody)
+        return;
+    m_scriptBody = std::move(body);
+    m_scriptDate += 3600;
 }
 
 int64_t AdServer::scriptDate() const

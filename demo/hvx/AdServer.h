@@ -16,7 +16,8 @@
 // query is read by AdRequestReader (fuzzed as hvx-ad-request).
 //
 // What it answers next is chosen with POST "/_demo/hvx/script" (body "500": the script route
-// answers that status; "bump": a newer "Last-Modified"; empty: normal again) and POST
+// answers that status; "bump": a newer "Last-Modified"; "garbage": a newer "Last-Modified" and a
+// body that is no script; empty: normal again) and POST
 // "/_demo/hvx/ad/<slot name>" (body an answer written as "STATUS\nName: value\n...\n\nBODY";
 // empty: the generated creative again), or the same through the methods below.
 #pragma once
@@ -102,6 +103,11 @@ public:
     void setScriptStatus(int status);
     // The script changes: its "Last-Modified" moves one hour on. Answers the new date.
     int64_t bumpScript();
+    // The script route serves `body` in place of the core script (none: the core script again);
+    // either way the script changes (bumpScript).
+    void setScriptBody(std::optional<std::string> body);
+    // What "garbage" serves: text that is no script.
+    static constexpr const char* GarbageScript = "<html>502 Bad Gateway</html> }{ not a script";
     int64_t scriptDate() const;
     // How the ad endpoint answers a slot; none: the generated creative.
     void setAdAnswer(const std::string& slotName, std::optional<AdAnswer> answer);
@@ -115,6 +121,7 @@ private:
     mutable std::mutex m_mutex;
     int m_scriptStatus = 200;
     int64_t m_scriptDate = FirstScriptDate;
+    std::optional<std::string> m_scriptBody;
     std::map<std::string, AdAnswer> m_adAnswers;
 };
 

@@ -112,6 +112,14 @@ TEST_F(AdServerTest, ControlRoutesChooseTheScriptStatusAndASlotsAnswer)
     EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "five").status, 400);
     EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, " ").status, 204);
     EXPECT_EQ(askAdServer(script()).status, 200);
+    // "garbage": a newer script that is no script; empty: the core script again, newer still.
+    std::string first = askAdServer(script()).header("Last-Modified");
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "garbage").status, 204);
+    AdReply garbage = askAdServer(script());
+    EXPECT_EQ(garbage.body, AdServer::GarbageScript);
+    EXPECT_NE(garbage.header("Last-Modified"), first);
+    EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/script", "POST", {}, "").status, 204);
+    EXPECT_EQ(askAdServer(script()).body, AdServer::coreScript());
 
     std::string answer = "503\nX-Dudo-Refresh-Rate: -5\nContent-Type: text/plain\n\nbusy";
     EXPECT_EQ(askAdServer(addresses.baseURL + "/_demo/hvx/ad/slot%20one", "POST", {}, answer).status, 204);

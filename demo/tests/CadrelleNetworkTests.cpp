@@ -301,9 +301,10 @@ TEST_F(CadrelleNetworkTest, EveryCreativeAnswersTheKitsQuestionsInTheWebView)
     }
 }
 
-// Each rich-media creative's own script calls its interface as the ad would once it is ready:
-// the page host runs it against a stand-in of the kit's MRAID and ORMMA objects that records
-// each call, with the ad host and close position read from the creative's attributes.
+// Each rich-media creative's own script calls its interface as the ad would once it is ready (or,
+// for what the kit does only for a touch, once its link is tapped): the page host runs it
+// against a stand-in of the kit's MRAID and ORMMA objects that records each call, with the ad
+// host and close position read from the creative's attributes.
 TEST_F(CadrelleNetworkTest, EachRichCreativeCallsItsInterfaceOnceReady)
 {
     const std::string host = std::string("https://") + NetworkServer::AdHost;
@@ -330,6 +331,7 @@ console.log = function (t) { calls.push('console ' + t); };
     struct Case {
         const char* creative;
         std::string calls; // joined with " | "
+        bool onTap = true; // the calls wait for a tap on the creative's link
     } cases[] = {
         {"expand", "mraid.expand "},
         {"expand-custom", "mraid.useCustomClose true | mraid.expand "},
@@ -337,15 +339,17 @@ console.log = function (t) { calls.push('console ' + t); };
         {"resize", "mraid.setResizeProperties {\"width\":320,\"height\":100,\"customClosePosition\":"
                    "\"bottom-left\",\"offsetX\":0,\"offsetY\":0,\"allowOffscreen\":false} | mraid.resize "},
         {"ormma-resize", "ormma.resize 300,250"},
-        {"hide-show", "ormma.hide "},
-        {"open", ""},
-        {"orientation", "mraid.setOrientationProperties {\"allowOrientationChange\":false,"
-                        "\"forceOrientation\":\"portrait\"}"},
+        {"hide-show", "ormma.hide ", false},
+        {"open", "mraid.open " + host + "/simpleM2M/landing?c=open"},
+        {"orientation",
+         "mraid.setOrientationProperties {\"allowOrientationChange\":false,"
+         "\"forceOrientation\":\"portrait\"}",
+         false},
         {"calendar", "mraid.createCalendarEvent {\"description\":\"Премьера сезона\",\"summary\":"
                      "\"Kelmora: новые серии\",\"location\":\"Москва\",\"start\":\"2013-05-01T10:00:00Z\"}"},
         {"picture", "mraid.storePicture " + host + "/m2m-statics/poster.png"},
         {"video", "mraid.playVideo " + host + "/m2m-statics/clip.mp4"},
-        {"console", "console ready"},
+        {"console", "console ready", false},
     };
     ASSERT_EQ(flip("position", "bottom-left"), 204);
     EXPECT_EQ(flip("position", "middle"), 400);
@@ -360,13 +364,11 @@ console.log = function (t) { calls.push('console ' + t); };
                             URL::fromString(Banner));
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(10)));
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("GetCdError();"), "OK");
-        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"), c.calls);
-        if (std::string(c.creative) == "open") {
-            // Its link, tapped, opens the landing page on the ad host.
+        if (c.onTap) {
+            EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"), "") << "before a tap";
             web->stringByEvaluatingJavaScriptFromString("document.getElementById('cd-act').click()");
-            EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"),
-                      "mraid.open " + host + "/simpleM2M/landing?c=open");
         }
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.join(' | ')"), c.calls);
     }
 }
 

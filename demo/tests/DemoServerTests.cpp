@@ -605,6 +605,47 @@ TEST(DemoServerOptionsTest, HostNamesReachTheListenersWhileTheServerRuns)
     EXPECT_NE(error.find("no host name"), std::string::npos) << error;
 }
 
+// With TLS on the plain port one address answers both: a plain request reaches the plain
+// listener's routes and a TLS one the TLS listener's, each logged with the port the client came in
+// on, and the CA that signed the TLS side is handed out there over plain HTTP.
+TEST(DemoServerOptionsTest, WithTlsOnThePlainPortOneAddressAnswersBoth)
+{
+    Testing::LogCapture capture;
+    DemoServer server;
+    std::optional<DemoServer::Addresses> addresses =
+        Testing::startDemoPeer(server, {.tlsOnPlainPort = true, .shows = 3});
+    ASSERT_TRUE(addresses);
+    const std::string port = std::to_string(server.port());
+    EXPECT_EQ(addresses->baseURL, "http://127.0.0.1:" + port);
+    EXPECT_EQ(addresses->tlsBaseURL, "https://127.0.0.1:" + port);
+    EXPECT_EQ(server.videoSiteHost(), "127.0.0.1:" + port);
+
+    // The banner SDK's core script is served over TLS alone.
+    const std::string core = "/mads/static/sdk/native/sdk-core-v40.js";
+    EXPECT_EQ(fetch(addresses->baseURL + "/data/init.json").status, 200);
+    EXPECT_EQ(fetch(addresses->tlsBaseURL + core).status, 200);
+    EXPECT_EQ(fetch(addresses->baseURL + core).status, 404);
+    EXPECT_EQ(fetch(addresses->baseURL + "/_demo/ca.pem").body,
+              Data::contentsOfFile(addresses->caFile).value_or(Data()).toString());
+
+    // The server logs once the answer is written, possibly after the client has read it.
+    auto logged = [&](const std::string& start, const std::string& end) {
+        for (const std::string& line : capture.lines())
+            if (line.find(start) != std::string::npos && line.ends_with(end))
+                return true;
+        return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(logged("demo: GET /data/init.json 200 ", "(http on port " + port + ")") &&
+             logged("demo: GET " + core + " 200 ", "(https on port " + port + ")")) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(logged("demo: GET /data/init.json 200 ", "(http on port " + port + ")"));
+    EXPECT_TRUE(logged("demo: GET " + core + " 200 ", "(https on port " + port + ")"));
+    server.stop();
+    CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
+}
+
 // The options' networks are the settings document's from the start; a family left out keeps its own.
 TEST(DemoServerOptionsTest, TheAdNetworksOptionNamesTheFamilysAndTheFullScreenNetwork)
 {

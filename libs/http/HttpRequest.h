@@ -725,6 +725,17 @@ private:
     void cancelOnRequestThread();
     void updateStatus();
     void chooseConnection(std::shared_ptr<CFNetwork::HTTPReadStream>& replacedStream);
+    // The steps of startRequest, in their order.
+    void resetForNewStream();
+    std::shared_ptr<CFNetwork::HTTPReadStream> createReadStream(const std::shared_ptr<HttpRequest>& keep);
+    void applySSLSettings(CFNetwork::HTTPReadStream& stream,
+                          const std::optional<Foundation::URL>& target) const;
+    void applyProxySettings(CFNetwork::HTTPReadStream& stream, const std::optional<Foundation::URL>& target);
+    bool openReadStream(const std::shared_ptr<HttpRequest>& keep,
+                        const std::shared_ptr<CFNetwork::HTTPReadStream>& stream,
+                        const std::shared_ptr<CFNetwork::HTTPReadStream>& replacedStream);
+    void resetProgress(const std::shared_ptr<HttpRequest>& keep);
+    void startStatusTimer(const std::shared_ptr<HttpRequest>& keep);
     void releaseConnection(bool removeFromPool);
     void performOnRequestThread(std::function<void()> work);
     void performOnMainThread(std::function<void()> work) const;
@@ -759,6 +770,13 @@ private:
     bool cancelledFlag() const { return Operation::isCancelled(); }
     // The server and proxy flows, told apart by `proxy`.
     void attemptToApplyCredentials(bool proxy);
+    // Its steps.
+    std::shared_ptr<CFNetwork::HTTPAuthentication> challengeAuthentication(bool proxy);
+    void answerRefusedCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication);
+    void applyHeldCredentials(bool proxy, const HttpCredentials& held);
+    void findAndApplyCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication);
+    bool applyCredentialsFor(bool proxy, const HttpCredentials& credentials);
+    void cancelAndFail(const Foundation::ErrorPtr& failure);
     bool askSomeoneForCredentials(bool proxy);
     void restartWithCredentials();
     void releaseAuthentication();

@@ -372,31 +372,9 @@ void HttpRequest::attemptToApplyCredentials(bool proxy)
     if (error() || cancelledFlag())
         return;
     m_waitingForCredentials.store(false);
-    auto& state = httpRequestClassState();
-    auto& slot = proxy ? m_proxyAuthentication : m_requestAuthentication;
-    auto apply = [&](const HttpCredentials& c) {
-        return proxy ? applyProxyCredentials(c) : applyCredentials(c);
-    };
-    auto fail = [&](const ErrorPtr& failure) {
-        cancelLoad();
-        failWithError(failure);
-    };
-
-    auto authentication = readLocked(m_fieldsMutex, slot);
-    if (!authentication) {
-        auto response = m_readStream ? m_readStream->responseHeader() : nullptr;
-        if (response)
-            authentication = CFNetwork::HTTPAuthentication::createFromResponse(*response);
-        if (!authentication) {
-            fail(makeHttpRequestError(HttpRequestCannotApplyCredentialsError, kNoAuthenticationObject));
-            return;
-        }
-        writeLocked(m_fieldsMutex, slot, authentication);
-        if (proxy)
-            setProxyAuthenticationScheme(authentication->method());
-        else
-            setAuthenticationScheme(authentication->method());
-    }
+    auto authentication = challengeAuthentication(proxy);
+    if (!authentication)
+        return;
     std::optional<std::string> realm;
     if (!authentication->requiresAccountDomain())
         realm = authentication->realm();
@@ -406,58 +384,112 @@ void HttpRequest::attemptToApplyCredentials(bool proxy)
         setAuthenticationRealm(realm);
 
     if (!authentication->isValid()) {
-        // Refused credentials, or a scheme that cannot be answered (NTLM, Negotiate, a Digest
-        // variant this side does not speak).
-        ErrorPtr why = authentication->validityError();
-        writeLocked(m_fieldsMutex, slot, nullptr);
-        if (!isBadCredentialsError(why)) {
-            fail(state.authenticationError);
-            return;
-        }
-        bool restart = false;
-        {
-            std::lock_guard delegateLock(state.delegateAuthenticationLock);
-            auto& held = proxy ? m_proxyCredentials : m_requestCredentials;
-            auto refused = readLocked(m_fieldsMutex, held);
-            if (proxy)
-                removeProxyAuthenticationCredentialsFromSessionStore(refused);
-            else
-                removeAuthenticationCredentialsFromSessionStore(refused);
-            writeLocked(m_fieldsMutex, held, nullptr);
-            if (error() || cancelledFlag())
-                return;
-            if (useSessionPersistence()) {
-                auto entry = proxy ? findSessionProxyAuthenticationCredentials()
-                                   : findSessionAuthenticationCredentials();
-                restart = entry && apply(entry->credentials);
-            }
-        }
-        if (restart) {
-            restartWithCredentials();
-            return;
-        }
-        setLastActivityTime(std::nullopt);
-        if (!askSomeoneForCredentials(proxy))
-            fail(state.authenticationError);
+        answerRefusedCredentials(proxy, *authentication);
         return;
     }
-
     cancelLoad();
-    if (auto held = proxy ? proxyCredentials() : requestCredentials()) {
-        bool ntlm = isNTLM(proxy ? proxyAuthenticationScheme() : authenticationScheme());
-        int count = proxy ? proxyAuthenticationRetryCount() : authenticationRetryCount();
-        if ((ntlm && count > 1) || !apply(held)) {
-            failWithError(ntlm && count == 2 ? state.authenticationError
-                                             : makeHttpRequestError(HttpRequestCannotApplyCredentialsError,
-                                                                    proxy ? kFailedToApplyProxyCredentials
-                                                                          : kFailedToApplyCredentials));
+    if (auto held = proxy ? proxyCredentials() : requestCredentials())
+        applyHeldCredentials(proxy, held);
+    else
+        findAndApplyCredentials(proxy, *authentication);
+}
+
+bool HttpRequest::applyCredentialsFor(bool proxy, const HttpCredentials& credentials)
+{
+    return proxy ? applyProxyCredentials(credentials) : applyCredentials(credentials);
+}
+
+void HttpRequest::cancelAndFail(const ErrorPtr& failure)
+{
+    cancelLoad();
+    failWithError(failure);
+}
+
+// The challenge's authentication: the one kept from an earlier challenge, or one made from
+// the response (its scheme recorded). Nothing, with the request failed, when the response
+// carries no challenge to answer.
+std::shared_ptr<CFNetwork::HTTPAuthentication> HttpRequest::challengeAuthentication(bool proxy)
+{
+    auto& slot = proxy ? m_proxyAuthentication : m_requestAuthentication;
+    auto authentication = readLocked(m_fieldsMutex, slot);
+    if (authentication)
+        return authentication;
+    auto response = m_readStream ? m_readStream->responseHeader() : nullptr;
+    if (response)
+        authentication = CFNetwork::HTTPAuthentication::createFromResponse(*response);
+    if (!authentication) {
+        cancelAndFail(makeHttpRequestError(HttpRequestCannotApplyCredentialsError, kNoAuthenticationObject));
+        return nullptr;
+    }
+    writeLocked(m_fieldsMutex, slot, authentication);
+    if (proxy)
+        setProxyAuthenticationScheme(authentication->method());
+    else
+        setAuthenticationScheme(authentication->method());
+    return authentication;
+}
+
+// Refused credentials, or a scheme that cannot be answered (NTLM, Negotiate, a Digest variant
+// this side does not speak). Refused credentials leave the session store, and the request goes
+// again with the session's own, if it has other ones, or asks someone.
+void HttpRequest::answerRefusedCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication)
+{
+    auto& state = httpRequestClassState();
+    ErrorPtr why = authentication.validityError();
+    writeLocked(m_fieldsMutex, proxy ? m_proxyAuthentication : m_requestAuthentication, nullptr);
+    if (!isBadCredentialsError(why)) {
+        cancelAndFail(state.authenticationError);
+        return;
+    }
+    bool restart = false;
+    {
+        std::lock_guard delegateLock(state.delegateAuthenticationLock);
+        auto& held = proxy ? m_proxyCredentials : m_requestCredentials;
+        auto refused = readLocked(m_fieldsMutex, held);
+        if (proxy)
+            removeProxyAuthenticationCredentialsFromSessionStore(refused);
+        else
+            removeAuthenticationCredentialsFromSessionStore(refused);
+        writeLocked(m_fieldsMutex, held, nullptr);
+        if (error() || cancelledFlag())
             return;
+        if (useSessionPersistence()) {
+            auto entry =
+                proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
+            restart = entry && applyCredentialsFor(proxy, entry->credentials);
         }
+    }
+    if (restart) {
         restartWithCredentials();
         return;
     }
+    setLastActivityTime(std::nullopt);
+    if (!askSomeoneForCredentials(proxy))
+        cancelAndFail(state.authenticationError);
+}
 
-    if (!authentication->requiresUserNameAndPassword()) {
+// The credentials the request already sent go again, except a third NTLM round, which fails.
+void HttpRequest::applyHeldCredentials(bool proxy, const HttpCredentials& held)
+{
+    auto& state = httpRequestClassState();
+    bool ntlm = isNTLM(proxy ? proxyAuthenticationScheme() : authenticationScheme());
+    int count = proxy ? proxyAuthenticationRetryCount() : authenticationRetryCount();
+    if ((ntlm && count > 1) || !applyCredentialsFor(proxy, held)) {
+        failWithError(ntlm && count == 2 ? state.authenticationError
+                                         : makeHttpRequestError(HttpRequestCannotApplyCredentialsError,
+                                                                proxy ? kFailedToApplyProxyCredentials
+                                                                      : kFailedToApplyCredentials));
+        return;
+    }
+    restartWithCredentials();
+}
+
+// The session's credentials, else those found for the request (its own, the URL's, the
+// credential storage); without any, someone is asked.
+void HttpRequest::findAndApplyCredentials(bool proxy, const CFNetwork::HTTPAuthentication& authentication)
+{
+    auto& state = httpRequestClassState();
+    if (!authentication.requiresUserNameAndPassword()) {
         // Nothing this side could send would change the answer; waiting would never end.
         failWithError(state.authenticationError);
         return;
@@ -471,11 +503,11 @@ void HttpRequest::attemptToApplyCredentials(bool proxy)
         if (useSessionPersistence()) {
             auto entry =
                 proxy ? findSessionProxyAuthenticationCredentials() : findSessionAuthenticationCredentials();
-            restart = entry && apply(entry->credentials);
+            restart = entry && applyCredentialsFor(proxy, entry->credentials);
         }
         if (!restart) {
             if (auto found = proxy ? findProxyCredentials() : findCredentials()) {
-                restart = apply(found);
+                restart = applyCredentialsFor(proxy, found);
                 notApplied = !restart;
             }
         }

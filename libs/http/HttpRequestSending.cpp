@@ -335,7 +335,35 @@ void HttpRequest::startRequest()
     if (cancelledFlag())
         return;
     reportRequestStarted();
+    resetForNewStream();
+    auto stream = createReadStream(keep);
+    if (!stream) {
+        failWithError(makeHttpRequestError(HttpRequestCannotBuildRequestError,
+                                           HttpRequestErrorText::UnableToCreateReadStream));
+        return;
+    }
+    auto target = url();
+    applySSLSettings(*stream, target);
+    applyProxySettings(*stream, target);
 
+    expirePersistentConnections();
+    std::shared_ptr<CFNetwork::HTTPReadStream> replacedStream;
+    chooseConnection(replacedStream);
+
+    if (!m_readStreamIsScheduled) {
+        auto wakeUp = throttleWakeUpTime();
+        if (!wakeUp || *wakeUp <= Date::now())
+            scheduleReadStream();
+    }
+    if (!openReadStream(keep, stream, replacedStream))
+        return;
+    if (!mainRequest())
+        resetProgress(keep);
+    startStatusTimer(keep);
+}
+
+void HttpRequest::resetForNewStream()
+{
     m_downloadComplete.store(false);
     setComplete(false);
     setTotalBytesRead(0);
@@ -356,7 +384,13 @@ void HttpRequest::startRequest()
     if (!downloadDestinationPath())
         setRawResponseData(Data());
     m_readStreamIsScheduled = false;
+}
 
+// The read stream for the message, with the body (a file, compressed when there is the
+// compressed one, or the bytes in memory) as its body stream; nothing when it cannot be made.
+std::shared_ptr<CFNetwork::HTTPReadStream>
+HttpRequest::createReadStream(const std::shared_ptr<HttpRequest>& keep)
+{
     auto request = message();
     std::shared_ptr<InputStream> bodyStream;
     auto bodyFile = postBodyFilePath();
@@ -377,68 +411,65 @@ void HttpRequest::startRequest()
         stream = bodyStream ? CFNetwork::HTTPReadStream::createForStreamedHTTPRequest(request, bodyStream)
                             : CFNetwork::HTTPReadStream::createForHTTPRequest(request);
     m_readStream = stream;
-    if (!stream) {
-        failWithError(makeHttpRequestError(HttpRequestCannotBuildRequestError,
-                                           HttpRequestErrorText::UnableToCreateReadStream));
+    return stream;
+}
+
+void HttpRequest::applySSLSettings(CFNetwork::HTTPReadStream& stream, const std::optional<URL>& target) const
+{
+    if (!target || !target->scheme() || lowercase(*target->scheme()) != "https")
         return;
+    if (!validatesSecureCertificate()) {
+        Dictionary ssl;
+        ssl.set(CFNetwork::StreamSSLAllowsExpiredCertificates, Value(true));
+        ssl.set(CFNetwork::StreamSSLAllowsAnyRoot, Value(true));
+        ssl.set(CFNetwork::StreamSSLValidatesCertificateChain, Value(false));
+        ssl.set(CFNetwork::StreamSSLPeerName, Value());
+        stream.setPropertyForKey(Value(std::move(ssl)), CFNetwork::StreamPropertySSLSettings);
     }
-
-    auto target = url();
-    if (target && target->scheme() && lowercase(*target->scheme()) == "https") {
-        if (!validatesSecureCertificate()) {
-            Dictionary ssl;
-            ssl.set(CFNetwork::StreamSSLAllowsExpiredCertificates, Value(true));
-            ssl.set(CFNetwork::StreamSSLAllowsAnyRoot, Value(true));
-            ssl.set(CFNetwork::StreamSSLValidatesCertificateChain, Value(false));
-            ssl.set(CFNetwork::StreamSSLPeerName, Value());
-            stream->setPropertyForKey(Value(std::move(ssl)), CFNetwork::StreamPropertySSLSettings);
-        }
-        if (auto identity = clientCertificateIdentity()) {
-            // These settings replace the ones above, as they always have: a request that
-            // presents a client certificate validates the server's again.
-            Array certificates{Value(identity)};
-            for (const auto& certificate : clientCertificates())
-                certificates.push_back(Value(certificate));
-            Dictionary ssl;
-            ssl.set(CFNetwork::StreamSSLCertificates, Value(std::move(certificates)));
-            stream->setPropertyForKey(Value(std::move(ssl)), CFNetwork::StreamPropertySSLSettings);
-        }
+    if (auto identity = clientCertificateIdentity()) {
+        // These settings replace the ones above, as they always have: a request that
+        // presents a client certificate validates the server's again.
+        Array certificates{Value(identity)};
+        for (const auto& certificate : clientCertificates())
+            certificates.push_back(Value(certificate));
+        Dictionary ssl;
+        ssl.set(CFNetwork::StreamSSLCertificates, Value(std::move(certificates)));
+        stream.setPropertyForKey(Value(std::move(ssl)), CFNetwork::StreamPropertySSLSettings);
     }
+}
 
+// The proxy chosen for the request (HTTP unless said otherwise), on the stream.
+void HttpRequest::applyProxySettings(CFNetwork::HTTPReadStream& stream, const std::optional<URL>& target)
+{
     auto host = proxyHost();
-    if (host && proxyPort() != 0) {
-        auto type = proxyType();
-        if (!type) {
-            type = std::string(CFNetwork::ProxyTypeHTTP);
-            setProxyType(type);
-        }
-        Dictionary proxy;
-        if (*type == CFNetwork::ProxyTypeSOCKS) {
-            proxy.set(CFNetwork::StreamPropertySOCKSProxyHost, Value(*host));
-            proxy.set(CFNetwork::StreamPropertySOCKSProxyPort, Value(proxyPort()));
-            stream->setPropertyForKey(Value(std::move(proxy)), CFNetwork::StreamPropertySOCKSProxy);
-        } else {
-            bool https = target && target->scheme() && lowercase(*target->scheme()) == "https";
-            proxy.set(https ? CFNetwork::StreamPropertyHTTPSProxyHost
-                            : CFNetwork::StreamPropertyHTTPProxyHost,
-                      Value(*host));
-            proxy.set(https ? CFNetwork::StreamPropertyHTTPSProxyPort
-                            : CFNetwork::StreamPropertyHTTPProxyPort,
-                      Value(proxyPort()));
-            stream->setPropertyForKey(Value(std::move(proxy)), CFNetwork::StreamPropertyHTTPProxy);
-        }
+    if (!host || proxyPort() == 0)
+        return;
+    auto type = proxyType();
+    if (!type) {
+        type = std::string(CFNetwork::ProxyTypeHTTP);
+        setProxyType(type);
     }
-
-    expirePersistentConnections();
-    std::shared_ptr<CFNetwork::HTTPReadStream> replacedStream;
-    chooseConnection(replacedStream);
-
-    if (!m_readStreamIsScheduled) {
-        auto wakeUp = throttleWakeUpTime();
-        if (!wakeUp || *wakeUp <= Date::now())
-            scheduleReadStream();
+    Dictionary proxy;
+    if (*type == CFNetwork::ProxyTypeSOCKS) {
+        proxy.set(CFNetwork::StreamPropertySOCKSProxyHost, Value(*host));
+        proxy.set(CFNetwork::StreamPropertySOCKSProxyPort, Value(proxyPort()));
+        stream.setPropertyForKey(Value(std::move(proxy)), CFNetwork::StreamPropertySOCKSProxy);
+    } else {
+        bool https = target && target->scheme() && lowercase(*target->scheme()) == "https";
+        proxy.set(https ? CFNetwork::StreamPropertyHTTPSProxyHost : CFNetwork::StreamPropertyHTTPProxyHost,
+                  Value(*host));
+        proxy.set(https ? CFNetwork::StreamPropertyHTTPSProxyPort : CFNetwork::StreamPropertyHTTPProxyPort,
+                  Value(proxyPort()));
+        stream.setPropertyForKey(Value(std::move(proxy)), CFNetwork::StreamPropertyHTTPProxy);
     }
+}
 
+// Opens the stream with the request as its client, closing the stream of the pooled
+// connection it replaced; a stream that cannot open fails the request (false).
+bool HttpRequest::openReadStream(const std::shared_ptr<HttpRequest>& keep,
+                                 const std::shared_ptr<CFNetwork::HTTPReadStream>& stream,
+                                 const std::shared_ptr<CFNetwork::HTTPReadStream>& replacedStream)
+{
     if (!m_streamClient)
         m_streamClient = std::make_shared<StreamClient>(keep, &HttpRequest::handleNetworkEvent);
     stream->setClientEvents(kClientEvents);
@@ -451,28 +482,36 @@ void HttpRequest::startRequest()
         destroyReadStream();
         failWithError(makeHttpRequestError(HttpRequestCannotBuildRequestError,
                                            HttpRequestErrorText::UnableToStartConnection));
-        return;
+        return false;
     }
+    return true;
+}
 
-    if (!mainRequest()) {
-        if (shouldResetUploadProgress()) {
-            incrementUploadSizeBy(showAccurateProgress() ? int64_t(postLength()) : 1);
-            updateProgressIndicator(
-                [weak = std::weak_ptr<HttpRequest>(keep)] {
-                    auto request = weak.lock();
-                    return request ? request->uploadProgressDelegate() : nullptr;
-                },
-                0, 1);
-        }
-        if (shouldResetDownloadProgress() && partialDownloadSize() == 0)
-            updateProgressIndicator(
-                [weak = std::weak_ptr<HttpRequest>(keep)] {
-                    auto request = weak.lock();
-                    return request ? request->downloadProgressDelegate() : nullptr;
-                },
-                0, 1);
+// The progress receivers start again from nothing for the new stream.
+void HttpRequest::resetProgress(const std::shared_ptr<HttpRequest>& keep)
+{
+    if (shouldResetUploadProgress()) {
+        incrementUploadSizeBy(showAccurateProgress() ? int64_t(postLength()) : 1);
+        updateProgressIndicator(
+            [weak = std::weak_ptr<HttpRequest>(keep)] {
+                auto request = weak.lock();
+                return request ? request->uploadProgressDelegate() : nullptr;
+            },
+            0, 1);
     }
+    if (shouldResetDownloadProgress() && partialDownloadSize() == 0)
+        updateProgressIndicator(
+            [weak = std::weak_ptr<HttpRequest>(keep)] {
+                auto request = weak.lock();
+                return request ? request->downloadProgressDelegate() : nullptr;
+            },
+            0, 1);
+}
 
+// The status check (time-outs, throttling, progress) every quarter of a second on the
+// request's run loop.
+void HttpRequest::startStatusTimer(const std::shared_ptr<HttpRequest>& keep)
+{
     setLastActivityTime(Date::now());
     std::weak_ptr<HttpRequest> weak = keep;
     auto timer = Timer::create(kStatusInterval, true, [weak](Timer&) {

@@ -15,6 +15,8 @@ using Property = EntityDescription::Property;
 
 constexpr const char* MetadataTable = "\"_metadata\"";
 constexpr const char* KeyColumnName = "\"_pk\"";
+constexpr const char* IncompatibleModel =
+    "The model used to open the store is incompatible with the one used to create it.";
 // Rows per multi-row insert of a write, and links per multi-row insert of a join table.
 constexpr size_t InsertBatch = 16;
 constexpr size_t LinkBatch = 64;
@@ -131,6 +133,17 @@ std::string selectList(const EntityDescription& entity, const std::vector<size_t
     return sql + " FROM " + SQLiteStore::tableName(entity) + " AS t0";
 }
 
+// Runs a prepared write and resets it for its next use; the failure is left in `underlying`.
+bool execute(SQLiteConnection& db, SQLiteConnection::Statement* statement, Foundation::ErrorPtr& underlying)
+{
+    statement->step();
+    bool ok = statement->ok();
+    if (!ok)
+        underlying = db.lastError();
+    statement->reset();
+    return ok;
+}
+
 // Key chunks are padded to a few sizes so the IN lists compile to a handful of statements.
 size_t chunkSize(size_t n)
 {
@@ -235,99 +248,152 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
 {
     SQLiteConnection& db = *m_writer;
     Foundation::ErrorPtr underlying;
-    auto fail = [&](int64_t code, const std::string& description) {
+    std::string recordedText;
+    auto current = schemaLines(*m_model);
+    std::string currentText = joinLines(current);
+    auto failure = readRecordedSchema(db, recordedText, underlying);
+    if (!failure && !recordedText.empty() && recordedText != currentText)
+        failure = checkRecordedSchema(recordedText, current, allowed);
+    // A file written with another model takes new columns only when migrating is allowed.
+    const bool mayAddColumns = allowed || recordedText.empty();
+    for (const EntityDescription* e : m_model->entities())
+        if (!failure)
+            failure = migrateTable(db, *e, mayAddColumns, underlying);
+    if (!failure)
+        failure = createJoinTables(db, underlying);
+    if (!failure && recordedText != currentText)
+        failure = recordSchema(db, currentText, underlying);
+    if (!failure && !db.exec("COMMIT", &underlying))
+        failure = MigrationFailure{MigrationError, "The migration could not be committed."};
+    if (failure) {
         db.exec("ROLLBACK");
         if (error)
-            *error = code == PersistentStoreOpenError ? openFailure(m_path, underlying)
-                                                      : storeError(code, description, m_path, underlying);
+            *error = failure->code == PersistentStoreOpenError
+                         ? openFailure(m_path, underlying)
+                         : storeError(failure->code, failure->description, m_path, underlying);
         return false;
-    };
+    }
+    readMaxKeys(db);
+    return true;
+}
+
+// Opens the migration's transaction and reads the schema the file was written with (empty for
+// a new file).
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::readRecordedSchema(SQLiteConnection& db,
+                                                                             std::string& recordedText,
+                                                                             Foundation::ErrorPtr& underlying)
+{
+    const MigrationFailure openFailed{PersistentStoreOpenError, ""};
     if (!db.exec("BEGIN IMMEDIATE", &underlying))
-        return fail(PersistentStoreOpenError, "");
+        return openFailed;
     if (!db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + MetadataTable +
                      " (\"key\" TEXT PRIMARY KEY, \"value\")",
                  &underlying))
-        return fail(PersistentStoreOpenError, "");
-
-    std::string recordedText;
+        return openFailed;
     auto* read =
         db.prepare(std::string("SELECT \"value\" FROM ") + MetadataTable + " WHERE \"key\" = ?", &underlying);
     if (!read)
-        return fail(PersistentStoreOpenError, "");
+        return openFailed;
     read->bind(1, Foundation::Value("schema"));
     if (read->step())
         recordedText = read->rawValue(0).stringValue();
     read->reset();
+    return std::nullopt;
+}
 
-    auto current = schemaLines(*m_model);
-    std::string currentText = joinLines(current);
-    if (!recordedText.empty() && recordedText != currentText) {
-        if (!allowed)
-            return fail(PersistentStoreIncompatibleVersionHashError,
-                        "The model used to open the store is incompatible with the one used to create it.");
-        for (const auto& [key, what] : splitLines(recordedText)) {
-            auto it = current.find(key);
-            if (it != current.end() && !compatible(what, it->second))
-                return fail(MigrationError, "The store cannot be migrated: " + key + " changed from \"" +
-                                                what + "\" to \"" + it->second + "\".");
-        }
+// A file written with another model opens only when migrating is allowed and every property
+// it recorded is read alike by the model's property of that name.
+std::optional<SQLiteStore::MigrationFailure>
+SQLiteStore::checkRecordedSchema(const std::string& recordedText,
+                                 const std::map<std::string, std::string>& current, bool allowed)
+{
+    if (!allowed)
+        return MigrationFailure{PersistentStoreIncompatibleVersionHashError, IncompatibleModel};
+    for (const auto& [key, what] : splitLines(recordedText)) {
+        auto it = current.find(key);
+        if (it != current.end() && !compatible(what, it->second))
+            return MigrationFailure{MigrationError, "The store cannot be migrated: " + key +
+                                                        " changed from \"" + what + "\" to \"" + it->second +
+                                                        "\"."};
     }
+    return std::nullopt;
+}
 
+// The entity's table, made or given the columns it lacks, and the indexes of its indexed
+// attributes and to-one relationships.
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::migrateTable(SQLiteConnection& db,
+                                                                       const EntityDescription& e,
+                                                                       bool mayAddColumns,
+                                                                       Foundation::ErrorPtr& underlying)
+{
     auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
-    for (const EntityDescription* e : m_model->entities()) {
-        const std::string table = tableName(*e);
-        std::vector<std::string> existing;
-        {
-            auto* info = db.prepare("PRAGMA table_info(" + table + ")", &underlying);
-            if (!info)
-                return fail(MigrationError, "The store's tables could not be read.");
-            while (info->step())
-                existing.push_back(info->rawValue(1).stringValue());
-            info->reset();
+    const std::string table = tableName(e);
+    std::vector<std::string> existing;
+    {
+        auto* info = db.prepare("PRAGMA table_info(" + table + ")", &underlying);
+        if (!info)
+            return MigrationFailure{MigrationError, "The store's tables could not be read."};
+        while (info->step())
+            existing.push_back(info->rawValue(1).stringValue());
+        info->reset();
+    }
+    if (existing.empty()) {
+        std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+            const Property& p = e.valueSlotProperty(slot);
+            sql += ", " + quoteIdentifier(p.name) + " " + sqlType(p);
         }
-        if (existing.empty()) {
-            std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
-            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-                const Property& p = e->valueSlotProperty(slot);
-                sql += ", " + quoteIdentifier(p.name) + " " + sqlType(p);
-            }
-            if (!run(sql + ")"))
-                return fail(MigrationError, "A table could not be created.");
-        } else {
-            for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-                const Property& p = e->valueSlotProperty(slot);
-                if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
-                    continue;
-                if (!allowed && !recordedText.empty())
-                    return fail(
-                        PersistentStoreIncompatibleVersionHashError,
-                        "The model used to open the store is incompatible with the one used to create it.");
-                if (!run("ALTER TABLE " + table + " ADD COLUMN " + quoteIdentifier(p.name) + " " +
-                         sqlType(p)))
-                    return fail(MigrationError, "A column could not be added.");
-                if (p.isAttribute() && !p.attribute->defaultValue.isNull()) {
-                    auto* fill = db.prepare("UPDATE " + table + " SET " + quoteIdentifier(p.name) + " = ?",
-                                            &underlying);
-                    if (!fill)
-                        return fail(MigrationError, "A new column could not be filled.");
-                    fill->bind(1, p.attribute->defaultValue);
-                    fill->step();
-                    bool ok = fill->ok();
-                    fill->reset();
-                    if (!ok)
-                        return fail(MigrationError, "A new column could not be filled.");
-                }
-            }
-        }
-        for (size_t slot = 0; slot < e->valueSlotCount(); ++slot) {
-            const Property& p = e->valueSlotProperty(slot);
-            if (p.isAttribute() && !p.attribute->indexed)
+        if (!run(sql + ")"))
+            return MigrationFailure{MigrationError, "A table could not be created."};
+    } else {
+        for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+            const Property& p = e.valueSlotProperty(slot);
+            if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
                 continue;
-            if (!run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index_" + e->name() + "_" + p.name) +
-                     " ON " + table + " (" + quoteIdentifier(p.name) + ")"))
-                return fail(MigrationError, "An index could not be created.");
+            if (auto failure = addColumn(db, table, p, mayAddColumns, underlying))
+                return failure;
         }
     }
+    for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
+        const Property& p = e.valueSlotProperty(slot);
+        if (p.isAttribute() && !p.attribute->indexed)
+            continue;
+        if (!run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index_" + e.name() + "_" + p.name) +
+                 " ON " + table + " (" + quoteIdentifier(p.name) + ")"))
+            return MigrationFailure{MigrationError, "An index could not be created."};
+    }
+    return std::nullopt;
+}
+
+// A column for a property the table lacks, filled with the attribute's default value.
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::addColumn(SQLiteConnection& db,
+                                                                    const std::string& table,
+                                                                    const Property& p, bool mayAddColumns,
+                                                                    Foundation::ErrorPtr& underlying)
+{
+    if (!mayAddColumns)
+        return MigrationFailure{PersistentStoreIncompatibleVersionHashError, IncompatibleModel};
+    if (!db.exec("ALTER TABLE " + table + " ADD COLUMN " + quoteIdentifier(p.name) + " " + sqlType(p),
+                 &underlying))
+        return MigrationFailure{MigrationError, "A column could not be added."};
+    if (p.isAttribute() && !p.attribute->defaultValue.isNull()) {
+        auto* fill = db.prepare("UPDATE " + table + " SET " + quoteIdentifier(p.name) + " = ?", &underlying);
+        if (!fill)
+            return MigrationFailure{MigrationError, "A new column could not be filled."};
+        fill->bind(1, p.attribute->defaultValue);
+        fill->step();
+        bool ok = fill->ok();
+        fill->reset();
+        if (!ok)
+            return MigrationFailure{MigrationError, "A new column could not be filled."};
+    }
+    return std::nullopt;
+}
+
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::createJoinTables(SQLiteConnection& db,
+                                                                           Foundation::ErrorPtr& underlying)
+{
+    auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
     for (const auto& join : m_model->joinTables()) {
         std::string name = quoteIdentifier(join.name);
         if (!run("CREATE TABLE IF NOT EXISTS " + name +
@@ -336,24 +402,33 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
                  " WITHOUT ROWID") ||
             !run("CREATE INDEX IF NOT EXISTS " + quoteIdentifier("_index" + join.name + "_target") + " ON " +
                  name + " (\"target\")"))
-            return fail(MigrationError, "A relationship table could not be created.");
+            return MigrationFailure{MigrationError, "A relationship table could not be created."};
     }
-    if (recordedText != currentText) {
-        auto* record = db.prepare(std::string("INSERT OR REPLACE INTO ") + MetadataTable + " VALUES (?, ?)",
-                                  &underlying);
-        if (!record)
-            return fail(MigrationError, "The schema could not be recorded.");
-        record->bind(1, Foundation::Value("schema"));
-        record->bind(2, Foundation::Value(currentText));
-        record->step();
-        bool ok = record->ok();
-        record->reset();
-        if (!ok)
-            return fail(MigrationError, "The schema could not be recorded.");
-    }
-    if (!db.exec("COMMIT", &underlying))
-        return fail(MigrationError, "The migration could not be committed.");
+    return std::nullopt;
+}
 
+std::optional<SQLiteStore::MigrationFailure> SQLiteStore::recordSchema(SQLiteConnection& db,
+                                                                       const std::string& currentText,
+                                                                       Foundation::ErrorPtr& underlying)
+{
+    auto* record =
+        db.prepare(std::string("INSERT OR REPLACE INTO ") + MetadataTable + " VALUES (?, ?)", &underlying);
+    if (!record)
+        return MigrationFailure{MigrationError, "The schema could not be recorded."};
+    record->bind(1, Foundation::Value("schema"));
+    record->bind(2, Foundation::Value(currentText));
+    record->step();
+    bool ok = record->ok();
+    record->reset();
+    if (!ok)
+        return MigrationFailure{MigrationError, "The schema could not be recorded."};
+    return std::nullopt;
+}
+
+// The largest primary key of each entity, where new objects' keys continue.
+void SQLiteStore::readMaxKeys(SQLiteConnection& db)
+{
+    Foundation::ErrorPtr underlying;
     m_maxKeys.assign(m_model->entityCount(), 0);
     for (const EntityDescription* e : m_model->entities()) {
         auto* max =
@@ -363,7 +438,6 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
         if (max)
             max->reset();
     }
-    return true;
 }
 
 SQLiteStore::ConnectionLease SQLiteStore::reader(Foundation::ErrorPtr* error)
@@ -670,30 +744,28 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
     std::lock_guard lock(m_writeMutex);
     SQLiteConnection& db = *m_writer;
     Foundation::ErrorPtr underlying;
-    auto fail = [&] {
+    if (!db.exec("BEGIN IMMEDIATE", &underlying) || !writeInserts(db, changes.inserts, underlying) ||
+        !writeUpdates(db, changes.updates, underlying) || !writeJoins(db, changes.joins, underlying) ||
+        !writeDeletes(db, changes.deletes, underlying) || !commit(db, underlying)) {
         db.exec("ROLLBACK");
         if (error)
             *error = storeError(PersistentStoreSaveError, "The changes could not be written to the store.",
                                 m_path, underlying);
         return false;
-    };
-    auto step = [&](SQLiteConnection::Statement* statement) {
-        statement->step();
-        bool ok = statement->ok();
-        if (!ok)
-            underlying = db.lastError();
-        statement->reset();
-        return ok;
-    };
-    if (!db.exec("BEGIN IMMEDIATE", &underlying))
-        return fail();
+    }
+    checkpointIfDue(db);
+    return true;
+}
 
-    // Inserted rows of one entity go InsertBatch to a statement (SQLite's work per statement
-    // is then done once for them), the rest one by one.
-    for (size_t first = 0; first < changes.inserts.size();) {
-        const EntityDescription& e = *changes.inserts[first].entity;
+// Inserted rows of one entity go InsertBatch to a statement (SQLite's work per statement is
+// then done once for them), the rest one by one.
+bool SQLiteStore::writeInserts(SQLiteConnection& db, const std::vector<RowWrite>& inserts,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (size_t first = 0; first < inserts.size();) {
+        const EntityDescription& e = *inserts[first].entity;
         size_t last = first;
-        while (last < changes.inserts.size() && changes.inserts[last].entity == &e)
+        while (last < inserts.size() && inserts[last].entity == &e)
             ++last;
         SQLiteConnection::Statement* batch = nullptr;
         SQLiteConnection::Statement* single = nullptr;
@@ -702,23 +774,29 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             size_t rows = last - row >= InsertBatch ? InsertBatch : 1;
             auto*& statement = rows == 1 ? single : batch;
             if (!statement && !(statement = db.prepare(insertSQL(e, rows > 1), &underlying)))
-                return fail();
+                return false;
             // A statement comes reset with every parameter null, so only the set slots are bound.
             for (size_t n = 0; n < rows; ++n) {
-                const RowWrite& w = changes.inserts[row + n];
+                const RowWrite& w = inserts[row + n];
                 int base = int(n) * columns;
                 statement->bindInteger(base + 1, w.key);
                 for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
                     if (!w.values->isNull(slot))
                         statement->bindSlot(base + int(slot) + 2, *w.values, slot);
             }
-            if (!step(statement))
-                return fail();
+            if (!execute(db, statement, underlying))
+                return false;
             row += rows;
         }
         first = last;
     }
-    for (const RowWrite& w : changes.updates) {
+    return true;
+}
+
+bool SQLiteStore::writeUpdates(SQLiteConnection& db, const std::vector<RowWrite>& updates,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (const RowWrite& w : updates) {
         const EntityDescription& e = *w.entity;
         std::string sql;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
@@ -729,25 +807,31 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         auto* statement = db.prepare(
             "UPDATE " + tableName(e) + " SET " + sql + " WHERE " + KeyColumnName + " = ?", &underlying);
         if (!statement)
-            return fail();
+            return false;
         int index = 1;
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot)
             if ((*w.changed)[slot])
                 statement->bindSlot(index++, *w.values, slot);
         statement->bindInteger(index, w.key);
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
     }
-    // Links added one after another go LinkBatch to a statement, the rest one by one, in the
-    // order made. Each join table's statements are looked up once per write.
+    return true;
+}
+
+// Links added one after another go LinkBatch to a statement, the rest one by one, in the order
+// made. Each join table's statements are looked up once per write.
+bool SQLiteStore::writeJoins(SQLiteConnection& db, const std::vector<JoinWrite>& joins,
+                             Foundation::ErrorPtr& underlying)
+{
     struct JoinStatements {
         SQLiteConnection::Statement* links = nullptr; // LinkBatch links
         SQLiteConnection::Statement* link = nullptr;
         SQLiteConnection::Statement* unlink = nullptr;
     };
     std::vector<JoinStatements> joinStatements(m_model->joinTables().size());
-    for (size_t first = 0; first < changes.joins.size();) {
-        const JoinWrite& j = changes.joins[first];
+    for (size_t first = 0; first < joins.size();) {
+        const JoinWrite& j = joins[first];
         JoinStatements& statements = joinStatements[size_t(j.joinIndex)];
         if (!statements.link) {
             std::string name = quoteIdentifier(m_model->joinTables()[size_t(j.joinIndex)].name);
@@ -760,11 +844,11 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             statements.unlink =
                 db.prepare("DELETE FROM " + name + " WHERE \"source\" = ? AND \"target\" = ?", &underlying);
             if (!statements.links || !statements.link || !statements.unlink)
-                return fail();
+                return false;
         }
         size_t run = 0;
-        while (first + run < changes.joins.size() && run < LinkBatch && changes.joins[first + run].present &&
-               changes.joins[first + run].joinIndex == j.joinIndex)
+        while (first + run < joins.size() && run < LinkBatch && joins[first + run].present &&
+               joins[first + run].joinIndex == j.joinIndex)
             ++run;
         SQLiteConnection::Statement* statement = statements.links;
         if (run < LinkBatch) {
@@ -772,21 +856,29 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
             statement = j.present ? statements.link : statements.unlink;
         }
         for (size_t n = 0; n < run; ++n) {
-            statement->bindInteger(int(2 * n + 1), changes.joins[first + n].source);
-            statement->bindInteger(int(2 * n + 2), changes.joins[first + n].target);
+            statement->bindInteger(int(2 * n + 1), joins[first + n].source);
+            statement->bindInteger(int(2 * n + 2), joins[first + n].target);
         }
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
         first += run;
     }
-    for (const auto& [entity, key] : changes.deletes) {
+    return true;
+}
+
+// Each deleted row goes with its links in every join table it takes part in.
+bool SQLiteStore::writeDeletes(SQLiteConnection& db,
+                               const std::vector<std::pair<const EntityDescription*, int64_t>>& deletes,
+                               Foundation::ErrorPtr& underlying)
+{
+    for (const auto& [entity, key] : deletes) {
         auto* statement =
             db.prepare("DELETE FROM " + tableName(*entity) + " WHERE " + KeyColumnName + " = ?", &underlying);
         if (!statement)
-            return fail();
+            return false;
         statement->bindInteger(1, key);
-        if (!step(statement))
-            return fail();
+        if (!execute(db, statement, underlying))
+            return false;
         for (const auto& join : m_model->joinTables()) {
             for (bool source : {true, false}) {
                 if ((source ? join.source : join.target) != entity)
@@ -795,25 +887,33 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
                                               (source ? "\"source\"" : "\"target\"") + " = ?",
                                           &underlying);
                 if (!unlink)
-                    return fail();
+                    return false;
                 unlink->bindInteger(1, key);
-                if (!step(unlink))
-                    return fail();
+                if (!execute(db, unlink, underlying))
+                    return false;
             }
         }
     }
-    {
-        // Idle readers let go of their snapshots, so the journal can be checkpointed.
-        std::lock_guard poolLock(m_poolMutex);
-        for (Reader& reader : m_readers)
-            if (reader.snapshot) {
-                reader.connection->exec("COMMIT");
-                reader.snapshot = 0;
-            }
-        if (!db.exec("COMMIT", &underlying))
-            return fail();
-        m_commits.fetch_add(1);
-    }
+    return true;
+}
+
+bool SQLiteStore::commit(SQLiteConnection& db, Foundation::ErrorPtr& underlying)
+{
+    // Idle readers let go of their snapshots, so the journal can be checkpointed.
+    std::lock_guard poolLock(m_poolMutex);
+    for (Reader& reader : m_readers)
+        if (reader.snapshot) {
+            reader.connection->exec("COMMIT");
+            reader.snapshot = 0;
+        }
+    if (!db.exec("COMMIT", &underlying))
+        return false;
+    m_commits.fetch_add(1);
+    return true;
+}
+
+void SQLiteStore::checkpointIfDue(SQLiteConnection& db)
+{
     constexpr int CheckpointPages = 1000;
     if (m_journalPages >= std::max(CheckpointPages, m_checkpointAt)) {
         int logPages = 0, copied = 0;
@@ -821,7 +921,6 @@ bool SQLiteStore::write(const Changes& changes, Foundation::ErrorPtr* error)
         // Frames a busy reader still holds are tried again only after as many more.
         m_checkpointAt = logPages - copied + CheckpointPages;
     }
-    return true;
 }
 
 } // namespace CoreData

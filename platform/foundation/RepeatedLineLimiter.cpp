@@ -1,6 +1,7 @@
 #include "platform/foundation/RepeatedLineLimiter.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ struct RepeatedLineLimiter::State {
 
     std::function<std::string()> source;
     std::chrono::milliseconds window;
+    RepeatedLineLimiter::Writer write;
     mutable std::mutex lock;
     Clock::time_point windowEnds;
     std::unordered_map<std::string, size_t> alike; // lines written in this window, by their shape
@@ -88,9 +90,17 @@ struct RepeatedLineLimiter::State {
     {
         if (!untold)
             return;
-        Foundation::log("%@: %zu more of its log lines in %g s were dropped; the first: %@",
-                        shortened(source(), ShapeBytes), untold->first,
-                        std::chrono::duration<double>(window).count(), untold->second);
+        writeLine(Foundation::format("%@: %zu more of its log lines in %g s were dropped; the first: %@",
+                                     shortened(source(), ShapeBytes), untold->first,
+                                     std::chrono::duration<double>(window).count(), untold->second));
+    }
+
+    void writeLine(std::string_view line) const
+    {
+        if (write)
+            write(line);
+        else
+            Foundation::logLine(line);
     }
 
     // The count is told when the window ends, even if the source says nothing more.
@@ -119,11 +129,12 @@ struct RepeatedLineLimiter::State {
 };
 
 RepeatedLineLimiter::RepeatedLineLimiter(std::function<std::string()> source,
-                                         std::chrono::milliseconds window)
+                                         std::chrono::milliseconds window, Writer write)
     : m_state(std::make_shared<State>())
 {
     m_state->source = std::move(source);
     m_state->window = window;
+    m_state->write = std::move(write);
 }
 
 RepeatedLineLimiter::~RepeatedLineLimiter()
@@ -168,7 +179,7 @@ void RepeatedLineLimiter::log(std::string_view line)
     }
     state.tell(untold);
     if (write)
-        Foundation::logLine(shortened(line));
+        state.writeLine(shortened(line));
     if (askEnd)
         State::askForEnd(m_state, *askEnd);
 }

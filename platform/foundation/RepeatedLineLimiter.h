@@ -5,7 +5,9 @@
 // counted, and once the window is over one line says how many were dropped and quotes the first
 // of them. A line longer than LongestLine is cut there. Any thread may log through one; the
 // line that counts what was dropped comes from the main queue when the window ends (or from
-// the next line logged after it, or when the limiter goes).
+// the next line logged after it, or when the limiter goes). The lines go to the log
+// (Foundation::logLine), or to the writer the limiter was given: a source with a sink of its own
+// (a session log's console) keeps it and is limited all the same.
 //
 //     Foundation::RepeatedLineLimiter limiter([this] { return "Page " + url; });
 //     limiter.log("Page console log: " + text);
@@ -30,10 +32,13 @@ public:
     // Bytes of one line: what a person reads of it.
     static constexpr size_t LongestLine = 1000;
 
+    // Where the lines written go; called on the thread that logs, or that ends the window.
+    using Writer = std::function<void(std::string_view line)>;
+
     // `source` names who the lines are from in the line that counts what was dropped; it is
-    // called on the thread that ends the window.
+    // called on the thread that ends the window. Without a `write`, the lines go to the log.
     explicit RepeatedLineLimiter(std::function<std::string()> source,
-                                 std::chrono::milliseconds window = Window);
+                                 std::chrono::milliseconds window = Window, Writer write = {});
     // Says what was dropped and not told yet.
     ~RepeatedLineLimiter();
     RepeatedLineLimiter(const RepeatedLineLimiter&) = delete;

@@ -358,13 +358,29 @@ std::string RunLoop::currentMode() const
 
 bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait)
 {
-    bool handled = false;
-    // Awake: wakeUp() need not write until this pass is about to sleep (see step 4).
+    // Awake: wakeUp() need not write until this pass is about to sleep (see lookBeforeSleeping).
     m_wakePending.store(true);
+    Pass pass;
+    fireDueTimers(mode, pass);
+    bool handled = runPerformedBlocks(mode);
+    if (performSignalledSources(mode, pass))
+        handled = true;
+    std::chrono::nanoseconds wait{0};
+    if (!handled)
+        wait = waitTime(mode, deadline, maxRealWait);
+    if (wait > std::chrono::nanoseconds::zero())
+        wait = lookBeforeSleeping(wait);
+    if (pollSources(pass, wait))
+        handled = true;
+    dropInvalidSources();
+    return handled;
+}
 
-    // 1. Timers that are due, earliest first (the store's order), as they were when the pass began.
+// Timers that are due, earliest first (the store's order), as they were when the pass began.
+void RunLoop::fireDueTimers(std::string_view mode, Pass& pass)
+{
     double now = Clock::monotonic();
-    std::vector<std::shared_ptr<Timer>> due;
+    std::vector<std::shared_ptr<Timer>>& due = pass.due;
     {
         std::lock_guard lock(m_mutex);
         for (auto& [key, e] : m_timers) {
@@ -377,49 +393,57 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
                 due.push_back(e.timer);
         }
     }
-    for (auto& t : due) {
-        Timer::Callback cb;
-        double scheduledFire;
-        {
-            std::lock_guard tlock(t->m_mutex);
-            if (!t->m_valid || t->m_firing)
-                continue;
-            t->m_firing = true;
-            cb = t->m_callback;
-            scheduledFire = t->m_fireMono;
-        }
-        if (cb)
-            cb(*t);
-        bool invalidateNow = false;
-        bool moved = false;
-        Timer::Callback dropped;
-        {
-            std::lock_guard tlock(t->m_mutex);
-            t->m_firing = false;
-            if (!t->m_valid) {
-                dropped.swap(t->m_callback);
-            } else if (!t->m_repeats) {
-                invalidateNow = true;
-            } else if (t->m_fireMono == scheduledFire) {
-                // Next fire one interval on; fires missed while behind are skipped.
-                double after = Clock::monotonic();
-                double next = scheduledFire + t->m_interval;
-                if (next <= after)
-                    next = scheduledFire +
-                           t->m_interval * (std::floor((after - scheduledFire) / t->m_interval) + 1);
-                t->m_fireMono = next;
-                moved = true;
-            }
-        }
-        if (invalidateNow)
-            t->invalidate();
-        else if (moved)
-            timerMoved(t.get(), false); // this pass looks at the timers again before it sleeps
-    }
+    for (auto& t : due)
+        fireTimer(t);
+}
 
-    // 2. Performed blocks, one at a time (a block may run the loop nested and wait for a
-    // later one), at most as many as were queued when the pass began. Each is the first in the
-    // line scheduled in this mode, so blocks of one mode run in the order they were performed.
+void RunLoop::fireTimer(const std::shared_ptr<Timer>& t)
+{
+    Timer::Callback cb;
+    double scheduledFire;
+    {
+        std::lock_guard tlock(t->m_mutex);
+        if (!t->m_valid || t->m_firing)
+            return;
+        t->m_firing = true;
+        cb = t->m_callback;
+        scheduledFire = t->m_fireMono;
+    }
+    if (cb)
+        cb(*t);
+    bool invalidateNow = false;
+    bool moved = false;
+    Timer::Callback dropped;
+    {
+        std::lock_guard tlock(t->m_mutex);
+        t->m_firing = false;
+        if (!t->m_valid) {
+            dropped.swap(t->m_callback);
+        } else if (!t->m_repeats) {
+            invalidateNow = true;
+        } else if (t->m_fireMono == scheduledFire) {
+            // Next fire one interval on; fires missed while behind are skipped.
+            double after = Clock::monotonic();
+            double next = scheduledFire + t->m_interval;
+            if (next <= after)
+                next =
+                    scheduledFire + t->m_interval * (std::floor((after - scheduledFire) / t->m_interval) + 1);
+            t->m_fireMono = next;
+            moved = true;
+        }
+    }
+    if (invalidateNow)
+        t->invalidate();
+    else if (moved)
+        timerMoved(t.get(), false); // this pass looks at the timers again before it sleeps
+}
+
+// Performed blocks, one at a time (a block may run the loop nested and wait for a later one),
+// at most as many as were queued when the pass began. Each is the first in the line scheduled
+// in this mode, so blocks of one mode run in the order they were performed.
+bool RunLoop::runPerformedBlocks(std::string_view mode)
+{
+    bool handled = false;
     size_t budget;
     {
         std::lock_guard lock(m_blockLock);
@@ -439,10 +463,15 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
         block();
         handled = true;
     }
+    return handled;
+}
 
-    // 3. Signalled sources.
-    std::vector<std::shared_ptr<RunLoopSource>> signalled;
-    std::vector<std::shared_ptr<RunLoopSource>> watched;
+// Signalled sources are performed; the mode's descriptor sources are kept for the poll.
+bool RunLoop::performSignalledSources(std::string_view mode, Pass& pass)
+{
+    bool handled = false;
+    auto& watched = pass.watched;
+    auto& signalled = pass.signalled;
     {
         std::lock_guard lock(m_mutex);
         for (auto& e : m_sources) {
@@ -460,52 +489,67 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
             handled = true;
         }
     }
+    return handled;
+}
 
-    // 4. Wait for descriptors, a wake-up or the next timer.
-    std::chrono::nanoseconds wait{0};
-    if (!handled) {
-        double until = deadline;
-        bool pendingWork = false;
+// How long a pass that handled nothing may sleep: until the next timer or the deadline, none
+// at all while blocks or signalled sources of the mode wait.
+std::chrono::nanoseconds RunLoop::waitTime(std::string_view mode, double deadline,
+                                           std::chrono::nanoseconds maxRealWait) const
+{
+    double until = deadline;
+    bool pendingWork = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const TimerEntry* first = firstTimerInModeLocked(mode))
+            until = std::min(until, first->timer->fireMonotonic());
         {
-            std::lock_guard lock(m_mutex);
-            if (const TimerEntry* first = firstTimerInModeLocked(mode))
-                until = std::min(until, first->timer->fireMonotonic());
-            {
-                std::lock_guard blockLock(m_blockLock);
-                for (auto& b : m_blocks)
-                    if (blockInMode(b, mode)) {
-                        pendingWork = true;
-                        break;
-                    }
-            }
-            for (auto& e : m_sources)
-                if (inMode(e.modes, mode) && e.source->fd() < 0 && e.source->isSignalled())
+            std::lock_guard blockLock(m_blockLock);
+            for (auto& b : m_blocks)
+                if (blockInMode(b, mode)) {
                     pendingWork = true;
+                    break;
+                }
         }
-        if (!pendingWork)
-            wait = std::min(Clock::realWaitFor(until), maxRealWait);
+        for (auto& e : m_sources)
+            if (inMode(e.modes, mode) && e.source->fd() < 0 && e.source->isSignalled())
+                pendingWork = true;
     }
-    if (wait > std::chrono::nanoseconds::zero()) {
-        // A thread that performs a stream of blocks (progress from an import) would otherwise
-        // pay a wake-up of this thread for nearly each one: look a little longer before sleeping.
-        auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleep;
-        for (unsigned turn = 1; m_wakeCalls.load(std::memory_order_relaxed) == m_wakeCallsSeen; ++turn)
-            if (turn % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
-                break;
-        // From here on a wake-up is written; anything that called wakeUp() since the loop last
-        // looked (work performed, a source signalled, a timer added, a stop asked for) turns
-        // this pass's wait into a look.
-        m_wakePending.store(false);
-        uint64_t calls = m_wakeCalls.load();
-        if (calls != m_wakeCallsSeen)
-            wait = std::chrono::nanoseconds::zero();
-        m_wakeCallsSeen = calls;
-    }
+    if (pendingWork)
+        return std::chrono::nanoseconds::zero();
+    return std::min(Clock::realWaitFor(until), maxRealWait);
+}
+
+// Before sleeping for `wait`: answers the wait, or none when work came meanwhile.
+std::chrono::nanoseconds RunLoop::lookBeforeSleeping(std::chrono::nanoseconds wait)
+{
+    // A thread that performs a stream of blocks (progress from an import) would otherwise
+    // pay a wake-up of this thread for nearly each one: look a little longer before sleeping.
+    auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleep;
+    for (unsigned turn = 1; m_wakeCalls.load(std::memory_order_relaxed) == m_wakeCallsSeen; ++turn)
+        if (turn % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
+            break;
+    // From here on a wake-up is written; anything that called wakeUp() since the loop last
+    // looked (work performed, a source signalled, a timer added, a stop asked for) turns
+    // this pass's wait into a look.
+    m_wakePending.store(false);
+    uint64_t calls = m_wakeCalls.load();
+    if (calls != m_wakeCallsSeen)
+        wait = std::chrono::nanoseconds::zero();
+    m_wakeCallsSeen = calls;
+    return wait;
+}
+
+// Waits at most `wait` for the descriptors, a wake-up or nothing, and performs the sources
+// that became ready.
+bool RunLoop::pollSources(Pass& pass, std::chrono::nanoseconds wait)
+{
+    bool handled = false;
     std::vector<pollfd> fds;
-    fds.reserve(watched.size() + 1);
+    fds.reserve(pass.watched.size() + 1);
     fds.push_back({m_wakeFd, POLLIN, 0});
-    std::vector<std::shared_ptr<RunLoopSource>> polled;
-    for (auto& s : watched) {
+    auto& polled = pass.polled;
+    for (auto& s : pass.watched) {
         short ev = s->events();
         if (!s->isValid() || ev == 0)
             continue;
@@ -542,8 +586,12 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
             }
         }
     }
+    return handled;
+}
 
-    // Sources invalidated by their owners leave the loop.
+// Sources invalidated by their owners leave the loop.
+void RunLoop::dropInvalidSources()
+{
     std::vector<SourceEntry> gone;
     {
         std::lock_guard lock(m_mutex);
@@ -558,7 +606,6 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     }
     for (auto& g : gone)
         g.source->detach(this);
-    return handled;
 }
 
 void RunLoop::checkThread(const CallSite& where) const

@@ -144,6 +144,25 @@ private:
     // wake-up or the next timer (at most until the deadline on the clock's monotonic line, and
     // never longer than maxRealWait of real time). Answers whether a source or block was handled.
     bool runOnce(std::string_view mode, double deadline, std::chrono::nanoseconds maxRealWait);
+    // What one pass holds until it ends: the timers it fired and the sources it looked at stay
+    // alive until then, whatever their callbacks release.
+    struct Pass {
+        std::vector<std::shared_ptr<Timer>> due;
+        std::vector<std::shared_ptr<RunLoopSource>> signalled;
+        std::vector<std::shared_ptr<RunLoopSource>> watched; // descriptor sources of the mode
+        std::vector<std::shared_ptr<RunLoopSource>> polled;
+    };
+    // The steps of a pass, in their order; those that answer whether they handled a block or a
+    // source.
+    void fireDueTimers(std::string_view mode, Pass& pass);
+    void fireTimer(const std::shared_ptr<Timer>& timer);
+    bool runPerformedBlocks(std::string_view mode);
+    bool performSignalledSources(std::string_view mode, Pass& pass);
+    std::chrono::nanoseconds waitTime(std::string_view mode, double deadline,
+                                      std::chrono::nanoseconds maxRealWait) const;
+    std::chrono::nanoseconds lookBeforeSleeping(std::chrono::nanoseconds wait);
+    bool pollSources(Pass& pass, std::chrono::nanoseconds wait);
+    void dropInvalidSources();
     void checkThread(const CallSite& where) const;
     void removeTimerEverywhere(const Timer* timer);
     // The timer's fire date changed: it takes its new place in the order (and, with `wake`,

@@ -65,7 +65,8 @@ std::string HTTPReadStream::Engine::connectionKey(const Foundation::Dictionary& 
     return key.str();
 }
 
-void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properties)
+void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properties,
+                                          const Foundation::URL& target, bool https)
 {
     const Value& ssl = properties[StreamPropertySSLSettings];
     bool verifyPeer = true, verifyHost = true;
@@ -91,7 +92,11 @@ void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properti
     }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verifyHost && verifyPeer ? 2L : 0L);
-    caBundle = TrustSettings::caBundle();
+    // The address as the URL names it: a server trusted with a CA of its own for it.
+    std::optional<int> port = target.port();
+    caBundle = target.host() && port.value_or(0) >= 0 && port.value_or(0) <= 0xFFFF
+                   ? TrustSettings::caBundle(*target.host(), uint16_t(port.value_or(https ? 443 : 80)))
+                   : TrustSettings::caBundle();
     if (caBundle)
         detail::trustOnlyBundle(easy, caBundle);
     if (!clientCert.empty()) {
@@ -248,7 +253,7 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    configureTLS(properties);
+    configureTLS(properties, *target, scheme == "https");
     // Through a proxy the proxy connects to the host; otherwise the host table comes first.
     if (!configureProxy(properties, scheme == "https"))
         configureHostTable(*target, scheme == "https");

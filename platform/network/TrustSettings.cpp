@@ -5,6 +5,7 @@
 #include "platform/foundation/String.h"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 namespace CFNetwork {
@@ -18,6 +19,22 @@ Foundation::NoDestructor<std::vector<std::string>> s_extraFiles;
 Foundation::NoDestructor<std::shared_ptr<const std::string>> s_bundleText;
 std::vector<std::string>& s_extra = *s_extraFiles;
 std::shared_ptr<const std::string>& s_bundle = *s_bundleText;
+// By "host:port" (the host in lower case): the certificates a server was trusted with, and the
+// bundles made with them.
+Foundation::NoDestructor<std::map<std::string, std::string>> s_serverCertificates;
+Foundation::NoDestructor<std::map<std::string, std::shared_ptr<const std::string>>> s_serverBundles;
+
+std::string serverKey(std::string_view host, uint16_t port)
+{
+    return Foundation::asciiLowercase(host) + ":" + std::to_string(port);
+}
+
+void appendPEM(std::string& bundle, const std::string& pem)
+{
+    if (!bundle.empty() && bundle.back() != '\n')
+        bundle += '\n';
+    bundle += pem;
+}
 
 const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt",
                                       "/etc/pki/tls/certs/ca-bundle.crt"};
@@ -48,7 +65,28 @@ void TrustSettings::setExtraTrustedCAFiles(std::vector<std::string> paths)
     s_loaded = true;
     s_extra = std::move(paths);
     s_bundle.reset();
+    s_serverBundles->clear();
 }
+
+namespace {
+
+// The system's certificates and those of the extra files; the caller holds s_mutex.
+std::string systemAndExtraPEMLocked()
+{
+    std::string pem;
+    for (const char* path : kSystemBundles) {
+        if (auto d = Foundation::Data::contentsOfFile(path)) {
+            pem = d->toString();
+            break;
+        }
+    }
+    for (const auto& path : s_extra)
+        if (auto d = Foundation::Data::contentsOfFile(path))
+            appendPEM(pem, d->toString());
+    return pem;
+}
+
+} // namespace
 
 std::shared_ptr<const std::string> TrustSettings::caBundle()
 {
@@ -56,24 +94,40 @@ std::shared_ptr<const std::string> TrustSettings::caBundle()
     loadLocked();
     if (s_extra.empty())
         return nullptr;
-    if (!s_bundle) {
-        std::string pem;
-        for (const char* path : kSystemBundles) {
-            if (auto d = Foundation::Data::contentsOfFile(path)) {
-                pem = d->toString();
-                break;
-            }
-        }
-        for (const auto& path : s_extra) {
-            if (auto d = Foundation::Data::contentsOfFile(path)) {
-                if (!pem.empty() && pem.back() != '\n')
-                    pem += '\n';
-                pem += d->toString();
-            }
-        }
-        s_bundle = std::make_shared<const std::string>(std::move(pem));
-    }
+    if (!s_bundle)
+        s_bundle = std::make_shared<const std::string>(systemAndExtraPEMLocked());
     return s_bundle;
+}
+
+void TrustSettings::trustForServer(const std::string& host, uint16_t port, std::string pem)
+{
+    std::lock_guard lock(s_mutex);
+    std::string key = serverKey(host, port);
+    s_serverBundles->erase(key);
+    if (pem.empty())
+        s_serverCertificates->erase(key);
+    else
+        (*s_serverCertificates)[key] = std::move(pem);
+}
+
+std::shared_ptr<const std::string> TrustSettings::caBundle(std::string_view host, uint16_t port)
+{
+    {
+        std::lock_guard lock(s_mutex);
+        std::string key = serverKey(host, port);
+        auto certificates = s_serverCertificates->find(key);
+        if (certificates != s_serverCertificates->end()) {
+            std::shared_ptr<const std::string>& bundle = (*s_serverBundles)[key];
+            if (!bundle) {
+                loadLocked();
+                std::string pem = systemAndExtraPEMLocked();
+                appendPEM(pem, certificates->second);
+                bundle = std::make_shared<const std::string>(std::move(pem));
+            }
+            return bundle;
+        }
+    }
+    return caBundle();
 }
 
 std::shared_ptr<Certificate> Certificate::fromPEMFile(const std::string& path)

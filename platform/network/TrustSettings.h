@@ -1,14 +1,19 @@
 // Which certificate authorities the network layer trusts: the system's, plus extra CA files
 // from a setting (the demo server and the tests use CAs of their own). The setting is the
 // environment variable KELMORA_EXTRA_CA_FILES (paths separated by ':'), read at first use,
-// or what the shell sets here. Also the client identities a request can present.
+// or what the shell sets here. A server may also be trusted with a CA of its own for its one
+// address (trustForServer): the shell does so with the CA the server it was pointed at hands
+// out, which then vouches for no other host or port. Also the client identities a request can
+// present.
 #pragma once
 
 #include "platform/foundation/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CFNetwork {
@@ -20,6 +25,14 @@ public:
     // The PEM bundle to verify against: the system's and the extra files, or nothing when
     // no extra file is set (the system's own store is then used as it is).
     static std::shared_ptr<const std::string> caBundle();
+
+    // Trusts the certificates of `pem` for TLS connections to host:port alone (the host as a
+    // URL names it, compared without regard to ASCII case), besides the system's and the extra
+    // files; replaces what that address was given before. An empty `pem` takes it back.
+    static void trustForServer(const std::string& host, uint16_t port, std::string pem);
+    // The bundle for a TLS connection to host:port: caBundle()'s, plus the certificates that
+    // trustForServer gave that address; nothing when neither adds to the system's store.
+    static std::shared_ptr<const std::string> caBundle(std::string_view host, uint16_t port);
 };
 
 // A certificate in PEM form (an extra certificate sent after a client identity).

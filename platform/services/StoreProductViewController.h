@@ -3,6 +3,9 @@
 // it: the class is absent until registerClasses (the shell at launch) or a test installs it.
 // It records what it was asked to load, answers the load on a later turn of the main loop
 // (successfully unless a test said otherwise), and tells its delegate when the user is done.
+// There is no store here, so the sheet shows what a person needs of it: the product it was
+// asked for ("Product <identifier>") under a bar with a "Done" button, whose tap tells the
+// delegate; the delegate closes the sheet, as on the platform.
 //
 //     auto sheet = std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
 //         Runtime::instantiate("SKStoreProductViewController"));
@@ -21,6 +24,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+
+namespace UIKit {
+class Label;
+} // namespace UIKit
 
 namespace StoreKit {
 
@@ -73,14 +81,24 @@ public:
     const std::optional<Foundation::Dictionary>& loadedParameters() const { return m_parameters; }
     // What the user's "Done" does: the delegate hears productViewControllerDidFinish.
     void finish();
+    // How often a delegate has heard finish.
+    int finishesTold() const { return m_finishesTold; }
+    // What the sheet names: "Product <identifier>", or nothing before a product was asked for.
+    std::string productTitle() const;
 
     void viewDidLoad() override;
     // The dump names the product it was asked for.
     void describe(Foundation::Dictionary& facts) const override;
 
+    static constexpr const char* DoneTitle = "Done";
+    static constexpr double BarHeight = 44;
+
 private:
     std::weak_ptr<StoreProductViewControllerDelegate> m_delegate;
     std::optional<Foundation::Dictionary> m_parameters;
+    int m_finishesTold = 0;
+    // Names the product once it is known.
+    std::shared_ptr<UIKit::Label> m_productLabel;
 };
 
 } // namespace StoreKit

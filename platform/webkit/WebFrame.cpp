@@ -69,13 +69,16 @@ bool isMovieType(const std::string& mimeType)
 
 bool isMovieAddress(const URLRequestPtr& request)
 {
-    if (!request || !request->url())
-        return false;
-    std::string extension = Foundation::lowercase(request->url()->pathExtension());
-    return extension == "mp4" || extension == "m4v" || extension == "mov";
+    return request && request->url() && WebKit::isMovieAddress(*request->url());
 }
 
 } // namespace
+
+bool isMovieAddress(const Foundation::URL& url)
+{
+    std::string extension = Foundation::lowercase(url.pathExtension());
+    return extension == "mp4" || extension == "m4v" || extension == "mov";
+}
 
 WebFrame::WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent)
     : m_host(std::move(host)), m_parent(std::move(parent))

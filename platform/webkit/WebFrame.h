@@ -58,6 +58,11 @@ namespace WebKit {
 
 class Node;
 
+// Whether the main frame going to `url` plays a movie, known from the address alone (an .mp4,
+// .m4v or .mov file): what a host that lets a page play a movie only for a touch asks before the
+// navigation. An answer of a video type at another address plays too; only its response tells.
+bool isMovieAddress(const Foundation::URL& url);
+
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
     WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent = {});

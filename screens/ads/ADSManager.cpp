@@ -171,8 +171,8 @@ void ADSManager::setupADSforIPad()
         m_cadrelleBannerView = makeCadrelleBanner(AdSupport::settings()->cadrelleIdPad(), 728, 90);
         if (m_cadrelleBannerView)
             m_cadrelleBannerView->setDelegate(self<ADSManager>());
-        if (placeholder)
-            placeholder->setClipsToBounds(true);
+        // The placeholder is the banner's size and does not cut what it holds, so an ad that
+        // resizes out of it is seen whole.
         place(m_cadrelleBannerView);
         if (placeholder && m_cadrelleBannerView)
             m_cadrelleBannerView->setFrame(CoreGraphics::Rect{{0, 0}, placeholder->frame().size});

@@ -40,6 +40,9 @@ BKLogManager::BKLogManager() : m_queue(Dispatch::Queue::createSerial("com.beklof
 {
     m_remoteLog.uncompressed_file = -1;
     m_remoteLog.path_set = -1;
+    m_consoleLimiter = std::make_unique<Foundation::RepeatedLineLimiter>(
+        [] { return std::string("Bekloft"); }, Foundation::RepeatedLineLimiter::Window,
+        [this](std::string_view line) { writeToConsoles(line); });
 }
 
 BKLogManager::~BKLogManager()
@@ -77,12 +80,34 @@ void BKLogManager::writeLine(const std::string& text, double date, uint64_t thre
         if (result != 0)
             reportFailure(m_remoteFailed, "**** Bekloft: Remote Logging Failed with errno %i", result);
     }
+    if (!m_logToConsole && !m_logToSTDERR)
+        return;
+    m_lineDate = date;
+    m_lineThread = threadNumber;
+    m_consoleLimiter->log(text);
+}
+
+void BKLogManager::writeToConsoles(std::string_view line)
+{
+    // The count of what was dropped comes when a window ends, from the main queue: it goes to
+    // the log queue as every other line does.
+    if (!m_queue->isCurrent()) {
+        m_queue->async([weak = weakSelf<BKLogManager>(), text = std::string(line)] {
+            if (auto self = weak.lock()) {
+                self->m_lineDate = Foundation::Clock::now();
+                self->m_lineThread = static_cast<uint64_t>(::syscall(SYS_gettid));
+                self->writeToConsoles(text);
+            }
+        });
+        return;
+    }
+    std::string text(line);
     if (m_logToConsole) {
         if (int result = bk_console_log(text.c_str()); result != 0)
             reportFailure(m_consoleFailed, "**** Bekloft: Console Logging Failed with errno %i", result);
     }
     if (m_logToSTDERR) {
-        if (int result = bk_stderr_log(text.c_str(), date, threadNumber); result != 0)
+        if (int result = bk_stderr_log(text.c_str(), m_lineDate, m_lineThread); result != 0)
             reportFailure(m_stderrFailed, "**** Bekloft: STDERR Logging Failed with errno %i", result);
     }
 }

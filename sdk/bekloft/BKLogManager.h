@@ -2,7 +2,9 @@
 // the system log, and standard error while a debugger is attached. All work runs on the serial
 // queue "com.bekloftapp.BKLogManager"; log() and writeLogFor() wait for it, the rest does not.
 // log() must never be called from a block on the log queue (it would wait for itself); the
-// manager's own failure reports go through logAsync().
+// manager's own failure reports go through logAsync(). The session log keeps every line (it has
+// its own size bound); what goes to the system log and standard error passes one repeated-line
+// limiter, so a storm of lines writes a few alike and a count of the rest (droppedConsoleLines).
 //
 //     BKLogManager::sharedManager()->setCurrentSessionID("3F2504E0-...");
 //     BKLogManager::sharedManager()->log("Bekloft: Checkpoint Passed - level 2");
@@ -12,6 +14,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,12 +48,16 @@ public:
     void deleteLogFor(const std::string& sessionID);
     void internalDeleteLogFor(const std::string& sessionID);
     std::string _pathForSessionID(const std::string& sessionID) const;
+    // Lines the console limiter dropped so far.
+    size_t droppedConsoleLines() const { return m_consoleLimiter->droppedInAll(); }
 
     BKLogManager();
     ~BKLogManager() override;
 
 private:
     void writeLine(const std::string& text, double date, uint64_t threadNumber);
+    // The limiter's writer: the line to the system log and standard error, on the log queue.
+    void writeToConsoles(std::string_view line);
     void reportFailure(std::atomic<bool>& reported, const char* format, int code);
     // Deletes the session's log files; the current session's log (and, with a note, any
     // session's) starts again holding only the note.
@@ -68,4 +75,9 @@ private:
     std::atomic<bool> m_remoteFailed{false};
     std::atomic<bool> m_consoleFailed{false};
     std::atomic<bool> m_stderrFailed{false};
+    // The date and thread of the line writeLine is passing to the limiter (on the log queue).
+    double m_lineDate = 0;
+    uint64_t m_lineThread = 0;
+    // Last, so that it goes first: what it still has to tell finds the rest of the manager.
+    std::unique_ptr<Foundation::RepeatedLineLimiter> m_consoleLimiter;
 };

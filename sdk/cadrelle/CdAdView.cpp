@@ -216,6 +216,7 @@ void CdAdView::loadUrl(const std::optional<Foundation::URL>& url)
     }
     m_baseUrl = url;
     m_didFail = false;
+    m_failureTold = false;
     if (!url)
         return;
     auto request = Foundation::MutableURLRequest::create(*url);
@@ -238,8 +239,17 @@ void CdAdView::clearWebView()
         m_cdWebView->loadHTMLString("", std::nullopt);
 }
 
+bool CdAdView::takeFailure()
+{
+    return !std::exchange(m_failureTold, true);
+}
+
 void CdAdView::adFailed(bool retry)
 {
+    // One failure per ad load: a page whose frames keep failing (going to addresses no frame can
+    // load) would otherwise report one, and close or stop something, for each attempt.
+    if (!takeFailure())
+        return;
     tell(&CadrelleAdDelegate::CdAdFailed);
     auto controller = cdAdViewController();
     if (!controller)
@@ -310,7 +320,7 @@ void CdAdView::assemblePage()
         text = {};
     std::string page = "<html><head></head><body id=\"cdBody\">";
     for (std::string_view script : {CdInjectedScripts::ormmaViewBridge(), CdInjectedScripts::ormmaInterface(),
-                                     CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
+                                    CdInjectedScripts::mraidBridge(), CdInjectedScripts::mraidInterface()})
         page += script;
     page += text;
     page += "</body></html>";
@@ -461,7 +471,8 @@ void CdAdView::readySequence(UIKit::WebView& webView, CdAdViewController& contro
     } else if (m_error == "House Ad") {
         tell(&CadrelleAdDelegate::CdDefaultAdReceived);
     } else if (m_error == "Internal Error" || m_error == "Invalid Input") {
-        tell(&CadrelleAdDelegate::CdAdFailed);
+        if (takeFailure())
+            tell(&CadrelleAdDelegate::CdAdFailed);
         keepAd = false;
     } else if (m_error == "Unknown AppID") {
         tell(&CadrelleAdDelegate::CdDefaultAdReceived);

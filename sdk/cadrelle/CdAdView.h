@@ -2,10 +2,11 @@
 // injected scripts, loads the page into its web view, runs the ready sequence of script calls
 // when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
 // the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
-// delegate, and reloads on a timer while the user can see it (the visibility walk: active
-// application, key window, still in its slot, nothing hiding or covering its band). Navigation
-// stays under its control: command URLs go to the bridge, a tapped link opens the kit's browser
-// (CdAdClicked), and an address ending in "cadrelle-skip" closes a full-screen ad.
+// delegate (a failure once per ad load, however many of the page's frames fail), and reloads on
+// a timer while the user can see it (the visibility walk: active application, key window, still
+// in its slot, nothing hiding or covering its band). Navigation stays under its control: command
+// URLs go to the bridge, a tapped link opens the kit's browser (CdAdClicked), and an address
+// ending in "cadrelle-skip" closes a full-screen ad.
 //
 // The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
 // that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page
@@ -174,8 +175,11 @@ private:
     // The controller's reload is at least 1 s and no fallback ad is showing instead.
     bool reloadingIsOn() const;
     void startReloadTimer(double seconds);
-    // A failed ad request or page: CdAdFailed and the close or retry the view's kind calls for.
+    // A failed ad request or page: CdAdFailed and the close or retry the view's kind calls for,
+    // once per ad load.
     void adFailed(bool retry);
+    // True the first time in the ad load (the failure is this caller's to tell).
+    bool takeFailure();
     void observeMovies();
     void assemblePage();
     void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
@@ -205,6 +209,8 @@ private:
     std::optional<Foundation::URL> m_baseUrl;
     int m_loadBalance = 0;
     bool m_didFail = false;
+    // A failure of this ad load was told (CdAdFailed at most once per loadUrl).
+    bool m_failureTold = false;
     double m_adWidth = 0;
     double m_adHeight = 0;
     int m_alignment = 8;

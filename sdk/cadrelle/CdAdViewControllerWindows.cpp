@@ -238,6 +238,10 @@ void CdAdViewController::closeExpandedAdView()
 void CdAdViewController::closeFullScreen()
 {
     Foundation::checkMainThread();
+    // Only a full-screen ad that is up closes and tells so: a banner's page, or a failure of a
+    // page already closed, finds nothing to close and tells no one the screen was dismissed.
+    if (m_cdAdType != CdAdTypeFullScreen || (!m_fsView && !m_cdWindow))
+        return;
     // The CadrelleAd let go at the end owns this controller.
     auto keep = self<CdAdViewController>();
     auto held = std::move(m_heldRootView);

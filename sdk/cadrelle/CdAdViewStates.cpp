@@ -1,7 +1,8 @@
 // The ad view's rich-media states: expand (in place or the expanded copy), resize, hide, show and
 // close, with the close controls the kit draws and the orientation the ad asks for. Every text
 // the page receives inside a script call is written as a script literal, so an apostrophe in a
-// message reaches the page as given.
+// message reaches the page as given. An expansion, and a resize past the ad's slot, cover the
+// application: each takes the user's touch of the ad first.
 #include "sdk/cadrelle/CdAdView.h"
 
 #include "platform/foundation/Format.h"
@@ -11,11 +12,11 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
-#include "platform/webkit/ScriptLiteral.h"
 #include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/CdBundledImages.h"
 #include "sdk/cadrelle/UIExpandedViewControler.h"
+#include "sdk/cadrelle/detail/CdPageRefusals.h"
 #include "sdk/cadrelle/detail/CdScreen.h"
 
 #include <algorithm>
@@ -32,15 +33,9 @@ constexpr UIKit::ViewAutoresizing ExpansionButtonMargins =
     UIKit::ViewAutoresizingFlexibleLeftMargin | UIKit::ViewAutoresizingFlexibleRightMargin |
     UIKit::ViewAutoresizingFlexibleTopMargin | UIKit::ViewAutoresizingFlexibleBottomMargin;
 
-enum class PageBridge { Ormma, Mraid };
-
-void firePageError(UIKit::WebView& webView, PageBridge bridge, std::string_view message,
-                   std::string_view action)
-{
-    webView.stringByEvaluatingJavaScriptFromString(
-        std::string(bridge == PageBridge::Ormma ? "window.ormmaview" : "window.mraidbridge") +
-        ".fireErrorEvent( " + WebKit::scriptLiteral(message) + ", " + WebKit::scriptLiteral(action) + " );");
-}
+using CdPageRefusals::firePageError;
+using CdPageRefusals::PageBridge;
+using CdPageRefusals::takeUsersTouch;
 
 void setWebScrolling(UIKit::WebView& webView, bool enabled)
 {
@@ -58,6 +53,15 @@ bool overResizeLimit(const CdAdViewController* controller, double width, double 
 {
     const CoreGraphics::Size limit = resizeLimit(controller);
     return width > limit.width || height > limit.height;
+}
+
+// A resize that keeps the ad within its slot (the frame it has in the default state) covers
+// nothing of the application's; one that grows past it is the user's to ask for.
+bool withinSlot(const CoreGraphics::Rect& slot, const CoreGraphics::Rect& resized)
+{
+    return resized.origin.x >= slot.origin.x && resized.origin.y >= slot.origin.y &&
+           resized.origin.x + resized.width() <= slot.origin.x + slot.width() &&
+           resized.origin.y + resized.height() <= slot.origin.y + slot.height();
 }
 
 } // namespace
@@ -127,6 +131,9 @@ void CdAdView::expandTo(const std::optional<Foundation::URL>& url, bool withAdBu
 {
     Foundation::checkMainThread();
     auto keep = self<CdAdView>();
+    // Refused for want of a touch, the ad stays as it was, its reload timer running.
+    if (m_currentState == 0 && !takeUsersTouch(webView, "expand", "expanding the ad"))
+        return;
     setCdTimer(nullptr);
     if (m_currentState != 0) {
         firePageError(webView, PageBridge::Ormma, "Can only expand from the default state.", "expand");
@@ -301,8 +308,11 @@ void CdAdView::resizeToWidth(float width, float height, UIKit::WebView& webView)
         firePageError(webView, PageBridge::Ormma, "Cannot resize an ad larger than allowed.", "resize");
         return;
     }
+    const CoreGraphics::Rect resized{frame().origin.x, frame().origin.y, width, height};
+    if (!withinSlot(frame(), resized) && !takeUsersTouch(webView, "resize", "growing the ad past its slot"))
+        return;
     tell(&CadrelleAdDelegate::CdAdWillResize);
-    setFrame({frame().origin.x, frame().origin.y, width, height});
+    setFrame(resized);
     webView.setFrame({0, 0, width, height});
     if (auto parent = superview())
         parent->bringSubviewToFront(self<CdAdView>());
@@ -328,13 +338,16 @@ bool CdAdView::mraidResizeToWidth(float width, float height, const std::string& 
         firePageError(webView, PageBridge::Mraid, "Cannot resize an ad larger than allowed.", "resize");
         return false;
     }
-    tell(&CadrelleAdDelegate::CdAdWillResize);
     double x = frame().origin.x + xOffset, y = frame().origin.y + yOffset;
     if (!allowOffscreen) {
         x = std::max(x, 0.0);
         y = std::max(y, 0.0);
     }
-    setFrame({x, y, width, height});
+    const CoreGraphics::Rect resized{x, y, width, height};
+    if (!withinSlot(frame(), resized) && !takeUsersTouch(webView, "resize", "growing the ad past its slot"))
+        return false;
+    tell(&CadrelleAdDelegate::CdAdWillResize);
+    setFrame(resized);
     webView.setFrame({0, 0, width, height});
     if (auto parent = superview())
         parent->bringSubviewToFront(self<CdAdView>());

@@ -17,11 +17,14 @@
 #include "sdk/cadrelle/CdJavascriptBridgeDelegate.h"
 #include "sdk/cadrelle/CdLog.h"
 #include "sdk/cadrelle/CdUtils.h"
+#include "sdk/cadrelle/detail/CdPageRefusals.h"
 
 #include <array>
 #include <utility>
 
 namespace {
+
+using CdPageRefusals::takeUsersTouch;
 
 constexpr std::array<std::string_view, 4> Prefixes = {"ormma://", "ormma-x://", "mraid://", "mraid-x://"};
 
@@ -47,17 +50,17 @@ void evaluate(UIKit::WebView& webView, const std::string& script)
     webView.stringByEvaluatingJavaScriptFromString(script);
 }
 
+// What the page asked for, in a refusal's log line: a page's text, so its start only.
+std::string logged(std::string_view text)
+{
+    return std::string(text.substr(0, 80));
+}
+
 void showAlert(std::string title, std::string message, std::string cancel)
 {
     auto alert = Foundation::Object::create<UIKit::AlertView>(
         std::move(title), std::move(message), std::weak_ptr<UIKit::AlertViewDelegate>(), std::move(cancel));
     alert->show();
-}
-
-// An opening leaves the ad: only for the user who touched it, once per touch.
-bool userOpens(UIKit::WebView& webView, const std::string& what)
-{
-    return webView.consumeTransientActivation(what);
 }
 
 } // namespace
@@ -114,7 +117,8 @@ CdJavascriptBridge::Taken CdJavascriptBridge::processURL(const Foundation::URLRe
         return Taken::Yes;
     }
     if (scheme == "webcal") {
-        if (userOpens(webView, "opening the calendar subscription " + text))
+        // Handing a subscription to the system leaves the ad: only for the user who touched it.
+        if (webView.consumeTransientActivation("opening the calendar subscription " + text))
             UIKit::Application::sharedApplication()->openURL(*url);
         CdLog("webcal: %@", text);
         return Taken::Yes;
@@ -155,10 +159,13 @@ bool CdJavascriptBridge::processCommand(const std::string& command,
         if (command == "open" && text.find("mailto") != std::string::npos)
             text = Foundation::addingPercentEscapes(text);
         std::optional<Foundation::URL> url = Foundation::URL::fromString(text);
-        if (url && delegate &&
-            userOpens(webView, "opening " + url->absoluteString() + " in the in-app browser"))
-            delegate->openBrowser(*url);
         answer = true;
+        if (url && delegate) {
+            answer = takeUsersTouch(webView, "open",
+                                    "opening " + logged(url->absoluteString()) + " in the in-app browser");
+            if (answer)
+                delegate->openBrowser(*url);
+        }
     } else if (name == "changeorientation") {
         if (delegate)
             delegate->changeOrientation(boolFromDictionary(parameters, "allowOrientationChange", true),
@@ -200,16 +207,20 @@ bool CdJavascriptBridge::processCommand(const std::string& command,
         }
     } else if (name == "calendar") {
         if (CdUtils::iOSVersion() >= 4)
-            answer = processCalendarEvent(requiredStringFromDictionary(parameters, "eventData"));
+            answer = processCalendarEvent(requiredStringFromDictionary(parameters, "eventData"), webView);
     } else if (name == "mraidresize") {
         answer = processResizeCommand(parameters, webView);
     } else if (name == "playvideo") {
         std::optional<Foundation::URL> url =
             Foundation::URL::fromString(requiredStringFromDictionary(parameters, "url").value_or(""));
-        if (url)
+        if (url &&
+            takeUsersTouch(webView, "playVideo", "playing " + logged(url->absoluteString()) + " full screen"))
             playVideo(*url, webView);
     } else if (name == "storepicture") {
-        storePicture(requiredStringFromDictionary(parameters, "uri"));
+        std::optional<std::string> uri = requiredStringFromDictionary(parameters, "uri");
+        if (takeUsersTouch(webView, "storePicture",
+                           "storing the picture " + logged(uri.value_or("")) + " in the album"))
+            storePicture(uri);
     }
     acknowledge(command, webView);
     return answer;
@@ -282,12 +293,17 @@ CdJavascriptBridge::calendarEventFromJSON(CdJSON& json, const std::optional<std:
     return event;
 }
 
-bool CdJavascriptBridge::processCalendarEvent(const std::optional<std::string>& json)
+bool CdJavascriptBridge::processCalendarEvent(const std::optional<std::string>& json, UIKit::WebView& webView)
 {
     std::optional<CdCalendarEventObject> event = calendarEventFromJSON(*m_json, json);
-    if (event && event->start && event->description && event->summary)
-        if (auto delegate = bridgeDelegate())
-            delegate->addEventToCalenderForDate(*event);
+    auto delegate = bridgeDelegate();
+    if (!event || !event->start || !event->description || !event->summary || !delegate)
+        return true;
+    // The confirmation the event leads to is a message box on the ad's behalf.
+    if (!takeUsersTouch(webView, "createCalendarEvent",
+                        "adding the calendar event " + logged(*event->description)))
+        return false;
+    delegate->addEventToCalenderForDate(*event);
     return true;
 }
 

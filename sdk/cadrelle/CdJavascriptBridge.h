@@ -6,8 +6,11 @@
 // delegate (the ad view) or answered by the bridge itself, and acknowledged to both script
 // bridges so that each sends its next queued command. Pages are hostile: a command counts only
 // when the web view's own main page sent it, and every text that goes back into the page is a
-// script literal. What the bridge takes (a command of any kind, answered YES or NO, or one it
-// dropped) never loads; a console line may come from any frame.
+// script literal. What a person sees or what leaves a trace (an opening, a stored picture, a
+// calendar event, a video full screen) needs the user's touch of the ad, one touch per action;
+// without one the command is refused and answers NO (detail/CdPageRefusals.h). What the bridge
+// takes (a command of any kind, answered YES or NO, or one it dropped) never loads; a console
+// line may come from any frame.
 //
 // Made by the ad view, which sets itself as the delegate. Main-thread object.
 #pragma once
@@ -70,9 +73,9 @@ public:
     static std::string requiredStringFromDictionary(const std::optional<Foundation::Dictionary>& parameters,
                                                     std::string_view key, std::string_view fallback);
 
-    // processCalendarEvent: always YES; the delegate hears of an event with a start, a
-    // description and a summary.
-    bool processCalendarEvent(const std::optional<std::string>& json);
+    // processCalendarEvent: the delegate hears of an event with a start, a description and a
+    // summary when the user touched the ad (NO when not); YES for whatever else the text holds.
+    bool processCalendarEvent(const std::optional<std::string>& json, UIKit::WebView& webView);
     // processResizeCommand:inWebView: the delegate's answer.
     bool processResizeCommand(const std::optional<Foundation::Dictionary>& parameters,
                               UIKit::WebView& webView);

@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
 #include "sdk/drovane/DVJSON.h"
@@ -57,6 +58,13 @@ std::string_view redactedView(std::string_view text, std::string& storage)
         }
     }
     return copied ? std::string_view(storage) : text;
+}
+
+Foundation::RepeatedLineLimiter& consoleLimiter()
+{
+    static Foundation::NoDestructor<Foundation::RepeatedLineLimiter> s_limiter(
+        [] { return std::string("DrovaneAgent"); });
+    return *s_limiter;
 }
 
 } // namespace
@@ -156,9 +164,14 @@ void DVLogger::writeConsoleLine(std::string_view file, uint32_t lineNumber, std:
     line += method;
     line += "\n\t";
     line += message;
-    Foundation::logLine(line);
+    consoleLimiter().log(line);
     if (line.capacity() > 16 * 1024) // a rare long line (a logged body) is not kept
         std::string().swap(line);
+}
+
+size_t DVLogger::droppedConsoleLines()
+{
+    return consoleLimiter().droppedInAll();
 }
 
 uint32_t DVLogger::logLevels() const

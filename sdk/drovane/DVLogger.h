@@ -5,6 +5,10 @@
 // "DrovaneAgent(<version>,<thread>):\t<unit>:<line>\t<method>\n\t<message>", and the file
 // "log.json" in Documents/drovane (bit 2), pretty-printed records separated by commas.
 //
+// Console lines pass one repeated-line limiter: a storm (a request failing in a loop, a harvest
+// dropping thousands of requests) writes a few lines alike and a count of the rest
+// (droppedConsoleLines); the file keeps every record.
+//
 // Secrets the agent holds (its application token) are registered with addSecret and masked in
 // every line and record, whatever the caller put into the message.
 //
@@ -43,6 +47,8 @@ public:
     // taken: they would mask ordinary words).
     static void addSecret(const std::string& secret);
     static std::string redact(std::string text);
+    // Console lines the limiter dropped so far in this process.
+    static size_t droppedConsoleLines();
 
     uint32_t logLevels() const;
     uint32_t logTargets() const;

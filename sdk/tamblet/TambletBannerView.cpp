@@ -11,6 +11,8 @@
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/detail/TambletUnitSupport.h"
 
+#include <utility>
+
 namespace {
 
 constexpr UIKit::ViewAutoresizing FillBounds =
@@ -105,6 +107,7 @@ bool TambletBannerView::configureFromModel(const std::shared_ptr<TambletAdModel>
                 m_webView->removeFromSuperview();
             }
             m_webView = web;
+            m_pageFailureReported = false;
             addSubview(web);
         }
     } else {
@@ -228,7 +231,7 @@ bool TambletBannerView::webViewShouldStartLoadWithRequest(UIKit::WebView& webVie
     case WebKit::NavigationType::FormResubmitted:
         return false;
     default:
-        return true;
+        return TambletUnitSupport::mayLoadWithoutLink(webView, request);
     }
 }
 
@@ -242,7 +245,14 @@ void TambletBannerView::webViewDidFinishLoad(UIKit::WebView& webView)
     webView.setUserInteractionEnabled(true);
 }
 
-void TambletBannerView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error)
+void TambletBannerView::webViewDidFailLoadWithError(UIKit::WebView& webView,
+                                                    const Foundation::ErrorPtr& error)
 {
+    // One report for the ad's page; what its frames fail after that is noted once for the page.
+    if (std::exchange(m_pageFailureReported, true)) {
+        webView.logOncePerPage("further failures", "TambletBannerView: further failures of the ad's page are "
+                                                   "not reported until the next ad");
+        return;
+    }
     bannerError(error, m_onFailureHandler);
 }

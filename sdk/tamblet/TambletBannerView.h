@@ -3,6 +3,8 @@
 // place and in a superview, and treats a tap (or a "#click" link of the page) as a click that
 // goes through the click road to the promoted item. After a successful opening it loads a new ad
 // in place (the delegate hears tambletAdDidReceive again, the application's success handler not).
+// A web ad's page that fails is reported once for that ad: a page whose frames fail again and
+// again (each going to an address no frame can show) makes one report, not one a frame.
 //
 //     auto banner = TambletAds::session()->bannerView();
 //     banner->setDelegate(delegate);
@@ -97,6 +99,8 @@ private:
     std::shared_ptr<UIKit::WebView> m_webView;
     TambletUnitSupport::PendingImpression m_impression;
     bool m_clicked = false;
+    // The page of the web ad shown has failed and that was reported.
+    bool m_pageFailureReported = false;
     std::shared_ptr<TambletAdRedirector> m_store;
     ClickHandler m_onClickHandler;
     FailureHandler m_onFailureHandler;

@@ -13,6 +13,7 @@
 #include "sdk/tamblet/TambletLog.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 #include "sdk/tamblet/TambletViewAnimator.h"
+#include "sdk/tamblet/detail/TambletUnitSupport.h"
 
 #include <cmath>
 #include <string_view>
@@ -344,7 +345,7 @@ bool TambletFullscreenViewController::webViewShouldStartLoadWithRequest(
     case UIKit::WebViewNavigationType::FormResubmitted:
         return false;
     default:
-        return true;
+        return TambletUnitSupport::mayLoadWithoutLink(webView, request);
     }
     // A clicked link never loads. Only the ad's own page speaks for the ad (not a frame in it),
     // and a click, which opens something for the user, takes the touch that led to it.

@@ -28,7 +28,16 @@ void TambletWindow::showWindow()
 void TambletWindow::hideWindow()
 {
     resignKeyWindow();
-    if (m_previousKeyWindow)
-        m_previousKeyWindow->makeKeyWindow();
+    std::shared_ptr<UIKit::Window> next = m_previousKeyWindow;
+    // The window that had the key may have gone since (an alert whose button opened this one
+    // closes as this one comes up): the frontmost window still shown takes the key instead.
+    if (next && next->isHidden()) {
+        next = nullptr;
+        for (const auto& shown : UIKit::Application::sharedApplication()->windows())
+            if (shown.get() != this)
+                next = shown;
+    }
+    if (next)
+        next->makeKeyWindow();
     setHidden(true);
 }

@@ -1,6 +1,7 @@
 // The overlay window of the SDK's full-screen ad, windowed banner, store sheet and in-app
 // browser: the size of the screen at the status bar's level, hidden until shown. Showing it
-// makes it key and remembers the window that was key; hiding it gives that window the key back.
+// makes it key and remembers the window that was key; hiding it gives that window the key back,
+// or, when that window is no longer shown, the frontmost window that is.
 #pragma once
 
 #include "platform/uikit/Window.h"

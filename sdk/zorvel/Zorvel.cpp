@@ -189,7 +189,7 @@ void Zorvel::startSession(const std::string& apiKey)
     {
         std::lock_guard lock(agentState().startMutex);
         if (agentState().started) {
-            Foundation::log(
+            ZorvelUtil::log(
                 "Zorvel: startSession has been called already. It should only be called once. Returning.");
             return;
         }
@@ -197,12 +197,12 @@ void Zorvel::startSession(const std::string& apiKey)
     }
     ZorvelUtil::debugLog("Zorvel: startSession called for the first time");
     ZorvelUtil::debugLog("Zorvel: Start session called with apiKey[%@]", redactedKey(apiKey));
-    Foundation::log("Zorvel: Starting session on Agent Version [%@] ", std::string(AgentVersion));
+    ZorvelUtil::log("Zorvel: Starting session on Agent Version [%@] ", std::string(AgentVersion));
     // Enabling the crash reporter may raise (a second enable, an unusable bundle): guarded too.
     ZorvelUtil::guard([] {
         if (!agentState().crashReportingEnabled)
             return;
-        Foundation::log("Zorvel: crash reporting enabled");
+        ZorvelUtil::log("Zorvel: crash reporting enabled");
         Foundation::ErrorPtr error;
         bool enabled = false;
         if (agentState().enabler)
@@ -210,7 +210,7 @@ void Zorvel::startSession(const std::string& apiKey)
         else
             enabled = ZorvelCrashReporter::sharedReporter()->enableCrashReporterAndReturnError(&error);
         if (!enabled)
-            Foundation::log("Zorvel: Failed to initialize crash reporter: %@", error);
+            ZorvelUtil::log("Zorvel: Failed to initialize crash reporter: %@", error);
     });
     ZorvelUtil::guard([&] {
         std::string key;
@@ -270,7 +270,7 @@ void Zorvel::setAppVersion(const std::string& version)
 {
     ZorvelUtil::guard([&] {
         if (facade()) {
-            Foundation::log("Zorvel: Please call setAppVersion before startSession.");
+            ZorvelUtil::log("Zorvel: Please call setAppVersion before startSession.");
             return;
         }
         agentState().appVersion = version;

@@ -2,9 +2,11 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NumberFormatter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 #include "platform/runtime/Class.h"
@@ -85,32 +87,53 @@ bool ZorvelUtil::isShowErrorInLogEnabled()
     return s_showErrors.load();
 }
 
+namespace {
+
+Foundation::RepeatedLineLimiter& agentLog()
+{
+    static Foundation::NoDestructor<Foundation::RepeatedLineLimiter> limiter(
+        [] { return std::string("Zorvel"); });
+    return *limiter;
+}
+
+} // namespace
+
+void ZorvelUtil::logLine(std::string_view line)
+{
+    agentLog().log(line);
+}
+
+size_t ZorvelUtil::droppedLogLines()
+{
+    return agentLog().droppedInAll();
+}
+
 void ZorvelUtil::handleException(const Foundation::Exception& exception)
 {
     if (!printsCaught())
         return;
-    Foundation::log("Zorvel: Caught Exception in Zorvel Analytics Code");
-    Foundation::log(kDashes);
-    Foundation::log("Zorvel: Name:%@ Reason:%@", exception.name(), exception.reason());
-    Foundation::log("Zorvel: %@", Foundation::Value(exception.userInfo()));
+    ZorvelUtil::log("Zorvel: Caught Exception in Zorvel Analytics Code");
+    ZorvelUtil::log(kDashes);
+    ZorvelUtil::log("Zorvel: Name:%@ Reason:%@", exception.name(), exception.reason());
+    ZorvelUtil::log("Zorvel: %@", Foundation::Value(exception.userInfo()));
 }
 
 void ZorvelUtil::handleException(const Foundation::Error& error)
 {
     if (!printsCaught())
         return;
-    Foundation::log("Zorvel: Caught Error in Zorvel Analytics Code");
-    Foundation::log(kDashes);
-    Foundation::log("Zorvel: Code:%d Domain:%@", int(error.code()), error.domain());
-    Foundation::log("Zorvel: %@", Foundation::Value(error.userInfo()));
+    ZorvelUtil::log("Zorvel: Caught Error in Zorvel Analytics Code");
+    ZorvelUtil::log(kDashes);
+    ZorvelUtil::log("Zorvel: Code:%d Domain:%@", int(error.code()), error.domain());
+    ZorvelUtil::log("Zorvel: %@", Foundation::Value(error.userInfo()));
 }
 
 void ZorvelUtil::handleException(const Foundation::Value& object)
 {
     if (!printsCaught())
         return;
-    Foundation::log("Zorvel: Caught Error in Zorvel Analytics Code");
-    Foundation::log("Zorvel: %@", object);
+    ZorvelUtil::log("Zorvel: Caught Error in Zorvel Analytics Code");
+    ZorvelUtil::log("Zorvel: %@", object);
 }
 
 void ZorvelUtil::handleCurrentException()

@@ -20,6 +20,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -46,11 +47,22 @@ public:
     static bool isDebugLogEnabled();
     static void setShowErrorInLogEnabled(bool enabled);
     static bool isShowErrorInLogEnabled();
+    // The agent's lines. Each goes through the agent's one repeated-line limiter: a few lines
+    // alike and a few dozen in all per window, the rest counted and told in one line, so that
+    // whatever makes the agent (or the vendor's ad library standing on it) repeat itself
+    // cannot flood the log.
+    template <class... Args> static void log(std::string_view fmt, const Args&... args)
+    {
+        logLine(Foundation::format(fmt, args...));
+    }
+    static void logLine(std::string_view line);
+    // Lines the limiter dropped since the process started.
+    static size_t droppedLogLines();
     // Writes the line only while the debug switch is on; the arguments are formatted only then.
     template <class... Args> static void debugLog(std::string_view fmt, const Args&... args)
     {
         if (isDebugLogEnabled())
-            Foundation::log(fmt, args...);
+            log(fmt, args...);
     }
     // Prints what was caught, only while both switches are on.
     static void handleException(const Foundation::Exception& exception);

@@ -4,6 +4,7 @@
 #include "sdk/zorvelads/AdLogResponse.h"
 #include "sdk/zorvelads/detail/AdSchemas.h"
 #include "sdk/zorvelads/detail/Avro.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 using ZorvelAdSchemas::Name;
 
@@ -85,14 +86,14 @@ std::optional<Foundation::Data> AdLogRequest::encodeRecord(const Record& record)
     build.set(request, "agentTimestamp", avro_int64(record.agentTimestamp), LogRequestFailure);
     build.set(request, "testDevice", avro_boolean(record.testDevice), LogRequestFailure);
     if (build.failure()) {
-        ZorvelUtil::debugLog(build.failure(), Avro::lastError());
+        ZorvelAdsLog::debug(build.failure(), Avro::lastError());
         return std::nullopt;
     }
-    ZorvelUtil::debugLog("Successfully created ad log request. Any errors? %s", Avro::lastError());
+    ZorvelAdsLog::debug("Successfully created ad log request. Any errors? %s", Avro::lastError());
     Avro::EncodeReport report;
     std::optional<std::vector<uint8_t>> bytes = Avro::encode(requestSchema, request.get(), &report);
     if (!bytes) {
-        ZorvelUtil::debugLog("Unable to encode ad log request: %@", report.error);
+        ZorvelAdsLog::debug("Unable to encode ad log request: %@", report.error);
         return std::nullopt;
     }
     return Foundation::Data(std::move(*bytes));
@@ -114,12 +115,12 @@ bool AdLogResponse::parseAdLogResponse(const uint8_t* bytes, size_t size)
     std::string error;
     Avro::Datum response = Avro::decode(ZorvelAdSchemas::schema(Name::SdkLogResponse), bytes, size, &error);
     if (!response) {
-        ZorvelUtil::debugLog("Unable to decode ad log response: %@", error);
+        ZorvelAdsLog::debug("Unable to decode ad log response: %@", error);
         return false;
     }
     const char* result = Avro::stringField(response.get(), "result");
     if (!result) {
-        ZorvelUtil::debugLog("Result of adlog response is not present");
+        ZorvelAdsLog::debug("Result of adlog response is not present");
         return false;
     }
     m_result = result;
@@ -128,7 +129,7 @@ bool AdLogResponse::parseAdLogResponse(const uint8_t* bytes, size_t size)
         for (avro_datum_t text : Avro::elements(errors)) {
             char* message = nullptr;
             if (text && is_avro_string(text) && avro_string_get(text, &message) == 0 && message) {
-                ZorvelUtil::debugLog("Ad log server response error is [%s]", message);
+                ZorvelAdsLog::debug("Ad log server response error is [%s]", message);
                 m_errors.emplace_back(message);
             }
         }

@@ -20,6 +20,7 @@
 #include "sdk/zorvelads/AdRequest.h"
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdLog.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <algorithm>
 #include <set>
@@ -108,7 +109,7 @@ void AdLogManager::registerForNotifications()
     std::weak_ptr<AdLogManager> weak = self<AdLogManager>();
     auto observe = [&](const char* name, const char* line) {
         m_observers.push_back(center.addObserver(name, {}, [weak, line](const Foundation::Notification&) {
-            ZorvelUtil::debugLog(line);
+            ZorvelAdsLog::debug(line);
             if (auto manager = weak.lock())
                 manager->saveLogManager();
         }));
@@ -266,16 +267,16 @@ void AdLogManager::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>&
     queue()->async([self = self<AdLogManager>(), task, response] {
         ZorvelUtil::guard([&] {
             if (!response || !response->isSuccess()) {
-                ZorvelUtil::debugLog("AdLogReponse: Could not connect to server");
+                ZorvelAdsLog::debug("AdLogReponse: Could not connect to server");
                 return self->unregisterTask(task, false);
             }
             const std::optional<Foundation::Data>& body = response->body();
             if (!body || body->empty())
                 return self->unregisterTask(task, false);
-            ZorvelUtil::debugLog("AdLogReponse of len %d", int32_t(body->length()));
+            ZorvelAdsLog::debug("AdLogReponse of len %d", int32_t(body->length()));
             if (replyChecksum(*response) != int32_t(ZorvelUtil::dataChecksum(*body))) {
-                ZorvelUtil::debugLog("AdLogReponse:Computed Checksum and Response checksum do not match. Not "
-                                     "processing ad log response.");
+                ZorvelAdsLog::debug("AdLogReponse:Computed Checksum and Response checksum do not match. Not "
+                                    "processing ad log response.");
                 return self->unregisterTask(task, false);
             }
             auto reply = std::make_shared<AdLogResponse>();
@@ -313,7 +314,7 @@ void AdLogManager::removeAdLogsWithTransferIdentifier(const std::string& identif
                 for (auto it = self->m_adLogsMap.begin(); it != self->m_adLogsMap.end();) {
                     if (it->second->discardEventsWithTransferIdentifier(identifier) &&
                         it->second->isComplete()) {
-                        ZorvelUtil::debugLog("AdLogManager: remove %@", it->second->description());
+                        ZorvelAdsLog::debug("AdLogManager: remove %@", it->second->description());
                         it = self->m_adLogsMap.erase(it);
                     } else {
                         ++it;
@@ -356,7 +357,7 @@ void AdLogManager::discardOldAdLogs()
         std::lock_guard lock(m_lock);
         if (m_adLogsMap.size() <= MaxAdLogs)
             return;
-        ZorvelUtil::debugLog("AdLogManager: ad logs limit reached");
+        ZorvelAdsLog::debug("AdLogManager: ad logs limit reached");
         std::vector<std::shared_ptr<ZorvelAdLog>> logs;
         for (const auto& entry : m_adLogsMap)
             logs.push_back(entry.second);

@@ -17,6 +17,7 @@
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
 #include "sdk/zorvelads/detail/AdSchemas.h"
 #include "sdk/zorvelads/detail/Avro.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <algorithm>
 
@@ -222,21 +223,21 @@ std::optional<Foundation::Data> AdRequest::encodeRecord(const Record& record)
     Avro::Builder build;
     Avro::Datum request = requestDatum(record, build);
     if (build.failure()) {
-        ZorvelUtil::debugLog(build.failure(), Avro::lastError());
+        ZorvelAdsLog::debug(build.failure(), Avro::lastError());
         return std::nullopt;
     }
-    ZorvelUtil::debugLog("Successfully created ad request. Any errors? %s", Avro::lastError());
-    ZorvelUtil::debugLog("Sending AdRequest....");
+    ZorvelAdsLog::debug("Successfully created ad request. Any errors? %s", Avro::lastError());
+    ZorvelAdsLog::debug("Sending AdRequest....");
     Avro::EncodeReport report;
     std::optional<std::vector<uint8_t>> bytes =
         Avro::encode(ZorvelAdSchemas::schema(Name::AdRequest), request.get(), &report);
     if (!report.rendered) {
-        ZorvelUtil::debugLog("Unable to get JSON from request");
+        ZorvelAdsLog::debug("Unable to get JSON from request");
         return std::nullopt;
     }
-    ZorvelUtil::debugLog("Sending AdRequest of size %lu....", (unsigned long)report.jsonLength);
+    ZorvelAdsLog::debug("Sending AdRequest of size %lu....", (unsigned long)report.jsonLength);
     if (!bytes) {
-        ZorvelUtil::debugLog("Unable to validate= %s\n", report.error);
+        ZorvelAdsLog::debug("Unable to validate= %s\n", report.error);
         return std::nullopt;
     }
     return Foundation::Data(std::move(*bytes));
@@ -297,7 +298,7 @@ void AdRequest::requestDidFail(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
 {
     auto hold = self<AdRequest>();
     std::optional<Running> running = finish(task);
-    ZorvelUtil::debugLog("Could not connect to server");
+    ZorvelAdsLog::debug("Could not connect to server");
     if (running && running->delegate)
         running->delegate->requestDidFail(running->params);
 }
@@ -307,7 +308,7 @@ void AdRequest::requestDidCancel(const std::shared_ptr<ZorvelHttpAsyncTask>& tas
 {
     auto hold = self<AdRequest>();
     finish(task);
-    ZorvelUtil::debugLog("AdRequest: Request was cancelled");
+    ZorvelAdsLog::debug("AdRequest: Request was cancelled");
 }
 
 void AdRequest::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
@@ -318,7 +319,7 @@ void AdRequest::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& ta
     std::shared_ptr<ZorvelAdRequestDelegate> delegate = running ? running->delegate : nullptr;
     Foundation::Dictionary params = running ? running->params : Foundation::Dictionary();
     if (!response || !response->isSuccess()) {
-        ZorvelUtil::debugLog("AdRequest: bad response from server");
+        ZorvelAdsLog::debug("AdRequest: bad response from server");
         if (delegate)
             delegate->requestDidFail(params);
         return;
@@ -330,7 +331,7 @@ void AdRequest::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& ta
     const std::optional<Foundation::Data>& body = response->body();
     if (!body || body->empty())
         return;
-    ZorvelUtil::debugLog("This is a ad response of len %d", int32_t(body->length()));
+    ZorvelAdsLog::debug("This is a ad response of len %d", int32_t(body->length()));
     if (uint32_t(checksum) == ZorvelUtil::dataChecksum(*body)) {
         std::optional<AdResponse::Units> units =
             std::make_shared<AdResponse>()->parseAdResponse(body->bytes(), body->length());
@@ -338,7 +339,7 @@ void AdRequest::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& ta
             delegate->requestSuccessful(units, params);
         return;
     }
-    ZorvelUtil::debugLog(
+    ZorvelAdsLog::debug(
         "AdRequst: Computed Checksum and Response checksum do not match. Not processing ad response.");
     if (delegate)
         delegate->requestDidFail(params);

@@ -3,6 +3,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/detail/AdSchemas.h"
 #include "sdk/zorvelads/detail/Avro.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 using ZorvelAdSchemas::Name;
 
@@ -120,28 +121,28 @@ std::optional<AdResponse::Units> AdResponse::parseAdResponse(const uint8_t* byte
     std::string error;
     Avro::Datum response = Avro::decode(ZorvelAdSchemas::schema(Name::AdResponse), bytes, size, &error);
     if (!response) {
-        ZorvelUtil::debugLog("Unable to decode ad response: %@", error);
+        ZorvelAdsLog::debug("Unable to decode ad response: %@", error);
         return std::nullopt;
     }
     if (avro_datum_t errors = Avro::field(response.get(), "errors"))
         for (avro_datum_t text : Avro::elements(errors)) {
             char* message = nullptr;
             if (text && is_avro_string(text) && avro_string_get(text, &message) == 0)
-                ZorvelUtil::debugLog("Error in AdRequest: [%s]", message);
+                ZorvelAdsLog::debug("Error in AdRequest: [%s]", message);
         }
     Units units;
     avro_datum_t list = Avro::field(response.get(), "adUnits");
     if (!list)
         return units;
     std::vector<avro_datum_t> records = Avro::elements(list);
-    ZorvelUtil::debugLog("Number of adunits %d", int32_t(records.size()));
+    ZorvelAdsLog::debug("Number of adunits %d", int32_t(records.size()));
     Reader reader;
     for (avro_datum_t record : records) {
         if (!record)
             continue;
         std::shared_ptr<ZorvelAdUnit> unit = reader.unit(record);
         if (!unit) {
-            ZorvelUtil::debugLog("%s", reader.missing());
+            ZorvelAdsLog::debug("%s", reader.missing());
             return std::nullopt;
         }
         units.push_back(std::move(unit));

@@ -8,6 +8,7 @@
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelVideoPlayer.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <utility>
 
@@ -83,7 +84,7 @@ void ZorvelAd::updateViewContainer(const std::shared_ptr<UIKit::ViewController>&
 
 void ZorvelAd::videoDidFinish(const std::string& space)
 {
-    Foundation::log("Video Did finish. notifying brennix delegate");
+    ZorvelAdsLog::always("Video Did finish. notifying brennix delegate");
     auto player = std::exchange(m_videoPlayer, nullptr);
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->videoDidFinish(space);
@@ -92,7 +93,7 @@ void ZorvelAd::videoDidFinish(const std::string& space)
 
 void ZorvelAd::videoDidNotFinish(const std::string& space)
 {
-    Foundation::log("Video Did not finish. notifying brennix delegate");
+    ZorvelAdsLog::always("Video Did not finish. notifying brennix delegate");
     auto player = std::exchange(m_videoPlayer, nullptr);
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->videoDidNotFinish(space);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace UIKit {
@@ -171,6 +172,20 @@ public:
     virtual void windowOnLoadCalledAction();
     virtual void openSKAppstore(int64_t appId);
 
+    // What the ad's page may have done for the person who touched it. Whatever a page asks for
+    // that a person would see or that leaves a trace (an opening, a click-through, an expansion,
+    // a message box, the store, another application) needs the touch the web view was given.
+    // Inside a bridge call of the page the call's touch decides: it is taken from the web view
+    // once, on the first thing the call needs it for, so that what one tap asks for and the
+    // click it makes are one action; a call without a touch gets none of it (the refusal is
+    // logged once for the page) and its next call finds the touch gone. Outside a page's call
+    // (the SDK's own events running the server's rules, which no page asked for) nothing is
+    // refused here.
+    bool mayActForPage(std::string_view what);
+    // The touch for leaving the application (the system, the store): inside a page's call the
+    // call's touch, otherwise the web view's own activation, used up.
+    bool takeTouch(std::string_view what);
+
     // Video frames: the player of the frame shown, and its outcome. Rendering a video frame
     // puts its web view on screen (inline, or in the takeover's own window), fires "rendered"
     // and plays the frame's movie in the web view with a new player; removing the ad stops the
@@ -215,6 +230,13 @@ private:
     std::shared_ptr<StoreKit::StoreProductViewController> m_storeSheet;
     // The touch a counted click took, kept for the landing of the redirect it started.
     bool m_redirectCarriesTouch = false;
+    // The page's bridge call being acted on, and what became of its touch.
+    enum class CallTouch { Unasked, Taken, Refused };
+    struct PageCall {
+        UIKit::WebView* webView;
+        CallTouch touch = CallTouch::Unasked;
+    };
+    std::optional<PageCall> m_pageCall;
     void showLoadFailureAlert();
     std::shared_ptr<ZorvelVideoPlayer> m_videoPlayer;
 
@@ -289,6 +311,13 @@ private:
     // Fails the frame with the error (112 to 114) unless "renderFailed" handles it.
     void failRender(const Foundation::ErrorPtr& error);
     int32_t m_webViewLoading = 0;
+    // The frame's page was rendered from its template and prepared (once a frame load): the
+    // loads its own frames start and finish later put nothing into the page again, render
+    // nothing again and reload none of them.
+    bool m_pageHandled = false;
+    // A failure of the frame load was reported: those after it (its frames failing again and
+    // again) are not.
+    bool m_loadFailureReported = false;
     std::optional<std::string> m_webviewGuid;
     std::shared_ptr<Foundation::Timer> m_mraidLoadTimeoutTimer;
     std::shared_ptr<Foundation::Timer> m_hoganRetryTimer;

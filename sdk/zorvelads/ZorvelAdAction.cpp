@@ -16,6 +16,7 @@
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "sdk/zorvelads/detail/NameTable.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -138,7 +139,7 @@ void nextFrame(const Run& run)
         return run.status(false);
     Foundation::ErrorPtr error;
     if (!run.ad->loadAdFrame(frame, &error) && error)
-        ZorvelUtil::debugLog("Error loading ad frame on delay [%@]", error->description());
+        ZorvelAdsLog::debug("Error loading ad frame on delay [%@]", error->description());
     run.status(true);
 }
 
@@ -208,7 +209,7 @@ void loadAdComponents(const Run& run)
         return run.status(false);
     run.ad->setIsLoadingAdComponents(true);
     if (run.ad->appendAdUnits(int32_t(bounds[0]), int32_t(bounds[1])).empty()) {
-        ZorvelUtil::debugLog("Not enough adUnits to show an offerwall");
+        ZorvelAdsLog::debug("Not enough adUnits to show an offerwall");
         return run.status(false);
     }
     run.status(true);
@@ -230,7 +231,7 @@ void deleteGroup(const Run& run)
 {
     const Foundation::Value* group = run.raw.find("groupId");
     if (!group || !group->isString() || group->string().empty()) {
-        ZorvelUtil::debugLog("ZorvelAdAction: no groupId parameter found for delete ads action");
+        ZorvelAdsLog::debug("ZorvelAdAction: no groupId parameter found for delete ads action");
         return;
     }
     std::shared_ptr<ZorvelAdOperations> operations = ZorvelAdOperations::current();
@@ -243,7 +244,7 @@ void deleteGroup(const Run& run)
 void openStore(const Run& run)
 {
     if (!ZorvelAdUtil::canDoSKAppStore()) {
-        ZorvelUtil::debugLog(
+        ZorvelAdsLog::debug(
             "ZorvelAdAction: StoreKit framework is not linked in, cannot open in-app appstore");
         return;
     }
@@ -262,7 +263,7 @@ void checkCap(const Run& run)
     // A rule of the outcome event may check a cap again: served rules must not nest firings
     // without end.
     if (s_capFiringDepth >= ZorvelAdAction::MaxCapCheckDepth) {
-        ZorvelUtil::debugLog("ZorvelAdAction: checkCap nested too deeply");
+        ZorvelAdsLog::debug("ZorvelAdAction: checkCap nested too deeply");
         return run.status(false);
     }
     // The cap manager removes an expired record and writes the line of a capped one.
@@ -326,6 +327,26 @@ bool stopsOnClosedFrame(int32_t type)
            type == Action::CloseAd || type == Action::DirectOpen;
 }
 
+// What an action does that a person would see or that leaves a trace, for the refusal's log
+// line; nothing for the others. A page asking for one of these needs the person's touch
+// (ZorvelAd::mayActForPage); leaving for the system or the store takes it where it leaves.
+const char* personsAction(int32_t type)
+{
+    using Action = ZorvelAdAction;
+    switch (type) {
+    case Action::NotifyUser:
+        return "a message box";
+    case Action::ProcessRedirect:
+        return "a click-through";
+    case Action::DirectOpen:
+        return "opening the click-through browser";
+    case Action::DoExpand:
+        return "an expansion";
+    default:
+        return nullptr;
+    }
+}
+
 // The name, query and raw pairs of an action text; false without a text.
 bool split(const std::optional<std::string>& action, std::string& name, std::optional<std::string>& query,
            Params& raw)
@@ -383,10 +404,13 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
     }
     int32_t type = adActionStringToEnum(name);
     resultAction = type;
-    ZorvelUtil::debugLog("Action is %@ for actionString %@", adActionEnumToString(type), name);
+    ZorvelAdsLog::debug("Action is %@ for actionString %@", adActionEnumToString(type), name);
     Run run{name, query, raw, event, ad, params};
     if (stopsOnClosedFrame(type) && frameClosed(ad))
         return run.status(true);
+    // Refused as a failed action: the ad view answers the page as for one that failed.
+    if (const char* what = personsAction(type); what && ad && !ad->mayActForPage(what))
+        return run.status(false);
     switch (type) {
     case NotifyUser:
         return notifyUser(run);
@@ -433,7 +457,7 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
     case UpdateViewCount:
         return updateViewCount(run);
     default:
-        ZorvelUtil::debugLog("Unknown Action %@", name);
+        ZorvelAdsLog::debug("Unknown Action %@", name);
         resultAction = Unknown;
     }
 }
@@ -460,7 +484,7 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
         params.set("status", "ok");
         return;
     }
-    ZorvelUtil::debugLog("Unknown Action %@", name);
+    ZorvelAdsLog::debug("Unknown Action %@", name);
     resultAction = Unknown;
 }
 
@@ -469,11 +493,11 @@ bool ZorvelAdAction::getUrlFromParamString(const std::optional<std::string>& que
                                            const std::shared_ptr<ZorvelAdEvent>& event)
 {
     if (!output) {
-        ZorvelUtil::debugLog("newUrl must be allocated");
+        ZorvelAdsLog::debug("newUrl must be allocated");
         return false;
     }
     if (!query) {
-        ZorvelUtil::debugLog("No parameters specified for sending url");
+        ZorvelAdsLog::debug("No parameters specified for sending url");
         return false;
     }
     for (std::string_view rest = *query;;) {
@@ -494,7 +518,7 @@ bool ZorvelAdAction::getUrlFromParamString(const std::optional<std::string>& que
             break;
         rest.remove_prefix(end + 1);
     }
-    ZorvelUtil::debugLog("No URL specified for sending notification");
+    ZorvelAdsLog::debug("No URL specified for sending notification");
     return false;
 }
 
@@ -518,7 +542,7 @@ std::string ZorvelAdAction::processTemplate(const std::string& text, const std::
                 ZorvelFieldLookup::getStringValueForField(field, subject, true))
             result += *value;
         else
-            ZorvelUtil::debugLog("Couldn't find replacement for %@", field);
+            ZorvelAdsLog::debug("Couldn't find replacement for %@", field);
         at = close + 1;
     }
     result.append(text, at);
@@ -529,7 +553,7 @@ void ZorvelAdAction::asyncNotifyAdStateCompleted(const std::string& url)
 {
     if (s_pendingNotifications.fetch_add(1) >= MaxPendingNotifications) {
         s_pendingNotifications.fetch_sub(1);
-        ZorvelUtil::debugLog("Zorvel: HTTP async task dropped [sendAdStateCompleted]: %@", url);
+        ZorvelAdsLog::debug("Zorvel: HTTP async task dropped [sendAdStateCompleted]: %@", url);
         return;
     }
     Foundation::Dictionary notification{{"url", url}, {"attempts", Foundation::Value(int64_t(0))}};
@@ -556,7 +580,7 @@ void ZorvelAdAction::sendAdStateCompleted(const Foundation::Dictionary& notifica
         Foundation::ErrorPtr error;
         Foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
         if (error)
-            ZorvelUtil::debugLog("Zorvel: HTTP async task sent [sendAdStateCompleted] error: %@",
-                                 error->description());
+            ZorvelAdsLog::debug("Zorvel: HTTP async task sent [sendAdStateCompleted] error: %@",
+                                error->description());
     });
 }

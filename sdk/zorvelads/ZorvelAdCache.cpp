@@ -12,6 +12,7 @@
 #include "sdk/zorvelads/ZorvelAdAvailability.h"
 #include "sdk/zorvelads/ZorvelAdFrame.h"
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <algorithm>
 #include <map>
@@ -98,9 +99,9 @@ std::shared_ptr<ZorvelAdUnit> ZorvelAdCache::adUnitForSpace(const std::string& s
         if (cacheCount(space) == 0)
             cache->startFetch(fetchParams(space, viewContainer, SilentTimeout));
         std::shared_ptr<ZorvelAdFrame> frame = unit->curAdFrame();
-        ZorvelUtil::debugLog("Using cached ad unit with id %@", frame && frame->adLogGUID()
-                                                                    ? Foundation::Value(*frame->adLogGUID())
-                                                                    : Foundation::Value());
+        ZorvelAdsLog::debug("Using cached ad unit with id %@", frame && frame->adLogGUID()
+                                                                   ? Foundation::Value(*frame->adLogGUID())
+                                                                   : Foundation::Value());
         return unit;
     }
     double deadline = Foundation::Clock::monotonic() + double(timeout) / 1000.0;
@@ -111,7 +112,7 @@ std::shared_ptr<ZorvelAdUnit> ZorvelAdCache::adUnitForSpace(const std::string& s
             std::string message = Foundation::format("A thread is already loading ads. Request for ads in "
                                                      "space %@ can not be fulfilled right now.",
                                                      space);
-            ZorvelUtil::debugLog("%@", message);
+            ZorvelAdsLog::debug("%@", message);
             if (error)
                 *error = Foundation::Error::withDescription(ErrorDomain, 103, message);
             return nullptr;
@@ -124,7 +125,7 @@ std::shared_ptr<ZorvelAdUnit> ZorvelAdCache::adUnitForSpace(const std::string& s
         cache->m_loadAdPredicate += 1;
     }
     if (timedOut)
-        ZorvelUtil::debugLog("Load AdUnit Timed out");
+        ZorvelAdsLog::debug("Load AdUnit Timed out");
     return cachedAdUnitForSpace(space, removeFromCache);
 }
 
@@ -163,7 +164,7 @@ void ZorvelAdCache::addAdUnits(const Units& units)
 {
     for (const std::shared_ptr<ZorvelAdUnit>& unit : units) {
         if (!unit || !unit->adSpace() || unit->adSpace()->empty()) {
-            ZorvelUtil::debugLog("ZorvelAdCache: skipping adunit with empty or nil adspace");
+            ZorvelAdsLog::debug("ZorvelAdCache: skipping adunit with empty or nil adspace");
             continue;
         }
         addAdUnit(unit, *unit->adSpace());

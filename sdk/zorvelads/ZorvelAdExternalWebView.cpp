@@ -9,6 +9,7 @@
 #include "platform/uikit/NavigationItem.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <cmath>
 
@@ -117,8 +118,8 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
 {
     std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
     const std::string address = url ? url->absoluteString() : std::string();
-    ZorvelUtil::debugLog("ZorvelAdExternalWebView: should start loading url [%@] with navigation type [%d]",
-                         address, static_cast<int>(navigationType));
+    ZorvelAdsLog::debug("ZorvelAdExternalWebView: should start loading url [%@] with navigation type [%d]",
+                        address, static_cast<int>(navigationType));
     if (!url)
         return false;
     // Store and application links leave the application: for the user who touched the page only.
@@ -139,7 +140,7 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
     // Whatever else a server or a page names must be a web address: a local file or a script
     // address does not load, as a page that cannot be loaded.
     if (!ZorvelStoreLinks::isWebAddress(url->absoluteString())) {
-        ZorvelUtil::debugLog("ZorvelAdExternalWebView: not loading url [%@]", address);
+        ZorvelAdsLog::debug("ZorvelAdExternalWebView: not loading url [%@]", address);
         return false;
     }
     return true;
@@ -147,12 +148,12 @@ bool ZorvelAdExternalWebView::webViewShouldStartLoadWithRequest(UIKit::WebView& 
 
 void ZorvelAdExternalWebView::webViewDidStartLoad(UIKit::WebView&)
 {
-    ZorvelUtil::debugLog("ZorvelAdExternalWebView: webViewDidStartLoad");
+    ZorvelAdsLog::debug("ZorvelAdExternalWebView: webViewDidStartLoad");
 }
 
 void ZorvelAdExternalWebView::webViewDidFinishLoad(UIKit::WebView& webView)
 {
-    ZorvelUtil::debugLog("ZorvelAdExternalWebView: webViewDidFinishLoad");
+    ZorvelAdsLog::debug("ZorvelAdExternalWebView: webViewDidFinishLoad");
     removeLoadingView();
     webView.stringByEvaluatingJavaScriptFromString("document.body.style.webkitTouchCallout='none';");
 }
@@ -191,11 +192,11 @@ void ZorvelAdExternalWebView::removeLoadingView()
 void ZorvelAdExternalWebView::didAddSubview(const std::shared_ptr<UIKit::View>& subview)
 {
     Named::didAddSubview(subview);
-    Foundation::log("subview added %@", Foundation::Value(subview));
+    ZorvelAdsLog::always("subview added %@", Foundation::Value(subview));
 }
 
 void ZorvelAdExternalWebView::willRemoveSubview(const std::shared_ptr<UIKit::View>& subview)
 {
     Named::willRemoveSubview(subview);
-    Foundation::log("subview removed %@", Foundation::Value(subview));
+    ZorvelAdsLog::always("subview removed %@", Foundation::Value(subview));
 }

@@ -27,6 +27,7 @@
 #include "sdk/zorvelads/ZorvelVideoPlayer.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
 #include "sdk/zorvelads/detail/UnusedTag.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 
 #include <limits>
@@ -117,7 +118,7 @@ ZorvelAd::~ZorvelAd()
 
 bool ZorvelAd::prepareAdForDisplay(Foundation::ErrorPtr* error)
 {
-    ZorvelUtil::debugLog("ZorvelAds: PrepareAdForDisplay called");
+    ZorvelAdsLog::debug("ZorvelAds: PrepareAdForDisplay called");
     std::shared_ptr<ZorvelAdUnit> unit = activeAdUnit();
     if (!unit) {
         if (error)
@@ -205,6 +206,8 @@ bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundati
     m_webView = Foundation::Object::create<UIKit::WebView>();
     m_webView->setDelegate(std::weak_ptr<UIKit::WebViewDelegate>(self<ZorvelAd>()));
     m_webViewLoading = 0;
+    m_pageHandled = false;
+    m_loadFailureReported = false;
     // The timers of the frame shown before must not make this one ready.
     setMraidLoadTimeoutTimer(nullptr);
     if (m_hoganRetryTimer)
@@ -239,7 +242,7 @@ bool ZorvelAd::displayAdFrame(Foundation::ErrorPtr* error)
         return true;
     }
     default:
-        ZorvelUtil::debugLog("Action %d is not a known type", frame->binding());
+        ZorvelAdsLog::debug("Action %d is not a known type", frame->binding());
         removeTakeoverWindows();
         if (error)
             *error = ZorvelAdError::adErrorWithCode(ZorvelAdError::UnsupportedBinding,
@@ -293,7 +296,7 @@ void ZorvelAd::prepareView()
     if (binding == 1 || binding == 2)
         prepareWebView();
     else
-        ZorvelUtil::debugLog("Binding %d is not a known type for preparing", binding);
+        ZorvelAdsLog::debug("Binding %d is not a known type for preparing", binding);
 }
 
 void ZorvelAd::renderView()
@@ -309,7 +312,7 @@ void ZorvelAd::renderView()
     case 4:
         return renderNetworkView();
     default:
-        ZorvelUtil::debugLog("Binding %d is not a known type for rendering", binding);
+        ZorvelAdsLog::debug("Binding %d is not a known type for rendering", binding);
     }
 }
 
@@ -443,8 +446,8 @@ void ZorvelAd::nextAdFrameWithDelay(const Foundation::Dictionary& params)
         return;
     Foundation::ErrorPtr error;
     if (!loadAdFrame(next, &error))
-        ZorvelUtil::debugLog("Error loading ad frame on delay [%@]",
-                             error ? error->localizedDescription() : std::string("(null)"));
+        ZorvelAdsLog::debug("Error loading ad frame on delay [%@]",
+                            error ? error->localizedDescription() : std::string("(null)"));
 }
 
 void ZorvelAd::checkAdLocation()

@@ -21,6 +21,7 @@
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <cmath>
 #include <utility>
@@ -60,6 +61,9 @@ void ZorvelAd::alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int bu
 
 void ZorvelAd::showLoadFailureAlert()
 {
+    // A message box on the page's behalf is for the person who touched it, once per touch.
+    if (!mayActForPage("a message box"))
+        return;
     auto alert = std::make_shared<UIKit::AlertView>("", "Could not load page. Please try again.",
                                                     std::weak_ptr<UIKit::AlertViewDelegate>(), std::nullopt,
                                                     std::vector<std::string>{"Ok"});
@@ -75,13 +79,13 @@ bool ZorvelAd::openUrlInNativeBrowser(const std::string& url)
     if (!onStoreHost(*address) && !application->canOpenURL(*address))
         return false;
     // Leaving the application takes the touch the page was given.
-    if (!m_webView || !m_webView->consumeTransientActivation("leaving the application for " + url))
+    if (!takeTouch("leaving the application for " + url))
         return false;
     if (auto delegate = ZorvelAds::getAdDelegate())
         delegate->spaceWillLeaveApplication(m_adSpace);
     if (application->openURL(*address))
         return true;
-    ZorvelUtil::debugLog("Unable to launch URL %@", url);
+    ZorvelAdsLog::debug("Unable to launch URL %@", url);
     Foundation::Dictionary params;
     ZorvelEventController::fireEvent("launchUrlFailed", self<ZorvelAd>(), m_adFrame, params);
     return true;
@@ -91,8 +95,7 @@ void ZorvelAd::openSKAppstore(int64_t appId)
 {
     auto sheet = std::dynamic_pointer_cast<StoreKit::StoreProductViewController>(
         Runtime::instantiate(StoreKit::StoreProductViewController::staticClassName()));
-    if (!sheet || !m_webView ||
-        !m_webView->consumeTransientActivation(Foundation::format("the store's item %lld", (long long)appId)))
+    if (!sheet || !m_webView || !takeTouch(Foundation::format("the store's item %lld", (long long)appId)))
         return;
     sheet->setDelegate(self<ZorvelAd>());
     m_storeSheet = sheet;
@@ -126,8 +129,8 @@ void ZorvelAd::productViewControllerDidFinish(
 {
     (void)controller;
     if (!ZorvelAdUtil::canDoSKAppStore()) {
-        ZorvelUtil::debugLog("ZorvelAdAction: StoreKit framework is not linked in, unexpected call to "
-                             "productViewControllerDidFinish");
+        ZorvelAdsLog::debug("ZorvelAdAction: StoreKit framework is not linked in, unexpected call to "
+                            "productViewControllerDidFinish");
         return;
     }
     if (auto rvc = ZorvelAdManager::instance()->getRvc())
@@ -175,7 +178,7 @@ void ZorvelAd::removeLoadingView()
 
 void ZorvelAd::linkProcessed(const std::string& url, const std::string& adAction)
 {
-    ZorvelUtil::debugLog("Link processed with final url %@ for ad action %@", url, adAction);
+    ZorvelAdsLog::debug("Link processed with final url %@ for ad action %@", url, adAction);
     auto self = this->self<ZorvelAd>();
     std::optional<Foundation::URL> address = url.empty() ? std::nullopt : Foundation::URL::fromString(url);
     if (adAction == "directOpen") {
@@ -211,7 +214,7 @@ void ZorvelAd::linkProcessed(const std::string& url, const std::string& adAction
 void ZorvelAd::linkNotProcessed(const Foundation::ErrorPtr& error, const std::string& adAction)
 {
     (void)error;
-    ZorvelUtil::debugLog("Link not processed for ad action %@", adAction);
+    ZorvelAdsLog::debug("Link not processed for ad action %@", adAction);
     if (adAction == "verifyUrl") {
         Foundation::Dictionary params;
         ZorvelEventController::fireEvent("urlNotVerified", self<ZorvelAd>(), m_adFrame, params);

@@ -9,6 +9,7 @@
 #include "sdk/zorvelads/ZorvelAdEvent.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <atomic>
 #include <mutex>
@@ -100,8 +101,8 @@ void ZorvelAdLog::logAdEvent(const std::shared_ptr<ZorvelAdEvent>& event)
         return;
     m_adEvents.push_back(event);
     if (ZorvelUtil::isDebugLogEnabled())
-        ZorvelUtil::debugLog("******* logAdEvent: %@\n %@\n********************", event->description(),
-                             description());
+        ZorvelAdsLog::debug("******* logAdEvent: %@\n %@\n********************", event->description(),
+                            description());
 }
 
 void ZorvelAdLog::pushEventsForTransferWithIdentifier(const std::string& identifier)
@@ -152,9 +153,9 @@ bool ZorvelAdLog::isComplete() const
     if (ZorvelUtil::isDebugLogEnabled()) {
         Value guid = m_guid ? Value(*m_guid) : Value();
         if (complete)
-            ZorvelUtil::debugLog("AdLogManager: adLog is complete for GUID %@", guid);
+            ZorvelAdsLog::debug("AdLogManager: adLog is complete for GUID %@", guid);
         else
-            ZorvelUtil::debugLog(
+            ZorvelAdsLog::debug(
                 "AdLogManager: adLog is NOT complete for GUID %@, zeroEventsLeft(%d), "
                 "zeroTransferredEventsLeft(%d) logGUIDNotActive(%d), noUnitInCacheForGUID(%d)",
                 guid, int(noEvents), int(noTransfers), int(notActive), int(notCached));

@@ -18,6 +18,7 @@
 #include "sdk/zorvelads/ZorvelAdLog.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelAds.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <algorithm>
 #include <limits>
@@ -102,7 +103,7 @@ bool ZorvelAdManager::networkUnreachable(const std::string& space, bool alsoRend
 {
     if (ZorvelNetworkUtil::isNetworkReachable())
         return false;
-    ZorvelUtil::debugLog("Network not reachable, not showing ad for space");
+    ZorvelAdsLog::debug("Network not reachable, not showing ad for space");
     failToReceive(space, ZorvelAdError::adErrorWithCode(ZorvelAdError::NetworkNotReachable,
                                                         ZorvelAdError::NetworkNotReachableText));
     if (alsoRender)
@@ -203,7 +204,7 @@ void ZorvelAdManager::logUnfilled()
 void ZorvelAdManager::adReadyForDisplay(const AdPtr& ad)
 {
     Foundation::checkMainThread();
-    ZorvelUtil::debugLog("Ad ready for display for space %@", ad->adSpace());
+    ZorvelAdsLog::debug("Ad ready for display for space %@", ad->adSpace());
     if (ad->notificationFlag() != RefreshMode)
         if (auto adDelegate = delegate())
             adDelegate->spaceDidReceiveAd(ad->adSpace());
@@ -216,7 +217,7 @@ bool ZorvelAdManager::displayAd(const AdPtr& ad)
     Foundation::checkMainThread();
     std::lock_guard lock(m_lock);
     const std::string space = ad->adSpace();
-    ZorvelUtil::debugLog("Display ad for space %@", space);
+    ZorvelAdsLog::debug("Display ad for space %@", space);
     const bool refresh = ad->notificationFlag() == RefreshMode;
     if (!refresh && ZorvelUtil::isKeyWindowAlertView()) {
         auto keyWindow = UIKit::Application::sharedApplication()->keyWindow();
@@ -232,12 +233,12 @@ bool ZorvelAdManager::displayAd(const AdPtr& ad)
         return true;
     }
     if (std::find(m_pendingAdArray.begin(), m_pendingAdArray.end(), ad) == m_pendingAdArray.end()) {
-        ZorvelUtil::debugLog("Pending ad not found. Ad removed from eligble list.");
+        ZorvelAdsLog::debug("Pending ad not found. Ad removed from eligble list.");
         return false;
     }
     if (current && !current->canBeRefreshed()) {
-        ZorvelUtil::debugLog("Current ad cannot be refreshed. This indicates it is a banner in the expanded "
-                             "state, a rendered takeover or the app is in the background. ");
+        ZorvelAdsLog::debug("Current ad cannot be refreshed. This indicates it is a banner in the expanded "
+                            "state, a rendered takeover or the app is in the background. ");
         return false;
     }
     if (!refresh) {
@@ -261,7 +262,7 @@ bool ZorvelAdManager::displayAd(const AdPtr& ad)
         deRegisterAdForSpace(space);
     }
     if (!registerAd(ad, space))
-        ZorvelUtil::debugLog("Duplicate registration for the same ad space. This should not happen.");
+        ZorvelAdsLog::debug("Duplicate registration for the same ad space. This should not happen.");
     removePendingAd(ad);
     ad->renderView();
     if (ViewPtr parent = ad->parentView())
@@ -283,7 +284,7 @@ void ZorvelAdManager::delayNewAdForSpace(const std::string& space, const std::op
     std::lock_guard lock(m_lock);
     AdPtr current = adForSpace(space);
     if (!current || !current->isGuidActive(guid)) {
-        ZorvelUtil::debugLog("Not setting up refresh for adSpace [%@] as it is not an active ad.", space);
+        ZorvelAdsLog::debug("Not setting up refresh for adSpace [%@] as it is not an active ad.", space);
         return;
     }
     std::shared_ptr<Foundation::Timer>& timer = m_adSpaceToTimerMap[space];
@@ -300,13 +301,13 @@ void ZorvelAdManager::delayNewAdForSpace(const std::string& space, const std::op
 void ZorvelAdManager::refreshActiveAdSpace(const std::string& space, const ViewPtr& viewContainer)
 {
     std::lock_guard lock(m_lock);
-    ZorvelUtil::debugLog("Attempting to refresh ad for adSpace %@", space);
+    ZorvelAdsLog::debug("Attempting to refresh ad for adSpace %@", space);
     AdPtr current = adForSpace(space);
     if (current && current->canBeRefreshed())
         showNewAdForSpace(space, viewContainer, RefreshMode);
     else
-        ZorvelUtil::debugLog("Current ad cannot be refreshed. This indicates it is a banner in the expanded "
-                             "state or a rendered takeover.");
+        ZorvelAdsLog::debug("Current ad cannot be refreshed. This indicates it is a banner in the expanded "
+                            "state or a rendered takeover.");
 }
 
 bool ZorvelAdManager::isAdAvailableForSpace(const std::string& space, const ViewPtr& view, int64_t timeout)

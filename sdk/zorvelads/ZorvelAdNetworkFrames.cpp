@@ -11,6 +11,7 @@
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkBasePlugin.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkPluginManager.h"
 
@@ -29,8 +30,8 @@ bool ZorvelAd::displayNetworkFrame(Foundation::ErrorPtr* error)
         failure = ZorvelAdError::adErrorWithCode(ZorvelAdError::AdNetworkFailed,
                                                  ZorvelAdError::AdNetworkFailedText);
     } else {
-        ZorvelUtil::debugLog("ZorvelTavrin: No ad available for networkProvider [%@] for adSpace [%@]",
-                             network, m_adSpace);
+        ZorvelAdsLog::debug("ZorvelTavrin: No ad available for networkProvider [%@] for adSpace [%@]",
+                            network, m_adSpace);
         failure =
             ZorvelAdError::adErrorWithCode(ZorvelAdError::NoAdNetwork, ZorvelAdError::AdNetworkFailedText);
     }

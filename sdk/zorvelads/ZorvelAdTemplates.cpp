@@ -6,6 +6,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/webkit/ScriptHeap.h"
 #include "sdk/zorvelads/ZorvelAdScripts.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ std::optional<std::string> ZorvelAdTemplates::compile(std::string_view text)
         const WebKit::ScriptOutcome engine = m_heap->run(ZorvelAdScripts::hogan(), "hogan.js");
         const WebKit::ScriptOutcome compiler = m_heap->run(CompileScript, "templates.js");
         if (!engine.ok || !compiler.ok) {
-            Foundation::log("The ad templates' engine did not start: %@", engine.ok ? compiler.error : engine.error);
+            ZorvelAdsLog::always("The ad templates' engine did not start: %@",
+                                 engine.ok ? compiler.error : engine.error);
             m_heap.reset();
             m_heapFailed = true;
             return std::nullopt;

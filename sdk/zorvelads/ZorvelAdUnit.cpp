@@ -3,6 +3,7 @@
 #include "platform/foundation/Format.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/detail/Describe.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 using ZorvelAdDescribe::list;
 using ZorvelAdDescribe::text;
@@ -54,7 +55,7 @@ std::shared_ptr<ZorvelAdFrame> ZorvelAdUnit::nextAdFrame()
     if (m_adFrames.empty() || int64_t(m_curAdFrameIndex) >= int64_t(m_adFrames.size()) - 1)
         return nullptr;
     ++m_curAdFrameIndex;
-    ZorvelUtil::debugLog("Next ad frame index [%d]", m_curAdFrameIndex);
+    ZorvelAdsLog::debug("Next ad frame index [%d]", m_curAdFrameIndex);
     return curAdFrame();
 }
 
@@ -63,7 +64,7 @@ std::shared_ptr<ZorvelAdFrame> ZorvelAdUnit::prevAdFrame()
     if (m_adFrames.empty() || m_curAdFrameIndex <= 0)
         return nullptr;
     --m_curAdFrameIndex;
-    ZorvelUtil::debugLog("Prev ad frame index [%d]", m_curAdFrameIndex);
+    ZorvelAdsLog::debug("Prev ad frame index [%d]", m_curAdFrameIndex);
     return curAdFrame();
 }
 
@@ -72,7 +73,7 @@ std::shared_ptr<ZorvelAdFrame> ZorvelAdUnit::gotoAdFrame(int32_t index)
     if (m_adFrames.empty() || index < 0 || size_t(index) >= m_adFrames.size())
         return nullptr;
     m_curAdFrameIndex = index;
-    ZorvelUtil::debugLog("offset ad frame index [%d]", m_curAdFrameIndex);
+    ZorvelAdsLog::debug("offset ad frame index [%d]", m_curAdFrameIndex);
     return curAdFrame();
 }
 

@@ -10,6 +10,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/detail/UnusedTag.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <numbers>
 
@@ -62,9 +63,9 @@ bool ZorvelAdViewState::processExpandAction(const Foundation::Dictionary& params
         floatFromDictionary(params, "w", window.width), floatFromDictionary(params, "h", window.height));
     const Foundation::Value* url = params.find("url");
     const std::optional<std::string> shown = url ? std::optional(url->stringValue()) : std::nullopt;
-    Foundation::log("Expanding to ( %f, %f ) ( %f x %f ) showing %@", rect.origin.x, rect.origin.y,
-                    rect.size.width, rect.size.height,
-                    shown ? Foundation::Value(*shown) : Foundation::Value());
+    ZorvelAdsLog::always("Expanding to ( %f, %f ) ( %f x %f ) showing %@", rect.origin.x, rect.origin.y,
+                         rect.size.width, rect.size.height,
+                         shown ? Foundation::Value(*shown) : Foundation::Value());
     expandTo(rect, shown, UIKit::Color::blackColor(), 0.2, false);
     return true;
 }

@@ -7,7 +7,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/webkit/Page.h"
 #include "platform/webkit/ScriptLiteral.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
@@ -21,6 +23,7 @@
 #include "sdk/zorvelads/ZorvelBridgeCall.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
 #include "sdk/zorvelads/detail/StoreLinks.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 namespace {
 
@@ -116,8 +119,12 @@ std::string ZorvelAd::adComponentsContent() const
 
 void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
 {
-    ZorvelUtil::debugLog("webViewDidStartLoad:");
+    ZorvelAdsLog::debug("webViewDidStartLoad:");
     ++m_webViewLoading;
+    // A frame of the page starting to load once the page is rendered: the page keeps what it
+    // was given (its bridge with the calls it queued, its MRAID state, its data).
+    if (m_pageHandled)
+        return;
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
         webView.stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::hogan());
@@ -138,9 +145,16 @@ void ZorvelAd::webViewDidStartLoad(UIKit::WebView& webView)
 
 void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
 {
-    ZorvelUtil::debugLog("webViewDidFinishLoad:");
+    ZorvelAdsLog::debug("webViewDidFinishLoad:");
     if (--m_webViewLoading == 0)
         isWebViewNewAdRequest(true);
+    // The page is rendered and prepared once, when it has loaded: a frame of it that finishes
+    // while it still loads, or after that, would otherwise render the body again, which makes
+    // every frame in it anew, and load them again, and so on.
+    const WebKit::Page* page = webView.mainFrame().page();
+    if (m_pageHandled || &webView != m_webView.get() || (page && page->isLoading()))
+        return;
+    m_pageHandled = true;
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
         fillTemplateCache(webView);
@@ -184,8 +198,11 @@ void ZorvelAd::postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView)
 void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
 {
     (void)webView;
-    ZorvelUtil::debugLog("webViewDidFailLoadWithError:");
+    ZorvelAdsLog::debug("webViewDidFailLoadWithError:");
     --m_webViewLoading;
+    // One failure a load: frames of the page that fail again and again are not told each time.
+    if (std::exchange(m_loadFailureReported, true))
+        return;
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");
     failRender(ZorvelAdError::adErrorWithCode(
         ZorvelAdError::FailedToLoadView, Foundation::format(ZorvelAdError::FailedToLoadViewText, reason)));
@@ -257,7 +274,7 @@ void ZorvelAd::reportCurrentViewStateToAd()
     default:
         return;
     }
-    ZorvelUtil::debugLog("Reporting state %@ to ad", name);
+    ZorvelAdsLog::debug("Reporting state %@ to ad", name);
     if (m_webView)
         m_webView->stringByEvaluatingJavaScriptFromString(ZorvelAdScripts::stateReport(name));
 }
@@ -280,7 +297,8 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
     Foundation::checkMainThread();
     const std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
     const std::string text = url ? url->absoluteString() : std::string();
-    Foundation::log("webView:shouldStartLoadWithRequest:[%@]navigationType:%d", text, int(navigationType));
+    ZorvelAdsLog::always("webView:shouldStartLoadWithRequest:[%@]navigationType:%d", text,
+                         int(navigationType));
 
     // Only "zorvel://zorvelcall" is a call, and only from the web view's own main page; a call
     // from anywhere else is neither loaded nor answered.
@@ -288,7 +306,7 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
     if (received.verdict == ZorvelBridgeCall::Verdict::Dropped)
         return false;
     if (received.verdict == ZorvelBridgeCall::Verdict::Call) {
-        Foundation::log("zorvelcall found [%@]", text);
+        ZorvelAdsLog::always("zorvelcall found [%@]", text);
         return processBridgeCall(webView, *received.call);
     }
 
@@ -318,15 +336,26 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
         UIKit::WebView& page;
         ~Answer() { page.stringByEvaluatingJavaScriptFromString(CallComplete); }
     } answer{webView};
+    // What the call asks for a person takes the call's one touch (mayActForPage); the scope ends
+    // before the answer, which may send the page's next call, a call of its own.
+    struct Scope {
+        std::optional<PageCall>& call;
+        std::optional<PageCall> outer;
+        Scope(std::optional<PageCall>& current, UIKit::WebView& page)
+            : call(current), outer(std::exchange(current, PageCall{&page}))
+        {
+        }
+        ~Scope() { call = std::move(outer); }
+    } scope{m_pageCall, webView};
 
     // Without a query there is nothing to fire; the address itself cannot load.
     if (!call.query)
         return false;
-    ZorvelUtil::debugLog("paramKeyValues [%@]", Foundation::Value(call.params));
+    ZorvelAdsLog::debug("paramKeyValues [%@]", Foundation::Value(call.params));
     const std::optional<std::string> event = call.event();
     if (!event)
         return false;
-    ZorvelUtil::debugLog("event is [%@], params is [%@]", *event, *call.query);
+    ZorvelAdsLog::debug("event is [%@], params is [%@]", *event, *call.query);
     if (const Foundation::Value* guid = call.params.find("guid")) {
         const std::string wanted = guid->stringValue();
         std::shared_ptr<ZorvelAdUnit> found;
@@ -357,7 +386,16 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
             handled = true;
             break;
         case ZorvelAdAction::NextFrame:
+            handled = click = true;
+            break;
         case ZorvelAdAction::DoExpand:
+            // A refused expansion leaves the ad in its place: the page, which takes itself to be
+            // expanded once its call is sent, hears the state it is in after that.
+            if (statusOf(params) == "fail")
+                Dispatch::Queue::main().async([weak = weakSelf<ZorvelAd>()] {
+                    if (auto self = weak.lock())
+                        self->reportCurrentViewStateToAd();
+                });
             handled = click = true;
             break;
         case ZorvelAdAction::DoCollapse:
@@ -399,7 +437,7 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (endedAtOnce)
         return false;
     // A click is counted for the user who touched the ad, once per touch.
-    const bool touched = click && webView.consumeTransientActivation("a click on the ad");
+    const bool touched = click && mayActForPage("a click on the ad");
     if (touched)
         reportClick();
     // The redirect this call started lands with its touch, if it had one (linkProcessed).
@@ -408,4 +446,21 @@ bool ZorvelAd::processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall
     if (*event == "adWillClose" && !handled)
         removeAd();
     return false;
+}
+
+bool ZorvelAd::mayActForPage(std::string_view what)
+{
+    if (!m_pageCall)
+        return true;
+    if (m_pageCall->touch == CallTouch::Unasked)
+        m_pageCall->touch =
+            m_pageCall->webView->consumeTransientActivation(what) ? CallTouch::Taken : CallTouch::Refused;
+    return m_pageCall->touch == CallTouch::Taken;
+}
+
+bool ZorvelAd::takeTouch(std::string_view what)
+{
+    if (m_pageCall)
+        return mayActForPage(what);
+    return m_webView && m_webView->consumeTransientActivation(what);
 }

@@ -8,6 +8,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdProperties.h"
 #include "sdk/zorvelads/ZorvelAdsImpl.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkPluginManager.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ std::atomic<bool> s_testAds{false};
 void ZorvelAds::initialize(const ViewControllerPtr& rootViewController)
 {
     if (!rootViewController) {
-        ZorvelUtil::debugLog("rvc can not be nil");
+        ZorvelAdsLog::debug("rvc can not be nil");
         return;
     }
     ZorvelAdsImpl::instance()->capture(
@@ -102,7 +103,7 @@ void ZorvelAds::enableTestAds(bool enable)
 {
     s_testAds = enable;
     if (enable)
-        Foundation::log("Test ads are set. This call MUST be removed prior submitting to App Store.");
+        ZorvelAdsLog::always("Test ads are set. This call MUST be removed prior submitting to App Store.");
 }
 
 bool ZorvelAds::isTestDevice()
@@ -114,7 +115,7 @@ void ZorvelAds::setUserCookies(const std::optional<Foundation::Dictionary>& cook
 {
     ZorvelUtil::guard([&] {
         if (!cookies)
-            ZorvelUtil::debugLog(
+            ZorvelAdsLog::debug(
                 "User cookies can not be nil. If you would like to clear cookies, please call "
                 "clearUserCookies.");
         ZorvelAdProperties::setUserCookies(cookies);
@@ -130,7 +131,7 @@ void ZorvelAds::setKeywordsForTargeting(const std::optional<Foundation::Dictiona
 {
     ZorvelUtil::guard([&] {
         if (!keywords)
-            ZorvelUtil::debugLog(
+            ZorvelAdsLog::debug(
                 "Keywords can not be nil. If you would like to clear keywords, please call clearKeywords.");
         ZorvelAdProperties::setKeywords(keywords);
     });
@@ -156,10 +157,11 @@ void ZorvelAds::addCustomAdNetwork(const std::shared_ptr<const Runtime::Class>& 
 {
     ZorvelUtil::guard([&] {
         if (!networkClass)
-            ZorvelUtil::debugLog("Custom ad network is nil. Network will not be added.");
+            ZorvelAdsLog::debug("Custom ad network is nil. Network will not be added.");
         else if (!properties)
-            ZorvelUtil::debugLog("Custom ad network properties is nil. Ad Network can not be instantiated without "
-                                 "properties. Network will not be added.");
+            ZorvelAdsLog::debug(
+                "Custom ad network properties is nil. Ad Network can not be instantiated without "
+                "properties. Network will not be added.");
         else
             ZorvelAdNetworkPluginManager::addCustomPlugin(networkClass, properties);
     });

@@ -18,6 +18,7 @@
 #include "sdk/zorvelads/ZorvelAdSources.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void tellDelegate(const std::string& space, uint32_t code, const std::string& te
 // The same after the failure's debug line.
 void reportFailure(const std::string& space, uint32_t code, const std::string& text, bool render)
 {
-    ZorvelUtil::debugLog("%@", text);
+    ZorvelAdsLog::debug("%@", text);
     tellDelegate(space, code, text, render);
 }
 
@@ -205,7 +206,7 @@ void ZorvelAdsImpl::forwarded_fetchAndDisplayAdForSpace(const std::string& space
 void ZorvelAdsImpl::forwarded_removeAdFromSpace(const std::string& space)
 {
     if (space.empty()) {
-        ZorvelUtil::debugLog("ZorvelAds: invalid space [%@]", space);
+        ZorvelAdsLog::debug("ZorvelAds: invalid space [%@]", space);
         return;
     }
     auto adManager = manager();
@@ -219,7 +220,7 @@ bool ZorvelAdsImpl::adReadyForSpace(const std::string& space)
 {
     Foundation::checkMainThread();
     if (space.empty()) {
-        ZorvelUtil::debugLog(ZorvelAdError::InvalidSpaceText, space);
+        ZorvelAdsLog::debug(ZorvelAdError::InvalidSpaceText, space);
         return false;
     }
     auto ad = manager()->fetchPendingAdForSpace(space);

@@ -6,6 +6,7 @@
 #include "sdk/zorvelads/ZorvelAdAction.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelFieldLookup.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool ZorvelEventController::processEvent(const std::optional<std::string>& event
 {
     Foundation::checkMainThread();
     if (!event) {
-        ZorvelUtil::debugLog("No event specified");
+        ZorvelAdsLog::debug("No event specified");
         params.set("status", "ok");
         return false;
     }
@@ -163,9 +164,9 @@ bool ZorvelEventController::fireEvent(const std::string& event, const std::share
     int32_t resultAction = 0;
     while (controller->processEvent(event, ad, frame, resultAction, params)) {
         if (ZorvelUtil::isDebugLogEnabled())
-            ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
-                                 ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
-                                 Foundation::Value(params));
+            ZorvelAdsLog::debug("Result Action %@ with Param Status %@ with Params %@",
+                                ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
+                                Foundation::Value(params));
         if (!eachResult(resultAction))
             return false;
     }

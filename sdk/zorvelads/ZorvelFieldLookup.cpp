@@ -9,6 +9,7 @@
 #include "sdk/zorvel/ZorvelSession.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdSources.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <cmath>
 #include <random>
@@ -122,7 +123,7 @@ std::optional<std::string> rawValue(int32_t field, const ZorvelFieldLookup::Subj
     case Lookup::Tdv:
         return std::string(ZorvelAdSources::current()->isTestDevice() ? "1" : "0");
     default:
-        ZorvelUtil::debugLog("ZorvelFieldLookup: Unknown kAdField [%d]", field);
+        ZorvelAdsLog::debug("ZorvelFieldLookup: Unknown kAdField [%d]", field);
         return std::nullopt;
     }
 }
@@ -189,7 +190,7 @@ std::vector<Foundation::Data> ZorvelFieldLookup::getDataValuesForFieldType(int32
 {
     std::vector<Foundation::Data> values;
     if (field != Fids) {
-        ZorvelUtil::debugLog("ZorvelFieldLookup: Unknown kAdFieldRawData [%d]", field);
+        ZorvelAdsLog::debug("ZorvelFieldLookup: Unknown kAdFieldRawData [%d]", field);
         return values;
     }
     for (auto [type, identifier] :

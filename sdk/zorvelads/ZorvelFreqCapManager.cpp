@@ -10,6 +10,7 @@
 #include "sdk/zorvel/ZorvelFileCache.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdUnit.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <cmath>
 #include <mutex>
@@ -170,7 +171,7 @@ std::shared_ptr<ZorvelFreqCapInfo> ZorvelFreqCapManager::updateViewCount(const s
     ZorvelFreqCapInfo& info = *found->second;
     info.views += 1;
     if (info.views > info.newCap)
-        ZorvelUtil::debugLog("ZorvelAdAction: !! rendering a capped object: %@", info.description());
+        ZorvelAdsLog::debug("ZorvelAdAction: !! rendering a capped object: %@", info.description());
     return info.copy();
 }
 
@@ -187,8 +188,8 @@ bool ZorvelFreqCapManager::checkCap(const std::string& idHash)
     }
     if (found->second->views < found->second->newCap)
         return false;
-    ZorvelUtil::debugLog("ZorvelAdAction: attempt to check cap for capped object: %@",
-                         found->second->description());
+    ZorvelAdsLog::debug("ZorvelAdAction: attempt to check cap for capped object: %@",
+                        found->second->description());
     return true;
 }
 
@@ -209,21 +210,21 @@ void ZorvelFreqCapManager::registerForNotifications()
 
 void ZorvelFreqCapManager::appWillTerminate()
 {
-    ZorvelUtil::debugLog("ZorvelFreqCapManager: end session called");
+    ZorvelAdsLog::debug("ZorvelFreqCapManager: end session called");
     discardExpiredFreqCapObjects();
     closeFreqCapManager();
 }
 
 void ZorvelFreqCapManager::appWillBackground()
 {
-    ZorvelUtil::debugLog("ZorvelFreqCapManager: pause session called");
+    ZorvelAdsLog::debug("ZorvelFreqCapManager: pause session called");
     discardExpiredFreqCapObjects();
     closeFreqCapManager();
 }
 
 void ZorvelFreqCapManager::appWillResume()
 {
-    ZorvelUtil::debugLog("ZorvelFreqCapManager: resume session called");
+    ZorvelAdsLog::debug("ZorvelFreqCapManager: resume session called");
     discardExpiredFreqCapObjects();
 }
 
@@ -235,7 +236,7 @@ void ZorvelFreqCapManager::closeFreqCapManager()
 void ZorvelFreqCapManager::saveFreqCapManager()
 {
     Dispatch::Queue::global().async([] {
-        ZorvelUtil::debugLog("ZorvelFreqCapManager: saving freq cap manager to file cache");
+        ZorvelAdsLog::debug("ZorvelFreqCapManager: saving freq cap manager to file cache");
         std::shared_ptr<ZorvelFileCache> cache = ZorvelFileCache::instance();
         if (cache)
             cache->save(Foundation::Value(instance()), FileCacheKey);

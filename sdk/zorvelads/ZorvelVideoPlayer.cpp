@@ -28,6 +28,7 @@
 #include "sdk/zorvelads/ZorvelAd.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
 #include "sdk/zorvelads/ZorvelEventController.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 // The build embeds the close mark drawn by the art tool (sdk/zorvelads/CMakeLists.txt): PNG
 // files as Base64 text.
@@ -168,7 +169,7 @@ void ZorvelVideoPlayer::playVideo(const std::string& url, const std::shared_ptr<
                                          });
     afterDelay(&ZorvelVideoPlayer::addCloseButton);
     if (!playable) {
-        ZorvelUtil::debugLog("ZorvelVideoPlayer: not playing [%@]: only http and https movies play", url);
+        ZorvelAdsLog::debug("ZorvelVideoPlayer: not playing [%@]: only http and https movies play", url);
         moviePlaybackDidFinish(nullptr);
     }
 }
@@ -200,9 +201,9 @@ bool ZorvelVideoPlayer::fire(const std::string& event, Foundation::Dictionary& p
     while (controller->processEvent(event, ad, m_adFrame, resultAction, params)) {
         notifiedUser = notifiedUser || resultAction == ZorvelAdAction::NotifyUser;
         if (ZorvelUtil::isDebugLogEnabled())
-            ZorvelUtil::debugLog("Result Action %@ with Param Status %@ with Params %@",
-                                 ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
-                                 Foundation::Value(params));
+            ZorvelAdsLog::debug("Result Action %@ with Param Status %@ with Params %@",
+                                ZorvelAdAction::adActionEnumToString(resultAction), params.get("status"),
+                                Foundation::Value(params));
     }
     return notifiedUser;
 }
@@ -587,7 +588,7 @@ void ZorvelVideoPlayer::moviePlaybackDidFinish(const Foundation::Notification* n
 void ZorvelVideoPlayer::notifyVideoDidFullyComplete()
 {
     auto keep = self<ZorvelVideoPlayer>();
-    ZorvelUtil::debugLog("notifyVideoDidFullyComplete");
+    ZorvelAdsLog::debug("notifyVideoDidFullyComplete");
     fire("videoCompleted");
     if (auto ad = m_ad.lock())
         ad->videoDidFinish(ad->adSpace());
@@ -596,7 +597,7 @@ void ZorvelVideoPlayer::notifyVideoDidFullyComplete()
 void ZorvelVideoPlayer::notifyVideoDidNotCompleteWithTime(double time, double duration)
 {
     auto keep = self<ZorvelVideoPlayer>();
-    ZorvelUtil::debugLog("notifyVideoDidNotComplete");
+    ZorvelAdsLog::debug("notifyVideoDidNotComplete");
     Foundation::Dictionary params;
     params.set("stopTime", time);
     params.set("duration", duration);

@@ -55,9 +55,8 @@ public:
         y = ScreenSupport::addTitle(*view(), "Реклама Cadrelle", y);
 
         CoreGraphics::Size slot = m_tablet ? CoreGraphics::Size{728, 90} : CoreGraphics::Size{320, 50};
+        // As the tablet's placeholder, the slot does not cut what it holds: a resized ad is seen whole.
         m_slot = std::make_shared<UIKit::View>(CoreGraphics::Rect{{(width - slot.width) / 2, y}, slot});
-        // The tablet's placeholder clips what it holds; the phone's container does not.
-        m_slot->setClipsToBounds(m_tablet);
         m_slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
         y += slot.height + 30;
 

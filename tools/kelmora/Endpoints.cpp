@@ -33,17 +33,24 @@ std::optional<Endpoints> Endpoints::forServer(const std::string& url)
         (*server->scheme() != "http" && *server->scheme() != "https"))
         return std::nullopt;
     const std::string host = *server->host();
+    const bool https = *server->scheme() == "https";
     // "host" or "host:port", as the agents name a server.
     std::string authority = host + (server->port() ? ":" + std::to_string(*server->port()) : "");
     std::string origin = *server->scheme() + "://" + authority;
+    // The peers reached over https go to the same host and port, which then answers TLS (the
+    // standalone demo server answers both on its one port): the URL's port, or its scheme's.
+    int port = server->port().value_or(https ? 443 : 80);
+    std::string secureAuthority = host + (port == 443 ? "" : ":" + std::to_string(port));
+    std::string secureOrigin = "https://" + secureAuthority;
     Endpoints endpoints = defaults();
     endpoints.appServer = url;
-    endpoints.zorvel = {authority, host, host, origin + "/aas.do", ""};
-    endpoints.drovane = {authority, *server->scheme() == "https", host};
-    endpoints.hvx = HVXHosts::allAt("https://" + host, "." + host);
+    endpoints.videoSiteHost = secureAuthority;
+    endpoints.zorvel = {authority, host, secureAuthority, origin + "/aas.do", secureOrigin + "/v5/getAds.do"};
+    endpoints.drovane = {secureAuthority, true, host};
+    endpoints.hvx = HVXHosts::allAt(secureOrigin, "." + host);
     endpoints.bekloftHost = host;
-    endpoints.tambletServerBase = "https://" + host;
-    endpoints.cadrelle = CdHosts::allAt("https://" + host);
+    endpoints.tambletServerBase = secureOrigin;
+    endpoints.cadrelle = CdHosts::allAt(secureOrigin);
     return endpoints;
 }
 

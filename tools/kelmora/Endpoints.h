@@ -64,9 +64,12 @@ struct Endpoints {
 
     // Every SDK at its vendor's hosts.
     static Endpoints defaults();
-    // Every part at the server's host (the application's server and the agents' collectors at
-    // its origin, the banner, store-promotion and rich-media SDKs' servers at its host over
-    // https); nothing when the URL is no http(s) URL with a host.
+    // Every part at the server's host and port: the application's server and the analytics
+    // collector at its origin; the video site, the performance collector and the banner,
+    // store-promotion, rich-media and vendor ad SDKs' servers over https at the same host and
+    // port (the URL's, else its scheme's), which answers TLS there too; nothing when the URL is
+    // no http(s) URL with a host. (The beta SDK, which the application never starts, names
+    // per-token hosts under the host alone.)
     static std::optional<Endpoints> forServer(const std::string& url);
     // The application and the agents at the running demo server's addresses, with its CA; the
     // banner, beta, store-promotion and rich-media SDKs keep their vendors' names, which the demo

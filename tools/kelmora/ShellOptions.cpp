@@ -96,9 +96,12 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
   --home DIR            the app home (its sandbox); default $KELMORA_HOME, else ~/.kelmora;
                         made when missing; a home that cannot be written, or that another
                         kelmora runs on, is refused (exit status 1)
-  --server URL          the application's server, an http:// or https:// address, which every
-                        SDK talks to as well; without it the built-in demo server runs on
-                        127.0.0.1 with its video site
+  --server URL          the application's server, an http:// or https:// address (a host name
+                        or an IPv4 address); the video site and every SDK are reached at its
+                        host and port too, over TLS where they speak https (the demo server
+                        answers both on one port); the CA an http:// server hands out at
+                        /_demo/ca.pem is trusted for that address alone; without it the
+                        built-in demo server runs on 127.0.0.1 with its video site
   --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
                         default: the port the home was last used with, else %d; 0 takes free
                         ports; the ports used are remembered in the home
@@ -171,6 +174,7 @@ Exit status: 0 on success, 1 when the application or a job failed, 2 for a wrong
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& arguments, std::string* error)
 {
     ShellOptions o;
+    bool watchGiven = false;
     auto wrong = [&](const std::string& reason) {
         if (error)
             *error = reason;
@@ -225,6 +229,11 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             // An origin: the SDK's paths go after it.
             o.adServer = v.ends_with("/") ? v.substr(0, v.size() - 1) : v;
         } else if (a == "--server") {
+            // "[" can only open an IPv6 address in a URL's host: the SDKs' hosts are made from
+            // the server's host without brackets, so such an address is refused outright.
+            if (size_t host = v.find("://"); host != std::string::npos && v.compare(host + 3, 1, "[") == 0)
+                return wrong(given + "an IPv6 address is not taken (the SDKs' hosts are made from the host "
+                                     "without brackets); give a host name or an IPv4 address");
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
             o.server = v;
@@ -254,10 +263,13 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                                                 PlayVideoModel::ProgressInterval,
                                                 PlayVideoModel::ProgressInterval, kMaxSeconds));
             o.watchSeconds = *s;
+            watchGiven = true;
         }
     }
     if (o.tour && o.untilCatalogue)
         return wrong("--tour and --until-catalogue are two jobs; choose one");
+    if (watchGiven && !o.tour)
+        return wrong("--watch sets how long the tour's watch step plays; it needs --tour");
     if ((o.tour || o.untilCatalogue) && !o.screen.empty())
         return wrong("--screen shows a test screen in the application's own run, not in the job of " +
                      std::string(o.tour ? "--tour" : "--until-catalogue"));

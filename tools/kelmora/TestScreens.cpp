@@ -6,6 +6,7 @@
 #include "HvxScreen.h"
 #include "TambletScreen.h"
 #include "ZorvelAdsScreen.h"
+#include "app/AdPlacement.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 
@@ -43,6 +44,11 @@ bool TestScreen::show() const
     // Beneath the launch splash while it is still up, where the family's root would be.
     window->sendSubviewToBack(root->view());
     return true;
+}
+
+void TestScreen::installPlacement()
+{
+    AdPlacement::setSharedManager(std::make_shared<AdPlacement>());
 }
 
 std::span<const TestScreen> TestScreen::all()

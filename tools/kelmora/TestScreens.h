@@ -8,6 +8,9 @@
 // accepts only the names in the table and --help lists them.
 //
 //     const TestScreen* screen = TestScreen::named(options.screen);
+//     if (screen)
+//         TestScreen::installPlacement();   // before the launch
+//     ...
 //     if (screen && !screen->show())   // no key window to show it in
 //
 // Main thread only (show).
@@ -30,6 +33,11 @@ struct TestScreen {
     // Shows the screen at the root of the key window, beneath the launch splash while it is up;
     // false when there is no key window.
     bool show() const;
+
+    // Before the launch: the ad placement a test screen runs with, which places nothing in the
+    // family's shell beneath the screen (it only records what it is asked), so the screen loads
+    // only the ads it shows; the screens that show ads install their own as they load.
+    static void installPlacement();
 
     // Every test screen, in the order --help lists them.
     static std::span<const TestScreen> all();

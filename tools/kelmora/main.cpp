@@ -12,6 +12,7 @@
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "Endpoints.h"
+#include "ServerTrust.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
@@ -48,6 +49,7 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/TreeDump.h"
+#include "platform/uikit/View.h"
 #include "toolkit/ToolkitClasses.h"
 #include "toolkit/ToolkitParts.h"
 
@@ -75,6 +77,9 @@ namespace {
 
 // The headless job's time-out when --for does not give one.
 constexpr double kDefaultJobSeconds = 120;
+// How long a run that only takes pictures waits for the launch splash to leave (it leaves
+// 2.9 s after the launch by the clock; a loaded machine may take longer to get there).
+constexpr auto kSplashWaitLimit = std::chrono::seconds(60);
 
 int check(bool ok, const char* what, int& failures)
 {
@@ -190,8 +195,15 @@ void watchSignals()
 std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::string& home,
                                      Demo::DemoServer& demo, std::string& demoDataDir)
 {
-    if (!options.server.empty())
-        return Endpoints::forServer(options.server);
+    if (!options.server.empty()) {
+        std::optional<Endpoints> endpoints = Endpoints::forServer(options.server);
+        if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(options.server)) {
+            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
+                        options.server.c_str(), trusted->c_str());
+            std::fflush(stdout);
+        }
+        return endpoints;
+    }
     char folder[] = "/tmp/kelmora-demo-XXXXXX";
     if (!mkdtemp(folder)) {
         std::fprintf(stderr, "kelmora: cannot make a folder for the demo server\n");
@@ -310,6 +322,8 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });
+    if (TestScreen::named(options.screen))
+        TestScreen::installPlacement();
 
     AppParts::installDefault(std::make_shared<ToolkitParts>());
     auto delegate = std::make_shared<AppDelegate>(std::move(agents));
@@ -375,6 +389,12 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }
+    } else if (!script) {
+        // Only pictures: the settled launch, once the splash has left what it covered.
+        std::shared_ptr<LaunchSplash> splash = delegate->splashVC();
+        RunLoop::main().runUntil(
+            [&] { return s_interrupted || !splash || !splash->isViewLoaded() || !splash->view()->window(); },
+            kSplashWaitLimit);
     }
     if (!options.snapshotDir.empty()) {
         driver.runUntilIdle();
@@ -406,8 +426,20 @@ int main(int argc, char** argv)
         std::printf("%s", ShellOptions::usage().c_str());
         return 0;
     }
-    if (options.window)
+    if (options.window) {
+        // Without a display the window cannot open: said at once, before anything starts.
+        auto set = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value && *value;
+        };
+        if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr, "kelmora: --window needs a desktop display, and neither DISPLAY nor "
+                                 "WAYLAND_DISPLAY is set; run without --window for a headless run (with "
+                                 "--snapshot for pictures), or under an X server such as Xvfb\n");
+            return 2;
+        }
         ShellWindow::prepareProcess();
+    }
     System::Crypto::initializeLibrary();
     ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));
     System::DeviceProfile::setCurrent(options.device == "iphone" ? System::DeviceProfile::phone()

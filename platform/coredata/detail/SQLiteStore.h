@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -127,6 +128,26 @@ private:
     };
     class ConnectionLease;
     bool migrate(bool allowed, Foundation::ErrorPtr* error);
+    // The steps of migrate(), inside its transaction: a failed one answers the store error's
+    // code and description, and leaves SQLite's in `underlying`.
+    struct MigrationFailure {
+        int64_t code;
+        std::string description;
+    };
+    static std::optional<MigrationFailure> readRecordedSchema(SQLiteConnection& db, std::string& recordedText,
+                                                              Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure>
+    checkRecordedSchema(const std::string& recordedText, const std::map<std::string, std::string>& current,
+                        bool allowed);
+    static std::optional<MigrationFailure> migrateTable(SQLiteConnection& db, const EntityDescription& entity,
+                                                        bool mayAddColumns, Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure> addColumn(SQLiteConnection& db, const std::string& table,
+                                                     const EntityDescription::Property& property,
+                                                     bool mayAddColumns, Foundation::ErrorPtr& underlying);
+    std::optional<MigrationFailure> createJoinTables(SQLiteConnection& db, Foundation::ErrorPtr& underlying);
+    static std::optional<MigrationFailure> recordSchema(SQLiteConnection& db, const std::string& currentText,
+                                                        Foundation::ErrorPtr& underlying);
+    void readMaxKeys(SQLiteConnection& db);
     ConnectionLease reader(Foundation::ErrorPtr* error);
     void giveBack(Reader reader);
 
@@ -138,10 +159,22 @@ private:
     std::vector<Reader> m_readers;
     std::atomic<uint64_t> m_commits{1};
     // The writer checkpoints the journal itself, after releasing idle readers, so a reader's
-    // old snapshot never makes every commit try again (see write()).
+    // old snapshot never makes every commit try again (see checkpointIfDue()).
     int m_journalPages = 0;
     int m_checkpointAt = 0;
     std::vector<int64_t> m_maxKeys;
+    // The steps of write(), inside its transaction; each leaves a failure in `underlying`.
+    bool writeInserts(SQLiteConnection& db, const std::vector<RowWrite>& inserts,
+                      Foundation::ErrorPtr& underlying);
+    static bool writeUpdates(SQLiteConnection& db, const std::vector<RowWrite>& updates,
+                             Foundation::ErrorPtr& underlying);
+    bool writeJoins(SQLiteConnection& db, const std::vector<JoinWrite>& joins,
+                    Foundation::ErrorPtr& underlying);
+    bool writeDeletes(SQLiteConnection& db,
+                      const std::vector<std::pair<const EntityDescription*, int64_t>>& deletes,
+                      Foundation::ErrorPtr& underlying);
+    bool commit(SQLiteConnection& db, Foundation::ErrorPtr& underlying);
+    void checkpointIfDue(SQLiteConnection& db);
     // The insert of one row, or of InsertBatch rows, per entity (under the write mutex).
     const std::string& insertSQL(const EntityDescription& entity, bool batch);
     std::vector<std::array<std::string, 2>> m_insertSQL;

@@ -69,3 +69,21 @@ TEST(RepeatedLineLimiter, LinesFromSeveralThreadsAreWrittenOrCountedOnce)
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return log.contains("were dropped"); }, 5s));
     EXPECT_TRUE(log.contains("SDK s: 1980 more of its log lines in 0.3 s were dropped"));
 }
+
+// A limiter given a writer of its own sends it what it writes, the count of what it dropped
+// included, and nothing to the log.
+TEST(RepeatedLineLimiter, AWriterOfItsOwnGetsTheLinesAndTheCount)
+{
+    Testing::LogCapture log;
+    std::vector<std::string> written;
+    {
+        RepeatedLineLimiter limiter([] { return std::string("Console c"); }, RepeatedLineLimiter::Window,
+                                    [&written](std::string_view line) { written.emplace_back(line); });
+        for (int i = 0; i < 7; ++i)
+            limiter.log("same " + std::to_string(i));
+    }
+    ASSERT_EQ(written.size(), RepeatedLineLimiter::LinesAlike + 1);
+    EXPECT_EQ(written.front(), "same 0");
+    EXPECT_EQ(written.back(), "Console c: 2 more of its log lines in 10 s were dropped; the first: same 5");
+    EXPECT_TRUE(log.lines().empty());
+}

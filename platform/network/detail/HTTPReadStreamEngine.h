@@ -94,7 +94,8 @@ struct HTTPReadStream::Engine : Foundation::Object {
     }
 
     Foundation::ErrorPtr start(const Foundation::Dictionary& properties);
-    void configureTLS(const Foundation::Dictionary& properties);
+    // Verification, the CAs trusted for the target's address, and the client identity.
+    void configureTLS(const Foundation::Dictionary& properties, const Foundation::URL& target, bool https);
     // Answers whether a proxy is used.
     bool configureProxy(const Foundation::Dictionary& properties, bool https);
     // Connects a host the host table names to its endpoint.

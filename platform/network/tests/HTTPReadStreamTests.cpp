@@ -1,3 +1,4 @@
+#include "platform/foundation/Data.h"
 #include "platform/foundation/InputStream.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -268,6 +269,37 @@ TEST(HTTPReadStreamTest, TLSVerifiesAgainstTheTrustedAuthorities)
     ASSERT_TRUE(reader->error);
     EXPECT_EQ(reader->error->code(), SSLCertificateChainInvalid);
     TrustSettings::setExtraTrustedCAFiles({});
+}
+
+// A CA given to one server vouches for that address alone: the same certificate served at
+// another port, or at the same port under another name, is refused.
+TEST(HTTPReadStreamTest, ACATrustedForOneServerIsTrustedAtThatAddressAlone)
+{
+    auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
+    Testing::HttpServer server(credentials.serverTls()), other(credentials.serverTls());
+    for (Testing::HttpServer* each : {&server, &other})
+        each->on("GET", "/secure",
+                 [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(other.start());
+    auto fetch = [](const std::string& url) {
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(url), reader);
+        stream->open();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }, std::chrono::seconds(60)));
+        return reader->error ? reader->error->code() : reader->ended ? 0 : -1;
+    };
+    const std::string named = "https://127.0.0.1:" + std::to_string(server.port()) + "/secure";
+    TrustSettings::trustForServer("127.0.0.1", server.port(),
+                                  Foundation::Data::contentsOfFile(credentials.caFile)->toString());
+    EXPECT_EQ(fetch(named), 0);
+    EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(other.port()) + "/secure"),
+              SSLCertificateChainInvalid);
+    EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/secure"),
+              SSLCertificateChainInvalid);
+    // Taken back, it vouches for nothing.
+    TrustSettings::trustForServer("127.0.0.1", server.port(), "");
+    EXPECT_EQ(fetch(named), SSLCertificateChainInvalid);
 }
 
 TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)

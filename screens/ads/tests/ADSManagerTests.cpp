@@ -57,7 +57,7 @@ TEST_F(ADSManagerTest, TheNetworkNameChoosesTheNetworkStoresItAndSaysSoForTheThr
         {"pexora", ADSNetworkPexora, "Update to Pexora"},
         {"cadrelle", ADSNetworkCadrelle, "Update to Cadrelle"},
         {std::nullopt, ADSNetworkPexora, std::nullopt},
-        {"admob", ADSNetworkPexora, std::nullopt},
+        {"quenwick", ADSNetworkPexora, std::nullopt},
         {"Tamblet", ADSNetworkPexora, std::nullopt},
         {"", ADSNetworkPexora, std::nullopt},
     };

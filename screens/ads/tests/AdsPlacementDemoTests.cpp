@@ -23,7 +23,10 @@
 #include "platform/services/StoreProductViewController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/TreeDump.h"
 #include "sdk/cadrelle/CadrelleAd.h"
+#include "sdk/cadrelle/CdAdView.h"
+#include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/tamblet/TambletBannerView.h"
@@ -167,12 +170,52 @@ TEST_F(TabletPlacementTest, EachNetworksLeaderboardFillsThePlaceholderAndEachLoa
         if (auto cadrelle = manager->cadrelleBannerView()) {
             EXPECT_EQ(cadrelle->frame(), (CoreGraphics::Rect{{0, 0}, slot->frame().size}))
                 << "framed to the slot";
-            EXPECT_TRUE(slot->clipsToBounds());
         }
         expected.push_back(c.status);
     }
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(sentAdsEvents(), expected);
+}
+
+// The placeholder holds each network's leaderboard whole, and on the screen, in both
+// orientations: no banner runs off the screen's edge or is squeezed to the slot.
+TEST_F(TabletPlacementTest, EachNetworksLeaderboardLiesWholeInThePlaceholderAndOnTheScreenUprightAndTurned)
+{
+    const CoreGraphics::Rect screen = window->bounds();
+    for (const char* network : {"pexora", "tamblet", "cadrelle"}) {
+        SCOPED_TRACE(network);
+        size_t told = manager->told;
+        storeSettings(document(network, "tamblet"));
+        auto slot = placeholder();
+        ASSERT_EQ(slot->subviews().size(), 1u);
+        auto banner = slot->subviews().front();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return manager->told > told; }, seconds(20)));
+        for (auto orientation : {UIKit::DeviceOrientationLandscapeLeft, UIKit::DeviceOrientationPortrait}) {
+            SCOPED_TRACE(orientation);
+            driver.rotate(orientation);
+            EXPECT_EQ(banner->frame().size, (CoreGraphics::Size{728, 90}));
+            EXPECT_TRUE(slot->bounds().contains(banner->frame()))
+                << banner->frame().origin.x << " in a slot " << slot->bounds().size.width << " wide";
+            CoreGraphics::Rect shown = banner->convertRectToView(banner->bounds(), nullptr);
+            EXPECT_TRUE(screen.contains(shown)) << shown.origin.x << ", " << shown.origin.y << " "
+                                                << shown.size.width << " x " << shown.size.height;
+        }
+    }
+}
+
+// A rich-media ad that grows out of the placeholder (upward, as a banner at the screen's foot
+// asks to) is seen whole: the placeholder does not cut what it holds.
+TEST_F(TabletPlacementTest, ARichMediaAdResizedOutOfThePlaceholderIsSeenWhole)
+{
+    storeSettings(document("cadrelle", "tamblet"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return manager->told > 0; }, seconds(20)));
+    auto ad = manager->cadrelleBannerView()->controller()->adView();
+    ASSERT_TRUE(ad && ad->cdWebView());
+    ASSERT_TRUE(ad->mraidResizeToWidth(320, 100, "top-right", 0, -100, true, *ad->cdWebView()));
+    driver.runUntilIdle();
+    std::optional<CoreGraphics::Rect> seen = UIKit::TreeDump::visibleRect(*ad);
+    ASSERT_TRUE(seen) << "none of it";
+    EXPECT_EQ(seen->size, (CoreGraphics::Size{320, 100}));
 }
 
 TEST_F(PhonePlacementTest, RepeatedSettingsLeaveOneContainerAboveTheBarWithTheNetworksBanner)

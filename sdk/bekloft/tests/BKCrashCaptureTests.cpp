@@ -498,10 +498,13 @@ TEST(BKCrashInstallTest, ACachePathTooLongForTheCrashPathInstallsNothing)
     ASSERT_GE(bk_cache_directory().size() + 50, BKCrashPathSize);
 
     bk_install_crash_handlers();
-    EXPECT_TRUE(
-        BekloftTesting::logged("**** Bekloft Error: Could not install crash handlers because cache path is "
-                               "too long.\n\ncachePath = \"" +
-                               bk_cache_directory() + "\""));
+    // The system log takes a line's first thousand bytes (the console's limiter cuts it there).
+    const std::string said = "**** Bekloft Error: Could not install crash handlers because cache path is "
+                             "too long.\n\ncachePath = \"" +
+                             bk_cache_directory().substr(0, 800);
+    auto lines = BekloftTesting::loggedLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.starts_with(said); }));
     EXPECT_FALSE(BekloftTesting::logged("Bekloft: Crash Handlers are installed"));
     struct sigaction current {};
     ::sigaction(SIGSEGV, nullptr, &current);

@@ -1,6 +1,7 @@
 // The public class. Its state lives for the process, as CTest gives each test (one process per
 // test); run the program directly only with a filter that picks one test.
 #include "sdk/bekloft/BKDeviceInfo.h"
+#include "sdk/bekloft/BKLogFormat.h"
 #include "sdk/bekloft/BKLogManager.h"
 #include "sdk/bekloft/BKSessionManager.h"
 #include "sdk/bekloft/Bekloft.h"
@@ -201,4 +202,20 @@ TEST_F(BekloftTest, TheDeviceIdentifierIsAcceptedOnlyBeforeTakeOff)
     drainSDKQueue();
     EXPECT_TRUE(logged("**BEKLOFT WARNING**: UDID must be set before `takeOff:` is called"));
     EXPECT_EQ(BKDeviceInfo::deviceInformation()["udid"], Value("before"));
+}
+
+// What goes to the system log passes one limiter: a storm of one line writes a few of it and
+// counts the rest.
+TEST_F(BekloftTest, AStormOfOneLineReachesTheSystemLogAFewTimes)
+{
+    auto manager = BKLogManager::sharedManager();
+    size_t dropped = manager->droppedConsoleLines();
+    for (int i = 0; i < 300; ++i)
+        BKLogMessage("Bekloft: upload " + std::to_string(i) + " failed");
+    drainSDKQueue();
+    size_t written = 0;
+    for (const std::string& line : BekloftTesting::loggedLines())
+        written += line.starts_with("Bekloft: upload ");
+    EXPECT_EQ(written, Foundation::RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(manager->droppedConsoleLines() - dropped, 300 - Foundation::RepeatedLineLimiter::LinesAlike);
 }

@@ -11,6 +11,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/SavedPhotosAlbum.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptLiteral.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +99,27 @@ inline std::string creative(const Creative& c)
     };
     return c.body + "<script>\n" + answer("GetCdError", c.error) + answer("GetCdAdWidth", c.width) +
            answer("GetCdAdHeight", c.height) + answer("GetCdCid", c.cid) + "</script>";
+}
+
+// A parameter value as the page's scripts send it: UTF-8, every byte but letters and digits
+// escaped.
+inline std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        out += std::isalnum(c) ? std::string(1, char(c)) : format("%%%02X", c);
+    return out;
+}
+
+// The pictures in the device's album.
+inline size_t albumSize()
+{
+    std::error_code error;
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(UIKit::savedPhotosDirectory(), error))
+        ++count;
+    return count;
 }
 
 struct Ad {

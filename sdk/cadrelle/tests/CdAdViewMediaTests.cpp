@@ -17,24 +17,11 @@
 
 #include <cairo.h>
 
-#include <cctype>
-
-#include <filesystem>
 #include <iostream>
 
 using namespace CdAdViewTesting;
 
 namespace {
-
-// A parameter value as the page's scripts send it: UTF-8, every byte but letters and digits
-// escaped.
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        out += std::isalnum(c) ? std::string(1, char(c)) : format("%%%02X", c);
-    return out;
-}
 
 class CdAdViewMediaTest : public CdAdViewTest {
 protected:
@@ -51,6 +38,12 @@ protected:
             "mraidbridge.nativeCallComplete = function () { acks++; return cdAck.apply(this, arguments); };");
         events->names.clear();
         return view;
+    }
+    // The user touched the ad, then its page goes to the URL (what a person sees needs the touch).
+    static void touchedCommand(const std::shared_ptr<CdAdView>& view, const std::string& url)
+    {
+        view->cdWebView()->notifyUserActivation();
+        command(view, url);
     }
     // The ad's page goes to the URL; waits for its acknowledgement.
     static void command(const std::shared_ptr<CdAdView>& view, const std::string& url)
@@ -74,15 +67,6 @@ protected:
             },
             Wait);
         return found;
-    }
-    static size_t albumSize()
-    {
-        std::error_code error;
-        size_t count = 0;
-        for ([[maybe_unused]] const auto& entry :
-             std::filesystem::directory_iterator(UIKit::savedPhotosDirectory(), error))
-            ++count;
-        return count;
     }
 };
 
@@ -111,10 +95,11 @@ TEST_F(CdAdViewMediaTest, ACalendarEventSavedAfterYesLastsTenMinutesWithoutAnEnd
     EventKit::EventStore::registerClasses();
     auto banner = makeAd({});
     auto view = ready(banner);
-    command(view,
-            "mraid://calendar?eventData=" +
-                escaped(R"({"description":"Премьера","summary":"Новый сезон","start":"2013-05-01T10:00:00Z",)"
-                        R"("location":"Москва"})"));
+    touchedCommand(
+        view,
+        "mraid://calendar?eventData=" +
+            escaped(R"({"description":"Премьера","summary":"Новый сезон","start":"2013-05-01T10:00:00Z",)"
+                    R"("location":"Москва"})"));
     auto ask = alert("Event Status");
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->message(), "Do you wish to save calendar event?");
@@ -145,8 +130,8 @@ TEST_F(CdAdViewMediaTest, ARefusedCalendarAccessShowsNothingAndSavesNothing)
     EventKit::EventStore::setAccessGranted(false);
     Testing::LogCapture log;
     auto view = ready(makeAd({}));
-    command(view, "mraid://calendar?eventData=" +
-                      escaped(R"({"description":"d","summary":"s","start":"2013-05-01T10:00:00Z"})"));
+    touchedCommand(view, "mraid://calendar?eventData=" +
+                             escaped(R"({"description":"d","summary":"s","start":"2013-05-01T10:00:00Z"})"));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return log.contains("error "); }, Wait));
     Testing::ManualClock::runMainPending();
     EXPECT_TRUE(UIKit::AlertView::visibleAlerts().empty());
@@ -170,7 +155,7 @@ TEST_F(CdAdViewMediaTest, APictureFromTheWebLandsInTheAlbumAndAnythingElseEndsWi
     });
     auto view = ready(makeAd({}));
 
-    command(view, "mraid://storePicture?uri=" + escaped(server.url("/poster.png")));
+    touchedCommand(view, "mraid://storePicture?uri=" + escaped(server.url("/poster.png")));
     auto success = alert("Success");
     ASSERT_TRUE(success);
     EXPECT_EQ(success->message(), "The file was saved successfully");
@@ -194,7 +179,7 @@ TEST_F(CdAdViewMediaTest, APictureFromTheWebLandsInTheAlbumAndAnythingElseEndsWi
         SCOPED_TRACE(uri);
         Testing::MemoryPeak peak;
         Testing::MainLoopHeartbeat heartbeat;
-        command(view, "mraid://storePicture?uri=" + escaped(uri));
+        touchedCommand(view, "mraid://storePicture?uri=" + escaped(uri));
         auto error = alert("Error");
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), "Couldn't save file");
@@ -217,7 +202,7 @@ TEST_F(CdAdViewMediaTest, AVideoOfThePagePlaysInTheMoviePlayer)
         w.applyRange(r);
     });
     auto view = ready(makeAd({}));
-    command(view, "mraid://playVideo?url=" + escaped(server.url("/clip.mp4")));
+    touchedCommand(view, "mraid://playVideo?url=" + escaped(server.url("/clip.mp4")));
     ASSERT_TRUE(view->videoWebView());
     EXPECT_EQ(view->videoWebView()->superview(), window);
     ASSERT_TRUE(

@@ -76,6 +76,12 @@ protected:
     std::string mraidState() { return page("window.mraid.getState()"); }
     std::string heard() { return page("heard.join('\\n')"); }
     std::vector<std::string> told() { return std::exchange(recorded->names, {}); }
+    // The user touched the ad: what the page asks next may grow it past its slot.
+    UIKit::WebView& touched()
+    {
+        web->notifyUserActivation();
+        return *web;
+    }
 
     System::DeviceProfile m_family;
     std::shared_ptr<StateEvents> recorded = std::make_shared<StateEvents>();
@@ -166,7 +172,7 @@ TEST_F(CdAdViewStatesTest, EachTransitionTellsItsCallbacksInOrderAndThePageHears
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.run(*view, *web);
+        step.run(*view, touched());
         EXPECT_EQ(told(), step.callbacks);
         EXPECT_EQ(view->currentState(), step.state);
         EXPECT_EQ(ormmaState(), step.ormma);
@@ -200,6 +206,7 @@ void resizesUpTo(CdAdView& view, UIKit::WebView& web, StateEvents& recorded, Cor
     for (bool mraid : {false, true}) {
         SCOPED_TRACE(mraid ? "MRAID" : "ORMMA");
         auto resize = [&](double w, double h) {
+            web.notifyUserActivation();
             if (mraid)
                 view.mraidResizeToWidth(w, h, "top-left", 0, 0, false, web);
             else
@@ -259,7 +266,7 @@ TEST_F(CdAdViewStatesTest, TheCloseRegionSitsAtEachOfTheSevenPositions)
         {"bottom-right", {250, 200}}, {"Top-Right", {0, 0}},     {"", {0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        ASSERT_TRUE(view->mraidResizeToWidth(300, 250, c.position, 0, 0, false, *web));
+        ASSERT_TRUE(view->mraidResizeToWidth(300, 250, c.position, 0, 0, false, touched()));
         auto regions = buttonsIn(*view);
         ASSERT_EQ(regions.size(), 1u);
         EXPECT_EQ(regions[0]->frame(), (CoreGraphics::Rect{c.at.x, c.at.y, 50, 50}));
@@ -272,12 +279,12 @@ TEST_F(CdAdViewStatesTest, TheCloseRegionSitsAtEachOfTheSevenPositions)
 TEST_F(CdAdViewStatesTest, MraidOffsetsMoveTheAdAndOnlyAllowOffscreenLetsItLeaveTheScreen)
 {
     const CoreGraphics::Rect slot = view->frame();
-    ASSERT_TRUE(view->mraidResizeToWidth(300, 100, "top-left", -500, 20, false, *web));
+    ASSERT_TRUE(view->mraidResizeToWidth(300, 100, "top-left", -500, 20, false, touched()));
     EXPECT_EQ(view->frame(), (CoreGraphics::Rect{0, slot.origin.y + 20, 300, 100}));
     buttonsIn(*view)[0]->sendActionsForControlEvents(UIKit::ControlEventTouchUpInside);
     EXPECT_EQ(view->frame(), slot);
 
-    ASSERT_TRUE(view->mraidResizeToWidth(300, 100, "top-left", -500, -20, true, *web));
+    ASSERT_TRUE(view->mraidResizeToWidth(300, 100, "top-left", -500, -20, true, touched()));
     EXPECT_EQ(view->frame(), (CoreGraphics::Rect{slot.origin.x - 500, slot.origin.y - 20, 300, 100}));
 }
 
@@ -295,7 +302,7 @@ TEST_F(CdAdViewStatesTest, TheCloseRegionGoesWithEveryReturnToTheDefaultState)
     };
     for (const auto& [what, back] : returns) {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(view->mraidResizeToWidth(300, 250, "center", 0, 0, false, *web));
+        ASSERT_TRUE(view->mraidResizeToWidth(300, 250, "center", 0, 0, false, touched()));
         back();
         EXPECT_EQ(view->currentState(), 0);
         EXPECT_TRUE(buttonsIn(*view).empty());
@@ -306,7 +313,7 @@ TEST_F(CdAdViewStatesTest, TheCloseRegionGoesWithEveryReturnToTheDefaultState)
 TEST_F(CdAdViewStatesTest, AnInPlaceExpansionFillsTheKeyWindowWithTheKitsCloseButtonAndComesBack)
 {
     application()->setStatusBarHidden(false);
-    view->expandTo(std::nullopt, false, *web);
+    view->expandTo(std::nullopt, false, touched());
     auto container = view->containerController();
     ASSERT_TRUE(container);
     EXPECT_EQ(container->view()->superview(), window);
@@ -334,14 +341,14 @@ TEST_F(CdAdViewStatesTest, AnInPlaceExpansionFillsTheKeyWindowWithTheKitsCloseBu
 
 TEST_F(CdAdViewStatesTest, AnAdThatDrawsItsOwnCloseGetsNoButton)
 {
-    view->expandTo(std::nullopt, true, *web);
+    view->expandTo(std::nullopt, true, touched());
     ASSERT_TRUE(view->containerController());
     EXPECT_FALSE(view->containerController()->view()->viewWithTag(UIExpandedViewControler::CloseButtonTag));
 }
 
 TEST_F(CdAdViewStatesTest, RotationKeepsTheCloseButtonInTheContainersTopRightCorner)
 {
-    view->expandTo(std::nullopt, false, *web);
+    view->expandTo(std::nullopt, false, touched());
     auto container = view->containerController()->view();
     auto close = container->viewWithTag(UIExpandedViewControler::CloseButtonTag);
     ASSERT_TRUE(close);
@@ -363,7 +370,7 @@ TEST_F(CdAdViewStatesTest, AFullScreenMovieHidesTheExpandedAdUntilItEnds)
     auto& center = NotificationCenter::defaultCenter();
     center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification);
     EXPECT_FALSE(view->isHidden());
-    view->expandTo(std::nullopt, false, *web);
+    view->expandTo(std::nullopt, false, touched());
     auto container = view->containerController()->view();
     center.post(MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification);
     EXPECT_TRUE(container->isHidden());
@@ -378,7 +385,7 @@ protected:
         CdAdViewStatesTest::SetUp();
         serve("/expanded", creative({}) + ErrorListener);
         application()->setStatusBarHidden(false);
-        view->expandTo(URL::fromString(server.url("/expanded")), false, *web);
+        view->expandTo(URL::fromString(server.url("/expanded")), false, touched());
         copy = made.controller->cdExpanded();
         ASSERT_TRUE(copy);
         // The copy's page is ready once it tells its expansion.

@@ -1,5 +1,6 @@
 // The demo network's rich-media creatives shown by the kit on a phone and on a tablet: each
-// creative's own script calls the ad's interface once it is ready, and what the native side did
+// creative's own script calls the ad's interface once it is ready (or once the user taps its link,
+// for what the kit does only for a touch), and what the native side did
 // is read back (the callbacks in order, the close controls, the expanded copy, the calendar, the
 // album, the movie player, the log), while the creatives that try to run script in the kit or to
 // command it from a frame change nothing.
@@ -128,6 +129,20 @@ protected:
         EXPECT_TRUE(told->heard("Received")) << creative;
         return view;
     }
+    // The user taps the creative's link: what it does only for a touch starts.
+    static void tapItsLink()
+    {
+        UIKit::TouchDriver::Result tap = UIKit::TouchDriver().tapLink("Смотреть");
+        EXPECT_TRUE(tap.ok) << tap.message;
+    }
+    // The creative shown, and its link tapped.
+    std::shared_ptr<CdAdView> showAndTap(const char* creative)
+    {
+        auto view = show(creative);
+        if (view)
+            tapItsLink();
+        return view;
+    }
     bool hears(std::string_view name)
     {
         return RunLoop::main().runUntil([&] { return told->heard(name); }, Wait);
@@ -172,7 +187,7 @@ protected:
 // right; its tap brings the ad back, and the page heard both states.
 TEST_P(CdCreativesTest, ExpandShowsTheKitsCloseButtonWhichBringsTheAdBack)
 {
-    auto view = show("expand");
+    auto view = showAndTap("expand");
     ASSERT_TRUE(view);
     ASSERT_TRUE(hears("DidExpand"));
     auto container = view->containerController();
@@ -198,7 +213,7 @@ TEST_P(CdCreativesTest, ExpandShowsTheKitsCloseButtonWhichBringsTheAdBack)
 // An ad that draws its own close gets no button; the user taps its own link to close it.
 TEST_P(CdCreativesTest, ExpandWithItsOwnCloseIsClosedByTheUsersTapOnItsLink)
 {
-    auto view = show("expand-custom");
+    auto view = showAndTap("expand-custom");
     ASSERT_TRUE(view);
     ASSERT_TRUE(hears("DidExpand"));
     ASSERT_TRUE(view->containerController());
@@ -214,7 +229,7 @@ TEST_P(CdCreativesTest, ExpandWithItsOwnCloseIsClosedByTheUsersTapOnItsLink)
 // stays in its slot; closing the copy tells the close and shows the status bar again.
 TEST_P(CdCreativesTest, ExpandWithAnAddressShowsTheExpandedCopy)
 {
-    auto view = show("expand-url");
+    auto view = showAndTap("expand-url");
     ASSERT_TRUE(view);
     ASSERT_TRUE(hears("DidExpand"));
     auto copy = ad->controller()->cdExpanded();
@@ -245,7 +260,7 @@ TEST_P(CdCreativesTest, ResizeDrawsTheCloseRegionAtEachPosition)
     for (const auto& [position, at] : cases) {
         SCOPED_TRACE(position);
         ASSERT_TRUE(network().setClosePosition(position));
-        auto view = show("resize");
+        auto view = showAndTap("resize");
         ASSERT_TRUE(view);
         ASSERT_TRUE(hears("DidResize"));
         EXPECT_EQ(view->currentState(), 1);
@@ -263,7 +278,7 @@ TEST_P(CdCreativesTest, ResizeDrawsTheCloseRegionAtEachPosition)
 // The ORMMA resize, hide and show, and the orientation wish each reach the native side.
 TEST_P(CdCreativesTest, OrmmaResizeHideAndShowAndTheOrientationWishAreCarriedOut)
 {
-    auto view = show("ormma-resize");
+    auto view = showAndTap("ormma-resize");
     ASSERT_TRUE(view);
     ASSERT_TRUE(hears("DidResize"));
     EXPECT_EQ(view->frame().size, (CoreGraphics::Size{300, 250}));
@@ -302,7 +317,7 @@ TEST_P(CdCreativesTest, OpenTakesTheUsersTapToTheLandingPage)
 TEST_P(CdCreativesTest, CalendarPictureVideoAndConsoleReachTheDevice)
 {
     EventKit::EventStore::registerClasses();
-    show("calendar");
+    showAndTap("calendar");
     auto ask = alert("Event Status");
     ASSERT_TRUE(ask);
     ask->clickButtonAtIndex(1);
@@ -320,14 +335,14 @@ TEST_P(CdCreativesTest, CalendarPictureVideoAndConsoleReachTheDevice)
                   event["startDate"].date().timeIntervalSince1970(),
               600);
 
-    show("picture");
+    showAndTap("picture");
     auto success = alert("Success");
     ASSERT_TRUE(success);
     EXPECT_TRUE(std::filesystem::exists(UIKit::savedPhotosDirectory() + "/IMG_0001.PNG"));
     success->clickButtonAtIndex(0);
     settle();
 
-    auto view = show("video");
+    auto view = showAndTap("video");
     ASSERT_TRUE(view);
     ASSERT_TRUE(RunLoop::main().runUntil(
         [&] { return view->videoWebView() && view->videoWebView()->moviePlayer() != nullptr; }, Wait));
@@ -374,7 +389,10 @@ TEST_P(CdCreativesTest, AFullScreenAdStaysThroughExpandAndMovieAndClosesOnItsHid
         const char* creative;
         const char* awaited;
         bool stays;
-    } cases[] = {{"expand", "DidExpand", true}, {"video", nullptr, true}, {"hide-show", "DidHide", false}};
+        bool tapped;
+    } cases[] = {{"expand", "DidExpand", true, true},
+                 {"video", nullptr, true, true},
+                 {"hide-show", "DidHide", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.creative);
         ASSERT_TRUE(network().setCreative(c.creative));
@@ -390,6 +408,11 @@ TEST_P(CdCreativesTest, AFullScreenAdStaysThroughExpandAndMovieAndClosesOnItsHid
             },
             Wait));
         std::weak_ptr<CdAdViewController> controller = view->cdAdViewController();
+        if (c.tapped) {
+            ASSERT_TRUE(RunLoop::main().runUntil(
+                [&] { return view->cdWebView() && !view->cdWebView()->isHidden(); }, Wait));
+            tapItsLink();
+        }
         if (c.awaited)
             ASSERT_TRUE(RunLoop::main().runUntil([&] { return fullTold->heard(c.awaited); }, Wait));
         else

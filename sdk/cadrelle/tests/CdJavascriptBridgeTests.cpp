@@ -187,6 +187,8 @@ TEST_F(CdJavascriptBridgeTest, EachCommandURLReachesItsOperationAndIsAcknowledge
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         recording->calls.clear();
+        // The user touched the ad first: a calendar event or a video needs it.
+        web->notifyUserActivation();
         send(c.url);
         EXPECT_EQ(host->taken.back(), CdJavascriptBridge::Taken::Yes);
         EXPECT_EQ(recording->calls,

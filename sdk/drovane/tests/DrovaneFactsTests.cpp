@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/runtime/Class.h"
@@ -170,9 +171,12 @@ TEST_F(DrovaneIdentifierTest, WithEverySlotTakenANewOwnerTakesTheEarliestOne)
 TEST(DrovaneLoggerTest, LevelMasksDecideWhatIsWritten)
 {
     Testing::LogCapture log;
+    // One word a level, so that no line is held back as one repeated too often (the console's
+    // limiter writes five lines alike in a while).
     auto written = [&](uint32_t level) {
         log.clear();
-        DVLogger::log(level, "Unit", 7, "-[Unit method]", "message " + std::to_string(level));
+        const char* word = level == 1 ? "one" : level == 2 ? "two" : level == 4 ? "four" : "eight";
+        DVLogger::log(level, "Unit", 7, "-[Unit method]", std::string("message ") + word);
         return log.lines().size() == 1;
     };
     EXPECT_FALSE(written(4));
@@ -181,7 +185,7 @@ TEST(DrovaneLoggerTest, LevelMasksDecideWhatIsWritten)
     EXPECT_TRUE(written(2));
     EXPECT_EQ(log.lines()[0], "DrovaneAgent(1.376," +
                                   log.lines()[0].substr(19, log.lines()[0].find(')') - 19) +
-                                  "):\tUnit:7\t-[Unit method]\n\tmessage 2");
+                                  "):\tUnit:7\t-[Unit method]\n\tmessage two");
     DVLogger::setLogLevels(4);
     EXPECT_TRUE(written(1) && written(2) && written(4));
     EXPECT_FALSE(written(8));
@@ -314,3 +318,15 @@ TEST(DrovaneRecordsTest, ErrorDigestsFollowURLStatusAndTraceOnly)
 }
 
 } // namespace
+
+// A storm of one line writes a few of it and counts the rest, so a request failing in a loop
+// cannot flood the console; the file keeps every record.
+TEST(DrovaneLoggerTest, TheConsoleWritesAFewLinesAlikeAndCountsTheRest)
+{
+    Testing::LogCapture log;
+    size_t dropped = DVLogger::droppedConsoleLines();
+    for (int i = 0; i < 300; ++i)
+        DVLogger::log(1, "Unit", 11, "-[Unit storm]", "request " + std::to_string(i) + " failed");
+    EXPECT_EQ(log.count("failed"), Foundation::RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(DVLogger::droppedConsoleLines() - dropped, 300 - Foundation::RepeatedLineLimiter::LinesAlike);
+}

@@ -13,6 +13,8 @@
 #include "testing/ManualClock.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -243,6 +245,7 @@ TEST_F(DrovaneHttpInstrumentationTest, TenThousandRequestsLeaveNoTrackerBehind)
 {
     auto agent = start();
     Testing::LogCapture log;
+    DVLogger::setLogTargets(DVLogger::TargetConsole | DVLogger::TargetFile);
     auto url = Foundation::URL::fromString("http://127.0.0.1:9/many");
     for (int i = 0; i < 10000; ++i) {
         auto request = HttpRequest::requestWithURL(url);
@@ -262,7 +265,16 @@ TEST_F(DrovaneHttpInstrumentationTest, TenThousandRequestsLeaveNoTrackerBehind)
         Foundation::RunLoop::main().runUntil([] { return DVRequestTracker::liveCount() == 0; }, RequestWait));
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(agent->lifetimeRequestCount(), 5000u);
-    EXPECT_EQ(log.count("finished without a tracker"), 5000u);
+    // Each of the 5,000 is noticed: the log file keeps every record, while the console writes a
+    // few lines alike and counts the rest.
+    std::ifstream file(*DVLogger::logFilePath());
+    std::string records((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t noticed = 0;
+    for (size_t at = records.find("finished without a tracker"); at != std::string::npos;
+         at = records.find("finished without a tracker", at + 1))
+        ++noticed;
+    EXPECT_EQ(noticed, 5000u);
+    EXPECT_LE(log.count("finished without a tracker"), 50u);
 }
 
 TEST_F(DrovaneHttpInstrumentationTest, CountsAboveFourGibibytesArriveWhole)

@@ -47,7 +47,10 @@ bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView&
     // The base policy makes an allowed http(s) URL the page URL; a click never loads, so the
     // page (and its entry in the ad URL stash, which its "mraid.js" request needs) stays.
     std::optional<Foundation::URL> pageURL = webView->url();
-    if (!HVXWebViewDelegate::webViewShouldStartLoadWithRequest(view, request, navigationType))
+    m_judgingClick = true;
+    const bool allowed = HVXWebViewDelegate::webViewShouldStartLoadWithRequest(view, request, navigationType);
+    m_judgingClick = false;
+    if (!allowed)
         return false;
     if (webView->url() != pageURL)
         webView->setURL(pageURL);
@@ -65,6 +68,11 @@ bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView&
         webView->consumeTransientActivation("a click on " + url->absoluteString());
     // A click never loads inside the ad.
     return false;
+}
+
+bool HVXBannerWebViewDelegate::mayPlayMovie(const Foundation::URL& url)
+{
+    return m_judgingClick || HVXWebViewDelegate::mayPlayMovie(url);
 }
 
 void HVXBannerWebViewDelegate::webViewDidFinishLoad(UIKit::WebView& view)

@@ -35,6 +35,13 @@ public:
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
+protected:
+    // A click's movie is not played in the ad: the click opens it in the in-app browser, which
+    // takes the touch.
+    bool mayPlayMovie(const Foundation::URL& url) override;
+
 private:
     std::weak_ptr<HVXSlotInterface> m_slot;
+    // The base policy is judging a click's navigation now.
+    bool m_judgingClick = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/Application.h"
+#include "platform/webkit/WebFrame.h"
 #include "sdk/hvx/bridge/HVXNotification.h"
 #include "sdk/hvx/bridge/HVXNotificationCenter.h"
 #include "sdk/hvx/bridge/HVXWebView.h"
@@ -133,7 +134,12 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     if (scheme == "about")
         return true;
     if (scheme == "http" || scheme == "https") {
-        if (webView->url() != url && webView->isMainFrameNavigation(request))
+        const bool mainFrame = webView->isMainFrameNavigation(request);
+        // A movie plays full screen over the application (only for a touch of the ad) and leaves
+        // the page, and so its URL, as it was.
+        if (mainFrame && WebKit::isMovieAddress(*url))
+            return mayPlayMovie(*url);
+        if (webView->url() != url && mainFrame)
             webView->setURL(url);
         return true;
     }
@@ -148,6 +154,11 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     else
         m_opener->openApp(url);
     return false;
+}
+
+bool HVXWebViewDelegate::mayPlayMovie(const Foundation::URL& url)
+{
+    return m_opener && m_opener->mayOpen("playing the movie at " + url.absoluteString() + " full screen");
 }
 
 void HVXWebViewDelegate::webViewDidFinishLoad(UIKit::WebView& view)

@@ -78,6 +78,11 @@ public:
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
+protected:
+    // Whether the page's main frame may go to `url`, a movie that would play full screen over
+    // the application: only for a touch of the ad, which it uses up (the opener's mayOpen).
+    virtual bool mayPlayMovie(const Foundation::URL& url);
+
 private:
     bool handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request);
 

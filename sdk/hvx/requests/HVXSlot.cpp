@@ -852,6 +852,8 @@ void HVXSlot::scheduleReloadTimer(double seconds)
         m_reloadTimer.reset();
     }
     if (seconds > 0)
+        seconds = std::max(seconds, MinimumReloadInterval);
+    if (seconds > 0)
         m_reloadTimer = Foundation::Timer::scheduled(seconds, false, [weak = weakSelf<HVXSlot>()](auto&) {
             if (auto self = weak.lock())
                 self->reloadCurrentRequest();

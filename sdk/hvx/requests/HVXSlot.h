@@ -16,7 +16,10 @@
 //   - only a slot waiting for the script with the answer's "request_id" takes an answer; a
 //     cancelled or shut-down slot leaves the script's queue;
 //   - a script that does not answer within 60 seconds fails the request with code 5 (time-out)
-//     and arms the reload timer; a fetch the fetcher refuses fails it with the fetcher's error.
+//     and arms the reload timer; a fetch the fetcher refuses fails it with the fetcher's error;
+//   - the reload timer never fires sooner than MinimumReloadInterval after it was armed,
+//     whatever interval the ad server names: a server answering errors with a refresh rate of a
+//     hundredth of a second would otherwise have the banner ask again a hundred times a second.
 //
 //     auto slot = HVXSlot::initWithView(bannerView);   // a banner's slot
 //     slot->setAdUnitID("pexora-tablet-728x90");
@@ -80,6 +83,9 @@ public:
     static constexpr const char* ScriptURLPath = "/mads/static/sdk/native/sdk-core-v40.js";
     // How long a request waits for the core script's answer.
     static constexpr double ScriptAnswerTimeout = 60;
+    // The shortest time between a banner's requests that its reload timer allows: an interval
+    // above 0 and below it is raised to it (0 or less still means no timer).
+    static constexpr double MinimumReloadInterval = 15;
 
     // Made with Object::create: the full set-up runs in didCreate.
     explicit HVXSlot(const CoreGraphics::Rect& frame);

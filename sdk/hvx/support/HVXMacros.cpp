@@ -3,6 +3,7 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 
 #include <mutex>
 
@@ -17,6 +18,13 @@ LogCheckerSlot& logCheckerSlot()
 {
     static Foundation::NoDestructor<LogCheckerSlot> s_slot;
     return *s_slot;
+}
+
+Foundation::RepeatedLineLimiter& pubLogLimiter()
+{
+    static Foundation::NoDestructor<Foundation::RepeatedLineLimiter> s_limiter(
+        [] { return std::string("<Harlund>"); });
+    return *s_limiter;
 }
 
 // The value with every leaf that JSON has no type for replaced by its stringValue.
@@ -127,7 +135,12 @@ void HVXMacros::pubLog(const std::string& text)
     }
     if (checker)
         checker->message(text);
-    Foundation::log("<Harlund> %@", text);
+    pubLogLimiter().log("<Harlund> " + text);
+}
+
+size_t HVXMacros::pubLogDropped()
+{
+    return pubLogLimiter().droppedInAll();
 }
 
 void HVXMacros::setLogChecker(std::weak_ptr<HVXLogChecker> checker)

@@ -7,8 +7,10 @@
 // - U+2028 and U+2029 are always written as \u2028 and \u2029, so the text can be spliced into
 //   a script (where those characters end a line) as well as read as JSON;
 // - reading gives decimal numbers and answers nothing unless the top level is of the asked kind.
-// The publisher log writes one "<Harlund> %@" line per message, always, and first shows the
-// message to the log checker when one is set (not retained).
+// The publisher log writes one "<Harlund> %@" line per message and first shows the message to
+// the log checker when one is set (not retained). Its lines pass one repeated-line limiter, so
+// an ad server or a page that makes the SDK say the same thing hundreds of times a second
+// writes a few lines and a count of the rest (pubLogDropped).
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -41,5 +43,7 @@ public:
     static std::string escapeScriptLineTerminators(std::string text);
 
     static void pubLog(const std::string& text);
+    // Publisher-log lines the limiter dropped so far in this process.
+    static size_t pubLogDropped();
     static void setLogChecker(std::weak_ptr<HVXLogChecker> checker);
 };

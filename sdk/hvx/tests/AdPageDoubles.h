@@ -64,6 +64,12 @@ public:
         calls.push_back("expand " + std::to_string(o) + " " + std::to_string(custom));
     }
     bool isInAppStoreSupported() const override { return storeSupported; }
+    // As the opener does: the ad page's touch, used up.
+    bool mayOpen(const std::string& opening) const override
+    {
+        auto web = webViewRef.lock();
+        return !web || web->consumeTransientActivation(opening);
+    }
     void openInAppStore(const std::string& productID, const std::optional<Foundation::URL>& fallback) override
     {
         calls.push_back("openInAppStore " + productID + " " + text(fallback));

@@ -1,4 +1,5 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/network/URLRequest.h"
 #include "platform/services/SystemSound.h"
 #include "platform/uikit/TouchDriver.h"
@@ -303,6 +304,23 @@ TEST_F(HVXAdPageTest, AClickOpensTheBrowserAndAnMRAIDLinkOpensItForAnyOrientatio
         EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1) << link;
     }
 
+    // A clicked movie opens in the browser like any page: the click takes the touch, and nothing
+    // plays over the application.
+    web->clearTransientActivation(); // the recording opener leaves the last touch unused
+    opener->calls.clear();
+    web->loadHTMLString("<p><a href=\"http://127.0.0.1:9/clip.mp4\">Ролик</a> "
+                        "<a href=\"http://127.0.0.1:9/landing\">Перейти</a></p>",
+                        URL::fromString(CreativeURL));
+    settle();
+    slot->shownAt = HVXTiming::counter() - 1;
+    auto tapped = driver.tapLink("Ролик");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    RunLoop::main().runUntil([] { return false; }, 30ms);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1:9/clip.mp4 2"});
+    EXPECT_FALSE(web->moviePlayer());
+    EXPECT_TRUE(web->hasTransientActivation()) << "left for the browser's opening, which takes it";
+    EXPECT_EQ(slot->stats->parameters().value_or(Dictionary())["pcc"].integerValue(), 1);
+
     opener->calls.clear();
     slot->mraid = true;
     ASSERT_TRUE(driver.tapLink("Перейти").ok);
@@ -372,6 +390,8 @@ TEST_F(HVXAdPageTest, TheDefaultMessagesVibrateLogAndTellThePageWhatOpens)
                    "got = name + ' ' + JSON.stringify(info); }</script>");
     AudioToolbox::clearPlayedSystemSounds();
     Testing::LogCapture log;
+    // The vibration is for a touch of the ad (the next test).
+    web->notifyUserActivation();
     for (const char* url : {"gmsg://x/vibrate", "GMSG://x/log?string=two%20words",
                             "gmsg://x/canOpenURLs?urls=", "gmsg://x/touch?tx=10"})
         EXPECT_TRUE(delegate->handleGMSGRequest(URLRequest::requestWithURL(URL::fromString(url)), web.get()))
@@ -380,4 +400,53 @@ TEST_F(HVXAdPageTest, TheDefaultMessagesVibrateLogAndTellThePageWhatOpens)
     EXPECT_TRUE(log.contains("two words"));
     // One empty text asked about, one answer.
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got"), "openableURLs {\"\":false}");
+}
+
+// What the page asks for that a person would notice without the page being left: the device's
+// vibration, and a movie played full screen over the application. Neither happens without a
+// touch of the ad; one touch gives one, and the refusal is logged once for the page.
+TEST_F(HVXAdPageTest, TheVibrationAndAFullScreenMovieTakeATouchEach)
+{
+    auto delegate = std::make_shared<HVXWebViewDelegate>();
+    show(delegate, "<p>ad</p>");
+    size_t movies = 0;
+    auto observer = NotificationCenter::defaultCenter().addObserver(
+        MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Value(),
+        [&](const Notification&) { ++movies; });
+    struct Action {
+        const char* name;
+        const char* target;
+        std::function<size_t()> done;
+    };
+    const Action actions[] = {
+        {"vibration", "gmsg://x/vibrate", [] { return AudioToolbox::playedSystemSounds().size(); }},
+        {"movie", "http://127.0.0.1:9/clip.mp4", [&] { return movies; }},
+    };
+    struct Touch {
+        bool tapped;
+        int asks;
+        size_t done;
+    };
+    Testing::LogCapture log;
+    for (const Action& action : actions) {
+        for (Touch touch : {Touch{false, 1, 0}, Touch{true, 1, 1}, Touch{true, 2, 1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << action.name << (touch.tapped ? " after a tap, " : " untouched, ") << touch.asks
+                         << " asked");
+            AudioToolbox::clearPlayedSystemSounds();
+            movies = 0;
+            web->clearTransientActivation();
+            if (touch.tapped)
+                tap();
+            for (int i = 0; i < touch.asks; ++i)
+                navigate(action.target);
+            EXPECT_EQ(action.done(), touch.done);
+            // The movie ends, and its window with it, before the next touch.
+            if (auto player = web->moviePlayer())
+                player->stop();
+            ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->moviePlayer(); }, 5s));
+        }
+    }
+    EXPECT_EQ(log.count("refused"), 1u) << "one line for the page";
+    EXPECT_EQ(web->url()->absoluteString(), CreativeURL);
 }

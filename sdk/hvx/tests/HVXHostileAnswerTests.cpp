@@ -158,4 +158,27 @@ TEST_F(HVXHostileAnswerTest, AMediationAnswerOfAThousandNetworksIsRefusedAsInval
     expectBounds(heartbeat, peak, 64);
 }
 
+// An ad server answering every request with an error page and a refresh rate of a hundredth of
+// a second: the banner shows the page (any complete answer is a finished load) and asks again
+// no sooner than its reload timer's floor, so its delegate hears once in a few seconds, not ten
+// times a second, and the server is not asked in a storm.
+TEST_F(HVXHostileAnswerTest, AnErrorAnswerWithANearZeroRefreshRateIsAskedAgainOnlyAfterTheFloor)
+{
+    Testing::LogCapture log;
+    Testing::MainLoopHeartbeat heartbeat;
+    ASSERT_TRUE(load(AdAnswer{500,
+                              {{"Content-Type", "text/html"}, {"X-Dudo-Refresh-Rate", "0.01"}},
+                              "<p>Server error</p>"},
+                     [&] { return !events->events.empty(); }));
+    RunLoop::main().runUntil([] { return false; }, 2s);
+    size_t requests = server.peer<Demo::Ads::AdServer>().count(Demo::Ads::AdServer::AdPath);
+    std::printf("error answer, refresh 0.01 s: %zu requests, %zu callbacks, %zu lines in the log\n", requests,
+                events->events.size(), log.lines().size());
+    EXPECT_EQ(requests, 1u);
+    EXPECT_EQ(events->events.size(), 1u);
+    EXPECT_EQ(banner->slot()->reloadInterval(), HVXSlot::MinimumReloadInterval);
+    EXPECT_TRUE(banner->slot()->hasReloadTimer());
+    EXPECT_LE(log.lines().size(), 10u);
+}
+
 } // namespace

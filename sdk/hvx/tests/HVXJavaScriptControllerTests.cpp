@@ -304,6 +304,29 @@ TEST_F(HVXJavaScriptControllerTest, AFailedPageIsDroppedAndTheNextBuildMakesANew
     EXPECT_TRUE(first->answers.empty());
 }
 
+// A script that does not evaluate (the server sent something else under its name) can never
+// answer: its page counts as failed, so the waiting slot hears of it, and nothing of it is kept,
+// so the next request downloads the script again, within the hour as well.
+TEST_F(HVXJavaScriptControllerTest, AScriptThatDoesNotEvaluateFailsItsSlotAndIsFetchedAgain)
+{
+    Testing::LogCapture log;
+    ads().setScriptBody(AdServer::GarbageScript);
+    std::shared_ptr<ScriptSlot> first = ask();
+    ASSERT_TRUE(runUntil([&] { return first->failed == 1; }));
+    auto controller = HVXJavaScriptController::sharedInstance();
+    EXPECT_EQ(controller->buildAdWebView(), nullptr);
+    EXPECT_EQ(controller->delegateCount(), 0u);
+    EXPECT_TRUE(log.contains("did not evaluate; it is dropped and fetched again at the next request."));
+
+    ads().setScriptBody(std::nullopt);
+    std::shared_ptr<ScriptSlot> next = ask("next");
+    ASSERT_TRUE(runUntil([&] { return answered({next}); }));
+    EXPECT_EQ(ads().count(AdServer::ScriptPath), 2u);
+    settle();
+    EXPECT_TRUE(first->answers.empty());
+    EXPECT_EQ(next->failed, 0);
+}
+
 TEST_F(HVXJavaScriptControllerTest, TheScriptRejectsARequestWithoutASlotName)
 {
     Testing::LogCapture log;

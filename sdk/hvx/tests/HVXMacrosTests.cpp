@@ -4,6 +4,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/webkit/ScriptHeap.h"
 
+#include "platform/foundation/RepeatedLineLimiter.h"
+
+#include "testing/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -98,6 +102,21 @@ TEST(HVXMacrosTest, PublisherLogAlwaysWritesItsLineAndTellsTheChecker)
     HVXMacros::pubLog("Again");
     removeLogObserver(token);
     EXPECT_EQ(lines, (std::vector<std::string>{"<Harlund> Hello", "<Harlund> Again"}));
+}
+
+// A storm of one message (a page or a server making the SDK say it hundreds of times) writes a
+// few lines and counts the rest; the checker still hears every message.
+TEST(HVXMacrosTest, APublisherLogStormWritesAFewLinesAndCountsTheRest)
+{
+    Testing::LogCapture log;
+    auto checker = std::make_shared<RecordingChecker>();
+    HVXMacros::setLogChecker(checker);
+    size_t dropped = HVXMacros::pubLogDropped();
+    for (int i = 0; i < 300; ++i)
+        HVXMacros::pubLog("Invalid Request: {request_id = " + std::to_string(i) + "}");
+    EXPECT_EQ(log.count("<Harlund> Invalid Request"), Foundation::RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(HVXMacros::pubLogDropped() - dropped, 300 - Foundation::RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(checker->messages.size(), 300u);
 }
 
 TEST(HVXHostsTest, DefaultsAreHttpsAndTheSettingIsReplaceable)

@@ -105,6 +105,8 @@ public:
                               const std::string& adContent) override;
     // The platform has the store sheet ("SKStoreProductViewController").
     bool isInAppStoreSupported() const override;
+    // Takes the ad page's transient activation (see above).
+    bool mayOpen(const std::string& opening) const override;
 
     // Presents a composer from the view controller; while that is a full-screen ad whose view has
     // not appeared yet, tries again every ComposerRetrySeconds, and gives up once that
@@ -129,8 +131,6 @@ private:
     void didOpenExternalApp();
     // A view controller and the main argument are there.
     bool checkStateWithParamter(bool hasParameter) const;
-    // Whether the opening may go ahead: it takes the ad page's transient activation (see above).
-    bool mayOpen(const std::string& opening) const;
     // Leaves the application for the URL (openApp once the opening is allowed).
     void leave(const std::optional<Foundation::URL>& url);
     void dismissPresented(const std::shared_ptr<UIKit::ViewController>& controller);

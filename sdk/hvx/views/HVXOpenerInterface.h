@@ -41,6 +41,10 @@ public:
     virtual void setDelegateManager(std::shared_ptr<HVXDelegateManager> manager) = 0;
     virtual void setReferringURL(std::optional<Foundation::URL> url) = 0;
 
+    // Whether something the ad page asked for that a person would see may happen now: it takes
+    // the ad page's transient activation (the in-app browser's page and native controls act for
+    // the user). `opening` names it for the log line of a refusal.
+    virtual bool mayOpen(const std::string& opening) const = 0;
     // Sends the user out of the application to the URL.
     virtual void openApp(const std::optional<Foundation::URL>& url) = 0;
     virtual void openBrowserToURL(const std::optional<Foundation::URL>& url,

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/foundation/Format.h"
+#include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebView.h"
 #include "sdk/tamblet/TambletAdFetcher.h"
 #include "sdk/tamblet/TambletImpressionNotifier.h"
 #include "sdk/tamblet/TambletLog.h"
@@ -100,6 +102,18 @@ void logFailure(std::string_view format, const Foundation::ErrorPtr& error,
     TambletLog(Foundation::format(format, error ? error->localizedDescription() : std::string()));
     if (handler)
         handler(unit, error);
+}
+
+// Whether a web ad's page may load what it asks for without a link (navigation type other):
+// anything but a movie for the main frame, which would play full screen over the application
+// and so needs a touch of the ad (and uses it up).
+inline bool mayLoadWithoutLink(UIKit::WebView& webView, const Foundation::URLRequestPtr& request)
+{
+    std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
+    if (!url || !webView.isMainFrameNavigation(request) || !WebKit::isMovieAddress(*url))
+        return true;
+    return webView.consumeTransientActivation("playing the movie at " + url->absoluteString() +
+                                              " full screen");
 }
 
 inline void tellFailure(const std::weak_ptr<TambletAdsDelegate>& delegate, const Foundation::ErrorPtr& error)

@@ -5,16 +5,20 @@
 #include "sdk/tamblet/TambletAdFetcher.h"
 #include "sdk/tamblet/TambletAdRedirector.h"
 #include "sdk/tamblet/TambletBannerView.h"
+#include "sdk/tamblet/TambletFullscreenViewController.h"
 
 #include "sdk/tamblet/tests/TambletUnitFixture.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/webview/WebView.h"
+
+#include <algorithm>
 
 using namespace TambletUnitTesting;
 using Demo::Promotion::AdKind;
@@ -29,6 +33,18 @@ protected:
     {
         auto banner = TambletAds::session()->bannerView();
         banner->setDelegate(journal);
+        return banner;
+    }
+    // A web banner in the container with its first ad shown (what it heard of that taken).
+    std::shared_ptr<TambletBannerView> placedWebBanner()
+    {
+        promotion().setAdKind(AdKind::Web);
+        auto banner = makeBanner();
+        container->addSubview(banner);
+        load(banner);
+        if (!heard(2))
+            return nullptr;
+        journal->take();
         return banner;
     }
     // Loads with handlers that write to the journal; the success handler gives the view the
@@ -183,12 +199,8 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
 
 TEST_F(TambletBannerViewTest, ATouchOnTheOfferOfAWebBannerIsOneClick)
 {
-    promotion().setAdKind(AdKind::Web);
-    auto banner = makeBanner();
-    container->addSubview(banner);
-    load(banner);
-    ASSERT_TRUE(heard(2));
-    journal->take();
+    auto banner = placedWebBanner();
+    ASSERT_TRUE(banner);
     // The banner's tap and the page's "#click" link both see the touch; one click goes out.
     ASSERT_TRUE(UIKit::TouchDriver().tapLink("Установить").ok);
     ASSERT_TRUE(arrived("fetch", 2)) << "reloaded after the opening";
@@ -233,6 +245,97 @@ TEST_F(TambletBannerViewTest, AWebAdsLinksClickOnlyWithTheirTouchAndNavigateNowh
     }
     banner->webViewDidFailLoadWithError(*web, Foundation::Error::create("page failed", -1));
     EXPECT_EQ(journal->take(), (Events{"didFail page failed"}));
+}
+
+// A web ad whose page keeps adding frames that go where no frame can show anything (a call, a
+// message, the store's link scheme): each frame's load fails, and the ad's page reports one
+// failure for the ad, not one a frame. The next ad may report its own.
+TEST_F(TambletBannerViewTest, AWebAdsFailingFramesAreReportedOnceForTheAd)
+{
+    auto banner = placedWebBanner();
+    ASSERT_TRUE(banner);
+    const std::string storm = R"(<html><body><p>storm</p><script>
+var targets = ['tel:5550100', 'sms:5550100', 'itms-apps://store.test/app/id1'], n = 0;
+var timer = setInterval(function () {
+    var frame = document.createElement('iframe');
+    frame.src = targets[n % 3] + '?' + n;
+    document.body.appendChild(frame);
+    if (++n == 60) { clearInterval(timer); document.title = 'calm'; }
+}, 10);
+</script></body></html>)";
+    auto storming = [&](const std::shared_ptr<UIKit::WebView>& web) {
+        web->loadHTMLString(storm, Foundation::URL::fromString("https://ads.example/ad.html"));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+            [&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "calm"; }, Wait));
+        settle();
+    };
+    auto failures = [&] {
+        Events heardNow = journal->take();
+        return std::count_if(heardNow.begin(), heardNow.end(),
+                             [](const std::string& event) { return event.rfind("failure ", 0) == 0; });
+    };
+    storming(banner->webView());
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 1u);
+
+    // The next ad's page is another ad's: its failure is reported.
+    load(banner);
+    ASSERT_TRUE(heard(2));
+    journal->take();
+    storming(banner->webView());
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 2u);
+}
+
+// A web ad's page (of the banner view and of the full-screen ad) that goes to a movie would play
+// it full screen over the application: only for a touch of the ad, one movie a touch, and the
+// refusal is logged once for the page.
+TEST_F(TambletBannerViewTest, AWebAdsMovieTakesATouchOfTheAd)
+{
+    size_t movies = 0;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        MediaPlayer::InlineMoviePlayerDidEnterFullscreenNotification, Foundation::Value(),
+        [&](const Foundation::Notification&) { ++movies; });
+    auto model = std::make_shared<TambletAdModel>();
+    const std::pair<const char*, std::shared_ptr<UIKit::WebViewDelegate>> delegates[] = {
+        {"banner view", makeBanner()},
+        {"full-screen ad", TambletFullscreenViewController::initWithModel(model)},
+    };
+    struct Touch {
+        bool tapped;
+        int asks;
+        size_t played;
+    };
+    for (const auto& [name, delegate] : delegates) {
+        auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+        container->addSubview(web);
+        web->setDelegate(delegate);
+        web->loadHTMLString("<p>ad</p>", Foundation::URL::fromString("https://ads.example/ad.html"));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !web->isLoading(); }, Wait));
+        Testing::LogCapture pageLog;
+        for (Touch touch : {Touch{false, 1, 0}, Touch{true, 1, 1}, Touch{true, 2, 1}}) {
+            SCOPED_TRACE(testing::Message() << name << (touch.tapped ? " after a tap, " : " untouched, ")
+                                            << touch.asks << " asked");
+            movies = 0;
+            web->clearTransientActivation();
+            if (touch.tapped)
+                ASSERT_TRUE(UIKit::TouchDriver().tapView(web).ok);
+            for (int i = 0; i < touch.asks; ++i) {
+                web->stringByEvaluatingJavaScriptFromString("location.href = 'http://127.0.0.1:9/clip.mp4';");
+                settle();
+            }
+            EXPECT_EQ(movies, touch.played);
+            // The movie ends, and its window with it, before the next touch.
+            if (auto player = web->moviePlayer())
+                player->stop();
+            ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !web->moviePlayer(); }, Wait));
+            // The ad's delegate turns touches off while a page loads and on when one has finished;
+            // the movie's load ends without a page.
+            web->setUserInteractionEnabled(true);
+        }
+        EXPECT_EQ(pageLog.count("refused playing the movie"), 1u);
+        web->removeFromSuperview();
+    }
 }
 
 } // namespace

@@ -27,6 +27,10 @@
 #include "testing/TlsCredentials.h"
 #include "testing/demo/DemoPeer.h"
 
+#include "platform/foundation/RepeatedLineLimiter.h"
+
+#include "sdk/tamblet/TambletLog.h"
+
 #include <gtest/gtest.h>
 
 using namespace Foundation;
@@ -372,3 +376,15 @@ TEST_F(TambletSessionTest, TheFacadesSettingsAndTheirLines)
 }
 
 } // namespace TambletSessionTests
+
+// The SDK's lines pass one limiter: a storm of one line (a page failing in a loop) writes a few
+// of it and counts the rest.
+TEST(TambletLogTest, AStormOfOneLineWritesAFewAndCountsTheRest)
+{
+    Testing::LogCapture log;
+    size_t dropped = TambletLogDropped();
+    for (int i = 0; i < 300; ++i)
+        TambletLog("Error on banner: frame " + std::to_string(i) + " failed");
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), Foundation::RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(TambletLogDropped() - dropped, 300 - Foundation::RepeatedLineLimiter::LinesAlike);
+}

@@ -1,6 +1,7 @@
 #include "sdk/zorvel/ZorvelUtil.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/runtime/Class.h"
 #include "platform/services/IdentifierManager.h"
@@ -232,6 +233,27 @@ TEST(ZorvelUtilTest, CaughtFailuresPrintOnlyWithBothSwitches)
     EXPECT_TRUE(log.contains("Zorvel: Caught Exception in Zorvel Analytics Code"));
     EXPECT_TRUE(log.contains("Zorvel: Name:CrashReporterException Reason:cannot enable"));
     EXPECT_TRUE(log.contains("Zorvel: Code:7 Domain:D"));
+}
+
+// Whatever makes the agent repeat itself (here a thousand rounds of its lines, written whatever
+// the switches, of its debug lines and of caught failures) writes a few lines alike, and the
+// agent counts the rest.
+TEST(ZorvelUtilTest, TheAgentsLinesPassOneLimiterThatCountsWhatItDrops)
+{
+    using Foundation::RepeatedLineLimiter;
+    Testing::LogCapture log;
+    ZorvelUtil::setDebugLogEnabled(true);
+    ZorvelUtil::setShowErrorInLogEnabled(true);
+    for (int round = 0; round < 1000; ++round) {
+        ZorvelUtil::log("Zorvel: line %d", round);
+        ZorvelUtil::debugLog("Zorvel: debug line %d", round);
+        ZorvelUtil::handleException(*Foundation::Error::create("D", round));
+    }
+    EXPECT_EQ(log.count("Zorvel: line "), RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(log.count("Zorvel: debug line "), RepeatedLineLimiter::LinesAlike);
+    EXPECT_EQ(log.count("Zorvel: Code:"), RepeatedLineLimiter::LinesAlike);
+    EXPECT_LE(log.lines().size(), RepeatedLineLimiter::LinesPerWindow);
+    EXPECT_GE(ZorvelUtil::droppedLogLines(), 6000 - RepeatedLineLimiter::LinesPerWindow);
 }
 
 } // namespace

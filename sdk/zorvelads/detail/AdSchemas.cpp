@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <map>
 #include <mutex>
@@ -155,10 +156,10 @@ bool parseInOrder(std::initializer_list<std::pair<Name, const char*>> order, con
 {
     for (const auto& [name, failure] : order)
         if (!schema(name)) {
-            ZorvelUtil::debugLog("%s", failure);
+            ZorvelAdsLog::debug("%s", failure);
             return false;
         }
-    ZorvelUtil::debugLog("%s", success);
+    ZorvelAdsLog::debug("%s", success);
     return true;
 }
 

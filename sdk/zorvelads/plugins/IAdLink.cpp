@@ -5,6 +5,7 @@
 #include "platform/runtime/Class.h"
 #include "platform/uikit/Application.h"
 #include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/plugins/ZorvelAdNetworkIAdPlugin.h"
 #include "sdk/zorvelads/plugins/detail/OutsideNetwork.h"
 #include "sdk/zorvelads/plugins/detail/PluginLog.h"
@@ -14,7 +15,7 @@
 template <class... Args> void IAdLink::ownLog(std::string_view fmt, const Args&... args) const
 {
     if (m_debugLogEnabled)
-        Foundation::log(fmt, args...);
+        ZorvelAdsLog::always(fmt, args...);
 }
 
 std::shared_ptr<IAdLink> IAdLink::instance()

@@ -7,6 +7,7 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Touch.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 #include "sdk/zorvelads/takeover/TapDetectingWindowDelegate.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void TapDetectingWindow::sendEvent(const std::shared_ptr<UIKit::Event>& event)
         !touch->view()->isDescendantOfView(m_viewToObserve))
         return;
     const CoreGraphics::Point at = touch->locationInView(m_viewToObserve);
-    Foundation::log("TapPoint = %f, %f", at.x, at.y);
+    ZorvelAdsLog::always("TapPoint = %f, %f", at.x, at.y);
     std::vector<std::string> point{Foundation::format("%f", at.x), Foundation::format("%f", at.y)};
     if (touch->tapCount() >= 2) {
         // The second tap of a double tap at the same point: its first is no single tap.

@@ -186,7 +186,7 @@ TEST_F(AdLinkResultsTest, EachLinkActionsOutcomeIsOpenedFiredOrShownAsALoadFailu
 // reaches the ad view, and the touch that made the click is what its landing opens with: a
 // chain that ends shows its last address in the click-through browser, one that reaches the
 // store's domain is cancelled there and leaves for the store, and a failed one shows the load
-// failure. The page's own call, untouched, is no click and its landing opens nothing.
+// failure. The page's own call, untouched, is no click and follows nothing.
 TEST_F(AdLinkResultsTest, AClickThroughsConnectionReportsWhereItEndedToTheAdView)
 {
     const std::string store = "https://" + std::string(ZorvelAdConnectionDelegate::StoreDomain) + "/app/id7";
@@ -201,7 +201,7 @@ TEST_F(AdLinkResultsTest, AClickThroughsConnectionReportsWhereItEndedToTheAdView
     };
     const Case cases[] = {
         {server.url("/hop"), true, {"userConfirmed"}, "", "/end", "", {}},
-        {server.url("/hop"), false, {"userConfirmed"}, "", "", "", {}},
+        {server.url("/hop"), false, {}, "", "", "", {}},
         {server.url("/store"), true, {"userConfirmed"}, "", "", store, {"leave S"}},
         {"http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort()) + "/x",
          true,
@@ -237,6 +237,8 @@ TEST_F(AdLinkResultsTest, AClickThroughsConnectionReportsWhereItEndedToTheAdView
             EXPECT_EQ(application->openedURLs().back().absoluteString(), c.left);
         }
         EXPECT_EQ(delegate->lines, c.delegateLines);
+        if (!c.touched)
+            EXPECT_EQ(server.requestCount(), 0u) << "no click-through without a touch";
         EXPECT_FALSE(ad->webView()->hasTransientActivation()) << "the touch opened one thing at most";
         dismissAlerts();
         ZorvelAd::removeExtAdWindow();

@@ -188,7 +188,6 @@ using namespace AdVideoTesting;
 // left on screen.
 TEST_F(AdVideoTest, TheDemosVideoPlaysFullScreenAndGoesWhenItEndsOrIsClosed)
 {
-    ZorvelUtil::setDebugLogEnabled(true);
     for (bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "closed at 4 s" : "played to its end");
         Testing::LogCapture log;
@@ -212,8 +211,12 @@ TEST_F(AdVideoTest, TheDemosVideoPlaysFullScreenAndGoesWhenItEndsOrIsClosed)
         const auto guid = ad->activeAdUnit()->curAdFrame()->adLogGUID();
         if (closed) {
             run(3.875);
+            // The position reached is read from the SDK's debug line about the outcome's firing;
+            // the SDK's log writes a few dozen lines a window, so only the close is logged.
+            ZorvelUtil::setDebugLogEnabled(true);
             tapClose(player);
             Testing::ManualClock::runMainPending();
+            ZorvelUtil::setDebugLogEnabled(false);
             EXPECT_EQ(videoEvents(guid),
                       (Lines{"rendered", "videoStart", "adWillClose", "adClosed", "videoProgressed"}));
             EXPECT_TRUE(log.contains("stopTime = 4;")) << "the position reached";
@@ -234,7 +237,6 @@ TEST_F(AdVideoTest, TheDemosVideoPlaysFullScreenAndGoesWhenItEndsOrIsClosed)
         EXPECT_FALSE(manager->adForSpace("Video"));
         EXPECT_FALSE(closeControlLeft(player));
     }
-    ZorvelUtil::setDebugLogEnabled(false);
 }
 
 // An inline video shows its web view in the ad with the movie in it. A "notifyUser" on

@@ -1,8 +1,9 @@
 // The endpoints value as the shell builds it: the store-promotion SDK's server base and the
-// rich-media SDK's endpoints reach the demo's peers over TLS when the demo runs, and a
-// --server's host otherwise.
+// rich-media SDK's endpoints reach the demo's peers over TLS when the demo runs, and with a
+// --server every peer is at that server's host and port.
 #include "tools/kelmora/Endpoints.h"
 
+#include "app/Helper.h"
 #include "demo/cadrelle/NetworkServer.h"
 #include "demo/tamblet/PromotionServer.h"
 #include "platform/foundation/Data.h"
@@ -12,10 +13,14 @@
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
 #include "sdk/cadrelle/CdHosts.h"
+#include "sdk/hvx/HVXHosts.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 #include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace Foundation;
 
@@ -54,11 +59,12 @@ TEST(EndpointsTest, TheStorePromotionServerBaseIsTheDemosOverTLSOrTheServersHost
     EXPECT_EQ(demo.peer<Demo::Promotion::PromotionServer>().count("session"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
-    EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase, "https://kelmora.test");
+    EXPECT_EQ(Endpoints::forServer("http://kelmora.test:8080")->tambletServerBase,
+              "https://kelmora.test:8080");
     EXPECT_EQ(Endpoints::defaults().tambletServerBase, "https://api.tambletads.com");
     // Installing the endpoints hands the base to the SDK.
     Endpoints::forServer("http://kelmora.test:8080")->install();
-    EXPECT_EQ(TambletSessionManager::serverBase(), "https://kelmora.test");
+    EXPECT_EQ(TambletSessionManager::serverBase(), "https://kelmora.test:8080");
 }
 
 TEST(EndpointsTest, TheRichMediaEndpointsAreHttpsAtTheVendorsNamesTheDemoOrTheServer)
@@ -78,10 +84,57 @@ TEST(EndpointsTest, TheRichMediaEndpointsAreHttpsAtTheVendorsNamesTheDemoOrTheSe
     EXPECT_EQ(demo.peer<Demo::Cadrelle::NetworkServer>().count("handshake"), 1u);
     CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
 
-    // A server takes all three, over https at its host.
+    // A server takes all three, over https at its host and port.
     Endpoints::forServer("http://kelmora.test:8080")->install();
     CdHosts hosts = CdHosts::current();
-    EXPECT_EQ(hosts.adBase, "https://kelmora.test/simpleM2M/");
-    EXPECT_EQ(hosts.registrationBase, "https://kelmora.test/simpleM2M/");
-    EXPECT_EQ(hosts.eventBase, "https://kelmora.test/simpleM2M/");
+    EXPECT_EQ(hosts.adBase, "https://kelmora.test:8080/simpleM2M/");
+    EXPECT_EQ(hosts.registrationBase, "https://kelmora.test:8080/simpleM2M/");
+    EXPECT_EQ(hosts.eventBase, "https://kelmora.test:8080/simpleM2M/");
+}
+
+// With a server, every peer is at its host and port: the application's server and the analytics
+// collector as the URL says, every peer the SDKs reach over https at the same port over TLS.
+TEST(EndpointsTest, WithAServerEveryPeerIsAtItsHostAndPort)
+{
+    struct Case {
+        std::string server;
+        std::string plain;  // the origin of the application's server and the analytics collector
+        std::string secure; // the origin of every https peer
+    };
+    const Case cases[] = {
+        {"http://kelmora.test:8080", "http://kelmora.test:8080", "https://kelmora.test:8080"},
+        {"http://kelmora.test", "http://kelmora.test", "https://kelmora.test:80"},
+        {"https://kelmora.test:8443", "https://kelmora.test:8443", "https://kelmora.test:8443"},
+        {"https://kelmora.test", "https://kelmora.test", "https://kelmora.test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        std::optional<Endpoints> endpoints = Endpoints::forServer(c.server);
+        ASSERT_TRUE(endpoints);
+        endpoints->install();
+        HVXHosts hvx = HVXHosts::current();
+        CdHosts cadrelle = CdHosts::current();
+        const std::vector<std::pair<const char*, std::string>> secure = {
+            {"video site", "https://" + Helper::videoSiteHost()},
+            {"performance collector",
+             (endpoints->drovane.useSSL ? "https://" : "http://") + endpoints->drovane.collectorHost},
+            {"banner script", hvx.scriptOrigin},
+            {"banner media", hvx.mediaOrigin},
+            {"banner mediation", hvx.mediationReportingOrigin},
+            {"banner report", hvx.reportOrigin},
+            {"banner exchange", hvx.adExchangeOrigin},
+            {"store promotion", TambletSessionManager::serverBase()},
+            {"rich-media ads", cadrelle.adBase.substr(0, cadrelle.adBase.size() - 11)},
+            {"rich-media registration",
+             cadrelle.registrationBase.substr(0, cadrelle.registrationBase.size() - 11)},
+            {"rich-media events", cadrelle.eventBase.substr(0, cadrelle.eventBase.size() - 11)},
+            {"vendor ads",
+             endpoints->zorvel.adServerURL.substr(0, endpoints->zorvel.adServerURL.find("/v5/"))},
+            {"vendor ad log", "https://" + endpoints->zorvel.adLogHost},
+        };
+        for (const auto& [peer, origin] : secure)
+            EXPECT_EQ(origin, c.secure) << peer;
+        EXPECT_EQ(endpoints->appServer, c.server);
+        EXPECT_EQ(endpoints->zorvel.serverURL, c.plain + "/aas.do");
+    }
 }

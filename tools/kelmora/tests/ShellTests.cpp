@@ -15,6 +15,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/String.h"
+#include "platform/graphics/Image.h"
 #include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
@@ -77,6 +78,10 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--watch", "4"}, "--watch \"4\"", "at least 5 seconds"},
         {{"--watch", "nan"}, "--watch \"nan\"", "at least 5 seconds"},
         {{"--server", "ftp://x"}, "--server \"ftp://x\"", "http:// or https://"},
+        {{"--server", "http://[::1]:8080"}, "--server \"http://[::1]:8080\"", "IPv6 address is not taken"},
+        {{"--server", "https://[fe80::1]/"}, "--server \"https://[fe80::1]/\"", "IPv6 address is not taken"},
+        {{"--watch", "10"}, "--watch", "needs --tour"},
+        {{"--watch", "10", "--until-catalogue"}, "--watch", "needs --tour"},
         {{"--device", "ipod"}, "--device \"ipod\"", "ipad or iphone"},
         {{"--for", "-1"}, "--for \"-1\"", "number of seconds"},
         {{"--for", "inf"}, "--for \"inf\"", "number of seconds"},
@@ -345,13 +350,17 @@ ShellRun finishShell(StartedShell started, std::chrono::seconds limit = std::chr
     return run;
 }
 
-// Waits (real time) until what a started shell has written to its standard output holds the
-// text; false after `limit`.
+// Waits (real time) until what a started shell has written to its standard output (and, with
+// `alsoErrors`, its standard error, where the demo's peers log) holds the text; false after
+// `limit`.
 bool awaitOutput(const StartedShell& started, const std::string& text,
-                 std::chrono::seconds limit = std::chrono::seconds(60))
+                 std::chrono::seconds limit = std::chrono::seconds(60), bool alsoErrors = false)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (readFile(started.folder + "/out").find(text) == std::string::npos) {
+    auto written = [&] {
+        return readFile(started.folder + "/out") + (alsoErrors ? readFile(started.folder + "/err") : "");
+    };
+    while (written().find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -628,6 +637,8 @@ TEST(ShellProgramTest, SnapshotWritesAPictureAndADumpOfTheFamilysShellOnBothDevi
         EXPECT_THAT(dump, HasSubstr("\"key\": true"));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.root) + "\""));
         EXPECT_THAT(dump, HasSubstr("\"class\": \"" + std::string(c.catalogue) + "\""));
+        // The launch has settled: the splash has left what it covered.
+        EXPECT_THAT(dump, Not(HasSubstr("SplashViewController")));
     }
 }
 
@@ -988,7 +999,8 @@ TEST(ShellProgramTest, TheCadrelleScreenPlacesTheBannerShowsAFullScreenAdAndItsL
 }
 
 // The rich-media screen on a family, with a creative chosen on the demo before the first ad: the
-// script pictures it once the creative has acted, taps its close control, and pictures it again.
+// script taps the creative's link, pictures it once the creative has acted, taps its close
+// control, and pictures it again.
 struct RichMediaRun {
     const char* device;
     std::vector<double> screen;
@@ -1007,9 +1019,10 @@ struct RichMediaRun {
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         shots = Testing::TestEnvironment::makeTempDir("shots");
         std::string script = shots + "/" + creative + ".txt";
-        // The creative acts once its page is ready, a moment after the banner's ad came.
-        EXPECT_TRUE(Foundation::Data::fromString("wait 8\nsnapshot " + creative + "\ntap " + closePoint +
-                                                 "\nwait 3\nsnapshot back\n")
+        // The creative acts when its link is tapped (the kit carries it out only for a touch),
+        // once its page is ready, a moment after the banner's ad came.
+        EXPECT_TRUE(Foundation::Data::fromString("wait 8\ntap Смотреть\nwait 3\nsnapshot " + creative +
+                                                 "\ntap " + closePoint + "\nwait 3\nsnapshot back\n")
                         .writeToFile(script, true));
         ShellRun result = runShell({"--home", home, "--port", "0", "--device", device, "--screen", "cadrelle",
                                     "--demo-switch", "/_demo/cadrelle/creative=" + creative, "--script",
@@ -1071,6 +1084,91 @@ TEST(ShellProgramTest, TheCadrelleScreenPicturesAResizedAdThatItsCloseRegionPuts
         Foundation::Value back = JSONValue(readFile(c.shots + "/back.json"));
         EXPECT_THAT(framesOf(back, "CdAdView"), ElementsAre(c.slot));
         EXPECT_THAT(framesOf(back, "UIButton"), Not(Contains(region)));
+    }
+}
+
+// A resized ad is seen whole on both families: it paints its bottom corner as its top one,
+// where the tablet's slot ends 90 points down.
+void expectResizedAdPaintedWhole(const std::string& creative, double width, double height)
+{
+    for (RichMediaRun c : RichMediaRun::families()) {
+        SCOPED_TRACE(c.device);
+        double x = c.slot[0], y = c.slot[1];
+        // The tap lands on the screen's background, beside the ad.
+        c.run(creative, Foundation::format("@%g,%g", c.screen[0] - 2, c.screen[1] - 2));
+        c.expectToldBeforePicture("resized", creative);
+        EXPECT_THAT(framesOf(JSONValue(readFile(c.shots + "/" + creative + ".json")), "CdAdView"),
+                    ElementsAre(std::vector<double>{x, y, width, height}));
+        auto picture = CoreGraphics::Image::fromPNGData(
+            Foundation::Data::contentsOfFile(c.shots + "/" + creative + ".png").value_or(Foundation::Data()));
+        ASSERT_TRUE(picture);
+        const double scale = picture->width() / c.screen[0];
+        auto at = [&](double px, double py) { return picture->pixel(int(px * scale), int(py * scale)); };
+        const auto top = at(x + width - 3, y + 3);
+        EXPECT_EQ(at(x + width - 3, y + height - 3), top) << "the bottom corner";
+        EXPECT_NE(at(c.screen[0] - 3, c.screen[1] - 3), top) << "the ad's colour is not the screen's";
+    }
+}
+
+TEST(ShellProgramTest, TheCadrelleScreenPaintsAnAdResizedByMraidWhole)
+{
+    expectResizedAdPaintedWhole("resize", 320, 100);
+}
+
+TEST(ShellProgramTest, TheCadrelleScreenPaintsAnAdResizedByOrmmaWhole)
+{
+    expectResizedAdPaintedWhole("ormma-resize", 300, 250);
+}
+
+// A test screen loads only the ads it shows: the family's shell beneath it places none, so the
+// demo's peers hear each banner of the screen once (its ad, its picture, its impression) and
+// nothing of a screen without ads. The shell's output is read once the screen's banners (or, for
+// a screen without ads, the settings document) have come and a moment more has passed.
+TEST(ShellProgramTest, ATestScreenLoadsOnlyTheAdsItShows)
+{
+    struct Case {
+        const char* device;
+        const char* screen;
+        std::vector<std::string> once; // what a peer logs once, awaited
+        std::vector<std::string> never;
+    } cases[] = {
+        {"ipad",
+         "hvx",
+         {"hvx: GET ad for slot \"a14e0c92f5b3d763\"", "hvx: tracker imp?slot=a14e0c92f5b3d763",
+          "hvx: GET ad for slot \"a14e0c92f5b3d762\"", "hvx: tracker imp?slot=a14e0c92f5b3d762"},
+         {"tamblet: fetch", "cadrelle: ad banner", "Update to"}},
+        {"iphone",
+         "tamblet",
+         {"tamblet: fetch banners", "tamblet: GET asset banner", "tamblet: impression banners-"},
+         {"hvx: GET ad", "cadrelle: ad banner", "Update to"}},
+        {"ipad",
+         "grid",
+         {"demo: GET /data/init.json"},
+         {"hvx: GET ad", "tamblet: fetch", "cadrelle: ad banner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.screen);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        StartedShell shell = startShell(
+            {"--home", home, "--port", "0", "--device", c.device, "--screen", c.screen, "--for", "120"});
+        ASSERT_TRUE(shell.process.started());
+        bool came = true;
+        for (const std::string& line : c.once)
+            came = came && awaitOutput(shell, line, std::chrono::seconds(60), true);
+        // Whatever would come twice has come by now: the shell's own placement acts on the
+        // settings document at once, before the screen's banners load.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(shell.process.pid(), SIGTERM);
+        ShellRun run = finishShell(std::move(shell));
+        ASSERT_TRUE(came) << run.out << run.err;
+        std::string log = run.out + run.err;
+        auto times = [&](const std::string& line) {
+            return Foundation::componentsSeparatedByString(log, line).size() - 1;
+        };
+        for (const std::string& line : c.once)
+            EXPECT_EQ(times(line), 1u) << line;
+        for (const std::string& line : c.never)
+            EXPECT_EQ(times(line), 0u) << line;
     }
 }
 
@@ -1306,6 +1404,19 @@ TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
     EXPECT_THAT(run.out, HasSubstr("kelmora: window 768x1024\n"));
     EXPECT_THAT(run.out, HasSubstr("kelmora: window ended after "));
     EXPECT_THAT(run.out, Not(HasSubstr("after 0 frames")));
+}
+
+// Without a display the window cannot open: the shell says so at once, before it starts
+// anything (no demo server, no launch), rather than running on without a window.
+TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
+{
+    std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
+                            environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_THAT(run.lastErrorLine(), HasSubstr("kelmora: --window needs a desktop display"));
+    EXPECT_THAT(run.lastErrorLine(), HasSubstr("DISPLAY"));
+    EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
 }
 
 // ---------------------------------------------------------------------------------------

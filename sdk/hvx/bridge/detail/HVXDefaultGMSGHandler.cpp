@@ -87,8 +87,11 @@ void HVXDefaultGMSGHandler::didReceiveTouchNotification(const HVXGMSGArguments& 
     HVXSignalTouchSeen();
 }
 
-void HVXDefaultGMSGHandler::didReceiveVibrateNotification(const HVXGMSGArguments&)
+void HVXDefaultGMSGHandler::didReceiveVibrateNotification(const HVXGMSGArguments& arguments)
 {
+    // A person feels it: only for a touch of the ad, once a touch.
+    if (arguments.webView && !arguments.webView->consumeTransientActivation("the device's vibration"))
+        return;
     AudioToolbox::AudioServicesPlaySystemSound(AudioToolbox::SystemSoundID_Vibrate);
 }
 

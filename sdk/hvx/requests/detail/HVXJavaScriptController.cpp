@@ -309,6 +309,18 @@ void HVXJavaScriptController::pageDidFinishLoad(const std::shared_ptr<Page>& pag
     auto keep = self<HVXJavaScriptController>();
     page->finished.remove();
     page->failed.remove();
+    // A script that did not evaluate (not script at all, or one that stopped before defining its
+    // entry point) would leave every build unanswered for good: its page counts as one that
+    // failed to load, and the cached copy goes, so the next request fetches the script again.
+    WebKit::ScriptOutcome entry = page->webView->evaluateScript("typeof DUDO_buildAdURL");
+    if (!entry.ok || entry.value != "function") {
+        HVXMacros::pubLog("The core script at " + page->scriptURL +
+                          " did not evaluate; it is dropped and fetched again at the next request.");
+        if (page->scriptURL == cachedJavaScriptFileURL())
+            m_buildAdJS->invalidate();
+        pageDidFailLoad(page);
+        return;
+    }
     while (!page->commands.empty()) {
         std::string command = std::move(page->commands.front());
         page->commands.pop_front();

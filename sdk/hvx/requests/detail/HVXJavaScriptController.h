@@ -20,7 +20,11 @@
 //     reads only notifications whose object is one of its pages, so an ad page posting
 //     "loadAdURL" or "loadSdkConstants" changes nothing;
 //   - there is one hidden page per script URL; a page whose load fails is dropped (its waiting
-//     slots are told), and the next build makes a new one.
+//     slots are told), and the next build makes a new one;
+//   - a script whose page loads but that does not evaluate to its entry point (DUDO_buildAdURL:
+//     text that is no script, a syntax error) counts as a page that failed to load, and its
+//     cached copy is deleted, so that the next request downloads the script again instead of
+//     keeping what can never answer.
 //
 // Main-thread object.
 #pragma once

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/detail/ZorvelAdsLog.h"
 
 #include <string>
 #include <string_view>
@@ -13,18 +14,18 @@ namespace ZorvelPlugins {
 
 template <class... Args> void diagnostic(std::string_view fmt, const Args&... args)
 {
-    ZorvelUtil::debugLog(fmt, args...);
+    ZorvelAdsLog::debug(fmt, args...);
 }
 
 template <class... Args> void always(std::string_view fmt, const Args&... args)
 {
-    Foundation::log(fmt, args...);
+    ZorvelAdsLog::always(fmt, args...);
 }
 
 inline void trace(std::string_view network, std::string_view operation)
 {
     if (ZorvelUtil::isDebugLogEnabled())
-        Foundation::log("%@ %@ %@", std::string(60, '-'), std::string(network), std::string(operation));
+        ZorvelAdsLog::always("%@ %@ %@", std::string(60, '-'), std::string(network), std::string(operation));
 }
 
 } // namespace ZorvelPlugins

@@ -1,0 +1,375 @@
+// Hostile creatives in the vendor ad view, on the real clock: a page that asks for what only a
+// person may ask for (the click-through browser, an expansion, a message box, the store, a
+// click-through, another application) with and without a touch, a page that calls the bridge
+// wrongly in a storm, and a page whose frames of another origin keep going to telephone, message
+// and store addresses. What each costs is read from outside: the pages the loopback server
+// served, the message boxes put up, the delegate's callbacks, the log lines and the main loop's
+// heartbeat.
+#include "platform/foundation/MainLoopDriving.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/runtime/Hook.h"
+#include "platform/services/StoreProductViewController.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/ScriptLiteral.h"
+#include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebView.h"
+#include "sdk/zorvel/ZorvelUtil.h"
+#include "sdk/zorvelads/ZorvelAdExternalViewController.h"
+#include "sdk/zorvelads/ZorvelAdManager.h"
+#include "sdk/zorvelads/ZorvelAdViewState.h"
+#include "sdk/zorvelads/ZorvelAds.h"
+#include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+#include "testing/MemoryPeak.h"
+
+#include "sdk/zorvelads/tests/AdEventDoubles.h"
+#include "sdk/zorvelads/tests/AdManagerDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace AdHostilePageTesting {
+
+using AdEventDoubles::Rules;
+
+// The delegate's calls, counted by kind.
+struct Delegate : AdManagerDoubles::Recorder {
+    size_t count(const std::string& kind) const
+    {
+        size_t found = 0;
+        for (const auto& line : lines)
+            found += line.starts_with(kind + " ");
+        return found;
+    }
+    void spaceDidReceiveClick(const std::string& space) override { lines.push_back("click " + space); }
+    void spaceWillExpand(const std::string& space) override { lines.push_back("willExpand " + space); }
+};
+
+// Counts every message box put up, whoever shows it, while it lives.
+class AlertCounter {
+public:
+    using ShowHook = Runtime::Hook<void(Foundation::Object&)>;
+
+    AlertCounter()
+        : m_hook(Runtime::hookNamed<void(Foundation::Object&)>(UIKit::AlertView::staticClassName(), "show"))
+    {
+        m_hook->replace([this, show = ShowHook::Function(m_hook->original())](Foundation::Object& object) {
+            auto& alert = static_cast<UIKit::AlertView&>(object);
+            const bool before = alert.isVisible();
+            show(object);
+            if (!before && alert.isVisible())
+                ++m_shown;
+        });
+    }
+    ~AlertCounter() { m_hook->reset(); }
+    size_t shown() const { return m_shown; }
+
+private:
+    std::shared_ptr<ShowHook> m_hook;
+    size_t m_shown = 0;
+};
+
+struct AdHostilePageTest : ::testing::Test {
+    Testing::HttpServer server;
+    std::shared_ptr<UIKit::Window> window;
+    std::shared_ptr<UIKit::View> container;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<AdEventDoubles::Calls> calls = std::make_shared<AdEventDoubles::Calls>();
+    std::shared_ptr<AdEventDoubles::Operations> operations =
+        std::make_shared<AdEventDoubles::Operations>(calls);
+    std::unique_ptr<AlertCounter> alerts;
+    // What the delegate heard while the ad was being shown.
+    AdManagerDoubles::Lines whileShowing;
+
+    void SetUp() override
+    {
+        server.on("GET", "/landing", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("<html><body><p>landed</p></body></html>", "text/html");
+        });
+        // A click-through of one hop; where it lands shows in the click-through browser.
+        server.on("GET", "/click",
+                  [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.redirect(302, "/landing"); });
+        server.on("GET", "/mraid.js", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("", "text/javascript");
+        });
+        // A frame that goes where its query says as soon as it runs, and again every 10 ms.
+        server.on("GET", "/frame.html", [](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
+            const std::string to = WebKit::scriptLiteral(r.queryValue("to"));
+            w.setBody(
+                "<html><body><script>var to = " + to +
+                    ";function go(){location.href = to;}go();setInterval(go, 10);</script></body></html>",
+                "text/html");
+        });
+        ASSERT_TRUE(server.start());
+        window = Foundation::Object::create<UIKit::Window>(ZorvelUtil::screenBounds());
+        window->makeKeyAndVisible();
+        container = std::make_shared<UIKit::View>(ZorvelUtil::screenBounds());
+        window->addSubview(container);
+        ZorvelAdOperations::slot().install(operations);
+        ZorvelAdManager::slot().install(std::make_shared<ZorvelAdManager>());
+        ZorvelAds::setAdDelegate(delegate);
+        alerts = std::make_unique<AlertCounter>();
+    }
+    void TearDown() override
+    {
+        alerts.reset();
+        for (const auto& alert : UIKit::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        ZorvelAd::removeExtAdWindow();
+        ZorvelAd::removeWindow();
+        ZorvelAds::setAdDelegate(nullptr);
+        ZorvelAdOperations::slot().install(nullptr);
+        window->setHidden(true);
+    }
+
+    // An inline 320 × 50 ad at the bottom showing the creative, with its own "mraid.js" (so the
+    // MRAID object stays on) and the template data, prepared, ready and on screen.
+    std::shared_ptr<ZorvelAd> shown(const std::string& creative, Rules rules = {},
+                                    std::optional<std::string> content = std::nullopt)
+    {
+        auto frame = AdEventDoubles::frame(2, "g", std::move(rules));
+        frame->setContent(std::move(content));
+        auto layout = std::make_shared<ZorvelAdSpaceLayout>();
+        layout->setFormat("inline");
+        layout->setFix("both");
+        layout->setAlignment("b-c");
+        layout->setAdWidth(320);
+        layout->setAdHeight(50);
+        frame->setAdSpaceLayout(layout);
+        frame->setDisplay("<html><head><script src=\"" + server.url("/mraid.js") +
+                          "\"></script></head><body>" + creative + "</body></html>");
+        auto unit = std::make_shared<ZorvelAdUnit>();
+        unit->addAdFrame(frame);
+        auto ad = ZorvelAd::initWithViewContainer(container, "S");
+        ad->addAdUnit(unit);
+        EXPECT_TRUE(ad->prepareAdForDisplay(nullptr));
+        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return ad->readyForDisplay(); }, 30s));
+        container->addSubview(ad);
+        ad->renderView();
+        Foundation::runMainLoopUntilIdle();
+        whileShowing = std::exchange(delegate->lines, {});
+        operations->logged.clear();
+        return ad;
+    }
+    static std::string eval(const std::shared_ptr<ZorvelAd>& ad, std::string_view script)
+    {
+        return ad->webView()->stringByEvaluatingJavaScriptFromString(script);
+    }
+    size_t served(const std::string& path) const
+    {
+        size_t found = 0;
+        for (const auto& request : server.requests())
+            found += request.path == path;
+        return found;
+    }
+    // Runs the main loop until the page says it is done (document.title "calm"), or until the page
+    // host stopped its scripts (a storm's frames cost it its layout budget on a slow machine).
+    static bool calmed(const std::shared_ptr<ZorvelAd>& ad, std::chrono::seconds within = 60s)
+    {
+        return Foundation::RunLoop::main().runUntil(
+            [&] {
+                const WebKit::Page* page = ad->webView() ? ad->webView()->mainFrame().page() : nullptr;
+                return page && (page->scriptsStopped() || eval(ad, "document.title") == "calm");
+            },
+            within);
+    }
+};
+
+// Each thing a page may ask for only for the person who touched it, asked with no touch, once
+// after one tap, and twice after one tap: without a touch nothing happens (the page is answered
+// and the action refused), one tap gives one.
+TEST_F(AdHostilePageTest, WhatAPageAsksForAPersonNeedsOneTouchForEach)
+{
+    auto application = UIKit::Application::sharedApplication();
+    // What has happened so far, for the rows to count their own.
+    struct Seen {
+        size_t landings, clickThroughs, expansions, alerts, opened;
+    };
+    auto seen = [&] {
+        return Seen{served("/landing"), served("/click"), delegate->count("willExpand"), alerts->shown(),
+                    application->openedURLs().size()};
+    };
+    // Waits for what a row expects, then a little more for anything it should not have done.
+    auto settle = [&](size_t Seen::*counted, size_t from, size_t expected) {
+        Foundation::RunLoop::main().runUntil([&] { return seen().*counted - from >= expected; }, 30s);
+        Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    };
+    struct Action {
+        const char* what;
+        std::string call; // the page's script
+        Rules rules;
+        size_t Seen::*counted;
+    };
+    const std::string clicked = "zorveladapter.executeCall('clicked');";
+    const Action actions[] = {
+        {"mraid.open(url): the click-through browser",
+         "mraid.open(" + WebKit::scriptLiteral(server.url("/landing")) + ");",
+         {},
+         &Seen::landings},
+        {"mraid.expand(): an expansion", "mraid.expand();", {}, &Seen::expansions},
+        {"mraid.open() without an address: the message box of a page that cannot load",
+         "mraid.open();",
+         {},
+         &Seen::alerts},
+        {"a rule's processRedirect: the click-through",
+         clicked,
+         {{"clicked",
+           {"processRedirect?url=" + ZorvelUtil::encodeToPercentEscapeString(server.url("/click"))}}},
+         &Seen::clickThroughs},
+        {"a rule's notifyUser: a message box",
+         clicked,
+         {{"clicked", {"notifyUser?message=Hello"}}},
+         &Seen::alerts},
+        {"a rule's directOpen natively: another application",
+         clicked,
+         {{"clicked",
+           {"directOpen?native=true&url=" +
+            ZorvelUtil::encodeToPercentEscapeString("https://apps." + std::string(StoreKit::Store.webHost) +
+                                                    "/app/id7")}}},
+         &Seen::opened},
+    };
+    struct Touch {
+        const char* what;
+        bool tapped;
+        int requests;
+        size_t expected;
+    };
+    const Touch touches[] = {
+        {"no touch", false, 1, 0}, {"one tap", true, 1, 1}, {"two after one tap", true, 2, 1}};
+    for (const Action& action : actions)
+        for (const Touch& touch : touches) {
+            SCOPED_TRACE(testing::Message() << action.what << ", " << touch.what);
+            auto ad = shown("<p>ad</p>", action.rules);
+            const Seen before = seen();
+            if (touch.tapped)
+                ad->webView()->notifyUserActivation();
+            for (int i = 0; i < touch.requests; ++i)
+                eval(ad, action.call);
+            settle(action.counted, before.*action.counted, touch.expected);
+            EXPECT_EQ(seen().*action.counted - before.*action.counted, touch.expected);
+            EXPECT_EQ(ad->superview(), container) << "the ad stays";
+            if (action.counted == &Seen::expansions && !touch.tapped)
+                EXPECT_EQ(eval(ad, "mraid.getState()"), "default") << "the page hears it stayed in its place";
+            if (!touch.tapped)
+                EXPECT_EQ(delegate->count("click"), 0u) << "no click without a touch";
+            for (const auto& alert : UIKit::AlertView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(0, false);
+            ZorvelAd::removeExtAdWindow();
+            ad->removeAd();
+        }
+}
+
+// How many lines of the log a run wrote, how large they were, and how many a run of that length
+// may write: each source of lines outside the page's control (the SDK's limiter, the page's)
+// writes at most a window's lines, and one counting the rest, for every window the run lasted.
+struct LogSize {
+    size_t lines = 0, bytes = 0, bound = 0;
+    LogSize(const Testing::LogCapture& log, std::chrono::steady_clock::time_point started)
+    {
+        for (const auto& line : log.lines()) {
+            ++lines;
+            bytes += line.size() + 1;
+        }
+        using Limiter = Foundation::RepeatedLineLimiter;
+        const size_t windows = 1 + size_t((std::chrono::steady_clock::now() - started) / Limiter::Window);
+        bound = windows * 2 * (Limiter::LinesPerWindow + 1);
+    }
+};
+
+// A page that calls the bridge with bad arguments three hundred times a second for three
+// seconds, untouched: opens without an address or with one that cannot load, expansions with
+// nonsense, clicks whose click-through has no address. Nothing opens, no message box comes up
+// (each would need the person's touch), the log keeps a few lines and a count, and the main
+// loop keeps beating.
+TEST_F(AdHostilePageTest, ABadArgumentStormOpensNothingPutsUpNoMessageBoxAndWritesAFewLines)
+{
+    const std::string storm = R"(<p>storm</p><script>
+var round = 0;
+function storm() {
+    if (++round > 300) { document.title = 'calm'; return; }
+    setTimeout(storm, 10);
+    mraid.open();
+    mraid.open('javascript:alert(' + round + ')');
+    zorveladapter.executeCall('open', 'url', '');
+    mraid.expand(round);
+    zorveladapter.executeCall('clicked', 'round', round);
+}
+</script>)";
+    Testing::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    auto ad = shown(storm, {{"clicked", {"processRedirect"}}});
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    eval(ad, "storm()");
+    ASSERT_TRUE(calmed(ad));
+    Foundation::runMainLoopUntilIdle();
+    const LogSize size(log, started);
+    std::printf(
+        "bad-argument storm: %zu message boxes, %zu delegate calls, %zu lines (%zu bytes) in the log, "
+        "longest stall %.3f s\n",
+        alerts->shown(), delegate->lines.size(), size.lines, size.bytes, heartbeat.longestStall().count());
+    EXPECT_EQ(alerts->shown(), 0u);
+    EXPECT_FALSE(ZorvelAdExternalViewController::window()) << "no browser";
+    EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+    EXPECT_EQ(ad->adViewState()->currentViewState(), ZorvelAdViewState::Default);
+    EXPECT_LE(size.lines, size.bound);
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+    if (peak.available())
+        EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+}
+
+// A page with template data whose frames of another origin go to a telephone, message, store or
+// application address every 10 ms (one to an empty page), while the page adds empty frames of its
+// own every 50 ms for three seconds. The delegate hears of the failure once for the ad's load,
+// and no frame loads again because another finished or failed: the page is rendered from its
+// template, and the ad rendered, once.
+TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailOnceAndReloadNothing)
+{
+    std::string storm = "<p>{{title}}</p>";
+    for (const std::string& to : {std::string("tel:555"), std::string("sms:555"),
+                                  "https://apps." + std::string(StoreKit::Store.webHost) + "/app/id7",
+                                  std::string("itms-apps://app/id7"), std::string("about:blank")})
+        storm += "<iframe src=\"" + server.url("/frame.html") +
+                 "?to=" + ZorvelUtil::encodeToPercentEscapeString(to) + "\"></iframe>";
+    // And frames of its own, one every 50 ms, that load nothing.
+    storm += "<script>var round = 0;function more() {if (++round > 60) {document.title = 'calm';return;}"
+             "setTimeout(more, 50);var frame = document.createElement('iframe');"
+             "frame.setAttribute('src', 'about:blank');document.body.appendChild(frame);}more();</script>";
+    Testing::LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    auto ad = shown(storm, {}, R"({"title":"frames"})");
+    Testing::MainLoopHeartbeat heartbeat;
+    ASSERT_TRUE(calmed(ad));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 1s);
+    const LogSize size(log, started);
+    size_t rendered = 0;
+    for (const auto& logged : operations->logged)
+        rendered += logged.event->eventName() == "rendered";
+    std::printf("frames going nowhere: %zu renders, %zu frames loaded for 5 made, %zu delegate calls, "
+                "%zu lines (%zu bytes) in the log, longest stall %.3f s\n",
+                rendered, served("/frame.html"), delegate->lines.size(), size.lines, size.bytes,
+                heartbeat.longestStall().count());
+    // The markup's frames, and the same frames once more from the template the page is rendered from.
+    EXPECT_LE(served("/frame.html"), 10u);
+    EXPECT_EQ(rendered, 0u) << "rendered once, before";
+    EXPECT_EQ(std::count(whileShowing.begin(), whileShowing.end(), "failRender S 114"), 1)
+        << "once for the ad's load";
+    EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+    EXPECT_EQ(eval(ad, "document.body.getElementsByTagName('p')[0].innerHTML"), "frames");
+    EXPECT_EQ(ad->superview(), container);
+    EXPECT_LE(size.lines, size.bound);
+}
+
+} // namespace AdHostilePageTesting
