@@ -157,7 +157,7 @@ private:
                    node() + ".appendChild(s);";
         case 26:
             return "var o = " + node() + ".outerHTML + " + node() + ".innerHTML; var w = " + node() +
-                   ".offsetWidth;";
+                   ".offsetWidth + " + node() + ".clientHeight;";
         case 27:
             return "(function r(n) { if (n > 0) r(n - 1); })(" + number() + ");";
         case 28:

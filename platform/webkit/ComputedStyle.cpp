@@ -43,7 +43,7 @@ std::string colorText(const CoreGraphics::Color& color)
 
 } // namespace
 
-ComputedStyle::ComputedStyle(Blank)
+ComputedStyle::ComputedStyle(Blank) : m_rootFontSize(kMediumFontSize)
 {
     for (auto& value : m_values) {
         value.kind = Kind::Px;
@@ -73,7 +73,7 @@ const std::array<CssValue, kCssPropertyCount>& ComputedStyle::initialValues()
     return initial;
 }
 
-ComputedStyle::ComputedStyle() : m_values(initialValues())
+ComputedStyle::ComputedStyle() : m_values(initialValues()), m_rootFontSize(kMediumFontSize)
 {
     finish();
 }
@@ -97,6 +97,7 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
     for (size_t i = 0; i < kCssPropertyCount; ++i)
         if (!(skip >> i & 1))
             m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
+    m_rootFontSize = parent.m_rootFontSize;
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -114,7 +115,7 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     // Ems of the font size are the parent's; of anything else, this element's own.
     double em = property == CssProperty::FontSize ? parent.fontSize() : fontSize();
     if (value.kind == Kind::Em || value.kind == Kind::Rem) {
-        value.number *= value.kind == Kind::Em ? em : kMediumFontSize;
+        value.number *= value.kind == Kind::Em ? em : m_rootFontSize;
         value.kind = Kind::Px;
     }
     switch (property) {

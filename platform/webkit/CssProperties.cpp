@@ -128,6 +128,13 @@ const std::vector<PropertyInfo>& properties()
          "baseline",
          true,
          true},
+        {"list-style-type",
+         G::Keyword,
+         true,
+         {"disc", "circle", "square", "decimal", "decimal-leading-zero", "lower-alpha", "upper-alpha",
+          "lower-latin", "upper-latin", "lower-roman", "upper-roman", "none"},
+         "disc"},
+        {"list-style-position", G::Keyword, true, {"inside", "outside"}, "outside"},
     };
     return table;
 }
@@ -550,6 +557,51 @@ std::optional<Longhands> font(const std::vector<CssToken>& tokens)
                      {CssProperty::FontFamily, *family}};
 }
 
+// list-style: a marker type, a position and an image in any order, each at most once (the
+// image is read past: markers are drawn from their type); none sets the type when no other
+// type is given. What is left out goes back to its initial value.
+std::optional<Longhands> listStyle(const std::vector<std::vector<CssToken>>& components)
+{
+    if (components.size() > 3)
+        return std::nullopt;
+    auto keyword = [](std::string_view word) {
+        CssValue value;
+        value.keyword = word;
+        return value;
+    };
+    std::optional<CssValue> type, position;
+    std::optional<std::string_view> none;
+    bool image = false;
+    for (const auto& component : components) {
+        if (component.size() == 1 && component[0].is(Type::Url) && !image) {
+            image = true;
+            continue;
+        }
+        if (component.size() != 1)
+            return std::nullopt;
+        if (auto word = keywordOf(infoOf(CssProperty::ListStylePosition), component[0]); word && !position) {
+            position = keyword(*word);
+            continue;
+        }
+        auto word = keywordOf(infoOf(CssProperty::ListStyleType), component[0]);
+        if (word && *word == "none" && !none) {
+            none = word;
+            continue;
+        }
+        if (!word || type)
+            return std::nullopt;
+        type = keyword(*word);
+    }
+    if (none && type && image)
+        return std::nullopt; // none can stand for neither the type nor the image
+    if (none && !type)
+        type = keyword(*none);
+    CssValue initial;
+    initial.kind = Kind::Initial;
+    return Longhands{{CssProperty::ListStyleType, type.value_or(initial)},
+                     {CssProperty::ListStylePosition, position.value_or(initial)}};
+}
+
 // A shorthand given inherit or initial sets every longhand to it.
 std::optional<Longhands> globalFor(const std::vector<CssProperty>& longhands,
                                    const std::vector<std::vector<CssToken>>& components)
@@ -615,8 +667,9 @@ bool isInheritedCssProperty(CssProperty property)
 bool isKnownCssName(std::string_view name)
 {
     static const std::string_view shorthands[] = {
-        "margin",      "padding",      "border",       "border-top",   "border-right", "border-bottom",
-        "border-left", "border-width", "border-style", "border-color", "background",   "font"};
+        "margin",        "padding",     "border",       "border-top",   "border-right",
+        "border-bottom", "border-left", "border-width", "border-style", "border-color",
+        "background",    "font",        "list-style"};
     return cssPropertyNamed(name) ||
            std::find(std::begin(shorthands), std::end(shorthands), name) != std::end(shorthands);
 }
@@ -685,6 +738,11 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
         if (auto global = globalFor({CssProperty::BackgroundColor, CssProperty::BackgroundImage}, components))
             return global;
         return background(components);
+    }
+    if (name == "list-style") {
+        if (auto global = globalFor({CssProperty::ListStyleType, CssProperty::ListStylePosition}, components))
+            return global;
+        return listStyle(components);
     }
     if (name == "font") {
         if (auto global = globalFor({CssProperty::FontStyle, CssProperty::FontWeight, CssProperty::FontSize,

@@ -118,8 +118,20 @@ Text& ScriptBindings::thisText(duk_context* context) const
 
 void ScriptBindings::installNode()
 {
-    duk_context* c = m_context;
-    duk_push_heapptr(c, m_nodeProto);
+    duk_push_heapptr(m_context, m_nodeProto);
+    defineNodeRelatives();
+    defineNodeFacts();
+    defineTreeMethods();
+    defineNodeQueries();
+    duk_pop(m_context);
+    duk_push_heapptr(m_context, m_characterDataProto);
+    defineCharacterData();
+    duk_pop(m_context);
+}
+
+// parentNode, firstChild, nextSibling…: the node's neighbours in the tree.
+void ScriptBindings::defineNodeRelatives()
+{
     auto relative = [this](const char* name, Node* (*pick)(Node&)) {
         accessor(-1, name, [this, pick](duk_context* c) {
             pushNode(pick(thisNode(c)));
@@ -135,6 +147,10 @@ void ScriptBindings::installNode()
     relative("ownerDocument", [](Node& node) -> Node* {
         return node.type() == Node::Type::Document ? nullptr : node.document();
     });
+}
+
+void ScriptBindings::defineNodeFacts()
+{
     accessor(-1, "nodeType", [this](duk_context* c) {
         duk_push_int(c, int(thisNode(c).type()));
         return duk_ret_t(1);
@@ -164,6 +180,11 @@ void ScriptBindings::installNode()
             thisNode(c).setTextContent(duk_is_null_or_undefined(c, 0) ? "" : stringArgument(c, 0));
             return duk_ret_t(0);
         });
+}
+
+// Changes to the tree and questions about it.
+void ScriptBindings::defineTreeMethods()
+{
     methods({
         {"appendChild", 1,
          [this](duk_context* c) {
@@ -203,6 +224,13 @@ void ScriptBindings::installNode()
              duk_push_boolean(c, thisNode(c).contains(nodeAt(0)));
              return duk_ret_t(1);
          }},
+    });
+}
+
+// The elements below the node by tag, class or selector.
+void ScriptBindings::defineNodeQueries()
+{
+    methods({
         {"getElementsByTagName", 1,
          [this](duk_context* c) {
              Node& root = thisNode(c);
@@ -241,9 +269,11 @@ void ScriptBindings::installNode()
             },
             1);
     }
-    duk_pop(c);
+}
 
-    duk_push_heapptr(c, m_characterDataProto);
+// Text and comments: their data and its length.
+void ScriptBindings::defineCharacterData()
+{
     for (const char* name : {"data", "nodeValue"}) {
         accessor(
             -1, name,
@@ -261,13 +291,21 @@ void ScriptBindings::installNode()
         duk_push_number(c, double(duk_get_length(c, -1)));
         return duk_ret_t(1);
     });
-    duk_pop(c);
 }
 
 void ScriptBindings::installElement()
 {
-    duk_context* c = m_context;
-    duk_push_heapptr(c, m_elementProto);
+    duk_push_heapptr(m_context, m_elementProto);
+    defineElementContent();
+    defineElementGeometry();
+    defineAttributeMethods();
+    defineElementActions();
+    duk_pop(m_context);
+}
+
+// The element's name, children, reflected attributes and markup.
+void ScriptBindings::defineElementContent()
+{
     accessor(-1, "tagName", [this](duk_context* c) {
         pushString(c, thisElement(c).nodeName());
         return duk_ret_t(1);
@@ -323,6 +361,11 @@ void ScriptBindings::installElement()
         pushString(c, m_host.serialize(thisElement(c), true));
         return duk_ret_t(1);
     });
+}
+
+// The element's box as the layout placed it.
+void ScriptBindings::defineElementGeometry()
+{
     struct Offset {
         const char* name;
         CoreGraphics::Float (*pick)(const CoreGraphics::Rect&);
@@ -334,6 +377,22 @@ void ScriptBindings::installElement()
         accessor(-1, offset.name, [this, offset](duk_context* c) {
             auto frame = m_host.frameOf(thisElement(c));
             duk_push_number(c, frame ? std::round(offset.pick(*frame)) : 0.0);
+            return duk_ret_t(1);
+        });
+    }
+    // clientWidth and clientHeight: the padding box, 0 for an element laid out inline or taking
+    // no room; the root's is the view's size, what a page sizes itself to.
+    for (bool height : {false, true}) {
+        accessor(-1, height ? "clientHeight" : "clientWidth", [this, height](duk_context* c) {
+            Element& element = thisElement(c);
+            double size = 0;
+            if (&element == m_host.document().documentElement()) {
+                const CoreGraphics::Size& view = m_host.settings().viewport;
+                size = height ? view.height : view.width;
+            } else if (auto box = m_host.clientBoxOf(element)) {
+                size = std::round(height ? box->height() : box->width());
+            }
+            duk_push_number(c, size);
             return duk_ret_t(1);
         });
     }
@@ -377,6 +436,10 @@ void ScriptBindings::installElement()
              return duk_ret_t(1);
          }},
     });
+}
+
+void ScriptBindings::defineAttributeMethods()
+{
     methods({
         {"getAttribute", 1,
          [this](duk_context* c) {
@@ -403,6 +466,13 @@ void ScriptBindings::installElement()
              duk_push_boolean(c, thisElement(c).hasAttribute(stringArgument(c, 0)));
              return duk_ret_t(1);
          }},
+    });
+}
+
+// What script makes an element do: take markup beside it, be clicked, submit its form.
+void ScriptBindings::defineElementActions()
+{
+    methods({
         // Markup parsed as innerHTML is, put before or after the element or at the start or
         // the end of its children.
         {"insertAdjacentHTML", 2,
@@ -447,13 +517,19 @@ void ScriptBindings::installElement()
             return duk_ret_t(0);
         },
         0);
-    duk_pop(c);
 }
 
 void ScriptBindings::installDocument()
 {
-    duk_context* c = m_context;
-    duk_push_heapptr(c, m_documentProto);
+    duk_push_heapptr(m_context, m_documentProto);
+    defineDocumentFacts();
+    defineDocumentFactories();
+    duk_pop(m_context);
+}
+
+// The document's elements, title, address, state and cookies.
+void ScriptBindings::defineDocumentFacts()
+{
     auto element = [this](const char* name, Element* (*pick)(Document&)) {
         accessor(-1, name, [this, pick](duk_context* c) {
             pushNode(pick(m_host.document()));
@@ -501,6 +577,11 @@ void ScriptBindings::installDocument()
         duk_push_global_object(c);
         return duk_ret_t(1);
     });
+}
+
+// Finding an element by id, making nodes, and document.write.
+void ScriptBindings::defineDocumentFactories()
+{
     methods({
         {"getElementById", 1,
          [this](duk_context* c) {
@@ -546,25 +627,42 @@ void ScriptBindings::installDocument()
             return duk_ret_t(0);
         });
     }
-    duk_pop(c);
 }
 
+// A style object is a proxy over a holder of its element's wrapper: every property reads and
+// writes the element's inline declarations, so what script stores is what layout reads.
 void ScriptBindings::installStyle()
 {
     duk_context* c = m_context;
-    // A style object is a proxy over a holder of its element's wrapper: every property reads
-    // and writes the element's inline declarations, so what script stores is what layout reads.
-    auto owner = [this](duk_context* c, duk_idx_t holder) -> Element& {
-        duk_get_prop_string(c, holder, OwnerKey);
-        Node* node = nodeAt(-1);
-        duk_pop(c);
-        if (!node || !node->isElement())
-            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a style object");
-        return static_cast<Element&>(*node);
-    };
     duk_push_heap_stash(c);
     duk_push_bare_object(c);
     m_styleHandler = duk_get_heapptr(c, -1);
+    defineStyleHandler();
+    duk_put_prop_string(c, -2, "styleHandler");
+    duk_push_bare_object(c);
+    void* styleMethods = duk_get_heapptr(c, -1);
+    defineStyleMethods();
+    duk_put_prop_string(c, -2, "styleMethods");
+    duk_pop(c);
+    duk_push_heapptr(c, m_elementProto);
+    defineStyleAccessor(styleMethods);
+    duk_pop(c);
+}
+
+Element& ScriptBindings::styleOwner(duk_context* c, duk_idx_t holder) const
+{
+    duk_get_prop_string(c, holder, OwnerKey);
+    Node* node = nodeAt(-1);
+    duk_pop(c);
+    if (!node || !node->isElement())
+        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a style object");
+    return static_cast<Element&>(*node);
+}
+
+// The proxy's traps: a string key is a property of the element's inline style.
+void ScriptBindings::defineStyleHandler()
+{
+    auto owner = [this](duk_context* c, duk_idx_t holder) -> Element& { return styleOwner(c, holder); };
     methods({
         {"get", 3,
          [owner](duk_context* c) {
@@ -599,13 +697,14 @@ void ScriptBindings::installStyle()
              return duk_ret_t(1);
          }},
     });
-    duk_put_prop_string(c, -2, "styleHandler");
+}
 
-    duk_push_bare_object(c);
-    void* styleMethods = duk_get_heapptr(c, -1);
-    auto ofThis = [owner](duk_context* c) -> Element& {
+// setProperty, getPropertyValue and removeProperty, on the style object's prototype.
+void ScriptBindings::defineStyleMethods()
+{
+    auto ofThis = [this](duk_context* c) -> Element& {
         duk_push_this(c);
-        Element& element = owner(c, -1);
+        Element& element = styleOwner(c, -1);
         duk_pop(c);
         return element;
     };
@@ -627,10 +726,11 @@ void ScriptBindings::installStyle()
              return duk_ret_t(0);
          }},
     });
-    duk_put_prop_string(c, -2, "styleMethods");
-    duk_pop(c);
+}
 
-    duk_push_heapptr(c, m_elementProto);
+// element.style: the element's style object, made on first use and kept on its wrapper.
+void ScriptBindings::defineStyleAccessor(void* styleMethods)
+{
     accessor(-1, "style", [this, styleMethods](duk_context* c) {
         thisElement(c);
         duk_push_this(c);
@@ -648,7 +748,6 @@ void ScriptBindings::installStyle()
         }
         return duk_ret_t(1);
     });
-    duk_pop(c);
 }
 
 } // namespace WebKit

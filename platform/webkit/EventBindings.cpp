@@ -102,6 +102,31 @@ void ScriptBindings::installEvents()
 {
     duk_context* c = m_context;
     duk_push_heapptr(c, m_eventProto);
+    defineEventMethods();
+    duk_pop(c);
+    defineEventConstructor();
+    duk_push_heapptr(c, m_documentProto);
+    method(
+        -1, "createEvent",
+        [this](duk_context* c) {
+            pushEvent("", false, false);
+            return duk_ret_t(1);
+        },
+        1);
+    duk_pop(c);
+    // The event target interface, on nodes and on the window.
+    for (bool window : {false, true}) {
+        if (window)
+            duk_push_global_object(c);
+        else
+            duk_push_heapptr(c, m_nodeProto);
+        defineEventTarget();
+        duk_pop(c);
+    }
+}
+
+void ScriptBindings::defineEventMethods()
+{
     methods({
         {"initEvent", 3,
          [](duk_context* c) {
@@ -132,8 +157,12 @@ void ScriptBindings::installEvents()
              return duk_ret_t(0);
          }},
     });
+}
 
-    // new Event(type, {bubbles, cancelable})
+// new Event(type, {bubbles, cancelable})
+void ScriptBindings::defineEventConstructor()
+{
+    duk_context* c = m_context;
     duk_push_global_object(c);
     m_heap.pushFunction(
         [](duk_context* c) {
@@ -158,94 +187,79 @@ void ScriptBindings::installEvents()
     duk_put_prop_string(c, -2, "prototype");
     duk_put_prop_string(c, -2, "Event");
     duk_pop(c);
+}
 
-    duk_push_heapptr(c, m_documentProto);
+// addEventListener, removeEventListener and dispatchEvent on the object on top of the stack.
+void ScriptBindings::defineEventTarget()
+{
     method(
-        -1, "createEvent",
+        -1, "addEventListener",
         [this](duk_context* c) {
-            pushEvent("", false, false);
+            if (!duk_is_callable(c, 1) && !duk_is_object(c, 1))
+                return duk_ret_t(0);
+            duk_to_string(c, 0);
+            bool capture = captureOption(c, 2);
+            pushThisTarget(c);
+            duk_idx_t target = duk_get_top_index(c);
+            if (Node* node = nodeAt(target))
+                keepForListeners(*node);
+            if (!duk_get_prop_string(c, target, ListenersKey)) {
+                duk_pop(c);
+                duk_push_array(c);
+                duk_dup_top(c);
+                duk_put_prop_string(c, target, ListenersKey);
+            }
+            duk_idx_t list = duk_get_top_index(c);
+            if (findListener(c, list, 0, 1, capture) >= 0)
+                return duk_ret_t(0);
+            duk_push_object(c);
+            duk_dup(c, 0);
+            duk_put_prop_string(c, -2, "type");
+            duk_dup(c, 1);
+            duk_put_prop_string(c, -2, "listener");
+            setFlag(c, -1, "capture", capture);
+            duk_put_prop_index(c, list, duk_get_length(c, list));
+            return duk_ret_t(0);
+        },
+        3);
+    method(
+        -1, "removeEventListener",
+        [](duk_context* c) {
+            duk_to_string(c, 0);
+            bool capture = captureOption(c, 2);
+            pushThisTarget(c);
+            if (!duk_get_prop_string(c, -1, ListenersKey))
+                return duk_ret_t(0);
+            duk_idx_t list = duk_get_top_index(c);
+            int index = findListener(c, list, 0, 1, capture);
+            if (index < 0)
+                return duk_ret_t(0);
+            // A dispatch in progress holds the old list and skips the removed entry.
+            duk_get_prop_index(c, list, duk_uarridx_t(index));
+            setFlag(c, -1, "removed", true);
+            duk_pop(c);
+            duk_push_array(c);
+            for (duk_uarridx_t i = 0, j = 0, count = duk_get_length(c, list); i < count; ++i) {
+                if (int(i) == index)
+                    continue;
+                duk_get_prop_index(c, list, i);
+                duk_put_prop_index(c, -2, j++);
+            }
+            duk_put_prop_string(c, -3, ListenersKey);
+            return duk_ret_t(0);
+        },
+        3);
+    method(
+        -1, "dispatchEvent",
+        [this](duk_context* c) {
+            if (!duk_is_object(c, 0))
+                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an event"), duk_ret_t(0);
+            pushThisTarget(c);
+            duk_dup(c, 0);
+            duk_push_boolean(c, dispatch());
             return duk_ret_t(1);
         },
         1);
-    duk_pop(c);
-
-    // The event target interface, on nodes and on the window.
-    for (bool window : {false, true}) {
-        if (window)
-            duk_push_global_object(c);
-        else
-            duk_push_heapptr(c, m_nodeProto);
-        method(
-            -1, "addEventListener",
-            [this](duk_context* c) {
-                if (!duk_is_callable(c, 1) && !duk_is_object(c, 1))
-                    return duk_ret_t(0);
-                duk_to_string(c, 0);
-                bool capture = captureOption(c, 2);
-                pushThisTarget(c);
-                duk_idx_t target = duk_get_top_index(c);
-                if (Node* node = nodeAt(target))
-                    keepForListeners(*node);
-                if (!duk_get_prop_string(c, target, ListenersKey)) {
-                    duk_pop(c);
-                    duk_push_array(c);
-                    duk_dup_top(c);
-                    duk_put_prop_string(c, target, ListenersKey);
-                }
-                duk_idx_t list = duk_get_top_index(c);
-                if (findListener(c, list, 0, 1, capture) >= 0)
-                    return duk_ret_t(0);
-                duk_push_object(c);
-                duk_dup(c, 0);
-                duk_put_prop_string(c, -2, "type");
-                duk_dup(c, 1);
-                duk_put_prop_string(c, -2, "listener");
-                setFlag(c, -1, "capture", capture);
-                duk_put_prop_index(c, list, duk_get_length(c, list));
-                return duk_ret_t(0);
-            },
-            3);
-        method(
-            -1, "removeEventListener",
-            [](duk_context* c) {
-                duk_to_string(c, 0);
-                bool capture = captureOption(c, 2);
-                pushThisTarget(c);
-                if (!duk_get_prop_string(c, -1, ListenersKey))
-                    return duk_ret_t(0);
-                duk_idx_t list = duk_get_top_index(c);
-                int index = findListener(c, list, 0, 1, capture);
-                if (index < 0)
-                    return duk_ret_t(0);
-                // A dispatch in progress holds the old list and skips the removed entry.
-                duk_get_prop_index(c, list, duk_uarridx_t(index));
-                setFlag(c, -1, "removed", true);
-                duk_pop(c);
-                duk_push_array(c);
-                for (duk_uarridx_t i = 0, j = 0, count = duk_get_length(c, list); i < count; ++i) {
-                    if (int(i) == index)
-                        continue;
-                    duk_get_prop_index(c, list, i);
-                    duk_put_prop_index(c, -2, j++);
-                }
-                duk_put_prop_string(c, -3, ListenersKey);
-                return duk_ret_t(0);
-            },
-            3);
-        method(
-            -1, "dispatchEvent",
-            [this](duk_context* c) {
-                if (!duk_is_object(c, 0))
-                    return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an event"),
-                           duk_ret_t(0);
-                pushThisTarget(c);
-                duk_dup(c, 0);
-                duk_push_boolean(c, dispatch());
-                return duk_ret_t(1);
-            },
-            1);
-        duk_pop(c);
-    }
 }
 
 bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,

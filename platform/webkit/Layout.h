@@ -68,6 +68,10 @@ public:
     // An element's border box in document coordinates; none for an element that takes no
     // room (not connected, display:none, inside head).
     std::optional<CoreGraphics::Rect> frameOf(const Element& element) const;
+    // Its padding box (the border box less its borders), what clientWidth and clientHeight
+    // measure; none as well for an element laid out inline, as it has no box of its own (its
+    // box only encloses its pieces), though a picture, frame or control in a line has one.
+    std::optional<CoreGraphics::Rect> paddingBoxOf(const Element& element) const;
     // The topmost element painted at `point` (document coordinates), or null.
     Element* elementAt(CoreGraphics::Point point) const;
     // Draws the document at the context's origin in document coordinates; only what lies

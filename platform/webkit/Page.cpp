@@ -170,6 +170,10 @@ public:
     {
         return layout().frameOf(element);
     }
+    std::optional<CoreGraphics::Rect> clientBoxOf(const Element& element) override
+    {
+        return layout().paddingBoxOf(element);
+    }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
     CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
     bool startTimer(int id, double seconds, bool repeats) override;

@@ -50,6 +50,14 @@ public:
     }
     [[noreturn]] void fail() const { invalid(m_text); }
 
+    // Negations inside negations: bounded, as reading and matching them recurse.
+    void enterNegation()
+    {
+        if (++m_negations > kMaximumNegationNesting)
+            fail();
+    }
+    void leaveNegation() { --m_negations; }
+
     std::string identifier()
     {
         std::string name;
@@ -129,8 +137,11 @@ public:
     }
 
 private:
+    static constexpr int kMaximumNegationNesting = 16;
+
     std::string_view m_text;
     size_t m_at = 0;
+    int m_negations = 0;
 };
 
 // "odd", "even", "3", "2n+1", "-n + 3", "+n": the a and b of an+b.
@@ -192,9 +203,35 @@ std::optional<std::pair<int, int>> readNth(std::string_view text)
     return std::pair{a, bText[0] == '-' ? -*b : *b};
 }
 
+Selector::Compound readCompound(SelectorReader& reader);
+
+// The compounds of :not(…), after its "(": one or more, joined by commas, up to its ")".
+Selector::Simple readNegation(SelectorReader& reader)
+{
+    Selector::Simple negation{Selector::Simple::Kind::Not, {}, {}};
+    reader.enterNegation();
+    while (true) {
+        reader.skipSpace();
+        negation.negated.push_back(readCompound(reader));
+        reader.skipSpace();
+        char c = reader.peek();
+        reader.advance();
+        if (c == ')')
+            break;
+        if (c != ',')
+            reader.fail();
+    }
+    reader.leaveNegation();
+    return negation;
+}
+
 Selector::Simple readPseudoClass(SelectorReader& reader)
 {
     std::string name = Foundation::asciiLowercase(reader.identifier());
+    if (name == "not" && reader.peek() == '(') {
+        reader.advance();
+        return readNegation(reader);
+    }
     if (name == "first-child")
         return {Selector::Simple::Kind::FirstChild, {}, {}};
     if (name == "last-child")
@@ -279,6 +316,8 @@ Selector::Compound readCompound(SelectorReader& reader)
     return compound;
 }
 
+bool matchesCompound(const Selector::Compound& compound, const Element& element);
+
 bool matchesSimple(const Selector::Simple& simple, const Element& element)
 {
     using Kind = Selector::Simple::Kind;
@@ -309,6 +348,10 @@ bool matchesSimple(const Selector::Simple& simple, const Element& element)
             return offset == 0;
         return offset / simple.a >= 0 && offset % simple.a == 0;
     }
+    case Kind::Not:
+        return std::none_of(
+            simple.negated.begin(), simple.negated.end(),
+            [&](const Selector::Compound& compound) { return matchesCompound(compound, element); });
     }
     return false;
 }
@@ -437,20 +480,50 @@ bool Selector::matches(const Complex& complex, const Element& element)
     return matchesComplex(complex, element);
 }
 
+namespace {
+
+struct Specificity {
+    unsigned ids = 0, classes = 0, types = 0;
+    unsigned packed() const
+    {
+        auto capped = [](unsigned n) { return std::min(n, 255u); };
+        return capped(ids) << 16 | capped(classes) << 8 | capped(types);
+    }
+};
+
+// A :not() counts as its most specific compound, and nothing of its own.
+void addSpecificity(const Selector::Compound& compound, Specificity& total)
+{
+    for (const auto& simple : compound) {
+        if (simple.kind == Selector::Simple::Kind::Id) {
+            ++total.ids;
+        } else if (simple.kind == Selector::Simple::Kind::Type) {
+            ++total.types;
+        } else if (simple.kind == Selector::Simple::Kind::Not) {
+            Specificity most;
+            for (const auto& negated : simple.negated) {
+                Specificity one;
+                addSpecificity(negated, one);
+                if (one.packed() > most.packed())
+                    most = one;
+            }
+            total.ids += most.ids;
+            total.classes += most.classes;
+            total.types += most.types;
+        } else {
+            ++total.classes;
+        }
+    }
+}
+
+} // namespace
+
 unsigned Selector::specificity(const Complex& complex)
 {
-    unsigned ids = 0, classes = 0, types = 0;
+    Specificity total;
     for (const auto& compound : complex.compounds)
-        for (const auto& simple : compound) {
-            if (simple.kind == Simple::Kind::Id)
-                ++ids;
-            else if (simple.kind == Simple::Kind::Type)
-                ++types;
-            else
-                ++classes;
-        }
-    auto capped = [](unsigned n) { return std::min(n, 255u); };
-    return capped(ids) << 16 | capped(classes) << 8 | capped(types);
+        addSpecificity(compound, total);
+    return total.packed();
 }
 
 Element* Selector::first(const Node& root) const

@@ -1,8 +1,9 @@
 // A CSS selector list of the kinds pages hand to querySelector and write in style sheets:
 // type selectors and `*`, `#id`, `.class`, `[attr]` and `[attr=value]` (the value quoted or
 // not), the structural pseudo-classes `:first-child`, `:last-child` and `:nth-child(an+b)`
-// (with `odd` and `even`), compounds of these (`div.ad#x`), descendant and child combinators,
-// and lists joined by commas. Tag and attribute names match in any case, ids, classes and
+// (with `odd` and `even`), the negation `:not()` of a list of compounds (`:not(.a, [href])`,
+// as specific as its most specific compound), compounds of these (`div.ad#x`), descendant and
+// child combinators, and lists joined by commas. Tag and attribute names match in any case, ids, classes and
 // values exactly. Anything else (other pseudo-classes, sibling combinators, other attribute
 // operators) is refused as invalid, as a browser refuses a selector it cannot read. Each
 // selector of a list has its specificity, for the cascade.
@@ -30,10 +31,21 @@ public:
     std::vector<Element*> all(const Node& root) const;
 
     struct Simple {
-        enum class Kind { Type, Id, Class, Attribute, AttributeEquals, FirstChild, LastChild, NthChild } kind;
+        enum class Kind {
+            Type,
+            Id,
+            Class,
+            Attribute,
+            AttributeEquals,
+            FirstChild,
+            LastChild,
+            NthChild,
+            Not
+        } kind;
         std::string name;
         std::string value;
-        int a = 0, b = 0; // :nth-child(an+b)
+        int a = 0, b = 0;                           // :nth-child(an+b)
+        std::vector<std::vector<Simple>> negated{}; // :not(): the compounds none of which may match
     };
     // Every simple selector must match; none is `*`.
     using Compound = std::vector<Simple>;

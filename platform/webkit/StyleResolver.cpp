@@ -11,19 +11,33 @@ namespace WebKit::detail {
 
 namespace {
 
-// The built-in style of today's layout: which elements are blocks and which take no room,
-// the margins and paddings that change how a page reads, headings, bold, italics and links.
+// The built-in style, as a browser's for the elements the layout knows: which elements are
+// blocks and which take no room, the margins and paddings that change how a page reads (lists
+// nested in lists have none above and below), list markers, headings, rules, smaller and
+// larger text, bold, italics and links.
 constexpr std::string_view kUserAgentSheet = R"css(
 html, address, article, aside, blockquote, body, center, dd, details, dialog, div, dl, dt,
-fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, li, main,
+fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, main,
 menu, nav, ol, p, pre, section, summary, table, tbody, td, tfoot, th, thead, tr, caption, ul {
     display: block
 }
-base, head, link, meta, noscript, script, style, template, title, [hidden] { display: none }
+li { display: list-item }
+area, base, datalist, head, link, meta, noembed, noframes, noscript, param, rp, script, style,
+template, title, [hidden] { display: none }
 body { margin: 8px }
-p, ul, ol, dl, blockquote { margin-top: 1em; margin-bottom: 1em }
-blockquote { margin-left: 40px; margin-right: 40px }
-ul, ol { padding-left: 40px }
+p, ul, ol, menu, dl, blockquote, figure { margin-top: 1em; margin-bottom: 1em }
+blockquote, figure { margin-left: 40px; margin-right: 40px }
+ul, ol, menu { padding-left: 40px }
+dd { margin-left: 40px }
+dl dl, dl menu, dl ol, dl ul, menu dl, menu menu, menu ol, menu ul, ol dl, ol menu, ol ol, ol ul,
+ul dl, ul menu, ul ol, ul ul { margin-top: 0; margin-bottom: 0 }
+ol { list-style-type: decimal }
+menu ul, ol ul, ul ul { list-style-type: circle }
+menu menu ul, menu ol ul, menu ul ul, ol menu ul, ol ol ul, ol ul ul, ul menu ul, ul ol ul,
+ul ul ul { list-style-type: square }
+hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto; overflow: hidden }
+small, sub, sup { font-size: smaller }
+big { font-size: larger }
 h1 { font-size: 2em; margin-top: 0.67em; margin-bottom: 0.67em }
 h2 { font-size: 1.5em; margin-top: 0.83em; margin-bottom: 0.83em }
 h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em }
@@ -31,7 +45,7 @@ h4 { margin-top: 1.33em; margin-bottom: 1.33em }
 h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em }
 h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em }
 h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold }
-i, em, cite, var, address { font-style: italic }
+i, em, cite, var, dfn, address { font-style: italic }
 u, ins { text-decoration: underline }
 s, strike, del { text-decoration: line-through }
 center { text-align: center }
@@ -305,6 +319,8 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
             style.apply(property, *winners[size_t(property)].value, parent);
     };
     apply(CssProperty::FontSize);
+    if (!element.parentElement())
+        style.becomeRoot();
     apply(CssProperty::Color);
     uint64_t rest = declared & ~(uint64_t(1) << size_t(CssProperty::FontSize)) &
                     ~(uint64_t(1) << size_t(CssProperty::Color));

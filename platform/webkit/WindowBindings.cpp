@@ -82,7 +82,23 @@ void ScriptBindings::installWindow()
     }
     pushNode(&m_host.document());
     duk_put_prop_string(c, -2, "document");
+    defineNavigatorAndScreen();
+    defineViewportFacts();
+    defineConsoleAndDialogs();
+    defineComputedStyle();
+    method(-1, "open", [this](duk_context* c) {
+        if (!duk_is_null_or_undefined(c, 0))
+            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, true);
+        duk_push_null(c);
+        return duk_ret_t(1);
+    });
+    duk_pop(c);
+}
 
+// navigator and screen: what the page's settings say of the browser and the device.
+void ScriptBindings::defineNavigatorAndScreen()
+{
+    duk_context* c = m_context;
     const PageSettings& settings = m_host.settings();
     duk_push_object(c);
     putString(c, "userAgent", settings.userAgent);
@@ -101,7 +117,10 @@ void ScriptBindings::installWindow()
     putNumber(c, "availWidth", settings.screen.width);
     putNumber(c, "availHeight", settings.screen.height);
     duk_put_prop_string(c, -2, "screen");
+}
 
+void ScriptBindings::defineViewportFacts()
+{
     struct Fact {
         const char* name;
         double (*read)(const PageSettings&);
@@ -115,7 +134,11 @@ void ScriptBindings::installWindow()
             return duk_ret_t(1);
         });
     }
+}
 
+void ScriptBindings::defineConsoleAndDialogs()
+{
+    duk_context* c = m_context;
     duk_push_object(c);
     for (const char* level : {"log", "info", "warn", "error", "debug"}) {
         method(-1, level, [this, level](duk_context* c) {
@@ -136,7 +159,11 @@ void ScriptBindings::installWindow()
             return duk_ret_t(std::string_view(dialog) == "confirm" ? 1 : 0);
         });
     }
-    // A snapshot of the element's computed style, by CSS and by camelCase names.
+}
+
+// getComputedStyle: a snapshot of the element's computed style, by CSS and by camelCase names.
+void ScriptBindings::defineComputedStyle()
+{
     method(
         -1, "getComputedStyle",
         [this](duk_context* c) {
@@ -165,13 +192,6 @@ void ScriptBindings::installWindow()
             return duk_ret_t(1);
         },
         2);
-    method(-1, "open", [this](duk_context* c) {
-        if (!duk_is_null_or_undefined(c, 0))
-            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, true);
-        duk_push_null(c);
-        return duk_ret_t(1);
-    });
-    duk_pop(c);
 }
 
 void ScriptBindings::installLocation()

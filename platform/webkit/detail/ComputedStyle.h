@@ -1,7 +1,7 @@
 // The properties the page host styles with, and an element's computed values of them: what
 // the cascade chose (or inherited, or the initial value), with lengths in pixels (em against
-// the font size), percentages kept for the layout to resolve against its boxes, colours as
-// colours (currentcolor resolved) and keywords as written in lower case. The layout reads
+// the font size, rem against the root element's), percentages kept for the layout to resolve against its
+// boxes, colours as colours (currentcolor resolved) and keywords as written in lower case. The layout reads
 // these; getComputedStyle serialises them.
 //
 //     const CssValue& width = style.value(CssProperty::Width); // {Px, 320} or {Percent, 50}
@@ -72,6 +72,8 @@ enum class CssProperty : unsigned char {
     TextDecoration,
     WhiteSpace,
     VerticalAlign,
+    ListStyleType,
+    ListStylePosition,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
@@ -166,6 +168,10 @@ public:
 
     // The pixel size of the font (what em lengths are relative to).
     double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
+    // This is the root element's style: its font size, once applied, is what rem lengths of it
+    // and of every style below it are relative to (the root's own font size in rem is of the
+    // initial 16 px).
+    void becomeRoot() { m_rootFontSize = fontSize(); }
     // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
     // keywords (auto, none, normal).
     std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const
@@ -188,6 +194,7 @@ private:
     static const std::array<CssValue, kCssPropertyCount>& initialValues();
 
     std::array<CssValue, kCssPropertyCount> m_values;
+    double m_rootFontSize;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").

@@ -106,6 +106,29 @@ private:
     void installLocation();
     void installTimers();
     void installEvents();
+    // The pieces of the set-up, each defining its properties on the object on top of the stack.
+    void defineNodeRelatives();
+    void defineNodeFacts();
+    void defineTreeMethods();
+    void defineNodeQueries();
+    void defineCharacterData();
+    void defineElementContent();
+    void defineElementGeometry();
+    void defineAttributeMethods();
+    void defineElementActions();
+    void defineDocumentFacts();
+    void defineDocumentFactories();
+    void defineStyleHandler();
+    void defineStyleMethods();
+    void defineStyleAccessor(void* styleMethods);
+    Element& styleOwner(duk_context* context, duk_idx_t holder) const;
+    void defineEventMethods();
+    void defineEventConstructor();
+    void defineEventTarget();
+    void defineNavigatorAndScreen();
+    void defineViewportFacts();
+    void defineConsoleAndDialogs();
+    void defineComputedStyle();
 
     // Holds the wrapper in the pin table while its node is connected or has listeners.
     void pin(Wrapper& wrapper, bool connected, bool listened);

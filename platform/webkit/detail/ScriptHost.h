@@ -50,6 +50,8 @@ public:
     virtual std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) = 0;
     // The element's box from the layout at the viewport's width.
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
+    // Its padding box, none for an element that is laid out inline or takes no room.
+    virtual std::optional<CoreGraphics::Rect> clientBoxOf(const Element& element) = 0;
     // getComputedStyle: every property of the element's computed style, CSS name and value.
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
     // How far the page is scrolled in its view (PageClient::pageScrollPosition).

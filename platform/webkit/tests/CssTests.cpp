@@ -150,6 +150,10 @@ TEST(Cascade, OrdersByOriginImportanceSpecificityAndSourceOrder)
         {"#outer { font-size: 20px } #x { font-size: 150% } ", "s", "font-size", "30px"},
         {"#outer { font-size: 20px } #s { padding-left: 2em }", "s", "padding-left", "40px"},
         {"#outer { font-size: 10px } #s { font-size: 2em; width: 2em }", "s", "width", "40px"},
+        // Rems are of the root's font size, the root's own of the initial 16 px.
+        {"html { font-size: 10px } #outer { font-size: 30px } #s { padding-left: 2rem }", "s", "padding-left",
+         "20px"},
+        {"html { font-size: 2rem } #s { width: 1rem; line-height: 2rem }", "s", "line-height", "64px"},
         {"#outer { line-height: 150%; font-size: 10px } #s { font-size: 40px }", "s", "line-height", "15px"},
         {"#outer { line-height: 1.5 }", "s", "line-height", "1.5"},
         {"#x { border-top-style: solid } #s { border-top-style: inherit }", "s", "border-top-style", "solid"},
@@ -222,6 +226,13 @@ TEST(Cascade, ShorthandsExpandAsCssSays)
         {"text-decoration: underline dotted red", "text-decoration", "underline"},
         {"text-decoration: none", "text-decoration", "none"},
         {"overflow: hidden", "overflow", "hidden"},
+        {"list-style: square inside", "list-style-type", "square"},
+        {"list-style: square inside", "list-style-position", "inside"},
+        {"list-style: none", "list-style-type", "none"},
+        {"list-style: url(dot.png) inside", "list-style-type", "disc"},
+        {"list-style: none url(dot.png)", "list-style-type", "none"},
+        {"list-style-type: square; list-style: inside", "list-style-type", "disc"},
+        {"list-style-type: square; list-style: wavy", "list-style-type", "square"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(computed("<p id=x>t</p>", std::string("#x {") + c.css + "}", "x", c.property), c.expected)

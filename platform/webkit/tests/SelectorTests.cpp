@@ -56,6 +56,15 @@ TEST(Selector, MatchesTheSimpleKindsPagesUse)
         {"#s *", "inner sp1 p2 sp2"},
         {"iframe, div p > span", "sp2 f"},
         {"#nothing", ""},
+        // Negation: none of its compounds may match.
+        {"div:not(.ad)", "bt caps"},
+        {".ad:not(div)", "p1"},
+        {"span:not([lang])", "sp1"},
+        {"div:not(.ad, #bt)", "caps"},
+        {"#s :not(p):not(span)", "inner"},
+        {"p :not( a )", "sp2"},
+        {":not(*)", ""},
+        {"section:not(:first-child)", "s"},
     };
     for (const auto& c : cases) {
         Selector selector = Selector::parse(c.selector);
@@ -71,15 +80,23 @@ TEST(Selector, MatchesTheSimpleKindsPagesUse)
 
 TEST(Selector, RefusesWhatItCannotReadAsASyntaxError)
 {
-    for (const char* text : {"", "  ", "div >", "> p", "a:hover", "a + b", "a ~ b", "[a~=b]", "[a=1]", "#",
-                             ".", "div,", ",div", "[a", "[a='b]", "p!", "*div", "div >> p", "#-1"}) {
+    for (const char* text :
+         {"",          "  ",        "div >",       "> p",         "a:hover", "a + b",  "a ~ b",
+          "[a~=b]",    "[a=1]",     "#",           ".",           "div,",    ",div",   "[a",
+          "[a='b]",    "p!",        "*div",        "div >> p",    "#-1",     ":not()", ":not(.a",
+          ":not(.a,)", ":not(a b)", ":not(a > b)", ":not(:hover)"}) {
         try {
             Selector::parse(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const DomError& error) {
             EXPECT_EQ(error.name(), "SyntaxError") << text;
         }
-    }
+    } // Negations nest a few levels at most: a hostile sheet's thousands would recurse without bound.
+    std::string deep;
+    for (int i = 0; i < 100'000; ++i)
+        deep += ":not(";
+    EXPECT_THROW(Selector::parse(deep + "a" + std::string(100'000, ')')), DomError);
+    EXPECT_TRUE(Selector::parse(":not(:not(:not(a)))").list().size() == 1);
 }
 
 TEST(Selector, StructuralPseudoClassesCountElementSiblingsOnly)
@@ -124,4 +141,8 @@ TEST(Selector, SpecificityCountsIdsThenClassesAndPseudoClassesThenTypes)
     EXPECT_EQ(of("li[href]"), of("li.a"));
     EXPECT_EQ(of("*"), 0u);
     EXPECT_EQ(of("#a .b c"), of("#z c.y"));
+    // A negation is as specific as its most specific compound.
+    EXPECT_EQ(of(".x:not(.y)"), of(".x.y"));
+    EXPECT_EQ(of("a:not(#x, .y)"), of("a#x"));
+    EXPECT_EQ(of(":not(p)"), of("p"));
 }

@@ -5,18 +5,24 @@
 // element lies under points where boxes overlap or a clip cuts one.
 #include "PageBoxes.h"
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,7 @@ struct BoxRow {
     std::string page;
     int width, height;
     std::vector<Box> boxes;
+    double tolerance = 0.01; // in pixels; more where text decides a box
 };
 
 // box's 20 px margin collapses with the body's 8 at the top; its padding box, at 33,25 and
@@ -310,6 +317,278 @@ TEST(BoxFixtureHitTest, APointOutsideAClipMissesTheClippedChildren)
                                      {{30, 200}, "frame"},
                                      {{30, 115}, "after"},
                                      {{90, 90}, "clip"}});
+}
+
+// Pages written the way ad pages are, one table per concern, with the boxes a browser lays
+// them out in (the same view size and the same DejaVu faces, so where text decides a box the
+// two differ only by the faces' metrics, within the row's tolerance).
+class BrowserBoxTest : public ::testing::TestWithParam<BoxRow> {};
+
+TEST_P(BrowserBoxTest, BoxesAreTheBrowsers)
+{
+    const BoxRow& row = GetParam();
+    EXPECT_TRUE(PageTesting::boxesMatch(row.page, row.width, row.height, row.boxes, row.tolerance));
+}
+
+auto rowName = [](const ::testing::TestParamInfo<BoxRow>& info) { return info.param.name; };
+
+// rem lengths are of the root element's font size (10 px here), wherever they are used: sizes,
+// paddings, margins, line heights and font sizes, inside elements of other font sizes.
+INSTANTIATE_TEST_SUITE_P(RootEm, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-rem.html",
+                                                  320,
+                                                  480,
+                                                  {{"sized", 0, 0, 100, 20},
+                                                   {"padded", 0, 20, 80, 20},
+                                                   {"spaced", 50, 70, 10, 10},
+                                                   {"tall", 0, 80, 320, 30},
+                                                   {"big", 0, 110, 100, 20},
+                                                   {"deep", 0, 130, 320, 30},
+                                                   {"inside", 0, 130, 30, 30}}}),
+                         rowName);
+
+// A 120 x 60 picture within min-width, max-width (px and % of its container), max-height and
+// min-height, inline, as a block and absolute: kept in proportion as far as the limits let it.
+INSTANTIATE_TEST_SUITE_P(PictureLimits, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-picture-limits.html",
+                                                  320,
+                                                  480,
+                                                  {{"max", 0, 0, 50, 25},
+                                                   {"min", 0, 25, 180, 90},
+                                                   {"fits", 0, 115, 100, 50},
+                                                   {"fits-block", 0, 165, 100, 50},
+                                                   {"given", 0, 215, 150, 75},
+                                                   {"low", 0, 290, 60, 30},
+                                                   {"both", 0, 320, 60, 30},
+                                                   {"tall", 0, 350, 90, 20},
+                                                   {"squeezed", 0, 370, 180, 50},
+                                                   {"grown", 0, 420, 200, 100},
+                                                   {"box", 0, 520, 200, 300},
+                                                   {"placed", 0, 520, 100, 50}}}),
+                         rowName);
+
+// A positioned inline element holds the absolute boxes inside it: they are placed against its
+// padding box (a percentage of its height, its right and bottom edges), not against the page.
+INSTANTIATE_TEST_SUITE_P(InlineContainers, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-container.html",
+                                                  320,
+                                                  480,
+                                                  {{"low", 0, 0, 320, 369},
+                                                   {"anchor", 87.16, 350, 106.84, 19},
+                                                   {"tip", 87.16, 369, 120, 30},
+                                                   {"marked", 40.11, 369, 54.86, 19},
+                                                   {"badge", 84.97, 378, 10, 10},
+                                                   {"padded", 68.77, 382, 67.5, 31},
+                                                   {"corner", 70.77, 384, 8, 8}},
+                                                  1}),
+                         rowName);
+
+// An empty block whose margins collapse through it stands where the margins before it and its
+// own top margin end (at its parent's top when they collapse with it too), and what it holds,
+// an absolute child among them, stands with it.
+INSTANTIATE_TEST_SUITE_P(EmptyBlocks, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-empty-blocks.html",
+                                                  320,
+                                                  480,
+                                                  {{"top", 0, 0, 100, 20},
+                                                   {"empty", 0, 50, 100, 0},
+                                                   {"next", 0, 50, 100, 20},
+                                                   {"frame", 0, 70, 100, 61},
+                                                   {"spacer", 0, 83, 100, 0},
+                                                   {"holder", 0, 111, 100, 0},
+                                                   {"pinned", 10, 111, 20, 20},
+                                                   {"after", 0, 111, 100, 20},
+                                                   {"wrap", 0, 161, 100, 10},
+                                                   {"first-empty", 0, 161, 100, 0},
+                                                   {"inner-pin", 0, 166, 10, 10},
+                                                   {"text-after", 0, 161, 100, 10}}}),
+                         rowName);
+
+// The space between inline pieces is as wide as its own text's font makes it, whatever font
+// follows, and belongs to the element whose text it is: a trailing or leading space in a span
+// widens the span's box, on a line and in a shrink-to-fit width.
+INSTANTIATE_TEST_SUITE_P(InlineSpaces, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-spaces.html",
+                                                  320,
+                                                  480,
+                                                  {{"first", 0, 0, 320, 60},
+                                                   {"large", 0, 0, 119.05, 46},
+                                                   {"small", 119.05, 28, 27.86, 11},
+                                                   {"tail", 150.09, 28, 21.62, 11},
+                                                   {"second", 0, 60, 320, 60},
+                                                   {"lead", 38.61, 60, 101.62, 46},
+                                                   {"bold", 143.42, 88, 49.7, 11},
+                                                   {"mid", 202.81, 75, 85.55, 28},
+                                                   {"third", 0, 120, 320, 60},
+                                                   {"outer", 0, 120, 81.48, 11},
+                                                   {"inner", 40.39, 120, 37.91, 11},
+                                                   {"fit", 0, 180, 146.91, 46}},
+                                                  1}),
+                         rowName);
+
+// :not() is read, so its rules apply (with the specificity of their most specific negated
+// compound) instead of being dropped whole.
+INSTANTIATE_TEST_SUITE_P(Negation, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-not.html",
+                                                  320,
+                                                  480,
+                                                  {{"plain", 0, 0, 80, 10},
+                                                   {"both", 0, 10, 90, 10},
+                                                   {"items", 0, 20, 10, 10},
+                                                   {"one", 0, 20, 50, 10},
+                                                   {"two", 0, 30, 50, 10},
+                                                   {"three", 0, 40, 10, 10},
+                                                   {"bare", 0, 30, 30, 10},
+                                                   {"titled", 0, 40, 0, 0},
+                                                   {"picked", 0, 40, 70, 10},
+                                                   {"skipped", 0, 50, 10, 10},
+                                                   {"spec", 0, 60, 60, 10},
+                                                   {"nested", 0, 70, 40, 10}}}),
+                         rowName);
+
+// An inline element around blocks (a link around a whole banner) spans their lines, and one
+// around an inline-block spans it at its own text's height, in its box and its offsetWidth;
+// boxes out of the flow take no part.
+INSTANTIATE_TEST_SUITE_P(InlinesAroundBlocks, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-inline-blocks.html",
+                                                  320,
+                                                  480,
+                                                  {{"link", 0, 0, 320, 40},
+                                                   {"banner", 0, 0, 320, 40},
+                                                   {"around", 0, 45, 50, 19},
+                                                   {"chip", 0, 40, 50, 20},
+                                                   {"holder", 0, 75, 50, 19},
+                                                   {"away", 200, 300, 30, 30},
+                                                   {"mixed", 0, 110, 320, 30},
+                                                   {"card", 20, 110, 280, 30},
+                                                   {"measured", 0, 150, 160, 10}},
+                                                  1}),
+                         rowName);
+
+// clientWidth and clientHeight, as an ad that sizes itself by script reads them: the root's is
+// the view's size, another element's its padding box, an inline element's 0, a picture's its
+// padding box.
+INSTANTIATE_TEST_SUITE_P(ClientSizes, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-client-size.html",
+                                                  320,
+                                                  480,
+                                                  {{"frame", 8, 8, 130, 80},
+                                                   {"word", 8, 143, 48.03, 19},
+                                                   {"picture", 56.03, 88, 130, 70},
+                                                   {"quarter", 8, 162, 80, 10},
+                                                   {"half-body", 8, 172, 152, 10},
+                                                   {"tenth", 8, 182, 10, 48},
+                                                   {"inner", 8, 230, 120, 70},
+                                                   {"inline", 8, 300, 5, 10},
+                                                   {"replaced", 8, 310, 126, 10}},
+                                                  1}),
+                         rowName);
+
+// The built-in sheet has the rules of a browser's that the host's elements need: smaller and
+// larger text, rules (hr), definitions, figures, menus, and lists nested in lists without
+// margins above and below.
+INSTANTIATE_TEST_SUITE_P(BuiltInSheet, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-built-in-sheet.html",
+                                                  320,
+                                                  480,
+                                                  {{"small", 0, 4, 104.88, 15},
+                                                   {"big", 109.97, -2, 87.84, 23},
+                                                   {"rule", 0, 38, 320, 2},
+                                                   {"terms", 0, 56, 320, 40},
+                                                   {"term", 0, 56, 320, 20},
+                                                   {"detail", 40, 76, 280, 20},
+                                                   {"figure", 40, 112, 240, 20},
+                                                   {"picture", 40, 112, 240, 20},
+                                                   {"outer", 0, 148, 320, 40},
+                                                   {"item", 40, 148, 280, 40},
+                                                   {"nested", 40, 168, 280, 20},
+                                                   {"sub-item", 80, 168, 240, 20},
+                                                   {"menu", 0, 204, 320, 20},
+                                                   {"entry", 40, 204, 280, 20}},
+                                                  1}),
+                         rowName);
+
+// line-height: normal is the face's ascent and descent each rounded to whole pixels, as
+// browsers lay text out: the rich-media landing page's seven lines add no drift.
+INSTANTIATE_TEST_SUITE_P(LineHeightNormal, BrowserBoxTest,
+                         ::testing::Values(BoxRow{"At320",
+                                                  "box-line-height.html",
+                                                  320,
+                                                  480,
+                                                  {{"header", 0, 0, 320, 134},
+                                                   {"title", 16, 40, 288, 35},
+                                                   {"tagline", 16, 83, 288, 19},
+                                                   {"features", 16, 158, 288, 139},
+                                                   {"feature1", 16, 158, 288, 59},
+                                                   {"feature2", 16, 217, 288, 40},
+                                                   {"feature3", 16, 257, 288, 40},
+                                                   {"install", 67.69, 337, 184.62, 48}},
+                                                  0.5}),
+                         rowName);
+
+// The bounds of the dark pixels within `region` of a picture, none when it has none there.
+std::optional<CoreGraphics::Rect> inkIn(const CoreGraphics::Image& picture, const CoreGraphics::Rect& region)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = int(region.minY()); y < int(region.maxY()); ++y)
+        for (int x = int(region.minX()); x < int(region.maxX()); ++x)
+            if (auto p = picture.pixel(x, y); (p.red + p.green + p.blue) / 3 < 120) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return CoreGraphics::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// List markers where a browser draws them, by the ink in the picture left of each item (and,
+// for a marker inside, along its line): a bullet is a shape before the item's box, a number its
+// text, none nothing. The inks are a browser's, with the same faces, within a pixel.
+TEST(ListMarkerPicture, MarkersAreDrawnWhereTheBrowserDrawsThem)
+{
+    std::string png = Testing::TestEnvironment::makeTempDir("markers") + "/list.png";
+    auto run = PageTesting::runPage({PageTesting::fixture("list-markers.html"), "--snapshot", png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto bytes = Foundation::Data::contentsOfFile(png);
+    ASSERT_TRUE(bytes);
+    auto picture = CoreGraphics::Image::fromPNGData(*bytes);
+    ASSERT_TRUE(picture);
+    using CoreGraphics::Rect;
+    struct Ink {
+        const char* what;
+        Rect region;
+        std::optional<Rect> ink;
+    } inks[] = {
+        {"disc", Rect(0, 0, 40, 20), Rect(23, 7, 5, 5)},
+        {"second disc", Rect(0, 20, 40, 20), Rect(23, 27, 5, 5)},
+        {"circle", Rect(0, 50, 40, 20), Rect(23, 57, 5, 5)},
+        {"square", Rect(0, 80, 40, 20), Rect(23, 87, 5, 5)},
+        {"9.", Rect(0, 110, 40, 20), Rect(21, 113, 12, 12)},
+        {"10.", Rect(0, 130, 40, 20), Rect(11, 133, 22, 12)},
+        {"I. inside, then the text", Rect(40, 160, 280, 20), Rect(42, 163, 71, 15)},
+        {"none", Rect(0, 190, 40, 20), std::nullopt},
+    };
+    for (const Ink& expected : inks) {
+        auto ink = inkIn(*picture, expected.region);
+        ASSERT_EQ(ink.has_value(), expected.ink.has_value()) << expected.what;
+        if (!ink)
+            continue;
+        EXPECT_NEAR(ink->minX(), expected.ink->minX(), 1) << expected.what;
+        EXPECT_NEAR(ink->minY(), expected.ink->minY(), 1) << expected.what;
+        EXPECT_NEAR(ink->maxX(), expected.ink->maxX(), 1) << expected.what;
+        EXPECT_NEAR(ink->maxY(), expected.ink->maxY(), 1) << expected.what;
+    }
 }
 
 } // namespace

@@ -27,11 +27,6 @@ std::string describe(const Box& box)
     return text.str();
 }
 
-bool near(double a, double b)
-{
-    return std::abs(a - b) < 0.01;
-}
-
 } // namespace
 
 PageRun runPage(const std::vector<std::string>& arguments)
@@ -58,8 +53,9 @@ std::string fixture(const std::string& name)
 }
 
 testing::AssertionResult boxesMatch(const std::string& page, int width, int height,
-                                    const std::vector<Box>& expected)
+                                    const std::vector<Box>& expected, double tolerance)
 {
+    auto near = [tolerance](double a, double b) { return std::abs(a - b) < tolerance; };
     std::string path = page.find('/') == std::string::npos ? fixture(page) : page;
     PageRun run =
         runPage({path, "--boxes", "--width", std::to_string(width), "--height", std::to_string(height)});

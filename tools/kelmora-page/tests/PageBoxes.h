@@ -35,8 +35,10 @@ struct Box {
 
 // Runs the program with --boxes on `page` (a fixture's name, or a path with a slash) in a view
 // of `width` x `height`, and compares its lines with `expected`: the same ids in the same order,
-// each number within a hundredth of a pixel. The failure lists every row that differs.
+// each number within `tolerance` pixels (a hundredth by default: boxes that no text decides;
+// boxes taken from a browser that text decides differ by its font metrics). The failure lists
+// every row that differs.
 testing::AssertionResult boxesMatch(const std::string& page, int width, int height,
-                                    const std::vector<Box>& expected);
+                                    const std::vector<Box>& expected, double tolerance = 0.01);
 
 } // namespace PageTesting

@@ -1,0 +1,342 @@
+#include "platform/webkit/detail/BlockFlow.h"
+
+#include "platform/webkit/Element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace WebKit::detail {
+
+using CoreGraphics::Float;
+using CoreGraphics::Rect;
+using CoreGraphics::Size;
+
+Flow::Result BlockFlow::layoutFormattingRoot(int box, const Element& element, const BoxStyle& style,
+                                             const Rect& frame, std::optional<Float> height, int nesting)
+{
+    Edges edges = paddingOf(style, frame.width()) + borderOf(style);
+    Flow flow{.left = frame.minX() + edges.left,
+              .width = std::max<Float>(0, frame.width() - edges.horizontal()),
+              .y = frame.minY() + edges.top,
+              .style = style};
+    flow.height = height;
+    Float top = flow.y;
+    bool positioned = style.position != Position::Static;
+    if (positioned)
+        m_positioned.enter(box);
+    layoutChildren(flow, box, element, style, nesting);
+    m_inlines.finishLine(flow);
+    flow.resolveMargins(m_context.tree());
+    if (positioned) {
+        // The absolute boxes it holds are placed once its own size is known.
+        const LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
+        Float contentHeight = height.value_or(flow.y - top);
+        Edges border = m_context.tree().borderOf(own);
+        Rect padding(own.rect->minX() + border.left, own.rect->minY() + border.top,
+                     own.rect->width() - border.horizontal(),
+                     contentHeight + edges.vertical() - border.vertical());
+        m_positioned.leave(padding, *this);
+    }
+    return {flow.y - top, flow.lastBaseline};
+}
+
+void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, const BoxStyle& style,
+                               int nesting)
+{
+    std::vector<Level> stack;
+    stack.push_back({&element, 0, style, box, m_context.tree().boxes[size_t(box)].depth, nullptr, true});
+    while (!stack.empty() && !m_context.cutShort()) {
+        Level& level = stack.back();
+        if (level.next == level.parent->children().size()) {
+            if (level.computed) {
+                m_inlines.endInline(flow, level.box, level.style);
+                m_context.pool().give(std::move(level.computed));
+            }
+            if (level.positioned)
+                m_positioned.leaveInline();
+            stack.pop_back();
+            continue;
+        }
+        const Node& node = *level.parent->children()[level.next++];
+        const Parent parent{level.style, level.box, level.depth + 1};
+        if (node.type() == Node::Type::Text)
+            m_inlines.addText(flow, node, parent.style, parent.box);
+        else if (node.isElement() && stack.size() > kMaximumStyledNesting)
+            layoutUnstyledChild(flow, stack, static_cast<const Element&>(node), parent);
+        else if (node.isElement())
+            layoutChild(flow, stack, static_cast<const Element&>(node), parent, nesting);
+    }
+    while (!stack.empty()) { // cut short: hand the styles back, close the containers
+        m_context.pool().give(std::move(stack.back().computed));
+        if (stack.back().positioned)
+            m_positioned.leaveInline();
+        stack.pop_back();
+    }
+}
+
+// Past this depth elements are not styled: each would hold a whole computed style while its
+// children are laid out. They take their parent's style and flow inline.
+void BlockFlow::layoutUnstyledChild(Flow& flow, std::vector<Level>& stack, const Element& child,
+                                    const Parent& parent)
+{
+    int childBox = m_context.addBox(child, parent.box, parent.depth, false, parent.style, false);
+    if (child.hasTag("br"))
+        m_inlines.breakLine(flow);
+    else if (!child.children().empty())
+        stack.push_back({&child, 0, parent.style, childBox, parent.depth, nullptr, false});
+}
+
+void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element& child, const Parent& parent,
+                            int nesting)
+{
+    auto computed = m_context.pool().take();
+    BoxStyle childStyle = m_context.styleOf(child, parent.style, *computed);
+    Display display = displayOf(child, childStyle);
+    if (display == Display::None) {
+        m_context.pool().give(std::move(computed));
+        return;
+    }
+    bool deepEnough = nesting >= kMaximumBlockNesting;
+    if (childStyle.isOutOfFlow() && !deepEnough) {
+        int childBox = m_context.addBox(child, parent.box, parent.depth, true, childStyle);
+        m_positioned.defer(flow, child, childBox, childStyle, std::move(computed), display, nesting);
+        return;
+    }
+    bool blockLevel =
+        display == Display::Block ||
+        (isReplaced(display) && childStyle.computed->value(CssProperty::Display).isKeyword("block"));
+    int childBox =
+        m_context.addBox(child, parent.box, parent.depth,
+                         (blockLevel || display == Display::InlineBlock) && !deepEnough, childStyle);
+    if (display == Display::Break) {
+        m_inlines.breakLine(flow);
+    } else if (blockLevel && !deepEnough) {
+        LaidOut::Box& own = m_context.tree().boxes[size_t(childBox)];
+        own.lineWidth = m_context.tree().boxes[size_t(parent.box)].block ? 0 : flow.width;
+        layoutChildBlock(flow, childBox, child, childStyle, display, nesting);
+    } else if (isReplaced(display)) {
+        m_context.tree().boxes[size_t(childBox)].atomic = true;
+        if (display == Display::Control)
+            m_replaced.addControl(flow, child, childStyle, childBox);
+        else
+            m_replaced.addReplaced(flow, child, childStyle, childBox, display == Display::Frame);
+    } else if (display == Display::InlineBlock && !deepEnough) {
+        addInlineBlock(flow, childBox, child, childStyle, nesting);
+        if (!m_context.tree().boxes[size_t(parent.box)].block)
+            m_inlines.coverLastPiece(flow, parent.box, parent.style);
+    } else {
+        m_context.tree().boxes[size_t(childBox)].block = false;
+        m_inlines.beginInline(flow, childBox, childStyle);
+        if (child.children().empty()) {
+            m_inlines.endInline(flow, childBox, childStyle);
+        } else {
+            bool positioned = childStyle.position != Position::Static;
+            if (positioned)
+                m_positioned.enter(childBox);
+            stack.push_back(
+                {&child, 0, childStyle, childBox, parent.depth, std::move(computed), true, positioned});
+        }
+    }
+    m_context.pool().give(std::move(computed));
+}
+
+BlockFlow::Horizontal BlockFlow::horizontalOf(const BoxStyle& style, Float available, const Edges& edges,
+                                              std::optional<Float> autoWidth)
+{
+    Edges margin = marginOf(style, available);
+    bool autoLeft = isAuto(style, CssProperty::MarginLeft),
+         autoRight = isAuto(style, CssProperty::MarginRight);
+    auto given = specifiedContent(style, CssProperty::Width, available, edges.horizontal());
+    Float room = available - margin.horizontal() - edges.horizontal();
+    Float content = given ? *given : autoWidth ? std::min(*autoWidth, std::max<Float>(0, room)) : room;
+    content = std::max<Float>(0, clampContent(style, content, CssProperty::MinWidth, CssProperty::MaxWidth,
+                                              available, edges.horizontal()));
+    bool fills = !given && !autoWidth && content == std::max<Float>(0, room);
+    if (!fills) {
+        Float free = std::max<Float>(0, available - content - edges.horizontal() - margin.horizontal());
+        if (autoLeft && autoRight)
+            margin.left = margin.right = free / 2;
+        else if (autoLeft)
+            margin.left = free;
+    }
+    return {margin.left, margin.right, content};
+}
+
+// Its margins collapse with its neighbours' and, where nothing separates them, with its first
+// and last children's: a top margin that collapses is left waiting in the child's own flow.
+void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, const BoxStyle& style,
+                                 Display display, int nesting)
+{
+    m_inlines.finishLine(flow);
+    flow.space = false;
+    LaidOut::Range range = m_context.tree().mark();
+    Edges edges = borderOf(style) + paddingOf(style, flow.width);
+    Edges margin = marginOf(style, flow.width);
+    bool replaced = isReplaced(display);
+    std::optional<Size> natural;
+    if (replaced)
+        natural = m_replaced.naturalSize(child, style, display, flow.width, edges);
+    Horizontal h =
+        horizontalOf(style, flow.width, edges, natural ? std::optional<Float>(natural->width) : std::nullopt);
+    auto given = specifiedContent(style, CssProperty::Height, flow.height, edges.vertical());
+    if (natural && !given)
+        given = natural->height;
+    bool ownLayout = !style.computed->value(CssProperty::Overflow).isKeyword("visible") || replaced;
+    bool collapseTop = !ownLayout && edges.top == 0;
+    bool collapseBottom = !ownLayout && edges.bottom == 0 && !given;
+    Float x = flow.left + h.marginLeft;
+    LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
+    own.rect = Rect(x, flow.y, h.content + edges.horizontal(), 0);
+    own.lineLeft = h.marginLeft;
+    flow.strut.add(margin.top);
+    Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
+    inner.height = given;
+    // Where the box waits for its margins while it does: the list only grows or is emptied
+    // meanwhile, so it is found there at once however many empty blocks wait with it.
+    size_t waitingAt = SIZE_MAX;
+    if (collapseTop) {
+        waitingAt = flow.waiting.size();
+        flow.waiting.push_back({box, range});
+        inner.y = flow.y;
+        inner.strut = std::exchange(flow.strut, {});
+        inner.waiting = std::move(flow.waiting);
+        flow.waiting.clear();
+    } else {
+        flow.resolveMargins(m_context.tree());
+        own.rect->origin.y = flow.y;
+        inner.y = flow.y + edges.top;
+    }
+    bool positioned = style.position != Position::Static;
+    if (positioned)
+        m_positioned.enter(box);
+    if (replaced) {
+        inner.resolveMargins(m_context.tree());
+        m_replaced.pushReplaced(child, box, display == Display::Frame,
+                                Rect(inner.left, inner.y, h.content, *given));
+    } else {
+        std::string marker = markerOf(child, style);
+        bool inside = style.computed->value(CssProperty::ListStylePosition).isKeyword("inside");
+        if (!marker.empty() && inside)
+            m_inlines.addMarker(inner, marker, child, style, box);
+        layoutChildren(inner, box, child, style, nesting + 1);
+        m_inlines.finishLine(inner);
+        if (!marker.empty() && !inside)
+            placeOutsideMarker(inner, box, style, marker);
+    }
+    finishChildBlock(flow, inner, box, waitingAt, style, given, collapseBottom);
+    if (positioned)
+        m_positioned.leaveBlock(box, style, flow, range, *this);
+}
+
+std::string BlockFlow::markerOf(const Element& element, const BoxStyle& style)
+{
+    const ComputedStyle& computed = *style.computed;
+    if (style.fontSize <= 0 || !computed.value(CssProperty::Display).isKeyword("list-item"))
+        return {};
+    return m_markers.markerFor(element, computed.value(CssProperty::ListStyleType).keyword);
+}
+
+// An outside marker ends where the item's box begins, on its first line's baseline (its top's
+// when it has no lines): a number and the space after it as text, a bullet as a shape a third
+// of the font's ascent across, with 7 px and its own width again between it and the box.
+void BlockFlow::placeOutsideMarker(const Flow& inner, int box, const BoxStyle& style,
+                                   const std::string& marker)
+{
+    LaidOut& tree = m_context.tree();
+    const Rect& item = *tree.boxes[size_t(box)].rect;
+    Float baseline = inner.firstBaseline.value_or(item.minY() + borderOf(style).top +
+                                                  paddingOf(style, inner.width).top + style.ascent());
+    const CssValue& type = style.computed->value(CssProperty::ListStyleType);
+    LaidOut::Bullet bullet = type.isKeyword("disc")     ? LaidOut::Bullet::Disc
+                             : type.isKeyword("circle") ? LaidOut::Bullet::Circle
+                             : type.isKeyword("square") ? LaidOut::Bullet::Square
+                                                        : LaidOut::Bullet::None;
+    LaidOut::TextRun run{Rect(), marker, style.face->font, style.color, false, false, baseline, box, bullet};
+    if (bullet == LaidOut::Bullet::None) {
+        Float width = m_context.measure(marker, style);
+        Float x = item.minX() - width - m_context.measure(" ", style);
+        run.rect = Rect(x, baseline - style.ascent(), width, style.ascent() + style.descent());
+    } else {
+        int ascent = int(std::lround(style.ascent()));
+        int size = (ascent * 2 / 3 + 1) / 2;
+        run.rect = Rect(item.minX() - 7 - 2 * size, baseline - ascent + 3 * (ascent - ascent * 2 / 3) / 2,
+                        size, size);
+    }
+    tree.texts.push_back(std::move(run));
+}
+
+void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, size_t waitingAt, const BoxStyle& style,
+                                 std::optional<Float> given, bool collapseBottom)
+{
+    Edges edges = borderOf(style) + paddingOf(style, flow.width);
+    Edges margin = marginOf(style, flow.width);
+    bool stillWaiting = waitingAt < inner.waiting.size() && inner.waiting[waitingAt].box == box;
+    Float least =
+        clampContent(style, 0, CssProperty::MinHeight, CssProperty::MaxHeight, flow.height, edges.vertical());
+    if (stillWaiting && collapseBottom && least == 0) {
+        // Nothing inside: its margins and its children's collapse through it. Its top is where
+        // the margins before it and its own top margin end, as if it had a bottom border, unless
+        // they collapse with its parent's top margin too: then it waits for its parent's top.
+        if (waitingAt == 0)
+            inner.placeWaiting(m_context.tree(), inner.y + inner.strut.value());
+        inner.strut.add(margin.bottom);
+        flow.strut = inner.strut;
+        flow.waiting = std::move(inner.waiting);
+        return;
+    }
+    if (stillWaiting || !collapseBottom)
+        inner.resolveMargins(m_context.tree());
+    LaidOut::Box& done = m_context.tree().boxes[size_t(box)];
+    Float top = done.rect->minY();
+    Float content = given ? *given : inner.y - top - edges.top;
+    content = clampContent(style, content, CssProperty::MinHeight, CssProperty::MaxHeight, flow.height,
+                           edges.vertical());
+    done.rect->size.height = content + edges.vertical();
+    flow.y = top + done.rect->height();
+    flow.strut = collapseBottom && content == inner.y - top - edges.top ? inner.strut : MarginStrut{};
+    flow.strut.add(margin.bottom);
+    flow.waiting.clear();
+    if (inner.lastBaseline)
+        flow.lastBaseline = inner.lastBaseline;
+}
+
+void BlockFlow::addInlineBlock(Flow& flow, int box, const Element& element, const BoxStyle& style,
+                               int nesting)
+{
+    LaidOut::Range range = m_context.tree().mark();
+    Edges edges = borderOf(style) + paddingOf(style, flow.width);
+    Edges margin = marginOf(style, flow.width);
+    std::optional<Float> fit;
+    if (!specifiedContent(style, CssProperty::Width, flow.width, edges.horizontal()))
+        fit = m_widths.maxContentWidth(element, style, nesting + 1);
+    Float available = flow.width - margin.horizontal();
+    Float content = fit ? std::min(*fit, std::max<Float>(0, available - edges.horizontal()))
+                        : *specifiedContent(style, CssProperty::Width, flow.width, edges.horizontal());
+    content = std::max<Float>(0, clampContent(style, content, CssProperty::MinWidth, CssProperty::MaxWidth,
+                                              flow.width, edges.horizontal()));
+    auto given = specifiedContent(style, CssProperty::Height, flow.height, edges.vertical());
+    Rect frame(0, 0, content + edges.horizontal(), 0);
+    m_context.tree().boxes[size_t(box)].rect = frame;
+    Flow::Result result = layoutFormattingRoot(box, element, style, frame, given, nesting + 1);
+    Float height = clampContent(style, given.value_or(result.height), CssProperty::MinHeight,
+                                CssProperty::MaxHeight, flow.height, edges.vertical());
+    m_context.tree().boxes[size_t(box)].rect->size.height = height + edges.vertical();
+    Float outerWidth = frame.width() + margin.horizontal();
+    Float outerHeight = height + edges.vertical() + margin.vertical();
+    // Its baseline is its last line's, unless it clips or has no lines: then its bottom margin edge.
+    Float ascent = outerHeight;
+    if (result.baseline && style.computed->value(CssProperty::Overflow).isKeyword("visible"))
+        ascent = margin.top + *result.baseline;
+    m_inlines.placeBox(flow, outerWidth, style, box);
+    LinePiece piece =
+        LinePiece::atomic(flow.left + flow.lineWidth, outerWidth, ascent, outerHeight - ascent, box);
+    piece.style = style;
+    piece.valign = verticalAlignOf(style);
+    piece.margin = margin;
+    piece.subtree = range;
+    piece.offset = PositionedLayout::relativeOffset(style, flow.width, flow.height);
+    m_inlines.addPiece(flow, std::move(piece));
+}
+
+} // namespace WebKit::detail

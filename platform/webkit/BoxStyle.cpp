@@ -1,0 +1,84 @@
+#include "platform/webkit/detail/BoxStyle.h"
+
+#include "platform/foundation/String.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/detail/FormControls.h"
+
+namespace WebKit::detail {
+
+using CoreGraphics::Float;
+
+BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
+                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors)
+{
+    static const ComputedStyle s_initial;
+    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed, &ancestors);
+    BoxStyle style;
+    style.fontSize = Float(std::max(0.0, computed.fontSize()));
+    bool italic = !computed.value(CssProperty::FontStyle).isKeyword("normal");
+    style.face = &fonts.face(familyOf(computed.value(CssProperty::FontFamily).text),
+                             computed.value(CssProperty::FontWeight).number >= 600, italic,
+                             std::max<Float>(style.fontSize, 1));
+    style.color = computed.color(CssProperty::Color);
+    const CssValue& decoration = computed.value(CssProperty::TextDecoration);
+    style.underline = parent.underline || decoration.isKeyword("underline");
+    style.lineThrough = parent.lineThrough || decoration.isKeyword("line-through");
+    const CssValue& space = computed.value(CssProperty::WhiteSpace);
+    style.nowrap = space.isKeyword("nowrap") || space.isKeyword("pre");
+    style.keepsBreaks = space.isKeyword("pre") || space.isKeyword("pre-wrap") || space.isKeyword("pre-line");
+    style.visible = computed.value(CssProperty::Visibility).isKeyword("visible");
+    const CssValue& lineHeight = computed.value(CssProperty::LineHeight);
+    if (lineHeight.kind == CssValue::Kind::Px)
+        style.lineHeight = Float(lineHeight.number);
+    else if (lineHeight.kind == CssValue::Kind::Number)
+        style.lineHeight = Float(lineHeight.number) * style.fontSize;
+    const CssValue& align = computed.value(CssProperty::TextAlign);
+    style.align = align.isKeyword("center")                            ? Align::Center
+                  : align.isKeyword("right") || align.isKeyword("end") ? Align::Right
+                                                                       : Align::Left;
+    const CssValue& position = computed.value(CssProperty::Position);
+    style.position = position.isKeyword("relative")   ? Position::Relative
+                     : position.isKeyword("absolute") ? Position::Absolute
+                     : position.isKeyword("fixed")    ? Position::Fixed
+                                                      : Position::Static;
+    style.computed = &computed;
+    return style;
+}
+
+Display displayOf(const Element& element, const BoxStyle& style)
+{
+    const std::string& tag = element.tagName();
+    if (tag == "input" && Foundation::asciiLowercase(element.attribute("type").value_or("")) == "hidden")
+        return Display::None;
+    const CssValue& display = style.computed->value(CssProperty::Display);
+    if (display.isKeyword("none"))
+        return Display::None;
+    if (tag == "br")
+        return Display::Break;
+    if (tag == "img")
+        return Display::Image;
+    if (tag == "iframe")
+        return Display::Frame;
+    if (formControlOf(element) != FormControl::None)
+        return Display::Control;
+    if (display.isKeyword("inline"))
+        return Display::Inline;
+    if (display.isKeyword("inline-block") || display.isKeyword("inline-table") ||
+        display.isKeyword("inline-flex"))
+        return Display::InlineBlock;
+    return Display::Block; // block, flex, list-item, table…: a box of its own
+}
+
+VerticalAlign verticalAlignOf(const BoxStyle& style)
+{
+    const CssValue& align = style.computed->value(CssProperty::VerticalAlign);
+    if (align.isKeyword("middle"))
+        return VerticalAlign::Middle;
+    if (align.isKeyword("top"))
+        return VerticalAlign::Top;
+    if (align.isKeyword("bottom"))
+        return VerticalAlign::Bottom;
+    return VerticalAlign::Baseline;
+}
+
+} // namespace WebKit::detail

@@ -1,0 +1,74 @@
+#include "platform/webkit/detail/LayoutContext.h"
+
+#include "platform/webkit/Element.h"
+
+#include <algorithm>
+
+namespace WebKit::detail {
+
+LayoutContext::LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
+                             std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit)
+    : m_tree(tree), m_images(images), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
+      m_memoryLimit(memoryLimit)
+{
+    if (timeLimit)
+        m_deadline = std::chrono::steady_clock::now() + *timeLimit;
+}
+
+std::shared_ptr<const CoreGraphics::Image> LayoutContext::imageOf(const Element& element) const
+{
+    const std::string* src = element.attributeValue("src");
+    return src && !src->empty() ? image(*src) : nullptr;
+}
+
+int LayoutContext::addBox(const Element& element, int parent, int depth, bool block, const BoxStyle& style,
+                          bool styled)
+{
+    int index = int(m_tree.boxes.size());
+    LaidOut::Box box{.element = &element, .parent = parent, .depth = depth, .block = block};
+    box.visible = style.visible;
+    box.clipParent = parent;
+    if (!styled) {
+        m_tree.boxes.push_back(std::move(box));
+        return index;
+    }
+    const ComputedStyle& computed = *style.computed;
+    LaidOut::Look look = lookOf(style);
+    if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
+        look.border.vertical() > 0) {
+        box.look = int(m_tree.looks.size());
+        m_tree.looks.push_back(std::move(look));
+    }
+    box.clips = block && !computed.value(CssProperty::Overflow).isKeyword("visible") &&
+                !element.hasTag("html") && !element.hasTag("body");
+    box.opacity = float(std::clamp(computed.value(CssProperty::Opacity).number, 0.0, 1.0));
+    const CssValue& z = computed.value(CssProperty::ZIndex);
+    box.z = z.kind == CssValue::Kind::Number ? int(std::clamp(z.number, -1e9, 1e9)) : 0;
+    box.layerRoot = style.position != Position::Static || box.opacity < 1;
+    m_tree.boxes.push_back(std::move(box));
+    return index;
+}
+
+// The box's background and border; its colours and radius only when it paints something.
+LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
+{
+    const ComputedStyle& computed = *style.computed;
+    LaidOut::Look look;
+    const CssValue& background = computed.value(CssProperty::BackgroundColor);
+    if (background.kind == CssValue::Kind::Color && !background.color.isClear())
+        look.background = background.color;
+    const CssValue& image = computed.value(CssProperty::BackgroundImage);
+    if (image.kind == CssValue::Kind::Url && !image.text.empty())
+        look.backgroundImage = this->image(image.text);
+    look.border = borderOf(style);
+    if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
+        look.border.vertical() > 0) {
+        for (size_t side = 0; side < 4; ++side)
+            look.borderColor[side] = computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
+        look.radius =
+            std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
+    }
+    return look;
+}
+
+} // namespace WebKit::detail

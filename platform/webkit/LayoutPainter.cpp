@@ -1,0 +1,272 @@
+#include "platform/webkit/detail/LayoutPainter.h"
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Path.h"
+#include "platform/graphics/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace WebKit::detail {
+
+using CoreGraphics::Color;
+using CoreGraphics::Context;
+using CoreGraphics::Float;
+using CoreGraphics::Rect;
+
+namespace {
+
+using PaintKind = LaidOut::PaintItem::Kind;
+
+constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
+
+// Tiled from the padding box's top left, over the border box.
+void paintBackgroundImage(Context& context, const Rect& rect, const LaidOut::Look& box)
+{
+    const CoreGraphics::Image& image = *box.backgroundImage;
+    if (image.width() <= 0 || image.height() <= 0)
+        return;
+    Rect padding = inset(rect, box.border);
+    Float w = Float(image.width()), h = Float(image.height());
+    context.saveGState();
+    context.clipToRect(rect.intersection(context.clipBoundingBox()));
+    Rect visible = context.clipBoundingBox();
+    Float firstX = padding.minX() - std::ceil((padding.minX() - visible.minX()) / w) * w;
+    Float firstY = padding.minY() - std::ceil((padding.minY() - visible.minY()) / h) * h;
+    for (Float y = firstY; y < visible.maxY(); y += h)
+        for (Float x = firstX; x < visible.maxX(); x += w) {
+            context.saveGState();
+            context.translateCTM(x, y + h);
+            context.scaleCTM(1, -1);
+            context.drawImage(Rect(0, 0, w, h), image);
+            context.restoreGState();
+        }
+    context.restoreGState();
+}
+
+// A border of one width and colour round a rounded box is stroked along its middle; any other
+// is four filled sides.
+void paintBorder(Context& context, const Rect& rect, const LaidOut::Look& box, Float radius)
+{
+    const Edges& b = box.border;
+    bool uniform = b.top == b.right && b.top == b.bottom && b.top == b.left &&
+                   box.borderColor[0] == box.borderColor[1] && box.borderColor[0] == box.borderColor[2] &&
+                   box.borderColor[0] == box.borderColor[3];
+    if (uniform && radius > 0) {
+        context.setStrokeColor(box.borderColor[0]);
+        context.setLineWidth(b.top);
+        Rect middle = rect.insetBy(b.top / 2, b.top / 2);
+        Float inner = std::max<Float>(0, radius - b.top / 2);
+        context.addPath(CoreGraphics::Path::withRoundedRect(middle, inner, inner));
+        context.strokePath();
+        return;
+    }
+    const Float sides[4][4] = {{rect.minX(), rect.minY(), rect.width(), b.top},
+                               {rect.maxX() - b.right, rect.minY(), b.right, rect.height()},
+                               {rect.minX(), rect.maxY() - b.bottom, rect.width(), b.bottom},
+                               {rect.minX(), rect.minY(), b.left, rect.height()}};
+    for (size_t side = 0; side < 4; ++side) {
+        if (sides[side][2] <= 0 || sides[side][3] <= 0 || box.borderColor[side].isClear())
+            continue;
+        context.setFillColor(box.borderColor[side]);
+        context.fillRect(Rect(sides[side][0], sides[side][1], sides[side][2], sides[side][3]));
+    }
+}
+
+void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box)
+{
+    bool bordered =
+        box.border.top > 0 || box.border.right > 0 || box.border.bottom > 0 || box.border.left > 0;
+    if (!box.background && !box.backgroundImage && !bordered)
+        return;
+    Float radius = std::min({box.radius, rect.width() / 2, rect.height() / 2});
+    if (box.background) {
+        context.setFillColor(*box.background);
+        if (radius > 0) {
+            context.addPath(CoreGraphics::Path::withRoundedRect(rect, radius, radius));
+            context.fillPath();
+        } else {
+            context.fillRect(rect);
+        }
+    }
+    if (box.backgroundImage)
+        paintBackgroundImage(context, rect, box);
+    if (bordered)
+        paintBorder(context, rect, box, radius);
+}
+
+void paintReplaced(Context& context, const LaidOut::Replaced& replaced)
+{
+    if (replaced.control) {
+        paintControl(context, replaced.rect, *replaced.control);
+    } else if (replaced.frame) {
+        context.setStrokeColor(kFrameOutline);
+        context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
+    } else if (replaced.image) {
+        // Images draw with their first row at the rectangle's bottom edge: flip so the picture
+        // stands upright in the page's y-down space.
+        context.saveGState();
+        context.translateCTM(replaced.rect.minX(), replaced.rect.maxY());
+        context.scaleCTM(1, -1);
+        context.drawImage(Rect({0, 0}, replaced.rect.size), *replaced.image);
+        context.restoreGState();
+    }
+}
+
+void paintBullet(Context& context, const LaidOut::TextRun& run)
+{
+    context.setFillColor(run.color);
+    if (run.bullet == LaidOut::Bullet::Square) {
+        context.fillRect(run.rect);
+        return;
+    }
+    if (run.bullet == LaidOut::Bullet::Disc) {
+        context.fillEllipseInRect(run.rect);
+        return;
+    }
+    context.setStrokeColor(run.color);
+    context.setLineWidth(1);
+    context.strokeEllipseInRect(run.rect.insetBy(0.5, 0.5));
+}
+
+void paintText(Context& context, const LaidOut::TextRun& run)
+{
+    if (run.bullet != LaidOut::Bullet::None) {
+        paintBullet(context, run);
+        return;
+    }
+    context.setFillColor(run.color);
+    // The glyphs' own baseline on the run's: the run's box is of the face's whole-pixel ascent.
+    context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}),
+                     {run.rect.minX(), run.baseline - run.font.ascender()});
+    Float thickness = std::max<Float>(1, run.font.pointSize() / 16);
+    if (run.underline)
+        context.fillRect(Rect(run.rect.minX(), run.baseline + thickness, run.rect.width(), thickness));
+    if (run.lineThrough)
+        context.fillRect(
+            Rect(run.rect.minX(), run.baseline - run.font.xHeight() / 2, run.rect.width(), thickness));
+}
+
+// Paints the items of the paint order, each with the clip of what holds it (a piece of content
+// with its owner's too), skipping what lies outside the context's clip.
+class ItemPainter {
+public:
+    ItemPainter(const LaidOut& tree, Context& context)
+        : m_tree(tree), m_context(context), m_visible(context.clipBoundingBox())
+    {
+    }
+
+    void paint(const LaidOut::PaintItem& item)
+    {
+        switch (item.kind) {
+        case PaintKind::BeginGroup:
+            m_context.saveGState();
+            m_context.setAlpha(m_tree.boxes[size_t(item.index)].opacity);
+            m_context.beginTransparencyLayer();
+            break;
+        case PaintKind::EndGroup:
+            m_context.endTransparencyLayer();
+            m_context.restoreGState();
+            break;
+        case PaintKind::Box:
+            paintBoxItem(item.index);
+            break;
+        case PaintKind::Replaced: {
+            const auto& replaced = m_tree.replaced[size_t(item.index)];
+            clipped(replaced.owner, replaced.rect, true, [&] { paintReplaced(m_context, replaced); });
+            break;
+        }
+        case PaintKind::Text: {
+            const auto& run = m_tree.texts[size_t(item.index)];
+            clipped(run.owner, run.rect, true, [&] { paintText(m_context, run); });
+            break;
+        }
+        }
+    }
+
+private:
+    void paintBoxItem(int index)
+    {
+        const auto& box = m_tree.boxes[size_t(index)];
+        const LaidOut::Look* look = m_tree.lookOf(box);
+        if (!look || !box.rect)
+            return;
+        if (index != m_tree.canvasBox) {
+            clipped(index, *box.rect, false, [&] { paintBox(m_context, *box.rect, *look); });
+            return;
+        }
+        LaidOut::Look rest = *look; // its colour is the canvas's already
+        rest.background.reset();
+        clipped(index, *box.rect, false, [&] { paintBox(m_context, *box.rect, rest); });
+    }
+
+    template <typename Draw> void clipped(int owner, const Rect& rect, bool content, Draw&& draw)
+    {
+        const auto& box = m_tree.boxes[size_t(owner)];
+        const Rect* clip = m_tree.clipOf(box, content);
+        if (!box.visible || !rect.intersects(m_visible))
+            return;
+        if (!clip) {
+            draw();
+            return;
+        }
+        if (!clip->intersects(rect))
+            return;
+        m_context.saveGState();
+        m_context.clipToRect(*clip);
+        draw();
+        m_context.restoreGState();
+    }
+
+    const LaidOut& m_tree;
+    Context& m_context;
+    Rect m_visible;
+};
+
+} // namespace
+
+void paintLaidOut(const LaidOut& tree, Context& context)
+{
+    if (tree.canvas) {
+        context.setFillColor(*tree.canvas);
+        context.fillRect(context.clipBoundingBox().unionWith(Rect({0, 0}, tree.content)));
+    }
+    ItemPainter painter(tree, context);
+    for (const auto& item : tree.order)
+        painter.paint(item);
+}
+
+const Element* elementPaintedAt(const LaidOut& tree, CoreGraphics::Point point)
+{
+    auto holds = [&](const Rect& rect) {
+        return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
+               point.y < rect.maxY();
+    };
+    // A box is clipped by what holds it, the pieces of its content by it too.
+    auto hit = [&](int box, const Rect& rect, bool content) {
+        const auto& owner = tree.boxes[size_t(box)];
+        const Rect* clip = tree.clipOf(owner, content);
+        return owner.visible && holds(rect) && (!clip || holds(*clip));
+    };
+    // The last painted piece under the point is on top; blocks count over their whole box.
+    for (auto it = tree.order.rbegin(); it != tree.order.rend(); ++it) {
+        int owner = -1;
+        if (it->kind == PaintKind::Text) {
+            const auto& run = tree.texts[size_t(it->index)];
+            owner = hit(run.owner, run.rect, true) ? run.owner : -1;
+        } else if (it->kind == PaintKind::Replaced) {
+            const auto& replaced = tree.replaced[size_t(it->index)];
+            owner = hit(replaced.owner, replaced.rect, true) ? replaced.owner : -1;
+        } else if (it->kind == PaintKind::Box) {
+            const auto& box = tree.boxes[size_t(it->index)];
+            if ((box.block || box.look >= 0) && box.rect && hit(it->index, *box.rect, false))
+                owner = it->index;
+        }
+        if (owner >= 0)
+            return tree.boxes[size_t(owner)].element;
+    }
+    return nullptr;
+}
+
+} // namespace WebKit::detail

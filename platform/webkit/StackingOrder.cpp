@@ -1,0 +1,120 @@
+#include "platform/webkit/detail/StackingOrder.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace WebKit::detail {
+
+using CoreGraphics::Rect;
+
+namespace {
+
+// Per layer (numbered in the order met): the layers it holds, its boxes, its text and pictures
+// (a picture as -1 - its index, a text run as its index).
+struct Layers {
+    std::vector<int> numberOf; // of each box that roots a layer, else -1
+    std::vector<std::vector<int>> children, flowBoxes, contents;
+
+    void add(size_t box)
+    {
+        numberOf[box] = int(children.size());
+        children.emplace_back();
+        flowBoxes.emplace_back();
+        contents.emplace_back();
+    }
+    size_t of(int layerBox) const { return size_t(numberOf[size_t(layerBox)]); }
+};
+
+// Each box's clips, from its containing block's, and the layer it belongs to.
+Layers assignClipsAndLayers(LaidOut& tree)
+{
+    auto& boxes = tree.boxes;
+    Layers layers;
+    layers.numberOf.assign(boxes.size(), -1);
+    if (!boxes.empty())
+        layers.add(0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        auto& box = boxes[i];
+        if (box.clipParent >= 0)
+            box.clip = boxes[size_t(box.clipParent)].contentClip;
+        box.contentClip = box.clip;
+        if (box.clips && box.rect) {
+            Rect own = inset(*box.rect, tree.borderOf(box));
+            box.contentClip = int(tree.clips.size());
+            tree.clips.push_back(box.clip >= 0 ? tree.clips[size_t(box.clip)].intersection(own) : own);
+        }
+        if (i == 0 || box.parent < 0) {
+            box.layer = 0;
+            continue;
+        }
+        int enclosing = boxes[size_t(box.parent)].layer;
+        if (box.layerRoot) {
+            box.layer = int(i);
+            layers.children[layers.of(enclosing)].push_back(int(i));
+            layers.add(i);
+        } else {
+            box.layer = enclosing;
+            layers.flowBoxes[layers.of(enclosing)].push_back(int(i));
+        }
+    }
+    for (size_t i = 0; i < tree.replaced.size(); ++i)
+        layers.contents[layers.of(boxes[size_t(tree.replaced[i].owner)].layer)].push_back(-int(i) - 1);
+    for (size_t i = 0; i < tree.texts.size(); ++i)
+        layers.contents[layers.of(boxes[size_t(tree.texts[i].owner)].layer)].push_back(int(i));
+    for (auto& list : layers.children)
+        std::stable_sort(list.begin(), list.end(),
+                         [&](int a, int b) { return boxes[size_t(a)].z < boxes[size_t(b)].z; });
+    return layers;
+}
+
+// Walks the layers with a stack of its own (layers may nest deeply), writing the paint order.
+void writePaintOrder(LaidOut& tree, const Layers& layers)
+{
+    using Kind = LaidOut::PaintItem::Kind;
+    const auto& boxes = tree.boxes;
+    auto& order = tree.order;
+    struct Step {
+        int layer;
+        size_t next; // the next child layer to paint
+        bool flowDone;
+    };
+    std::vector<Step> walk;
+    auto open = [&](int layer) {
+        if (boxes[size_t(layer)].opacity < 1)
+            order.push_back({Kind::BeginGroup, layer});
+        order.push_back({Kind::Box, layer});
+        walk.push_back({layer, 0, false});
+    };
+    if (!boxes.empty())
+        open(0);
+    while (!walk.empty()) {
+        Step& step = walk.back();
+        const size_t number = layers.of(step.layer);
+        const auto& below = layers.children[number];
+        if (!step.flowDone && (step.next == below.size() || boxes[size_t(below[step.next])].z >= 0)) {
+            step.flowDone = true;
+            for (int box : layers.flowBoxes[number])
+                order.push_back({Kind::Box, box});
+            for (int content : layers.contents[number])
+                order.push_back(content < 0 ? LaidOut::PaintItem{Kind::Replaced, -content - 1}
+                                            : LaidOut::PaintItem{Kind::Text, content});
+            continue;
+        }
+        if (step.next < below.size()) {
+            open(below[step.next++]);
+            continue;
+        }
+        if (boxes[size_t(step.layer)].opacity < 1)
+            order.push_back({Kind::EndGroup, step.layer});
+        walk.pop_back();
+    }
+}
+
+} // namespace
+
+void stackLayers(LaidOut& tree)
+{
+    writePaintOrder(tree, assignClipsAndLayers(tree));
+}
+
+} // namespace WebKit::detail

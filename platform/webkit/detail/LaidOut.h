@@ -1,0 +1,128 @@
+// What a layout found: the boxes of the elements that take room, their backgrounds and borders,
+// the pieces of text and the replaced boxes (pictures, frames, controls), the clips, the order
+// everything paints in, and the page's size. The layout's rooms write it; painting and hit
+// testing only read it.
+#pragma once
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/webkit/detail/FormControlLook.h"
+#include "platform/webkit/detail/LayoutGeometry.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CoreGraphics {
+class Image;
+}
+
+namespace WebKit {
+class Element;
+}
+
+namespace WebKit::detail {
+
+struct LaidOut {
+    using Float = CoreGraphics::Float;
+    using Rect = CoreGraphics::Rect;
+
+    struct Box {
+        const Element* element;
+        int parent;             // -1 for the root
+        int depth;              // levels below the root element
+        bool block;             // a block's box is its own; an inline element's encloses its pieces
+        bool atomic = false;    // a picture, frame or control in a line: its one piece is its box
+        bool outOfFlow = false; // absolute or fixed: no part of an inline parent's box
+        // A block inside an inline element widens that element's box to the block's line: this
+        // far left of the block's own box and this wide (none when 0).
+        Float lineLeft = 0, lineWidth = 0;
+        std::optional<Rect> rect = std::nullopt;
+        CoreGraphics::Point start{}; // where an inline element began, for one that has no pieces
+        int look = -1;               // what it paints, in `looks`: most boxes paint nothing of their own
+        Float extentAbove = 0, extentBelow = 0; // an inline box's padding and border around its text
+        bool visible = true;
+        bool clips = false;   // overflow:hidden clips what it holds to its padding box
+        int clipParent = -1;  // the box whose clip this one is under (its containing block's)
+        int clip = -1;        // of its own box, in `clips`
+        int contentClip = -1; // of what it holds
+        // Its place in the stacking order.
+        bool layerRoot = false;
+        int z = 0;
+        float opacity = 1;
+        int layer = 0;
+    };
+    // A box's background and border.
+    struct Look {
+        std::optional<CoreGraphics::Color> background;
+        std::shared_ptr<const CoreGraphics::Image> backgroundImage;
+        Edges border;
+        std::array<CoreGraphics::Color, 4> borderColor{}; // top, right, bottom, left
+        Float radius = 0;
+    };
+    // A list item's bullet, drawn as a shape in its rectangle rather than as a glyph.
+    enum class Bullet : unsigned char { None, Disc, Circle, Square };
+    struct TextRun {
+        Rect rect;
+        std::string text;
+        CoreGraphics::Font font;
+        CoreGraphics::Color color;
+        bool underline, lineThrough;
+        Float baseline;
+        int owner;
+        Bullet bullet = Bullet::None;
+    };
+    struct Replaced {
+        Rect rect; // the content box
+        int owner;
+        std::shared_ptr<const CoreGraphics::Image> image;
+        bool frame;
+        std::optional<ControlLook> control;
+    };
+    struct PaintItem {
+        enum class Kind : unsigned char { Box, Text, Replaced, BeginGroup, EndGroup } kind;
+        int index;
+    };
+
+    CoreGraphics::Size content;
+    bool complete = true;
+    std::optional<CoreGraphics::Color> canvas;
+    int canvasBox = -1; // the element whose background became the canvas's
+    std::vector<Box> boxes;
+    std::vector<Look> looks;
+    std::vector<Rect> clips;
+    std::vector<TextRun> texts;
+    std::vector<Replaced> replaced;
+    std::vector<PaintItem> order;
+
+    // Where the lists end now: what is laid out after it is a subtree that can be moved whole.
+    struct Range {
+        size_t boxes, texts, replaced;
+    };
+    Range mark() const { return {boxes.size(), texts.size(), replaced.size()}; }
+    // Moves what was laid out since `from`, and the box `box`, by (dx, dy).
+    void shift(int box, const Range& from, Float dx, Float dy);
+
+    // The element's box, or -1.
+    int boxOf(const Element* element) const;
+    // About the memory the tree holds: its lists, its lines' texts and its index of boxes.
+    size_t memoryBytes() const;
+    const Look* lookOf(const Box& box) const { return box.look < 0 ? nullptr : &looks[size_t(box.look)]; }
+    Edges borderOf(const Box& box) const { return box.look < 0 ? Edges{} : looks[size_t(box.look)].border; }
+    const Rect* clipOf(const Box& box, bool content) const
+    {
+        int clip = content ? box.contentClip : box.clip;
+        return clip < 0 ? nullptr : &clips[size_t(clip)];
+    }
+
+private:
+    // Each element's box, sorted by element when first asked for (most layouts are only painted).
+    mutable std::vector<std::pair<const Element*, int>> m_index;
+    mutable bool m_indexed = false;
+};
+
+} // namespace WebKit::detail

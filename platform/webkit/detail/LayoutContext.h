@@ -1,0 +1,92 @@
+// What every room of one layout shares while it runs: the tree being written, the page's
+// cascade and pictures, the fonts, the pool of computed styles, and the time and memory limits. A layout
+// makes one, hands it to its rooms, and lets it go when the tree is done.
+#pragma once
+
+#include "platform/webkit/Layout.h"
+#include "platform/webkit/detail/BoxStyle.h"
+#include "platform/webkit/detail/LaidOut.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace WebKit::detail {
+
+class LayoutContext {
+public:
+    using Float = CoreGraphics::Float;
+
+    LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
+                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX);
+
+    LaidOut& tree() { return m_tree; }
+    StylePool& pool() { return m_pool; }
+
+    // The element's style, its computed values written into `computed`.
+    BoxStyle styleOf(const Element& element, const BoxStyle& parent, ComputedStyle& computed)
+    {
+        return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors);
+    }
+    // The width of a word in the style's font (nothing at font size 0), or in a face.
+    Float measure(std::string_view word, const BoxStyle& style)
+    {
+        return style.fontSize <= 0 ? 0 : m_fonts.width(word, *style.face);
+    }
+    Float measureIn(std::string_view word, const FontFace& face) { return m_fonts.width(word, face); }
+    // The face form controls write in.
+    const FontFace& controlFace() const { return m_controlFace; }
+    // The decoded picture the page holds for a url, or null.
+    std::shared_ptr<const CoreGraphics::Image> image(const std::string& url) const
+    {
+        return m_images ? m_images(url) : nullptr;
+    }
+    // The picture an <img> element's src names, or null.
+    std::shared_ptr<const CoreGraphics::Image> imageOf(const Element& element) const;
+
+    // Adds the element's box under `parent`, with its look, clip and stacking facts from its
+    // style. `styled` false: the box of an element past the styled depth, which paints nothing
+    // of its own.
+    int addBox(const Element& element, int parent, int depth, bool block, const BoxStyle& style,
+               bool styled = true);
+
+    // A line's text of `bytes` went into the tree (it counts against the memory limit).
+    void countText(size_t bytes) { m_textBytes += bytes; }
+
+    // Whether the time limit has passed or the tree holds as much as it may: the rest of the
+    // document is left out. The clock and the tree's size are read every few steps (a node, a
+    // word).
+    bool cutShort()
+    {
+        if (!m_tree.complete)
+            return true;
+        if (++m_steps % 64 != 0)
+            return false;
+        size_t held = m_tree.boxes.capacity() * sizeof(LaidOut::Box) +
+                      m_tree.texts.capacity() * sizeof(LaidOut::TextRun) + m_textBytes;
+        if (held <= m_memoryLimit && (!m_deadline || std::chrono::steady_clock::now() < *m_deadline))
+            return false;
+        m_tree.complete = false;
+        return true;
+    }
+
+private:
+    LaidOut::Look lookOf(const BoxStyle& style) const;
+
+    LaidOut& m_tree;
+    const Layout::ImageSource& m_images;
+    const StyleResolver& m_styles;
+    StylePool m_pool;
+    // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
+    StyleResolver::Ancestors m_ancestors;
+    FontCache& m_fonts = FontCache::forLayout();
+    const FontFace& m_controlFace;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    size_t m_memoryLimit;
+    size_t m_textBytes = 0; // of the lines laid out
+    unsigned m_steps = 0;
+};
+
+} // namespace WebKit::detail
