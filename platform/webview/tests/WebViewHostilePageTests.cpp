@@ -478,41 +478,6 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
-// Three ads whose scripts run away again and again at the same moments: each page's first run
-// into the time limit stops its scripts, and it spends the main loop's turn, so the other
-// pages' timers wait for the next turn and the heartbeat beats in between. However many pages
-// loop, the loop is held about the limit at a time, never the limits of all of them together.
-TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
-{
-    Testing::LogCapture log;
-    Testing::HttpServer server;
-    ASSERT_TRUE(server.start());
-    html(server, "/page",
-         scriptPage("spin", "function spin() { setTimeout(spin, 300); for (;;) {} } setTimeout(spin, 300);"));
-    std::vector<std::shared_ptr<UIKit::WebView>> views;
-    for (int i = 0; i < 3; ++i) {
-        views.push_back(Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50}));
-        views.back()->loadRequest(
-            Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
-    }
-    Testing::MainLoopHeartbeat heartbeat;
-    auto allStopped = [&] {
-        return std::all_of(views.begin(), views.end(), [](const auto& view) {
-            return view->mainFrame().page() && view->mainFrame().page()->scriptsStopped();
-        });
-    };
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(allStopped, 60s));
-    heartbeat.markSettled();
-    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
-
-    double longest = heartbeat.longestStall().count();
-    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
-        << "the longest stall, s";
-    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
-    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
-    std::printf("three runaway pages: longest stall %.3f s\n", longest);
-}
-
 // `count` banners of 320x50, one under the other in `window`, each loading `url`.
 std::vector<std::shared_ptr<UIKit::WebView>> bannersIn(UIKit::Window& window, int count,
                                                        const std::string& url)
@@ -542,6 +507,67 @@ size_t nodesIn(const std::vector<std::shared_ptr<UIKit::WebView>>& views)
     return nodes;
 }
 
+// The main loop was held at most about the script time limit at a time, and kept its beat once
+// the pages were stopped. Gives the longest stall.
+double expectTheLoopKeptItsBeat(const Testing::MainLoopHeartbeat& heartbeat)
+{
+    double longest = heartbeat.longestStall().count();
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    return longest;
+}
+
+// Three ads whose scripts run away again and again at the same moments: each page's first run
+// into the time limit stops its scripts, and it spends the main loop's turn, so the other
+// pages' timers wait for the next turn and the heartbeat beats in between. However many pages
+// loop, the loop is held about the limit at a time, never the limits of all of them together.
+TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page",
+         scriptPage("spin", "function spin() { setTimeout(spin, 300); for (;;) {} } setTimeout(spin, 300);"));
+    std::vector<std::shared_ptr<UIKit::WebView>> views;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50}));
+        views.back()->loadRequest(
+            Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    }
+    Testing::MainLoopHeartbeat heartbeat;
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s));
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
+    std::printf("three runaway pages: longest stall %.3f s\n", longest);
+}
+
+// Four looping banners, shown and pictured: each runs away once and is stopped, and the stops
+// come one a turn, so the loop is held about the script time limit at a time, not four times it.
+TEST(HostilePages, LoopingBannersStallTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page", scriptPage("loop", "setInterval(function () { for (;;) {} }, 10);"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    Testing::MainLoopHeartbeat heartbeat;
+    auto views = bannersIn(*window, 4, server.url("/page"));
+    std::optional<Pictures> pictures(std::in_place, window);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s));
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 4u) << "one run into the limit a page";
+    std::printf("four looping banners: longest stall %.3f s\n", longest);
+}
+
 // Four banners whose documents grow without end, pictured now and then: each alone keeps within
 // what rendering its scripts' changes may cost a page, but they share the main loop, so that is
 // one budget for all of them. They are stopped in turn with the default limits, the loop keeps
@@ -566,10 +592,7 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
     int pictured = pictures->count();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
-    double longest = heartbeat.longestStall().count();
-    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
-        << "the longest stall, s";
-    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
     EXPECT_GE(pictures->count() - pictured, 4) << "pictures taken after the pages stopped";
     EXPECT_EQ(nodesIn(views), nodes);
     EXPECT_EQ(
@@ -607,10 +630,7 @@ TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
     heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
-    double longest = heartbeat.longestStall().count();
-    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
-        << "the longest stall, s";
-    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
     // A page's budget holds its heap, its DOM, its bindings and its layout; the layout of a DOM a
     // runaway grew to the budget holds at most half the budget more. Twice the budget a page
     // leaves room for what the allocator keeps of its own.
