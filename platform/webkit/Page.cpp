@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -18,7 +19,6 @@
 #include "platform/webkit/detail/PageRenderBudget.h"
 #include "platform/webkit/detail/PageStyles.h"
 #include "platform/webkit/detail/PageTimers.h"
-#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -303,7 +303,8 @@ private:
     bool m_reportedCutLayout = false;
     std::chrono::steady_clock::duration m_lastLayoutTime{};
     // Laying out and painting the scripts' changes, in the budget all pages share.
-    PageRenderBudget m_renderBudget{RenderTimeWindow, [this](const std::string& reason) { stopScripts(reason); }};
+    PageRenderBudget m_renderBudget{RenderTimeWindow,
+                                    [this](const std::string& reason) { stopScripts(reason); }};
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
     PageStyles m_styles;
@@ -814,9 +815,9 @@ const Layout& Page::Impl::layout()
         if (!inScript && ScriptHeap::turnSpent())
             limit = least;
         else if (!inScript)
-            limit = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   full - ScriptHeap::layoutTimeInTurn()),
-                               least, full);
+            limit = std::clamp(
+                std::chrono::duration_cast<std::chrono::milliseconds>(full - ScriptHeap::layoutTimeInTurn()),
+                least, full);
         std::vector<std::string> wanted; // background images the page has not asked for yet
         m_layout.emplace(
             *m_document, m_settings.viewport,
@@ -848,10 +849,11 @@ const Layout& Page::Impl::layout()
         m_displayAsked = false;
         if (cut && !again && !m_reportedCutLayout) {
             m_reportedCutLayout = true;
-            Foundation::log("Page %s: its document takes longer than %g s or more than %zu MB to lay out; only "
-                            "its beginning is shown",
-                            m_document->url(), std::chrono::duration<double>(m_settings.limits.layoutTime).count(),
-                            m_settings.limits.script.memoryBytes >> 21);
+            Foundation::log(
+                "Page %s: its document takes longer than %g s or more than %zu MB to lay out; only "
+                "its beginning is shown",
+                m_document->url(), std::chrono::duration<double>(m_settings.limits.layoutTime).count(),
+                m_settings.limits.script.memoryBytes >> 21);
         }
         bool forScript = std::exchange(m_changedByScript, false);
         if (again)

@@ -1,6 +1,7 @@
 #include "platform/webkit/detail/PageRenderBudget.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,10 +13,11 @@ namespace WebKit {
 
 namespace {
 
+// Every page's budget (pages are the main thread's alone).
 std::vector<PageRenderBudget*>& budgets()
 {
-    static std::vector<PageRenderBudget*> all;
-    return all;
+    static Foundation::NoDestructor<std::vector<PageRenderBudget*>> s_all;
+    return *s_all;
 }
 
 // The steady clock less the time this thread has waited for a processor so far (the kernel's
@@ -93,9 +95,8 @@ void PageRenderBudget::spend(Duration spent, double limit)
     if (seconds(total) <= limit)
         return;
     auto window = static_cast<long long>(std::chrono::round<std::chrono::seconds>(m_window).count());
-    std::string reason =
-        Foundation::format("laying out and painting what its scripts changed took %.1f s within %lld s",
-                           seconds(most), window);
+    std::string reason = Foundation::format(
+        "laying out and painting what its scripts changed took %.1f s within %lld s", seconds(most), window);
     if (most != total)
         reason += Foundation::format(", the most of the pages whose scripts' changes took %.1f s together",
                                      seconds(total));

@@ -111,7 +111,6 @@ duk_ret_t loadFunction(duk_context* context, void* bytecode)
     return 1;
 }
 
-
 // Pushes `source` compiled with `flags` (or the error it failed with), as
 // duk_pcompile_lstring_filename does, from the bytecode kept for the same text when there is
 // some; a text that compiles has its bytecode kept for the next time.
@@ -434,8 +433,8 @@ extern "C" int kelmora_function_from_kept(void* context)
     const char* source = duk_get_lstring(c, -1, &length);
     if (!source)
         return 0;
-    auto bytecode = WebKit::Detail::CompiledScripts::shared().find({source, length}, WebKit::FunctionConstructorName,
-                                                                   DUK_COMPILE_FUNCEXPR);
+    auto bytecode = WebKit::Detail::CompiledScripts::shared().find(
+        {source, length}, WebKit::FunctionConstructorName, DUK_COMPILE_FUNCEXPR);
     if (!bytecode)
         return 0;
     void* buffer = duk_push_fixed_buffer(c, bytecode->size());

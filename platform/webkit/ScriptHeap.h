@@ -79,7 +79,8 @@ public:
     // they took more than a turn gives a page's timers (`share`), the turn is taken: the pages'
     // work that can wait waits for the next turn, as in a spent turn, while their scripts keep
     // their own limits (a script bridge's evaluation is no less urgent after a long layout).
-    static void addLayoutTime(std::chrono::steady_clock::duration spent, std::chrono::steady_clock::duration share);
+    static void addLayoutTime(std::chrono::steady_clock::duration spent,
+                              std::chrono::steady_clock::duration share);
     static std::chrono::steady_clock::duration layoutTimeInTurn();
     // Spent, or taken by layouts: what can wait waits for the next turn.
     static bool turnTaken();
