@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace WebKit::detail {
 
@@ -191,7 +192,11 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
     flow.strut.add(margin.top);
     Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
     inner.height = given;
+    // Where the box waits for its margins while it does: the list only grows or is emptied
+    // meanwhile, so it is found there at once however many empty blocks wait with it.
+    size_t waitingAt = SIZE_MAX;
     if (collapseTop) {
+        waitingAt = flow.waiting.size();
         flow.waiting.push_back({box, range});
         inner.y = flow.y;
         inner.strut = std::exchange(flow.strut, {});
@@ -219,7 +224,7 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
         if (!marker.empty() && !inside)
             placeOutsideMarker(inner, box, style, marker);
     }
-    finishChildBlock(flow, inner, box, style, given, collapseBottom);
+    finishChildBlock(flow, inner, box, waitingAt, style, given, collapseBottom);
     if (positioned)
         m_positioned.leaveBlock(box, style, flow, range, *this);
 }
@@ -261,21 +266,19 @@ void BlockFlow::placeOutsideMarker(const Flow& inner, int box, const BoxStyle& s
     tree.texts.push_back(std::move(run));
 }
 
-void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, const BoxStyle& style,
+void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, size_t waitingAt, const BoxStyle& style,
                                  std::optional<Float> given, bool collapseBottom)
 {
     Edges edges = borderOf(style) + paddingOf(style, flow.width);
     Edges margin = marginOf(style, flow.width);
-    auto waiting = std::find_if(inner.waiting.begin(), inner.waiting.end(),
-                                [box](const Flow::Waiting& entry) { return entry.box == box; });
-    bool stillWaiting = waiting != inner.waiting.end();
+    bool stillWaiting = waitingAt < inner.waiting.size() && inner.waiting[waitingAt].box == box;
     Float least =
         clampContent(style, 0, CssProperty::MinHeight, CssProperty::MaxHeight, flow.height, edges.vertical());
     if (stillWaiting && collapseBottom && least == 0) {
         // Nothing inside: its margins and its children's collapse through it. Its top is where
         // the margins before it and its own top margin end, as if it had a bottom border, unless
         // they collapse with its parent's top margin too: then it waits for its parent's top.
-        if (waiting == inner.waiting.begin())
+        if (waitingAt == 0)
             inner.placeWaiting(m_context.tree(), inner.y + inner.strut.value());
         inner.strut.add(margin.bottom);
         flow.strut = inner.strut;

@@ -264,6 +264,9 @@ void InlineFlow::placePiece(LinePiece& item, const LineMetrics& line, Float line
     if (item.marker)
         return;
     if (item.source) {
+        // A text past the string's own room holds a block of its own.
+        if (item.text.capacity() > std::string().capacity())
+            m_context.countText(item.text.capacity() + 1);
         if (item.style.fontSize > 0)
             tree.texts.push_back({rect, std::move(item.text), item.style.face->font, item.style.color,
                                   item.style.underline, item.style.lineThrough, itemBaseline, item.owner});

@@ -37,4 +37,17 @@ int LaidOut::boxOf(const Element* element) const
     return it != m_index.end() && it->first == element ? it->second : -1;
 }
 
+size_t LaidOut::memoryBytes() const
+{
+    auto bytes = [](const auto& list) { return list.capacity() * sizeof(*list.data()); };
+    // The index holds an entry a box once asked for: counted from the start, as it will be.
+    size_t total = sizeof(LaidOut) + bytes(boxes) + bytes(looks) + bytes(clips) + bytes(texts) +
+                   bytes(replaced) + bytes(order) +
+                   std::max(m_index.capacity(), boxes.size()) * sizeof(m_index.front());
+    for (const auto& run : texts)
+        if (run.text.capacity() > std::string().capacity())
+            total += run.text.capacity() + 1;
+    return total;
+}
+
 } // namespace WebKit::detail

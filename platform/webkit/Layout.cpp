@@ -32,8 +32,9 @@ using detail::StyleResolver;
 class LayoutBuilder {
 public:
     LayoutBuilder(LaidOut& tree, const Layout::ImageSource& images,
-                  std::optional<std::chrono::milliseconds> timeLimit, const StyleResolver& styles)
-        : m_context(tree, images, styles, timeLimit)
+                  std::optional<std::chrono::milliseconds> timeLimit, const StyleResolver& styles,
+                  size_t memoryLimit)
+        : m_context(tree, images, styles, timeLimit, memoryLimit)
     {
     }
 
@@ -130,13 +131,14 @@ private:
 struct Layout::Tree : detail::LaidOut {};
 
 Layout::Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images,
-               std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles)
+               std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles,
+               size_t memoryLimit)
     : m_tree(std::make_unique<Tree>())
 {
     std::optional<detail::StyleResolver> builtIn;
     if (!styles)
         styles = &builtIn.emplace(viewport);
-    LayoutBuilder(*m_tree, images, timeLimit, *styles).run(document, viewport);
+    LayoutBuilder(*m_tree, images, timeLimit, *styles, memoryLimit).run(document, viewport);
 }
 
 Layout::~Layout() = default;
@@ -151,6 +153,11 @@ bool Layout::isComplete() const
 CoreGraphics::Size Layout::contentSize() const
 {
     return m_tree->content;
+}
+
+size_t Layout::memoryBytes() const
+{
+    return m_tree->memoryBytes();
 }
 
 std::optional<CoreGraphics::Rect> Layout::frameOf(const Element& element) const

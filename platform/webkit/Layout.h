@@ -14,14 +14,16 @@
 // visibility:hidden keeps the room but paints nothing. Text uses the platform's pinned fonts (the
 // generic families, bold and italic). Not done: floats, tables as tables, flex layout (these
 // lay out as blocks). Painting fills the canvas only when the page gives its root or body a
-// background: elsewhere the web view's own background shows. A layout may be given a time limit:
-// past it, what is still to be laid out is left out (the layout is then not complete), so a
-// document of any size costs the main loop at most that long.
+// background: elsewhere the web view's own background shows. A layout may be given a time limit
+// and a memory limit: past either, what is still to be laid out is left out (the layout is then
+// not complete), so a document of any size costs the main loop at most that long and that much.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,10 +50,11 @@ public:
 
     // `viewport` is the web view's size: the width lines wrap at and the initial containing
     // block of absolute and fixed boxes. `styles` is the page's cascade; without it elements
-    // have the built-in style and their style attributes only.
+    // have the built-in style and their style attributes only. Past `memoryLimit` bytes of
+    // boxes and lines the rest is left out, as past the time limit.
     Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images = {},
            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
-           const detail::StyleResolver* styles = nullptr);
+           const detail::StyleResolver* styles = nullptr, size_t memoryLimit = SIZE_MAX);
     ~Layout();
     Layout(Layout&&) noexcept;
     Layout& operator=(Layout&&) noexcept;
@@ -60,6 +63,8 @@ public:
     bool isComplete() const;
     // The laid-out size of the whole document (at least the width it was laid out at).
     CoreGraphics::Size contentSize() const;
+    // About the memory the layout holds (its boxes, texts and painting order).
+    size_t memoryBytes() const;
     // An element's border box in document coordinates; none for an element that takes no
     // room (not connected, display:none, inside head).
     std::optional<CoreGraphics::Rect> frameOf(const Element& element) const;

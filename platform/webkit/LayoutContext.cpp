@@ -7,8 +7,9 @@
 namespace WebKit::detail {
 
 LayoutContext::LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
-                             std::optional<std::chrono::milliseconds> timeLimit)
-    : m_tree(tree), m_images(images), m_styles(styles), m_controlFace(m_fonts.face(controlFont()))
+                             std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit)
+    : m_tree(tree), m_images(images), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
+      m_memoryLimit(memoryLimit)
 {
     if (timeLimit)
         m_deadline = std::chrono::steady_clock::now() + *timeLimit;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -15,9 +16,9 @@
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
+#include "platform/webkit/detail/PageRenderBudget.h"
 #include "platform/webkit/detail/PageStyles.h"
 #include "platform/webkit/detail/PageTimers.h"
-#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -108,7 +109,10 @@ public:
                        [this] { changed(); }},
                    m_settings.limits.documentBytes)
     {
+        // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
+        m_heap->countAlso(m_bindings->nativeBytes());
+        m_heap->countAlso(&m_layoutBytes);
         // The heap's only finalizers are the bindings' node wrappers', and the bindings drop
         // those themselves right after the heap: its end need not collect to find them.
         m_heap->endWithoutFinalizers();
@@ -138,7 +142,7 @@ public:
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void paint(CoreGraphics::Context& context);
-    void logPageLine(std::string_view line) { m_pageLog.log(line); }
+    void logPageLine(std::string_view line) override { m_pageLog.log(line); }
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -208,10 +212,10 @@ private:
 
     void begin(std::shared_ptr<const ParsedPage> parsed);
     void pump();
-    // The parser's slice of this turn has passed, or a script has spent the turn.
+    // The parser's slice of this turn has passed, or the pages' work has taken the turn.
     bool slicePassed() const
     {
-        return std::chrono::steady_clock::now() >= m_sliceEnds || ScriptHeap::turnSpent();
+        return std::chrono::steady_clock::now() >= m_sliceEnds || ScriptHeap::turnTaken();
     }
     void finishParsing();
     void checkLoaded();
@@ -227,6 +231,10 @@ private:
     // The main loop spent `spent` laying out or painting the document (not inside script, whose
     // entries count their own time); `forScript`: what the page's scripts changed.
     void rendered(std::chrono::steady_clock::duration spent, bool forScript);
+    // The layout was cut short in a spent turn: the page is laid out again on a later turn
+    // (`forScript`: what it showed were its scripts' changes).
+    void layOutAgainLater(bool forScript);
+
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
     void fetchImage(Element& image);
@@ -234,8 +242,8 @@ private:
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
-    // The cascade of the document now, matching bounded by the layout's time limit.
-    const detail::StyleResolver& styles();
+    // The cascade of the document now, matching bounded by `limit` (the layout's).
+    const detail::StyleResolver& styles(std::chrono::milliseconds limit);
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
     void post(std::function<void()> work);
     // `work` for a later turn: it runs only while the page is there and has not been
@@ -287,14 +295,16 @@ private:
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_imageWaiters;
     std::unordered_map<std::string, bool> m_imageAnswers;
     std::optional<Layout> m_layout;
+    size_t m_layoutBytes = 0; // what m_layout holds, counted against the memory budget
+    unsigned m_layoutsMade = 0;
     bool m_displayAsked = false;
     bool m_changedByScript = false; // since the layout was made
     bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
     bool m_reportedCutLayout = false;
     std::chrono::steady_clock::duration m_lastLayoutTime{};
-    // Laying out and painting the scripts' changes within the last RenderTimeWindow: when, how long.
-    std::deque<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::duration>>
-        m_renderedForScript;
+    // Laying out and painting the scripts' changes, in the budget all pages share.
+    PageRenderBudget m_renderBudget{RenderTimeWindow,
+                                    [this](const std::string& reason) { stopScripts(reason); }};
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
     PageStyles m_styles;
@@ -722,10 +732,9 @@ void Page::Impl::fetchStyleSheet(const std::string& url,
     });
 }
 
-const detail::StyleResolver& Page::Impl::styles()
+const detail::StyleResolver& Page::Impl::styles(std::chrono::milliseconds limit)
 {
-    return m_styles.resolver(*m_document, m_settings.viewport,
-                             std::chrono::steady_clock::now() + m_settings.limits.layoutTime);
+    return m_styles.resolver(*m_document, m_settings.viewport, std::chrono::steady_clock::now() + limit);
 }
 
 std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const Element& element)
@@ -733,7 +742,7 @@ std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const
     std::vector<std::pair<std::string, std::string>> values;
     if (!m_document->isConnected(element))
         return values;
-    const detail::StyleResolver& resolver = styles();
+    const detail::StyleResolver& resolver = styles(m_settings.limits.layoutTime);
     detail::ComputedStyle style = resolver.resolve(element);
     m_styles.reportIfCut();
     for (size_t i = 0; i < detail::kCssPropertyCount; ++i) {
@@ -743,22 +752,23 @@ std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const
     return values;
 }
 
-// What a fetch brings runs when it comes, unless a script has spent the turn: then on the next.
+// What a fetch brings runs when it comes, unless the pages' work has taken the turn: then on the
+// next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
 {
     m_client.pageFetches(m_page, url, later([this, then = std::move(then)](std::optional<std::string> body) {
-                             if (ScriptHeap::turnSpent())
+                             if (ScriptHeap::turnTaken())
                                  post([then, body = std::move(body)] { then(body); });
                              else
                                  then(std::move(body));
                          }));
 }
 
-// Work for a later turn; while a script has spent the turn it waits for the next one.
+// Work for a later turn; while the pages' work has taken the turn it waits for the next one.
 void Page::Impl::post(std::function<void()> work)
 {
     Dispatch::Queue::main().async(later([this, work = std::move(work)] {
-        if (ScriptHeap::turnSpent())
+        if (ScriptHeap::turnTaken())
             post(work);
         else
             work();
@@ -793,6 +803,21 @@ const Layout& Page::Impl::layout()
     if (!m_layout) {
         auto began = std::chrono::steady_clock::now();
         auto cpuBegan = threadCpuTime();
+        // Outside script the layout takes its time from the main loop's turn, which the pages
+        // share: all their layouts in a turn take the time limit at most together, and in a turn
+        // that a runaway script spent no longer than a turn gives a page's timers (so that stalls
+        // do not add up); one cut short so is made again on a later turn. A layout script asks
+        // for counts in its entry's time.
+        bool inScript = m_heap->isRunning();
+        auto full = m_settings.limits.layoutTime;
+        auto least = std::min(full, m_settings.limits.scriptTimePerTurn);
+        auto limit = full;
+        if (!inScript && ScriptHeap::turnSpent())
+            limit = least;
+        else if (!inScript)
+            limit = std::clamp(
+                std::chrono::duration_cast<std::chrono::milliseconds>(full - ScriptHeap::layoutTimeInTurn()),
+                least, full);
         std::vector<std::string> wanted; // background images the page has not asked for yet
         m_layout.emplace(
             *m_document, m_settings.viewport,
@@ -806,8 +831,15 @@ const Layout& Page::Impl::layout()
                     wanted.push_back(std::move(url));
                 return nullptr;
             },
-            m_settings.limits.layoutTime, &styles());
-        m_styles.reportIfCut();
+            limit, &styles(limit), m_settings.limits.script.memoryBytes / 2);
+        ++m_layoutsMade;
+        m_layoutBytes = m_layout->memoryBytes();
+        bool cut = !m_layout->isComplete();
+        // Cut short with half its time or less, it was the turn's doing: laid out again later. With
+        // more, the document is too long to lay out, and it stays cut.
+        bool again = cut && limit * 2 <= full;
+        if (!again)
+            m_styles.reportIfCut();
         if (!wanted.empty()) // on a later turn: a fetch may answer at once and change the page
             post([this, wanted = std::move(wanted)] {
                 for (const auto& url : wanted)
@@ -815,18 +847,40 @@ const Layout& Page::Impl::layout()
             });
         m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
-        if (!m_layout->isComplete() && !m_reportedCutLayout) {
+        if (cut && !again && !m_reportedCutLayout) {
             m_reportedCutLayout = true;
-            Foundation::log("Page %s: its document takes longer than %g s to lay out; only its beginning is "
-                            "shown",
-                            m_document->url(),
-                            std::chrono::duration<double>(m_settings.limits.layoutTime).count());
+            Foundation::log(
+                "Page %s: its document takes longer than %g s or more than %zu MB to lay out; only "
+                "its beginning is shown",
+                m_document->url(), std::chrono::duration<double>(m_settings.limits.layoutTime).count(),
+                m_settings.limits.script.memoryBytes >> 21);
         }
         bool forScript = std::exchange(m_changedByScript, false);
+        if (again)
+            layOutAgainLater(forScript);
+        if (!inScript) {
+            ScriptHeap::addLayoutTime(m_lastLayoutTime, m_settings.limits.scriptTimePerTurn);
+            if (cut && !again)
+                ScriptHeap::spendTurn(); // it held the loop as long as a runaway script
+        }
         m_paintForScript = forScript;
         rendered(threadCpuTime() - cpuBegan, forScript);
     }
     return *m_layout;
+}
+
+void Page::Impl::layOutAgainLater(bool forScript)
+{
+    post([this, forScript, made = m_layoutsMade] {
+        if (!m_layout || m_layoutsMade != made)
+            return; // laid out again meanwhile
+        m_changedByScript = m_changedByScript || forScript;
+        m_layout.reset();
+        if (!m_displayAsked) {
+            m_displayAsked = true;
+            m_client.pageNeedsDisplay(m_page);
+        }
+    });
 }
 
 void Page::Impl::paint(CoreGraphics::Context& context)
@@ -842,19 +896,7 @@ void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScr
     // Layouts that script asks for (an element's offsetWidth) count in its entry's own time.
     if (!forScript || m_scriptsStopped || m_heap->isRunning())
         return;
-    auto now = std::chrono::steady_clock::now();
-    m_renderedForScript.emplace_back(now, spent);
-    while (m_renderedForScript.front().first < now - RenderTimeWindow)
-        m_renderedForScript.pop_front();
-    std::chrono::steady_clock::duration total{};
-    for (const auto& [when, took] : m_renderedForScript)
-        total += took;
-    double seconds = std::chrono::duration<double>(total).count();
-    if (seconds <= m_settings.limits.script.seconds)
-        return;
-    stopScripts(
-        Foundation::format("laying out and painting what its scripts changed took %.1f s within %lld s",
-                           seconds, static_cast<long long>(RenderTimeWindow.count())));
+    m_renderBudget.spend(spent, m_settings.limits.script.seconds);
 }
 
 void Page::Impl::stop()
@@ -897,6 +939,7 @@ void Page::Impl::stopScripts(const std::string& reason)
         return;
     // Nothing of the page's script runs again; what it built stays, and loading goes on.
     m_scriptsStopped = true;
+    m_renderBudget.leave();
     m_heap->disable();
     m_timers.cancelAll();
     Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
@@ -961,7 +1004,8 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 {
     auto resolved = resolve(url);
     if (!resolved) {
-        Foundation::log("Page: no navigation to an unusable address: %s", std::string(url));
+        // A page may ask again and again: its limiter keeps a few lines and counts the rest.
+        logPageLine(Foundation::format("Page: no navigation to an unusable address: %s", std::string(url)));
         return;
     }
     m_client.pageRequestsNavigation(m_page, *resolved, type, replace, newWindow);

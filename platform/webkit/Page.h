@@ -8,15 +8,18 @@
 // which decides. A page belongs to the main thread.
 //
 // A page is written by strangers, so it lives within bounds (PageLimits, the constants below
-// with the reason for each): its script heap and its DOM together have one memory budget;
-// every entry into its script has a time limit; it has a bound on live timers and on the
-// script time its timers take per turn of the main run loop, so whatever else is due gets its
-// turn; a page whose script runs into the time limit, or that spends its memory budget, has
-// all its scripts and timers stopped for good (as browsers stop an unresponsive script; the
-// page stays as it is and is logged). A script that runs into the limit spends the main loop's
-// turn for every page (ScriptHeap::turnSpent): the other pages' timers, parsers and queued
-// events wait for the next turn, so the stalls of several runaway pages come one at a time.
-// The frame that loads documents bounds their size and the time their loads may take.
+// with the reason for each): its script heap, its DOM, what its bindings keep and its layout
+// together have one memory budget (the layout alone never holds more than the budget again);
+// every entry into its script has a time limit, which counts the native calls it makes; it has
+// a bound on live timers and on the script time its timers take per turn of the main run loop,
+// so whatever else is due gets its turn; a page whose script runs into the time limit, or that
+// spends its memory budget, has all its scripts and timers stopped for good (as browsers stop
+// an unresponsive script; the page stays as it is and is logged). A script that a limit stops
+// spends the main loop's turn for every page (ScriptHeap::turnSpent): the other pages' timers,
+// parsers, queued events and layouts wait for the next turn (a layout cut short there is made
+// again then), so the stalls of several runaway pages come one at a time; the pages' layouts in
+// one turn take the time limit at most together. The frame that loads documents bounds their
+// size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
 //   - Text goes into script only as a literal made by scriptLiteral() (ScriptLiteral.h), never
@@ -53,9 +56,11 @@ class Element;
 class Layout;
 class Page;
 
-// What a page may take. The memory budget counts the script heap and the DOM's nodes and
-// texts together: 64 MB is ten times what a rich-media creative or the problem report takes,
-// and a page that spends it is stopped at once instead of collecting its heap again and again.
+// What a page may take. The memory budget counts the script heap, the DOM's nodes and texts,
+// the bindings' bookkeeping for them and the page's last layout together: 64 MB is ten times
+// what a rich-media creative or the problem report takes, and a page that spends it is stopped
+// at once instead of collecting its heap again and again. A layout holds at most as much again
+// (a DOM grown to the budget is still laid out), so a page holds at most twice the budget.
 inline constexpr size_t PageMemoryBudget = 64u << 20;
 // Each entry into a page's script (a script element, a timer, an event listener, an
 // evaluation) stops after 2 s: long enough for any honest start-up work on a slow phone,
@@ -90,12 +95,15 @@ inline constexpr std::chrono::seconds LoadTimeLimit{60};
 // (and the log says so once). As long as a script may run: a megabyte of ordinary markup (the
 // largest document a page may load) lays out well within it, even under the sanitizers; a
 // document past it was grown on purpose, and each layout of it holds the main loop that long.
+// The layouts of all pages in one turn of the main loop share it.
 inline constexpr std::chrono::milliseconds LayoutTimeLimit{2000};
-// The time the main loop spends laying out and painting what a page's scripts changed counts
-// as the page's: more than the script time limit of it within this window stops the page's
-// scripts as a runaway script does (a creative's animation costs a few hundredths of that; a
-// page that grows its document without end costs more each turn). What the parser puts in, a
-// tap or an image arriving is not the scripts' doing and does not count.
+// The processor time the main loop spends laying out and painting what a page's scripts
+// changed counts as the page's: more than the script time limit of it within this window of
+// the main thread's running time (PageRenderBudget), all pages' together, stops the scripts of
+// the page that took the most, as a runaway script is stopped (a creative's animation costs a
+// few hundredths of that; a page that grows its document without end costs more each turn, and
+// pages that each keep under the limit alone would together hold the loop). What the parser
+// puts in, a tap or an image arriving is not the scripts' doing and does not count.
 inline constexpr std::chrono::seconds RenderTimeWindow{5};
 
 struct PageLimits {

@@ -1,6 +1,6 @@
 #include "platform/webkit/detail/PageInput.h"
 
-#include "platform/foundation/Log.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/webkit/Document.h"
@@ -60,7 +60,7 @@ void PageInput::submit(Element& form, Element* submitter)
     std::string action = Foundation::trim(form.attribute("action").value_or(""));
     auto resolved = m_host.resolve(action.empty() ? m_host.document().url() : action);
     if (!resolved) {
-        Foundation::log("Page: no form submission to an unusable address: %s", action);
+        m_host.logPageLine(Foundation::format("Page: no form submission to an unusable address: %s", action));
         return;
     }
     FormSubmission submission;

@@ -108,9 +108,10 @@ void PageTimers::runDue()
         due.push_back(entry);
     }
     for (const auto& [when, id] : due) {
-        // A script that ran into its time limit (this page's or another's) spent the turn.
+        // A script that ran into its time limit (this page's or another's), or long layouts,
+        // took the turn.
         if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds ||
-            ScriptHeap::turnSpent())
+            ScriptHeap::turnTaken())
             break;
         auto it = m_timers.find(id);
         if (it == m_timers.end() || it->second.due != when)

@@ -3,20 +3,11 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
-#include <cstdio>
-
 namespace WebKit {
 
 namespace {
 
 constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
-
-std::string pinKey(const Node* node)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", static_cast<const void*>(node));
-    return text;
-}
 
 [[noreturn]] void throwDomError(duk_context* context, const DomError& error)
 {
@@ -80,7 +71,9 @@ void ScriptBindings::makePrototypes()
     m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
     m_documentProto = keep("documentProto", m_nodeProto, false);
     m_eventProto = keep("eventProto", nullptr, false);
-    m_pins = keep("pins", nullptr, true);
+    duk_push_array(c);
+    m_pins = duk_get_heapptr(c, -1);
+    duk_put_prop_string(c, -2, "pins");
     m_timerFunctions = keep("timers", nullptr, true);
     m_heap.pushFunction(
         [this](duk_context* context) {
@@ -149,8 +142,9 @@ void ScriptBindings::pushNode(Node* node)
     Wrapper& wrapper = m_wrappers[node];
     wrapper.node = node->shared_from_this();
     wrapper.object = duk_get_heapptr(c, -1);
+    countNativeBytes();
     if (node->document() && node->document()->isConnected(*node))
-        pin(*node, wrapper, true, false);
+        pin(wrapper, true, false);
 }
 
 Node* ScriptBindings::nodeAt(duk_idx_t index) const
@@ -191,31 +185,41 @@ void ScriptBindings::pushNodeList(const std::vector<Node*>& nodes)
     }
 }
 
-void ScriptBindings::pin(const Node& node, Wrapper& wrapper, bool connected, bool listened)
+void ScriptBindings::pin(Wrapper& wrapper, bool connected, bool listened)
 {
     bool held = wrapper.pinned || wrapper.listened;
+    bool hold = connected || listened;
+    duk_context* c = m_context;
+    if (hold && !held) {
+        // The place is taken only once the table holds the wrapper: growing the table may fail.
+        duk_uarridx_t slot = m_freePinSlots.empty() ? m_pinSlots : m_freePinSlots.back();
+        duk_push_heapptr(c, m_pins);
+        duk_push_heapptr(c, wrapper.object);
+        duk_put_prop_index(c, -2, slot);
+        duk_pop(c);
+        if (m_freePinSlots.empty())
+            ++m_pinSlots;
+        else
+            m_freePinSlots.pop_back();
+        wrapper.pinSlot = slot;
+    }
     wrapper.pinned = connected;
     wrapper.listened = listened;
-    bool hold = connected || listened;
-    if (held == hold)
-        return;
-    duk_context* c = m_context;
-    std::string key = pinKey(&node);
-    duk_push_heapptr(c, m_pins);
-    if (hold) {
-        duk_push_heapptr(c, wrapper.object);
-        duk_put_prop_string(c, -2, key.c_str());
-    } else {
+    if (held && !hold) {
+        duk_uarridx_t slot = wrapper.pinSlot;
+        m_freePinSlots.push_back(slot);
+        duk_push_heapptr(c, m_pins);
+        duk_push_undefined(c);
         // May finalize the wrapper at once, which forgets `wrapper`: nothing touches it after.
-        duk_del_prop_string(c, -1, key.c_str());
+        duk_put_prop_index(c, -2, slot);
+        duk_pop(c);
     }
-    duk_pop(c);
 }
 
 void ScriptBindings::keepForListeners(Node& node)
 {
     if (auto it = m_wrappers.find(&node); it != m_wrappers.end())
-        pin(node, it->second, it->second.pinned, true);
+        pin(it->second, it->second.pinned, true);
 }
 
 void ScriptBindings::nodeInserted(Node& node)
@@ -243,7 +247,7 @@ void ScriptBindings::updatePins(Node& node, bool connected)
     protect([&] {
         for (const Node* inside : wrapped)
             if (auto it = m_wrappers.find(inside); it != m_wrappers.end())
-                pin(*inside, it->second, connected, it->second.listened);
+                pin(it->second, connected, it->second.listened);
     });
 }
 
@@ -265,8 +269,17 @@ bool ScriptBindings::protect(const std::function<void()>& work)
 void ScriptBindings::releaseWrapper(const Node* node, void* object)
 {
     auto it = m_wrappers.find(node);
-    if (it != m_wrappers.end() && it->second.object == object)
+    if (it != m_wrappers.end() && it->second.object == object) {
         m_wrappers.erase(it);
+        countNativeBytes();
+    }
+}
+
+void ScriptBindings::countNativeBytes()
+{
+    // A wrapper's entry in the map with the map's link and bucket, and the allocator's header.
+    constexpr size_t PerWrapper = sizeof(decltype(m_wrappers)::value_type) + 2 * sizeof(void*) + 16;
+    m_nativeBytes = m_wrappers.size() * PerWrapper + m_freePinSlots.capacity() * sizeof(duk_uarridx_t);
 }
 
 void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)

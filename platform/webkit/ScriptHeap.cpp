@@ -36,19 +36,22 @@ size_t& sizeOf(void* block)
     return *static_cast<size_t*>(block);
 }
 
-// Whether an entry on the main thread ran into its time limit and the main loop has not yet
-// had a whole turn since. The main thread's alone.
+// The main loop's turn as the pages share it (the main thread's alone): whether an entry was
+// stopped by a limit (or a page's layout ran as long as it may), the time the pages' layouts
+// took, and whether that taken the turn. Each mark lasts until the main loop has had a whole
+// turn since it was set (afterATurn).
 bool s_turnSpent = false;
+bool s_turnTaken = false;
+std::chrono::steady_clock::duration s_layoutTime{};
+bool s_layoutTimeCounted = false; // s_layoutTime ends with the turn
 
-void spendTurn()
+// A turn runs its due timers, then the blocks queued before its blocks began. The block queued
+// now runs in this turn or the next; the one it queues, in the turn after: by then every timer
+// and source that fell due meanwhile has had its turn.
+void afterATurn(std::function<void()> work)
 {
-    if (!Foundation::Thread::isMainThread() || s_turnSpent)
-        return;
-    s_turnSpent = true;
-    // A turn runs its due timers, then the blocks queued before its blocks began. The block
-    // queued now runs in this turn or the next; the one it queues, in the turn after: by then
-    // every timer and source that fell due while the script ran has had its turn.
-    Dispatch::Queue::main().async([] { Dispatch::Queue::main().async([] { s_turnSpent = false; }); });
+    Dispatch::Queue::main().async(
+        [work = std::move(work)]() mutable { Dispatch::Queue::main().async(std::move(work)); });
 }
 
 int64_t steadyNanoseconds()
@@ -107,7 +110,6 @@ duk_ret_t loadFunction(duk_context* context, void* bytecode)
     duk_load_function(context);
     return 1;
 }
-
 
 // Pushes `source` compiled with `flags` (or the error it failed with), as
 // duk_pcompile_lstring_filename does, from the bytecode kept for the same text when there is
@@ -249,11 +251,12 @@ ScriptHeap::Entry::~Entry()
     if (!m_heap.m_stopped && !m_heap.m_spent)
         return;
     bool memory = m_heap.m_spent;
-    if (!memory && !m_heap.m_inSpentTurn) {
+    if (!memory && !m_heap.m_inSpentTurn)
         ++m_heap.m_timeLimitHits;
-        if (m_heap.m_secondsInSpentTurn)
-            spendTurn();
-    }
+    // A script a limit stopped may have held the loop as long as the time limit: the other
+    // pages wait for the next turn.
+    if (m_heap.m_secondsInSpentTurn && (memory || !m_heap.m_inSpentTurn))
+        spendTurn();
     if (m_heap.m_stopHandler)
         m_heap.m_stopHandler(memory);
 }
@@ -263,10 +266,54 @@ bool ScriptHeap::turnSpent()
     return Foundation::Thread::isMainThread() && s_turnSpent;
 }
 
+void ScriptHeap::spendTurn()
+{
+    if (!Foundation::Thread::isMainThread() || s_turnSpent)
+        return;
+    s_turnSpent = true;
+    afterATurn([] { s_turnSpent = false; });
+}
+
+void ScriptHeap::addLayoutTime(std::chrono::steady_clock::duration spent,
+                               std::chrono::steady_clock::duration share)
+{
+    if (!Foundation::Thread::isMainThread())
+        return;
+    s_layoutTime += spent;
+    if (!s_layoutTimeCounted) {
+        s_layoutTimeCounted = true;
+        afterATurn([] {
+            s_layoutTime = {};
+            s_layoutTimeCounted = false;
+        });
+    }
+    if (s_layoutTime > share && !s_turnTaken) {
+        s_turnTaken = true;
+        afterATurn([] { s_turnTaken = false; });
+    }
+}
+
+std::chrono::steady_clock::duration ScriptHeap::layoutTimeInTurn()
+{
+    return Foundation::Thread::isMainThread() ? s_layoutTime : std::chrono::steady_clock::duration{};
+}
+
+bool ScriptHeap::turnTaken()
+{
+    return Foundation::Thread::isMainThread() && (s_turnSpent || s_turnTaken);
+}
+
+size_t ScriptHeap::externalBytes() const
+{
+    size_t total = 0;
+    for (const size_t* bytes : m_external)
+        total += *bytes;
+    return total;
+}
+
 bool ScriptHeap::overBudget() const
 {
-    size_t external = m_external ? *m_external : 0;
-    return m_bytes > m_limits.memoryBytes || external > m_limits.memoryBytes - m_bytes;
+    return m_bytes > m_limits.memoryBytes || externalBytes() > m_limits.memoryBytes - m_bytes;
 }
 
 void ScriptHeap::spend()
@@ -280,7 +327,7 @@ void ScriptHeap::spend()
 
 bool ScriptHeap::mayAllocate(size_t more)
 {
-    size_t used = m_bytes + (m_external ? *m_external : 0);
+    size_t used = m_bytes + externalBytes();
     size_t cap = m_limits.memoryBytes;
     if (used <= cap && more <= cap - used)
         return true;
@@ -324,6 +371,10 @@ void ScriptHeap::checkAfterNative(duk_context* context)
         spend();
     if (m_spent)
         duk_error(context, DUK_ERR_RANGE_ERROR, "out of memory: the memory cap is spent");
+    // The engine looks at the clock only every some hundred thousand instructions: a script
+    // calling a native that takes its time (a DOM change, a serialisation) would run that many
+    // calls past its limit.
+    checkStep(context);
 }
 
 void* ScriptHeap::allocate(void* heap, size_t size)
@@ -382,8 +433,8 @@ extern "C" int kelmora_function_from_kept(void* context)
     const char* source = duk_get_lstring(c, -1, &length);
     if (!source)
         return 0;
-    auto bytecode = WebKit::Detail::CompiledScripts::shared().find({source, length}, WebKit::FunctionConstructorName,
-                                                                   DUK_COMPILE_FUNCEXPR);
+    auto bytecode = WebKit::Detail::CompiledScripts::shared().find(
+        {source, length}, WebKit::FunctionConstructorName, DUK_COMPILE_FUNCEXPR);
     if (!bytecode)
         return 0;
     void* buffer = duk_push_fixed_buffer(c, bytecode->size());

@@ -13,6 +13,7 @@
 
 #include "duktape.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace WebKit {
 
@@ -49,8 +51,9 @@ public:
     duk_context* context() const { return m_context; }
     const ScriptLimits& limits() const { return m_limits; }
     size_t bytesInUse() const { return m_bytes; }
-    // Bytes kept outside the heap for its script (read at every check) count against the cap.
-    void countAlso(const size_t* externalBytes) { m_external = externalBytes; }
+    // Bytes kept outside the heap for its script (read at every check) count against the cap;
+    // an owner may name several such counts.
+    void countAlso(const size_t* externalBytes) { m_external.push_back(externalBytes); }
     // The heap and what counts with it have spent the cap.
     bool overBudget() const;
     // Called when an outermost entry into script ended because a limit stopped it; `memory`
@@ -59,14 +62,28 @@ public:
     // How many outermost entries the time limit stopped so far.
     int timeLimitHits() const { return m_timeLimitHits; }
     // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
-    // together. An entry that runs into its time limit spends the turn: until the main loop has
-    // served what fell due meanwhile (a whole turn has passed), an entry of any such heap gets at
-    // most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not
-    // run away). Work that can wait (a page's timers, its parser, its queued events) waits for
-    // the next turn instead. So the stalls of several pages whose scripts run away never add up
-    // in one turn. A heap that does not share turns neither spends them nor is held by them.
+    // together. An entry that a limit stopped (it ran into its time limit, or spent the memory
+    // cap, which may take as long) spends the turn: until the main loop has served what fell due
+    // meanwhile (a whole turn has passed), an entry of any such heap gets at most
+    // `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not run
+    // away). Work that can wait (a page's timers, its parser, its queued events) waits for the
+    // next turn instead. So the stalls of several pages whose scripts run away never add up in
+    // one turn. A heap that does not share turns neither spends them nor is held by them.
     void shareTurns(double secondsInSpentTurn) { m_secondsInSpentTurn = secondsInSpentTurn; }
     static bool turnSpent();
+    // Work for pages outside their scripts that ran as long as it may (a layout cut at its time
+    // limit) spends the turn as a runaway script does. Main thread only.
+    static void spendTurn();
+    // Laying out pages outside their scripts shares the turn too: their layouts in one turn take
+    // the time limit at most together (layoutTimeInTurn tells what they took so far), and once
+    // they took more than a turn gives a page's timers (`share`), the turn is taken: the pages'
+    // work that can wait waits for the next turn, as in a spent turn, while their scripts keep
+    // their own limits (a script bridge's evaluation is no less urgent after a long layout).
+    static void addLayoutTime(std::chrono::steady_clock::duration spent,
+                              std::chrono::steady_clock::duration share);
+    static std::chrono::steady_clock::duration layoutTimeInTurn();
+    // Spent, or taken by layouts: what can wait waits for the next turn.
+    static bool turnTaken();
 
     // The heap's end runs no finalizers: its objects are freed as they are, without the full
     // collections the engine makes first to find and finalize them. For an owner that itself
@@ -151,12 +168,13 @@ private:
     // outcome says stopped.
     std::optional<ScriptOutcome> refuse(duk_idx_t pushed);
     bool mayAllocate(size_t more);
+    size_t externalBytes() const;
     void spend();
 
     ScriptLimits m_limits;
     duk_context* m_context = nullptr;
     size_t m_bytes = 0;
-    const size_t* m_external = nullptr;
+    std::vector<const size_t*> m_external;
     int m_depth = 0;
     int64_t m_deadline = 0;                     // steady-clock nanoseconds; 0 while no script runs
     std::optional<double> m_secondsInSpentTurn; // set for a heap that shares turns

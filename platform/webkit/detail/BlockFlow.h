@@ -79,9 +79,10 @@ private:
     // A block-level child in flow.
     void layoutChildBlock(Flow& flow, int box, const Element& child, const BoxStyle& style, Display display,
                           int nesting);
-    // The block's height once its content is laid out, and the margins below it.
-    void finishChildBlock(Flow& flow, Flow& inner, int box, const BoxStyle& style, std::optional<Float> given,
-                          bool collapseBottom);
+    // The block's height once its content is laid out, and the margins below it. `waitingAt`: the
+    // box's place in the list of boxes waiting for their margins (SIZE_MAX when it did not wait).
+    void finishChildBlock(Flow& flow, Flow& inner, int box, size_t waitingAt, const BoxStyle& style,
+                          std::optional<Float> given, bool collapseBottom);
     // A list item's marker text (none for another block, or a list item without one), and the
     // marker drawn outside the item, left of its first line.
     std::string markerOf(const Element& element, const BoxStyle& style);

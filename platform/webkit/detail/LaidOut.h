@@ -109,6 +109,8 @@ struct LaidOut {
 
     // The element's box, or -1.
     int boxOf(const Element* element) const;
+    // About the memory the tree holds: its lists, its lines' texts and its index of boxes.
+    size_t memoryBytes() const;
     const Look* lookOf(const Box& box) const { return box.look < 0 ? nullptr : &looks[size_t(box.look)]; }
     Edges borderOf(const Box& box) const { return box.look < 0 ? Edges{} : looks[size_t(box.look)].border; }
     const Rect* clipOf(const Box& box, bool content) const

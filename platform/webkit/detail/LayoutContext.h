@@ -1,5 +1,5 @@
 // What every room of one layout shares while it runs: the tree being written, the page's
-// cascade and pictures, the fonts, the pool of computed styles, and the time limit. A layout
+// cascade and pictures, the fonts, the pool of computed styles, and the time and memory limits. A layout
 // makes one, hands it to its rooms, and lets it go when the tree is done.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include "platform/webkit/detail/LaidOut.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,7 +20,7 @@ public:
     using Float = CoreGraphics::Float;
 
     LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
-                  std::optional<std::chrono::milliseconds> timeLimit);
+                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX);
 
     LaidOut& tree() { return m_tree; }
     StylePool& pool() { return m_pool; }
@@ -50,13 +52,21 @@ public:
     int addBox(const Element& element, int parent, int depth, bool block, const BoxStyle& style,
                bool styled = true);
 
-    // Whether the time limit has passed: the rest of the document is left out. The clock is
-    // read every few steps (a node, a word).
+    // A line's text of `bytes` went into the tree (it counts against the memory limit).
+    void countText(size_t bytes) { m_textBytes += bytes; }
+
+    // Whether the time limit has passed or the tree holds as much as it may: the rest of the
+    // document is left out. The clock and the tree's size are read every few steps (a node, a
+    // word).
     bool cutShort()
     {
         if (!m_tree.complete)
             return true;
-        if (!m_deadline || ++m_steps % 64 != 0 || std::chrono::steady_clock::now() < *m_deadline)
+        if (++m_steps % 64 != 0)
+            return false;
+        size_t held = m_tree.boxes.capacity() * sizeof(LaidOut::Box) +
+                      m_tree.texts.capacity() * sizeof(LaidOut::TextRun) + m_textBytes;
+        if (held <= m_memoryLimit && (!m_deadline || std::chrono::steady_clock::now() < *m_deadline))
             return false;
         m_tree.complete = false;
         return true;
@@ -74,6 +84,8 @@ private:
     FontCache& m_fonts = FontCache::forLayout();
     const FontFace& m_controlFace;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    size_t m_memoryLimit;
+    size_t m_textBytes = 0; // of the lines laid out
     unsigned m_steps = 0;
 };
 

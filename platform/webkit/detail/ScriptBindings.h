@@ -34,6 +34,8 @@ public:
 
     ScriptHeap& heap() { return m_heap; }
     ScriptHost& host() { return m_host; }
+    // What the wrappers' bookkeeping takes outside the heap (it counts against the page's budget).
+    const size_t* nativeBytes() const { return &m_nativeBytes; }
 
     // Pushes the node's wrapper (null for no node).
     void pushNode(Node* node);
@@ -90,8 +92,9 @@ private:
     struct Wrapper {
         std::shared_ptr<Node> node;
         void* object = nullptr;
-        bool pinned = false;   // held by the stash while connected
-        bool listened = false; // held by the stash for good: it has listeners
+        duk_uarridx_t pinSlot = 0; // its place in the pin table while held
+        bool pinned = false;       // held by the stash while connected
+        bool listened = false;     // held by the stash for good: it has listeners
     };
 
     void makePrototypes();
@@ -127,7 +130,8 @@ private:
     void defineConsoleAndDialogs();
     void defineComputedStyle();
 
-    void pin(const Node& node, Wrapper& wrapper, bool connected, bool listened);
+    // Holds the wrapper in the pin table while its node is connected or has listeners.
+    void pin(Wrapper& wrapper, bool connected, bool listened);
     void updatePins(Node& node, bool connected);
     // Runs native work on the heap in a protected call: an engine error (out of memory)
     // is reported instead of ending the process.
@@ -145,6 +149,7 @@ private:
     void runTimerFunction(int id, bool repeats);
     void replaceTimerFunctions();
     void releaseWrapper(const Node* node, void* object);
+    void countNativeBytes();
 
     ScriptHeap& m_heap;
     ScriptHost& m_host;
@@ -157,7 +162,12 @@ private:
     void* m_eventProto = nullptr;
     void* m_finalizer = nullptr;
     void* m_styleHandler = nullptr;
+    // The wrappers the stash holds: a dense array whose free places are reused, so that pinning
+    // and unpinning a node costs the same however many are held.
     void* m_pins = nullptr;
+    duk_uarridx_t m_pinSlots = 0; // places the table has had
+    std::vector<duk_uarridx_t> m_freePinSlots;
+    size_t m_nativeBytes = 0;
     void* m_timerFunctions = nullptr;
     void* m_location = nullptr;
     int m_nextTimer = 1;

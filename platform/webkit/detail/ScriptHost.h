@@ -33,6 +33,8 @@ public:
     // The default action of a click that no listener prevented (link, form submission).
     virtual void activate(Element& target, NavigationType type) = 0;
     virtual void console(std::string_view level, std::string_view text) = 0;
+    // A line about what the page asked for, through the page's repeated-line limiter (Page::logPageLine).
+    virtual void logPageLine(std::string_view line) = 0;
 
     // document.write: markup for the parser at the running script; false when no parser
     // script runs (the write is dropped).

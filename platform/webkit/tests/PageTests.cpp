@@ -1,6 +1,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Context.h"
@@ -291,6 +292,27 @@ TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
     // The page itself stays where it is.
     EXPECT_EQ(run("location.href + ' ' + location.protocol + ' ' + location.host + ' ' + location.pathname"),
               "http://127.0.0.1:8080/ads/page.html http: 127.0.0.1:8080 /ads/page.html");
+}
+
+// A page that asks again and again to go to, or to submit a form to, an address no URL can hold
+// (escape()'s %uXXXX) writes a few lines about it through its limiter, not one an attempt.
+TEST_F(PageTest, AStormOfUnusableAddressesWritesAFewLines)
+{
+    buildByScript();
+    Testing::LogCapture log;
+    run("var unusable = escape('http://127.0.0.1/\u0431'); var attempts = 0;"
+        "var form = document.body.appendChild(document.createElement('form'));"
+        "form.setAttribute('action', unusable);"
+        "setInterval(function () { ++attempts; location.href = unusable; form.submit(); }, 1);");
+    for (int i = 0; i < 100; ++i)
+        clock.advanceAndRun(0.005);
+    ASSERT_GE(std::stoi(run("attempts")), 100);
+    EXPECT_TRUE(client.navigations.empty());
+    for (const char* line : {"Page: no navigation to an unusable address: http%3A//127.0.0.1/%u0431",
+                             "Page: no form submission to an unusable address: http%3A//127.0.0.1/%u0431"}) {
+        EXPECT_GE(log.count(line), 1u) << line;
+        EXPECT_LE(log.count(line), Foundation::RepeatedLineLimiter::LinesAlike) << line;
+    }
 }
 
 TEST_F(PageTest, ATappedLinkIsALinkClickUnlessAListenerPreventsIt)
@@ -599,6 +621,8 @@ TEST_F(PageTest, TheDomCountsAgainstThePagesMemoryBudget)
         EXPECT_TRUE(other.scriptsStopped()) << growth;
         EXPECT_LE(*other.document().nodeBytes(), size_t(32u << 20)) << growth;
         EXPECT_GE(*other.document().nodeBytes(), size_t(16u << 20)) << growth;
+        // Spending the budget spent the main loop's turn as well: the next page runs after it.
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !WebKit::ScriptHeap::turnSpent(); }));
     }
 }
 

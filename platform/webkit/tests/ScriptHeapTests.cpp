@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -175,6 +176,34 @@ TEST(ScriptHeap, BuiltInsThatRunForeverAreStoppedAtTheLimit)
     }
     EXPECT_EQ(heap.timeLimitHits(), 4);
     EXPECT_EQ(heap.evaluate("6 * 7").value, "42");
+}
+
+// Time spent inside native functions counts: a script that calls a slow native in a loop, with
+// no property read between the calls, is stopped as soon as a call ends past the limit, not at
+// the engine's own look at the clock some hundred thousand instructions on (tens of thousands
+// of calls later).
+TEST(ScriptHeap, TimeSpentInNativesStopsTheScriptAtTheLimit)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.2});
+    duk_context* context = heap.context();
+    int calls = 0;
+    duk_push_global_object(context);
+    heap.defineFunction(
+        -1, "slow",
+        [&](duk_context*) {
+            ++calls;
+            auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            return duk_ret_t(0);
+        },
+        0);
+    duk_pop(context);
+    auto outcome = heap.run("(function (call) { for (;;) { try { call(); } catch (e) {} } })(slow)");
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(heap.timeLimitHits(), 1);
+    // Two thousand calls fit in the limit; fewer run where the machine is busy.
+    EXPECT_LT(calls, 10000);
 }
 
 // A run into the time limit spends the main loop's turn for every heap that shares turns: until

@@ -25,6 +25,7 @@
 #include "platform/network/URLError.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -32,6 +33,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
+#include "testing/MemoryPeak.h"
 #include "testing/Sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,9 @@ struct HostileRow {
     // The page's script time limit, which also bounds the processor time spent laying out and
     // painting what its scripts changed within any 5 s.
     double scriptTime = WebKit::ScriptTimeLimit;
+    // Shown, and the screen pictured every 0.25 to 0.5 s (as a screen recording takes it) in place
+    // of after each display pass.
+    bool pictured = false;
 };
 
 void html(Testing::HttpServer& server, const std::string& path, const std::string& body)
@@ -100,11 +107,40 @@ void html(Testing::HttpServer& server, const std::string& path, const std::strin
     });
 }
 
+// A creative that appends a thousand empty elements to its document every millisecond.
+constexpr const char* GrowingScript = "setInterval(function () { for (var i = 0; i < 1000; i++) "
+                                      "document.body.appendChild(document.createElement('div')); }, 1);";
+
 std::string scriptPage(const std::string& title, const std::string& script)
 {
     return "<html><head><title>" + title + "</title></head><body><p>hostile</p><script>" + script +
            "</script></body></html>";
 }
+
+// The screen pictured every 0.25 to 0.5 s, as a screen recording takes it, while it lives.
+class Pictures {
+public:
+    explicit Pictures(std::shared_ptr<UIKit::Window> window) : m_window(std::move(window)) { next(); }
+    ~Pictures() { m_timer->invalidate(); }
+    int count() const { return m_count; }
+
+private:
+    void next()
+    {
+        static constexpr double Every[] = {0.25, 0.5, 0.375, 0.3, 0.45};
+        m_timer =
+            Foundation::Timer::create(Every[m_count % std::size(Every)], false, [this](Foundation::Timer&) {
+                UIKit::Painter::renderScreen(m_window);
+                ++m_count;
+                next();
+            });
+        Foundation::RunLoop::main().addTimer(m_timer);
+    }
+
+    std::shared_ptr<UIKit::Window> m_window;
+    std::shared_ptr<Foundation::Timer> m_timer;
+    int m_count = 0;
+};
 
 // A megabyte less a little of ordinary markup: paragraphs, links and a script now and then.
 std::string largeAllowedPage()
@@ -273,9 +309,18 @@ const HostileRow HostileRows[] = {
                          "'</div>'; setInterval(function () {"
                          "document.body.insertAdjacentHTML('beforeend', rows); }, 1);"));
      },
+     // Parsing the rows counts in the timer's own time too: on a busy machine one insertion may
+     // run into the script time limit before the rendering budget is spent.
+     Outcome::Stopped, 0, "its scripts and timers are stopped: ", "", true, WebKit::ScriptTimeLimit / 4},
+    // The same creative with empty elements, the screen pictured now and then: what the pictures
+    // lay out counts as the rendering does after each display pass.
+    {"EmptyElementStormPicturedNowAndThen",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page", scriptPage("empty", GrowingScript));
+     },
      Outcome::Stopped, 0,
      "its scripts and timers are stopped: laying out and painting what its scripts changed", "", true,
-     WebKit::ScriptTimeLimit / 4},
+     WebKit::ScriptTimeLimit / 4, true},
     {"HundredMegabytePage",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          server.on("GET", "/page", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
@@ -354,15 +399,19 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
     if (row.shown)
         window->addSubview(web);
-    // The screen: drawn again about every frame when a display pass has run since.
+    // The screen: drawn again about every frame when a display pass has run since, or pictured
+    // now and then.
     uint64_t passesDrawn = UIKit::Window::displayPassesRun();
     auto screen = Foundation::Timer::create(1.0 / 60, true, [&](Foundation::Timer&) {
-        if (UIKit::Window::displayPassesRun() == passesDrawn)
+        if (row.pictured || UIKit::Window::displayPassesRun() == passesDrawn)
             return;
         passesDrawn = UIKit::Window::displayPassesRun();
         UIKit::Painter::renderScreen(window);
     });
     Foundation::RunLoop::main().addTimer(screen);
+    std::optional<Pictures> pictures;
+    if (row.pictured)
+        pictures.emplace(window);
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
     WebKit::PageLimits limits;
@@ -395,6 +444,7 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
     screen->invalidate();
+    pictures.reset();
     double longest = heartbeat.longestStall().count();
     double kept = heartbeat.keptShare();
     size_t growth = std::max(statusBytes("VmHWM:"), baseline) - baseline;
@@ -428,6 +478,46 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
 INSTANTIATE_TEST_SUITE_P(Rows, HostilePageTest, testing::ValuesIn(HostileRows),
                          [](const testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
+// `count` banners of 320x50, one under the other in `window`, each loading `url`.
+std::vector<std::shared_ptr<UIKit::WebView>> bannersIn(UIKit::Window& window, int count,
+                                                       const std::string& url)
+{
+    std::vector<std::shared_ptr<UIKit::WebView>> views;
+    for (int i = 0; i < count; ++i) {
+        views.push_back(Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, i * 60.0, 320, 50}));
+        window.addSubview(views.back());
+        views.back()->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(url)));
+    }
+    return views;
+}
+
+bool allStopped(const std::vector<std::shared_ptr<UIKit::WebView>>& views)
+{
+    return std::all_of(views.begin(), views.end(), [](const auto& view) {
+        return view->mainFrame().page() && view->mainFrame().page()->scriptsStopped();
+    });
+}
+
+size_t nodesIn(const std::vector<std::shared_ptr<UIKit::WebView>>& views)
+{
+    size_t nodes = 0;
+    for (const auto& view : views)
+        if (auto* page = view->mainFrame().page())
+            page->document().forEachInclusive([&](WebKit::Node&) { return ++nodes, true; });
+    return nodes;
+}
+
+// The main loop was held at most about the script time limit at a time, and kept its beat once
+// the pages were stopped. Gives the longest stall.
+double expectTheLoopKeptItsBeat(const Testing::MainLoopHeartbeat& heartbeat)
+{
+    double longest = heartbeat.longestStall().count();
+    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    return longest;
+}
+
 // Three ads whose scripts run away again and again at the same moments: each page's first run
 // into the time limit stops its scripts, and it spends the main loop's turn, so the other
 // pages' timers wait for the next turn and the heartbeat beats in between. However many pages
@@ -446,21 +536,107 @@ TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
             Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
     }
     Testing::MainLoopHeartbeat heartbeat;
-    auto allStopped = [&] {
-        return std::all_of(views.begin(), views.end(), [](const auto& view) {
-            return view->mainFrame().page() && view->mainFrame().page()->scriptsStopped();
-        });
-    };
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(allStopped, 60s));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s));
     heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
-    double longest = heartbeat.longestStall().count();
-    EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
-        << "the longest stall, s";
-    EXPECT_GE(heartbeat.keptShare(), 0.9) << "share of the heartbeats kept after the pages stopped";
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
     EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
     std::printf("three runaway pages: longest stall %.3f s\n", longest);
+}
+
+// Four looping banners, shown and pictured: each runs away once and is stopped, and the stops
+// come one a turn, so the loop is held about the script time limit at a time, not four times it.
+TEST(HostilePages, LoopingBannersStallTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page", scriptPage("loop", "setInterval(function () { for (;;) {} }, 10);"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    Testing::MainLoopHeartbeat heartbeat;
+    auto views = bannersIn(*window, 4, server.url("/page"));
+    std::optional<Pictures> pictures(std::in_place, window);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s));
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
+    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 4u) << "one run into the limit a page";
+    std::printf("four looping banners: longest stall %.3f s\n", longest);
+}
+
+// Four banners whose documents grow without end, pictured now and then: each alone keeps within
+// what rendering its scripts' changes may cost a page, but they share the main loop, so that is
+// one budget for all of them. They are stopped in turn with the default limits, the loop keeps
+// its beat and the pictures keep coming; once stopped their documents grow no more.
+TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page", scriptPage("grow", GrowingScript));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    auto views = bannersIn(*window, 4, server.url("/page"));
+    std::optional<Pictures> pictures(std::in_place, window);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s))
+        << nodesIn(views) << " nodes";
+    heartbeat.markSettled();
+    size_t nodes = nodesIn(views);
+    int pictured = pictures->count();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
+    EXPECT_GE(pictures->count() - pictured, 4) << "pictures taken after the pages stopped";
+    EXPECT_EQ(nodesIn(views), nodes);
+    EXPECT_EQ(
+        log.count("its scripts and timers are stopped: laying out and painting what its scripts changed"),
+        4u);
+    EXPECT_LE(peak.growthMb(), 4 * (WebKit::PageMemoryBudget >> 20) + double(MemoryMargin >> 20));
+    std::printf("four growing pages: longest stall %.3f s, %zu nodes, memory growth %.0f MB\n", longest,
+                nodes, peak.growthMb());
+}
+
+// Four banners whose runaway scripts grow their documents until a limit stops them (the memory
+// budget, as often as the time limit): each stop spends the main loop's turn, as does a long
+// layout, and a layout in a spent turn is cut short and made again later, so the loop is held
+// about the time limit at a time however many pages run away; once laid out, the stopped pages
+// cost the loop nothing more.
+TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page",
+         scriptPage("runaway", "var line = new Array(4097).join('x '); setInterval(function () { for (;;) {"
+                               "var row = document.createElement('div'); row.textContent = line;"
+                               "document.body.appendChild(row); } }, 10);"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    auto views = bannersIn(*window, 4, server.url("/page"));
+    std::optional<Pictures> pictures(std::in_place, window);
+
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 90s));
+    // What they grew is laid out once, a page at a time (each within the layout's time limit).
+    Foundation::RunLoop::main().runUntil([] { return false; }, 4 * WebKit::LayoutTimeLimit);
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    double longest = expectTheLoopKeptItsBeat(heartbeat);
+    // A page's budget holds its heap, its DOM, its bindings and its layout; the layout of a DOM a
+    // runaway grew to the budget holds at most half the budget more. Twice the budget a page
+    // leaves room for what the allocator keeps of its own.
+    EXPECT_LE(peak.growthMb(), 4 * 2 * (WebKit::PageMemoryBudget >> 20) + double(MemoryMargin >> 20));
+    std::printf("four runaway pages: longest stall %.3f s, memory growth %.0f MB\n", longest,
+                peak.growthMb());
 }
 
 } // namespace
