@@ -4,6 +4,7 @@
 // decodes it, and deletes it; a crash file marked sent is only deleted.
 #include "sdk/bekloft/BKApplicationInformation.h"
 #include "sdk/bekloft/BKCrashUpload.h"
+#include "sdk/bekloft/BKNetworkManager.h"
 #include "sdk/bekloft/BKRemoteLog.h"
 #include "sdk/bekloft/Bekloft.h"
 #include "sdk/bekloft/tests/BekloftTestSupport.h"
@@ -200,6 +201,11 @@ TEST_F(BKCrashDeliveryEndToEnd, ACrashTimeUploadReachesTheServiceOverPlainHTTPAn
         },
         std::chrono::seconds(20)));
     BekloftTesting::drainSDKQueue();
+    // What the launch sends besides ends before the test does: a request still opening its
+    // connection while the process exits races the TLS library's teardown.
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [] { return BKNetworkManager::sharedManager()->networkQueue()->operationCount() == 0; },
+        std::chrono::seconds(20)));
     size_t crashUploads = 0;
     for (const auto& file : server.peer<Demo::Beta::Service>().files())
         crashUploads += !file.events.empty() && file.events[0]["type"] == Foundation::Value("crash");

@@ -338,7 +338,9 @@ TEST_F(CdAdViewTest, AScriptNavigationLoadsInsideAndTheSkipLinkClosesAFullScreen
     EXPECT_FALSE(full.controller->browserView());
 }
 
-TEST_F(CdAdViewTest, AMovieThePagePlaysFullScreenIsNoFailedPage)
+// The ad's web view lets media play inline without a touch, but a movie that covers the
+// application is the page's to start only on one.
+TEST_F(CdAdViewTest, AMovieThePagePlaysFullScreenOnATouchIsNoFailedPage)
 {
     const std::string movie = MovieFixtures::movie(1);
     server.on("GET", "/clip.mp4", [movie](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
@@ -352,6 +354,10 @@ TEST_F(CdAdViewTest, AMovieThePagePlaysFullScreenIsNoFailedPage)
     ASSERT_TRUE(readyRan(view));
     events->names.clear();
     auto web = view->cdWebView();
+    web->stringByEvaluatingJavaScriptFromString("location.href = '/clip.mp4'");
+    RunLoop::main().runUntil([&] { return web->moviePlayer() != nullptr; }, std::chrono::seconds(1));
+    EXPECT_EQ(web->moviePlayer(), nullptr) << "no movie without a touch";
+    web->notifyUserActivation();
     web->stringByEvaluatingJavaScriptFromString("location.href = '/clip.mp4'");
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return web->moviePlayer() && !web->isLoading(); }, Wait));
     Testing::ManualClock::runMainPending();
