@@ -55,6 +55,10 @@ namespace {
 
 constexpr auto Watch = 3s;
 constexpr size_t MemoryMargin = Testing::UnderSanitizer ? (384u << 20) : (48u << 20);
+// What the process holds for each byte a page's budget counts: the sanitizers' redzones add about
+// half to the small blocks a grown document is made of (four grown pages hold some 300 MB plain
+// and 800-900 MB under them).
+constexpr double AllocatorShare = Testing::UnderSanitizer ? 1.5 : 1.0;
 
 size_t statusBytes(const char* field)
 {
@@ -627,6 +631,9 @@ TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 90s));
     // What they grew is laid out once, a page at a time (each within the layout's time limit).
     Foundation::RunLoop::main().runUntil([] { return false; }, 4 * WebKit::LayoutTimeLimit);
+    // The watch is of what the stopped pages cost the loop, not of this test's own pictures
+    // (each walks the hundreds of thousands of boxes they grew, a tenth of the loop on slow cores).
+    pictures.reset();
     heartbeat.markSettled();
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
@@ -634,7 +641,8 @@ TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
     // A page's budget holds its heap, its DOM, its bindings and its layout; the layout of a DOM a
     // runaway grew to the budget holds at most half the budget more. Twice the budget a page
     // leaves room for what the allocator keeps of its own.
-    EXPECT_LE(peak.growthMb(), 4 * 2 * (WebKit::PageMemoryBudget >> 20) + double(MemoryMargin >> 20));
+    EXPECT_LE(peak.growthMb(),
+              4 * 2 * (WebKit::PageMemoryBudget >> 20) * AllocatorShare + double(MemoryMargin >> 20));
     std::printf("four runaway pages: longest stall %.3f s, memory growth %.0f MB\n", longest,
                 peak.growthMb());
 }

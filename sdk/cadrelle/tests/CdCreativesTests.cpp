@@ -135,12 +135,17 @@ protected:
         UIKit::TouchDriver::Result tap = UIKit::TouchDriver().tapLink("Смотреть");
         EXPECT_TRUE(tap.ok) << tap.message;
     }
-    // The creative shown, and its link tapped.
+    // The creative shown, and its link tapped once its script has started: an ORMMA interface
+    // tells its page ready 20 ms after the ad view made it so.
     std::shared_ptr<CdAdView> showAndTap(const char* creative)
     {
         auto view = show(creative);
-        if (view)
-            tapItsLink();
+        if (!view)
+            return view;
+        EXPECT_TRUE(
+            RunLoop::main().runUntil([&] { return page(view, "String(window.cdStarted)") == "true"; }, Wait))
+            << creative;
+        tapItsLink();
         return view;
     }
     bool hears(std::string_view name)
