@@ -221,14 +221,20 @@ std::optional<std::string> picture(std::string_view name, int width, int height)
         context->fillRect({0, CoreGraphics::Float(height) * 0.4f, CoreGraphics::Float(width),
                            CoreGraphics::Float(height) * 0.2f});
     }
+    // A third of the height, smaller where the text would not fit one line of a narrow picture.
     int size = look->mark ? std::min(width, height) * 3 / 4 : std::min(height / 3, width / 12);
-    CoreGraphics::Font font(CoreGraphics::FontFamily::Sans, true, false,
-                            CoreGraphics::Float(std::max(6, size)));
-    CoreGraphics::TextLayout layout(look->text, font,
-                                    {.width = CoreGraphics::Float(width),
-                                     .maximumLines = 2,
-                                     .lineBreakMode = CoreGraphics::LineBreakMode::WordWrap,
-                                     .alignment = CoreGraphics::TextAlignment::Center});
+    auto font = [](int points) {
+        return CoreGraphics::Font(CoreGraphics::FontFamily::Sans, true, false, CoreGraphics::Float(points));
+    };
+    const CoreGraphics::TextLayout::Options lines{.width = CoreGraphics::Float(width),
+                                                  .maximumLines = 2,
+                                                  .lineBreakMode = CoreGraphics::LineBreakMode::WordWrap,
+                                                  .alignment = CoreGraphics::TextAlignment::Center};
+    CoreGraphics::TextLayout::Options inset = lines; // a twentieth of the width clear on each side
+    inset.width = CoreGraphics::Float(width) * 0.9f;
+    while (size > 6 && CoreGraphics::TextLayout(look->text, font(size), inset).lineCount() > 1)
+        size = size * 9 / 10;
+    CoreGraphics::TextLayout layout(look->text, font(std::max(6, size)), lines);
     context->setFillColor({1, 1, 1, 1});
     context->drawText(layout, {0, (CoreGraphics::Float(height) - layout.size().height) / 2});
     std::optional<Foundation::Data> png = context->pngData();

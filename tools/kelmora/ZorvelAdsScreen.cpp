@@ -7,6 +7,8 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Label.h"
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 
@@ -118,6 +120,15 @@ public:
             auto slot =
                 std::make_shared<UIKit::View>(CoreGraphics::Rect{{(width - Slot.width) / 2, y}, Slot});
             slot->setBackgroundColor(UIKit::Color::colorWithWhite(0.8, 1));
+            // Until its button is tapped the slot says what it is for; the ad covers the words.
+            auto words = std::make_shared<UIKit::Label>(slot->bounds());
+            words->setText(std::string("Место для рекламы по кнопке\n«") + kind.title + "»");
+            words->setNumberOfLines(2);
+            words->setFont(UIKit::Font::systemFontOfSize(12));
+            words->setTextColor(UIKit::Color::colorWithWhite(0.4, 1));
+            words->setTextAlignment(CoreGraphics::TextAlignment::Center);
+            words->setBackgroundColor(UIKit::Color::clearColor());
+            slot->addSubview(words);
             view()->addSubview(slot);
             m_slots.emplace_back(kind.space, slot);
             y += Slot.height + 10;
