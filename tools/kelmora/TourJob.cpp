@@ -778,8 +778,8 @@ void TourJob::report()
     UIKit::Application::sharedApplication()->enterBackground();
     m_poll = [this, agent, measured, lastSent] {
         if (agent->lastDataSendTimestamp() != lastSent)
-            stepDone(Foundation::format("in the background; the performance agent delivered %zu measured "
-                                        "request(s) to its collector",
+            stepDone(Foundation::format("in the background; the performance agent delivered to its collector "
+                                        "the %zu request(s) it measured since its last harvest",
                                         measured));
     };
 }
