@@ -778,9 +778,13 @@ void TourJob::report()
     UIKit::Application::sharedApplication()->enterBackground();
     m_poll = [this, agent, measured, lastSent] {
         if (agent->lastDataSendTimestamp() != lastSent)
-            stepDone(Foundation::format("in the background; the performance agent delivered to its collector "
-                                        "the %zu request(s) it measured since its last harvest",
-                                        measured));
+            stepDone(
+                measured == 0
+                    ? std::string("in the background; the performance agent's last harvest had already "
+                                  "delivered what it measured, and it reported again to its collector")
+                    : Foundation::format("in the background; the performance agent delivered to its "
+                                         "collector the %zu request(s) it measured since its last harvest",
+                                         measured));
     };
 }
 
