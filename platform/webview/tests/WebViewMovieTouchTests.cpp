@@ -83,8 +83,12 @@ protected:
                 Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
         else
             web->loadHTMLString(body, Foundation::URL::fromString(server.url("/page")));
+        // A page's own timers may already have asked for more by the time the loop looks.
         ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
-            [&] { return !calls->events.empty() && calls->events.back() == "finish"; }, MovieWait));
+            [&] {
+                return std::find(calls->events.begin(), calls->events.end(), "finish") != calls->events.end();
+            },
+            MovieWait));
         calls->events.clear();
     }
     // The page sends its main frame to `path` and the view settles: the delegate has been
@@ -198,20 +202,21 @@ TEST_F(WebViewMovieTouchTest, TheApplicationsLoadPlaysWithoutATouchAndAPagesMovi
     }
 }
 
-// A page that keeps going to movies (a link clicked by script, a new window, location changes,
-// every 20 ms) plays none of them and writes one line; a tap in the middle of the storm plays
-// exactly one.
+// A page that keeps going to movies once it has loaded (a link clicked by script, a new window,
+// location changes, every 20 ms) plays none of them and writes one line; a tap in the middle of
+// the storm plays exactly one. (A navigation begun while the page still loads stops the page's
+// load and its timers, so a storm begun earlier could end before the test had seen the page load.)
 TEST_F(WebViewMovieTouchTest, AStormOfMoviesPlaysOneForATapAndLogsOneLine)
 {
     Testing::LogCapture log;
     loadPage("<title>ad</title><p id=\"t\">kept</p><a id=\"a\" href=\"/clip.mp4\">clip</a><script>"
-             "var n = 0;"
-             "var storm = setInterval(function () {"
+             "var n = 0, storm;"
+             "window.onload = function () { storm = setInterval(function () {"
              "  ++n;"
              "  if (n % 3 == 0) document.getElementById('a').click();"
              "  else if (n % 3 == 1) window.open('/watch');"
              "  else location.href = '/stream?id=' + n;"
-             "}, 20);</script>");
+             "}, 20); };</script>");
     auto storm = [&](size_t asks) {
         size_t from = calls->events.size();
         ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
