@@ -22,6 +22,7 @@
 #include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdAdView.h"
 #include "sdk/cadrelle/CdAdViewController.h"
+#include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/cadrelle/CdHosts.h"
 #include "sdk/cadrelle/UIExpandedViewControler.h"
 #include "sdk/cadrelle/tests/CdFullScreenAds.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace Foundation;
 using Reachability = SystemConfiguration::NetworkReachability;
@@ -92,12 +94,30 @@ protected:
             ad->removeFromSuperview();
         ad.reset();
         CdTesting::closeFullScreenAds();
+        closeBrowsers();
         Reachability::setOverride(std::nullopt);
         CFNetwork::TrustSettings::setExtraTrustedCAFiles({});
         CdHosts::reset();
     }
 
     static bool tablet() { return GetParam(); }
+    // A landing page the test opened stays in the kit's browser over the windows until closed.
+    static void closeBrowsers()
+    {
+        std::vector<std::shared_ptr<CdBrowserView>> open;
+        std::function<void(const UIKit::View&)> look = [&](const UIKit::View& view) {
+            for (const auto& subview : view.subviews()) {
+                if (auto browser = std::dynamic_pointer_cast<CdBrowserView>(subview))
+                    open.push_back(browser);
+                look(*subview);
+            }
+        };
+        for (const auto& window : application()->windows())
+            look(*window);
+        for (const auto& browser : open)
+            browser->closeButtonPressed();
+        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
     static std::shared_ptr<UIKit::Application> application()
     {
         return UIKit::Application::sharedApplication();
@@ -322,6 +342,8 @@ TEST_P(CdCreativesTest, OpenTakesTheUsersTapToTheLandingPage)
 TEST_P(CdCreativesTest, CalendarPictureVideoAndConsoleReachTheDevice)
 {
     EventKit::EventStore::registerClasses();
+    const size_t savedBefore =
+        EventKit::EventStore::savedEvents().size(); // the album and calendar outlive a test
     showAndTap("calendar");
     auto ask = alert("Event Status");
     ASSERT_TRUE(ask);
@@ -333,8 +355,8 @@ TEST_P(CdCreativesTest, CalendarPictureVideoAndConsoleReachTheDevice)
     done->clickButtonAtIndex(0);
     settle();
     const Array saved = EventKit::EventStore::savedEvents();
-    ASSERT_EQ(saved.size(), 1u);
-    const Dictionary& event = saved[0].dictionary();
+    ASSERT_EQ(saved.size(), savedBefore + 1);
+    const Dictionary& event = saved[savedBefore].dictionary();
     EXPECT_EQ(event["title"].stringValue(), "Премьера сезона");
     EXPECT_EQ(event["endDate"].date().timeIntervalSince1970() -
                   event["startDate"].date().timeIntervalSince1970(),
