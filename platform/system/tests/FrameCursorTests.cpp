@@ -6,10 +6,12 @@
 
 namespace {
 
-// A fake stack of 64 words: frame records are written into it by index, and the registers
-// point into it.
+// A fake stack: frame records are written into it by index, and the registers point into it.
+// It reaches well past the span a walk searches above the stack pointer or a bad record (16 KB),
+// so a search that finds nothing in the records a test wrote meets only zeros, never whatever
+// the test's own frames or earlier code left on the real stack above it.
 struct FakeStack {
-    alignas(16) uint64_t words[64] = {};
+    alignas(16) uint64_t words[4096] = {};
     uint64_t at(int index) const { return reinterpret_cast<uint64_t>(&words[index]); }
     void record(int index, uint64_t savedFramePointer, uint64_t returnAddress)
     {
