@@ -22,14 +22,16 @@ bool isHexDigit(char c)
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// The line with every run of hexadecimal digits that holds a decimal digit made one '#': lines
-// that differ only in a count, an address or a number in a URL are alike.
+// The line with every number made one '#': a run of hexadecimal digits that holds a decimal
+// digit, or any run written as an address ("0x" and hexadecimal digits, letters only or not).
+// Lines that differ only in a count, an object's address or a number in a URL are alike.
 std::string shapeOf(std::string_view line)
 {
     line = line.substr(0, ShapeBytes);
     std::string shape;
     for (size_t at = 0; at < line.size();) {
-        size_t end = at;
+        bool address = line.compare(at, 2, "0x") == 0 && at + 2 < line.size() && isHexDigit(line[at + 2]);
+        size_t end = address ? at + 2 : at;
         while (end < line.size() && isHexDigit(line[end]))
             ++end;
         if (end == at) {
@@ -37,7 +39,7 @@ std::string shapeOf(std::string_view line)
             continue;
         }
         std::string_view run = line.substr(at, end - at);
-        bool number = run.find_first_of("0123456789") != std::string_view::npos;
+        bool number = address || run.find_first_of("0123456789") != std::string_view::npos;
         shape += number ? std::string_view("#") : run;
         at = end;
     }

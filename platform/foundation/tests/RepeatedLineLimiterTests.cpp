@@ -37,6 +37,33 @@ TEST(RepeatedLineLimiter, WritesAFewLinesAlikeAndAFewDozenInAllAndCountsTheRest)
     EXPECT_EQ(log.lines().back(), cut);
 }
 
+// Lines alike: the same but for their numbers and addresses, wherever they stand (an SDK's
+// logger names its thread's object in every line, and a message may span lines).
+TEST(RepeatedLineLimiter, LinesThatDifferOnlyByAnAddressOrANumberAreAlike)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool alike;
+    } cases[] = {
+        {"Agent(1.2,0x6110000700d0):\tIntake:55\t-[Intake notice:]\n\tHTTP buffer limit of 30 reached",
+         "Agent(1.2,0x7f3a1c000b70):\tIntake:55\t-[Intake notice:]\n\tHTTP buffer limit of 30 reached", true},
+        {"object <0xabcdef> went away", "object <0xfacade> went away", true},
+        {"loaded 12 of 40 from /x/reloop.html?r=0.8121", "loaded 3 of 40 from /x/reloop.html?r=0.25", true},
+        {"frame face failed", "frame fade failed", false},
+        {"limit of 30 reached", "limit of 30 passed", false},
+    };
+    for (const Case& c : cases) {
+        Testing::LogCapture log;
+        RepeatedLineLimiter limiter([] { return std::string("SDK a"); });
+        for (int i = 0; i < 4; ++i) {
+            limiter.log(c.first);
+            limiter.log(c.second);
+        }
+        EXPECT_EQ(log.lines().size(), c.alike ? RepeatedLineLimiter::LinesAlike : 8u) << c.first;
+    }
+}
+
 // A limiter that goes (its page closed) tells what it dropped and had not told yet.
 TEST(RepeatedLineLimiter, WhatIsDroppedIsToldWhenTheLimiterGoes)
 {
