@@ -174,28 +174,32 @@ TEST(TextLayout, TailTruncationEndsTheLastLineShownWhateverParagraphsFollow)
     };
     const Float lineHeight = kSans.lineHeight();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TextLayout layout(
-            c.text, kSans,
-            {.width = width, .maximumLines = c.maximumLines, .lineBreakMode = LineBreakMode::TruncateTail});
-        EXPECT_EQ(layout.isTruncated(), c.truncated);
-        EXPECT_EQ(layout.lineCount(), int(c.lines.size()));
-        EXPECT_NEAR(layout.size().height, Float(c.lines.size()) * lineHeight, 1e-3);
-        EXPECT_LE(layout.size().width, width);
-        EXPECT_EQ(TextLayout::measure(c.text, kSans,
-                                      {.width = width,
-                                       .maximumLines = c.maximumLines,
-                                       .lineBreakMode = LineBreakMode::TruncateTail}),
-                  layout.size());
-        const Size canvas{width + 10, lineHeight * Float(c.lines.size() + 1)};
-        auto expected = Context::create(canvas, 2);
-        expected->setFillColor(Color{0, 0, 0, 1});
-        for (size_t line = 0; line < c.lines.size(); ++line)
-            expected->drawText(
-                TextLayout(c.lines[line], kSans,
-                           {.width = width, .maximumLines = 1, .lineBreakMode = LineBreakMode::TruncateTail}),
-                Point{5, 5 + Float(line) * lineHeight});
-        EXPECT_TRUE(drawn(layout, canvas, Point{5, 5}, 2).pngData() == expected->bitmapImage().pngData());
+        // Centred lines too, as the tiles' titles are: the breaks that became line separators
+        // take no room.
+        for (TextAlignment alignment : {TextAlignment::Left, TextAlignment::Center}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << int(alignment));
+            const TextLayout::Options options{.width = width,
+                                              .maximumLines = c.maximumLines,
+                                              .lineBreakMode = LineBreakMode::TruncateTail,
+                                              .alignment = alignment};
+            TextLayout layout(c.text, kSans, options);
+            EXPECT_EQ(layout.isTruncated(), c.truncated);
+            EXPECT_EQ(layout.lineCount(), int(c.lines.size()));
+            EXPECT_NEAR(layout.size().height, Float(c.lines.size()) * lineHeight, 1e-3);
+            EXPECT_LE(layout.size().width, width);
+            EXPECT_EQ(TextLayout::measure(c.text, kSans, options), layout.size());
+            const Size canvas{width + 10, lineHeight * Float(c.lines.size() + 1)};
+            auto expected = Context::create(canvas, 2);
+            expected->setFillColor(Color{0, 0, 0, 1});
+            for (size_t line = 0; line < c.lines.size(); ++line)
+                expected->drawText(TextLayout(c.lines[line], kSans,
+                                              {.width = width,
+                                               .maximumLines = 1,
+                                               .lineBreakMode = LineBreakMode::TruncateTail,
+                                               .alignment = alignment}),
+                                   Point{5, 5 + Float(line) * lineHeight});
+            EXPECT_TRUE(drawn(layout, canvas, Point{5, 5}, 2).pngData() == expected->bitmapImage().pngData());
+        }
     }
 }
 
