@@ -233,8 +233,64 @@ std::string_view prepared(std::string_view text, const Font& font, const TextLay
     return storage;
 }
 
-// `text` as prepared().
-void configure(PangoLayout* layout, std::string_view text, const Font& font,
+// Tail truncation within a line limit, whose last line shown ends in an ellipsis whenever
+// text follows it.
+bool truncatesLastLine(const TextLayout::Options& options)
+{
+    return options.width && !clippedLine(options) && options.maximumLines > 0 &&
+           options.lineBreakMode == LineBreakMode::TruncateTail;
+}
+
+// Where the paragraph that begins at or holds `at` ends.
+size_t paragraphEnd(std::string_view text, size_t at)
+{
+    return std::min({text.find_first_of("\r\n", at), text.find(kParagraphSeparator, at), text.size()});
+}
+
+// Whether `text` holds nothing but paragraph breaks (empty paragraphs show nothing).
+bool onlyBreaks(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == '\r' || text[at] == '\n')
+            ++at;
+        else if (text.substr(at).starts_with(kParagraphSeparator))
+            at += kParagraphSeparator.size();
+        else
+            return false;
+    }
+    return true;
+}
+
+// The text up to the end of the paragraph that `lastLine` (a byte offset) begins in, as one
+// paragraph: Pango limits the lines of each paragraph, not of the text, so earlier paragraph
+// breaks become line separators (a break within the paragraph, drawn as nothing). An ellipsis
+// follows when later paragraphs are left out, so the last line ends in one even where it
+// fits; the rest of a paragraph that goes on past the last line overflows it by itself.
+std::string asOneParagraph(std::string_view text, size_t lastLine)
+{
+    size_t end = paragraphEnd(text, lastLine);
+    constexpr std::string_view kLineSeparator = "\u2028";
+    std::string joined;
+    joined.reserve(end + kEllipsis.size());
+    for (size_t at = 0; at < end;) {
+        if (text[at] == '\r' || text[at] == '\n') {
+            at += text.substr(at, 2) == "\r\n" ? 2 : 1;
+            joined += kLineSeparator;
+        } else if (text.substr(at).starts_with(kParagraphSeparator)) {
+            at += kParagraphSeparator.size();
+            joined += kLineSeparator;
+        } else {
+            joined += text[at++];
+        }
+    }
+    if (!onlyBreaks(text.substr(end)))
+        joined += kEllipsis;
+    return joined;
+}
+
+// `text` as prepared(). Answers whether it left out text after the last line shown and ended
+// that line with an ellipsis of its own.
+bool configure(PangoLayout* layout, std::string_view text, const Font& font,
                const TextLayout::Options& options)
 {
     pango_layout_set_font_description(layout, font.description());
@@ -260,6 +316,16 @@ void configure(PangoLayout* layout, std::string_view text, const Font& font,
                                        : options.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                    : PANGO_ALIGN_LEFT);
     pango_layout_set_text(layout, text.data(), int(text.size()));
+    // Lines of later paragraphs beyond the limit: the last line shown takes the rest of its
+    // paragraph and an ellipsis, truncated at the width.
+    if (!truncatesLastLine(options) || pango_layout_get_line_count(layout) <= options.maximumLines)
+        return false;
+    PangoLayoutLine* last = pango_layout_get_line_readonly(layout, options.maximumLines - 1);
+    if (onlyBreaks(text.substr(size_t(last->start_index + last->length))))
+        return false;
+    std::string joined = asOneParagraph(text, size_t(last->start_index));
+    pango_layout_set_text(layout, joined.data(), int(joined.size()));
+    return true;
 }
 
 int visibleLines(PangoLayout* layout, const TextLayout::Options& options)
@@ -395,9 +461,9 @@ TextLayout::TextLayout(std::string_view text, const Font& font, const Options& o
           slot.options.lineBreakMode == options.lineBreakMode &&
           slot.options.alignment == options.alignment)) {
         auto shaped = std::make_shared<Shaped>();
-        configure(shaped->layout, shown, font, options);
+        bool endsLastLine = configure(shaped->layout, shown, font, options);
         slot.box = boxOf(shaped->layout, options);
-        slot.truncated = cut || pango_layout_is_ellipsized(shaped->layout);
+        slot.truncated = cut || endsLastLine || pango_layout_is_ellipsized(shaped->layout);
         slot.shaped = std::move(shaped);
         slot.hash = hash;
         slot.cut = cut;

@@ -13,8 +13,10 @@
 // Decisions where the platform's behaviour is not written down: an empty text measures zero;
 // without a width every paragraph is one line; a single-line layout (at most one line) shows
 // line breaks as spaces; the truncating modes wrap like word wrap and truncate the last line
-// that is allowed; in the wrapping modes and clip, a word longer than the width breaks between
-// characters. A layout belongs to the thread that made it.
+// that is allowed; in tail truncation that line ends in "…" whenever text is left out after
+// it, the rest of its paragraph or later paragraphs (empty ones leave nothing out); in the
+// wrapping modes and clip, a word longer than the width breaks between characters. A layout
+// belongs to the thread that made it.
 //
 // Long texts: a layout lays out only what its box can show, so a megabyte of text costs what
 // a screenful does. No glyph of the pinned fonts advances less than a tenth of the size, so a

@@ -199,12 +199,6 @@ void MoviePlayerView::build()
     m_panel->setBackgroundColor(kChrome);
     m_panel->layer()->setCornerRadius(10);
     addSubview(m_panel);
-    m_title = std::make_shared<UIKit::Label>();
-    m_title->setBackgroundColor(UIKit::Color::clearColor());
-    m_title->setTextColor(UIKit::Color::whiteColor());
-    m_title->setFont(UIKit::Font::boldSystemFontOfSize(15));
-    m_title->setTextAlignment(UIKit::TextAlignment::Center);
-    m_panel->addSubview(m_title);
     m_playPause = std::make_shared<PlayPauseButton>(Rect{0, 0, 44, 44});
     m_panel->addSubview(m_playPause);
     m_transport = std::make_shared<TransportButton>();
@@ -289,8 +283,6 @@ void MoviePlayerView::refresh()
     scrubber.setEnabled(duration > 0);
     if (!scrubber.isTracking())
         scrubber.setValue(duration > 0 ? position / duration : 0);
-    const auto& url = player->contentURL();
-    m_title->setText(url ? url->lastPathComponent() : std::string());
     bool moves = moving(player->playbackState());
     static_cast<PlayPauseButton&>(*m_playPause).setPlaying(moves);
     followPlayback(moves);
@@ -370,8 +362,7 @@ void MoviePlayerView::layoutSubviews()
     Float panelWidth = std::max<Float>(0, std::min(width - 20, kPanelWidth));
     m_panel->setFrame(
         {(width - panelWidth) / 2, area.height() - kPanelHeight - 12, panelWidth, kPanelHeight});
-    m_title->setFrame({10, 8, std::max<Float>(0, panelWidth - 20), 20});
-    m_playPause->setFrame({(panelWidth - 44) / 2, 36, 44, 44});
+    m_playPause->setFrame({(panelWidth - 44) / 2, (kPanelHeight - 44) / 2, 44, 44});
 }
 
 } // namespace MediaPlayer

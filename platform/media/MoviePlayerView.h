@@ -1,12 +1,12 @@
 // The movie player's view (MPMoviePlayerController's view): the picture area, dark here since
 // nothing decodes the video, under controls drawn from the player's state. The full-screen
 // controls: a bar along the top holds "Done" (the user leaves: userExited), the time played,
-// the scrubber and the time left ("-0:42"); a panel at the bottom holds the movie's title (the
-// name of its file) and the play/pause button. The embedded controls (a movie shown inside
-// another view): one bar along the bottom with the play/pause button, the times, the scrubber
-// and the full-screen button ("MPTransportButton", tag 512), which takes the movie into full
-// screen and back. Dragging or tapping the scrubber seeks to where the finger is; the
-// play/pause button plays a paused movie and pauses a playing one.
+// the scrubber and the time left ("-0:42"); a panel at the bottom holds the play/pause button
+// and no title (the platform's player shows no name of the movie's file). The embedded
+// controls (a movie shown inside another view): one bar along the bottom with the play/pause
+// button, the times, the scrubber and the full-screen button ("MPTransportButton", tag 512),
+// which takes the movie into full screen and back. Dragging or tapping the scrubber seeks to
+// where the finger is; the play/pause button plays a paused movie and pauses a playing one.
 //
 // The view follows the player: it reads the player's state (and its control style) whenever
 // the player posts a change, and twice a second of the clock while the movie moves. A player
@@ -47,7 +47,6 @@ public:
 
     // The controls, for tests and the touch driver.
     const std::shared_ptr<UIKit::Button>& doneButton() const { return m_done; }
-    const std::shared_ptr<UIKit::Label>& titleLabel() const { return m_title; }
     const std::shared_ptr<UIKit::Label>& elapsedLabel() const { return m_elapsed; }
     const std::shared_ptr<UIKit::Label>& remainingLabel() const { return m_remaining; }
     // "Track position": a control whose value (0 to 1) is the share of the movie played.
@@ -82,7 +81,6 @@ private:
     std::shared_ptr<UIKit::View> m_topBar;
     std::shared_ptr<UIKit::View> m_panel;
     std::shared_ptr<UIKit::Button> m_done;
-    std::shared_ptr<UIKit::Label> m_title;
     std::shared_ptr<UIKit::Label> m_elapsed;
     std::shared_ptr<UIKit::Label> m_remaining;
     std::shared_ptr<UIKit::Control> m_scrubber;

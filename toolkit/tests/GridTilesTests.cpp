@@ -8,6 +8,8 @@
 
 #include "app/DownloadModel.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TouchDriver.h"
 #include "testing/ManualClock.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +186,45 @@ TEST_F(TileTest, OnThePhoneATitleWrapsWithinItsWidthAndNeverGrowsPastItsCap)
     EXPECT_EQ(title.size.width, 148);
     EXPECT_LE(title.size.height, 45);
     EXPECT_GT(title.size.height, 30);
+}
+
+TEST_F(TileTest, ATitleLongerThanItsLinesEndsTheLastLineShownWithAnEllipsis)
+{
+    const std::string longTitle = "Очень длинное название сериала, которое не помещается ни в две, ни в три "
+                                  "строки своей плитки";
+    auto picture = [](UIKit::Label& label) {
+        auto context = CoreGraphics::Context::create(label.bounds().size, 1);
+        UIKit::GraphicsPushContext(context);
+        label.drawRect(*context, label.bounds());
+        UIKit::GraphicsPopContext();
+        return context->pngData();
+    };
+    for (const char* layout : {"ArtworkCell_iPhone", "BigArtworkCell_iPhone", "MyMoviesCell_iPhone",
+                               "FileCell_iPhone", "EpisodeCellPortrait_Pad", "EpisodeCellLandscape_Pad",
+                               "FileCellPortrait_Pad", "FileCellLandscape_Pad"}) {
+        SCOPED_TRACE(layout);
+        auto tileRow = tileRowFromLayout(layout);
+        ASSERT_TRUE(tileRow);
+        std::vector<std::shared_ptr<UIKit::Label>> titles;
+        std::function<void(const std::shared_ptr<UIKit::View>&)> collect = [&](const auto& view) {
+            auto label = std::dynamic_pointer_cast<UIKit::Label>(view);
+            if (label && label->numberOfLines() != 1)
+                titles.push_back(label);
+            for (const auto& subview : view->subviews())
+                collect(subview);
+        };
+        collect(tileRow);
+        EXPECT_FALSE(titles.empty());
+        for (const auto& label : titles) {
+            label->setText(longTitle);
+            auto shown = picture(*label);
+            // Tail truncation, not a clipped word wrap that would read as the whole title.
+            label->setLineBreakMode(UIKit::LineBreakMode::WordWrap);
+            EXPECT_FALSE(picture(*label) == shown);
+            label->setLineBreakMode(UIKit::LineBreakMode::TruncateTail);
+            EXPECT_TRUE(picture(*label) == shown);
+        }
+    }
 }
 
 TEST_F(TileTest, TheSpinnerIsWhiteWhenTaggedOneAndTurnsOnlyWhileAnimating)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 using CoreGraphics::Color;
 using CoreGraphics::Context;
@@ -143,6 +144,63 @@ TEST(TextLayout, LineBreakModesDecideWhatHappensAtTheWidth)
     TextLayout clipped(text, kSans,
                        {.width = width, .maximumLines = 1, .lineBreakMode = LineBreakMode::Clip});
     EXPECT_LE(inkBox(drawn(clipped, Size{natural + 20, 30}, Point{10, 5})).maxX(), 10 + width + 1);
+}
+
+TEST(TextLayout, TailTruncationEndsTheLastLineShownWhateverParagraphsFollow)
+{
+    // Each case draws as its expected lines do, one under the other, each on one line
+    // truncated at its tail within the width.
+    const Float width = 150;
+    const std::string paragraph = "Два длинный абзац, который идёт дальше строки";
+    struct Case {
+        const char* name;
+        std::string text;
+        int maximumLines;
+        std::vector<std::string> lines;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"later paragraphs left out", "Один\nДва\nТри", 2, {"Один", "Два…"}, true},
+        {"every kind of break", "Один\r\nДва\u2029Три\rЧетыре", 3, {"Один", "Два", "Три…"}, true},
+        {"the last paragraph goes on", "Один\n" + paragraph + "\nТри", 2, {"Один", paragraph}, true},
+        {"one line", "Один\u2029Два", 1, {"Один…"}, true},
+        {"one paragraph goes on",
+         "Один два три четыре пять шесть семь восемь",
+         1,
+         {"Один два три четыре пять шесть семь восемь"},
+         true},
+        {"only empty paragraphs follow", "Один\nДва\n\n", 2, {"Один", "Два"}, false},
+        {"everything fits", "Один\nДва", 3, {"Один", "Два"}, false},
+    };
+    const Float lineHeight = kSans.lineHeight();
+    for (const Case& c : cases) {
+        // Centred lines too, as the tiles' titles are: the breaks that became line separators
+        // take no room.
+        for (TextAlignment alignment : {TextAlignment::Left, TextAlignment::Center}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << int(alignment));
+            const TextLayout::Options options{.width = width,
+                                              .maximumLines = c.maximumLines,
+                                              .lineBreakMode = LineBreakMode::TruncateTail,
+                                              .alignment = alignment};
+            TextLayout layout(c.text, kSans, options);
+            EXPECT_EQ(layout.isTruncated(), c.truncated);
+            EXPECT_EQ(layout.lineCount(), int(c.lines.size()));
+            EXPECT_NEAR(layout.size().height, Float(c.lines.size()) * lineHeight, 1e-3);
+            EXPECT_LE(layout.size().width, width);
+            EXPECT_EQ(TextLayout::measure(c.text, kSans, options), layout.size());
+            const Size canvas{width + 10, lineHeight * Float(c.lines.size() + 1)};
+            auto expected = Context::create(canvas, 2);
+            expected->setFillColor(Color{0, 0, 0, 1});
+            for (size_t line = 0; line < c.lines.size(); ++line)
+                expected->drawText(TextLayout(c.lines[line], kSans,
+                                              {.width = width,
+                                               .maximumLines = 1,
+                                               .lineBreakMode = LineBreakMode::TruncateTail,
+                                               .alignment = alignment}),
+                                   Point{5, 5 + Float(line) * lineHeight});
+            EXPECT_TRUE(drawn(layout, canvas, Point{5, 5}, 2).pngData() == expected->bitmapImage().pngData());
+        }
+    }
 }
 
 TEST(TextLayout, AlignmentPlacesLinesWithinTheWidth)

@@ -10,6 +10,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/TreeDump.h"
 #include "platform/uikit/Window.h"
 #include "testing/ManualClock.h"
 
@@ -303,11 +304,11 @@ TEST(MoviePlayerViewTimes, ReadAsThePlatformShowsThem)
     EXPECT_EQ(MoviePlayerView::remainingText(10, 0), "--:--");
 }
 
-TEST_F(MoviePlayerViewTest, TheControlsShowTheTitleAndTheTimesAsTheMoviePlays)
+TEST_F(MoviePlayerViewTest, TheControlsShowTheTimesAsTheMoviePlaysAndNoFileName)
 {
     EXPECT_EQ(view->superview(), controller->view());
     EXPECT_EQ(view->frame(), controller->view()->bounds());
-    EXPECT_EQ(view->titleLabel()->text(), "episode.mp4");
+    EXPECT_TRUE(UIKit::TreeDump::viewsShowingText(window, "episode").empty());
     EXPECT_EQ(view->elapsedLabel()->text(), "1:01");
     EXPECT_EQ(view->remainingLabel()->text(), "-1:04");
     EXPECT_EQ(view->playPauseButton()->accessibilityLabel(), "Pause");

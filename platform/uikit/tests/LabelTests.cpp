@@ -25,6 +25,16 @@ std::shared_ptr<Label> labelWith(const std::string& text, Float fontSize = 17)
     return label;
 }
 
+// The label as its paint pass draws it.
+auto picture(Label& label)
+{
+    auto context = CoreGraphics::Context::create(label.bounds().size, 1);
+    GraphicsPushContext(context);
+    label.drawRect(*context, label.bounds());
+    GraphicsPopContext();
+    return context->pngData();
+}
+
 Float lines(const Label& label, Float height)
 {
     return std::round(height / std::ceil(label.font()->lineHeight()));
@@ -72,6 +82,31 @@ TEST(Label, TextRectStaysInTheBoundsAndTheLineLimit)
     // A short text is as wide as it is.
     auto word = labelWith("Рус");
     EXPECT_EQ(word->textRectForBounds({0, 0, 120, 40}, 1).size, word->sizeThatFits({}));
+}
+
+TEST(Label, SeveralLinesThatDoNotFitEndTheLastLineShownWithAnEllipsis)
+{
+    auto label = labelWith("Сезон 1\nСезон 2\nСезон 3");
+    label->setFrame({0, 0, 120, 2 * std::ceil(label->font()->lineHeight())});
+    auto shown = labelWith("Сезон 1\nСезон 2…");
+    shown->setFrame(label->frame());
+    shown->setNumberOfLines(0);
+    // Two lines by the limit or by the bounds' height.
+    for (int lines : {2, 0}) {
+        SCOPED_TRACE(lines);
+        label->setNumberOfLines(lines);
+        EXPECT_TRUE(picture(*label) == picture(*shown));
+        EXPECT_EQ(label->textRectForBounds(label->bounds(), lines),
+                  shown->textRectForBounds(shown->bounds(), 0));
+    }
+    // Measuring keeps its heights: the lines the limit allows (as wide as the lines shown),
+    // all of them without a limit.
+    Float lineHeight = std::ceil(label->font()->lineHeight());
+    label->setNumberOfLines(2);
+    EXPECT_EQ(label->sizeThatFits({120, 0}), shown->sizeThatFits({120, 0}));
+    EXPECT_EQ(label->sizeThatFits({120, 0}).height, 2 * lineHeight);
+    label->setNumberOfLines(0);
+    EXPECT_EQ(label->sizeThatFits({120, 0}).height, 3 * lineHeight);
 }
 
 TEST(Label, AdjustingTheFontShrinksItToFitButNotBelowTheMinimum)
@@ -148,13 +183,6 @@ TEST(Label, AMegabyteTitleDrawsAndMeasuresAsItsVisibleStartDoes)
     while (huge.size() < (1u << 20))
         huge += kLong + " ";
     const std::string start = huge.substr(0, huge.find(' ', 8192));
-    auto picture = [](Label& label) {
-        auto context = CoreGraphics::Context::create(label.bounds().size, 1);
-        GraphicsPushContext(context);
-        label.drawRect(*context, label.bounds());
-        GraphicsPopContext();
-        return context->pngData();
-    };
     // A title on one line, truncated at its tail, and a text of any number of lines, which
     // its height bounds.
     for (int lines : {1, 0}) {
