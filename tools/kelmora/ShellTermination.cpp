@@ -1,5 +1,7 @@
 #include "ShellTermination.h"
 
+#include "ShellApplicationDelegate.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/Application.h"
@@ -29,6 +31,8 @@ void ShellTermination::terminate()
         [&] { return application->backgroundTaskCount() == 0; },
         std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    ends - std::chrono::steady_clock::now())));
+    if (auto shell = std::dynamic_pointer_cast<ShellApplicationDelegate>(application->delegate()))
+        shell->endApplication();
     if (!ended) {
         std::fprintf(stderr,
                      "kelmora: %zu background task(s) of the application had not ended %lld s after its "

@@ -1,7 +1,9 @@
-// How the shell ends the application: it terminates it (the delegate and the SDKs hear that it
-// will terminate, and some start a last upload then, inside a background task), then runs the
-// main loop until every background task begun has ended, at most TerminationLimit from the
-// termination, so that what is sent at the end leaves before the process does. Background time
+// How the shell ends the application: it terminates it (the SDKs hear that it will terminate,
+// and some start a last upload then, inside a background task), then runs the main loop until
+// every background task begun has ended, at most TerminationLimit from the termination, so that
+// what is sent at the end leaves before the process does; last, the application's delegate
+// hears of the termination and closes its store (ShellApplicationDelegate holds it back until
+// then, as the application's own work may run in those turns). Background time
 // never runs out by itself here: this bound stands in for the platform's. Every end of a run
 // goes through it (--for, a script, the window, the jobs, the tour, SIGINT and SIGTERM). Main
 // thread.
