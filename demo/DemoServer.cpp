@@ -132,10 +132,15 @@ bool isNetworkName(std::string_view name)
                std::string_view::npos;
 }
 
+// What the "/_demo/ad_networks" switch takes, as its refusal says.
+constexpr const char* NetworksSwitchTakes =
+    "ipad=NAME, iphone=NAME and fullscreen=NAME (any of the three) joined by \"&\", each NAME a word of "
+    "letters, digits, \"_\" and \"-\", or nothing for the networks the server started with";
+
 // `networks` changed by the "/_demo/ad_networks" switch's body, "ipad=NAME&iphone=NAME&
-// fullscreen=NAME" with any of the three pairs; nothing, with the reason, when a pair names no
-// family or no network.
-std::optional<AdNetworks> changedNetworks(const std::string& body, AdNetworks networks, std::string* error)
+// fullscreen=NAME" with any of the three pairs; nothing when a pair names no family or no
+// network.
+std::optional<AdNetworks> changedNetworks(const std::string& body, AdNetworks networks)
 {
     for (const std::string& pair : Foundation::componentsSeparatedByString(body, "&")) {
         size_t equals = pair.find('=');
@@ -145,13 +150,8 @@ std::optional<AdNetworks> changedNetworks(const std::string& body, AdNetworks ne
                             : key == "iphone"     ? &networks.iphone
                             : key == "fullscreen" ? &networks.fullScreen
                                                   : nullptr;
-        if (!slot || !isNetworkName(name)) {
-            *error =
-                slot
-                    ? "a network's name is a word of letters, digits, \"_\" and \"-\"\n"
-                    : "the networks are set as ipad=NAME, iphone=NAME and fullscreen=NAME, joined by \"&\"\n";
+        if (!slot || !isNetworkName(name))
             return std::nullopt;
-        }
         *slot = name;
     }
     return networks;
@@ -425,10 +425,10 @@ struct DemoServer::Impl {
 
     // Names `change(networks)` in the settings document from the next fetch on; answers the
     // networks now named, or nothing when `change` refused (and said why in `error`).
-    template <class Change> std::optional<AdNetworks> changeNetworks(Change change, std::string* error)
+    template <class Change> std::optional<AdNetworks> changeNetworks(Change change)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        std::optional<AdNetworks> changed = change(networks, error);
+        std::optional<AdNetworks> changed = change(networks);
         if (!changed)
             return std::nullopt;
         networks = *changed;
@@ -441,16 +441,12 @@ struct DemoServer::Impl {
 
     void serveNetworksSwitch(const httplib::Request& request, httplib::Response& response)
     {
-        std::string body = Foundation::trim(request.body), error;
-        std::optional<AdNetworks> changed = changeNetworks(
-            [&](const AdNetworks& current, std::string* reason) {
-                return body.empty() ? options.adNetworks : changedNetworks(body, current, reason);
-            },
-            &error);
-        if (!changed) {
-            response.status = 400;
-            return response.set_content(error, TextType);
-        }
+        std::string body = Foundation::trim(request.body);
+        std::optional<AdNetworks> changed = changeNetworks([&](const AdNetworks& current) {
+            return body.empty() ? options.adNetworks : changedNetworks(body, current);
+        });
+        if (!changed)
+            return refuseSwitch(response, NetworksSwitchTakes);
         // The names are words, so they stand in the JSON text as they are.
         response.set_content("{\"ipad_network\":\"" + changed->ipad + "\",\"iphone_network\":\"" +
                                  changed->iphone + "\",\"fullscreen_network\":\"" + changed->fullScreen +
@@ -749,7 +745,7 @@ int DemoServer::bumpCatalogue()
 
 void DemoServer::setAdNetworks(const AdNetworks& networks)
 {
-    m_impl->changeNetworks([&](const AdNetworks&, std::string*) { return std::optional(networks); }, nullptr);
+    m_impl->changeNetworks([&](const AdNetworks&) { return std::optional(networks); });
 }
 
 AdNetworks DemoServer::adNetworks() const
@@ -774,9 +770,11 @@ std::optional<std::string> DemoServer::postSwitch(const std::string& path, const
     httplib::Result answer = client.Post(path, body, "text/plain");
     if (!answer)
         return fail("no answer from the demo server: " + httplib::to_string(answer.error()));
-    if (answer->status < 200 || answer->status > 299)
-        return fail(Foundation::format("%s answered %d%s%s", path, answer->status,
-                                       answer->body.empty() ? "" : ": ", answer->body));
+    if (answer->status < 200 || answer->status > 299) {
+        std::string said = Foundation::trim(answer->body);
+        return fail(
+            Foundation::format("%s answered %d%s%s", path, answer->status, said.empty() ? "" : ": ", said));
+    }
     return answer->body;
 }
 

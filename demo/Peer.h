@@ -12,6 +12,7 @@
 
 #include "platform/foundation/String.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -40,6 +41,33 @@ public:
         return "/_demo/" + std::string(name()) + "/" + what;
     }
 };
+
+// Words as a switch's refusal lists them: "a", "a or b", "a, b or c".
+template <class Words> std::string listedWords(const Words& words)
+{
+    std::string list;
+    const size_t count = std::size(words);
+    size_t at = 0;
+    for (const auto& word : words) {
+        if (at > 0)
+            list += at + 1 == count ? " or " : ", ";
+        list += std::string(word);
+        ++at;
+    }
+    return list;
+}
+
+// How every switch (a POST under "/_demo/") refuses a body it does not take: 400 with one line
+// of plain text naming what it takes, which --demo-switch prints and a curl shows, never an empty
+// answer. `takes` completes "the switch takes ...".
+//
+//     if (text != "on" && text != "off")
+//         return refuseSwitch(response, "on or off");
+template <class Response> void refuseSwitch(Response& response, std::string_view takes)
+{
+    response.status = 400;
+    response.set_content("the switch takes " + std::string(takes) + "\n", "text/plain; charset=utf-8");
+}
 
 // A request header a peer kept, by its name in any case (empty when absent).
 inline std::string headerNamed(const std::map<std::string, std::string>& headers, std::string_view name)

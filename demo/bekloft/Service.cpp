@@ -191,10 +191,9 @@ void Service::registerRoutes(httplib::Server& server, bool)
         }
         auto offer = Foundation::JSONSerialization::JSONObjectWithData(
             Foundation::Data::fromString(request.body), 0, nullptr);
-        if (!offer || !offer->isDictionary()) {
-            response.status = 400;
-            return;
-        }
+        if (!offer || !offer->isDictionary())
+            return refuseSwitch(response, "a JSON object, the update offer of later handshakes, or nothing "
+                                          "for none");
         setUpdateOffer(offer->dictionary());
     });
     server.Post(switchPath("valid"), [this](const httplib::Request& request, httplib::Response&) {
@@ -203,10 +202,9 @@ void Service::registerRoutes(httplib::Server& server, bool)
     server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
         std::string text = Foundation::trim(request.body);
         int status = text.empty() ? 200 : std::atoi(text.c_str());
-        if (status < 100 || status > 599) {
-            response.status = 400;
-            return;
-        }
+        if (status < 100 || status > 599)
+            return refuseSwitch(response, "an HTTP status from 100 to 599 for every later upload, or "
+                                          "nothing for 200");
         setUploadStatus(status);
     });
 }

@@ -44,6 +44,15 @@ constexpr Static Statics[] = {
 constexpr std::string_view ClosePositions[] = {"top-left",    "top-center",    "top-right",   "center",
                                                "bottom-left", "bottom-center", "bottom-right"};
 
+// "banner, text, ...": the creatives' names, as a refused switch lists them.
+std::string creativeNames()
+{
+    std::vector<std::string_view> names;
+    for (const Creative& creative : Creatives)
+        names.push_back(creative.name);
+    return listedWords(names);
+}
+
 std::string originOf(const httplib::Request& request)
 {
     std::string host = request.get_header_value("Host");
@@ -264,7 +273,9 @@ NetworkServer::Answer NetworkServer::handshakeAnswer(const Exchange& exchange)
 void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
     server.Post(switchPath("creative"), [this](const httplib::Request& request, httplib::Response& response) {
-        response.status = setCreative(Foundation::trim(request.body)) ? 204 : 400;
+        if (!setCreative(Foundation::trim(request.body)))
+            return refuseSwitch(response, "a creative's name: " + creativeNames());
+        response.status = 204;
     });
     server.Post(switchPath("next/(ad|handshake)"),
                 [this](const httplib::Request& request, httplib::Response& response) {
@@ -285,15 +296,19 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
                         pending.broken = true;
                     else if (route == "handshake" && !status)
                         pending.handshakeStatus = text;
-                    else {
-                        response.status = 400;
-                        return;
-                    }
+                    else if (route == "ad")
+                        return refuseSwitch(response, "a creative's name (" + creativeNames() +
+                                                          "), an HTTP status from 201 to 599, or nothing");
+                    else
+                        return refuseSwitch(response, "an HTTP status from 201 to 599, broken, the status "
+                                                      "word of the next reply, or nothing");
                     setNext(route, pending);
                     response.status = 204;
                 });
     server.Post(switchPath("position"), [this](const httplib::Request& request, httplib::Response& response) {
-        response.status = setClosePosition(Foundation::trim(request.body)) ? 204 : 400;
+        if (!setClosePosition(Foundation::trim(request.body)))
+            return refuseSwitch(response, listedWords(ClosePositions));
+        response.status = 204;
     });
     server.Post(switchPath("ids"), [this](const httplib::Request& request, httplib::Response& response) {
         std::vector<std::string> lines =
@@ -308,9 +323,10 @@ void NetworkServer::registerRoutes(httplib::Server& server, bool overTLS)
     // The platform's iAd network, in this process: "on" delivers test ads, "off" none.
     server.Post(switchPath("iad"), [](const httplib::Request& request, httplib::Response& response) {
         std::string text = Foundation::trim(request.body);
-        response.status = text == "on" || text == "off" ? 204 : 400;
-        if (response.status == 204)
-            iAd::AdNetwork::setDeliversTestAds(text == "on");
+        if (text != "on" && text != "off")
+            return refuseSwitch(response, "on or off");
+        iAd::AdNetwork::setDeliversTestAds(text == "on");
+        response.status = 204;
     });
     if (!overTLS)
         return;

@@ -61,10 +61,9 @@ void Collector::registerRoutes(httplib::Server& server, bool overTLS)
         }
         size_t space = text.find(' ');
         std::optional<int64_t> status = Foundation::exactIntegerValue(text.substr(0, space));
-        if (!status || *status < 100 || *status > 599) {
-            response.status = 400;
-            return;
-        }
+        if (!status || *status < 100 || *status > 599)
+            return refuseSwitch(response, "\"STATUS [BODY]\": an HTTP status from 100 to 599 and the body "
+                                          "of every later data answer, or nothing for 200");
         setDataAnswer(int(*status), space == std::string::npos ? std::string() : text.substr(space + 1));
         response.status = 204;
     });

@@ -276,30 +276,22 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
             setScriptBody(std::nullopt);
         } else {
             std::optional<int64_t> status = Foundation::exactIntegerValue(text);
-            if (!status || *status < 100 || *status > 599) {
-                response.status = 400;
-                return;
-            }
+            if (!status || *status < 100 || *status > 599)
+                return refuseSwitch(response, "bump, garbage, an HTTP status from 100 to 599 for the core "
+                                              "script, or nothing for the script again");
             setScriptStatus(int(*status));
         }
         response.status = 204;
     });
     server.Post(switchPath("ad/(.+)"), [this](const httplib::Request& request, httplib::Response& response) {
         std::optional<std::string> slot = Foundation::removingPercentEscapes(std::string(request.matches[1]));
-        if (!slot) {
-            response.status = 400;
-            return;
-        }
-        if (Foundation::trim(request.body).empty()) {
-            setAdAnswer(*slot, std::nullopt);
-        } else {
-            std::optional<AdAnswer> answer = AdAnswer::parse(request.body);
-            if (!answer) {
-                response.status = 400;
-                return;
-            }
-            setAdAnswer(*slot, std::move(answer));
-        }
+        std::optional<AdAnswer> answer;
+        if (!slot || (!Foundation::trim(request.body).empty() && !(answer = AdAnswer::parse(request.body))))
+            return refuseSwitch(response,
+                                "a slot's name after ad/ (%-escapes well formed) and its next "
+                                "answer, written as \"STATUS\\nName: value\\n...\\n\\nBODY\", or nothing "
+                                "for plain ads again");
+        setAdAnswer(*slot, std::move(answer));
         response.status = 204;
     });
 }

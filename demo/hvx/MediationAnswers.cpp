@@ -100,10 +100,12 @@ void MediationAnswers::registerRoutes(httplib::Server& server, AdServer& ads, bo
     server.Post(std::string(DemoPrefix) + "(.+)", [&ads](const httplib::Request& request,
                                                          httplib::Response& response) {
         std::optional<std::string> slot = Foundation::removingPercentEscapes(std::string(request.matches[1]));
-        if (!slot) {
-            response.status = 400;
-            return;
-        }
+        auto refuse = [&] {
+            refuseSwitch(response, "a slot's name after mediation/ (%-escapes well formed) and " +
+                                       listedWords(Variants) + ", or nothing for plain ads again");
+        };
+        if (!slot)
+            return refuse();
         std::string variant = Foundation::trim(request.body);
         if (variant.empty()) {
             ads.setAdAnswer(*slot, std::nullopt);
@@ -111,10 +113,8 @@ void MediationAnswers::registerRoutes(httplib::Server& server, AdServer& ads, bo
             return;
         }
         std::optional<AdAnswer> chosen = answer(variant, *slot);
-        if (!chosen) {
-            response.status = 400;
-            return;
-        }
+        if (!chosen)
+            return refuse();
         ads.setAdAnswer(*slot, std::move(chosen));
         response.status = 204;
     });

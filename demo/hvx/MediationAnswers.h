@@ -25,6 +25,8 @@ public:
     static constexpr const char* ClickPath = "/clk";
     static constexpr const char* NoFillPath = "/nofill";
     static constexpr const char* DemoPrefix = "/_demo/hvx/mediation/";
+    // The variants the switch takes.
+    static constexpr const char* Variants[] = {"waterfall", "own-ad", "own-extras"};
 
     // The ad answer of that variant for the slot; none for an unknown variant.
     static std::optional<AdAnswer> answer(std::string_view variant, const std::string& slotName);

@@ -114,10 +114,10 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
             std::string text = Foundation::trim(request.body);
             std::optional<int64_t> status = Foundation::exactIntegerValue(text);
             if (std::find(std::begin(Routes), std::end(Routes), route) == std::end(Routes) ||
-                (!text.empty() && text != "broken" && (!status || *status < 200 || *status > 599))) {
-                response.status = 400;
-                return;
-            }
+                (!text.empty() && text != "broken" && (!status || *status < 200 || *status > 599)))
+                return refuseSwitch(response, "a route's next answer at next/ROUTE (ROUTE " +
+                                                  listedWords(Routes) +
+                                                  "): an HTTP status from 200 to 599, broken, or nothing");
             setNext(route, text.empty()
                                ? std::nullopt
                                : std::optional<Pending>(text == "broken" ? Pending{200, true}
@@ -126,10 +126,8 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
         });
     server.Post(switchPath("ads"), [this](const httplib::Request& request, httplib::Response& response) {
         std::string text = Foundation::trim(request.body);
-        if (text != "native" && text != "web" && text != "markup") {
-            response.status = 400;
-            return;
-        }
+        if (text != "native" && text != "web" && text != "markup")
+            return refuseSwitch(response, "native, web or markup");
         setAdKind(text == "native" ? AdKind::Native : text == "web" ? AdKind::Web : AdKind::Markup);
         response.status = 204;
     });

@@ -218,6 +218,49 @@ TEST_F(DemoServerTest, TheAdNetworksSwitchNamesItsNetworksInTheNextSettingsDocum
     EXPECT_EQ(networksOf(json("data/init.json")), (Names{"cadrelle", "tamblet", "tamblet"}));
 }
 
+// Every switch that refuses a body answers 400 with one line naming the values it takes, which
+// is what --demo-switch prints (never an empty answer).
+TEST_F(DemoServerTest, ARefusedSwitchNamesTheValuesItTakes)
+{
+    struct Case {
+        std::string path;
+        std::string body;
+        std::vector<std::string> named; // what the answer names, among what the switch takes
+    };
+    const Case cases[] = {
+        {"/_demo/ad_networks", "tv=cadrelle", {"ipad=NAME", "iphone=NAME", "fullscreen=NAME"}},
+        {"/_demo/zorvel/status", "99", {"HTTP status from 100 to 599"}},
+        {"/_demo/drovane/status", "ok", {"STATUS [BODY]", "100 to 599"}},
+        {"/_demo/hvx/script", "five", {"bump", "garbage", "100 to 599"}},
+        {"/_demo/hvx/ad/slot", "not an answer", {"STATUS\\nName: value"}},
+        {"/_demo/hvx/mediation/slot", "sideways", {"waterfall, own-ad or own-extras"}},
+        {"/_demo/bekloft/offer", "[1]", {"JSON object"}},
+        {"/_demo/bekloft/status", "42", {"100 to 599"}},
+        {"/_demo/tamblet/next/sessions", "500", {"session, fetch", "200 to 599", "broken"}},
+        {"/_demo/tamblet/next/fetch", "99", {"200 to 599"}},
+        {"/_demo/tamblet/ads", "video", {"native, web or markup"}},
+        {"/_demo/cadrelle/creative", "nosuch", {"a creative's name: ", "expand", "inject-frame"}},
+        {"/_demo/cadrelle/next/ad", "banner-x", {"a creative's name (", "201 to 599"}},
+        {"/_demo/cadrelle/next/handshake", "200", {"201 to 599", "broken"}},
+        {"/_demo/cadrelle/position", "middle", {"top-left", "bottom-right"}},
+        {"/_demo/cadrelle/iad", "maybe", {"on or off"}},
+        {"/_demo/zorvelads/next/ads", "200", {"201 to 599", "checksum, empty, truncated, or nothing"}},
+        {"/_demo/zorvelads/next/adlog", "x", {"truncated, failure, or nothing"}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(server.postSwitch(c.path, c.body, &error)) << c.path;
+        EXPECT_EQ(error.rfind(c.path + " answered 400: the switch takes ", 0), 0u) << error;
+        for (const std::string& word : c.named)
+            EXPECT_NE(error.find(word), std::string::npos) << c.path << ": " << error << " lacks " << word;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+    Answer refused = fetch(url("_demo/tamblet/ads"), "POST", {}, std::string("video"));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(refused.body, "the switch takes native, web or markup\n");
+}
+
 TEST_F(DemoServerTest, AlertsDocumentIsAnArrayOfAlertsWithLinksTheServerAnswers)
 {
     Value alerts = json("data/alerts.json");

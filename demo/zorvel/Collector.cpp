@@ -65,10 +65,9 @@ void Collector::registerRoutes(httplib::Server& server, bool)
     });
     server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
         std::optional<int64_t> status = Foundation::exactIntegerValue(Foundation::trim(request.body));
-        if (!request.body.empty() && (!status || *status < 100 || *status > 599)) {
-            response.status = 400;
-            return;
-        }
+        if (!request.body.empty() && (!status || *status < 100 || *status > 599))
+            return refuseSwitch(response, "an HTTP status from 100 to 599 for every later report, or "
+                                          "nothing for 200");
         setAnswerStatus(status ? int(*status) : 200);
         response.status = 204;
     });

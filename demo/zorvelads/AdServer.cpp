@@ -198,8 +198,9 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
                        text == "truncated" || (route == "adlog" && text == "failure")) {
                 setNext(route, text);
             } else {
-                response.status = 400;
-                return;
+                return refuseSwitch(response, std::string("an HTTP status from 201 to 599, checksum, empty, "
+                                                          "truncated, ") +
+                                                  (route == "adlog" ? "failure, " : "") + "or nothing");
             }
             response.status = 204;
         });

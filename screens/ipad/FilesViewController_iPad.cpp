@@ -5,7 +5,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "toolkit/categories/UIColorVelk.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 void FilesViewController_iPad::viewDidLoad()
 {
@@ -16,7 +16,7 @@ void FilesViewController_iPad::viewDidLoad()
 bool FilesViewController_iPad::isPortrait() const
 {
     auto tabs = tabsViewController();
-    return Toolkit::detail::isPortrait(tabs ? tabs->orientation() : orientation());
+    return Toolkit::GridRows::isPortrait(tabs ? tabs->orientation() : orientation());
 }
 
 int FilesViewController_iPad::filesPerRow() const
@@ -28,7 +28,7 @@ std::shared_ptr<FileCell> FilesViewController_iPad::reuseOrLoadFileCell(UIKit::T
 {
     const bool portrait = isPortrait();
     const std::string identifier = portrait ? PortraitIdentifier : LandscapeIdentifier;
-    return std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<FileCell>(Toolkit::GridRows::reuseOrLoadRowCell(
         tableView, identifier, identifier, self<FilesViewController_iPad>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = portrait ? fileCell_Portrait() : fileCell_Landscape();

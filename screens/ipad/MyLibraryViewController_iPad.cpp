@@ -8,8 +8,8 @@
 #include "platform/uikit/TableView.h"
 #include "screens/ipad/FilesViewController_iPad.h"
 #include "screens/ipad/MyMoviesViewController_iPad.h"
+#include "toolkit/cells/GridRows.h"
 #include "toolkit/cells/UITableViewWithNoDataHandler.h"
-#include "toolkit/cells/detail/GridRows.h"
 #include "toolkit/controllers/LibraryModes.h"
 
 namespace {
@@ -134,7 +134,7 @@ void MyLibraryViewController_iPad::showDeleteButton(bool show)
 void MyLibraryViewController_iPad::updateButtonsPositions()
 {
     const double rightEdge =
-        Toolkit::detail::isPortrait(orientation()) ? PortraitRightEdge : LandscapeRightEdge;
+        Toolkit::GridRows::isPortrait(orientation()) ? PortraitRightEdge : LandscapeRightEdge;
     auto edit = editButton();
     if (!edit)
         return;

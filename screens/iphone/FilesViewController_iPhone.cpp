@@ -4,7 +4,7 @@
 #include "platform/uikit/Label.h"
 #include "toolkit/categories/UIColorVelk.h"
 #include "toolkit/categories/UIViewControllerAppearance.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 FilesViewController_iPhone::FilesViewController_iPhone() : Named(Style::Plain) {}
 
@@ -16,7 +16,7 @@ void FilesViewController_iPhone::viewDidLoad()
 
 std::shared_ptr<FileCell> FilesViewController_iPhone::reuseOrLoadFileCell(UIKit::TableView& tableView)
 {
-    return std::dynamic_pointer_cast<FileCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<FileCell>(Toolkit::GridRows::reuseOrLoadRowCell(
         tableView, Identifier, Identifier, self<FilesViewController_iPhone>(),
         [this]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto made = fileCell();

@@ -1,12 +1,12 @@
 #include "screens/iphone/MyMoviesSection_iPhone.h"
 
 #include "app/Artwork.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 std::shared_ptr<ArtworkCell>
 MyMoviesSection_iPhone::artworkCellReuseOrCreateForTableView(UIKit::TableView& tableView)
 {
-    return std::dynamic_pointer_cast<ArtworkCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<ArtworkCell>(Toolkit::GridRows::reuseOrLoadRowCell(
         tableView, ReuseIdentifier, Layout, self<MyMoviesSection_iPhone>(),
         [this]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto cell = artWorkCell();
@@ -23,7 +23,7 @@ MyMoviesSection_iPhone::heightForRowAtIndexPath(UIKit::TableView&, const UIKit::
 
 int MyMoviesSection_iPhone::numberOfRowsInSection(UIKit::TableView&, int)
 {
-    return Toolkit::detail::rowCount(fetchController()->fetchedObjects().size(), PostersPerRow);
+    return Toolkit::GridRows::rowCount(fetchController()->fetchedObjects().size(), PostersPerRow);
 }
 
 std::shared_ptr<UIKit::TableViewCell>
@@ -32,8 +32,8 @@ MyMoviesSection_iPhone::cellForRowAtIndexPath(UIKit::TableView& tableView, const
     auto cell = artworkCellReuseOrCreateForTableView(tableView);
     if (!cell)
         return nullptr;
-    auto shows = Toolkit::detail::rowObjects<Artwork>(fetchController()->fetchedObjects(), indexPath.row,
-                                                      PostersPerRow, PostersPerRow);
+    auto shows = Toolkit::GridRows::rowObjects<Artwork>(fetchController()->fetchedObjects(), indexPath.row,
+                                                        PostersPerRow, PostersPerRow);
     cell->setFirstArtwork(shows[0], shows[1], shows[2], nullptr, nullptr,
                           std::weak_ptr<ArtworkViewDelegate>(self<MyMoviesSection_iPhone>()));
     return cell;

@@ -2,7 +2,7 @@
 
 #include "app/Artwork.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 std::array<ArtworkCell::Tile, 5> ArtworkCell::tiles() const
 {
@@ -43,5 +43,5 @@ void ArtworkCell::updateTitleForBigIPhoneItems()
 void ArtworkCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    Toolkit::detail::rasterizeAtScreenScale(*this);
+    Toolkit::GridRows::rasterizeAtScreenScale(*this);
 }

@@ -4,7 +4,7 @@
 #include "libs/datastack/JCFetchedResultsController.h"
 #include "platform/coredata/FetchedResultsController.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 #include "toolkit/controllers/ShowPage.h"
 
 CommonSection::CommonSection(std::weak_ptr<UIKit::TableView> tableView,
@@ -75,7 +75,7 @@ void CommonSection::reloadTable()
 bool CommonSection::isPortrait() const
 {
     auto parent = parentViewController();
-    return parent && Toolkit::detail::isPortrait(parent->orientation());
+    return parent && Toolkit::GridRows::isPortrait(parent->orientation());
 }
 
 void CommonSection::openShowPage(const std::shared_ptr<Artwork>& artwork, bool favMode,
@@ -103,21 +103,21 @@ std::shared_ptr<ArtworkCell> CommonSection::posterRowCell(UIKit::TableView& tabl
     const bool portrait = isPortrait();
     const std::string& layout = portrait ? portraitLayout : landscapeLayout;
     auto cell =
-        Toolkit::detail::reuseOrLoadRowCell(tableView, layout, layout, self<CommonSection>(),
-                                            [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
-                                                auto& outlet =
-                                                    portrait ? artWorkCell_Portrait : artWorkCell_Landscape;
-                                                auto loaded = outlet();
-                                                outlet.reset();
-                                                return loaded;
-                                            });
+        Toolkit::GridRows::reuseOrLoadRowCell(tableView, layout, layout, self<CommonSection>(),
+                                              [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
+                                                  auto& outlet =
+                                                      portrait ? artWorkCell_Portrait : artWorkCell_Landscape;
+                                                  auto loaded = outlet();
+                                                  outlet.reset();
+                                                  return loaded;
+                                              });
     return std::dynamic_pointer_cast<ArtworkCell>(cell);
 }
 
 void CommonSection::bindPosterRow(ArtworkCell& cell,
                                   const std::vector<std::shared_ptr<CoreData::ManagedObject>>& shows, int row)
 {
-    auto slots = Toolkit::detail::rowObjects<Artwork>(shows, row, postersPerRow(), 5);
+    auto slots = Toolkit::GridRows::rowObjects<Artwork>(shows, row, postersPerRow(), 5);
     auto delegate = std::dynamic_pointer_cast<ArtworkViewDelegate>(self<CommonSection>());
     cell.setFirstArtwork(slots[0], slots[1], slots[2], slots[3], slots[4], delegate);
 }

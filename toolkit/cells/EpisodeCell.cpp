@@ -1,7 +1,7 @@
 #include "toolkit/cells/EpisodeCell.h"
 
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 void EpisodeCell::setFirstEpisode(const EpisodePtr& first, const EpisodePtr& second, const EpisodePtr& third,
                                   const EpisodePtr& fourth,
@@ -27,5 +27,5 @@ void EpisodeCell::setFirstEpisode(const EpisodePtr& first, const EpisodePtr& sec
 void EpisodeCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    Toolkit::detail::rasterizeAtScreenScale(*this);
+    Toolkit::GridRows::rasterizeAtScreenScale(*this);
 }

@@ -5,7 +5,7 @@
 #include "libs/datastack/JCFetchedResultsController.h"
 #include "platform/coredata/Predicate.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 #include "toolkit/popups/EpisodePopupPresenter.h"
 
 EpisodeSection::~EpisodeSection()
@@ -57,7 +57,7 @@ std::shared_ptr<EpisodeCell> EpisodeSection::episodeCellReuseOrCreateForTableVie
 {
     const bool portrait = isPortrait();
     const std::string layout = portrait ? PortraitLayout : LandscapeLayout;
-    auto cell = Toolkit::detail::reuseOrLoadRowCell(
+    auto cell = Toolkit::GridRows::reuseOrLoadRowCell(
         tableView, layout, layout, self<EpisodeSection>(),
         [this, portrait]() -> std::shared_ptr<UIKit::TableViewCell> {
             auto loaded = portrait ? episodeCell_Portrait() : episodeCell_Landscape();
@@ -77,7 +77,7 @@ void EpisodeSection::controllerDidChangeContent(CoreData::FetchedResultsControll
 
 int EpisodeSection::numberOfRowsInSection(UIKit::TableView&, int)
 {
-    return Toolkit::detail::rowCount(m_fetchController->fetchedObjects().size(), episodesPerRow());
+    return Toolkit::GridRows::rowCount(m_fetchController->fetchedObjects().size(), episodesPerRow());
 }
 
 std::optional<UIKit::TableViewDelegate::Float>
@@ -92,8 +92,8 @@ std::shared_ptr<UIKit::TableViewCell> EpisodeSection::cellForRowAtIndexPath(UIKi
     auto cell = episodeCellReuseOrCreateForTableView(tableView);
     if (!cell)
         return nullptr;
-    auto slots = Toolkit::detail::rowObjects<Episode>(m_fetchController->fetchedObjects(), indexPath.row,
-                                                      episodesPerRow(), 4);
+    auto slots = Toolkit::GridRows::rowObjects<Episode>(m_fetchController->fetchedObjects(), indexPath.row,
+                                                        episodesPerRow(), 4);
     cell->setFirstEpisode(slots[0], slots[1], slots[2], slots[3],
                           std::weak_ptr<EpisodeViewDelegate>(self<EpisodeSection>()));
     return cell;

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Properties.h"
 #include "platform/uikit/NibRegistration.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 std::array<FileCell::Tile, 4> FileCell::tiles() const
 {
@@ -44,7 +44,7 @@ void FileCell::setFirstViewMarkedAsDeleted(bool first, bool second, bool third, 
 void FileCell::layoutSubviews()
 {
     UIKit::TableViewCell::layoutSubviews();
-    Toolkit::detail::rasterizeAtScreenScale(*this);
+    Toolkit::GridRows::rasterizeAtScreenScale(*this);
 }
 
 void FileCell::registerNibBindings()

@@ -5,7 +5,7 @@
 #include "app/NewsModel.h"
 #include "libs/datastack/JCFetchRequest.h"
 #include "platform/foundation/ThreadChecker.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 #include "toolkit/cells/detail/TilePicture.h"
 
 NewsSection::NewsSection(const std::shared_ptr<UIKit::TableView>& tableView,
@@ -49,24 +49,24 @@ void NewsSection::refreshNews(const Foundation::Array& news)
 std::shared_ptr<NewsCell_iPad> NewsSection::newsCellReuseOrCreateForTableView(UIKit::TableView& tableView)
 {
     const std::string layout = isPortrait() ? PortraitLayout : LandscapeLayout;
-    auto cell = Toolkit::detail::reuseOrLoadRowCell(tableView, layout, layout, self<NewsSection>(),
-                                                    [this]() -> std::shared_ptr<UIKit::TableViewCell> {
-                                                        auto loaded = newsCell();
-                                                        newsCell.reset();
-                                                        return loaded;
-                                                    });
+    auto cell = Toolkit::GridRows::reuseOrLoadRowCell(tableView, layout, layout, self<NewsSection>(),
+                                                      [this]() -> std::shared_ptr<UIKit::TableViewCell> {
+                                                          auto loaded = newsCell();
+                                                          newsCell.reset();
+                                                          return loaded;
+                                                      });
     return std::dynamic_pointer_cast<NewsCell_iPad>(cell);
 }
 
 std::shared_ptr<NewsCell> NewsSection::iphoneNewsCellReuseOrCreateForTableView(UIKit::TableView& tableView)
 {
-    auto cell =
-        Toolkit::detail::reuseOrLoadRowCell(tableView, PhoneReuseIdentifier, PhoneLayout, self<NewsSection>(),
-                                            [this]() -> std::shared_ptr<UIKit::TableViewCell> {
-                                                auto loaded = newsCell_iPhone();
-                                                newsCell_iPhone.reset();
-                                                return loaded;
-                                            });
+    auto cell = Toolkit::GridRows::reuseOrLoadRowCell(tableView, PhoneReuseIdentifier, PhoneLayout,
+                                                      self<NewsSection>(),
+                                                      [this]() -> std::shared_ptr<UIKit::TableViewCell> {
+                                                          auto loaded = newsCell_iPhone();
+                                                          newsCell_iPhone.reset();
+                                                          return loaded;
+                                                      });
     return std::dynamic_pointer_cast<NewsCell>(cell);
 }
 
@@ -74,7 +74,7 @@ int NewsSection::numberOfRowsInSection(UIKit::TableView&, int)
 {
     if (!Toolkit::detail::isTablet())
         return int(m_newsArray.size());
-    return Toolkit::detail::rowCount(m_newsArray.size(), itemsPerRow());
+    return Toolkit::GridRows::rowCount(m_newsArray.size(), itemsPerRow());
 }
 
 std::optional<UIKit::TableViewDelegate::Float> NewsSection::heightForRowAtIndexPath(UIKit::TableView&,

@@ -1,6 +1,6 @@
 #include "toolkit/cells/ShowGridSection.h"
 
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 namespace Toolkit {
 
@@ -12,7 +12,7 @@ ShowGridSection::~ShowGridSection()
 
 int ShowGridSection::numberOfRowsInSection(UIKit::TableView&, int)
 {
-    return detail::rowCount(m_fetchController->fetchedObjects().size(), postersPerRow());
+    return GridRows::rowCount(m_fetchController->fetchedObjects().size(), postersPerRow());
 }
 
 std::optional<UIKit::TableViewDelegate::Float>

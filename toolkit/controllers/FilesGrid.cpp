@@ -15,7 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/AlertView.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 #include "toolkit/controls/UIBlockAlertView.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ int FilesGrid::numberOfRows(int section, int perRow) const
     const auto& sections = sectionsOf(m_fetchedResultsController);
     if (section < 0 || size_t(section) >= sections.size())
         return 0;
-    return Toolkit::detail::rowCount(sections[size_t(section)].numberOfObjects(), perRow);
+    return Toolkit::GridRows::rowCount(sections[size_t(section)].numberOfObjects(), perRow);
 }
 
 std::string FilesGrid::sectionName(int section) const
@@ -75,7 +75,7 @@ std::array<std::shared_ptr<Language>, 4> FilesGrid::rowLanguages(int section, in
     const auto& sections = sectionsOf(m_fetchedResultsController);
     if (section < 0 || size_t(section) >= sections.size())
         return row4;
-    auto found = Toolkit::detail::rowObjects<Language>(sections[size_t(section)].objects, row, perRow, 4);
+    auto found = Toolkit::GridRows::rowObjects<Language>(sections[size_t(section)].objects, row, perRow, 4);
     std::copy(found.begin(), found.end(), row4.begin());
     return row4;
 }

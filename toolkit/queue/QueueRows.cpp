@@ -7,7 +7,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Label.h"
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 namespace QueueRows {
 
@@ -35,7 +35,7 @@ reuseOrCreateCell(UIKit::TableView& table, const std::string& reuseIdentifier,
                   const std::shared_ptr<Foundation::Object>& owner,
                   const std::function<std::shared_ptr<QueueCell>()>& takeFromOutlet)
 {
-    return std::dynamic_pointer_cast<QueueCell>(Toolkit::detail::reuseOrLoadRowCell(
+    return std::dynamic_pointer_cast<QueueCell>(Toolkit::GridRows::reuseOrLoadRowCell(
         table, reuseIdentifier, reuseIdentifier, owner,
         [&]() -> std::shared_ptr<UIKit::TableViewCell> { return takeFromOutlet(); }));
 }

@@ -88,6 +88,21 @@ void printBoxes(WebKit::Page& page, std::ostream& out)
     });
 }
 
+// How many elements the page has, and how many of them have an id.
+std::pair<int, int> elementCounts(WebKit::Page& page)
+{
+    int elements = 0, identified = 0;
+    page.document().forEachInclusive([&](WebKit::Node& node) {
+        if (node.isElement()) {
+            ++elements;
+            if (static_cast<WebKit::Element&>(node).attribute("id"))
+                ++identified;
+        }
+        return true;
+    });
+    return {elements, identified};
+}
+
 } // namespace
 
 std::string usage()
@@ -101,6 +116,8 @@ std::string usage()
            "  --boxes                prints each element that has an id, in document order, as\n"
            "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
            "                         box in CSS pixels from the page's origin\n"
+           "  Without --boxes it prints one line: the page's size and elements, and where its\n"
+           "  picture went.\n"
            "  --help                 prints this text\n";
 }
 
@@ -193,6 +210,15 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             err << "kelmora-page: could not write the picture \"" << options.snapshot << "\"\n";
             return 1;
         }
+    }
+    // Without the boxes, which are the output, one line says what was done.
+    if (!options.boxes) {
+        auto [elements, identified] = elementCounts(*page);
+        out << "kelmora-page: " << options.file << " laid out at " << options.width << "x" << options.height
+            << ": " << elements << " elements, " << identified << " with an id; "
+            << (options.snapshot.empty() ? "--boxes prints their boxes, --snapshot OUT.png its picture"
+                                         : "its picture is in " + options.snapshot)
+            << "\n";
     }
     return 0;
 }

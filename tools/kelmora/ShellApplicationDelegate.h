@@ -1,6 +1,9 @@
 // What the platform's application tells its delegate, told to the application's own delegate,
 // as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
-// activation.
+// activation. The termination reaches the application's delegate (which closes its store) only
+// once the shell has let the background tasks begun at the termination end (ShellTermination,
+// which calls endApplication): the application's work still under way meanwhile (an update's
+// import) finds its store as it would while the process lives.
 //
 //     auto shell = std::make_shared<ShellApplicationDelegate>(delegate, [] {});
 //     UIKit::Application::sharedApplication()->setDelegate(shell);   // held by the caller
@@ -12,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ShellApplicationDelegate : public UIKit::ApplicationDelegate {
 public:
@@ -30,9 +34,16 @@ public:
     {
         m_delegate->applicationDidBecomeActive();
     }
-    void applicationWillTerminate(UIKit::Application&) override { m_delegate->applicationWillTerminate(); }
+    void applicationWillTerminate(UIKit::Application&) override { m_terminating = true; }
+    // Tells the application's delegate of the termination heard, once.
+    void endApplication()
+    {
+        if (std::exchange(m_terminating, false))
+            m_delegate->applicationWillTerminate();
+    }
 
 private:
     std::shared_ptr<AppDelegate> m_delegate;
     std::function<void()> m_launched;
+    bool m_terminating = false;
 };

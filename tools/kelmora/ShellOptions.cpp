@@ -123,7 +123,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         without a store); with --snapshot, NN-STEP.png and .json per step
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
-  --script FILE         after the launch, drives the application one action a line, then ends
+  --script FILE         after the launch, drives the application one action a line (FILE is
+                        read once, so a pipe such as /dev/stdin serves too), then ends
                         (unless --for or --window keeps it running); a TARGET is @X,Y (a
                         screen point), #TAG/TAG/... (a tag path) or a TEXT: the frontmost
                         visible view with that accessibility label, else the one showing it
@@ -141,9 +142,10 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                           rotate portrait|upside-down|landscape-left|landscape-right
                           wait SECONDS          lets the application run that long
                           snapshot NAME         writes NAME.png and NAME.json (with --snapshot)
-                          expect TEXT           fails the run unless a visible view shows TEXT
-                          await TEXT            runs until a visible view shows TEXT (at most
-                                                a minute, else the run fails)
+                          expect TEXT           fails the run unless a visible view is
+                                                labelled TEXT or shows it
+                          await TEXT            runs until a visible view is labelled TEXT or
+                                                shows it (at most a minute, else the run fails)
                         visible: on the screen, neither hidden nor transparent, and not behind
                         the launch splash or another window; blank lines and lines starting
                         with # are skipped; a line is at most %d bytes; the run fails at
@@ -154,7 +156,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         action (with --tour: one pair per step instead); without --for,
                         --script or --window the run ends once the launch has settled
   --window              shows the screen in a desktop window, the mouse as a finger and the
-                        keyboard into the first responder; the run ends when it is closed
+                        keyboard into the first responder; the run ends when it is closed;
+                        refused at once when no desktop answers at DISPLAY or WAYLAND_DISPLAY
   --screen NAME         after the launch, shows a test screen in place of the family's shell:
 %s  --ad-server URL       with --screen zorvelads: the vendor ad SDK asks the server at URL (an
                         http:// or https:// origin) for its ads (URL/v5/getAds.do) and sends

@@ -290,25 +290,6 @@ private:
     bool m_failed = false;
 };
 
-// Runs the main loop until some visible view shows the text, or the time is up.
-bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
-{
-    // A web page's link counts as shown too, as a tap finds it where its text shows.
-    auto shown = [&] {
-        if (!UIKit::TreeDump::viewsShowingText(nullptr, text).empty())
-            return true;
-        for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
-            if (auto link = view->rectOfLink(text); link && !link->intersection(view->bounds()).isEmpty())
-                return true;
-        return false;
-    };
-    driver.runUntilIdle();
-    bool found = Foundation::RunLoop::main().runUntil(
-        shown, std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));
-    driver.runUntilIdle();
-    return found;
-}
-
 Result failure(std::string message)
 {
     return {false, std::move(message), nullptr};
@@ -338,6 +319,33 @@ std::shared_ptr<UIKit::View> viewOfText(const std::string& text, bool& labelled)
         if (UIKit::TreeDump::facts(*view)["text"].stringValue() == text)
             return view;
     return showing.empty() ? nullptr : showing.front();
+}
+
+// Whether a visible view is labelled with the text or shows it, as a tap finds its target.
+bool isShown(const std::string& text)
+{
+    bool labelled = false;
+    return viewOfText(text, labelled) != nullptr;
+}
+
+// Runs the main loop until some visible view is labelled with the text or shows it, or the
+// time is up.
+bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
+{
+    // A web page's link counts as shown too, as a tap finds it where its text shows.
+    auto shown = [&] {
+        if (isShown(text))
+            return true;
+        for (const auto& view : UIKit::TreeDump::visibleViews(nullptr))
+            if (auto link = view->rectOfLink(text); link && !link->intersection(view->bounds()).isEmpty())
+                return true;
+        return false;
+    };
+    driver.runUntilIdle();
+    bool found = Foundation::RunLoop::main().runUntil(
+        shown, std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));
+    driver.runUntilIdle();
+    return found;
 }
 
 // The screen point of a target, or why there is none.
@@ -490,7 +498,7 @@ Result runStep(UIKit::TouchDriver& driver, const ShellScript::Step& step,
             return failure(*failed);
         break;
     case Action::Expect:
-        if (UIKit::TreeDump::viewsShowingText(nullptr, step.text).empty())
+        if (!isShown(step.text))
             return failure("no visible view shows \"" + step.text + "\"");
         break;
     case Action::Await:
@@ -520,7 +528,7 @@ std::string ShellScript::quoted(std::string_view line)
     return Foundation::substringToUTF16(line, QuotedCharacters) + "…";
 }
 
-bool ShellScript::forEachStep(const std::function<bool(const Step&)>& each, std::string* error) const
+bool ShellScript::read(std::optional<std::string_view> text, std::string* error)
 {
     auto wrong = [&](const std::string& reason) {
         if (error)
@@ -531,12 +539,12 @@ bool ShellScript::forEachStep(const std::function<bool(const Step&)>& each, std:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
     std::unique_ptr<std::FILE, Closer> file;
-    if (!m_text) {
+    if (!text) {
         file.reset(std::fopen(m_name.c_str(), "rbe"));
         if (!file)
             return wrong("cannot read the script " + m_name + ": " + std::strerror(errno));
     }
-    LineReader reader = file ? LineReader(file.get()) : LineReader(*m_text);
+    LineReader reader = file ? LineReader(file.get()) : LineReader(*text);
     std::string line;
     for (int number = 1;; ++number) {
         auto at = [&] { return m_name + ":" + std::to_string(number) + ": "; };
@@ -554,14 +562,32 @@ bool ShellScript::forEachStep(const std::function<bool(const Step&)>& each, std:
         if (line[0] == '#' || Foundation::trim(line).empty())
             continue;
         std::string why;
+        if (!parseLine(line, why))
+            return wrong(at() + why);
+        m_lines += line;
+        m_lines += '\n';
+        m_numbers.push_back(number);
+    }
+}
+
+bool ShellScript::forEachStep(const std::function<bool(const Step&)>& each) const
+{
+    size_t start = 0;
+    for (int number : m_numbers) {
+        size_t end = m_lines.find('\n', start);
+        std::string line = m_lines.substr(start, end - start);
+        start = end + 1;
+        // Every kept line was read as a step before it was kept.
+        std::string why;
         auto step = parseLine(line, why);
         if (!step)
-            return wrong(at() + why);
+            continue;
         step->line = number;
         step->source = quoted(line);
         if (!each(*step))
-            return true;
+            return false;
     }
+    return true;
 }
 
 std::optional<ShellScript> ShellScript::parse(std::string_view text, const std::string& name,
@@ -569,8 +595,7 @@ std::optional<ShellScript> ShellScript::parse(std::string_view text, const std::
 {
     ShellScript script;
     script.m_name = name;
-    script.m_text = std::string(text);
-    if (!script.forEachStep([](const Step&) { return true; }, error))
+    if (!script.read(text, error))
         return std::nullopt;
     return script;
 }
@@ -579,7 +604,7 @@ std::optional<ShellScript> ShellScript::load(const std::string& path, std::strin
 {
     ShellScript script;
     script.m_name = path;
-    if (!script.forEachStep([](const Step&) { return true; }, error))
+    if (!script.read(std::nullopt, error))
         return std::nullopt;
     return script;
 }
@@ -587,29 +612,22 @@ std::optional<ShellScript> ShellScript::load(const std::string& path, std::strin
 std::vector<ShellScript::Step> ShellScript::steps() const
 {
     std::vector<Step> all;
-    forEachStep(
-        [&](const Step& step) {
-            all.push_back(step);
-            return true;
-        },
-        nullptr);
+    forEachStep([&](const Step& step) {
+        all.push_back(step);
+        return true;
+    });
     return all;
 }
 
 std::optional<std::string> ShellScript::run(UIKit::TouchDriver& driver, const Snapshot& snapshot) const
 {
     std::optional<std::string> failed;
-    std::string error;
-    bool read = forEachStep(
-        [&](const Step& step) {
-            Result result = runStep(driver, step, snapshot);
-            if (!result.ok)
-                failed = m_name + ":" + std::to_string(step.line) + ": " + step.source + ": " +
-                         shortened(result.message, step);
-            return result.ok;
-        },
-        &error);
-    if (!read && !failed)
-        return error;
+    forEachStep([&](const Step& step) {
+        Result result = runStep(driver, step, snapshot);
+        if (!result.ok)
+            failed = m_name + ":" + std::to_string(step.line) + ": " + step.source + ": " +
+                     shortened(result.message, step);
+        return result.ok;
+    });
     return failed;
 }

@@ -17,10 +17,11 @@
 //     rotate portrait | upside-down | landscape-left | landscape-right   turns the device
 //     wait SECONDS       lets the application run that long
 //     snapshot NAME      a picture and a dump of the screen, named NAME
-//     expect TEXT        some visible view shows TEXT (within its text)
-//     await TEXT         lets the application run until some visible view shows TEXT, or a
-//                        visible web page a link with that text (at most a minute; a network
-//                        answer, an update or an animation may bring it)
+//     expect TEXT        some visible view is labelled TEXT or shows it (within its text), as
+//                        a tap finds its target
+//     await TEXT         lets the application run until some visible view is labelled TEXT or
+//                        shows it, or a visible web page a link with that text (at most a
+//                        minute; a network answer, an update or an animation may bring it)
 // A target is "@X,Y" (a screen point), "#3/12/1" (a tag path: the view tagged 3 below a
 // window, 12 below it, then 1) or a text: the frontmost visible view with that accessibility
 // label, else the one whose shown text (a button's or a label's title) is that text, else one
@@ -28,11 +29,13 @@
 // Visible means a person can see it: not hidden, not transparent, on the
 // screen and not behind the launch splash or another window (TreeDump::visibleViews).
 //
-// Blank lines and lines starting with "#" are skipped. The script is read line by line, twice:
-// once before the launch, when a wrong line (or one longer than MaxLineBytes) stops the shell
-// naming the file and the line, and again as it runs, so a script of any length costs the
-// memory of one line. The run stops at the first action that fails, with "FILE:LINE: the line:
-// why"; messages quote at most the first QuotedCharacters characters of a line.
+// Blank lines and lines starting with "#" are skipped. The script is read once, line by line,
+// before the launch, when a wrong line (or one longer than MaxLineBytes) stops the shell naming
+// the file and the line; its action lines are kept as text, so a script given as a pipe
+// (/dev/stdin, a shell's <(...)) runs as a file does, and a long one costs the memory of its
+// actions' lines, not of their steps. The run stops at the first action that fails, with
+// "FILE:LINE: the line: why"; messages quote at most the first QuotedCharacters characters of
+// a line.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -80,14 +83,14 @@ public:
     // The script of a text; nothing (with "NAME:LINE: why" in `error`) when a line is wrong.
     static std::optional<ShellScript> parse(std::string_view text, const std::string& name,
                                             std::string* error);
-    // The script of a file, checked line by line; nothing when it cannot be read or a line
-    // is wrong.
+    // The script of a file (read once: a pipe too), checked line by line; nothing when it
+    // cannot be read or a line is wrong.
     static std::optional<ShellScript> load(const std::string& path, std::string* error);
 
     // Runs the steps in order; nothing when all succeeded, else the first failure.
     std::optional<std::string> run(UIKit::TouchDriver& driver, const Snapshot& snapshot) const;
 
-    // Every step (read again; for short scripts).
+    // Every step (made anew from the kept lines; for short scripts).
     std::vector<Step> steps() const;
 
     // The start of a line as messages quote it: its first QuotedCharacters characters, and
@@ -95,10 +98,17 @@ public:
     static std::string quoted(std::string_view line);
 
 private:
-    // Calls `each` with every step in order until it answers false; false when a line is
-    // wrong or the file cannot be read (`error` then says why).
-    bool forEachStep(const std::function<bool(const Step&)>& each, std::string* error) const;
+    // Reads the script's lines, from `text` or else from the file m_name names, and keeps those
+    // that are actions; false when a line is wrong or the file cannot be read (`error` then
+    // says why).
+    bool read(std::optional<std::string_view> text, std::string* error);
+    // Calls `each` with every step in order until it answers false; false when it did.
+    bool forEachStep(const std::function<bool(const Step&)>& each) const;
 
     std::string m_name;
-    std::optional<std::string> m_text; // the script's text, when it was not read from a file
+    // The action lines, each ended by "\n" (comments and blank lines are not kept), read again
+    // into steps as they run: a step takes many times the memory of its line.
+    std::string m_lines;
+    // Each kept line's number in the script.
+    std::vector<int> m_numbers;
 };

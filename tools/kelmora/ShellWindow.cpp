@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -104,6 +105,25 @@ const Sdl& sdl()
     return *loadSdl(nullptr);
 }
 
+// Whether SDL's video has started on a desktop's display (openDisplay), until the window ends it.
+bool s_displayOpen = false;
+
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// " at DISPLAY=:0" (or WAYLAND_DISPLAY), as the environment names the display.
+std::string displayNamed()
+{
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (isSet(variable))
+            named += std::string(named.empty() ? " at " : " or ") + variable + "=" + std::getenv(variable);
+    return named;
+}
+
 } // namespace
 
 struct ShellWindow::Handles {
@@ -120,6 +140,7 @@ struct ShellWindow::Handles {
         if (window)
             sdl().DestroyWindow(window);
         sdl().Quit();
+        s_displayOpen = false;
     }
 };
 
@@ -137,24 +158,46 @@ void ShellWindow::prepareProcess()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-std::unique_ptr<ShellWindow> ShellWindow::open(std::string* error)
+bool ShellWindow::openDisplay(std::string* error)
 {
-    std::string why;
-    if (!loadSdl(&why)) {
+    if (s_displayOpen)
+        return true;
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = "no desktop window: " + why;
-        return nullptr;
-    }
+            *error = why;
+        return false;
+    };
+    std::string why;
+    if (!loadSdl(&why))
+        return fail("no desktop window: " + why);
     // The shell keeps its own interrupt handling.
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is drawn in software: the window shows it through X11 itself, not through an
     // OpenGL texture (which would load a whole GL driver to copy one picture).
     sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl().Init(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = std::string("no desktop window: ") + sdl().GetError();
-        return nullptr;
+    // Unless the environment chooses SDL's video driver itself, only the desktops it names may
+    // show the window: were they to lead nowhere, SDL would go on to a driver that draws where
+    // nobody sees it (the console's, or none at all).
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
+        std::string drivers;
+        if (isSet("DISPLAY"))
+            drivers = "x11";
+        if (isSet("WAYLAND_DISPLAY"))
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty())
+            return fail("no desktop display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        sdl().SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (sdl().Init(SDL_INIT_VIDEO) != 0)
+        return fail("no desktop answers" + displayNamed() + " (" + sdl().GetError() + ")");
+    s_displayOpen = true;
+    return true;
+}
+
+std::unique_ptr<ShellWindow> ShellWindow::open(std::string* error)
+{
+    if (!openDisplay(error))
+        return nullptr;
     auto handles = std::make_unique<Handles>();
     auto screen = UIKit::Screen::mainScreen();
     double scale = screen->scale();

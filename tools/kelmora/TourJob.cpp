@@ -2,6 +2,7 @@
 
 #include "FirstUpdateFailure.h"
 #include "ShellApplicationDelegate.h"
+#include "ShellTermination.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
 #include "app/Artwork.h"
@@ -278,7 +279,7 @@ void TourJob::terminate()
     if (auto player = shownPlayer())
         player->stop();
     if (m_launched)
-        UIKit::Application::sharedApplication()->terminate();
+        ShellTermination::terminate();
     Foundation::UserDefaults::standardUserDefaults()->synchronize();
     m_delegate.reset();
     m_applicationDelegate.reset();

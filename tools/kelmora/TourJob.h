@@ -116,7 +116,8 @@ public:
     bool run();
     // Ends the step under way as failed (an alert, an interrupt); later calls keep the first reason.
     void fail(const std::string& reason);
-    // Terminates the application the install step launched.
+    // Terminates the application the install step launched, and lets its background tasks end
+    // (ShellTermination).
     void terminate();
 
     const std::vector<Result>& results() const { return m_results; }

@@ -17,6 +17,7 @@
 #include "ShellFamily.h"
 #include "ShellOptions.h"
 #include "ShellScript.h"
+#include "ShellTermination.h"
 #include "ShellWindow.h"
 #include "TestScreens.h"
 #include "TourJob.h"
@@ -37,7 +38,10 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedHeap.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/network/MutableURLRequest.h"
+#include "platform/network/URLConnection.h"
 #include "platform/runtime/FoundationClasses.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/EventStore.h"
@@ -58,6 +62,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +80,8 @@ using namespace Foundation;
 
 namespace {
 
+// How long the shell waits for the server --server names to answer at all.
+constexpr double kServerCheckSeconds = 5;
 // The headless job's time-out when --for does not give one.
 constexpr double kDefaultJobSeconds = 120;
 // How long a run that only takes pictures waits for the launch splash to leave (it leaves
@@ -160,12 +167,16 @@ std::atomic<bool> s_interrupted{false};
 
 // How long the shell may take to end on its own after SIGINT or SIGTERM.
 constexpr long kSignalGraceNanoseconds = 700'000'000;
+// How long it may take to end after the application's termination has run to its bound.
+constexpr auto kAfterBackgroundTasks = std::chrono::milliseconds(500);
 
 // SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
 // (this runs before any other thread is made) and taken by a thread of their own, which sets
 // the flag the jobs and loops look at and wakes the main run loop. Should the shell not have
 // ended after the grace period (the main thread busy where the flag cannot reach it, a script
-// waiting), or should a second signal come, that thread ends the process itself.
+// waiting), or should a second signal come, that thread ends the process itself; when by then
+// the shell is terminating the application (ShellTermination, bounded itself), that runs to its
+// end first, so that what the application sends at its end still leaves.
 void watchSignals()
 {
     sigset_t signals;
@@ -180,13 +191,44 @@ void watchSignals()
         s_interrupted = true;
         loop->wakeUp();
         timespec grace{0, kSignalGraceNanoseconds};
-        while (sigtimedwait(&signals, nullptr, &grace) < 0 && errno == EINTR) {
+        int again = -1;
+        while ((again = sigtimedwait(&signals, nullptr, &grace)) < 0 && errno == EINTR) {
+        }
+        if (again < 0) {
+            if (auto waitEnds = ShellTermination::waitEnds()) {
+                long long left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     *waitEnds + kAfterBackgroundTasks - std::chrono::steady_clock::now())
+                                     .count();
+                timespec rest{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+                while (left > 0 && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
+                }
+            }
         }
         static const char ended[] = "kelmora: ended by a signal\n";
         ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);
         (void)written;
         std::_Exit(128 + signal);
     }).detach();
+}
+
+// Why the server --server names cannot be reached (nothing when it answers): the failure of a
+// request for its settings document, the application's first, which any HTTP answer passes.
+std::optional<std::string> unreachable(const std::string& server)
+{
+    std::string base = server;
+    while (base.ends_with('/'))
+        base.pop_back();
+    const std::string settings = base + "/data/init.json";
+    auto request = MutableURLRequest::create(
+        URL::fromString(settings), URLRequestCachePolicy::ReloadIgnoringLocalCacheData, kServerCheckSeconds);
+    request->setHTTPMethod("HEAD");
+    URLResponsePtr response;
+    ErrorPtr error;
+    URLConnection::sendSynchronousRequest(request, &response, &error);
+    if (response && !error)
+        return std::nullopt;
+    return (error ? error->localizedDescription() : std::string("no answer")) + " (asked " + settings +
+           "); the application runs on what its home holds";
 }
 
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
@@ -197,6 +239,14 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
 {
     if (!options.server.empty()) {
         std::optional<Endpoints> endpoints = Endpoints::forServer(options.server);
+        // The application runs on what its home holds without its server, and says nothing of
+        // it on the screen: the shell says it once, and has nothing to ask that server for.
+        if (std::optional<std::string> problem = unreachable(options.server)) {
+            std::fprintf(stderr, "kelmora: the server %s cannot be reached: %s\n", options.server.c_str(),
+                         problem->c_str());
+            std::fflush(stderr);
+            return endpoints;
+        }
         if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(options.server)) {
             std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
                         options.server.c_str(), trusted->c_str());
@@ -403,7 +453,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     window.reset();
     tick->invalidate();
-    application->terminate();
+    ShellTermination::terminate();
     UserDefaults::standardUserDefaults()->synchronize();
     return failure;
 }
@@ -439,6 +489,14 @@ int main(int argc, char** argv)
             return 2;
         }
         ShellWindow::prepareProcess();
+        // A display that leads nowhere is found as early, not after the launch.
+        if (!ShellWindow::openDisplay(&error)) {
+            std::fprintf(stderr,
+                         "kelmora: --window cannot show a window: %s; run without --window for a "
+                         "headless run (with --snapshot for pictures)\n",
+                         error.c_str());
+            return 2;
+        }
     }
     System::Crypto::initializeLibrary();
     ProcessInfo::setArguments(std::vector<std::string>(argv, argv + argc));

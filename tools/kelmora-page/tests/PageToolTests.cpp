@@ -1,6 +1,7 @@
 // The kelmora-page program as a user runs it: the boxes it prints for a page laid out in the
 // platform's web view, the page's own scripts, timers and relative sources running first, the
-// picture it writes, and its command line.
+// picture it writes, the line that says what it did when it prints no boxes, and its command
+// line.
 #include "PageBoxes.h"
 
 #include "platform/foundation/Data.h"
@@ -82,7 +83,9 @@ TEST(PageToolTest, TheSnapshotIsThePictureOfTheViewAtItsSize)
     auto run = PageTesting::runPage(
         {PageTesting::fixture("picture.html"), "--width", "200", "--height", "150", "--snapshot", png});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "") << "no boxes unless asked";
+    EXPECT_EQ(run.out, "kelmora-page: " + PageTesting::fixture("picture.html") +
+                           " laid out at 200x150: 4 elements, 1 with an id; its picture is in " + png + "\n")
+        << "no boxes unless asked: one line of what it did";
     auto bytes = Foundation::Data::contentsOfFile(png);
     ASSERT_TRUE(bytes);
     auto image = CoreGraphics::Image::fromPNGData(*bytes);
@@ -99,6 +102,17 @@ TEST(PageToolTest, TheSnapshotIsThePictureOfTheViewAtItsSize)
         EXPECT_EQ(pixel.blue > 200 && pixel.red < 50, spot.blue) << spot.x << "," << spot.y;
         EXPECT_EQ(pixel.red > 200 && pixel.blue < 50, !spot.blue) << spot.x << "," << spot.y;
     }
+}
+
+TEST(PageToolTest, APageAloneIsLaidOutAndSaidSoInOneLine)
+{
+    std::string page = PageTesting::fixture("flow.html");
+    auto run = PageTesting::runPage({page, "--width", "500"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "kelmora-page: " + page +
+                           " laid out at 500x480: 11 elements, 7 with an id; --boxes prints their boxes, "
+                           "--snapshot OUT.png its picture\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)

@@ -24,6 +24,7 @@ namespace ServerProgramTests {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // A program a test starts, its output going to files of its own.
 struct Program {
@@ -202,6 +203,7 @@ TEST_P(ServerTourTest, EveryPeerOfATourIsReachedAtTheServersOnePort)
     EXPECT_THAT(tour.out(),
                 HasSubstr("kelmora: server " + demo->origin + " (its own CA trusted for TLS at 127.0.0.1:" +
                           std::to_string(demo->port) + " alone)"));
+    EXPECT_THAT(tour.err(), Not(HasSubstr("cannot be reached")));
 
     std::vector<Exchange> seen = exchanges(demo->program.err());
     ASSERT_FALSE(seen.empty()) << demo->program.err();

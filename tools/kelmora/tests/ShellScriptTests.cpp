@@ -1,7 +1,8 @@
 // The shell's scripts: each action's line and what it takes, a wrong line named with the file,
-// the line and why (quoting no more than the start of a long line), a long script read line by
-// line; and scripts run in a window: a tap on a title, swipes and scrolls on the view under a
-// target, and texts counted only where a person can see them.
+// the line and why (quoting no more than the start of a long line), a long script kept as its
+// actions' lines; and scripts run in a window: a tap on a title, swipes and scrolls on the view
+// under a target, texts counted only where a person can see them, and labels found by expect
+// and await as by a tap.
 #include "tools/kelmora/ShellScript.h"
 
 #include "platform/foundation/Object.h"
@@ -158,11 +159,11 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-TEST(ShellScriptTest, ALongScriptIsReadLineByLineInTheMemoryOfALine)
+TEST(ShellScriptTest, ALongScriptKeepsOnlyItsActionsLines)
 {
     // 25 MB of script: kept whole, with a step for each action, 25 MB of actions took over a
-    // gigabyte. Here 360,000 actions (a step each, kept, would pass the bound many times over)
-    // and 22 MB of comments in long lines, which cost the check little time.
+    // gigabyte. Here 360,000 actions (2.5 MB of lines; a step each, kept, would pass the bound
+    // several times over) and 22 MB of comments in long lines, which are not kept.
     const std::string path = Testing::TestEnvironment::makeTempDir("script") + "/long.txt";
     {
         const std::string actions = repeated("wait 0\n", 10000);
@@ -243,6 +244,18 @@ TEST_F(ShellScriptRunTest, ATapFindsAButtonByTheTitleItShows)
     button->setAccessibilityLabel("Вход");
     EXPECT_EQ(run("tap Вход\n"), std::nullopt) << "the accessibility label still counts";
     EXPECT_EQ(receiver->taps, 2);
+}
+
+// A button whose picture draws its name (the store sheet's Done) shows no title: its
+// accessibility label names it, for expect and await as for a tap.
+TEST_F(ShellScriptRunTest, ExpectAndAwaitFindAViewByItsAccessibilityLabelAsATapDoes)
+{
+    button->setTitle("", UIKit::ControlStateNormal);
+    button->setAccessibilityLabel("Done");
+    EXPECT_EQ(run("expect Done\nawait Done\ntap Done\n"), std::nullopt);
+    EXPECT_EQ(receiver->taps, 1);
+    button->setHidden(true);
+    EXPECT_EQ(run("expect Done\n"), "s.txt:1: expect Done: no visible view shows \"Done\"");
 }
 
 TEST_F(ShellScriptRunTest, ScrollAndSwipeMoveTheScrollViewUnderTheTarget)

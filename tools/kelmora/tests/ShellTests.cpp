@@ -39,12 +39,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -939,6 +941,30 @@ TEST(ShellProgramTest, TheTambletScreenPlacesTheBannerShowsAFullscreenAdAndOpens
         EXPECT_THAT(log, HasSubstr("tamblet: click anchors-"));
         EXPECT_THAT(log, HasSubstr("tamblet: GET page anchors"));
         EXPECT_TRUE(pngSize(shots + "/browser.png"));
+        // What the SDK posts as the application terminates, in a background task, left before
+        // the shell did.
+        EXPECT_THAT(log, HasSubstr("tamblet: analytics of app "));
+    }
+}
+
+// SIGTERM and SIGINT end a run as its time does: the application terminates, and the
+// store-promotion SDK's analytics, posted then in a background task, still reach the demo.
+TEST(ShellProgramTest, OnASignalWhatTheApplicationSendsAsItTerminatesStillLeaves)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        StartedShell started =
+            startShell({"--home", home, "--port", "0", "--screen", "tamblet", "--for", "600"});
+        ASSERT_TRUE(started.process.started());
+        // Once the banner is in, the SDK's session (whose events it posts) has started.
+        ASSERT_TRUE(awaitOutput(started, "kelmora: tamblet banner received its ad", std::chrono::seconds(90)))
+            << readFile(started.folder + "/out") << readFile(started.folder + "/err");
+        ASSERT_EQ(::kill(started.process.pid(), signal), 0);
+        ShellRun run = finishShell(std::move(started));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_THAT(run.err, HasSubstr("tamblet: analytics of app "));
+        EXPECT_THAT(run.err, Not(HasSubstr("kelmora: ended by a signal")));
     }
 }
 
@@ -1330,6 +1356,37 @@ TEST(ShellProgramTest, AScriptThatExpectsAnAbsentTextFailsNamingTheLine)
     EXPECT_THAT(wrong.out, Not(HasSubstr("demo server")));
 }
 
+// A script given as a pipe is read once, as a file is: its snapshot is taken, and an action
+// that fails fails the run.
+TEST(ShellProgramTest, AScriptFromAPipeRunsAsFromAFile)
+{
+    struct Case {
+        const char* line;
+        int status;
+        std::string lastLine; // of the error output, when the run fails
+    };
+    const Case cases[] = {
+        {"snapshot piped", 0, ""},
+        {"tap Нет такого", 1,
+         "kelmora: /dev/stdin:1: tap Нет такого: no visible view is labelled or shows \"Нет такого\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string home = Testing::TestEnvironment::makeTempDir("home");
+        const std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+        // sh writes the line into the pipe that is the shell's standard input.
+        ShellRun run = finishShell(
+            startShell({"--home", home, "--port", "0", "--script", "/dev/stdin", "--snapshot", shots},
+                       environmentWithout({}, {"KELMORA_LINE=" + std::string(c.line)}), {}, false,
+                       {"/bin/sh", "-c", "printf '%s\\n' \"$KELMORA_LINE\" | exec \"$0\" \"$@\""}));
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        if (c.status == 0)
+            EXPECT_TRUE(pngSize(shots + "/piped.png")) << run.out;
+        else
+            EXPECT_EQ(run.lastErrorLine(), c.lastLine);
+    }
+}
+
 // An X server of its own on a free display, for as long as it lives; not running when Xvfb is
 // missing or does not start.
 class VirtualDisplay {
@@ -1406,17 +1463,55 @@ TEST(ShellProgramTest, TheWindowOpensDrawsAndClosesUnderAnXServer)
     EXPECT_THAT(run.out, Not(HasSubstr("after 0 frames")));
 }
 
-// Without a display the window cannot open: the shell says so at once, before it starts
-// anything (no demo server, no launch), rather than running on without a window.
+// ":N" of a display no X server listens on: neither its socket file nor the abstract socket
+// of that name answers.
+std::string displayLeadingNowhere()
+{
+    for (int number = 917; number < 1017; ++number) {
+        std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (::access(path.c_str(), F_OK) == 0)
+            continue;
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        // The abstract name: a zero byte, then the path.
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address),
+                                 socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+        ::close(fd);
+        if (!answers)
+            return ":" + std::to_string(number);
+    }
+    return {};
+}
+
+// Without a display, or with one that leads nowhere, the window cannot open: the shell says so
+// at once in one line, before it starts anything (no demo server, no launch), rather than
+// running on without a window (or with one nobody sees).
 TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
 {
-    std::string home = Testing::TestEnvironment::makeTempDir("home");
-    ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
-                            environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
-    EXPECT_EQ(run.status, 2) << run.out << run.err;
-    EXPECT_THAT(run.lastErrorLine(), HasSubstr("kelmora: --window needs a desktop display"));
-    EXPECT_THAT(run.lastErrorLine(), HasSubstr("DISPLAY"));
-    EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
+    const std::string nowhere = displayLeadingNowhere();
+    ASSERT_FALSE(nowhere.empty()) << "every display number tried has an X server";
+    struct Case {
+        std::vector<std::string> added; // to the environment without any display
+        std::string line;               // how the one line of the error output begins
+    };
+    const Case cases[] = {
+        {{}, "kelmora: --window needs a desktop display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"DISPLAY=" + nowhere},
+         "kelmora: --window cannot show a window: no desktop answers at DISPLAY=" + nowhere + " ("},
+    };
+    for (const Case& c : cases) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        ShellRun run =
+            runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
+                     environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, c.added));
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+        EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
+        EXPECT_THAT(run.out, Not(HasSubstr("kelmora: window")));
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1485,6 +1580,21 @@ TEST(ShellProgramTest, AHeadlessRunWritesEveryAlertItShows)
         "kelmora: alert " + std::string(RatingPrompt::AlertTitle) + ": " + RatingPrompt::AlertMessage + "\n";
     EXPECT_THAT(run.out, HasSubstr(line));
     EXPECT_EQ(run.out.find("kelmora: alert"), run.out.rfind("kelmora: alert")) << "once";
+}
+
+// A plain run whose server cannot be reached runs on what its home holds, as the application
+// does, and the shell says so once, naming the server and why.
+TEST(ShellProgramTest, ARunWhoseServerCannotBeReachedSaysSoOnce)
+{
+    const std::string server = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    ShellRun run =
+        runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server", server, "--for", "0"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = "kelmora: the server " + server + " cannot be reached: ";
+    ASSERT_THAT(run.err, HasSubstr(line));
+    EXPECT_EQ(run.err.find(line), run.err.rfind(line)) << "once";
+    const std::string said = run.err.substr(run.err.find(line));
+    EXPECT_THAT(said.substr(0, said.find('\n')), HasSubstr("(asked " + server + "/data/init.json)"));
 }
 
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)

@@ -1,11 +1,11 @@
-#include "toolkit/cells/detail/GridRows.h"
+#include "toolkit/cells/GridRows.h"
 
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 
 #include <cmath>
 
-namespace Toolkit::detail {
+namespace Toolkit::GridRows {
 
 int rowCount(size_t objects, int perRow)
 {
@@ -35,4 +35,4 @@ void rasterizeAtScreenScale(UIKit::View& cell)
     cell.layer()->setRasterizationScale(UIKit::Screen::mainScreen()->scale());
 }
 
-} // namespace Toolkit::detail
+} // namespace Toolkit::GridRows

@@ -1,5 +1,6 @@
 // How the grid sections split fetched objects into rows of tiles, and how their row cells are
-// made: what the show, episode and news grids share.
+// made: what the show, episode and news grids share, and the families' own library and files
+// grids with them.
 #pragma once
 
 #include "platform/uikit/Orientation.h"
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Toolkit::detail {
+namespace Toolkit::GridRows {
 
 // Portrait is the orientation 1 or 2 a screen last saw; every other value is landscape.
 inline bool isPortrait(UIKit::InterfaceOrientation orientation)
@@ -49,4 +50,4 @@ reuseOrLoadRowCell(UIKit::TableView& table, const std::string& reuseIdentifier, 
 // Row cells rasterise their layer at the main screen's scale on every layout.
 void rasterizeAtScreenScale(UIKit::View& cell);
 
-} // namespace Toolkit::detail
+} // namespace Toolkit::GridRows

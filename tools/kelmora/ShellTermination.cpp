@@ -1,0 +1,51 @@
+#include "ShellTermination.h"
+
+#include "ShellApplicationDelegate.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/uikit/Application.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// The steady clock's count when the termination under way ends at the latest; 0 before.
+std::atomic<std::chrono::steady_clock::rep> s_waitEnds{0};
+
+} // namespace
+
+void ShellTermination::terminate()
+{
+    Foundation::checkMainThread();
+    auto application = UIKit::Application::sharedApplication();
+    // The bound counts from the termination: what its observers do at once (some wait a little
+    // for their own queues) comes out of it too.
+    const auto ends = std::chrono::steady_clock::now() + TerminationLimit;
+    s_waitEnds = ends.time_since_epoch().count();
+    if (!application->hasTerminated())
+        application->terminate();
+    bool ended = Foundation::RunLoop::main().runUntil(
+        [&] { return application->backgroundTaskCount() == 0; },
+        std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   ends - std::chrono::steady_clock::now())));
+    if (auto shell = std::dynamic_pointer_cast<ShellApplicationDelegate>(application->delegate()))
+        shell->endApplication();
+    if (!ended) {
+        std::fprintf(stderr,
+                     "kelmora: %zu background task(s) of the application had not ended %lld s after its "
+                     "termination; ending without them\n",
+                     application->backgroundTaskCount(), static_cast<long long>(TerminationLimit.count()));
+        std::fflush(stderr);
+    }
+}
+
+std::optional<std::chrono::steady_clock::time_point> ShellTermination::waitEnds()
+{
+    auto ends = s_waitEnds.load();
+    if (ends == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ends));
+}

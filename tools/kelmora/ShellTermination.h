@@ -1,0 +1,27 @@
+// How the shell ends the application: it terminates it (the SDKs hear that it will terminate,
+// and some start a last upload then, inside a background task), then runs the main loop until
+// every background task begun has ended, at most TerminationLimit from the termination, so that
+// what is sent at the end leaves before the process does; last, the application's delegate
+// hears of the termination and closes its store (ShellApplicationDelegate holds it back until
+// then, as the application's own work may run in those turns). Background time
+// never runs out by itself here: this bound stands in for the platform's. Every end of a run
+// goes through it (--for, a script, the window, the jobs, the tour, SIGINT and SIGTERM). Main
+// thread.
+//
+//     ShellTermination::terminate();
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+struct ShellTermination {
+    // The longest the termination and the background tasks after it take.
+    static constexpr std::chrono::seconds TerminationLimit{3};
+
+    // Terminates the application (unless it was already) and waits for its background tasks
+    // as said; one line on the standard error counts those still running at the bound.
+    static void terminate();
+    // Once terminate() has begun: the time it ends at the latest (steady clock); nothing
+    // before. Any thread: the signal watcher lets a termination under way run to its end.
+    static std::optional<std::chrono::steady_clock::time_point> waitEnds();
+};
