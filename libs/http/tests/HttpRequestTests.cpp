@@ -296,9 +296,15 @@ TEST_F(HttpRequestLifeCycleTest, HookPointsWrapTheLifeCycleOnTheThreadsAnAgentEx
     startedHook->reset();
     finishedHook->reset();
     failHook->reset();
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"main@other", "requestStarted@main", "requestFinished:200@other",
-                                        "main@other", "failWithError:5@other"}));
+    // The start report travels to the main thread while the request goes on, so where it falls
+    // among the network thread's hooks is not fixed; each thread's own hooks keep their order.
+    std::vector<std::string> onMain, offMain;
+    for (const auto& what : seen)
+        (what.ends_with("@main") ? onMain : offMain).push_back(what);
+    EXPECT_EQ(seen.front(), "main@other");
+    EXPECT_EQ(onMain, (std::vector<std::string>{"requestStarted@main"}));
+    EXPECT_EQ(offMain, (std::vector<std::string>{"main@other", "requestFinished:200@other", "main@other",
+                                                 "failWithError:5@other"}));
 }
 
 TEST_F(HttpRequestLifeCycleTest, TheAgentReadsTheOutcomeByKey)
