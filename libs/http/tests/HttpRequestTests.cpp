@@ -78,6 +78,27 @@ TEST_F(HttpRequestLifeCycleTest, AsynchronousRequestReportsStartHeadersAndFinish
     EXPECT_EQ(sent->header("Accept-Encoding"), "gzip");
 }
 
+// A request's reports (start, headers, finish, the activity indicator) reach the main thread
+// in their order with one wake-up for each step of the network thread that sends them, and
+// progress nobody receives is not sent at all: a request costs the main thread three turns,
+// not one for each report.
+TEST_F(HttpRequestLifeCycleTest, ARequestWakesTheMainThreadOnceForEachStepThatReports)
+{
+    auto recorder = std::make_shared<Recorder>();
+    auto request = HttpRequest::requestWithURL(urlOf(server.url("/hello")));
+    request->setDelegate(recorder);
+    uint64_t before = RunLoop::main().wakeUpCalls();
+    auto wakeUps = [&] { return RunLoop::main().wakeUpCalls() - before; };
+    request->startAsynchronous();
+    // The main thread serves nothing meanwhile, so every wake-up asked for came from the request
+    // (the last when its final step ends, just after the request is marked finished).
+    ASSERT_TRUE(waitFor([&] { return request->isFinished() && wakeUps() >= 3; }));
+    uint64_t whileTheRequestRan = wakeUps();
+    ASSERT_TRUE(runUntilDone(*recorder));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_EQ(whileTheRequestRan, 3u);
+}
+
 TEST_F(HttpRequestLifeCycleTest, SynchronousRequestsRunOnTheCallingThread)
 {
     // The main thread, an operation-queue worker and a global-queue worker: each spins its
