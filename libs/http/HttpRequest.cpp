@@ -2,6 +2,7 @@
 
 #include "libs/http/HttpApplicationSupport.h"
 #include "libs/http/HttpDataDecompressor.h"
+#include "libs/http/detail/HttpMainThreadReports.h"
 #include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/InputStream.h"
@@ -318,7 +319,12 @@ void HttpRequest::start()
     setExecuting(true);
     auto me = self<HttpRequest>();
     Thread::performOn(
-        threadForRequest(me), [me] { me->main(); }, false);
+        threadForRequest(me),
+        [me] {
+            HttpMainThreadReports step;
+            me->main();
+        },
+        false);
 }
 
 void HttpRequest::startSynchronous()
@@ -433,7 +439,7 @@ void HttpRequest::endBackgroundTaskOnMainThread()
     if (Thread::isMainThread() || m_destroying)
         end();
     else
-        Thread::performOnMain(end, false);
+        HttpMainThreadReports::send(end);
 }
 
 void HttpRequest::markAsFinished()
@@ -543,19 +549,20 @@ void HttpRequest::performOnRequestThread(std::function<void()> work)
         loop = m_requestRunLoop;
         mode = m_runLoopMode;
     }
+    auto step = [work = std::move(work)] {
+        HttpMainThreadReports reports;
+        work();
+    };
     if (loop && !loop->isDead()) {
-        loop->perform(std::move(work), {mode});
+        loop->perform(std::move(step), {mode});
         return;
     }
-    Thread::performOn(threadForRequest(self<HttpRequest>()), std::move(work), false);
+    Thread::performOn(threadForRequest(self<HttpRequest>()), std::move(step), false);
 }
 
 void HttpRequest::performOnMainThread(std::function<void()> work) const
 {
-    if (Thread::isMainThread())
-        work();
-    else
-        Thread::performOnMain(std::move(work), false);
+    HttpMainThreadReports::send(std::move(work));
 }
 
 void HttpRequest::performBlockOnMainThread(Block block)

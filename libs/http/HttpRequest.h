@@ -739,6 +739,10 @@ private:
     void releaseConnection(bool removeFromPool);
     void performOnRequestThread(std::function<void()> work);
     void performOnMainThread(std::function<void()> work) const;
+    // Runs the block the field `block` holds with `arguments` on the main thread, reading the
+    // field again there (a block cleared meanwhile is not run); nothing is sent while the field
+    // is empty.
+    template <class B, class... Arguments> void sendToBlock(B Blocks::*block, Arguments... arguments);
     void reportRequestStarted();
     void reportReceivedResponseHeaders(const Foundation::Dictionary& headers);
     void reportWillRedirectToURL(const Foundation::URL& newURL);

@@ -2,6 +2,7 @@
 // its upload and download, and the main-thread delivery every progress message goes through.
 #include "libs/http/HttpRequest.h"
 
+#include "libs/http/detail/HttpMainThreadReports.h"
 #include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Thread.h"
 
@@ -34,6 +35,24 @@ HttpProgressReceiver downloadReceiver(const std::shared_ptr<HttpRequest>& reques
 }
 
 } // namespace
+
+template <class B, class... Arguments> void HttpRequest::sendToBlock(B Blocks::*block, Arguments... arguments)
+{
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        if (!((*m_blocks).*block))
+            return;
+    }
+    performOnMainThread([me = self<HttpRequest>(), block, arguments...] {
+        B current;
+        {
+            std::lock_guard lock(me->m_fieldsMutex);
+            current = (*me->m_blocks).*block;
+        }
+        if (current)
+            current(arguments...);
+    });
+}
 
 void HttpRequest::performSelector(HttpProgressSelector selector, const HttpProgressReceiver& target,
                                   const std::shared_ptr<HttpRequest>& object, double amount,
@@ -68,8 +87,10 @@ void HttpRequest::performSelector(HttpProgressSelector selector, const HttpProgr
     };
     if (Thread::isMainThread())
         deliver();
-    else
-        Thread::performOnMain(std::move(deliver), false);
+    else if (target())
+        // A message nobody would receive now is not sent: most requests have no progress
+        // receivers, and each delivery is work for the main thread.
+        HttpMainThreadReports::send(std::move(deliver));
 }
 
 void HttpRequest::updateProgressIndicator(const HttpProgressReceiver& indicator, uint64_t progress,
@@ -124,16 +145,7 @@ void HttpRequest::updateUploadProgress()
     performSelector(HttpProgressSelector::RequestDidSendBytes, uploadReceiver(me), me, double(amount));
     updateProgressIndicator(uploadReceiver(me), totalBytesSent() - uploadBufferSize(),
                             postLength() - uploadBufferSize());
-    uint64_t total = postLength();
-    performOnMainThread([me, amount, total] {
-        ProgressBlock block;
-        {
-            std::lock_guard lock(me->m_fieldsMutex);
-            block = me->m_blocks->bytesSent;
-        }
-        if (block)
-            block(uint64_t(amount), total);
-    });
+    sendToBlock(&Blocks::bytesSent, uint64_t(amount), postLength());
 }
 
 void HttpRequest::updateDownloadProgress()
@@ -157,15 +169,7 @@ void HttpRequest::updateDownloadProgress()
     performSelector(HttpProgressSelector::RequestDidReceiveBytes, queueReceiver(me), me, double(amount));
     performSelector(HttpProgressSelector::RequestDidReceiveBytes, downloadReceiver(me), me, double(amount));
     updateProgressIndicator(downloadReceiver(me), soFar, total);
-    performOnMainThread([me, amount, total] {
-        ProgressBlock block;
-        {
-            std::lock_guard lock(me->m_fieldsMutex);
-            block = me->m_blocks->bytesReceived;
-        }
-        if (block)
-            block(uint64_t(amount), total);
-    });
+    sendToBlock(&Blocks::bytesReceived, uint64_t(amount), total);
     setLastBytesRead(soFar);
 }
 
@@ -176,15 +180,7 @@ void HttpRequest::incrementDownloadSizeBy(int64_t length)
                     double(length));
     performSelector(HttpProgressSelector::RequestIncrementDownloadSizeBy, downloadReceiver(me), me,
                     double(length));
-    performOnMainThread([me, length] {
-        SizeBlock block;
-        {
-            std::lock_guard lock(me->m_fieldsMutex);
-            block = me->m_blocks->downloadSizeIncremented;
-        }
-        if (block)
-            block(length);
-    });
+    sendToBlock(&Blocks::downloadSizeIncremented, length);
 }
 
 void HttpRequest::incrementUploadSizeBy(int64_t length)
@@ -194,15 +190,7 @@ void HttpRequest::incrementUploadSizeBy(int64_t length)
                     double(length));
     performSelector(HttpProgressSelector::RequestIncrementUploadSizeBy, uploadReceiver(me), me,
                     double(length));
-    performOnMainThread([me, length] {
-        SizeBlock block;
-        {
-            std::lock_guard lock(me->m_fieldsMutex);
-            block = me->m_blocks->uploadSizeIncremented;
-        }
-        if (block)
-            block(length);
-    });
+    sendToBlock(&Blocks::uploadSizeIncremented, length);
 }
 
 void HttpRequest::removeUploadProgressSoFar()
@@ -212,14 +200,5 @@ void HttpRequest::removeUploadProgressSoFar()
     performSelector(HttpProgressSelector::RequestDidSendBytes, queueReceiver(me), me, double(withdrawn));
     performSelector(HttpProgressSelector::RequestDidSendBytes, uploadReceiver(me), me, double(withdrawn));
     updateProgressIndicator(uploadReceiver(me), 0, postLength());
-    uint64_t total = postLength();
-    performOnMainThread([me, withdrawn, total] {
-        ProgressBlock block;
-        {
-            std::lock_guard lock(me->m_fieldsMutex);
-            block = me->m_blocks->bytesSent;
-        }
-        if (block)
-            block(uint64_t(withdrawn), total);
-    });
+    sendToBlock(&Blocks::bytesSent, uint64_t(withdrawn), postLength());
 }

@@ -6,6 +6,7 @@
 #include "libs/http/HttpCacheDelegate.h"
 #include "libs/http/HttpDataCompressor.h"
 #include "libs/http/detail/HttpInputStream.h"
+#include "libs/http/detail/HttpMainThreadReports.h"
 #include "libs/http/detail/HttpRequestClassState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -515,6 +516,7 @@ void HttpRequest::startStatusTimer(const std::shared_ptr<HttpRequest>& keep)
     setLastActivityTime(Date::now());
     std::weak_ptr<HttpRequest> weak = keep;
     auto timer = Timer::create(kStatusInterval, true, [weak](Timer&) {
+        HttpMainThreadReports step;
         if (auto request = weak.lock())
             request->updateStatus();
     });
@@ -670,7 +672,7 @@ void HttpRequest::unscheduleReadStream()
             hide = state.shouldUpdateNetworkActivityIndicator;
     }
     if (hide)
-        Thread::performOnMain([] { hideNetworkActivityIndicatorAfterDelay(); }, Thread::isMainThread());
+        performOnMainThread([] { hideNetworkActivityIndicatorAfterDelay(); });
     m_readStream->setDelegate(std::weak_ptr<StreamDelegate>());
     m_readStream->removeFromRunLoop(*requestRunLoop(), runLoopMode());
     m_readStreamIsScheduled = false;
@@ -777,14 +779,14 @@ bool HttpRequest::isNetworkInUse()
 void HttpRequest::showNetworkActivityIndicator()
 {
     // Shown on the main thread, where it is also hidden, so the two never race.
-    Thread::performOnMain([] { HttpApplicationSupport::shared()->setNetworkActivityIndicatorVisible(true); },
-                          Thread::isMainThread());
+    HttpMainThreadReports::send(
+        [] { HttpApplicationSupport::shared()->setNetworkActivityIndicatorVisible(true); });
 }
 
 void HttpRequest::hideNetworkActivityIndicator()
 {
-    Thread::performOnMain([] { HttpApplicationSupport::shared()->setNetworkActivityIndicatorVisible(false); },
-                          Thread::isMainThread());
+    HttpMainThreadReports::send(
+        [] { HttpApplicationSupport::shared()->setNetworkActivityIndicatorVisible(false); });
 }
 
 void HttpRequest::hideNetworkActivityIndicatorAfterDelay()

@@ -21,9 +21,6 @@ namespace {
 // A turn with no time limit of its own (centuries of clock time).
 constexpr double RunForever = 1.0e10;
 
-// How long a loop keeps looking for new work before it goes to sleep.
-constexpr std::chrono::microseconds SpinBeforeSleep{50};
-
 } // namespace
 
 // Marks a worker thread's loop dead when the thread ends.
@@ -269,23 +266,28 @@ bool RunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, std::
 
 void RunLoop::perform(std::function<void()> block, std::vector<std::string> modes)
 {
-    enqueue({std::move(block), std::move(modes)});
+    if (enqueue({std::move(block), std::move(modes)}))
+        wakeUp();
 }
 
 void RunLoop::perform(std::function<void()> block)
 {
+    if (enqueue({std::move(block), {}, true}))
+        wakeUp();
+}
+
+void RunLoop::performWithoutWakeUp(std::function<void()> block)
+{
     enqueue({std::move(block), {}, true});
 }
 
-void RunLoop::enqueue(BlockEntry entry)
+bool RunLoop::enqueue(BlockEntry entry)
 {
-    {
-        std::lock_guard lock(m_blockLock);
-        if (m_dead)
-            return;
-        m_blocks.push_back(std::move(entry));
-    }
-    wakeUp();
+    std::lock_guard lock(m_blockLock);
+    if (m_dead)
+        return false;
+    m_blocks.push_back(std::move(entry));
+    return true;
 }
 
 std::shared_ptr<Timer> RunLoop::performAfterDelay(const void* target, double delay,
@@ -520,15 +522,14 @@ std::chrono::nanoseconds RunLoop::waitTime(std::string_view mode, double deadlin
     return std::min(Clock::realWaitFor(until), maxRealWait);
 }
 
-// Before sleeping for `wait`: answers the wait, or none when work came meanwhile.
+// Before sleeping for `wait`: answers the wait, or none when work came meanwhile. The loop
+// does not spin looking for work first: a look only pays while the thread bringing the work
+// runs on another processor that is free, and where that thread needs the processor the
+// loop holds (one processor, or every one busy) the look delays it by the whole look, once
+// per hand-off. A step that queues several blocks wakes the loop once instead (see
+// performWithoutWakeUp), and a loop that is awake takes whatever was queued meanwhile.
 std::chrono::nanoseconds RunLoop::lookBeforeSleeping(std::chrono::nanoseconds wait)
 {
-    // A thread that performs a stream of blocks (progress from an import) would otherwise
-    // pay a wake-up of this thread for nearly each one: look a little longer before sleeping.
-    auto spinUntil = std::chrono::steady_clock::now() + SpinBeforeSleep;
-    for (unsigned turn = 1; m_wakeCalls.load(std::memory_order_relaxed) == m_wakeCallsSeen; ++turn)
-        if (turn % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
-            break;
     // From here on a wake-up is written; anything that called wakeUp() since the loop last
     // looked (work performed, a source signalled, a timer added, a stop asked for) turns
     // this pass's wait into a look.

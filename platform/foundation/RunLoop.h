@@ -69,6 +69,11 @@ public:
     void perform(std::function<void()> block, std::vector<std::string> modes);
     // The same in the common modes.
     void perform(std::function<void()> block);
+    // Queued as perform(block) queues it, without waking the loop: for a thread that queues
+    // several blocks in one short step of its own and then wakes the loop once (wakeUp()), so
+    // a loop sharing its processor with that thread is not woken (and run) once for each. A
+    // loop that is awake finds the block on its next turn all the same.
+    void performWithoutWakeUp(std::function<void()> block);
     // Runs `block` after `delay` seconds in the given modes; `target` (may be null) lets
     // cancelPreviousPerformRequests find it. Answers the timer that carries it.
     std::shared_ptr<Timer> performAfterDelay(const void* target, double delay, std::function<void()> block,
@@ -76,6 +81,10 @@ public:
     // Cancels this loop's delayed performs for the target.
     void cancelPreviousPerformRequests(const void* target);
     void wakeUp();
+    // How many times the loop has been asked to wake up (a block performed, a source
+    // signalled, a timer or source added, a stop asked for, each one call of wakeUp()): what
+    // a look at how often the rest of the process disturbs the loop reads.
+    uint64_t wakeUpCalls() const { return m_wakeCalls.load(); }
 
     // Running the loop, from its own thread only. Time on the loop is clock time (so a manual
     // clock drives timers) except for runUntil's time-out, which is real time.
@@ -138,7 +147,8 @@ private:
 
     bool inMode(const ModeSet& modes, std::string_view mode) const;
     bool blockInMode(const BlockEntry& b, std::string_view mode) const;
-    void enqueue(BlockEntry entry);
+    // Answers whether the block was queued (a dead loop takes none).
+    bool enqueue(BlockEntry entry);
     bool hasWorkInModeLocked(std::string_view mode) const;
     // One pass: due timers, blocks, signalled sources, then a wait for descriptors, the
     // wake-up or the next timer (at most until the deadline on the clock's monotonic line, and

@@ -179,8 +179,9 @@ void HTTPReadStream::scheduleInRunLoop(RunLoop& loop, std::string_view mode)
     e.schedules.push_back({shared, std::string(mode)});
     for (auto& [fd, source] : e.sockets)
         loop.addSource(source, mode);
-    if (e.timerSource && e.timerSource->isValid())
-        loop.addSource(e.timerSource, mode);
+    for (auto& source : {e.timerSource, e.timeoutNowSource})
+        if (source && source->isValid())
+            loop.addSource(source, mode);
 }
 
 void HTTPReadStream::removeFromRunLoop(RunLoop& loop, std::string_view mode)
@@ -196,8 +197,9 @@ void HTTPReadStream::removeFromRunLoop(RunLoop& loop, std::string_view mode)
     e.schedules.erase(it);
     for (auto& [fd, source] : e.sockets)
         loop.removeSource(source, mode);
-    if (e.timerSource)
-        loop.removeSource(e.timerSource, mode);
+    for (auto& source : {e.timerSource, e.timeoutNowSource})
+        if (source)
+            loop.removeSource(source, mode);
 }
 
 } // namespace CFNetwork

@@ -78,6 +78,27 @@ struct HTTPReadStream::Engine::Driver {
 
     bool usable() const { return multi && timerFd >= 0; }
 
+    // The timer file is armed no later than a deadline asked for, and left as it is when it
+    // already expires before it: a transfer's connect time-out is set when it starts and
+    // dropped when it ends, and re-arming the file for each would cost two system calls per
+    // transfer. An expiry that comes before the deadline arms the file again for what is left.
+    void armBy(std::chrono::steady_clock::time_point deadline)
+    {
+        if (armedFor && *armedFor <= deadline)
+            return;
+        auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(sinceEpoch.count() / 1000000000);
+        spec.it_value.tv_nsec = long(sinceEpoch.count() % 1000000000);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1; // zero would disarm it
+        ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        armedFor = deadline;
+    }
+    // When the timer file expires (on the clock steady_clock reads); nothing while disarmed. A
+    // time in the past: the file has expired and not yet been read.
+    std::optional<std::chrono::steady_clock::time_point> armedFor;
+
     // Callbacks reach `engine` (null while idle).
     void attach(Engine* engine)
     {
@@ -130,9 +151,8 @@ bool HTTPReadStream::Engine::acquireDriver()
 
 // The transfer's handle is off the driver and its sources off the loops: the driver waits for
 // the thread's next transfer. Its multi handle keeps no connection of its own (a kept one is in
-// the shared cache, any other is closed when its transfer ends). Its timer file may still
-// expire once; the next transfer's timer source then asks the multi handle for a timeout in
-// vain.
+// the shared cache, any other is closed when its transfer ends). Its timer file may still be
+// armed; when it expires under the next transfer, that one arms it again for its own deadline.
 void HTTPReadStream::Engine::releaseDriver()
 {
     if (!driver)
@@ -364,14 +384,15 @@ ErrorPtr HTTPReadStream::Engine::start(const Foundation::Dictionary& properties)
 
     auto weak = weakSelf<Engine>();
     timerSource = RunLoopSource::createForDescriptor(timerFd, RunLoopSource::Readable, [weak](short) {
-        if (auto self = weak.lock()) {
-            uint64_t expirations;
-            ssize_t r = ::read(self->timerFd, &expirations, sizeof expirations);
-            (void)r;
-            self->socketAction(CURL_SOCKET_TIMEOUT, 0);
-        }
+        if (auto self = weak.lock())
+            self->timerFileExpired();
     });
     addSourceEverywhere(timerSource);
+    timeoutNowSource = RunLoopSource::create([weak] {
+        if (auto self = weak.lock())
+            self->timeoutNow();
+    });
+    addSourceEverywhere(timeoutNowSource);
 
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return networkError(ErrorDomainCFNetwork, ErrorUnknown, "cannot start the transfer", url);
@@ -429,15 +450,45 @@ int HTTPReadStream::Engine::onTimer(CURLM*, long timeoutMs, void* userp)
     auto* self = static_cast<Engine*>(userp);
     if (!self)
         return 0;
-    itimerspec spec{};
-    if (timeoutMs >= 0) {
-        // Zero disarms a timer file, so "now" is one nanosecond.
-        long ns = timeoutMs == 0 ? 1 : (timeoutMs % 1000) * 1000000L;
-        spec.it_value.tv_sec = timeoutMs / 1000;
-        spec.it_value.tv_nsec = ns;
+    self->timeoutDue.reset();
+    self->timeoutNowPending = timeoutMs == 0;
+    if (timeoutMs == 0) {
+        // "At once" is the loop's next turn (not from inside the multi handle's own call).
+        if (self->timeoutNowSource)
+            self->timeoutNowSource->signal();
+    } else if (timeoutMs > 0 && self->driver) {
+        self->timeoutDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        self->driver->armBy(*self->timeoutDue);
     }
-    ::timerfd_settime(self->timerFd, 0, &spec, nullptr);
     return 0;
+}
+
+void HTTPReadStream::Engine::timerFileExpired()
+{
+    std::lock_guard lock(mutex);
+    if (!driver)
+        return;
+    uint64_t expirations;
+    ssize_t r = ::read(driver->timerFd, &expirations, sizeof expirations);
+    (void)r;
+    driver->armedFor.reset();
+    if (!timeoutDue)
+        return;
+    if (*timeoutDue > std::chrono::steady_clock::now()) {
+        driver->armBy(*timeoutDue);
+        return;
+    }
+    timeoutDue.reset();
+    socketAction(CURL_SOCKET_TIMEOUT, 0);
+}
+
+void HTTPReadStream::Engine::timeoutNow()
+{
+    std::lock_guard lock(mutex);
+    if (!timeoutNowPending)
+        return;
+    timeoutNowPending = false;
+    socketAction(CURL_SOCKET_TIMEOUT, 0);
 }
 
 size_t HTTPReadStream::Engine::onWrite(char* data, size_t size, size_t count, void* userp)
@@ -556,9 +607,11 @@ void HTTPReadStream::Engine::finishTransfer()
     }
     curl_slist_free_all(connectTo);
     connectTo = nullptr;
-    if (timerSource) {
-        timerSource->invalidate();
-        removeSourceEverywhere(timerSource);
+    for (auto& source : {timerSource, timeoutNowSource}) {
+        if (source) {
+            source->invalidate();
+            removeSourceEverywhere(source);
+        }
     }
     // A kept-alive connection now belongs to the shared cache, not to this stream's loops.
     for (auto& [fd, source] : sockets) {
@@ -582,15 +635,12 @@ void HTTPReadStream::Engine::drainBlocking()
                 ev |= POLLOUT;
             fds.push_back({fd, ev, 0});
         }
-        int n = ::poll(fds.data(), fds.size(), 1000);
+        int n = ::poll(fds.data(), fds.size(), timeoutNowPending ? 0 : 1000);
         if (n < 0 && errno != EINTR)
             return;
-        if (fds[0].revents & POLLIN) {
-            uint64_t e;
-            ssize_t r = ::read(timerFd, &e, sizeof e);
-            (void)r;
-            socketAction(CURL_SOCKET_TIMEOUT, 0);
-        }
+        if (fds[0].revents & POLLIN)
+            timerFileExpired();
+        timeoutNow();
         for (size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents)
                 continue;
@@ -623,10 +673,12 @@ void HTTPReadStream::Engine::shutdown()
         removeSourceEverywhere(source);
     }
     sockets.clear();
-    if (timerSource) {
-        timerSource->invalidate();
-        removeSourceEverywhere(timerSource);
-        timerSource.reset();
+    for (auto* source : {&timerSource, &timeoutNowSource}) {
+        if (*source) {
+            (*source)->invalidate();
+            removeSourceEverywhere(*source);
+            source->reset();
+        }
     }
     releaseDriver();
     schedules.clear();

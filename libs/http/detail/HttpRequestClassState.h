@@ -8,6 +8,7 @@
 #pragma once
 
 #include "libs/http/HttpRequest.h"
+#include "libs/http/detail/HttpMainThreadReports.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Stream.h"
@@ -170,6 +171,7 @@ public:
     }
     void stream(Foundation::Stream&, Foundation::StreamEvent event) override
     {
+        HttpMainThreadReports step;
         if (auto request = m_request.lock())
             ((*request).*m_handler)(unsigned(event));
     }

@@ -182,6 +182,35 @@ TEST_F(HttpRequestProgressTest, AClearedReceiverGetsNoneOfTheReportsOnTheirWay)
     EXPECT_EQ(delegate->finished, 1);
 }
 
+// Progress goes to the receivers and blocks a request has when the progress is measured: one
+// set later gets none of what was measured before it (here the whole upload and download,
+// over before anyone listens), as a cleared one gets none of what is on its way.
+TEST_F(HttpRequestProgressTest, AReceiverOrBlockSetAfterTheProgressWasMeasuredGetsNoneOfIt)
+{
+    server.on("POST", "/upload", [](const ServerRequest&, HttpResponse& w) { w.setBody("thanks"); });
+    auto receiver = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<Recorder>();
+    auto request = HttpRequest::requestWithURL(urlOf(server.url("/upload")));
+    request->setDelegate(delegate);
+    request->appendPostData(Data::fromString(std::string(5000, 'u')));
+    request->startAsynchronous();
+    for (int i = 0; i < 4000 && !request->isFinished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(request->isFinished());
+    request->setUploadProgressDelegate(receiver);
+    request->setDownloadProgressDelegate(receiver);
+    int blockCalls = 0;
+    request->setBytesSentBlock([&](uint64_t, uint64_t) { ++blockCalls; });
+    request->setBytesReceivedBlock([&](uint64_t, uint64_t) { ++blockCalls; });
+    request->setUploadSizeIncrementedBlock([&](int64_t) { ++blockCalls; });
+    request->setDownloadSizeIncrementedBlock([&](int64_t) { ++blockCalls; });
+    ASSERT_TRUE(runUntilDone(*delegate));
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(server.lastRequest()->bodyLength, 5000u);
+    EXPECT_TRUE(receiver->events.empty());
+    EXPECT_EQ(blockCalls, 0);
+}
+
 TEST_F(HttpRequestProgressTest, AHeadRequestAnnouncesTheSizeForItsMainRequestAndReportsNothingOfItsOwn)
 {
     auto queue = std::make_shared<Recorder>();

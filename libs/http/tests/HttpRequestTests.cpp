@@ -78,6 +78,27 @@ TEST_F(HttpRequestLifeCycleTest, AsynchronousRequestReportsStartHeadersAndFinish
     EXPECT_EQ(sent->header("Accept-Encoding"), "gzip");
 }
 
+// A request's reports (start, headers, finish, the activity indicator) reach the main thread
+// in their order with one wake-up for each step of the network thread that sends them, and
+// progress nobody receives is not sent at all: a request costs the main thread three turns,
+// not one for each report.
+TEST_F(HttpRequestLifeCycleTest, ARequestWakesTheMainThreadOnceForEachStepThatReports)
+{
+    auto recorder = std::make_shared<Recorder>();
+    auto request = HttpRequest::requestWithURL(urlOf(server.url("/hello")));
+    request->setDelegate(recorder);
+    uint64_t before = RunLoop::main().wakeUpCalls();
+    auto wakeUps = [&] { return RunLoop::main().wakeUpCalls() - before; };
+    request->startAsynchronous();
+    // The main thread serves nothing meanwhile, so every wake-up asked for came from the request
+    // (the last when its final step ends, just after the request is marked finished).
+    ASSERT_TRUE(waitFor([&] { return request->isFinished() && wakeUps() >= 3; }));
+    uint64_t whileTheRequestRan = wakeUps();
+    ASSERT_TRUE(runUntilDone(*recorder));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"started", "headers", "finished"}));
+    EXPECT_EQ(whileTheRequestRan, 3u);
+}
+
 TEST_F(HttpRequestLifeCycleTest, SynchronousRequestsRunOnTheCallingThread)
 {
     // The main thread, an operation-queue worker and a global-queue worker: each spins its
@@ -296,9 +317,15 @@ TEST_F(HttpRequestLifeCycleTest, HookPointsWrapTheLifeCycleOnTheThreadsAnAgentEx
     startedHook->reset();
     finishedHook->reset();
     failHook->reset();
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"main@other", "requestStarted@main", "requestFinished:200@other",
-                                        "main@other", "failWithError:5@other"}));
+    // The start report travels to the main thread while the request goes on, so where it falls
+    // among the network thread's hooks is not fixed; each thread's own hooks keep their order.
+    std::vector<std::string> onMain, offMain;
+    for (const auto& what : seen)
+        (what.ends_with("@main") ? onMain : offMain).push_back(what);
+    EXPECT_EQ(seen.front(), "main@other");
+    EXPECT_EQ(onMain, (std::vector<std::string>{"requestStarted@main"}));
+    EXPECT_EQ(offMain, (std::vector<std::string>{"main@other", "requestFinished:200@other", "main@other",
+                                                 "failWithError:5@other"}));
 }
 
 TEST_F(HttpRequestLifeCycleTest, TheAgentReadsTheOutcomeByKey)

@@ -189,6 +189,33 @@ TEST(RunLoopTest, BlocksPerformedFromManyThreadsAllWakeTheLoop)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, std::chrono::seconds(20)));
 }
 
+// Blocks queued without a wake-up take their places in the loop's line among the others and
+// run once the loop is woken, by whoever queued them (once for several) or by anything else; a
+// loop asleep for long is woken by that one call.
+TEST(RunLoopTest, BlocksQueuedWithoutAWakeUpKeepTheirPlacesAndRunWhenTheLoopIsWoken)
+{
+    RunLoop& loop = RunLoop::main();
+    auto keepAlive = RunLoopSource::create([] {});
+    loop.addSource(keepAlive);
+    std::vector<int> order;
+    uint64_t asked = 0;
+    std::thread queuer([&] {
+        uint64_t before = loop.wakeUpCalls();
+        loop.performWithoutWakeUp([&] { order.push_back(1); });
+        loop.performWithoutWakeUp([&] { order.push_back(2); });
+        loop.perform([&] { order.push_back(3); });
+        loop.performWithoutWakeUp([&] { order.push_back(4); });
+        loop.wakeUp();
+        asked = loop.wakeUpCalls() - before;
+    });
+    for (int turn = 0; turn < 10 && order.size() < 4; ++turn)
+        loop.runInMode(DefaultRunLoopMode, 60, true);
+    queuer.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(asked, 2u);
+    keepAlive->invalidate();
+}
+
 // A stop asked for from another thread ends a run that would otherwise wait long, whether the
 // loop is asleep or between two passes when it comes.
 TEST(RunLoopTest, AStopFromAnotherThreadEndsALongRunAtOnce)

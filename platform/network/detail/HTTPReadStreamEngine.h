@@ -15,9 +15,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,12 @@ struct HTTPReadStream::Engine : Foundation::Object {
     std::map<curl_socket_t, std::shared_ptr<Foundation::RunLoopSource>> sockets;
     int timerFd = -1; // the driver's, while the transfer runs
     std::shared_ptr<Foundation::RunLoopSource> timerSource;
+    // The multi handle's time-out: a deadline the timer file is armed for, or "at once",
+    // which the signalled source serves on the loop's next turn (no timer file is armed for
+    // it: a timer expiring at once costs the kernel far more than a signal).
+    std::optional<std::chrono::steady_clock::time_point> timeoutDue;
+    bool timeoutNowPending = false;
+    std::shared_ptr<Foundation::RunLoopSource> timeoutNowSource;
     std::vector<Schedule> schedules;
     unsigned clientEvents = 0xFFFFFFFF;
 
@@ -111,6 +119,10 @@ struct HTTPReadStream::Engine : Foundation::Object {
     std::string connectionKey(const Foundation::Dictionary& properties) const;
 
     void socketAction(curl_socket_t fd, int events);
+    // The time-out's two ways in: the timer file expired (the deadline came, or an earlier
+    // arming did), or the loop's turn for a time-out of "at once".
+    void timerFileExpired();
+    void timeoutNow();
     void checkFinished();
     void finishTransfer();
     // Takes a driver for the transfer (an idle one of this thread's, or a new one), and hands

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace Foundation;
 using namespace CFNetwork;
@@ -194,6 +197,19 @@ size_t openDescriptors()
                                 std::filesystem::directory_iterator()));
 }
 
+// Reads `url` on the main loop over a connection kept for the next stream, expecting `body`;
+// the finished stream, which keeps the connection until it is closed.
+std::shared_ptr<HTTPReadStream> fetchKeepingTheConnection(const std::string& url, const std::string& body)
+{
+    auto reader = std::make_shared<Reader>();
+    auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(url), reader);
+    stream->setPropertyForKey(Value(true), StreamPropertyHTTPAttemptPersistentConnection);
+    stream->open();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
+    EXPECT_EQ(reader->body, body);
+    return stream;
+}
+
 // A finished stream kept open for its connection (as the request library keeps one until the next
 // request takes the connection) holds no transfer handle or timer of its own: the thread's next
 // streams run on the one it left, over the one connection.
@@ -204,15 +220,7 @@ TEST(HTTPReadStreamTest, FinishedStreamsKeptForTheirConnectionHoldNoHandleOfThei
     ASSERT_TRUE(server.start());
 
     std::vector<std::shared_ptr<HTTPReadStream>> kept;
-    auto fetch = [&] {
-        auto reader = std::make_shared<Reader>();
-        auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/n")), reader);
-        stream->setPropertyForKey(Value(true), StreamPropertyHTTPAttemptPersistentConnection);
-        stream->open();
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return reader->finished(); }));
-        EXPECT_EQ(reader->body, "n");
-        kept.push_back(stream);
-    };
+    auto fetch = [&] { kept.push_back(fetchKeepingTheConnection(server.url("/n"), "n")); };
     fetch();
     size_t descriptors = openDescriptors();
     for (int i = 0; i < 6; ++i)
@@ -224,6 +232,66 @@ TEST(HTTPReadStreamTest, FinishedStreamsKeptForTheirConnectionHoldNoHandleOfThei
     for (auto& s : kept)
         s->close();
     EXPECT_TRUE(server.waitForNoOpenConnections(std::chrono::seconds(5)));
+}
+
+// The process's one timer file (the transfer engine's): the time left until it expires (none
+// while disarmed or expired) and its expirations not yet read.
+struct TimerFileState {
+    std::chrono::nanoseconds left{0};
+    uint64_t unreadExpirations = 0;
+    std::chrono::steady_clock::time_point readAt;
+};
+
+std::vector<TimerFileState> timerFiles()
+{
+    std::vector<TimerFileState> files;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]")
+            continue;
+        TimerFileState state;
+        state.readAt = std::chrono::steady_clock::now();
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        for (std::string line; std::getline(info, line);) {
+            long long seconds = 0, nanoseconds = 0;
+            unsigned long long ticks = 0;
+            if (std::sscanf(line.c_str(), "it_value: (%lld, %lld)", &seconds, &nanoseconds) == 2)
+                state.left = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+            else if (std::sscanf(line.c_str(), "ticks: %llu", &ticks) == 1)
+                state.unreadExpirations = ticks;
+        }
+        files.push_back(state);
+    }
+    return files;
+}
+
+// A thread's transfers share one timer file, and a transfer sets it only when it is not
+// already armed to expire before the deadline the transfer asks for (its connect time-out):
+// a transfer leaves it armed when it ends rather than disarming it, and the next ones, whose
+// deadlines come later, leave it counting down rather than setting it again each. An expiry
+// that comes before a transfer's own deadline only arms it again.
+TEST(HTTPReadStreamTest, ATransferSetsTheTimerFileOnlyWhenItWouldExpireTooLate)
+{
+    Testing::HttpServer server;
+    server.on("GET", "/n", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("n"); });
+    ASSERT_TRUE(server.start());
+    std::vector<std::shared_ptr<HTTPReadStream>> kept;
+    auto fetch = [&] { kept.push_back(fetchKeepingTheConnection(server.url("/n"), "n")); };
+    std::optional<TimerFileState> previous;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        fetch();
+        auto files = timerFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const TimerFileState& now = files.front();
+        EXPECT_TRUE(now.left.count() > 0 || now.unreadExpirations > 0) << "the timer file was disarmed";
+        if (previous && previous->left.count() > 0 && now.readAt - previous->readAt < previous->left)
+            EXPECT_LT(now.left, previous->left)
+                << "the timer file was set again while armed to expire sooner";
+        previous = now;
+    }
+    for (auto& s : kept)
+        s->close();
 }
 
 // The handle a transfer closed in mid-body or failed leaves behind serves the thread's next
