@@ -353,8 +353,10 @@ bool CdAdView::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
             controller->closeFullScreen();
         return false;
     }
+    // The skip word closes a full-screen ad when its page goes there, not when a frame in it
+    // does: where a frame goes is the frame's own business.
     if (url->absoluteString().ends_with("cadrelle-skip")) {
-        if (controller)
+        if (controller && webView.isMainFrameNavigation(request))
             controller->closeFullScreen();
         return false;
     }

@@ -2,11 +2,12 @@
 // injected scripts, loads the page into its web view, runs the ready sequence of script calls
 // when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
 // the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
-// delegate (once per ad load, however many of the page's frames finish or fail), and reloads on
-// a timer while the user can see it (the visibility walk: active application, key window, still
-// in its slot, nothing hiding or covering its band). Navigation stays under its control: command
-// URLs go to the bridge, a tapped link opens the kit's browser (CdAdClicked), and an address
-// ending in "cadrelle-skip" closes a full-screen ad.
+// delegate (once per ad load, however many of the page's frames finish; what they fail is theirs,
+// never the ad's), and reloads on a timer while the user can see it (the visibility walk: active
+// application, key window, still in its slot, nothing hiding or covering its band). Navigation
+// stays under its control: command URLs go to the bridge, a tapped link opens the kit's browser
+// (CdAdClicked), and the page going to an address ending in "cadrelle-skip" closes a full-screen
+// ad.
 //
 // The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
 // that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page

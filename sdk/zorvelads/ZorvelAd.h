@@ -315,7 +315,7 @@ private:
     // loads its own frames start and finish later put nothing into the page again, render
     // nothing again and reload none of them.
     bool m_pageHandled = false;
-    // A failure of the frame load was reported: those after it (its frames failing again and
+    // A failure of the frame load was reported: those after it (its page failing again and
     // again) are not.
     bool m_loadFailureReported = false;
     std::optional<std::string> m_webviewGuid;

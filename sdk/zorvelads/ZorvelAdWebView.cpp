@@ -200,7 +200,8 @@ void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Founda
     (void)webView;
     ZorvelAdsLog::debug("webViewDidFailLoadWithError:");
     --m_webViewLoading;
-    // One failure a load: frames of the page that fail again and again are not told each time.
+    // One failure a load: a page that fails again and again (its own navigations going where
+    // nothing loads) is not told each time. Its frames' failures are theirs, never told here.
     if (std::exchange(m_loadFailureReported, true))
         return;
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");

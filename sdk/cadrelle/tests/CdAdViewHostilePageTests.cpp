@@ -352,9 +352,10 @@ TEST_F(CdAdViewHostilePageTest, ABadArgumentStormPutsUpNoMessageBoxWithoutATouch
 }
 
 // Frames of another origin that keep going to a telephone, a text message or the store (one of
-// them ending in the full-screen ad's skip word) fail the ad once per load; a banner closes no
-// full-screen ad, tells no one its screen was dismissed and stays in its slot.
-TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndCloseNothing)
+// them ending in the full-screen ad's skip word): where a frame goes is its own business. No ad
+// fails: a banner stays in its slot with its reload to come, a full-screen ad stays up, and nobody
+// is told its screen was dismissed.
+TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailNoAdAndCloseNothing)
 {
     Testing::HttpServer other;
     ASSERT_TRUE(other.start());
@@ -373,20 +374,24 @@ TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndClos
         counted->counts.clear();
         Testing::MemoryPeak peak;
         auto made = makeAd({.type = type});
-        shown(made, frames);
+        auto view = shown(made, frames);
         Testing::MainLoopHeartbeat heartbeat;
         storm(3);
-        EXPECT_LE(counted->counts["Failed"], 1);
+        EXPECT_FALSE(other.requests().empty()) << "the frames went";
+        EXPECT_EQ(counted->counts["Failed"], 0);
+        EXPECT_EQ(counted->counts["Resume"] + counted->counts["Dismiss"], 0);
         if (type == CdAdTypeBanner) {
-            EXPECT_EQ(counted->counts["Failed"], 1);
-            EXPECT_EQ(counted->counts["Resume"] + counted->counts["Dismiss"], 0);
             EXPECT_EQ(made.ad->superview(), window) << "the banner stays in its slot";
+            EXPECT_TRUE(view->cdTimer()) << "and reloads when its time comes";
             made.ad->removeFromSuperview();
         } else {
-            EXPECT_EQ(counted->counts["Resume"], 1) << "the full-screen ad closed once";
-            EXPECT_EQ(counted->counts["Dismiss"], 1);
+            EXPECT_TRUE(made.controller->cdWindow() && !made.controller->cdWindow()->isHidden())
+                << "the full-screen ad is up";
+            made.controller->closeFullScreen();
+            EXPECT_EQ(counted->counts["Dismiss"], 1) << "until it is closed";
         }
         expectWithinBounds(heartbeat, peak);
+        other.clearRequests();
     }
 }
 
