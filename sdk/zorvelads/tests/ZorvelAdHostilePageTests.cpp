@@ -359,9 +359,9 @@ function storm() {
 // A page with template data whose frames of another origin go to a telephone, message, store or
 // application address every 10 ms (one to an empty page), while the page adds empty frames of its
 // own every 50 ms for three seconds. What the frames do is their own: the delegate hears of no
-// failure, and no frame loads again because another finished or failed: the page is rendered
-// from its template, and the ad rendered, once.
-TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailNothingAndReloadNothing)
+// failure, each frame is fetched once, and no frame loads again because another finished or
+// failed: the page is rendered from its template, and the ad rendered, once.
+TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailNothingAndLoadOnce)
 {
     std::string storm = "<p>{{title}}</p>";
     for (const std::string& to : {std::string("tel:555"), std::string("sms:555"),
@@ -387,8 +387,8 @@ TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailNothingAndReloadN
                 "%zu lines (%zu bytes) in the log, longest stall %.3f s\n",
                 rendered, served("/frame.html"), delegate->lines.size(), size.lines, size.bytes,
                 heartbeat.longestStall().count());
-    // The markup's frames, and the same frames once more from the template the page is rendered from.
-    EXPECT_LE(served("/frame.html"), 10u);
+    // The frames of the page rendered from its template, once each.
+    EXPECT_EQ(served("/frame.html"), 5u);
     EXPECT_EQ(rendered, 0u) << "rendered once, before";
     EXPECT_EQ(std::count(whileShowing.begin(), whileShowing.end(), "failRender S 114"), 0);
     EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
@@ -431,6 +431,53 @@ TEST_F(AdHostilePageTest, ATakeoversFrameGoingNowhereLeavesItUpUntilThePersonClo
         EXPECT_EQ(delegate->lines, (AdManagerDoubles::Lines{"willDismiss S", "didDismiss S"}));
         delegate->lines.clear();
         other.clearRequests();
+    }
+}
+
+// Each frame of a page rendered from its template is fetched once a load, in the page as
+// rendered (the render makes the body's frames anew), load after load.
+TEST_F(AdHostilePageTest, EachFrameOfAPageRenderedFromItsTemplateIsFetchedOnceALoad)
+{
+    server.on("GET", "/own.html", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<html><head><title>own</title></head><body></body></html>", "text/html");
+    });
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        server.clearRequests();
+        other.clearRequests();
+        Testing::MainLoopHeartbeat heartbeat;
+        auto ad =
+            shown("<p>{{title}}</p>" + pixel() + "<iframe src=\"" + server.url("/own.html") + "\"></iframe>",
+                  {}, R"({"title":"rendered"})");
+        // The frames that show a page.
+        auto shownFrames = [&] {
+            std::vector<std::shared_ptr<WebKit::WebFrame>> shown;
+            for (const auto& frame : ad->webView()->mainFrame().childFrames())
+                if (frame->page())
+                    shown.push_back(frame);
+            return shown;
+        };
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+            [&] {
+                return served(other, "/pixel.html") > 0 && served("/own.html") > 0 &&
+                       !ad->webView()->isLoading();
+            },
+            30s));
+        Foundation::runMainLoopUntilIdle();
+        Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+        std::printf("load %d: the pixel fetched %zu times, the page's own frame %zu times\n", load,
+                    served(other, "/pixel.html"), served("/own.html"));
+        EXPECT_EQ(served(other, "/pixel.html"), 1u);
+        EXPECT_EQ(served("/own.html"), 1u);
+        EXPECT_EQ(eval(ad, "document.body.getElementsByTagName('p')[0].innerHTML"), "rendered");
+        ASSERT_EQ(shownFrames().size(), 2u);
+        EXPECT_EQ(shownFrames()[0]->evaluate("document.title"), "pixel");
+        EXPECT_EQ(shownFrames()[1]->evaluate("document.title"), "own");
+        EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+        EXPECT_LE(heartbeat.longestStall().count(),
+                  WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+        ad->removeAd();
+        delegate->lines.clear();
     }
 }
 
