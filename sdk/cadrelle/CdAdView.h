@@ -74,10 +74,9 @@ public:
     ~CdAdView() override;
 
     std::shared_ptr<CdAdViewController> cdAdViewController() const { return m_cdAdViewController.lock(); }
-    void setCdAdViewController(std::weak_ptr<CdAdViewController> controller)
-    {
-        m_cdAdViewController = std::move(controller);
-    }
+    // Attaches the controller, whose required ad size (when given) becomes the ad's size: the
+    // size it keeps while its page tells none (a page stopped for running away, or silent).
+    void setCdAdViewController(std::weak_ptr<CdAdViewController> controller);
 
     void initWebView();
     void loadUrl(const std::optional<Foundation::URL>& url);

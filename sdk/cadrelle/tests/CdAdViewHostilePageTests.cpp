@@ -16,6 +16,7 @@
 #include "platform/uikit/SavedPhotosAlbum.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/cadrelle/CdLog.h"
 #include "sdk/cadrelle/detail/CdPageRefusals.h"
@@ -392,6 +393,47 @@ TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailNoAdAndCloseNoth
         }
         expectWithinBounds(heartbeat, peak);
         other.clearRequests();
+    }
+}
+
+// The tablet's banner in its 728 × 90 slot, placed as the ad placement does (the slot's size
+// required), whose page tells no size: a page stopped for running away, or one without its page
+// functions. The banner keeps its slot, and the main loop was held only for the page's script
+// time limit.
+TEST_F(CdAdViewHostilePageTest, ABannerWhosePageTellsNoSizeKeepsItsSlot)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    window = Object::create<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    slotParent = std::make_shared<UIKit::View>(CoreGraphics::Rect{20, 110, 728, 90});
+    window->addSubview(slotParent);
+    const CoreGraphics::Rect slot{20, 110, 728, 90};
+    struct Row {
+        const char* what;
+        std::string page;
+        bool stopped;
+    } rows[] = {
+        {"stopped for running away",
+         creative({.width = "728", .height = "90", .body = "<script>for (;;) {}</script>"}), true},
+        {"without its page functions", "<p>Сериалы</p>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        serve("/ad", row.page);
+        Testing::MainLoopHeartbeat heartbeat;
+        auto made = makeAd({.slot = {0, 0, 728, 90}, .requiredWidth = 728, .requiredHeight = 90});
+        auto view = made.controller->adView();
+        load(view, "/ad");
+        ASSERT_TRUE(readyRan(view));
+        const WebKit::Page* page = view->cdWebView()->mainFrame().page();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->scriptsStopped(), row.stopped);
+        EXPECT_EQ(view->convertRectToView(view->bounds(), window), slot);
+        EXPECT_EQ(view->cdWebView()->convertRectToView(view->cdWebView()->bounds(), window), slot);
+
+        EXPECT_LE(heartbeat.longestStall().count(),
+                  WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+        made.ad->removeFromSuperview();
     }
 }
 
