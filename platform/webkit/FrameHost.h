@@ -44,6 +44,14 @@ public:
     virtual void frameDidStartLoad(WebFrame& frame) {}
     virtual void frameDidFinishLoad(WebFrame& frame) {}
     virtual void frameDidFailLoad(WebFrame& frame, const Foundation::ErrorPtr& error) {}
+    // A navigation that ended before a load of it started, so the host heard no start for it:
+    // one to an address nothing here loads, which the host let start (`offered`), or one to a
+    // file: address that a page not loaded from a file asked for, refused before the host was
+    // asked. Told as a failure of the frame's load unless the host tells them apart.
+    virtual void frameDidFailBeforeLoad(WebFrame& frame, const Foundation::ErrorPtr& error, bool offered)
+    {
+        frameDidFailLoad(frame, error);
+    }
     // A page asks the main frame to go to a movie at `url` (known by its address before the load
     // starts, or by its answer's video type once that has come), which the host would play full
     // screen over the application: whether it may now. Asked once for each such navigation, and

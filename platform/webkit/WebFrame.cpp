@@ -334,7 +334,7 @@ void WebFrame::navigate(Navigation navigation)
     std::string url = urlText(request);
     if (isFileURL(request) && !navigation.mayReadFiles) {
         Foundation::log("Not allowed to load local resource: %@", url);
-        fail(webKitError(WebKitErrorCannotShowURL, url), navigation.parentToken);
+        failBeforeLoad(webKitError(WebKitErrorCannotShowURL, url), false, navigation.parentToken);
         return;
     }
     if (navigation.askHost &&
@@ -345,7 +345,8 @@ void WebFrame::navigate(Navigation navigation)
     if (!m_host)
         return;
     if (!navigation.source.document && !Loader::canLoad(request)) {
-        fail(webKitError(WebKitErrorCannotShowURL, url), navigation.parentToken);
+        failBeforeLoad(webKitError(WebKitErrorCannotShowURL, url), navigation.askHost,
+                       navigation.parentToken);
         return;
     }
     if (isSameDocument(navigation)) {
@@ -451,6 +452,15 @@ void WebFrame::fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> p
     auto keep = self<WebFrame>();
     if (m_host)
         m_host->frameDidFailLoad(*this, error);
+    settleParent(parentToken);
+}
+
+void WebFrame::failBeforeLoad(const Foundation::ErrorPtr& error, bool offered,
+                              std::optional<uint64_t> parentToken)
+{
+    auto keep = self<WebFrame>();
+    if (m_host)
+        m_host->frameDidFailBeforeLoad(*this, error, offered);
     settleParent(parentToken);
 }
 

@@ -173,6 +173,8 @@ private:
     void navigate(Navigation navigation);
     bool isSameDocument(const Navigation& navigation) const;
     void fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> parentToken);
+    // A navigation that ends before its load starts (FrameHost::frameDidFailBeforeLoad).
+    void failBeforeLoad(const Foundation::ErrorPtr& error, bool offered, std::optional<uint64_t> parentToken);
     void loaded(uint64_t generation, LoadedResource resource);
     // The server sends the load on to `request`: offered to the host like a navigation.
     bool redirected(uint64_t generation, const Foundation::URLRequestPtr& request);

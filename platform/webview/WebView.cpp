@@ -266,11 +266,36 @@ void WebView::frameDidFinishLoad(WebKit::WebFrame&)
         delegate->webViewDidFinishLoad(*this);
 }
 
-void WebView::frameDidFailLoad(WebKit::WebFrame&, const Foundation::ErrorPtr& error)
+void WebView::frameDidFailLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error)
 {
     auto keep = weakSelf<WebView>().lock();
-    if (auto delegate = m_delegate.lock())
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return;
+    // A child frame's failed load is the frame's own: the delegate hears that load end, as it
+    // heard it start, and only the main frame's failure as the page's.
+    if (frame.isMainFrame())
         delegate->webViewDidFailLoadWithError(*this, error);
+    else
+        delegate->webViewDidFinishLoad(*this);
+}
+
+void WebView::frameDidFailBeforeLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error, bool offered)
+{
+    if (frame.isMainFrame()) {
+        frameDidFailLoad(frame, error);
+        return;
+    }
+    // A child frame's navigation the frame could not start (an address nothing here loads):
+    // a delegate that let it start hears it start and end, so a count of its offers or of its
+    // starts comes back even; one it never heard of tells it nothing.
+    auto keep = weakSelf<WebView>().lock();
+    auto delegate = offered ? m_delegate.lock() : nullptr;
+    if (!delegate)
+        return;
+    delegate->webViewDidStartLoad(*this);
+    if ((delegate = m_delegate.lock()))
+        delegate->webViewDidFinishLoad(*this);
 }
 
 void WebView::framePlaysMovie(WebKit::WebFrame&, const std::string& url)

@@ -1,9 +1,10 @@
 // A view that shows web pages (UIWebView): its main frame (WebKit::WebFrame) loads requests
 // and documents the application gives, runs the pages' scripts, keeps the history and asks
-// the delegate about every navigation; the view shows the page laid out at its width inside
-// its scroll view (the first subview), whose content size is the page's, and passes a tap on
-// the page to the element under the finger (a link then navigates as "link clicked"). A web
-// view that is never put in a window loads and runs scripts all the same.
+// the delegate about every navigation (and tells it each frame's load, a child frame's failure
+// as the end of that frame's load: WebViewDelegate); the view shows the page laid out at its
+// width inside its scroll view (the first subview), whose content size is the page's, and
+// passes a tap on the page to the element under the finger (a link then navigates as "link
+// clicked"). A web view that is never put in a window loads and runs scripts all the same.
 //
 // Its pages see the web user agent of the device profile ("Mozilla/5.0 (iPad; CPU OS 6_1
 // like Mac OS X) AppleWebKit/536.26 (KHTML, like Gecko) Mobile/10B141"), or what the
@@ -197,12 +198,15 @@ protected:
     void didCreate() override;
 
 private:
-    // FrameHost: the delegate's four calls, and the page's settings from the view.
+    // FrameHost: the delegate's four calls (a child frame's failure told as its load's end), and
+    // the page's settings from the view.
     bool frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::URLRequestPtr& request,
                               WebKit::NavigationType type, const WebKit::NavigationStarter& starter) override;
     void frameDidStartLoad(WebKit::WebFrame& frame) override;
     void frameDidFinishLoad(WebKit::WebFrame& frame) override;
     void frameDidFailLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error) override;
+    void frameDidFailBeforeLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error,
+                                bool offered) override;
     void frameDidCommitPage(WebKit::WebFrame& frame) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;

@@ -1,7 +1,11 @@
 // What a web view asks of and tells its delegate (UIWebViewDelegate), every method optional:
 // whether it may load a request (for the main frame and for every child frame, whoever
 // started it: the application, a link, a script), and the start, finish and failure of each
-// frame's load, in the order they happen.
+// frame's load, in the order they happen. A failure is the main frame's alone: a child frame's
+// load that fails is told as its end (a finish), and a child's navigation the delegate let
+// start that no frame can load (another scheme) as a start and a finish, so whoever counts the
+// loads it lets start, or the starts, finds every one ended once, and fails its page only on
+// its own page's failure.
 #pragma once
 
 #include "platform/foundation/Error.h"

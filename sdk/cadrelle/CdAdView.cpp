@@ -115,15 +115,11 @@ void CdAdView::didCreate()
     m_observers.push_back(center.addObserver(UIKit::ApplicationWillEnterForegroundNotification, {},
                                              call(&CdAdView::applicationDidBecomeActive)));
 
-    // The controller attaches itself after creation: until then no required size can be read.
-    auto controller = cdAdViewController();
+    // The controller attaches itself after creation (setCdAdViewController), with the required
+    // size if it was given one.
     const bool tablet = isTablet();
-    m_adWidth = controller && controller->requiredWidth() > 0 ? controller->requiredWidth()
-                : tablet                                      ? 768
-                                                              : 320;
-    m_adHeight = controller && controller->requiredHeight() > 0 ? controller->requiredHeight()
-                 : tablet                                       ? 90
-                                                                : 50;
+    m_adWidth = tablet ? 768 : 320;
+    m_adHeight = tablet ? 90 : 50;
 
     m_media = Foundation::Object::create<CdAdMedia>(weak);
     m_reloadCycle = Foundation::Object::create<CdAdReloadCycle>(weak);
@@ -134,6 +130,18 @@ void CdAdView::didCreate()
     m_isExpanded = false;
     m_currentState = 0;
     m_loadBalance = 0;
+}
+
+void CdAdView::setCdAdViewController(std::weak_ptr<CdAdViewController> controller)
+{
+    m_cdAdViewController = std::move(controller);
+    auto attached = cdAdViewController();
+    if (!attached)
+        return;
+    if (attached->requiredWidth() > 0)
+        m_adWidth = attached->requiredWidth();
+    if (attached->requiredHeight() > 0)
+        m_adHeight = attached->requiredHeight();
 }
 
 void CdAdView::tell(void (CadrelleAdDelegate::*callback)()) const
@@ -353,8 +361,10 @@ bool CdAdView::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
             controller->closeFullScreen();
         return false;
     }
+    // The skip word closes a full-screen ad when its page goes there, not when a frame in it
+    // does: where a frame goes is the frame's own business.
     if (url->absoluteString().ends_with("cadrelle-skip")) {
-        if (controller)
+        if (controller && webView.isMainFrameNavigation(request))
             controller->closeFullScreen();
         return false;
     }

@@ -2,11 +2,12 @@
 // injected scripts, loads the page into its web view, runs the ready sequence of script calls
 // when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
 // the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
-// delegate (once per ad load, however many of the page's frames finish or fail), and reloads on
-// a timer while the user can see it (the visibility walk: active application, key window, still
-// in its slot, nothing hiding or covering its band). Navigation stays under its control: command
-// URLs go to the bridge, a tapped link opens the kit's browser (CdAdClicked), and an address
-// ending in "cadrelle-skip" closes a full-screen ad.
+// delegate (once per ad load, however many of the page's frames finish; what they fail is theirs,
+// never the ad's), and reloads on a timer while the user can see it (the visibility walk: active
+// application, key window, still in its slot, nothing hiding or covering its band). Navigation
+// stays under its control: command URLs go to the bridge, a tapped link opens the kit's browser
+// (CdAdClicked), and the page going to an address ending in "cadrelle-skip" closes a full-screen
+// ad.
 //
 // The controller makes it and attaches itself (setCdAdViewController) before loadUrl. A page
 // that answers nothing to "GetCdCid();" leaves the client id as it was, and a movie the page
@@ -73,10 +74,9 @@ public:
     ~CdAdView() override;
 
     std::shared_ptr<CdAdViewController> cdAdViewController() const { return m_cdAdViewController.lock(); }
-    void setCdAdViewController(std::weak_ptr<CdAdViewController> controller)
-    {
-        m_cdAdViewController = std::move(controller);
-    }
+    // Attaches the controller, whose required ad size (when given) becomes the ad's size: the
+    // size it keeps while its page tells none (a page stopped for running away, or silent).
+    void setCdAdViewController(std::weak_ptr<CdAdViewController> controller);
 
     void initWebView();
     void loadUrl(const std::optional<Foundation::URL>& url);

@@ -282,8 +282,8 @@ void CdBrowserView::webViewDidFailLoadWithError(UIKit::WebView& webView, const F
     }
     done(false);
     // Handing the address to the system leaves the application: only for the user who touched
-    // the page (the browser's first address carries the tap on the ad), never for a frame of the
-    // page that failed on its own. The refusal is logged once for the page.
+    // the page (the browser's first address carries the tap on the ad). The refusal is logged
+    // once for the page. (A frame of the page that fails is its own: the web view never tells it.)
     auto application = UIKit::Application::sharedApplication();
     if (last && application->canOpenURL(*last) &&
         webView.consumeTransientActivation("handing " + m_cdBrowserUrlStr.substr(0, 80) + " to the system"))

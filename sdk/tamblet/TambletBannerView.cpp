@@ -248,7 +248,7 @@ void TambletBannerView::webViewDidFinishLoad(UIKit::WebView& webView)
 void TambletBannerView::webViewDidFailLoadWithError(UIKit::WebView& webView,
                                                     const Foundation::ErrorPtr& error)
 {
-    // One report for the ad's page; what its frames fail after that is noted once for the page.
+    // One report for the ad's page; what it fails after that is noted once for the page.
     if (std::exchange(m_pageFailureReported, true)) {
         webView.logOncePerPage("further failures", "TambletBannerView: further failures of the ad's page are "
                                                    "not reported until the next ad");

@@ -3,8 +3,9 @@
 // place and in a superview, and treats a tap (or a "#click" link of the page) as a click that
 // goes through the click road to the promoted item. After a successful opening it loads a new ad
 // in place (the delegate hears tambletAdDidReceive again, the application's success handler not).
-// A web ad's page that fails is reported once for that ad: a page whose frames fail again and
-// again (each going to an address no frame can show) makes one report, not one a frame.
+// A web ad's page that fails is reported once for that ad: a page that fails again and again
+// (each time going to an address nothing can show) makes one report. Its frames failing is their
+// own business (the web view tells only the page's own failure).
 //
 //     auto banner = TambletAds::session()->bannerView();
 //     banner->setDelegate(delegate);

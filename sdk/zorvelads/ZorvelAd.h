@@ -310,12 +310,17 @@ private:
     bool processBridgeCall(UIKit::WebView& webView, const ZorvelBridgeCall& call);
     // Fails the frame with the error (112 to 114) unless "renderFailed" handles it.
     void failRender(const Foundation::ErrorPtr& error);
+    // Sets the page's body from its template (the render or its retry); the page's answer.
+    std::string renderBody(UIKit::WebView& webView, std::string_view script);
     int32_t m_webViewLoading = 0;
     // The frame's page was rendered from its template and prepared (once a frame load): the
     // loads its own frames start and finish later put nothing into the page again, render
-    // nothing again and reload none of them.
+    // nothing again and reload none of them. Until then a page with template data loads no
+    // frame: the render makes them anew.
     bool m_pageHandled = false;
-    // A failure of the frame load was reported: those after it (its frames failing again and
+    // The body was set from the template on this turn: the frames it holds are offered next.
+    bool m_renderingBody = false;
+    // A failure of the frame load was reported: those after it (its page failing again and
     // again) are not.
     bool m_loadFailureReported = false;
     std::optional<std::string> m_webviewGuid;

@@ -207,6 +207,7 @@ bool ZorvelAd::loadAdFrame(const std::shared_ptr<ZorvelAdFrame>& frame, Foundati
     m_webView->setDelegate(std::weak_ptr<UIKit::WebViewDelegate>(self<ZorvelAd>()));
     m_webViewLoading = 0;
     m_pageHandled = false;
+    m_renderingBody = false;
     m_loadFailureReported = false;
     // The timers of the frame shown before must not make this one ready.
     setMraidLoadTimeoutTimer(nullptr);

@@ -158,7 +158,7 @@ void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
     const bool withTemplate = hasContent(m_adFrame);
     if (withTemplate)
         fillTemplateCache(webView);
-    if (withTemplate && webView.stringByEvaluatingJavaScriptFromString(RenderTemplate).empty()) {
+    if (withTemplate && renderBody(webView, RenderTemplate).empty()) {
         if (m_hoganRetryTimer)
             m_hoganRetryTimer->invalidate();
         m_hoganRetryTimer = Foundation::Timer::scheduled(
@@ -176,8 +176,21 @@ void ZorvelAd::webViewDidFinishLoad(UIKit::WebView& webView)
 
 void ZorvelAd::retryUpdateBodyWithCompiledHoganInWebView(UIKit::WebView& webView)
 {
-    webView.stringByEvaluatingJavaScriptFromString(RetryTemplate);
+    renderBody(webView, RetryTemplate);
     postHoganCompleteWebViewDidFinishLoad(webView);
+}
+
+std::string ZorvelAd::renderBody(UIKit::WebView& webView, std::string_view script)
+{
+    m_renderingBody = true;
+    std::string body = webView.stringByEvaluatingJavaScriptFromString(script);
+    // The frames of the new body asked for their loads as it was set: those are offered on the
+    // next turns, before this.
+    Dispatch::Queue::main().async([weak = weakSelf<ZorvelAd>()] {
+        if (auto self = weak.lock())
+            self->m_renderingBody = false;
+    });
+    return body;
 }
 
 void ZorvelAd::postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView)
@@ -200,7 +213,8 @@ void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Founda
     (void)webView;
     ZorvelAdsLog::debug("webViewDidFailLoadWithError:");
     --m_webViewLoading;
-    // One failure a load: frames of the page that fail again and again are not told each time.
+    // One failure a load: a page that fails again and again (its own navigations going where
+    // nothing loads) is not told each time. Its frames' failures are theirs, never told here.
     if (std::exchange(m_loadFailureReported, true))
         return;
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");
@@ -314,6 +328,15 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
     if (ZorvelStoreLinks::isAppStoreUrl(text) && webView.hasTransientActivation() && openAppStoreUrl(text)) {
         webView.consumeTransientActivation("leaving the ad for " + text);
         return false;
+    }
+    // A page rendered from its template gets a new body, and with it every frame in it anew: the
+    // frames it asks for before the render would be fetched twice, so only those of the rendered
+    // body load (they are the page's own, as the frames of its markup are while it loads).
+    if (&webView == m_webView.get() && hasContent(m_adFrame) && !webView.isMainFrameNavigation(request)) {
+        if (!m_pageHandled)
+            return false;
+        if (m_renderingBody)
+            return true;
     }
     if (std::optional<std::string> last = lastBindingOneURL(); last && (text == *last || text == *last + "/"))
         return true;

@@ -29,6 +29,7 @@
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
+#include "testing/HostileAnswers.h"
 #include "testing/HttpConnection.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
@@ -645,6 +646,92 @@ TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
               4 * 2 * (WebKit::PageMemoryBudget >> 20) * AllocatorShare + double(MemoryMargin >> 20));
     std::printf("four runaway pages: longest stall %.3f s, memory growth %.0f MB\n", longest,
                 peak.growthMb());
+}
+
+// What a delegate that counts loads hears: the offers it allows (as an ad SDK may count a load
+// when it lets it start), the starts, the finishes and the failures with their codes.
+struct LoadCounts : UIKit::WebViewDelegate {
+    int allowed = 0, started = 0, finished = 0;
+    std::vector<long> failed;
+    bool webViewShouldStartLoadWithRequest(UIKit::WebView&, const Foundation::URLRequestPtr&,
+                                           UIKit::WebViewNavigationType) override
+    {
+        ++allowed;
+        return true;
+    }
+    void webViewDidStartLoad(UIKit::WebView&) override { ++started; }
+    void webViewDidFinishLoad(UIKit::WebView&) override { ++finished; }
+    void webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::ErrorPtr& error) override
+    {
+        failed.push_back(error->code());
+    }
+    int ended() const { return finished + int(failed.size()); }
+};
+
+// Frames of another origin that go, every 20 ms for ten rounds, where no frame shows anything: a
+// telephone, a message, the store's scheme, a file (refused before anyone is asked), an answer
+// announced far too large, an answer no frame shows. Each of those loads is the frame's own: the
+// delegate hears every load it let start, and every load that started, end once, and never a
+// failure; only the page's own navigation to a message address fails, once.
+TEST(HostilePages, FramesGoingWhereNoFrameLoadsEndTheirOwnLoadsAndNeverFailThePage)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server, other;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(other.start());
+    other.on("GET", "/octets", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(std::string(64, '\0'), "application/octet-stream");
+    });
+    Testing::serveHostile(other, "/huge", Testing::HostileAnswer::AnnouncedTooLarge);
+    html(other, "/done", "<p>done</p>");
+    const std::string targets[] = {"tel:5550100",        "sms:5550100",      "itms-apps://store.test/app/id1",
+                                   "file:///etc/passwd", other.url("/huge"), other.url("/octets")};
+    std::string frames;
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        const std::string path = "/frame" + std::to_string(i);
+        html(other, path,
+             "<script>var round = 0; window.onload = function () { var timer = setInterval(function () {"
+             " if (++round > 10) { clearInterval(timer); location.href = '/done?" +
+                 std::to_string(i) + "'; return; } location.href = '" + targets[i] +
+                 "'; }, 20); };</script>");
+        frames += "<iframe width=\"4\" height=\"4\" src=\"" + other.url(path) + "\"></iframe>";
+    }
+    html(server, "/page", "<html><head><title>page</title></head><body>" + frames + "</body></html>");
+
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
+    auto counts = std::make_shared<LoadCounts>();
+    web->setDelegate(counts);
+    Testing::MainLoopHeartbeat heartbeat;
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    auto done = [&] {
+        size_t found = 0;
+        for (const auto& request : other.requests())
+            found += request.path == "/done";
+        return found;
+    };
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return done() == std::size(targets) && !web->isLoading(); }, 60s));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    std::printf(
+        "frames going nowhere: %d loads let start, %d started, %d finished, %zu failed; longest stall "
+        "%.3f s\n",
+        counts->allowed, counts->started, counts->finished, counts->failed.size(),
+        heartbeat.longestStall().count());
+    EXPECT_EQ(counts->failed, std::vector<long>{});
+    EXPECT_EQ(counts->ended(), counts->started) << "every start ends once";
+    EXPECT_EQ(counts->ended(), counts->allowed) << "every load let start ends once";
+    EXPECT_GT(counts->started, int(std::size(targets)) * 10) << "the frames went";
+    EXPECT_TRUE(log.contains("Not allowed to load local resource: file:///etc/passwd"));
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+
+    // The page's own navigation to a message address fails its load, and the page stays.
+    web->stringByEvaluatingJavaScriptFromString("location.href = 'sms:5550100'");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !counts->failed.empty(); }, 10s));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(counts->failed, std::vector<long>{WebKit::WebKitErrorCannotShowURL});
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "page");
 }
 
 } // namespace

@@ -52,6 +52,8 @@ struct Recorder : WebViewDelegate {
     // whether it navigates the main frame.
     std::map<std::string, std::vector<bool>> byOwnMainPage;
     std::map<std::string, std::vector<bool>> ofMainFrame;
+    // For each finish, whether the view was still loading something (another frame).
+    std::vector<bool> loadingAtFinish;
 
     bool webViewShouldStartLoadWithRequest(WebView& webView, const Foundation::URLRequestPtr& request,
                                            WebViewNavigationType type) override
@@ -69,7 +71,11 @@ struct Recorder : WebViewDelegate {
         if (!injectOnStart.empty())
             webView.stringByEvaluatingJavaScriptFromString(injectOnStart);
     }
-    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
+    void webViewDidFinishLoad(WebView& webView) override
+    {
+        events.push_back("finish");
+        loadingAtFinish.push_back(webView.isLoading());
+    }
     void webViewDidFailLoadWithError(WebView&, const Foundation::ErrorPtr& error) override
     {
         errors.push_back(error);
@@ -411,20 +417,21 @@ TEST_F(WebViewTest, EachFrameStartsAndFinishesAndAParentFinishesAfterItsChildren
     page("/broken", "", "application/octet-stream");
     open(server.url("/outer"));
 
-    // The two children load side by side; the parent hears of its own finish last.
+    // The two children load side by side; the parent hears of its own finish last. A child's
+    // failed load is its own: the delegate hears it end, not fail.
     auto& events = recorder->events;
     ASSERT_EQ(events.size(), 9u);
-    std::sort(events.begin() + 6, events.end() - 1);
     std::vector<std::string> expected = {"offer " + server.url("/outer") + " 5",
                                          "start",
                                          "offer " + server.url("/inner") + " 5",
                                          "start",
                                          "offer " + server.url("/broken") + " 5",
                                          "start",
-                                         "fail 102",
+                                         "finish",
                                          "finish",
                                          "finish"};
     EXPECT_EQ(events, expected);
+    EXPECT_EQ(recorder->loadingAtFinish, (std::vector<bool>{true, true, false}));
     auto children = web->mainFrame().childFrames();
     ASSERT_EQ(children.size(), 2u);
     ASSERT_TRUE(children[0]->page());

@@ -16,6 +16,7 @@
 #include "platform/uikit/SavedPhotosAlbum.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/cadrelle/CdLog.h"
 #include "sdk/cadrelle/detail/CdPageRefusals.h"
@@ -352,9 +353,10 @@ TEST_F(CdAdViewHostilePageTest, ABadArgumentStormPutsUpNoMessageBoxWithoutATouch
 }
 
 // Frames of another origin that keep going to a telephone, a text message or the store (one of
-// them ending in the full-screen ad's skip word) fail the ad once per load; a banner closes no
-// full-screen ad, tells no one its screen was dismissed and stays in its slot.
-TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndCloseNothing)
+// them ending in the full-screen ad's skip word): where a frame goes is its own business. No ad
+// fails: a banner stays in its slot with its reload to come, a full-screen ad stays up, and nobody
+// is told its screen was dismissed.
+TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailNoAdAndCloseNothing)
 {
     Testing::HttpServer other;
     ASSERT_TRUE(other.start());
@@ -373,20 +375,65 @@ TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailTheAdOnceAndClos
         counted->counts.clear();
         Testing::MemoryPeak peak;
         auto made = makeAd({.type = type});
-        shown(made, frames);
+        auto view = shown(made, frames);
         Testing::MainLoopHeartbeat heartbeat;
         storm(3);
-        EXPECT_LE(counted->counts["Failed"], 1);
+        EXPECT_FALSE(other.requests().empty()) << "the frames went";
+        EXPECT_EQ(counted->counts["Failed"], 0);
+        EXPECT_EQ(counted->counts["Resume"] + counted->counts["Dismiss"], 0);
         if (type == CdAdTypeBanner) {
-            EXPECT_EQ(counted->counts["Failed"], 1);
-            EXPECT_EQ(counted->counts["Resume"] + counted->counts["Dismiss"], 0);
             EXPECT_EQ(made.ad->superview(), window) << "the banner stays in its slot";
+            EXPECT_TRUE(view->cdTimer()) << "and reloads when its time comes";
             made.ad->removeFromSuperview();
         } else {
-            EXPECT_EQ(counted->counts["Resume"], 1) << "the full-screen ad closed once";
-            EXPECT_EQ(counted->counts["Dismiss"], 1);
+            EXPECT_TRUE(made.controller->cdWindow() && !made.controller->cdWindow()->isHidden())
+                << "the full-screen ad is up";
+            made.controller->closeFullScreen();
+            EXPECT_EQ(counted->counts["Dismiss"], 1) << "until it is closed";
         }
         expectWithinBounds(heartbeat, peak);
+        other.clearRequests();
+    }
+}
+
+// The tablet's banner in its 728 × 90 slot, placed as the ad placement does (the slot's size
+// required), whose page tells no size: a page stopped for running away, or one without its page
+// functions. The banner keeps its slot, and the main loop was held only for the page's script
+// time limit.
+TEST_F(CdAdViewHostilePageTest, ABannerWhosePageTellsNoSizeKeepsItsSlot)
+{
+    System::DeviceProfile::setCurrent(System::DeviceProfile::tablet());
+    window = Object::create<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    slotParent = std::make_shared<UIKit::View>(CoreGraphics::Rect{20, 110, 728, 90});
+    window->addSubview(slotParent);
+    const CoreGraphics::Rect slot{20, 110, 728, 90};
+    struct Row {
+        const char* what;
+        std::string page;
+        bool stopped;
+    } rows[] = {
+        {"stopped for running away",
+         creative({.width = "728", .height = "90", .body = "<script>for (;;) {}</script>"}), true},
+        {"without its page functions", "<p>Сериалы</p>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        serve("/ad", row.page);
+        Testing::MainLoopHeartbeat heartbeat;
+        auto made = makeAd({.slot = {0, 0, 728, 90}, .requiredWidth = 728, .requiredHeight = 90});
+        auto view = made.controller->adView();
+        load(view, "/ad");
+        ASSERT_TRUE(readyRan(view));
+        const WebKit::Page* page = view->cdWebView()->mainFrame().page();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->scriptsStopped(), row.stopped);
+        EXPECT_EQ(view->convertRectToView(view->bounds(), window), slot);
+        EXPECT_EQ(view->cdWebView()->convertRectToView(view->cdWebView()->bounds(), window), slot);
+
+        EXPECT_LE(heartbeat.longestStall().count(),
+                  WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+        made.ad->removeFromSuperview();
     }
 }
 

@@ -248,9 +248,10 @@ TEST_F(TambletBannerViewTest, AWebAdsLinksClickOnlyWithTheirTouchAndNavigateNowh
 }
 
 // A web ad whose page keeps adding frames that go where no frame can show anything (a call, a
-// message, the store's link scheme): each frame's load fails, and the ad's page reports one
-// failure for the ad, not one a frame. The next ad may report its own.
-TEST_F(TambletBannerViewTest, AWebAdsFailingFramesAreReportedOnceForTheAd)
+// message, the store's link scheme): where a frame goes is its own business, no failure of the ad,
+// which stays as touchable as its page. The ad's own page going there fails it, reported once
+// however often it goes.
+TEST_F(TambletBannerViewTest, AWebAdsFailingFramesAreNoFailureOfTheAdItsOwnPageIsOnce)
 {
     auto banner = placedWebBanner();
     ASSERT_TRUE(banner);
@@ -263,28 +264,27 @@ var timer = setInterval(function () {
     if (++n == 60) { clearInterval(timer); document.title = 'calm'; }
 }, 10);
 </script></body></html>)";
-    auto storming = [&](const std::shared_ptr<UIKit::WebView>& web) {
-        web->loadHTMLString(storm, Foundation::URL::fromString("https://ads.example/ad.html"));
-        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
-            [&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "calm"; }, Wait));
-        settle();
-    };
     auto failures = [&] {
         Events heardNow = journal->take();
         return std::count_if(heardNow.begin(), heardNow.end(),
                              [](const std::string& event) { return event.rfind("failure ", 0) == 0; });
     };
-    storming(banner->webView());
+    const std::shared_ptr<UIKit::WebView> web = banner->webView();
+    web->loadHTMLString(storm, Foundation::URL::fromString("https://ads.example/ad.html"));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "calm"; }, Wait));
+    settle();
+    EXPECT_EQ(failures(), 0);
+    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 0u);
+    EXPECT_TRUE(web->isUserInteractionEnabled()) << "every frame's load that started ended";
+
+    for (int i = 0; i < 3; ++i)
+        web->stringByEvaluatingJavaScriptFromString("location.href = 'sms:5550100';");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return log.count("[Tamblet] Error on banner") > 0; }, Wait));
+    settle();
     EXPECT_EQ(failures(), 1);
     EXPECT_EQ(log.count("[Tamblet] Error on banner"), 1u);
-
-    // The next ad's page is another ad's: its failure is reported.
-    load(banner);
-    ASSERT_TRUE(heard(2));
-    journal->take();
-    storming(banner->webView());
-    EXPECT_EQ(failures(), 1);
-    EXPECT_EQ(log.count("[Tamblet] Error on banner"), 2u);
 }
 
 // A web ad's page (of the banner view and of the full-screen ad) that goes to a movie would play

@@ -82,6 +82,8 @@ private:
 
 struct AdHostilePageTest : ::testing::Test {
     Testing::HttpServer server;
+    // Another origin.
+    Testing::HttpServer other;
     std::shared_ptr<UIKit::Window> window;
     std::shared_ptr<UIKit::View> container;
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
@@ -111,7 +113,20 @@ struct AdHostilePageTest : ::testing::Test {
                     ";function go(){location.href = to;}go();setInterval(go, 10);</script></body></html>",
                 "text/html");
         });
+        // Someone else's 4-px frame (an impression pixel): it goes where its query says, if it
+        // says, 1.5 s after it loaded.
+        other.on("GET", "/pixel.html", [](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
+            const std::string to = r.queryValue("to");
+            w.setBody("<html><head><title>pixel</title></head><body>" +
+                          (to.empty() ? std::string()
+                                      : "<script>setTimeout(function(){document.title = 'going';"
+                                        "location.href = " +
+                                            WebKit::scriptLiteral(to) + ";}, 1500);</script>") +
+                          "</body></html>",
+                      "text/html");
+        });
         ASSERT_TRUE(server.start());
+        ASSERT_TRUE(other.start());
         window = Foundation::Object::create<UIKit::Window>(ZorvelUtil::screenBounds());
         window->makeKeyAndVisible();
         container = std::make_shared<UIKit::View>(ZorvelUtil::screenBounds());
@@ -133,19 +148,22 @@ struct AdHostilePageTest : ::testing::Test {
         window->setHidden(true);
     }
 
-    // An inline 320 × 50 ad at the bottom showing the creative, with its own "mraid.js" (so the
-    // MRAID object stays on) and the template data, prepared, ready and on screen.
+    enum class Format { Inline, Takeover };
+    // An ad showing the creative, with its own "mraid.js" (so the MRAID object stays on) and the
+    // template data, prepared, ready and on screen: inline, 320 × 50 at the bottom, or a 320 × 480
+    // takeover in a window of its own.
     std::shared_ptr<ZorvelAd> shown(const std::string& creative, Rules rules = {},
-                                    std::optional<std::string> content = std::nullopt)
+                                    std::optional<std::string> content = std::nullopt,
+                                    Format format = Format::Inline)
     {
         auto frame = AdEventDoubles::frame(2, "g", std::move(rules));
         frame->setContent(std::move(content));
         auto layout = std::make_shared<ZorvelAdSpaceLayout>();
-        layout->setFormat("inline");
+        layout->setFormat(format == Format::Takeover ? "takeover" : "inline");
         layout->setFix("both");
         layout->setAlignment("b-c");
         layout->setAdWidth(320);
-        layout->setAdHeight(50);
+        layout->setAdHeight(format == Format::Takeover ? 480 : 50);
         frame->setAdSpaceLayout(layout);
         frame->setDisplay("<html><head><script src=\"" + server.url("/mraid.js") +
                           "\"></script></head><body>" + creative + "</body></html>");
@@ -166,12 +184,20 @@ struct AdHostilePageTest : ::testing::Test {
     {
         return ad->webView()->stringByEvaluatingJavaScriptFromString(script);
     }
-    size_t served(const std::string& path) const
+    static size_t served(const Testing::HttpServer& by, const std::string& path)
     {
         size_t found = 0;
-        for (const auto& request : server.requests())
+        for (const auto& request : by.requests())
             found += request.path == path;
         return found;
+    }
+    size_t served(const std::string& path) const { return served(server, path); }
+    // The 4-px frame of another origin, going to `to` 1.5 s after it loaded (nowhere when empty).
+    std::string pixel(const std::string& to = {}) const
+    {
+        return "<iframe width=\"4\" height=\"4\" src=\"" + other.url("/pixel.html") +
+               (to.empty() ? std::string() : "?to=" + ZorvelUtil::encodeToPercentEscapeString(to)) +
+               "\"></iframe>";
     }
     // Runs the main loop until the page says it is done (document.title "calm"), or until the page
     // host stopped its scripts (a storm's frames cost it its layout budget on a slow machine).
@@ -332,10 +358,10 @@ function storm() {
 
 // A page with template data whose frames of another origin go to a telephone, message, store or
 // application address every 10 ms (one to an empty page), while the page adds empty frames of its
-// own every 50 ms for three seconds. The delegate hears of the failure once for the ad's load,
-// and no frame loads again because another finished or failed: the page is rendered from its
-// template, and the ad rendered, once.
-TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailOnceAndReloadNothing)
+// own every 50 ms for three seconds. What the frames do is their own: the delegate hears of no
+// failure, each frame is fetched once, and no frame loads again because another finished or
+// failed: the page is rendered from its template, and the ad rendered, once.
+TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailNothingAndLoadOnce)
 {
     std::string storm = "<p>{{title}}</p>";
     for (const std::string& to : {std::string("tel:555"), std::string("sms:555"),
@@ -361,15 +387,98 @@ TEST_F(AdHostilePageTest, FramesOfAnotherOriginGoingNowhereFailOnceAndReloadNoth
                 "%zu lines (%zu bytes) in the log, longest stall %.3f s\n",
                 rendered, served("/frame.html"), delegate->lines.size(), size.lines, size.bytes,
                 heartbeat.longestStall().count());
-    // The markup's frames, and the same frames once more from the template the page is rendered from.
-    EXPECT_LE(served("/frame.html"), 10u);
+    // The frames of the page rendered from its template, once each.
+    EXPECT_EQ(served("/frame.html"), 5u);
     EXPECT_EQ(rendered, 0u) << "rendered once, before";
-    EXPECT_EQ(std::count(whileShowing.begin(), whileShowing.end(), "failRender S 114"), 1)
-        << "once for the ad's load";
+    EXPECT_EQ(std::count(whileShowing.begin(), whileShowing.end(), "failRender S 114"), 0);
     EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
     EXPECT_EQ(eval(ad, "document.body.getElementsByTagName('p')[0].innerHTML"), "frames");
     EXPECT_EQ(ad->superview(), container);
     EXPECT_LE(size.lines, size.bound);
+}
+
+// The takeover of the issue: 320 × 480, holding someone else's 4-px frame whose page goes to a
+// message or telephone address 1.5 s after it loaded. Nothing here loads those addresses, and
+// that is the frame's business: the takeover stays up, no one hears of a failure or a dismissal,
+// until the person closes it.
+TEST_F(AdHostilePageTest, ATakeoversFrameGoingNowhereLeavesItUpUntilThePersonClosesIt)
+{
+    for (const std::string to : {"sms:5550100", "tel:5550100"}) {
+        SCOPED_TRACE(to);
+        auto ad = shown("<p>takeover</p>" + pixel(to), {}, std::nullopt, Format::Takeover);
+        ASSERT_TRUE(ZorvelAd::takeoverController());
+        Testing::MainLoopHeartbeat heartbeat;
+        // The frame names itself as it goes; where it goes is offered on the next turns.
+        auto going = [&] {
+            for (const auto& frame : ad->webView()->mainFrame().childFrames())
+                if (frame->page() && frame->evaluate("document.title") == "going")
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(going, 30s)) << "the frame went";
+        Foundation::runMainLoopUntilIdle();
+        EXPECT_EQ(served(other, "/pixel.html"), 1u);
+        EXPECT_TRUE(ZorvelAd::takeoverController()) << "the takeover is up";
+        EXPECT_EQ(std::count_if(whileShowing.begin(), whileShowing.end(),
+                                [](const std::string& line) { return line.starts_with("failRender"); }),
+                  0);
+        EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+        EXPECT_LE(heartbeat.longestStall().count(),
+                  WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+
+        ad->removeAd();
+        EXPECT_FALSE(ZorvelAd::takeoverController());
+        EXPECT_EQ(delegate->lines, (AdManagerDoubles::Lines{"willDismiss S", "didDismiss S"}));
+        delegate->lines.clear();
+        other.clearRequests();
+    }
+}
+
+// Each frame of a page rendered from its template is fetched once a load, in the page as
+// rendered (the render makes the body's frames anew), load after load.
+TEST_F(AdHostilePageTest, EachFrameOfAPageRenderedFromItsTemplateIsFetchedOnceALoad)
+{
+    server.on("GET", "/own.html", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<html><head><title>own</title></head><body></body></html>", "text/html");
+    });
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        server.clearRequests();
+        other.clearRequests();
+        Testing::MainLoopHeartbeat heartbeat;
+        auto ad =
+            shown("<p>{{title}}</p>" + pixel() + "<iframe src=\"" + server.url("/own.html") + "\"></iframe>",
+                  {}, R"({"title":"rendered"})");
+        // The frames that show a page.
+        auto shownFrames = [&] {
+            std::vector<std::shared_ptr<WebKit::WebFrame>> shown;
+            for (const auto& frame : ad->webView()->mainFrame().childFrames())
+                if (frame->page())
+                    shown.push_back(frame);
+            return shown;
+        };
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+            [&] {
+                return served(other, "/pixel.html") > 0 && served("/own.html") > 0 &&
+                       !ad->webView()->isLoading();
+            },
+            30s));
+        Foundation::runMainLoopUntilIdle();
+        Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+        std::printf("load %d: the pixel fetched %zu times, the page's own frame %zu times\n", load,
+                    served(other, "/pixel.html"), served("/own.html"));
+        EXPECT_EQ(served(other, "/pixel.html"), 1u);
+        EXPECT_EQ(served("/own.html"), 1u);
+        EXPECT_EQ(eval(ad, "document.body.getElementsByTagName('p')[0].innerHTML"), "rendered");
+        ASSERT_EQ(shownFrames().size(), 2u);
+        EXPECT_EQ(shownFrames()[0]->evaluate("document.title"), "pixel");
+        EXPECT_EQ(shownFrames()[1]->evaluate("document.title"), "own");
+        EXPECT_EQ(delegate->lines, AdManagerDoubles::Lines{});
+        EXPECT_LE(heartbeat.longestStall().count(),
+                  WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
+        ad->removeAd();
+        delegate->lines.clear();
+    }
 }
 
 } // namespace AdHostilePageTesting
