@@ -216,6 +216,22 @@ TEST_F(AdViewTest, ATimedChangePausesWhileTheAdIsOffScreenAndRunsWhenItIsBack)
     Foundation::Clock::uninstallManual();
 }
 
+TEST_F(AdViewTest, ARemovedAdsPendingTimedChangeNeverComes)
+{
+    Foundation::Clock::installManual();
+    auto ad = adWith({framed(2, "f0", "both", "b-c", "inline", 320, 50),
+                      framed(2, "f1", "both", "b-c", "inline", 320, 50)});
+    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+    container->addSubview(ad);
+    ad->renderView();
+    ad->loadAdFrameWithDelay(5, "next");
+    ad->removeAd();
+    Foundation::advanceManualClockAndRun(10);
+    EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 0);
+    EXPECT_FALSE(ad->webView()) << "no page of the next frame starts in the removed ad";
+    Foundation::Clock::uninstallManual();
+}
+
 TEST_F(AdViewTest, RemovalRunsOnceAndIsQuietForAnAdReplacedInItsSpace)
 {
     for (int32_t mode : {2, 3}) {

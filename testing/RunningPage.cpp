@@ -1,0 +1,62 @@
+#include "testing/RunningPage.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace Testing {
+
+namespace {
+
+constexpr auto Within = std::chrono::seconds(10);
+// Periods a page still running has to write a round once its view has gone.
+constexpr int WatchedPeriods = 6;
+
+} // namespace
+
+RunningPage::RunningPage(std::string name, std::chrono::milliseconds period)
+    : m_name(std::move(name)), m_period(period)
+{
+    // What the page's console writes, as its limiter lets it through (a line quoting a dropped
+    // one starts otherwise).
+    const std::string written = "Page console log: " + m_name + " still running ";
+    m_observer = Foundation::addLogObserver([this, written](const std::string& line) {
+        if (line.starts_with(written))
+            ++m_rounds;
+    });
+}
+
+RunningPage::~RunningPage()
+{
+    Foundation::removeLogObserver(m_observer);
+}
+
+std::string RunningPage::script() const
+{
+    return "<script>var runningPage = {round: 0, started: false, start: function () {"
+           "if (runningPage.started) return; runningPage.started = true; setInterval(function () {"
+           "var n = ++runningPage.round, letters = '';"
+           "while (n > 0) { letters = String.fromCharCode(97 + (n - 1) % 26) + letters; "
+           "n = Math.floor((n - 1) / 26); }"
+           "console.log('" +
+           m_name + " still running ' + letters); }, " + std::to_string(m_period.count()) + "); }};</script>";
+}
+
+std::string RunningPage::start() const
+{
+    return "runningPage.start();";
+}
+
+bool RunningPage::waitForRounds(size_t count) const
+{
+    return Foundation::RunLoop::main().runUntil([&] { return m_rounds >= count; }, Within);
+}
+
+bool RunningPage::waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const
+{
+    const bool released = Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, Within);
+    Foundation::RunLoop::main().runUntil([] { return false; }, m_period * WatchedPeriods);
+    return released;
+}
+
+} // namespace Testing
