@@ -33,13 +33,18 @@ RunningPage::~RunningPage()
 
 std::string RunningPage::script() const
 {
-    return "<script>var runningPage = {round: 0, started: false, start: function () {"
+    return "<script>" + source() + "</script>";
+}
+
+std::string RunningPage::source() const
+{
+    return "var runningPage = {round: 0, started: false, start: function () {"
            "if (runningPage.started) return; runningPage.started = true; setInterval(function () {"
            "var n = ++runningPage.round, letters = '';"
            "while (n > 0) { letters = String.fromCharCode(97 + (n - 1) % 26) + letters; "
            "n = Math.floor((n - 1) / 26); }"
            "console.log('" +
-           m_name + " still running ' + letters); }, " + std::to_string(m_period.count()) + "); }};</script>";
+           m_name + " still running ' + letters); }, " + std::to_string(m_period.count()) + "); }};";
 }
 
 std::string RunningPage::start() const
@@ -55,8 +60,13 @@ bool RunningPage::waitForRounds(size_t count) const
 bool RunningPage::waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const
 {
     const bool released = Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, Within);
-    Foundation::RunLoop::main().runUntil([] { return false; }, m_period * WatchedPeriods);
+    watch();
     return released;
+}
+
+void RunningPage::watch() const
+{
+    Foundation::RunLoop::main().runUntil([] { return false; }, m_period * WatchedPeriods);
 }
 
 } // namespace Testing

@@ -39,8 +39,10 @@ public:
     RunningPage(const RunningPage&) = delete;
     RunningPage& operator=(const RunningPage&) = delete;
 
-    // The script element to put into the creative's markup.
+    // The script element to put into the creative's markup; its text, to evaluate in a page one
+    // did not write.
     std::string script() const;
+    std::string source() const;
     // What the test evaluates in the page to start it (again: nothing more).
     std::string start() const;
 
@@ -55,6 +57,8 @@ public:
     // periods more, in which a page still running would write its rounds. False when the view
     // stays.
     bool waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const;
+    // Runs the main loop for those few periods (a view its owner keeps to show the next page in).
+    void watch() const;
 
 private:
     std::string m_name;

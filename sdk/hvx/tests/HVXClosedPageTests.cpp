@@ -103,6 +103,8 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
         std::shared_ptr<UIKit::WebView> page;
         std::function<void()> close;
         bool viewKept = false;
+        // What the application keeps meanwhile.
+        std::shared_ptr<void> kept = nullptr;
     };
     using Show = std::function<Shown()>;
     auto banner = [this] {
@@ -177,8 +179,7 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
              ad->presentFromRootViewController(root);
              auto screen = std::dynamic_pointer_cast<HVXViewController>(root->presentedViewController());
              appeared(screen);
-             // The application keeps its interstitial.
-             return Shown{page, [ad, screen] { screen->relinquishScreen(); }};
+             return Shown{page, [screen] { screen->relinquishScreen(); }, false, ad};
          }},
         {"an interstitial let go unshown",
          [&] {
@@ -213,12 +214,13 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
         running->markClosed();
         shown.close();
         shown.close = nullptr;
-        const bool released = running->waitUntilReleased(view);
+        if (viewKept)
+            running->watch();
+        else
+            EXPECT_TRUE(running->waitUntilReleased(view));
         std::printf("%s: %zu rounds after the close, web view %s\n", row.name, running->roundsSinceClosed(),
-                    released ? "let go" : "kept");
+                    view.expired() ? "let go" : "kept");
         EXPECT_EQ(running->roundsSinceClosed(), 0u);
-        if (!viewKept)
-            EXPECT_TRUE(released);
         running.reset();
         ASSERT_TRUE(runUntil([&] { return !root->presentedViewController(); }));
         for (const auto& subview : window->subviews())
