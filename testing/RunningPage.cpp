@@ -17,11 +17,13 @@ constexpr int WatchedPeriods = 6;
 RunningPage::RunningPage(std::string name, std::chrono::milliseconds period)
     : m_name(std::move(name)), m_period(period)
 {
-    // What the page's console writes, as its limiter lets it through (a line quoting a dropped
-    // one starts otherwise).
-    const std::string written = "Page console log: " + m_name + " still running ";
+    // What the page's console writes, as its limiter lets it through (the page's own, or the
+    // SDK's when its scripts turn the console into messages to it), but for a line that counts
+    // dropped ones and quotes the first.
+    const std::string written = m_name + " still running ";
     m_observer = Foundation::addLogObserver([this, written](const std::string& line) {
-        if (line.starts_with(written))
+        if (line.find(written) != std::string::npos &&
+            line.find(" were dropped; the first: ") == std::string::npos)
             ++m_rounds;
     });
 }

@@ -1,9 +1,10 @@
 // A page that keeps going until it is stopped, and what a test reads of it once its owner closed
 // it, dismissed it, replaced it or let it go. The script put into the creative waits until the
 // test starts it (start() evaluated in the page); from then on the page writes a console line
-// every period, "<name> still running <round>" (the round in letters, so that the page's
-// repeated-line limiter takes each for a line of its own), and the rounds it runs after its close
-// are counted from the log as they are written. Started just before the close, a page shown for
+// every period, "<name> still running <round>" (the round in letters, so that a repeated-line
+// limiter takes each for a line of its own), and the rounds it runs after its close are counted
+// from the log as they are written (through the page's console, or an SDK's bridge that takes the
+// console over). Started just before the close, a page shown for
 // a while still keeps well within the limiter's lines a window.
 //
 //     Testing::RunningPage running("banner");
