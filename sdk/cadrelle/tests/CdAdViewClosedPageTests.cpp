@@ -60,9 +60,14 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
              auto made = makeAd({});
              shownIn(made.controller->adView(), "/banner", running);
              serve("/next", creative({}));
-             return Shown{made.controller->adView()->cdWebView(), [this, made] {
+             return Shown{made.controller->adView()->cdWebView(), [this, made, &running] {
+                              const auto* before = made.controller->adView()->cdWebView().get();
                               load(made.controller->adView(), "/next");
-                              readyRan(made.controller->adView());
+                              // The next ad's web view takes the place of this one once it has come.
+                              RunLoop::main().runUntil(
+                                  [&] { return made.controller->adView()->cdWebView().get() != before; },
+                                  Wait);
+                              running.markClosed();
                           }};
          }},
         {"a full-screen ad closed",

@@ -139,7 +139,19 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
          [&] {
              auto view = banner();
              return Shown{view->slot()->webView(),
-                          [this, view] { view->loadRequest(requestFor(server.url("/page/next"))); }, true};
+                          [this, view] {
+                              view->loadRequest(requestFor(server.url("/page/next")));
+                              // The next ad's page takes the place of this one once it has come.
+                              runUntil([&] {
+                                  return view->slot()
+                                             ->webView()
+                                             ->stringByEvaluatingJavaScriptFromString(
+                                                 "document.body ? document.body.innerHTML : ''")
+                                             .find("/page/next") != std::string::npos;
+                              });
+                              running->markClosed();
+                          },
+                          true};
          }},
         {"a banner whose next ad is a network's",
          [&] {

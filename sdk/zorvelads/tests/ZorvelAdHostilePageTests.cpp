@@ -429,8 +429,10 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
              next->setDisplay(server.url("/second"));
              next->setAdSpaceLayout(ad->adFrame()->adSpaceLayout());
              ad->activeAdUnit()->addAdFrame(next);
-             running.markClosed();
              ad->loadAdFrame(ad->activeAdUnit()->nextAdFrame(), nullptr);
+             // The frame before stays shown until the next one shows.
+             Foundation::RunLoop::main().runUntil([&] { return !ad->previousWebView(); }, 10s);
+             running.markClosed();
          }},
         {"it is let go",
          [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
@@ -565,6 +567,8 @@ function storm() {
     EXPECT_EQ(served("/nav"), 0u) << "a frame load is the ad's to allow, and it allows none";
     EXPECT_EQ(linesAfter, 0u);
     EXPECT_EQ(delegate->count("didDismiss"), 1u);
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
 }
 
 } // namespace AdHostilePageTesting
