@@ -4,6 +4,8 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <cstdio>
+
 namespace Testing {
 
 namespace {
@@ -64,6 +66,20 @@ bool RunningPage::waitUntilReleased(const std::weak_ptr<Foundation::Object>& vie
     const bool released = Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, Within);
     watch();
     return released;
+}
+
+RunningPage::AfterClose RunningPage::afterClose(const std::string& name,
+                                                const std::weak_ptr<Foundation::Object>& view,
+                                                bool kept) const
+{
+    if (kept)
+        watch();
+    else
+        waitUntilReleased(view);
+    const AfterClose after{roundsSinceClosed(), view.expired()};
+    std::printf("%s: %zu rounds after the close, web view %s\n", name.c_str(), after.rounds,
+                after.released ? "let go" : "kept");
+    return after;
 }
 
 void RunningPage::watch() const

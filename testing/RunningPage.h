@@ -14,8 +14,9 @@
 //     std::weak_ptr<Foundation::Object> view = ad->webView();
 //     running.markClosed();
 //     closeTheAd();
-//     EXPECT_TRUE(running.waitUntilReleased(view));
-//     EXPECT_EQ(running.roundsSinceClosed(), 0u);
+//     auto after = running.afterClose("a closed banner", view);
+//     EXPECT_EQ(after.rounds, 0u);
+//     EXPECT_TRUE(after.released);
 //
 // Main thread only.
 #pragma once
@@ -60,6 +61,14 @@ public:
     bool waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const;
     // Runs the main loop for those few periods (a view its owner keeps to show the next page in).
     void watch() const;
+    // After the close: waits for `view` to go (or, one its owner keeps, watches), prints the
+    // figures under `name` ("<name>: 0 rounds after the close, web view let go") and answers them.
+    struct AfterClose {
+        size_t rounds;
+        bool released;
+    };
+    AfterClose afterClose(const std::string& name, const std::weak_ptr<Foundation::Object>& view,
+                          bool kept = false) const;
 
 private:
     std::string m_name;

@@ -7,7 +7,6 @@
 #include "sdk/cadrelle/CdBrowserView.h"
 #include "testing/RunningPage.h"
 
-#include <cstdio>
 #include <functional>
 
 using namespace CdAdViewTesting;
@@ -30,6 +29,15 @@ protected:
         serve(path, creative({.body = "<p>ad</p>" + running.script()}));
         load(view, path);
         ASSERT_TRUE(readyRan(view));
+    }
+    // A banner showing a creative of its own.
+    Ad plainBanner()
+    {
+        auto made = makeAd({});
+        serve("/plain", creative({}));
+        load(made.controller->adView(), "/plain");
+        EXPECT_TRUE(readyRan(made.controller->adView()));
+        return made;
     }
 };
 
@@ -79,10 +87,7 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
          }},
         {"an expanded copy closed",
          [&](Testing::RunningPage& running) {
-             auto made = makeAd({});
-             serve("/banner", creative({}));
-             load(made.controller->adView(), "/banner");
-             readyRan(made.controller->adView());
+             auto made = plainBanner();
              auto web = made.controller->adView()->cdWebView();
              web->notifyUserActivation();
              serve("/expanded", creative({.body = "<p>expanded</p>" + running.script()}));
@@ -100,10 +105,7 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
          }},
         {"the in-app browser closed",
          [&](Testing::RunningPage& running) {
-             auto made = makeAd({});
-             serve("/banner", creative({}));
-             load(made.controller->adView(), "/banner");
-             readyRan(made.controller->adView());
+             auto made = plainBanner();
              serve("/landing", "<p>landed</p>" + running.script());
              made.controller->showBrowser(*URL::fromString(server.url("/landing")));
              auto browser = made.controller->browserView();
@@ -129,11 +131,9 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
         running.markClosed();
         shown.close();
         shown.close = nullptr;
-        const bool released = running.waitUntilReleased(view);
-        std::printf("%s: %zu rounds after the close, web view %s\n", row.name, running.roundsSinceClosed(),
-                    released ? "let go" : "kept");
-        EXPECT_EQ(running.roundsSinceClosed(), 0u);
-        EXPECT_TRUE(released);
+        const auto after = running.afterClose(row.name, view);
+        EXPECT_EQ(after.rounds, 0u);
+        EXPECT_TRUE(after.released);
     }
 }
 

@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -226,13 +225,9 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
         running->markClosed();
         shown.close();
         shown.close = nullptr;
-        if (viewKept)
-            running->watch();
-        else
-            EXPECT_TRUE(running->waitUntilReleased(view));
-        std::printf("%s: %zu rounds after the close, web view %s\n", row.name, running->roundsSinceClosed(),
-                    view.expired() ? "let go" : "kept");
-        EXPECT_EQ(running->roundsSinceClosed(), 0u);
+        const auto after = running->afterClose(row.name, view, viewKept);
+        EXPECT_EQ(after.rounds, 0u);
+        EXPECT_TRUE(after.released || viewKept);
         running.reset();
         ASSERT_TRUE(runUntil([&] { return !root->presentedViewController(); }));
         for (const auto& subview : window->subviews())

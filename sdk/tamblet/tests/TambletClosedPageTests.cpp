@@ -14,7 +14,6 @@
 
 #include "sdk/tamblet/tests/TambletUnitFixture.h"
 
-#include <cstdio>
 #include <functional>
 
 using Demo::Promotion::AdKind;
@@ -47,6 +46,15 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
         const char* name;
         std::function<Shown()> show;
     };
+    // A banner view in the container showing a web ad.
+    auto webBanner = [this] {
+        promotion().setAdKind(AdKind::Web);
+        auto banner = TambletAds::session()->bannerView();
+        container->addSubview(banner);
+        banner->loadAd();
+        EXPECT_TRUE(until([&] { return banner->webView() != nullptr; }));
+        return banner;
+    };
     const Row rows[] = {
         {"a full-screen web ad closed",
          [&] {
@@ -61,11 +69,7 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
          }},
         {"a banner view let go",
          [&] {
-             promotion().setAdKind(AdKind::Web);
-             auto banner = TambletAds::session()->bannerView();
-             container->addSubview(banner);
-             banner->loadAd();
-             EXPECT_TRUE(until([&] { return banner->webView() != nullptr; }));
+             auto banner = webBanner();
              return Shown{banner->webView(), [banner](Testing::RunningPage&) mutable {
                               banner->removeFromSuperview();
                               banner.reset();
@@ -73,11 +77,7 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
          }},
         {"a banner view showing a picture ad in its place",
          [&] {
-             promotion().setAdKind(AdKind::Web);
-             auto banner = TambletAds::session()->bannerView();
-             container->addSubview(banner);
-             banner->loadAd();
-             EXPECT_TRUE(until([&] { return banner->webView() != nullptr; }));
+             auto banner = webBanner();
              return Shown{banner->webView(), [this, banner](Testing::RunningPage& running) {
                               promotion().setAdKind(AdKind::Native);
                               banner->loadAd();
@@ -116,11 +116,9 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
         running.markClosed();
         shown.close(running);
         shown.close = nullptr;
-        const bool released = running.waitUntilReleased(view);
-        std::printf("%s: %zu rounds after the close, web view %s\n", row.name, running.roundsSinceClosed(),
-                    released ? "let go" : "kept");
-        EXPECT_EQ(running.roundsSinceClosed(), 0u);
-        EXPECT_TRUE(released);
+        const auto after = running.afterClose(row.name, view);
+        EXPECT_EQ(after.rounds, 0u);
+        EXPECT_TRUE(after.released);
         for (const auto& subview : container->subviews())
             subview->removeFromSuperview();
     }

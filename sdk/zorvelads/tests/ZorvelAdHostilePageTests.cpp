@@ -492,10 +492,9 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
         ASSERT_TRUE(running.waitForRounds(2));
         const std::weak_ptr<Foundation::Object> view = std::exchange(page, nullptr);
         row.close(ad, running);
-        EXPECT_TRUE(running.waitUntilReleased(view));
-        std::printf("%s: %zu rounds after the close, web view %s\n", row.name, running.roundsSinceClosed(),
-                    view.expired() ? "let go" : "kept");
-        EXPECT_EQ(running.roundsSinceClosed(), 0u);
+        const auto after = running.afterClose(row.name, view);
+        EXPECT_EQ(after.rounds, 0u);
+        EXPECT_TRUE(after.released);
 
         delegate->dismissing = nullptr;
         if (ad)
