@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/system/DeviceProfile.h"
@@ -67,11 +68,16 @@ void WebView::didCreate()
 {
     Named::didCreate();
     auto self = this->self<WebView>();
-    m_mainFrame = std::make_shared<WebKit::WebFrame>(
-        std::shared_ptr<WebKit::FrameHost>(self, static_cast<WebKit::FrameHost*>(this)));
+    m_mainFrame = makeMainFrame();
     m_documentView = create<detail::WebViewDocumentView>(self);
     m_scrollView->addSubview(m_documentView);
     insertSubviewAtIndex(m_scrollView, 0);
+}
+
+std::shared_ptr<WebKit::WebFrame> WebView::makeMainFrame()
+{
+    return std::make_shared<WebKit::WebFrame>(
+        std::shared_ptr<WebKit::FrameHost>(self<WebView>(), static_cast<WebKit::FrameHost*>(this)));
 }
 
 // The user agent.
@@ -129,6 +135,21 @@ bool WebView::isLoading() const
 void WebView::stopLoading()
 {
     m_mainFrame->stopLoading();
+}
+
+void WebView::closePage()
+{
+    Foundation::checkMainThread();
+    // A frame its host lets go stops everything here and below without a word and takes its
+    // page (script heap, timers, fetches) and its children with it: at once, or, when the frame
+    // is inside a call of its own (offering a navigation to the delegate), as that call returns.
+    // Whatever the old page left scheduled finds no frame. The new frame shows nothing.
+    std::exchange(m_mainFrame, makeMainFrame()).reset();
+    m_activatedAt.reset();
+    m_scrollView->setContentOffset({0, 0});
+    if (m_documentView->isFirstResponder())
+        m_documentView->resignFirstResponder();
+    pageChanged();
 }
 
 void WebView::reload()

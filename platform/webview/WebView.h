@@ -106,6 +106,14 @@ public:
     Foundation::URLRequestPtr request() const;
     bool isLoading() const;
     void stopLoading();
+    // Ends the page shown for good, as its owner does when the page is closed, dismissed,
+    // replaced or let go (an ad that went away): its loads, timers, fetches and scripts stop
+    // with those of its frames, and the page and its frames are let go, so nothing it scheduled
+    // runs and nothing it asks for reaches the delegate again. Stopping alone (stopLoading)
+    // ends loads, not a page that has loaded and runs on. The view is left empty and without
+    // history (transient activation gone too); a later load by the owner starts afresh. It may
+    // be called from inside the delegate's calls (a navigation being offered then is refused).
+    void closePage();
     void reload();
     void goBack();
     void goForward();
@@ -216,6 +224,8 @@ private:
     // A page's movie plays full screen only for a touch of the page, which it uses up.
     bool frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url) override;
     void framePlaysMovie(WebKit::WebFrame& frame, const std::string& url) override;
+    // A new main frame, empty, whose host is this view.
+    std::shared_ptr<WebKit::WebFrame> makeMainFrame();
     // Ends the movie playing (if any): the exit notification, its window hidden.
     void endMovie();
     // Logs, once for the page shown, that `opening` was refused for want of a touch.

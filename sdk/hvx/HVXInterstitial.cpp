@@ -46,10 +46,15 @@ void HVXInterstitial::didCreate()
     m_viewController = controller;
     if (slot->webView()) {
         slot->webView()->setViewController(controller);
+        // The web view's actions, read without keeping the web view: once its screen has closed,
+        // nothing of its page is kept for them.
         m_observers.push_back(HVXNotificationCenter::defaultCenter().addObserver(
-            HVXWebViewDelegate::DidReceiveWebActionNotification, Foundation::Value(slot->webView()),
-            [weak = weakSelf<HVXInterstitial>()](const Foundation::Notification& notification) {
-                if (auto self = weak.lock())
+            HVXWebViewDelegate::DidReceiveWebActionNotification, Foundation::Value(),
+            [weak = weakSelf<HVXInterstitial>(),
+             web = std::weak_ptr<HVXWebView>(slot->webView())](const Foundation::Notification& notification) {
+                auto self = weak.lock();
+                auto page = web.lock();
+                if (self && page && notification.object.object() == page)
                     self->webAction(notification);
             }));
     }

@@ -14,6 +14,9 @@ std::shared_ptr<TambletBanner> TambletBanner::initBannerWithFetchURL(std::option
 TambletBanner::~TambletBanner()
 {
     hideAd();
+    // Whatever the close animation still shows, the ad's page ends with the banner.
+    if (m_view)
+        m_view->endWebAd();
 }
 
 void TambletBanner::loadWithSuccessHandler(SuccessHandler onSuccess, FailureHandler onFailure,

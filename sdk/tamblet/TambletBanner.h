@@ -2,7 +2,8 @@
 // view: it owns a banner view, and while shown a TambletViewController that puts it along the
 // bottom of the interface. Its status: 0 not loaded, 1 loading, 2 loaded, 3 shown. showAd loads
 // first when needed and shows when the ad arrives; hideAd (and its destruction) takes the window
-// away. The caller's handlers run before the matching delegate call.
+// away, and its destruction ends a web ad's page for good. The caller's handlers run before the matching
+// delegate call.
 //
 //     auto banner = TambletAds::session()->banner();
 //     banner->setDelegate(delegate);

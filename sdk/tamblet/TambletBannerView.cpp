@@ -102,15 +102,13 @@ bool TambletBannerView::configureFromModel(const std::shared_ptr<TambletAdModel>
                 scroller->setPagingEnabled(false);
                 scroller->setBounces(false);
             }
-            if (m_webView) {
-                m_webView->setDelegate({});
-                m_webView->removeFromSuperview();
-            }
+            endWebAd();
             m_webView = web;
             m_pageFailureReported = false;
             addSubview(web);
         }
     } else {
+        endWebAd();
         if (!m_adView) {
             m_adView = Foundation::Object::create<UIKit::ImageView>(bounds());
             m_adView->setAutoresizingMask(FillBounds);
@@ -122,6 +120,15 @@ bool TambletBannerView::configureFromModel(const std::shared_ptr<TambletAdModel>
     setImpressionURL(model->impressionUrlString);
     m_model = model;
     return true;
+}
+
+void TambletBannerView::endWebAd()
+{
+    if (auto web = std::exchange(m_webView, nullptr)) {
+        web->setDelegate({});
+        web->closePage();
+        web->removeFromSuperview();
+    }
 }
 
 void TambletBannerView::adLoaded(const SuccessHandler& onSuccess)

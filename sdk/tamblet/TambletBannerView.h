@@ -71,6 +71,9 @@ public:
 
     // The tap recognizer's action, and a "#click" link of the page.
     void adClicked();
+    // The web ad shown goes (another ad takes its place, or the banner that shows the view is let
+    // go): its page ends for good and its web view leaves the view.
+    void endWebAd();
 
     void willMoveToSuperview(const std::shared_ptr<UIKit::View>& newSuperview) override;
 

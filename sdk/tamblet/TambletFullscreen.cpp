@@ -142,10 +142,16 @@ void TambletFullscreen::tellControllerToShow()
     if (!m_viewController)
         return;
     m_viewController->setOrientations(m_supportedInterfaceOrientations);
-    // The shown screen keeps its unit until it hands its events over at dismissal.
+    // The shown screen keeps its unit until it hands its events over at dismissal. A web ad's
+    // screen is let go then, with its page, which its dismissal ended: the next showAd loads anew.
     bool shown = m_viewController->showWithDismissBlock(
-        [self = self<TambletFullscreen>()](const TambletFullscreenViewController::Events& events) {
+        [self = self<TambletFullscreen>(),
+         screen = std::weak_ptr<TambletFullscreenViewController>(m_viewController)](
+            const TambletFullscreenViewController::Events& events) {
             self->addEvents(events);
+            if (auto dismissed = screen.lock();
+                dismissed && dismissed == self->m_viewController && dismissed->model()->webview)
+                self->m_viewController.reset();
         });
     // Only a screen that showed is displayed: another full-screen ad may hold the screen.
     if (shown) {

@@ -9,7 +9,9 @@
 //     ad->showAd();
 //
 // A shown ad keeps its unit alive until it is dismissed; its show and click events join the
-// unit's analytics group then, which reaches the SDK's collector when the unit goes. Only one
+// unit's analytics group then, which reaches the SDK's collector when the unit goes. A dismissed
+// web ad's screen is let go with its page: a later showAd loads a new ad (a dismissed picture
+// ad shows again). Only one
 // full-screen ad is on screen at a time: a show asked meanwhile is refused with a log line, and
 // the delegate hears of no display. Main thread only.
 #pragma once

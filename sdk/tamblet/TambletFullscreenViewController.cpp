@@ -249,6 +249,12 @@ void TambletFullscreenViewController::hide()
 void TambletFullscreenViewController::dismiss()
 {
     hide();
+    // A web ad's page ends with its dismissal (closed, clicked through or failed): nothing of it
+    // runs on behind the close animation or afterwards.
+    if (m_model && m_model->webview) {
+        m_model->webview->setDelegate({});
+        m_model->webview->closePage();
+    }
     if (m_statsShow) {
         m_statsShow->complete();
         m_statsEvents.push_back(std::move(m_statsShow));

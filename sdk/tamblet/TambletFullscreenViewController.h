@@ -76,7 +76,8 @@ public:
     bool showWithDismissBlock(DismissBlock dismissBlock);
     // Plays the close animation; at its end the window goes and the key window is back.
     void hide();
-    // hide, then hands the gathered events to the dismiss block and drops the handlers.
+    // hide, then hands the gathered events to the dismiss block and drops the handlers; a web
+    // ad's page ends for good (WebView::closePage).
     void dismiss();
     void notifyImpression();
     void releaseHandlers();

@@ -163,6 +163,8 @@ void TambletWebViewController::viewDidAppear(bool animated)
 
 void TambletWebViewController::close()
 {
+    // The page ends at once; the browser slides away empty.
+    m_webView->closePage();
     TambletViewAnimator::removeView(m_contentView, animations("fade_in", "slide_down"), AnimationTime,
                                     [self = self<TambletWebViewController>()] {
                                         if (self->m_window)

@@ -1,7 +1,7 @@
 // The SDK's in-app browser: a page in an overlay window of its own, under a toolbar with Done,
 // share and open-in-Safari buttons, dimmed with a spinner while a page loads. It slides up when
 // shown and down when closed (the Done button, or any failed load), then hands the key window
-// back and tells its close handler.
+// back and tells its close handler. Its page ends as it closes (WebView::closePage).
 //
 //     Foundation::Object::create<TambletWebViewController>(url)->showWithCloseHandler(
 //         [](const std::shared_ptr<TambletWebViewController>& browser) { ... });

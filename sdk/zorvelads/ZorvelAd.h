@@ -90,7 +90,9 @@ public:
     // Frame life as the manager drives it. Preparing starts the first frame; a prepared ad
     // tells the manager it is ready (notifyReadyForDisplay); rendering shows it. A takeover or
     // an ad of an inactive application cannot be refreshed. Removal closes the frame once and,
-    // unless the mode is 3 (an ad replaced in its space), tells the delegate of the dismissal.
+    // unless the mode is 3 (an ad replaced in its space), tells the delegate of the dismissal;
+    // the ad's pages end for good (WebView::closePage) and it lets their web views go, and no
+    // timed frame change or full-load timer of it runs any more.
     virtual bool prepareAdForDisplay(Foundation::ErrorPtr* error);
     virtual void notifyReadyForDisplay();
     virtual void renderView();
@@ -133,6 +135,7 @@ public:
     void checkAdLocation();
     // Full-screen windows go; an inline ad collapses; a takeover leaves the manager.
     virtual void removeTakeoverWindows();
+    // The previous frame's web view leaves the screen and is let go, its page ended for good.
     void cleanPreviousView();
     // The alert a server action opened, if any.
     const std::shared_ptr<UIKit::AlertView>& alertView() const { return m_alertView; }

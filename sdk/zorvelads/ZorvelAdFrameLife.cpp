@@ -71,6 +71,17 @@ bool isInlineType(int32_t type)
     return type == 1 || type == 4 || type == 6;
 }
 
+// A page the ad shows no longer ends for good: nothing it asks reaches the ad again, it stops
+// with its frames (scripts, timers, loads), and its view leaves the screen.
+void endPage(const std::shared_ptr<UIKit::WebView>& webView)
+{
+    if (!webView)
+        return;
+    webView->setDelegate({});
+    webView->closePage();
+    webView->removeFromSuperview();
+}
+
 } // namespace
 
 std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<UIKit::View>& container,
@@ -106,6 +117,13 @@ std::shared_ptr<ZorvelAd> ZorvelAd::initWithViewContainer(const std::shared_ptr<
 ZorvelAd::~ZorvelAd()
 {
     Foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    // Whoever may still hold the web views (a takeover's window on its way out), their pages end
+    // with the ad.
+    for (const auto& webView : {m_webView, m_previousWebView})
+        if (webView) {
+            webView->setDelegate({});
+            webView->closePage();
+        }
     if (m_nextAdFrameTimer)
         m_nextAdFrameTimer->invalidate();
     if (m_mraidLoadTimeoutTimer)
@@ -303,6 +321,9 @@ void ZorvelAd::prepareView()
 void ZorvelAd::renderView()
 {
     m_adRendered = true;
+    // The frame shown before goes as this one shows (a rendered ad's later frames are not
+    // prepared, which would let it go): its page ends, and nothing is left running under the new one.
+    cleanPreviousView();
     const int32_t binding = m_adFrame ? m_adFrame->binding() : 0;
     switch (binding) {
     case 1:
@@ -495,10 +516,7 @@ bool ZorvelAd::canBeRefreshed()
 
 void ZorvelAd::cleanPreviousView()
 {
-    if (m_previousWebView) {
-        m_previousWebView->removeFromSuperview();
-        m_previousWebView.reset();
-    }
+    endPage(std::exchange(m_previousWebView, nullptr));
 }
 
 void ZorvelAd::removeTakeoverWindows()
@@ -545,13 +563,23 @@ void ZorvelAd::removeAd()
         m_alertView->dismissWithClickedButtonIndex(0, false);
         m_alertView.reset();
     }
+    // The ad's pages end now, before its windows go (whatever their going tells a page would
+    // wake it), and the ad, which its space may keep, lets their views go. So do the timers
+    // that would show another frame or ready this one.
     if (m_webView) {
         m_webView->setDelegate({});
-        if (m_webView->isLoading())
-            m_webView->stopLoading();
+        m_webView->closePage();
     }
+    if (m_nextAdFrameTimer)
+        m_nextAdFrameTimer->invalidate();
+    m_nextAdFrameWithDelayParams.reset();
+    setMraidLoadTimeoutTimer(nullptr);
+    if (m_hoganRetryTimer)
+        m_hoganRetryTimer->invalidate();
     removeTakeoverWindows();
     removeFromSuperview();
+    cleanPreviousView();
+    endPage(std::exchange(m_webView, nullptr));
     if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
         delegate->spaceDidDismiss(space, takeover);
 }

@@ -553,6 +553,71 @@ TEST_F(WebViewTest, StoppingOrReplacingALoadInFlightReportsItCancelled)
     EXPECT_EQ(title(), "Быстро");
 }
 
+// A page that keeps going after it loaded (its frame too, and a frame whose load never ends),
+// closed by its owner from outside, or from inside the delegate's answer to the page's own
+// request to close: nothing of it runs or asks anything again, its frames are let go, and the
+// view starts afresh with the next load.
+TEST_F(WebViewTest, AClosedPageAndItsFramesStopForGoodAndTheNextLoadStartsAfresh)
+{
+    server.on("GET", "/stalled", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
+    const std::string ticking = "<script>var n = 0; setInterval(function () { location.href = 'tick:' + "
+                                "(++n); if (window.closing) location.href = 'close:'; }, 20);</script>";
+    page("/frame", "<body>" + ticking + "</body>");
+    page("/ad", "<title>Баннер</title><body><iframe src=\"/frame\"></iframe>" + ticking + "</body>");
+    page("/next", "<title>Снова</title>");
+    struct Row {
+        const char* name;
+        bool fromInsideTheDelegate;
+    };
+    for (const Row row : {Row{"closed by its owner", false}, Row{"closed as the page asks", true}}) {
+        SCOPED_TRACE(row.name);
+        bool closed = false;
+        recorder->allow = [&](const std::string& url) {
+            if (url == "close:" && row.fromInsideTheDelegate && !closed) {
+                web->closePage();
+                closed = true;
+            }
+            return url.starts_with("http");
+        };
+        open(server.url("/ad"));
+        web->stringByEvaluatingJavaScriptFromString(
+            "var late = document.createElement('iframe'); late.src = '/stalled'; "
+            "document.body.appendChild(late);");
+        auto ticks = [&] {
+            return std::count_if(recorder->events.begin(), recorder->events.end(),
+                                 [](const std::string& event) { return event.starts_with("offer tick:"); });
+        };
+        waitFor([&] { return ticks() >= 10 && web->mainFrame().childFrames().size() == 2; });
+        std::weak_ptr<WebKit::WebFrame> frame = web->mainFrame().self<WebKit::WebFrame>();
+        std::weak_ptr<WebKit::WebFrame> child = web->mainFrame().childFrames().front();
+        if (row.fromInsideTheDelegate) {
+            web->stringByEvaluatingJavaScriptFromString("window.closing = true;");
+        } else {
+            web->closePage();
+            closed = true;
+        }
+        waitFor([&] { return closed; });
+        const auto before = recorder->events.size();
+        EXPECT_TRUE(frame.expired());
+        EXPECT_TRUE(child.expired());
+        Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+        EXPECT_EQ(std::vector<std::string>(recorder->events.begin() + long(before), recorder->events.end()),
+                  std::vector<std::string>{})
+            << "the closed page asks nothing, and its loads end without a word";
+        EXPECT_FALSE(web->isLoading());
+        EXPECT_EQ(web->request(), nullptr);
+        EXPECT_EQ(title(), "");
+
+        recorder->events.clear();
+        open(server.url("/next"));
+        EXPECT_EQ(recorder->events,
+                  (std::vector<std::string>{"offer " + server.url("/next") + " 5", "start", "finish"}));
+        EXPECT_EQ(title(), "Снова");
+        EXPECT_FALSE(web->canGoBack()) << "the closed page is no longer in the history";
+        recorder->events.clear();
+    }
+}
+
 TEST_F(WebViewTest, GivenDocumentsShowAtTheirBaseAddress)
 {
     page("/lib.js", "var fromBase = 'да';", "text/javascript");

@@ -822,6 +822,10 @@ void HVXSlot::setViewForAdUsingView(const std::shared_ptr<UIKit::View>& view)
     for (const auto& subview : subviews)
         if (!(subview == m_webView && view == m_webView))
             subview->removeFromSuperview();
+    // A network's ad in place of the slot's own: the page the web view showed ends for good (the
+    // slot's next ad of its own loads afresh).
+    if (m_webView && view != m_webView)
+        m_webView->closePage();
     banner->addSubview(view);
     if (!isZero(m_newAdSize)) {
         HVXAdSize size = HVXAdSizeFromCGSize(m_newAdSize);

@@ -124,7 +124,8 @@ public:
     void showAd(const std::string& html, const std::optional<Foundation::URL>& baseURL);
     void processMediationResponse(const std::string& response);
     // Places the web view or a mediated network's view in the banner view, taking a pending
-    // size the server asked for when the banner allows it.
+    // size the server asked for when the banner allows it; a network's view ends the page of the
+    // web view it replaces.
     void setViewForAdUsingView(const std::shared_ptr<UIKit::View>& view);
     // "320x50|300x250": the boxed sizes among the values, others skipped.
     static std::string multipleAdSizeParameterFromSizes(const Foundation::Array& sizes);

@@ -281,6 +281,10 @@ void HVXWebAppViewController::relinquishScreen()
             companion->m_isCollapsing = true;
             companion->m_webView->restoreState();
         }
+        // A page that does not go back to its banner (the interstitial's, one an ad opened) ends
+        // with the screen, once it has heard that it is hidden.
+        if (!companion->m_isExpandable || companion->m_interstitial.lock())
+            companion->m_webView->closePage();
     }
     HVXViewController::relinquishScreen();
 }

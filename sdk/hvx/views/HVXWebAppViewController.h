@@ -3,7 +3,9 @@
 // and goes back at dismissal), or a page or markup an ad opens as a web app. The page hears
 // "onshow" once shown and loaded, "onhide" at dismissal, and "expanding"/"collapsed" around an
 // expansion. The close button ("Close Advertisement") is 50 x 50 at the top right for an MRAID
-// ad (following the width when the screen turns), else 32 x 32 at the top left.
+// ad (following the width when the screen turns), else 32 x 32 at the top left. At dismissal a
+// page that does not go back to its banner (the interstitial's, one an ad opened) ends for good
+// (WebView::closePage) once it has heard "onhide".
 //
 //     auto screen = Foundation::Object::create<HVXWebAppViewController>();   // its own web view
 //     screen->load(url);

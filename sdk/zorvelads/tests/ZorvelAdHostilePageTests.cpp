@@ -19,6 +19,7 @@
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdExternalViewController.h"
+#include "sdk/zorvelads/ZorvelAdExternalWebView.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
@@ -26,6 +27,7 @@
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
+#include "testing/RunningPage.h"
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
@@ -53,6 +55,14 @@ struct Delegate : AdManagerDoubles::Recorder {
         return found;
     }
     void spaceDidReceiveClick(const std::string& space) override { lines.push_back("click " + space); }
+    void spaceWillDismiss(const std::string& space, bool interstitial) override
+    {
+        if (dismissing)
+            dismissing();
+        Recorder::spaceWillDismiss(space, interstitial);
+    }
+    // Told as an ad is about to be dismissed, while its page still runs.
+    std::function<void()> dismissing;
     void spaceWillExpand(const std::string& space) override { lines.push_back("willExpand " + space); }
 };
 
@@ -148,22 +158,22 @@ struct AdHostilePageTest : ::testing::Test {
         window->setHidden(true);
     }
 
-    enum class Format { Inline, Takeover };
-    // An ad showing the creative, with its own "mraid.js" (so the MRAID object stays on) and the
-    // template data, prepared, ready and on screen: inline, 320 × 50 at the bottom, or a 320 × 480
-    // takeover in a window of its own.
+    // An inline 320 × 50 ad at the bottom showing the creative, with its own "mraid.js" (so the
+    // MRAID object stays on) and the template data, prepared, ready and on screen.
+    // With `format` "takeover", a full-screen ad of 320 × 480 shown in its own window.
     std::shared_ptr<ZorvelAd> shown(const std::string& creative, Rules rules = {},
                                     std::optional<std::string> content = std::nullopt,
-                                    Format format = Format::Inline)
+                                    const std::string& format = "inline")
     {
         auto frame = AdEventDoubles::frame(2, "g", std::move(rules));
         frame->setContent(std::move(content));
         auto layout = std::make_shared<ZorvelAdSpaceLayout>();
-        layout->setFormat(format == Format::Takeover ? "takeover" : "inline");
+        const bool takeover = format == "takeover";
+        layout->setFormat(format);
         layout->setFix("both");
         layout->setAlignment("b-c");
         layout->setAdWidth(320);
-        layout->setAdHeight(format == Format::Takeover ? 480 : 50);
+        layout->setAdHeight(takeover ? 480 : 50);
         frame->setAdSpaceLayout(layout);
         frame->setDisplay("<html><head><script src=\"" + server.url("/mraid.js") +
                           "\"></script></head><body>" + creative + "</body></html>");
@@ -405,7 +415,7 @@ TEST_F(AdHostilePageTest, ATakeoversFrameGoingNowhereLeavesItUpUntilThePersonClo
 {
     for (const std::string to : {"sms:5550100", "tel:5550100"}) {
         SCOPED_TRACE(to);
-        auto ad = shown("<p>takeover</p>" + pixel(to), {}, std::nullopt, Format::Takeover);
+        auto ad = shown("<p>takeover</p>" + pixel(to), {}, std::nullopt, "takeover");
         ASSERT_TRUE(ZorvelAd::takeoverController());
         Testing::MainLoopHeartbeat heartbeat;
         // The frame names itself as it goes; where it goes is offered on the next turns.
@@ -479,6 +489,191 @@ TEST_F(AdHostilePageTest, EachFrameOfAPageRenderedFromItsTemplateIsFetchedOnceAL
         ad->removeAd();
         delegate->lines.clear();
     }
+}
+
+// However an ad goes, the page it showed stops at once and for good, and its web view is let go,
+// though the ad itself may be kept (as its space keeps it): the ad's page closing it, a newer ad
+// of its space replacing it, the ad moving on to its next frame, the ad let go without a word, a
+// full-screen ad's page closing it; and the click-through browser's page when the browser is
+// closed, when the ad goes with the browser open, and when the application resigns active.
+TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
+{
+    server.on("GET", "/second", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<html><body><p>second</p></body></html>", "text/html");
+    });
+    using Close = std::function<void(std::shared_ptr<ZorvelAd>&, Testing::RunningPage&)>;
+    auto browser = [] {
+        auto window = ZorvelAdExternalViewController::window();
+        return window
+                   ? std::dynamic_pointer_cast<ZorvelAdExternalWebView>(window->rootViewController()->view())
+                   : nullptr;
+    };
+    struct Row {
+        const char* name;
+        Close close;
+        const char* format = "inline";
+        bool inBrowser = false; // the page is the click-through's
+    };
+    const Row rows[] = {
+        {"the ad's page closes it",
+         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             delegate->dismissing = [&] { running.markClosed(); };
+             eval(ad, "mraid.close();");
+             Foundation::RunLoop::main().runUntil([&] { return !ad->superview(); }, 10s);
+         }},
+        {"a newer ad of its space replaces it",
+         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             auto manager = ZorvelAdManager::instance();
+             manager->registerAd(ad, "S");
+             ad->setNotificationFlag(3);
+             running.markClosed();
+             manager->deRegisterAdForSpace("S");
+         }},
+        {"it moves on to its next frame",
+         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             auto next = AdEventDoubles::frame(1, "g2");
+             next->setDisplay(server.url("/second"));
+             next->setAdSpaceLayout(ad->adFrame()->adSpaceLayout());
+             ad->activeAdUnit()->addAdFrame(next);
+             ad->loadAdFrame(ad->activeAdUnit()->nextAdFrame(), nullptr);
+             // The frame before stays shown until the next one shows.
+             Foundation::RunLoop::main().runUntil([&] { return !ad->previousWebView(); }, 10s);
+             running.markClosed();
+         }},
+        {"it is let go",
+         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             running.markClosed();
+             ad->removeFromSuperview();
+             ad.reset();
+         }},
+        {"a full-screen ad's page closes it",
+         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             delegate->dismissing = [&] { running.markClosed(); };
+             eval(ad, "mraid.close();");
+             Foundation::RunLoop::main().runUntil([] { return !ZorvelAd::takeoverController(); }, 10s);
+         },
+         "takeover"},
+        {"its click-through browser is closed",
+         [&](std::shared_ptr<ZorvelAd>&, Testing::RunningPage& running) {
+             running.markClosed();
+             browser()->closeBrowsing();
+         },
+         "inline", true},
+        {"it goes with its click-through browser open",
+         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+             running.markClosed();
+             ad->removeAd();
+         },
+         "inline", true},
+        {"its click-through browser leaves as the application resigns active",
+         [](std::shared_ptr<ZorvelAd>&, Testing::RunningPage& running) {
+             running.markClosed();
+             Foundation::NotificationCenter::defaultCenter().post(
+                 UIKit::ApplicationWillResignActiveNotification);
+         },
+         "inline", true},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        Testing::RunningPage running("page" + std::string(1, char('a' + i)));
+        server.on("GET", "/running", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody("<html><body><p>landed</p>" + running.script() + "</body></html>", "text/html");
+        });
+        auto ad = shown("<p>ad</p>" + running.script(), {}, std::nullopt, row.format);
+        std::shared_ptr<UIKit::WebView> page = ad->webView();
+        if (row.inBrowser) {
+            ad->webView()->notifyUserActivation();
+            eval(ad, "mraid.open(" + WebKit::scriptLiteral(server.url("/running")) + ");");
+            ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+                [&] {
+                    auto shownBrowser = browser();
+                    page = shownBrowser ? shownBrowser->webView() : nullptr;
+                    return page && !page->isLoading() && page->request() &&
+                           page->request()->url()->path() == "/running";
+                },
+                10s));
+        }
+        page->stringByEvaluatingJavaScriptFromString(running.start());
+        ASSERT_TRUE(running.waitForRounds(2));
+        const std::weak_ptr<Foundation::Object> view = std::exchange(page, nullptr);
+        row.close(ad, running);
+        const auto after = running.afterClose(row.name, view);
+        EXPECT_EQ(after.rounds, 0u);
+        EXPECT_TRUE(after.released);
+
+        delegate->dismissing = nullptr;
+        if (ad)
+            ad->removeAd();
+        ZorvelAd::removeExtAdWindow();
+        ZorvelAd::removeWindow();
+        ad.reset();
+        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, 10s));
+    }
+}
+
+// The storm page of the issue, closing itself in its first round and going on for 300 rounds
+// every 10 ms, each calling the bridge wrongly and sending a frame of its own to the loopback
+// server: closed, it runs no round more and sends nothing anywhere.
+TEST_F(AdHostilePageTest, AStormThatClosesItselfInItsFirstRoundRunsNoRoundAfterItsClose)
+{
+    server.on("GET", "/nav", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<html><body>frame</body></html>", "text/html");
+    });
+    const std::string storm = R"(<p>storm</p><iframe id="f"></iframe><script>
+var round = 0;
+function storm() {
+    if (++round > 300) { document.title = 'calm'; return; }
+    setTimeout(storm, 10);
+    if (round == 1) mraid.close();
+    console.log('storm round ' + round);
+    mraid.open();
+    mraid.expand(round);
+    zorveladapter.executeCall('clicked', 'round', round);
+    document.getElementById('f').src = )" +
+                              WebKit::scriptLiteral(server.url("/nav")) + R"( + '?round=' + round;
+}
+</script>)";
+    auto ad = shown(storm, {{"clicked", {"processRedirect"}}});
+    std::weak_ptr<UIKit::WebView> view = ad->webView();
+    int roundAtClose = 0;
+    size_t linesBeforeClose = 0;
+    Testing::LogCapture log;
+    delegate->dismissing = [&] {
+        roundAtClose = std::atoi(eval(ad, "round").c_str());
+        linesBeforeClose = log.lines().size();
+    };
+    Testing::MainLoopHeartbeat heartbeat;
+    eval(ad, "storm()");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return roundAtClose > 0; }, 10s));
+    // Until its rounds would have ended.
+    Foundation::RunLoop::main().runUntil(
+        [&] {
+            auto page = view.lock();
+            return !page || page->stringByEvaluatingJavaScriptFromString("document.title") == "calm";
+        },
+        30s);
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    auto page = view.lock();
+    const int roundsAfter =
+        page ? std::atoi(page->stringByEvaluatingJavaScriptFromString("Math.min(round, 300)").c_str()) -
+                   roundAtClose
+             : 0;
+    size_t linesAfter = 0;
+    const auto lines = log.lines();
+    for (size_t i = linesBeforeClose; i < lines.size(); ++i)
+        linesAfter += lines[i].starts_with("Page ");
+    std::printf("storm closed in round %d: %d rounds and %zu navigations after the close, %zu lines of its "
+                "page in the log after it, web view %s, longest stall %.3f s\n",
+                roundAtClose, roundsAfter, served("/nav"), linesAfter, page ? "kept" : "let go",
+                heartbeat.longestStall().count());
+    EXPECT_FALSE(page);
+    EXPECT_EQ(roundsAfter, 0);
+    EXPECT_EQ(served("/nav"), 0u) << "a frame load is the ad's to allow, and it allows none";
+    EXPECT_EQ(linesAfter, 0u);
+    EXPECT_EQ(delegate->count("didDismiss"), 1u);
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
 }
 
 } // namespace AdHostilePageTesting

@@ -68,6 +68,18 @@ struct AdViewTest : ::testing::Test {
         ad->addAdUnit(unit);
         return ad;
     }
+    // An inline ad of two frames, rendered in the container, its change to the next frame due in
+    // `delay` seconds.
+    std::shared_ptr<ZorvelAd> shownWithTimedChange(int32_t delay)
+    {
+        auto ad = adWith({framed(2, "f0", "both", "b-c", "inline", 320, 50),
+                          framed(2, "f1", "both", "b-c", "inline", 320, 50)});
+        EXPECT_TRUE(ad->prepareAdForDisplay(nullptr));
+        container->addSubview(ad);
+        ad->renderView();
+        ad->loadAdFrameWithDelay(delay, "next");
+        return ad;
+    }
 };
 
 TEST_F(AdViewTest, AFrameSitsInItsContainerByItsFixAndAlignment)
@@ -194,12 +206,7 @@ TEST_F(AdViewTest, ATimedChangePausesWhileTheAdIsOffScreenAndRunsWhenItIsBack)
     auto window = std::make_shared<UIKit::Window>(ZorvelUtil::screenBounds());
     window->makeKeyAndVisible();
     window->addSubview(container);
-    auto ad = adWith({framed(2, "f0", "both", "b-c", "inline", 320, 50),
-                      framed(2, "f1", "both", "b-c", "inline", 320, 50)});
-    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
-    container->addSubview(ad);
-    ad->renderView();
-    ad->loadAdFrameWithDelay(30, "next");
+    auto ad = shownWithTimedChange(30);
 
     ad->removeFromSuperview();
     ad->checkAdLocation();
@@ -213,6 +220,17 @@ TEST_F(AdViewTest, ATimedChangePausesWhileTheAdIsOffScreenAndRunsWhenItIsBack)
     EXPECT_EQ(ad->adViewState()->currentViewState(), 0);
     EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 1) << "the change runs at once when it is back";
     window->setHidden(true);
+    Foundation::Clock::uninstallManual();
+}
+
+TEST_F(AdViewTest, ARemovedAdsPendingTimedChangeNeverComes)
+{
+    Foundation::Clock::installManual();
+    auto ad = shownWithTimedChange(5);
+    ad->removeAd();
+    Foundation::advanceManualClockAndRun(10);
+    EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 0);
+    EXPECT_FALSE(ad->webView()) << "no page of the next frame starts in the removed ad";
     Foundation::Clock::uninstallManual();
 }
 

@@ -478,8 +478,10 @@ TEST_F(AdWebViewTest, ACoveredAdPausesItsTimedChangeAndItsPageHearsHiddenOnceThe
     auto page = ad->webView();
     cover->setHidden(true);
     window->makeKeyAndVisible();
-    heartbeat();
+    // The page hears it before the next frame, once shown, ends it.
+    Foundation::NotificationCenter::defaultCenter().post(ZorvelHeartBeatNotification);
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("heard.join(',')"), "hidden,default");
+    Foundation::runMainLoopUntilIdle();
     EXPECT_EQ(ad->activeAdUnit()->curAdFrameIndex(), 1) << "the change runs at once when it is back";
 }
 

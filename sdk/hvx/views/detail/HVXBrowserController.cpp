@@ -247,6 +247,14 @@ void HVXBrowserController::forward()
         web->goForward();
 }
 
+void HVXBrowserController::relinquishScreen()
+{
+    // The page shown ends with the browser: nothing brings it back.
+    if (auto web = webView())
+        web->closePage();
+    HVXViewController::relinquishScreen();
+}
+
 void HVXBrowserController::stop()
 {
     if (auto web = webView())

@@ -9,7 +9,8 @@
 //     browser->presentFromViewController(root);
 //
 // Its view, web view and toolbar are built at the first appearance; a URL given earlier waits
-// for it. Main-thread object, made with create<T>.
+// for it. Closed, it ends its page for good (WebView::closePage). Main-thread object, made with
+// create<T>.
 #pragma once
 
 #include "platform/foundation/URL.h"
@@ -67,6 +68,8 @@ public:
     std::shared_ptr<HVXBrowserWebView> webView() const;
     std::shared_ptr<UIKit::Toolbar> toolbar() const;
 
+    // Done: the browser goes, and the page it showed ends for good.
+    void relinquishScreen() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(UIKit::InterfaceOrientation fromInterfaceOrientation) override;
