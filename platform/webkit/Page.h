@@ -171,6 +171,10 @@ public:
                              std::function<void(std::optional<std::string> body)> done) = 0;
     // The load event has fired (the page has finished loading).
     virtual void pageDidFinishLoad(Page& page) {}
+    // The page's scripts and timers were stopped for good (Page::scriptsStopped): it ran away or
+    // spent its budget, or someone stopped it. It may come at the end of a script run, from inside
+    // a call of the page's host into the page.
+    virtual void pageScriptsStopped(Page& page) {}
     // The document's content or style changed: its picture needs drawing again.
     virtual void pageNeedsDisplay(Page& page) {}
     // console.log and friends ("log", "info", "warn", "error", "debug").
@@ -199,8 +203,12 @@ public:
     // that looks at a page alone runs it until then).
     bool isQuiet() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
-    // budget spent).
+    // budget spent, or stopScripts).
     bool scriptsStopped() const;
+    // Stops the page's scripts and timers for good, as a runaway script has them stopped: nothing
+    // of its script runs again, what it built stays, and loading goes on. Logged once, with
+    // `reason`; nothing when they are stopped already.
+    void stopScripts(const std::string& reason);
 
     Document& document();
     const PageSettings& settings() const;

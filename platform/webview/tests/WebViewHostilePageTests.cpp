@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -646,5 +647,111 @@ TEST(HostilePages, RunawayGrowthOfSeveralPagesStallsTheLoopOneAtATime)
     std::printf("four runaway pages: longest stall %.3f s, memory growth %.0f MB\n", longest,
                 peak.growthMb());
 }
+
+// The reloop: a document that asks for itself again with a new address, then never ends its script.
+constexpr const char* Reloop = "<script>location.replace('/x/reloop.html?r=' + Math.random())</script>"
+                               "<script>while (true) {}</script>";
+
+// A page whose scripts were stopped for running away stays stopped with its frames: whatever it
+// (or a frame of it) asked for is dropped, and no document under /x/ is loaded after the pages
+// were stopped. Each row is a main page at /page (which frames /x/ documents of both servers) and
+// the document both servers answer at /x/..., with the pages whose stop is logged once each.
+struct StoppedRow {
+    const char* name;
+    // The main page; "{other}" stands for the other server's origin.
+    std::string page;
+    std::string framed;
+    size_t stopsLogged;
+};
+
+const StoppedRow StoppedRows[] = {
+    {"FramesOfBothOriginsAskForThemselvesAgainThenLoop",
+     "<html><body><iframe src=/x/reloop.html style='width:4px;height:4px'></iframe>"
+     "<iframe src={other}/x/reloop.html style='width:4px;height:4px'></iframe></body></html>",
+     Reloop, 2},
+    {"PageAsksForItselfAgainThenLoops", Reloop, "", 1},
+    {"PageAssignsThenLoops",
+     "<script>location.assign('/x/next.html')</script><script>while (true) {}</script>", "", 1},
+    {"PageSetsItsAddressThenLoops",
+     "<script>location.href = '/x/next.html'</script><script>while (true) {}</script>", "", 1},
+    {"PageReloadsThenLoops", "<script>location.reload()</script><script>while (true) {}</script>", "", 1},
+    {"PageSubmitsAFormThenLoops",
+     "<form action=/x/next.html><input name=q value=1></form><script>document.querySelector('form').submit()</script>"
+     "<script>while (true) {}</script>",
+     "", 1},
+    // What the parser puts in after the stop asks for nothing either.
+    {"FrameAfterTheLoop", "<script>while (true) {}</script><iframe src=/x/frame.html></iframe>", "", 1},
+    // Frames that go to a new address every 50 ms, until the page around them runs away: they are
+    // stopped with it (each logged once).
+    {"FramesStopWithTheirPage",
+     "<html><body><iframe src=/x/tick.html></iframe><iframe src={other}/x/tick.html></iframe>"
+     "<script>setTimeout(function () { for (;;) {} }, 500)</script></body></html>",
+     "<script>setTimeout(function () { location.replace('/x/tick.html?r=' + Math.random()) }, 50)</script>",
+     3},
+};
+
+void PrintTo(const StoppedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StoppedPageTest : public testing::TestWithParam<StoppedRow> {};
+
+TEST_P(StoppedPageTest, StaysStoppedWithItsFrames)
+{
+    const StoppedRow& row = GetParam();
+    Testing::LogCapture log;
+    Testing::HttpServer server, other;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(other.start());
+    auto framedLoads = std::make_shared<std::atomic<int>>(0);
+    std::string page = row.page;
+    for (auto at = page.find("{other}"); at != std::string::npos; at = page.find("{other}"))
+        page.replace(at, 7, other.origin());
+    html(server, "/page", page);
+    for (auto* each : {&server, &other})
+        each->onPrefix(
+            "*", "/x/",
+            [framedLoads, framed = row.framed](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+                ++*framedLoads;
+                w.setBody(framed.empty() ? "<html><body>next</body></html>" : framed, "text/html");
+            });
+    auto loads = [&] { return server.requestCount() + other.requestCount(); };
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    Testing::MainLoopHeartbeat heartbeat;
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+
+    const char* stopLine = "its scripts and timers are stopped";
+    bool stopped =
+        Foundation::RunLoop::main().runUntil([&] { return log.count(stopLine) >= row.stopsLogged; }, 30s);
+    // What the stopped pages asked for last would start on the next turns.
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    size_t loadsWhenStopped = loads();
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    ASSERT_TRUE(stopped) << log.count(stopLine) << " stops logged";
+    EXPECT_EQ(loads(), loadsWhenStopped) << "documents loaded after the pages were stopped";
+    EXPECT_EQ(log.count(stopLine), row.stopsLogged) << "each stop logged once";
+    if (row.framed == Reloop) {
+        EXPECT_EQ(framedLoads->load(), 2) << "each frame's document loaded once";
+    } else if (row.framed.empty()) {
+        EXPECT_EQ(framedLoads->load(), 0) << "documents the stopped page asked for";
+    }
+    ASSERT_TRUE(web->mainFrame().page());
+    std::vector<std::shared_ptr<WebKit::WebFrame>> frames = web->mainFrame().childFrames();
+    for (const auto& frame : frames) {
+        ASSERT_TRUE(frame->page());
+        EXPECT_TRUE(frame->page()->scriptsStopped());
+        EXPECT_FALSE(frame->isLoading());
+    }
+    expectTheLoopKeptItsBeat(heartbeat);
+    std::printf("%s: %zu documents loaded, %zu stops logged, longest stall %.3f s\n", row.name, loads(),
+                log.count(stopLine), heartbeat.longestStall().count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoppedPageTest, testing::ValuesIn(StoppedRows),
+                         [](const testing::TestParamInfo<StoppedRow>& info) { return info.param.name; });
 
 } // namespace
