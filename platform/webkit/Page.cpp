@@ -764,12 +764,12 @@ void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<
                          }));
 }
 
-// Work for a later turn; while the pages' work has taken the turn it waits for the next one.
+// Work for a later turn; while the pages' work has taken the turn it waits until the turn is free.
 void Page::Impl::post(std::function<void()> work)
 {
     Dispatch::Queue::main().async(later([this, work = std::move(work)] {
         if (ScriptHeap::turnTaken())
-            post(work);
+            ScriptHeap::whenTurnFree(later([this, work] { post(work); }));
         else
             work();
     }));

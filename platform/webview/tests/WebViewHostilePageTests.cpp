@@ -24,6 +24,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/network/URLError.h"
 #include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
@@ -573,6 +574,52 @@ TEST(HostilePages, LoopingBannersStallTheLoopOneAtATime)
     std::printf("four looping banners: longest stall %.3f s\n", longest);
 }
 
+// Two banners and a preloaded interstitial whose documents never end their first script, driven
+// as the shell's script drives the application: wait a quarter of a second (the loop runs that
+// long, then until it is idle), take a picture, again. Each page is stopped at the time limit, and
+// after a stop the loop serves its timers and the picture before another page's script runs: no
+// stretch between two pictures holds more than one stop, so the pictures keep coming.
+TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page", "<script>while (true) {}</script>");
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    UIKit::TouchDriver driver;
+    Testing::MainLoopHeartbeat heartbeat;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> pictures{Clock::now()}; // the launch, then each picture
+    std::vector<size_t> stops{0};                          // the stops logged by then
+    const char* stopLine = "Script stopped: it ran longer than 2 s";
+    auto views = bannersIn(*window, 3, server.url("/page"));
+    for (auto until = Clock::now() + 60s; !allStopped(views) && Clock::now() < until;) {
+        driver.wait(0.25);
+        UIKit::Painter::renderScreen(window);
+        pictures.push_back(Clock::now());
+        stops.push_back(log.count(stopLine));
+    }
+
+    ASSERT_TRUE(allStopped(views));
+    EXPECT_EQ(log.count(stopLine), 3u) << "one run into the limit a page";
+    double longestGap = 0;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_LE(stops[i] - stops[i - 1], 1u) << "stops before picture " << i;
+        longestGap =
+            std::max(longestGap, std::chrono::duration<double>(pictures[i] - pictures[i - 1]).count());
+    }
+    EXPECT_LE(longestGap, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest time between two pictures, s";
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    std::printf("three pages running away at load: %zu pictures, the first after %.3f s, longest gap %.3f s, "
+                "longest stall %.3f s\n",
+                pictures.size() - 1, std::chrono::duration<double>(pictures[1] - pictures[0]).count(),
+                longestGap, heartbeat.longestStall().count());
+}
+
 // Four banners whose documents grow without end, pictured now and then: each alone keeps within
 // what rendering its scripts' changes may cost a page, but they share the main loop, so that is
 // one budget for all of them. They are stopped in turn with the default limits, the loop keeps
@@ -676,7 +723,8 @@ const StoppedRow StoppedRows[] = {
      "<script>location.href = '/x/next.html'</script><script>while (true) {}</script>", "", 1},
     {"PageReloadsThenLoops", "<script>location.reload()</script><script>while (true) {}</script>", "", 1},
     {"PageSubmitsAFormThenLoops",
-     "<form action=/x/next.html><input name=q value=1></form><script>document.querySelector('form').submit()</script>"
+     "<form action=/x/next.html><input name=q "
+     "value=1></form><script>document.querySelector('form').submit()</script>"
      "<script>while (true) {}</script>",
      "", 1},
     // What the parser puts in after the stop asks for nothing either.
