@@ -19,6 +19,8 @@ extern const char expanded_html[];
 extern const std::size_t expanded_html_size;
 extern const char frame_html[];
 extern const std::size_t frame_html_size;
+extern const char reloop_html[];
+extern const std::size_t reloop_html_size;
 } // namespace Embedded
 
 const Creative* creativeNamed(std::string_view name)
@@ -73,6 +75,8 @@ std::optional<std::string> richPage(std::string_view name)
         return std::string(Embedded::expanded_html, Embedded::expanded_html_size);
     if (name == "frame")
         return std::string(Embedded::frame_html, Embedded::frame_html_size);
+    if (name == "reloop")
+        return std::string(Embedded::reloop_html, Embedded::reloop_html_size);
     return std::nullopt;
 }
 

@@ -53,6 +53,8 @@ inline constexpr Creative Creatives[] = {
     {"inject-command", "OK", false, "Kelmora", "Кавычка", "inject-command"},
     {"inject-parameter", "OK", false, "Kelmora", "Кавычка", "inject-parameter"},
     {"inject-frame", "OK", false, "Kelmora", "Рамка", "inject-frame"},
+    // A creative whose frames ask to be loaded again and then run their script without end.
+    {"reloop", "OK", false, "Kelmora", "Рамки", "reloop"},
 };
 
 // Nothing for a name not in Creatives.
@@ -76,8 +78,9 @@ struct PageFacts {
 };
 
 // The pages a rich-media creative loads from the ad host under /simpleM2M/rich/: "expanded" (the
-// page of an expansion with a URL) and "frame" (a framed page that sends a command). Nothing
-// for another name.
+// page of an expansion with a URL), "frame" (a framed page that sends a command) and "reloop" (a
+// framed page that asks to be loaded again, then runs its script without end). Nothing for
+// another name.
 std::optional<std::string> richPage(std::string_view name);
 
 // The movie a rich-media creative plays: a few bytes of an MP4's first box, which the platform's

@@ -373,7 +373,8 @@ console.log = function (t) { calls.push('console ' + t); };
 }
 
 // What the rich-media creatives load from the ad host: the expanded copy's page, a framed page
-// that sends a command, a poster picture and a movie; the injection creatives carry their
+// that sends a command, one that asks for itself again (from another host too), a poster picture
+// and a movie; the injection creatives carry their
 // quotes in their script, never in an attribute.
 TEST_F(CadrelleNetworkTest, TheRichCreativesPagesAndMediaAreServed)
 {
@@ -383,6 +384,10 @@ TEST_F(CadrelleNetworkTest, TheRichCreativesPagesAndMediaAreServed)
     Reply frame = load(Ads + "rich/frame");
     EXPECT_EQ(frame.status, 200);
     EXPECT_TRUE(frame.has("mraid://expand"));
+    Reply reloop =
+        load(std::string("https://") + NetworkServer::StaticsHost + "/simpleM2M/rich/reloop?r=0.5");
+    EXPECT_EQ(reloop.status, 200);
+    EXPECT_TRUE(reloop.has("location.replace('/simpleM2M/rich/reloop?r="));
     EXPECT_EQ(load(Ads + "rich/other").status, 404);
 
     Reply poster = load(std::string("https://") + NetworkServer::StaticsHost + "/m2m-statics/poster.png");

@@ -84,10 +84,12 @@ void RunLoop::markDead()
     std::map<TimerKey, TimerEntry> timers;
     std::vector<SourceEntry> sources;
     std::deque<BlockEntry> blocks;
+    std::vector<std::function<void()>> idleBlocks;
     {
         std::lock_guard lock(m_mutex);
         std::lock_guard blockLock(m_blockLock);
         m_dead = true;
+        idleBlocks.swap(m_idleBlocks);
         timers.swap(m_timers);
         m_timerKeys.clear();
         sources.swap(m_sources);
@@ -313,6 +315,14 @@ void RunLoop::cancelPreviousPerformRequests(const void* target)
         t->invalidate();
 }
 
+void RunLoop::performWhenIdle(std::function<void()> block)
+{
+    checkThread(CallSite());
+    std::lock_guard lock(m_mutex);
+    if (!m_dead)
+        m_idleBlocks.push_back(std::move(block));
+}
+
 void RunLoop::wakeUp()
 {
     m_wakeCalls.fetch_add(1);
@@ -326,6 +336,8 @@ void RunLoop::wakeUp()
 bool RunLoop::hasWorkInModeLocked(std::string_view mode) const
 {
     if (firstTimerInModeLocked(mode))
+        return true;
+    if (!m_idleBlocks.empty() && m_commonModes.find(mode) != m_commonModes.end())
         return true;
     for (const auto& e : m_sources)
         if (inMode(e.modes, mode) && e.source->isValid())
@@ -375,7 +387,22 @@ bool RunLoop::runOnce(std::string_view mode, double deadline, std::chrono::nanos
     if (pollSources(pass, wait))
         handled = true;
     dropInvalidSources();
+    if (!handled)
+        runIdleBlocks(mode);
     return handled;
+}
+
+void RunLoop::runIdleBlocks(std::string_view mode)
+{
+    std::vector<std::function<void()>> blocks;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_idleBlocks.empty() || m_commonModes.find(mode) == m_commonModes.end())
+            return;
+        blocks.swap(m_idleBlocks);
+    }
+    for (auto& block : blocks)
+        block();
 }
 
 // Timers that are due, earliest first (the store's order), as they were when the pass began.

@@ -80,6 +80,12 @@ public:
                                              std::vector<std::string> modes = {DefaultRunLoopMode});
     // Cancels this loop's delayed performs for the target.
     void cancelPreviousPerformRequests(const void* target);
+    // Runs `block` once, at the end of the first pass in a common mode that handles no block and
+    // no source: the loop has caught up with everything that was waiting (its due timers fired
+    // too), as when it is about to sleep. Running it counts as nothing handled, so whoever runs the
+    // loop until it is idle gets it back after that pass; what the block performs runs on a later
+    // one. From the loop's own thread.
+    void performWhenIdle(std::function<void()> block);
     void wakeUp();
     // How many times the loop has been asked to wake up (a block performed, a source
     // signalled, a timer or source added, a stop asked for, each one call of wakeUp()): what
@@ -172,6 +178,8 @@ private:
                                       std::chrono::nanoseconds maxRealWait) const;
     std::chrono::nanoseconds lookBeforeSleeping(std::chrono::nanoseconds wait);
     bool pollSources(Pass& pass, std::chrono::nanoseconds wait);
+    // The blocks waiting for the loop to be idle, at the end of a pass in `mode` that handled nothing.
+    void runIdleBlocks(std::string_view mode);
     void dropInvalidSources();
     void checkThread(const CallSite& where) const;
     void removeTimerEverywhere(const Timer* timer);
@@ -221,6 +229,7 @@ private:
     uint64_t m_timersAdded = 0;
     std::vector<SourceEntry> m_sources;
     std::deque<BlockEntry> m_blocks;
+    std::vector<std::function<void()>> m_idleBlocks; // under m_mutex
     std::vector<std::string> m_modeStack;
     int m_stopRequests = 0;
     bool m_dead = false;

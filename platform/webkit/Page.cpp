@@ -139,6 +139,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isQuiet() const { return !m_loading && m_timers.liveCount() == 0; }
     bool scriptsStopped() const { return m_scriptsStopped; }
+    void stopScripts(const std::string& reason);
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void paint(CoreGraphics::Context& context);
@@ -227,7 +228,6 @@ private:
     // A limit stopped an entry into script: the memory budget, or the time limit once too
     // often, stops every script and timer of the page.
     void scriptStopped(bool memory);
-    void stopScripts(const std::string& reason);
     // The main loop spent `spent` laying out or painting the document (not inside script, whose
     // entries count their own time); `forScript`: what the page's scripts changed.
     void rendered(std::chrono::steady_clock::duration spent, bool forScript);
@@ -764,12 +764,12 @@ void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<
                          }));
 }
 
-// Work for a later turn; while the pages' work has taken the turn it waits for the next one.
+// Work for a later turn; while the pages' work has taken the turn it waits until the turn is free.
 void Page::Impl::post(std::function<void()> work)
 {
     Dispatch::Queue::main().async(later([this, work = std::move(work)] {
         if (ScriptHeap::turnTaken())
-            post(work);
+            ScriptHeap::whenTurnFree(later([this, work] { post(work); }));
         else
             work();
     }));
@@ -944,6 +944,7 @@ void Page::Impl::stopScripts(const std::string& reason)
     m_timers.cancelAll();
     Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
     console("error", "The page's scripts and timers are stopped: " + reason);
+    m_client.pageScriptsStopped(m_page);
 }
 
 std::string Page::Impl::cookies()
@@ -1062,6 +1063,11 @@ bool Page::isQuiet() const
 bool Page::scriptsStopped() const
 {
     return m_impl->scriptsStopped();
+}
+
+void Page::stopScripts(const std::string& reason)
+{
+    m_impl->stopScripts(reason);
 }
 
 Document& Page::document()

@@ -14,11 +14,13 @@
 // a bound on live timers and on the script time its timers take per turn of the main run loop,
 // so whatever else is due gets its turn; a page whose script runs into the time limit, or that
 // spends its memory budget, has all its scripts and timers stopped for good (as browsers stop
-// an unresponsive script; the page stays as it is and is logged). A script that a limit stops
-// spends the main loop's turn for every page (ScriptHeap::turnSpent): the other pages' timers,
-// parsers, queued events and layouts wait for the next turn (a layout cut short there is made
-// again then), so the stalls of several runaway pages come one at a time; the pages' layouts in
-// one turn take the time limit at most together. The frame that loads documents bounds their
+// an unresponsive script; the page stays as it is and is logged; its client hears of it, and its
+// frame stops with it: WebFrame). A script that a limit stops spends the main loop's turn for
+// every page (ScriptHeap::turnSpent): the other pages' timers, parsers, queued events and layouts
+// wait until the loop has caught up with its timers, input and drawing (a layout cut short
+// meanwhile is made again then), so the stalls of several runaway pages come one at a time, with
+// the loop's own work between them; the pages' layouts in one turn take the time limit at most
+// together. The frame that loads documents bounds their
 // size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
@@ -171,6 +173,10 @@ public:
                              std::function<void(std::optional<std::string> body)> done) = 0;
     // The load event has fired (the page has finished loading).
     virtual void pageDidFinishLoad(Page& page) {}
+    // The page's scripts and timers were stopped for good (Page::scriptsStopped): it ran away or
+    // spent its budget, or someone stopped it. It may come at the end of a script run, from inside
+    // a call of the page's host into the page.
+    virtual void pageScriptsStopped(Page& page) {}
     // The document's content or style changed: its picture needs drawing again.
     virtual void pageNeedsDisplay(Page& page) {}
     // console.log and friends ("log", "info", "warn", "error", "debug").
@@ -199,8 +205,12 @@ public:
     // that looks at a page alone runs it until then).
     bool isQuiet() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
-    // budget spent).
+    // budget spent, or stopScripts).
     bool scriptsStopped() const;
+    // Stops the page's scripts and timers for good, as a runaway script has them stopped: nothing
+    // of its script runs again, what it built stays, and loading goes on. Logged once, with
+    // `reason`; nothing when they are stopped already.
+    void stopScripts(const std::string& reason);
 
     Document& document();
     const PageSettings& settings() const;

@@ -71,7 +71,7 @@ void PageTimers::refused()
 // else fell due while the page ran goes first.
 void PageTimers::arm()
 {
-    if (m_inTurn)
+    if (m_inTurn || m_waitingForTurn)
         return;
     if (m_queue.empty()) {
         if (m_wake)
@@ -107,11 +107,12 @@ void PageTimers::runDue()
             break;
         due.push_back(entry);
     }
+    bool held = false;
     for (const auto& [when, id] : due) {
         // A script that ran into its time limit (this page's or another's), or long layouts,
         // took the turn.
-        if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds ||
-            ScriptHeap::turnTaken())
+        held = ScriptHeap::turnTaken();
+        if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds || held)
             break;
         auto it = m_timers.find(id);
         if (it == m_timers.end() || it->second.due != when)
@@ -144,6 +145,16 @@ void PageTimers::runDue()
         }
     }
     m_inTurn = false;
+    if (held && generation == m_generation) {
+        // Woken again once the turn is free, not at every pass until then.
+        m_waitingForTurn = true;
+        ScriptHeap::whenTurnFree([this, alive = std::weak_ptr<int>(m_lifetime)] {
+            if (alive.expired())
+                return;
+            m_waitingForTurn = false;
+            arm();
+        });
+    }
     arm();
 }
 

@@ -3,7 +3,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
 #include "platform/webkit/detail/CompiledScripts.h"
 
 #include <algorithm>
@@ -38,12 +41,29 @@ size_t& sizeOf(void* block)
 
 // The main loop's turn as the pages share it (the main thread's alone): whether an entry was
 // stopped by a limit (or a page's layout ran as long as it may), the time the pages' layouts
-// took, and whether that taken the turn. Each mark lasts until the main loop has had a whole
-// turn since it was set (afterATurn).
+// took, and whether that taken the turn. The layouts' marks last until the main loop has had a
+// whole turn since they were set (afterATurn); a spent turn, until the loop has caught up with
+// what fell due meanwhile (a pass of it found nothing to do: its timers, input and drawing were
+// served) and had a whole turn more, so that whoever runs the loop until it is idle (the shell's
+// script, a test) has it back before another page's script runs; one that never catches up,
+// HoldAtMost after the stop. Work that waits for the turn meanwhile waits in waiting().
 bool s_turnSpent = false;
+uint64_t s_spentTurns = 0; // which spent turn a release is for
 bool s_turnTaken = false;
 std::chrono::steady_clock::duration s_layoutTime{};
 bool s_layoutTimeCounted = false; // s_layoutTime ends with the turn
+constexpr std::chrono::seconds HoldAtMost{1};
+
+struct Waiting {
+    std::deque<std::function<void()>> work;
+    std::shared_ptr<Foundation::Timer> holdTimer; // ends a spent turn at HoldAtMost
+};
+
+Waiting& waiting()
+{
+    static Foundation::NoDestructor<Waiting> s_waiting;
+    return *s_waiting;
+}
 
 // A turn runs its due timers, then the blocks queued before its blocks began. The block queued
 // now runs in this turn or the next; the one it queues, in the turn after: by then every timer
@@ -52,6 +72,17 @@ void afterATurn(std::function<void()> work)
 {
     Dispatch::Queue::main().async(
         [work = std::move(work)]() mutable { Dispatch::Queue::main().async(std::move(work)); });
+}
+
+// Runs the work that waited for the turn, in the order it came, while the turn stays free.
+void wakeWaiting()
+{
+    auto& queue = waiting().work;
+    while (!queue.empty() && !ScriptHeap::turnTaken()) {
+        auto work = std::move(queue.front());
+        queue.pop_front();
+        work();
+    }
 }
 
 int64_t steadyNanoseconds()
@@ -271,7 +302,28 @@ void ScriptHeap::spendTurn()
     if (!Foundation::Thread::isMainThread() || s_turnSpent)
         return;
     s_turnSpent = true;
-    afterATurn([] { s_turnSpent = false; });
+    auto release = [turn = ++s_spentTurns] {
+        if (turn != s_spentTurns || !s_turnSpent)
+            return;
+        s_turnSpent = false;
+        if (auto timer = std::exchange(waiting().holdTimer, nullptr))
+            timer->invalidate();
+        wakeWaiting();
+    };
+    Foundation::RunLoop::main().performWhenIdle([release] { afterATurn(release); });
+    auto& timer = waiting().holdTimer;
+    if (timer)
+        timer->invalidate();
+    timer = Foundation::Timer::create(std::chrono::duration<double>(HoldAtMost).count(), false,
+                                      [release](Foundation::Timer&) { afterATurn(release); });
+    Foundation::RunLoop::main().addTimer(timer, Foundation::RunLoopCommonModes);
+}
+
+void ScriptHeap::whenTurnFree(std::function<void()> work)
+{
+    if (!turnTaken())
+        return work();
+    waiting().work.push_back(std::move(work));
 }
 
 void ScriptHeap::addLayoutTime(std::chrono::steady_clock::duration spent,
@@ -289,7 +341,10 @@ void ScriptHeap::addLayoutTime(std::chrono::steady_clock::duration spent,
     }
     if (s_layoutTime > share && !s_turnTaken) {
         s_turnTaken = true;
-        afterATurn([] { s_turnTaken = false; });
+        afterATurn([] {
+            s_turnTaken = false;
+            wakeWaiting();
+        });
     }
 }
 

@@ -64,11 +64,13 @@ public:
     // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
     // together. An entry that a limit stopped (it ran into its time limit, or spent the memory
     // cap, which may take as long) spends the turn: until the main loop has served what fell due
-    // meanwhile (a whole turn has passed), an entry of any such heap gets at most
-    // `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not run
-    // away). Work that can wait (a page's timers, its parser, its queued events) waits for the
-    // next turn instead. So the stalls of several pages whose scripts run away never add up in
-    // one turn. A heap that does not share turns neither spends them nor is held by them.
+    // meanwhile (it caught up with its timers, input and drawing, a pass of it finding nothing to
+    // do, and a whole turn more has passed; a second at most), an entry of any such heap gets at
+    // most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not
+    // run away). Work that can wait (a page's timers, its parser, its queued events) waits until
+    // then (whenTurnFree). So the stalls of several pages whose scripts run away never add up in
+    // one stretch of the loop's work: the loop turns between any two stops. A heap that does not
+    // share turns neither spends them nor is held by them.
     void shareTurns(double secondsInSpentTurn) { m_secondsInSpentTurn = secondsInSpentTurn; }
     static bool turnSpent();
     // Work for pages outside their scripts that ran as long as it may (a layout cut at its time
@@ -84,6 +86,10 @@ public:
     static std::chrono::steady_clock::duration layoutTimeInTurn();
     // Spent, or taken by layouts: what can wait waits for the next turn.
     static bool turnTaken();
+    // Runs `work` now if the turn is not taken, else once it is free again (in the order such
+    // work came): the pages' work that can wait waits there without keeping the loop busy.
+    // Main thread only.
+    static void whenTurnFree(std::function<void()> work);
 
     // The heap's end runs no finalizers: its objects are freed as they are, without the full
     // collections the engine makes first to find and finalize them. For an owner that itself

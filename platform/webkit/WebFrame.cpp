@@ -72,6 +72,9 @@ bool isMovieAddress(const URLRequestPtr& request)
     return request && request->url() && WebKit::isMovieAddress(*request->url());
 }
 
+// Why a frame's page was stopped along with the page around it.
+constexpr const char* StoppedWithItsParent = "the page it is framed in was stopped";
+
 } // namespace
 
 bool isMovieAddress(const Foundation::URL& url)
@@ -302,6 +305,27 @@ void WebFrame::stopLoading()
     stopAll(true);
 }
 
+void WebFrame::stopForGood(const std::string& reason)
+{
+    Foundation::checkMainThread();
+    auto keep = weakSelf<WebFrame>().lock();
+    m_stopped = true;
+    ++m_scheduleGeneration;
+    stopAll(true);
+    if (m_page)
+        m_page->stopScripts(reason);
+    for (const auto& child : childFrames())
+        child->stopForGood(StoppedWithItsParent);
+}
+
+bool WebFrame::isStoppedForGood() const
+{
+    if (m_stopped)
+        return true;
+    auto up = parent();
+    return up && up->isStoppedForGood();
+}
+
 void WebFrame::detach()
 {
     m_host = nullptr;
@@ -523,6 +547,9 @@ void WebFrame::commitNavigation()
             m_history.replaceCurrent(navigation.source);
     }
     m_committed = std::move(navigation.source);
+    // The application's own load is the one thing that starts a stopped frame again.
+    if (!navigation.fromPage)
+        m_stopped = false;
 }
 
 void WebFrame::beginPage()
@@ -608,6 +635,15 @@ void WebFrame::stopAll(bool report)
     }
 }
 
+void WebFrame::stopWithPage()
+{
+    auto keep = self<WebFrame>();
+    if (m_state == State::Provisional && m_provisional && m_provisional->fromPage)
+        stopAll(true);
+    for (const auto& child : childFrames())
+        child->stopForGood(StoppedWithItsParent);
+}
+
 // What the page asks for.
 
 void WebFrame::pageRequestsNavigation(Page& page, const std::string& url, NavigationType type, bool replace,
@@ -626,15 +662,17 @@ void WebFrame::pageSubmitsForm(Page& page, const FormSubmission& submission)
 void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
                                   bool newWindow)
 {
-    if (!isCurrent(page) || !m_host)
+    if (!isCurrent(page) || !m_host || isStoppedForGood())
         return;
     bool mayReadFiles = pageCameFromFile();
     Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, target, type,
                                    replace, newWindow, mayReadFiles, starter = pageStarter()] {
         auto frame = weak.lock();
-        if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host)
+        if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host || frame->isStoppedForGood())
             return;
         auto to = newWindow ? frame->root() : frame;
+        if (to->isStoppedForGood())
+            return;
         const std::string& url = target.url;
         if (Foundation::lowercase(url.substr(0, 11)) == "javascript:") {
             // Runs in the page of the frame that navigates itself, as the platform does; a page
@@ -682,7 +720,7 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
 
 void WebFrame::pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url)
 {
-    if (!isCurrent(page) || !m_host)
+    if (!isCurrent(page) || !m_host || isStoppedForGood())
         return;
     std::optional<uint64_t> token;
     if (m_state == State::Committed) {
@@ -711,6 +749,11 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
                               std::optional<uint64_t> token)
 {
     auto keep = self<WebFrame>();
+    if (isStoppedForGood()) {
+        if (token)
+            childSettled(*token);
+        return;
+    }
     auto request = m_host && m_page ? requestFrom(*m_page, url) : nullptr;
     auto node = element.lock();
     if (request && node && m_page && m_page->document().isConnected(*node)) {
@@ -780,6 +823,21 @@ void WebFrame::pageDidFinishLoad(Page& page)
             return;
         frame->m_pageLoaded = true;
         frame->checkComplete();
+    });
+}
+
+void WebFrame::pageScriptsStopped(Page& page)
+{
+    if (!isCurrent(page) || m_stopped)
+        return;
+    // What the page scheduled is dropped now; the rest, which tells the host of stopped loads, on
+    // a later turn (this may come from inside the host's own call into the page).
+    m_stopped = true;
+    ++m_scheduleGeneration;
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
+        auto frame = weak.lock();
+        if (frame && pageGeneration == frame->m_pageGeneration && frame->m_stopped)
+            frame->stopWithPage();
     });
 }
 

@@ -30,6 +30,15 @@
 // offered, as a child frame's load, and not loaded). Stopping drops navigations a page scheduled
 // but not the frame loads it asked for, which the platform would already have offered.
 //
+// A frame whose page has its scripts stopped for good (it ran away, spent its budget, or was
+// stopped: Page::stopScripts) is stopped for good with everything below it, and so is a frame
+// told to stop (stopForGood): a stopped frame takes no navigation a page asks for, nor a frame
+// load (what its page scheduled, asks later or has already started is dropped; a navigation of
+// it already under way stops, reporting -999), and the frames below it are stopped (their loads
+// stop as stopLoading stops them, their scripts for good, each logged once). Only the
+// application starts a new page there again: its load (loadRequest, loadDocument, a reload,
+// going back or forward) ends the stop once it commits.
+//
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
 //
@@ -79,6 +88,12 @@ public:
     void goForward();
     // Stops every load of this frame and its children (each one that had started reports -999).
     void stopLoading();
+    // Stops this frame and everything below it for good: every load as stopLoading does, every
+    // page's scripts and timers (Page::stopScripts, logged once a page: `reason` for this frame's),
+    // and every navigation a page asks for from now on, until the application loads a new page here.
+    void stopForGood(const std::string& reason);
+    // Whether this frame, or one above it, is stopped for good.
+    bool isStoppedForGood() const;
     // Loading anything here or below.
     bool isLoading() const;
     // The request being loaded, else the one the page came from (null before any).
@@ -118,6 +133,7 @@ public:
     void pageFetches(Page& page, const std::string& url,
                      std::function<void(std::optional<std::string> body)> done) override;
     void pageDidFinishLoad(Page& page) override;
+    void pageScriptsStopped(Page& page) override;
     void pageNeedsDisplay(Page& page) override;
     std::optional<std::string> pageMainDocumentURL(Page& page) override;
     CoreGraphics::Point pageScrollPosition(Page& page) override;
@@ -190,6 +206,9 @@ private:
     // Stops what is in flight here and below; `report` tells the host -999 for each frame
     // that had started.
     void stopAll(bool report);
+    // What follows on a later turn when this frame's page had its scripts stopped: a navigation of
+    // the frame a page started stops, and the frames below are stopped for good.
+    void stopWithPage();
     void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
     std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
 
@@ -231,6 +250,8 @@ private:
     uint64_t m_pageGeneration = 0;
     // Bumped by every new page and stop: navigations pages scheduled are dropped.
     uint64_t m_scheduleGeneration = 0;
+    // Stopped for good: no navigation a page asks for, until the application commits a page here.
+    bool m_stopped = false;
     // The main frame's: the kinds of line logOncePerPage has written for the page shown.
     std::set<std::string, std::less<>> m_loggedThisPage;
 };

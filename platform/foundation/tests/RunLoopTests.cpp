@@ -1,4 +1,5 @@
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Thread.h"
@@ -83,6 +84,33 @@ TEST(RunLoopTest, TimersDueInOnePassFireByDateThenAsAddedAndAMovedTimerTakesItsN
     EXPECT_FALSE(loop.nextTimerFireDate(DefaultRunLoopMode, next));
     loop.runInMode(TrackingRunLoopMode, 0, false);
     EXPECT_EQ(fired.back(), "tracking");
+}
+
+// A block that waits for the loop to be idle runs at the end of the first pass that handles
+// nothing, once: after the performed blocks and those they perform, after the due timers, and not
+// in a private mode; the loop run until idle returns after that pass.
+TEST(RunLoopTest, AnIdleBlockRunsOnceAPassHandledNothing)
+{
+    RunLoop& loop = RunLoop::main();
+    std::vector<std::string> order;
+    loop.perform([&] {
+        order.push_back("a");
+        loop.perform([&] { order.push_back("b"); });
+    });
+    loop.addTimer(Timer::create(0, false, [&](Timer&) { order.push_back("timer"); }));
+    loop.performWhenIdle([&] {
+        order.push_back("idle");
+        loop.perform([&] { loop.perform([&] { order.push_back("later"); }); });
+    });
+    auto privateWork = Timer::create(60, false, [](Timer&) {});
+    loop.addTimer(privateWork, "private");
+    loop.runInMode("private", 0, false);
+    privateWork->invalidate();
+    EXPECT_TRUE(order.empty());
+    runMainLoopUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "a", "b", "idle"}));
+    runMainLoopUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "a", "b", "idle", "later"}));
 }
 
 TEST(RunLoopTest, RepeatingTimerSkipsFiresItMissed)

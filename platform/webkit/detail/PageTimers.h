@@ -3,7 +3,8 @@
 // one timer however many there are. A turn of the loop runs the timers that were due when it
 // began, earliest first (ties in the order they were made), until the page's script time per
 // turn is spent, or a script has spent the turn (ScriptHeap::turnSpent); the rest wait for the
-// next turn, after whatever else is due. A page has a
+// next turn, after whatever else is due (for a spent turn: until the turn is free again,
+// ScriptHeap::whenTurnFree). A page has a
 // bound on its live timers: beyond it a new one is not made and the console says so (once a
 // second at most). A timer whose run hit the script time limit is cancelled. An interval that
 // falls behind skips the runs it missed. Main thread only.
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<Foundation::Timer> m_wake;
     double m_wakeDue = 0;
     bool m_inTurn = false;
+    bool m_waitingForTurn = false; // held back by a spent turn until it is free
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     uint64_t m_generation = 0; // bumped by cancelAll: a turn in progress stops
     size_t m_refused = 0;

@@ -24,6 +24,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/network/URLError.h"
 #include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -573,6 +575,52 @@ TEST(HostilePages, LoopingBannersStallTheLoopOneAtATime)
     std::printf("four looping banners: longest stall %.3f s\n", longest);
 }
 
+// Two banners and a preloaded interstitial whose documents never end their first script, driven
+// as the shell's script drives the application: wait a quarter of a second (the loop runs that
+// long, then until it is idle), take a picture, again. Each page is stopped at the time limit, and
+// after a stop the loop serves its timers and the picture before another page's script runs: no
+// stretch between two pictures holds more than one stop, so the pictures keep coming.
+TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page", "<script>while (true) {}</script>");
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    UIKit::TouchDriver driver;
+    Testing::MainLoopHeartbeat heartbeat;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> pictures{Clock::now()}; // the launch, then each picture
+    std::vector<size_t> stops{0};                          // the stops logged by then
+    const char* stopLine = "Script stopped: it ran longer than 2 s";
+    auto views = bannersIn(*window, 3, server.url("/page"));
+    for (auto until = Clock::now() + 60s; !allStopped(views) && Clock::now() < until;) {
+        driver.wait(0.25);
+        UIKit::Painter::renderScreen(window);
+        pictures.push_back(Clock::now());
+        stops.push_back(log.count(stopLine));
+    }
+
+    ASSERT_TRUE(allStopped(views));
+    EXPECT_EQ(log.count(stopLine), 3u) << "one run into the limit a page";
+    double longestGap = 0;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_LE(stops[i] - stops[i - 1], 1u) << "stops before picture " << i;
+        longestGap =
+            std::max(longestGap, std::chrono::duration<double>(pictures[i] - pictures[i - 1]).count());
+    }
+    EXPECT_LE(longestGap, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest time between two pictures, s";
+    EXPECT_LE(heartbeat.longestStall().count(),
+              WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
+        << "the longest stall, s";
+    std::printf("three pages running away at load: %zu pictures, the first after %.3f s, longest gap %.3f s, "
+                "longest stall %.3f s\n",
+                pictures.size() - 1, std::chrono::duration<double>(pictures[1] - pictures[0]).count(),
+                longestGap, heartbeat.longestStall().count());
+}
+
 // Four banners whose documents grow without end, pictured now and then: each alone keeps within
 // what rendering its scripts' changes may cost a page, but they share the main loop, so that is
 // one budget for all of them. They are stopped in turn with the default limits, the loop keeps
@@ -733,5 +781,112 @@ TEST(HostilePages, FramesGoingWhereNoFrameLoadsEndTheirOwnLoadsAndNeverFailThePa
     EXPECT_EQ(counts->failed, std::vector<long>{WebKit::WebKitErrorCannotShowURL});
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "page");
 }
+
+// The reloop: a document that asks for itself again with a new address, then never ends its script.
+constexpr const char* Reloop = "<script>location.replace('/x/reloop.html?r=' + Math.random())</script>"
+                               "<script>while (true) {}</script>";
+
+// A page whose scripts were stopped for running away stays stopped with its frames: whatever it
+// (or a frame of it) asked for is dropped, and no document under /x/ is loaded after the pages
+// were stopped. Each row is a main page at /page (which frames /x/ documents of both servers) and
+// the document both servers answer at /x/..., with the pages whose stop is logged once each.
+struct StoppedRow {
+    const char* name;
+    // The main page; "{other}" stands for the other server's origin.
+    std::string page;
+    std::string framed;
+    size_t stopsLogged;
+};
+
+const StoppedRow StoppedRows[] = {
+    {"FramesOfBothOriginsAskForThemselvesAgainThenLoop",
+     "<html><body><iframe src=/x/reloop.html style='width:4px;height:4px'></iframe>"
+     "<iframe src={other}/x/reloop.html style='width:4px;height:4px'></iframe></body></html>",
+     Reloop, 2},
+    {"PageAsksForItselfAgainThenLoops", Reloop, "", 1},
+    {"PageAssignsThenLoops",
+     "<script>location.assign('/x/next.html')</script><script>while (true) {}</script>", "", 1},
+    {"PageSetsItsAddressThenLoops",
+     "<script>location.href = '/x/next.html'</script><script>while (true) {}</script>", "", 1},
+    {"PageReloadsThenLoops", "<script>location.reload()</script><script>while (true) {}</script>", "", 1},
+    {"PageSubmitsAFormThenLoops",
+     "<form action=/x/next.html><input name=q "
+     "value=1></form><script>document.querySelector('form').submit()</script>"
+     "<script>while (true) {}</script>",
+     "", 1},
+    // What the parser puts in after the stop asks for nothing either.
+    {"FrameAfterTheLoop", "<script>while (true) {}</script><iframe src=/x/frame.html></iframe>", "", 1},
+    // Frames that go to a new address every 50 ms, until the page around them runs away: they are
+    // stopped with it (each logged once).
+    {"FramesStopWithTheirPage",
+     "<html><body><iframe src=/x/tick.html></iframe><iframe src={other}/x/tick.html></iframe>"
+     "<script>setTimeout(function () { for (;;) {} }, 500)</script></body></html>",
+     "<script>setTimeout(function () { location.replace('/x/tick.html?r=' + Math.random()) }, 50)</script>",
+     3},
+};
+
+void PrintTo(const StoppedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StoppedPageTest : public testing::TestWithParam<StoppedRow> {};
+
+TEST_P(StoppedPageTest, StaysStoppedWithItsFrames)
+{
+    const StoppedRow& row = GetParam();
+    Testing::LogCapture log;
+    Testing::HttpServer server, other;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(other.start());
+    auto framedLoads = std::make_shared<std::atomic<int>>(0);
+    std::string page = row.page;
+    for (auto at = page.find("{other}"); at != std::string::npos; at = page.find("{other}"))
+        page.replace(at, 7, other.origin());
+    html(server, "/page", page);
+    for (auto* each : {&server, &other})
+        each->onPrefix(
+            "*", "/x/",
+            [framedLoads, framed = row.framed](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+                ++*framedLoads;
+                w.setBody(framed.empty() ? "<html><body>next</body></html>" : framed, "text/html");
+            });
+    auto loads = [&] { return server.requestCount() + other.requestCount(); };
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    Testing::MainLoopHeartbeat heartbeat;
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+
+    const char* stopLine = "its scripts and timers are stopped";
+    bool stopped =
+        Foundation::RunLoop::main().runUntil([&] { return log.count(stopLine) >= row.stopsLogged; }, 30s);
+    // What the stopped pages asked for last would start on the next turns.
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    size_t loadsWhenStopped = loads();
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    ASSERT_TRUE(stopped) << log.count(stopLine) << " stops logged";
+    EXPECT_EQ(loads(), loadsWhenStopped) << "documents loaded after the pages were stopped";
+    EXPECT_EQ(log.count(stopLine), row.stopsLogged) << "each stop logged once";
+    if (row.framed == Reloop) {
+        EXPECT_EQ(framedLoads->load(), 2) << "each frame's document loaded once";
+    } else if (row.framed.empty()) {
+        EXPECT_EQ(framedLoads->load(), 0) << "documents the stopped page asked for";
+    }
+    ASSERT_TRUE(web->mainFrame().page());
+    std::vector<std::shared_ptr<WebKit::WebFrame>> frames = web->mainFrame().childFrames();
+    for (const auto& frame : frames) {
+        ASSERT_TRUE(frame->page());
+        EXPECT_TRUE(frame->page()->scriptsStopped());
+        EXPECT_FALSE(frame->isLoading());
+    }
+    expectTheLoopKeptItsBeat(heartbeat);
+    std::printf("%s: %zu documents loaded, %zu stops logged, longest stall %.3f s\n", row.name, loads(),
+                log.count(stopLine), heartbeat.longestStall().count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoppedPageTest, testing::ValuesIn(StoppedRows),
+                         [](const testing::TestParamInfo<StoppedRow>& info) { return info.param.name; });
 
 } // namespace
