@@ -66,4 +66,14 @@ MainLoopHeartbeat::Seconds MainLoopHeartbeat::waitedForAProcessor()
     return std::chrono::nanoseconds(waited);
 }
 
+bool MainLoopHeartbeat::runUntilWithinRunningTime(const std::function<bool()>& done, Seconds limit)
+{
+    auto began = Clock::now();
+    Seconds waitedBefore = waitedForAProcessor();
+    while (Seconds(Clock::now() - began) - (waitedForAProcessor() - waitedBefore) < limit)
+        if (Foundation::RunLoop::main().runUntil(done, std::chrono::milliseconds(500)))
+            return true;
+    return done();
+}
+
 } // namespace Testing

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
     static Seconds stallMargin();
     // How long this thread has waited for a processor so far (the kernel's run-queue delay).
     static Seconds waitedForAProcessor();
+    // Drives the main run loop until `done` answers true, for at most `limit` of this thread's
+    // running time (the time that passes less what it waits for a processor); false when that
+    // ran out. For waits on work the main thread does itself: a loaded machine hands out its
+    // processor time slowly, and a bound in real time would measure the machine, not the work.
+    // ctest's timeout still bounds the real time.
+    static bool runUntilWithinRunningTime(const std::function<bool()>& done, Seconds limit);
 
 private:
     std::chrono::milliseconds m_period;

@@ -208,14 +208,16 @@ TEST(ScriptHeap, TimeSpentInNativesStopsTheScriptAtTheLimit)
 
 // A run into the time limit spends the main loop's turn for every heap that shares turns: until
 // a turn has passed, an entry gets the short limit and is not counted as a hit; a short one
-// still runs. A heap that does not share turns keeps its own limit.
+// still runs. A heap that does not share turns keeps its own limit. The short limit is wall
+// time, as the loop's stall is: long enough that a loaded machine taking the processor from
+// the test for a few time slices does not stop the short script too.
 TEST(ScriptHeap, ARunIntoTheTimeLimitSpendsTheTurnForEveryHeapThatSharesTurns)
 {
     Testing::LogCapture log;
     const ScriptLimits limits{.memoryBytes = 16u << 20, .seconds = 0.5};
     ScriptHeap first(limits), second(limits);
-    first.shareTurns(0.02);
-    second.shareTurns(0.02);
+    first.shareTurns(0.2);
+    second.shareTurns(0.2);
     ASSERT_FALSE(ScriptHeap::turnSpent());
     EXPECT_TRUE(first.run("for (;;) {}").stopped);
     EXPECT_EQ(first.timeLimitHits(), 1);
@@ -225,7 +227,7 @@ TEST(ScriptHeap, ARunIntoTheTimeLimitSpendsTheTurnForEveryHeapThatSharesTurns)
     EXPECT_TRUE(second.run("for (;;) {}").stopped);
     EXPECT_EQ(second.timeLimitHits(), 0);
     EXPECT_TRUE(
-        log.contains("Script stopped: it ran longer than 0.02 s, what a turn of the main loop has left"));
+        log.contains("Script stopped: it ran longer than 0.2 s, what a turn of the main loop has left"));
     ScriptHeap own(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.5});
     EXPECT_TRUE(own.run("for (;;) {}").stopped);
     EXPECT_EQ(own.timeLimitHits(), 1);

@@ -180,11 +180,12 @@ protected:
             w.setBody(html, "text/html; charset=utf-8");
         });
     }
-    // Generous: a flood of long commands under the sanitizers on a loaded machine takes a while.
+    // Generous, and in the main thread's running time: a flood of long commands under the
+    // sanitizers takes it seconds of processor time, which a loaded machine hands out slowly.
     void waitForCommands(size_t count)
     {
-        ASSERT_TRUE(
-            Foundation::RunLoop::main().runUntil([&] { return delegate->verdicts.size() >= count; }, 60s));
+        ASSERT_TRUE(Testing::MainLoopHeartbeat::runUntilWithinRunningTime(
+            [&] { return delegate->verdicts.size() >= count; }, 60s));
     }
 
     Testing::HttpServer server;

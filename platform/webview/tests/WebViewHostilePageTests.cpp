@@ -638,7 +638,8 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
     auto views = bannersIn(*window, 4, server.url("/page"));
     std::optional<Pictures> pictures(std::in_place, window);
 
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return allStopped(views); }, 60s))
+    // The pages are stopped once rendering what they grew took the budget's processor time.
+    ASSERT_TRUE(Testing::MainLoopHeartbeat::runUntilWithinRunningTime([&] { return allStopped(views); }, 60s))
         << nodesIn(views) << " nodes";
     heartbeat.markSettled();
     size_t nodes = nodesIn(views);

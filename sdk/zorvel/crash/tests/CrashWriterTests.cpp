@@ -105,16 +105,18 @@ struct WriterFixture {
 
 // Threads that wait until the test ends, each inside a function of its own. They spin rather
 // than sleep: code of the C library keeps no frame pointers, so a thread parked inside it shows
-// only its innermost frame.
-extern "C" __attribute__((noinline)) void writer_test_idle(std::atomic<bool>* stop, std::atomic<int>* inside)
+// only its innermost frame. The loop calls nothing: the unoptimised test build makes even
+// std::atomic's load a call, and a thread parked on the first or last instruction of a callee
+// has no frame of its own there yet, so a frame-pointer walk from it skips this function.
+extern "C" __attribute__((noinline)) void writer_test_idle(const bool* stop, std::atomic<int>* inside)
 {
     inside->fetch_add(1);
-    while (!stop->load(std::memory_order_relaxed))
+    while (!__atomic_load_n(stop, __ATOMIC_RELAXED))
         asm volatile("pause");
 }
 
 struct Sleepers {
-    std::atomic<bool> stop{false};
+    bool stop = false;
     std::atomic<int> inside{0};
     std::vector<std::thread> threads;
     std::vector<pid_t> tids;
@@ -134,7 +136,7 @@ struct Sleepers {
     }
     ~Sleepers()
     {
-        stop = true;
+        __atomic_store_n(&stop, true, __ATOMIC_RELAXED);
         for (auto& thread : threads)
             thread.join();
     }

@@ -129,11 +129,13 @@ extern "C" __attribute__((noinline)) void ask_for_live_report(std::optional<Data
     asm volatile("" ::: "memory"); // no tail call: this frame stays on the stack
 }
 
-// Spins in its own code, so the registers it parks with lie in this function.
-extern "C" __attribute__((noinline)) void live_report_worker(std::atomic<pid_t>* id, std::atomic<bool>* stop)
+// Spins in its own code, so the registers it parks with lie in this function: the loop calls
+// nothing (the unoptimised test build makes even std::atomic's load a call, and a thread parked
+// on a callee's first or last instruction is walked from this function's caller).
+extern "C" __attribute__((noinline)) void live_report_worker(std::atomic<pid_t>* id, const bool* stop)
 {
     id->store(System::currentThreadId());
-    while (!stop->load())
+    while (!__atomic_load_n(stop, __ATOMIC_SEQ_CST))
         asm volatile("pause" ::: "memory");
 }
 
@@ -179,7 +181,7 @@ TEST(ZorvelCrashReporterTest, LiveReportOfTheCallingThreadIsATraceTrapTheCallerA
 TEST(ZorvelCrashReporterTest, LiveReportOfAnotherThreadListsEveryThreadButTheCaller)
 {
     std::atomic<pid_t> workerId{0};
-    std::atomic<bool> stop{false};
+    bool stop = false;
     std::thread worker(live_report_worker, &workerId, &stop);
     while (workerId.load() == 0)
         std::this_thread::yield();
@@ -189,7 +191,7 @@ TEST(ZorvelCrashReporterTest, LiveReportOfAnotherThreadListsEveryThreadButTheCal
     std::optional<Data> bytes =
         ZorvelCrashReporter::sharedReporter()->generateLiveReportWithThread(workerId.load());
     size_t after = System::listThreads(threads, System::CrashMaxThreads);
-    stop = true;
+    __atomic_store_n(&stop, true, __ATOMIC_SEQ_CST);
     worker.join();
 
     ASSERT_TRUE(bytes);
