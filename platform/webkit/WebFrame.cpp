@@ -1,6 +1,7 @@
 #include "platform/webkit/WebFrame.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -838,6 +839,25 @@ void WebFrame::pageScriptsStopped(Page& page)
         auto frame = weak.lock();
         if (frame && pageGeneration == frame->m_pageGeneration && frame->m_stopped)
             frame->stopWithPage();
+    });
+    if (auto up = parent())
+        up->childPageStopped();
+}
+
+void WebFrame::childPageStopped()
+{
+    if (m_childStopsPage != m_pageGeneration) {
+        m_childStopsPage = m_pageGeneration;
+        m_childPagesStopped = 0;
+    }
+    if (++m_childPagesStopped < FramesStoppedBeforeTheirPage || m_stopped)
+        return;
+    // On a later turn: this comes from inside a frame's page as its scripts stop.
+    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
+        auto frame = weak.lock();
+        if (frame && pageGeneration == frame->m_pageGeneration && !frame->m_stopped)
+            frame->stopForGood(Foundation::format("%d of its frames had their scripts stopped",
+                                                  FramesStoppedBeforeTheirPage));
     });
 }
 

@@ -73,6 +73,12 @@ class Node;
 // for it (FrameHost::frameMayPlayMovie).
 bool isMovieAddress(const Foundation::URL& url);
 
+// How many of a page's frames may have their scripts stopped on their own account (run away,
+// budget spent) before the page itself is stopped with all its frames: a page that frames one
+// runaway after another would otherwise cost the main loop one time limit per new frame for as
+// long as it is shown.
+inline constexpr int FramesStoppedBeforeTheirPage = 3;
+
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
     WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent = {});
@@ -209,6 +215,10 @@ private:
     // What follows on a later turn when this frame's page had its scripts stopped: a navigation of
     // the frame a page started stops, and the frames below are stopped for good.
     void stopWithPage();
+    // A frame below had its page's scripts stopped on their own account (it ran away, spent its
+    // budget): once this page's frames have been stopped FramesStoppedBeforeTheirPage times, this
+    // frame is stopped for good too, so a page that keeps framing new runaways stops at a bound.
+    void childPageStopped();
     void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
     std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
 
@@ -252,6 +262,9 @@ private:
     uint64_t m_scheduleGeneration = 0;
     // Stopped for good: no navigation a page asks for, until the application commits a page here.
     bool m_stopped = false;
+    // Frames below this page whose own scripts were stopped, and the page they count for.
+    int m_childPagesStopped = 0;
+    uint64_t m_childStopsPage = 0;
     // The main frame's: the kinds of line logOncePerPage has written for the page shown.
     std::set<std::string, std::less<>> m_loggedThisPage;
 };

@@ -890,4 +890,47 @@ TEST_P(StoppedPageTest, StaysStoppedWithItsFrames)
 INSTANTIATE_TEST_SUITE_P(Rows, StoppedPageTest, testing::ValuesIn(StoppedRows),
                          [](const testing::TestParamInfo<StoppedRow>& info) { return info.param.name; });
 
+// A page that frames one runaway after another (each a new frame, so no stop of an old one holds
+// it back) costs the loop one time limit per frame only until a few of its frames were stopped:
+// then the page is stopped with all its frames, its own stop logged once, and frames no more.
+TEST(HostilePages, APageThatFramesOneRunawayAfterAnotherIsStoppedAfterAFew)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    html(server, "/page",
+         "<html><body><script>setInterval(function () { var f = document.createElement('iframe');"
+         " f.src = '/x/run.html?r=' + Math.random(); document.body.appendChild(f); }, 50)</script>"
+         "</body></html>");
+    auto framed = std::make_shared<std::atomic<int>>(0);
+    server.onPrefix("GET", "/x/", [framed](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        ++*framed;
+        w.setBody("<script>while (true) {}</script>", "text/html");
+    });
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    Testing::MainLoopHeartbeat heartbeat;
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+
+    const std::string pageStop =
+        "/page: its scripts and timers are stopped: " + std::to_string(WebKit::FramesStoppedBeforeTheirPage) +
+        " of its frames had their scripts stopped";
+    bool stopped =
+        Testing::MainLoopHeartbeat::runUntilWithinRunningTime([&] { return log.contains(pageStop); }, 60s);
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    int framedWhenStopped = framed->load();
+    heartbeat.markSettled();
+    Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
+
+    ASSERT_TRUE(stopped) << framed->load() << " frames loaded, none stopped the page";
+    EXPECT_EQ(log.count(pageStop), 1u);
+    EXPECT_EQ(framed->load(), framedWhenStopped) << "frames loaded after the page was stopped";
+    EXPECT_TRUE(web->mainFrame().page()->scriptsStopped());
+    for (const auto& frame : web->mainFrame().childFrames())
+        EXPECT_FALSE(frame->isLoading());
+    expectTheLoopKeptItsBeat(heartbeat);
+    std::printf("frames of one runaway after another: %d loaded, longest stall %.3f s\n", framed->load(),
+                heartbeat.longestStall().count());
+}
+
 } // namespace
