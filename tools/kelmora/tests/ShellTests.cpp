@@ -394,12 +394,19 @@ public:
     explicit PortHolder(uint16_t port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // As a server does: the port is free to it while connections of the shell's run that
+        // just ended wait out their close on it (TIME_WAIT).
+        int reuse = 1;
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
         m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                       ::listen(m_fd, 1) == 0;
+        if (!m_listening)
+            m_error = std::strerror(errno);
     }
     ~PortHolder()
     {
@@ -407,10 +414,12 @@ public:
             ::close(m_fd);
     }
     bool listening() const { return m_listening; }
+    const std::string& error() const { return m_error; }
 
 private:
     int m_fd = -1;
     bool m_listening = false;
+    std::string m_error;
 };
 
 // "http://127.0.0.1:PORT" of the launch's "kelmora: demo server on http://127.0.0.1:PORT ..." line.
@@ -573,7 +582,7 @@ TEST(ShellProgramTest, ASecondLaunchOnTheSameHomeKeepsTheAddressAndNeedsNoUpdate
     // Another program holds the home's port: the shell stops and says what to do.
     uint16_t port = uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
     PortHolder holder(port);
-    ASSERT_TRUE(holder.listening());
+    ASSERT_TRUE(holder.listening()) << holder.error();
     ShellRun held = runShell({"--home", home, "--until-catalogue"});
     EXPECT_EQ(held.status, 1);
     EXPECT_THAT(held.err, HasSubstr("127.0.0.1:" + std::to_string(port)));
