@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -20,6 +21,21 @@ namespace {
 
 // A turn with no time limit of its own (centuries of clock time).
 constexpr double RunForever = 1.0e10;
+
+// How long a loop that may run on several processors looks for new work before it sleeps.
+constexpr std::chrono::microseconds LookBeforeSleep{50};
+
+// Whether this thread may run on more than one processor (read once a thread: a process pinned
+// to one, as `taskset -c 0` pins it, stays so).
+bool mayRunOnSeveralProcessors()
+{
+    thread_local const bool several = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+    }();
+    return several;
+}
 
 } // namespace
 
@@ -549,14 +565,22 @@ std::chrono::nanoseconds RunLoop::waitTime(std::string_view mode, double deadlin
     return std::min(Clock::realWaitFor(until), maxRealWait);
 }
 
-// Before sleeping for `wait`: answers the wait, or none when work came meanwhile. The loop
-// does not spin looking for work first: a look only pays while the thread bringing the work
-// runs on another processor that is free, and where that thread needs the processor the
-// loop holds (one processor, or every one busy) the look delays it by the whole look, once
-// per hand-off. A step that queues several blocks wakes the loop once instead (see
-// performWithoutWakeUp), and a loop that is awake takes whatever was queued meanwhile.
+// Before sleeping for `wait`: answers the wait, or none when work came meanwhile. Where the
+// thread may run on several processors, the loop first looks for work for a few tens of
+// microseconds: a hand-off from a thread on another processor then needs no wake-up, which
+// costs far more than the look when threads sit on different processors. On one processor the
+// loop never looks: the thread bringing the work needs the processor the loop would hold, so
+// every look would delay it by the whole look, once per hand-off. A step that queues several
+// blocks wakes the loop once (see performWithoutWakeUp), and a loop that is awake takes
+// whatever was queued meanwhile.
 std::chrono::nanoseconds RunLoop::lookBeforeSleeping(std::chrono::nanoseconds wait)
 {
+    if (mayRunOnSeveralProcessors()) {
+        auto lookUntil = std::chrono::steady_clock::now() + LookBeforeSleep;
+        for (unsigned turn = 1; m_wakeCalls.load(std::memory_order_relaxed) == m_wakeCallsSeen; ++turn)
+            if (turn % 64 == 0 && std::chrono::steady_clock::now() >= lookUntil)
+                break;
+    }
     // From here on a wake-up is written; anything that called wakeUp() since the loop last
     // looked (work performed, a source signalled, a timer added, a stop asked for) turns
     // this pass's wait into a look.
