@@ -61,11 +61,10 @@ bool RunningPage::waitForRounds(size_t count) const
     return Foundation::RunLoop::main().runUntil([&] { return m_rounds >= count; }, Within);
 }
 
-bool RunningPage::waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const
+void RunningPage::waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const
 {
-    const bool released = Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, Within);
+    Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, Within);
     watch();
-    return released;
 }
 
 RunningPage::AfterClose RunningPage::afterClose(const std::string& name,
@@ -76,7 +75,7 @@ RunningPage::AfterClose RunningPage::afterClose(const std::string& name,
         watch();
     else
         waitUntilReleased(view);
-    const AfterClose after{roundsSinceClosed(), view.expired()};
+    const AfterClose after{m_rounds - m_roundsAtClose, view.expired()};
     std::printf("%s: %zu rounds after the close, web view %s\n", name.c_str(), after.rounds,
                 after.released ? "let go" : "kept");
     return after;

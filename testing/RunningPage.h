@@ -48,19 +48,10 @@ public:
     // What the test evaluates in the page to start it (again: nothing more).
     std::string start() const;
 
-    // Rounds written so far.
-    size_t rounds() const { return m_rounds; }
     // Runs the main loop until the page has written `count` rounds (10 s at most).
     bool waitForRounds(size_t count) const;
     // The page's owner closes it now: the rounds from here on are those after its close.
     void markClosed() { m_roundsAtClose = m_rounds.load(); }
-    size_t roundsSinceClosed() const { return m_rounds - m_roundsAtClose; }
-    // Runs the main loop until nothing holds `view` any longer (10 s at most), and then for a few
-    // periods more, in which a page still running would write its rounds. False when the view
-    // stays.
-    bool waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const;
-    // Runs the main loop for those few periods (a view its owner keeps to show the next page in).
-    void watch() const;
     // After the close: waits for `view` to go (or, one its owner keeps, watches), prints the
     // figures under `name` ("<name>: 0 rounds after the close, web view let go") and answers them.
     struct AfterClose {
@@ -71,6 +62,12 @@ public:
                           bool kept = false) const;
 
 private:
+    // Runs the main loop until nothing holds `view` any longer (10 s at most), and then for a few
+    // periods more (watch), in which a page still running would write its rounds.
+    void waitUntilReleased(const std::weak_ptr<Foundation::Object>& view) const;
+    // Runs the main loop for those few periods (a view its owner keeps to show the next page in).
+    void watch() const;
+
     std::string m_name;
     std::chrono::milliseconds m_period;
     uint64_t m_observer;

@@ -71,15 +71,22 @@ bool isInlineType(int32_t type)
     return type == 1 || type == 4 || type == 6;
 }
 
-// A page the ad shows no longer ends for good: nothing it asks reaches the ad again, it stops
-// with its frames (scripts, timers, loads), and its view leaves the screen.
-void endPage(const std::shared_ptr<UIKit::WebView>& webView)
+// A page the ad no longer shows ends for good: nothing it asks reaches the ad again, and it
+// stops with its frames (scripts, timers, loads).
+void closePage(const std::shared_ptr<UIKit::WebView>& webView)
 {
     if (!webView)
         return;
     webView->setDelegate({});
     webView->closePage();
-    webView->removeFromSuperview();
+}
+
+// The same, and its view leaves the screen.
+void endPage(const std::shared_ptr<UIKit::WebView>& webView)
+{
+    closePage(webView);
+    if (webView)
+        webView->removeFromSuperview();
 }
 
 } // namespace
@@ -119,11 +126,8 @@ ZorvelAd::~ZorvelAd()
     Foundation::NotificationCenter::defaultCenter().removeObserver(this);
     // Whoever may still hold the web views (a takeover's window on its way out), their pages end
     // with the ad.
-    for (const auto& webView : {m_webView, m_previousWebView})
-        if (webView) {
-            webView->setDelegate({});
-            webView->closePage();
-        }
+    closePage(m_webView);
+    closePage(m_previousWebView);
     if (m_nextAdFrameTimer)
         m_nextAdFrameTimer->invalidate();
     if (m_mraidLoadTimeoutTimer)
@@ -566,10 +570,7 @@ void ZorvelAd::removeAd()
     // The ad's pages end now, before its windows go (whatever their going tells a page would
     // wake it), and the ad, which its space may keep, lets their views go. So do the timers
     // that would show another frame or ready this one.
-    if (m_webView) {
-        m_webView->setDelegate({});
-        m_webView->closePage();
-    }
+    closePage(m_webView);
     if (m_nextAdFrameTimer)
         m_nextAdFrameTimer->invalidate();
     m_nextAdFrameWithDelayParams.reset();
@@ -579,7 +580,8 @@ void ZorvelAd::removeAd()
     removeTakeoverWindows();
     removeFromSuperview();
     cleanPreviousView();
-    endPage(std::exchange(m_webView, nullptr));
+    if (auto webView = std::exchange(m_webView, nullptr))
+        webView->removeFromSuperview();
     if (auto delegate = ZorvelAds::getAdDelegate(); delegate && told)
         delegate->spaceDidDismiss(space, takeover);
 }
