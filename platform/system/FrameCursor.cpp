@@ -58,14 +58,15 @@ namespace {
 constexpr uint64_t MaximumFrameSize = 1 << 20;
 constexpr uint64_t SearchedStack = 16 * 1024;
 
-// The record at `at`: it must be readable, climb the stack by a plausible step, and (with a code
-// check) hold a return address into code. A saved frame pointer of 0 ends the chain.
-int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
+// How much of the searched stack one read brings in, and the smallest page the kernel maps
+// (readability changes at no finer step).
+constexpr size_t SearchWindow = 1024;
+constexpr uint64_t MinimumPageSize = 4096;
+
+// A record read from `at`: it must climb the stack by a plausible step and (with a code check)
+// hold a return address into code. A saved frame pointer of 0 ends the chain.
+int checkRecord(const frame_cursor* cursor, uint64_t at, const uint64_t record[2])
 {
-    if (at == 0)
-        return FRAME_ENOFRAME;
-    if (at % 8 != 0 || async_read_memory(at, record, 2 * sizeof(uint64_t)) != 0)
-        return FRAME_EBADFRAME;
     if (record[0] == 0)
         return FRAME_ENOFRAME;
     // The stack grows downwards: each caller's frame lies above its callee's.
@@ -76,14 +77,47 @@ int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
     return FRAME_ESUCCESS;
 }
 
-// The nearest good record at or above `from`, within the searched stack.
+// The record at `at`, which must be readable besides.
+int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
+{
+    if (at == 0)
+        return FRAME_ENOFRAME;
+    if (at % 8 != 0 || async_read_memory(at, record, 2 * sizeof(uint64_t)) != 0)
+        return FRAME_EBADFRAME;
+    return checkRecord(cursor, at, record);
+}
+
+// The nearest good record at or above `from`, within the searched stack. Every 8 bytes may start
+// a record, so the stack is read a window at a time rather than a record at a time (a system call
+// each). A window cut short by an unreadable page leaves out every record that touches that page,
+// and the search goes on at the next one, as record-sized reads would have.
 int searchRecord(const frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
 {
-    for (uint64_t at = (from + 7) & ~uint64_t(7); at < from + SearchedStack; at += 8)
-        if (readRecord(cursor, at, record) == FRAME_ESUCCESS) {
+    alignas(8) uint8_t window[SearchWindow];
+    uint64_t windowStart = 0;
+    uint64_t windowEnd = 0;
+    uint64_t end = from + SearchedStack;
+    for (uint64_t at = (from + 7) & ~uint64_t(7); at < end; at += 8) {
+        bool inWindow = at >= windowStart && windowEnd >= at && windowEnd - at >= 16;
+        if (!inWindow) {
+            // Never more than the last record that starts before the end needs.
+            uint64_t wanted = end - at + 16 < SearchWindow ? end - at + 16 : SearchWindow;
+            windowStart = at;
+            windowEnd = at + async_read_memory_span(at, window, wanted);
+            if (windowEnd - at < 16) {
+                uint64_t nextPage = (windowEnd | (MinimumPageSize - 1)) + 1;
+                if (nextPage <= at)
+                    break; // the top of the address space
+                at = nextPage - 8;
+                continue;
+            }
+        }
+        async_memcpy(record, window + (at - windowStart), 2 * sizeof(uint64_t));
+        if (at != 0 && checkRecord(cursor, at, record) == FRAME_ESUCCESS) {
             *found = at;
             return FRAME_ESUCCESS;
         }
+    }
     return FRAME_ENOFRAME;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <vector>
 
 namespace {
@@ -119,6 +121,42 @@ TEST(FrameCursorTest, WithACodeCheckAnRbpThatLeadsNowhereIsReplacedByTheNearestR
     stack.record(16, stack.at(30), 0x5000); // a return address that is no code
     stack.record(30, 0, 0x1300);
     EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1100}));
+}
+
+TEST(FrameCursorTest, TheSearchTakesRecordsAcrossItsReadsAndStepsOverUnreadablePages)
+{
+    // A record that starts in the last 8 bytes of what one read of the stack brings in (1 KB
+    // from the stack pointer) is still found.
+    FakeStack stack;
+    stack.record(127, stack.at(140), 0x1100);
+    stack.record(140, 0, 0x1200);
+    crash_machine_context context{};
+    context.regs[CRASH_REG_RIP] = 0x1010;
+    context.regs[CRASH_REG_RSP] = stack.at(0);
+    context.regs[CRASH_REG_RBP] = 0x12345;
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1100}));
+
+    // Three pages: the stack pointer's, an unreadable one, and one with the first good record.
+    // A record that runs from the first page into the hole cannot be read, so it is not taken;
+    // the search goes on past the hole.
+    constexpr size_t Page = 4096;
+    void* mapped = ::mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* words = static_cast<uint64_t*>(mapped);
+    auto address = [&](size_t word) { return reinterpret_cast<uint64_t>(&words[word]); };
+    constexpr size_t PerPage = Page / 8;
+    words[PerPage - 1] = address(2 * PerPage + 100); // its return address would lie in the hole
+    words[2 * PerPage + 2] = address(2 * PerPage + 40);
+    words[2 * PerPage + 3] = 0x1300;
+    words[2 * PerPage + 40] = 0;
+    words[2 * PerPage + 41] = 0x1400;
+    ASSERT_EQ(::mprotect(&words[PerPage], Page, PROT_NONE), 0);
+    context.regs[CRASH_REG_RSP] = address(PerPage - 200);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1300}));
+    ::munmap(&words[PerPage], Page);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1300})) << "an unmapped hole";
+    ::munmap(&words[0], Page);
+    ::munmap(&words[2 * PerPage], Page);
 }
 
 TEST(FrameCursorTest, RegisterNamesAndResultTexts)
