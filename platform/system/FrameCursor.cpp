@@ -35,6 +35,8 @@ int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context
     cursor->record_address = 0;
     cursor->is_code = nullptr;
     cursor->is_code_context = nullptr;
+    cursor->window_start = 0;
+    cursor->window_end = 0;
     return FRAME_ESUCCESS;
 }
 
@@ -58,9 +60,7 @@ namespace {
 constexpr uint64_t MaximumFrameSize = 1 << 20;
 constexpr uint64_t SearchedStack = 16 * 1024;
 
-// How much of the searched stack one read brings in, and the smallest page the kernel maps
-// (readability changes at no finer step).
-constexpr size_t SearchWindow = 1024;
+// The smallest page the kernel maps: readability changes at no finer step.
 constexpr uint64_t MinimumPageSize = 4096;
 
 // A record read from `at`: it must climb the stack by a plausible step and (with a code check)
@@ -77,42 +77,45 @@ int checkRecord(const frame_cursor* cursor, uint64_t at, const uint64_t record[2
     return FRAME_ESUCCESS;
 }
 
+// The 16 bytes at `at` from the cursor's window, which is read anew from `at` on when it does
+// not hold them; false when they cannot be read, and the window then ends where the readable
+// part does: the page there cannot be read.
+bool windowRecord(frame_cursor* cursor, uint64_t at, uint64_t record[2])
+{
+    bool held = at >= cursor->window_start && cursor->window_end >= at && cursor->window_end - at >= 16;
+    if (!held) {
+        cursor->window_start = at;
+        cursor->window_end = at + async_read_memory_span(at, cursor->window, sizeof cursor->window);
+        if (cursor->window_end - at < 16)
+            return false;
+    }
+    async_memcpy(record, cursor->window + (at - cursor->window_start), 2 * sizeof(uint64_t));
+    return true;
+}
+
 // The record at `at`, which must be readable besides.
-int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
+int readRecord(frame_cursor* cursor, uint64_t at, uint64_t record[2])
 {
     if (at == 0)
         return FRAME_ENOFRAME;
-    if (at % 8 != 0 || async_read_memory(at, record, 2 * sizeof(uint64_t)) != 0)
+    if (at % 8 != 0 || !windowRecord(cursor, at, record))
         return FRAME_EBADFRAME;
     return checkRecord(cursor, at, record);
 }
 
-// The nearest good record at or above `from`, within the searched stack. Every 8 bytes may start
-// a record, so the stack is read a window at a time rather than a record at a time (a system call
-// each). A window cut short by an unreadable page leaves out every record that touches that page,
-// and the search goes on at the next one, as record-sized reads would have.
-int searchRecord(const frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
+// The nearest good record at or above `from`, within the searched stack. A record that touches
+// an unreadable page cannot be read, so the search steps over the rest of that page.
+int searchRecord(frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
 {
-    alignas(8) uint8_t window[SearchWindow];
-    uint64_t windowStart = 0;
-    uint64_t windowEnd = 0;
     uint64_t end = from + SearchedStack;
     for (uint64_t at = (from + 7) & ~uint64_t(7); at < end; at += 8) {
-        bool inWindow = at >= windowStart && windowEnd >= at && windowEnd - at >= 16;
-        if (!inWindow) {
-            // Never more than the last record that starts before the end needs.
-            uint64_t wanted = end - at + 16 < SearchWindow ? end - at + 16 : SearchWindow;
-            windowStart = at;
-            windowEnd = at + async_read_memory_span(at, window, wanted);
-            if (windowEnd - at < 16) {
-                uint64_t nextPage = (windowEnd | (MinimumPageSize - 1)) + 1;
-                if (nextPage <= at)
-                    break; // the top of the address space
-                at = nextPage - 8;
-                continue;
-            }
+        if (!windowRecord(cursor, at, record)) {
+            uint64_t nextPage = (cursor->window_end | (MinimumPageSize - 1)) + 1;
+            if (nextPage <= at)
+                break; // the top of the address space
+            at = nextPage - 8;
+            continue;
         }
-        async_memcpy(record, window + (at - windowStart), 2 * sizeof(uint64_t));
         if (at != 0 && checkRecord(cursor, at, record) == FRAME_ESUCCESS) {
             *found = at;
             return FRAME_ESUCCESS;
