@@ -73,19 +73,21 @@ long refuseTheWholeRange(uintptr_t address, void* destination, size_t length)
     return copyUpToTheFault(address, destination, length);
 }
 
+// A span read of `length` bytes at `offset` into a fixture, and the bytes it should answer.
+struct SpanCase {
+    const char* what;
+    size_t offset;
+    size_t length;
+    size_t expected;
+};
+
 } // namespace
 
 TEST(AsyncSafeTest, ASpanReadEndsWhereReadsInPiecesWouldWhicheverWayTheKernelAnswersAFault)
 {
     for (size_t i = 0; i < sizeof s_fakeBytes; ++i)
         s_fakeBytes[i] = uint8_t(i * 13 + 1);
-    struct Case {
-        const char* what;
-        size_t offset;
-        size_t length;
-        size_t expected;
-    };
-    const Case cases[] = {
+    const SpanCase cases[] = {
         {"two readable pages", 0, 2 * TestPage, 2 * TestPage},
         {"across a readable boundary", TestPage - 8, 16, 16},
         {"into the unreadable page", 2 * TestPage - 100, 200, 100},
@@ -110,13 +112,7 @@ TEST(AsyncSafeTest, ASpanReadEndsWhereReadsInPiecesWouldWhicheverWayTheKernelAns
 
 TEST(AsyncSafeTest, ASpanReadStopsAtTheFirstUnreadablePage)
 {
-    struct Case {
-        const char* what;
-        size_t offset;
-        size_t length;
-        size_t expected;
-    };
-    const Case cases[] = {
+    const SpanCase cases[] = {
         {"within the readable page", 100, 200, 200},
         {"up to the page's last byte", TestPage - 64, 64, 64},
         {"across into the hole", TestPage - 100, 200, 100},
