@@ -99,9 +99,6 @@ ssize_t async_writen(int fd, const void* bytes, size_t length)
 
 namespace {
 
-// The smallest page the kernel maps: readability changes at no finer step.
-constexpr size_t MinimumPageSize = 4096;
-
 // The page that keeps the process id once the reads are prepared. The kernel empties it in a
 // forked child (MADV_WIPEONFORK), where the id then reads 0 and is asked again: an id kept from
 // before the fork would make the child read its parent's memory.
@@ -163,7 +160,7 @@ size_t System::detail::readSpan(WholeRangeReader read, uintptr_t address, void* 
     auto* bytes = static_cast<uint8_t*>(destination);
     while (done < length) {
         uintptr_t at = address + done;
-        size_t piece = MinimumPageSize - at % MinimumPageSize;
+        size_t piece = AsyncMinimumPageSize - at % AsyncMinimumPageSize;
         if (piece > length - done)
             piece = length - done;
         long got = read(at, bytes + done, piece);
@@ -180,20 +177,20 @@ void async_read_memory_prepare()
     pid_t* page = s_processIdPage.load(std::memory_order_acquire);
     if (page == nullptr) {
         void* mapped =
-            ::mmap(nullptr, MinimumPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ::mmap(nullptr, AsyncMinimumPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             return;
         // A kernel that cannot empty the page in a child (before 4.14) gets no kept id: the
         // reads go on asking for it.
-        if (::madvise(mapped, MinimumPageSize, MADV_WIPEONFORK) != 0) {
-            ::munmap(mapped, MinimumPageSize);
+        if (::madvise(mapped, AsyncMinimumPageSize, MADV_WIPEONFORK) != 0) {
+            ::munmap(mapped, AsyncMinimumPageSize);
             return;
         }
         if (s_processIdPage.compare_exchange_strong(page, static_cast<pid_t*>(mapped),
                                                     std::memory_order_acq_rel))
             page = static_cast<pid_t*>(mapped);
         else
-            ::munmap(mapped, MinimumPageSize); // another thread's page won; `page` is it
+            ::munmap(mapped, AsyncMinimumPageSize); // another thread's page won; `page` is it
     }
     std::atomic_ref<pid_t>(*page).store(::getpid(), std::memory_order_relaxed);
 }

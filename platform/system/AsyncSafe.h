@@ -53,6 +53,9 @@ ssize_t async_writen(int fd, const void* bytes, size_t length);
 // fault. 0 on success, else the errno value (EFAULT for memory that cannot be read).
 int async_read_memory(uintptr_t address, void* destination, size_t length);
 
+// The smallest page the kernel maps: whether memory can be read changes at no finer step.
+inline constexpr size_t AsyncMinimumPageSize = 4096;
+
 // Copies as much as it can of `length` bytes at `address` into `destination`, in one system call
 // when the whole range is readable, and answers how many bytes from `address` on it copied: all
 // of them, or fewer when the range runs into memory that cannot be read, where the copy stops at

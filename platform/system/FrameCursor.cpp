@@ -60,9 +60,6 @@ namespace {
 constexpr uint64_t MaximumFrameSize = 1 << 20;
 constexpr uint64_t SearchedStack = 16 * 1024;
 
-// The smallest page the kernel maps: readability changes at no finer step.
-constexpr uint64_t MinimumPageSize = 4096;
-
 // A record read from `at`: it must climb the stack by a plausible step and (with a code check)
 // hold a return address into code. A saved frame pointer of 0 ends the chain.
 int checkRecord(const frame_cursor* cursor, uint64_t at, const uint64_t record[2])
@@ -110,7 +107,7 @@ int searchRecord(frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64
     uint64_t end = from + SearchedStack;
     for (uint64_t at = (from + 7) & ~uint64_t(7); at < end; at += 8) {
         if (!windowRecord(cursor, at, record)) {
-            uint64_t nextPage = (cursor->window_end | (MinimumPageSize - 1)) + 1;
+            uint64_t nextPage = (cursor->window_end | (AsyncMinimumPageSize - 1)) + 1;
             if (nextPage <= at)
                 break; // the top of the address space
             at = nextPage - 8;
