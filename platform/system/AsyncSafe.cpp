@@ -1,7 +1,12 @@
 #include "platform/system/AsyncSafe.h"
 
+#include "platform/system/detail/SpanRead.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -92,19 +97,102 @@ ssize_t async_writen(int fd, const void* bytes, size_t length)
     return ssize_t(length);
 }
 
-int async_read_memory(uintptr_t address, void* destination, size_t length)
+namespace {
+
+// The page that keeps the process id once the reads are prepared. The kernel empties it in a
+// forked child (MADV_WIPEONFORK), where the id then reads 0 and is asked again: an id kept from
+// before the fork would make the child read its parent's memory.
+std::atomic<pid_t*> s_processIdPage{nullptr};
+
+pid_t processId()
 {
-    if (length == 0)
-        return 0;
+    if (pid_t* page = s_processIdPage.load(std::memory_order_acquire)) {
+        pid_t kept = std::atomic_ref<pid_t>(*page).load(std::memory_order_relaxed);
+        if (kept != 0)
+            return kept;
+    }
+    return ::getpid();
+}
+
+// One process_vm_readv of the range: the bytes copied, or -1 with errno set.
+long readOwnMemory(uintptr_t address, void* destination, size_t length)
+{
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     // Straight to the kernel: no library wrapper (or sanitizer interceptor) looks at the
     // remote range, which is the part that may be bad.
-    long copied = ::syscall(SYS_process_vm_readv, ::getpid(), &local, 1UL, &remote, 1UL, 0UL);
+    return ::syscall(SYS_process_vm_readv, processId(), &local, 1UL, &remote, 1UL, 0UL);
+}
+
+} // namespace
+
+int async_read_memory(uintptr_t address, void* destination, size_t length)
+{
+    if (length == 0)
+        return 0;
+    long copied = readOwnMemory(address, destination, length);
     if (copied < 0)
         return errno != 0 ? errno : EFAULT;
     // A range that runs into an unmapped page is copied up to it: the rest is unreadable.
     return size_t(copied) == length ? 0 : EFAULT;
+}
+
+size_t async_read_memory_span(uintptr_t address, void* destination, size_t length)
+{
+    return System::detail::readSpan(readOwnMemory, address, destination, length);
+}
+
+size_t System::detail::readSpan(WholeRangeReader read, uintptr_t address, void* destination, size_t length)
+{
+    // Nothing is readable at the very top of the address space, so a range that would wrap
+    // around it is cut there.
+    if (length > UINTPTR_MAX - address)
+        length = UINTPTR_MAX - address;
+    if (length == 0)
+        return 0;
+    // Linux copies up to the first page it cannot read, so a short count ends the readable part.
+    long copied = read(address, destination, length);
+    if (copied > 0)
+        return size_t(copied);
+    // Nothing copied: the first page cannot be read, or the kernel refused the whole range for a
+    // fault further on. A page at a time tells which, and where the readable part ends.
+    size_t done = 0;
+    auto* bytes = static_cast<uint8_t*>(destination);
+    while (done < length) {
+        uintptr_t at = address + done;
+        size_t piece = AsyncMinimumPageSize - at % AsyncMinimumPageSize;
+        if (piece > length - done)
+            piece = length - done;
+        long got = read(at, bytes + done, piece);
+        if (got > 0)
+            done += size_t(got);
+        if (got < 0 || size_t(got) != piece)
+            break;
+    }
+    return done;
+}
+
+void async_read_memory_prepare()
+{
+    pid_t* page = s_processIdPage.load(std::memory_order_acquire);
+    if (page == nullptr) {
+        void* mapped =
+            ::mmap(nullptr, AsyncMinimumPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        // A kernel that cannot empty the page in a child (before 4.14) gets no kept id: the
+        // reads go on asking for it.
+        if (::madvise(mapped, AsyncMinimumPageSize, MADV_WIPEONFORK) != 0) {
+            ::munmap(mapped, AsyncMinimumPageSize);
+            return;
+        }
+        if (s_processIdPage.compare_exchange_strong(page, static_cast<pid_t*>(mapped),
+                                                    std::memory_order_acq_rel))
+            page = static_cast<pid_t*>(mapped);
+        else
+            ::munmap(mapped, AsyncMinimumPageSize); // another thread's page won; `page` is it
+    }
+    std::atomic_ref<pid_t>(*page).store(::getpid(), std::memory_order_relaxed);
 }
 
 void async_read_line(const char* path, char* out, size_t capacity)

@@ -53,6 +53,23 @@ ssize_t async_writen(int fd, const void* bytes, size_t length);
 // fault. 0 on success, else the errno value (EFAULT for memory that cannot be read).
 int async_read_memory(uintptr_t address, void* destination, size_t length);
 
+// The smallest page the kernel maps: whether memory can be read changes at no finer step.
+inline constexpr size_t AsyncMinimumPageSize = 4096;
+
+// Copies as much as it can of `length` bytes at `address` into `destination`, in one system call
+// when the whole range is readable, and answers how many bytes from `address` on it copied: all
+// of them, or fewer when the range runs into memory that cannot be read, where the copy stops at
+// the first unreadable page (0 when the first byte cannot be read). Bytes of `destination` past
+// the answered count are undefined.
+size_t async_read_memory_span(uintptr_t address, void* destination, size_t length);
+
+// Keeps the process id where the reads above find it, so that each read is one system call
+// instead of two (the kernel wants the id of the process it reads). Call it where the reads will
+// be made (when a crash reporter is installed or a live report starts) and not at crash time: it
+// may map a page. Until it is called the reads ask the kernel for the id each time, and so they
+// do again in a child forked after it (the page is emptied in the child) until it is called there.
+void async_read_memory_prepare();
+
 // The first line of a small file (such as one under /proc) into `out`, without its line end; an
 // empty text when the file cannot be read.
 void async_read_line(const char* path, char* out, size_t capacity);

@@ -35,6 +35,8 @@ int frame_cursor_init(frame_cursor* cursor, const crash_machine_context* context
     cursor->record_address = 0;
     cursor->is_code = nullptr;
     cursor->is_code_context = nullptr;
+    cursor->window_start = 0;
+    cursor->window_end = 0;
     return FRAME_ESUCCESS;
 }
 
@@ -58,14 +60,10 @@ namespace {
 constexpr uint64_t MaximumFrameSize = 1 << 20;
 constexpr uint64_t SearchedStack = 16 * 1024;
 
-// The record at `at`: it must be readable, climb the stack by a plausible step, and (with a code
-// check) hold a return address into code. A saved frame pointer of 0 ends the chain.
-int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
+// A record read from `at`: it must climb the stack by a plausible step and (with a code check)
+// hold a return address into code. A saved frame pointer of 0 ends the chain.
+int checkRecord(const frame_cursor* cursor, uint64_t at, const uint64_t record[2])
 {
-    if (at == 0)
-        return FRAME_ENOFRAME;
-    if (at % 8 != 0 || async_read_memory(at, record, 2 * sizeof(uint64_t)) != 0)
-        return FRAME_EBADFRAME;
     if (record[0] == 0)
         return FRAME_ENOFRAME;
     // The stack grows downwards: each caller's frame lies above its callee's.
@@ -76,14 +74,50 @@ int readRecord(const frame_cursor* cursor, uint64_t at, uint64_t record[2])
     return FRAME_ESUCCESS;
 }
 
-// The nearest good record at or above `from`, within the searched stack.
-int searchRecord(const frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
+// The 16 bytes at `at` from the cursor's window, which is read anew from `at` on when it does
+// not hold them; false when they cannot be read, and the window then ends where the readable
+// part does: the page there cannot be read.
+bool windowRecord(frame_cursor* cursor, uint64_t at, uint64_t record[2])
 {
-    for (uint64_t at = (from + 7) & ~uint64_t(7); at < from + SearchedStack; at += 8)
-        if (readRecord(cursor, at, record) == FRAME_ESUCCESS) {
+    bool held = at >= cursor->window_start && cursor->window_end >= at && cursor->window_end - at >= 16;
+    if (!held) {
+        cursor->window_start = at;
+        cursor->window_end = at + async_read_memory_span(at, cursor->window, sizeof cursor->window);
+        if (cursor->window_end - at < 16)
+            return false;
+    }
+    async_memcpy(record, cursor->window + (at - cursor->window_start), 2 * sizeof(uint64_t));
+    return true;
+}
+
+// The record at `at`, which must be readable besides.
+int readRecord(frame_cursor* cursor, uint64_t at, uint64_t record[2])
+{
+    if (at == 0)
+        return FRAME_ENOFRAME;
+    if (at % 8 != 0 || !windowRecord(cursor, at, record))
+        return FRAME_EBADFRAME;
+    return checkRecord(cursor, at, record);
+}
+
+// The nearest good record at or above `from`, within the searched stack. A record that touches
+// an unreadable page cannot be read, so the search steps over the rest of that page.
+int searchRecord(frame_cursor* cursor, uint64_t from, uint64_t record[2], uint64_t* found)
+{
+    uint64_t end = from + SearchedStack;
+    for (uint64_t at = (from + 7) & ~uint64_t(7); at < end; at += 8) {
+        if (!windowRecord(cursor, at, record)) {
+            uint64_t nextPage = (cursor->window_end | (AsyncMinimumPageSize - 1)) + 1;
+            if (nextPage <= at)
+                break; // the top of the address space
+            at = nextPage - 8;
+            continue;
+        }
+        if (at != 0 && checkRecord(cursor, at, record) == FRAME_ESUCCESS) {
             *found = at;
             return FRAME_ESUCCESS;
         }
+    }
     return FRAME_ENOFRAME;
 }
 

@@ -1,7 +1,9 @@
 // A stack walk along the frame-pointer chain of x86-64 code (every frame saves the caller's rbp
 // at [rbp] and the return address at [rbp + 8]), over a thread's saved registers. The first step
-// gives the context's own instruction pointer; each later step reads one frame record through
-// async_read_memory, so a damaged chain ends the walk instead of faulting. Async-signal-safe.
+// gives the context's own instruction pointer; each later step takes one frame record, read
+// through async_read_memory_span, so a damaged chain ends the walk instead of faulting. The
+// cursor reads the stack a window at a time and keeps the window: records lie close together, so
+// the next steps and the search below mostly need no read of their own. Async-signal-safe.
 //
 // The C library keeps no frame pointers and may use rbp for anything, so a thread stopped inside
 // it can hold an rbp that leads nowhere. Given a code check, the walk accepts only records whose
@@ -44,6 +46,10 @@ struct frame_cursor {
     crash_machine_context embedded;
     frame_code_check is_code;
     void* is_code_context;
+    // The stack bytes from window_start to window_end, as last read.
+    uint64_t window_start;
+    uint64_t window_end;
+    alignas(8) uint8_t window[1024];
 };
 
 // "No error", "Unknown error", "No frames are available", "Corrupted frame", "Operation not

@@ -219,6 +219,7 @@ void bk_install_crash_handlers()
     std::call_once(s_imagesMade, [] { image_list_init(&s_images); });
     image_list_update(&s_images);
     System::installThreadParking();
+    async_read_memory_prepare();
 
     bk_archive_crash_file();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <vector>
 
 namespace {
@@ -119,6 +121,56 @@ TEST(FrameCursorTest, WithACodeCheckAnRbpThatLeadsNowhereIsReplacedByTheNearestR
     stack.record(16, stack.at(30), 0x5000); // a return address that is no code
     stack.record(30, 0, 0x1300);
     EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1100}));
+}
+
+TEST(FrameCursorTest, TheWalkReadsPastOneReadOfTheStackAndStepsOverUnreadablePages)
+{
+    // The stack is read 1 KB at a time: a chain whose records lie further apart, and a record
+    // that starts in the last 8 bytes of what the search's first read brings in, are still
+    // followed.
+    FakeStack stack;
+    stack.record(4, stack.at(300), 0x1100);
+    stack.record(300, stack.at(1000), 0x1200);
+    stack.record(1000, 0, 0x1300);
+    crash_machine_context context{};
+    context.regs[CRASH_REG_RIP] = 0x1010;
+    context.regs[CRASH_REG_RSP] = stack.at(0);
+    context.regs[CRASH_REG_RBP] = stack.at(4);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1100, 0x1200}));
+
+    FakeStack searched;
+    searched.record(127, searched.at(140), 0x1400);
+    searched.record(140, 0, 0x1500);
+    context.regs[CRASH_REG_RSP] = searched.at(0);
+    context.regs[CRASH_REG_RBP] = 0x12345;
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1400}));
+
+    // Three pages: the stack pointer's, a middle one, and one with a good record. The first
+    // record above the stack pointer runs from the first page into the middle one: taken while
+    // that page is readable, left out once it is not (nor mapped), when the search goes on past
+    // the hole. Below it the stack holds code addresses, as earlier calls leave them, which
+    // never make a record of their own.
+    constexpr size_t Page = 4096;
+    void* mapped = ::mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* words = static_cast<uint64_t*>(mapped);
+    auto address = [&](size_t word) { return reinterpret_cast<uint64_t>(&words[word]); };
+    constexpr size_t PerPage = Page / 8;
+    for (size_t i = PerPage - 300; i < PerPage - 1; ++i)
+        words[i] = 0x1600;
+    words[PerPage - 1] = address(2 * PerPage + 40);
+    words[PerPage] = 0x1600;
+    words[2 * PerPage + 2] = address(2 * PerPage + 40);
+    words[2 * PerPage + 3] = 0x1300;
+    words[2 * PerPage + 40] = 0;
+    context.regs[CRASH_REG_RSP] = address(PerPage - 200);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1600}));
+    ASSERT_EQ(::mprotect(&words[PerPage], Page, PROT_NONE), 0);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1300})) << "an unreadable page";
+    ::munmap(&words[PerPage], Page);
+    EXPECT_EQ(walk(context, true), (std::vector<uint64_t>{0x1010, 0x1300})) << "an unmapped hole";
+    ::munmap(&words[0], Page);
+    ::munmap(&words[2 * PerPage], Page);
 }
 
 TEST(FrameCursorTest, RegisterNamesAndResultTexts)

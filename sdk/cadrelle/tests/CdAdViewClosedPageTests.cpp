@@ -5,6 +5,7 @@
 #include "CdAdViewFixture.h"
 
 #include "sdk/cadrelle/CdBrowserView.h"
+#include "testing/ClosedPageRows.h"
 #include "testing/RunningPage.h"
 
 #include <functional>
@@ -43,22 +44,13 @@ protected:
 
 TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
 {
-    // What a row shows (the web view of the page) and how it closes it.
-    struct Shown {
-        std::shared_ptr<UIKit::WebView> page;
-        std::function<void()> close;
-    };
-    using Show = std::function<Shown(Testing::RunningPage&)>;
-    struct Row {
-        const char* name;
-        Show show;
-    };
-    const Row rows[] = {
+    using Shown = Testing::ShownPage;
+    const Testing::ClosedPageRow rows[] = {
         {"a banner let go",
          [&](Testing::RunningPage& running) {
              auto made = makeAd({});
              shownIn(made.controller->adView(), "/banner", running);
-             return Shown{made.controller->adView()->cdWebView(), [made]() mutable {
+             return Shown{made.controller->adView()->cdWebView(), [made](Testing::RunningPage&) mutable {
                               made.ad->removeFromSuperview();
                               made = {};
                           }};
@@ -68,22 +60,22 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
              auto made = makeAd({});
              shownIn(made.controller->adView(), "/banner", running);
              serve("/next", creative({}));
-             return Shown{made.controller->adView()->cdWebView(), [this, made, &running] {
-                              const auto* before = made.controller->adView()->cdWebView().get();
-                              load(made.controller->adView(), "/next");
-                              // The next ad's web view takes the place of this one once it has come.
-                              RunLoop::main().runUntil(
-                                  [&] { return made.controller->adView()->cdWebView().get() != before; },
-                                  Wait);
-                              running.markClosed();
-                          }};
+             return Shown{
+                 made.controller->adView()->cdWebView(), [this, made](Testing::RunningPage& running) {
+                     const auto* before = made.controller->adView()->cdWebView().get();
+                     load(made.controller->adView(), "/next");
+                     // The next ad's web view takes the place of this one once it has come.
+                     RunLoop::main().runUntil(
+                         [&] { return made.controller->adView()->cdWebView().get() != before; }, Wait);
+                     running.markClosed();
+                 }};
          }},
         {"a full-screen ad closed",
          [&](Testing::RunningPage& running) {
              auto made = makeAd({.type = CdAdTypeFullScreen, .slot = {0, 0, 320, 480}});
              shownIn(made.controller->fsView(), "/full-screen", running);
              return Shown{made.controller->fsView()->cdWebView(),
-                          [made] { made.controller->closeFullScreen(); }};
+                          [made](Testing::RunningPage&) { made.controller->closeFullScreen(); }};
          }},
         {"an expanded copy closed",
          [&](Testing::RunningPage& running) {
@@ -101,7 +93,8 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
                             "object";
                  },
                  Wait));
-             return Shown{copy->cdWebView(), [made, copy] { copy->closeAd(*copy->cdWebView()); }};
+             return Shown{copy->cdWebView(),
+                          [made, copy](Testing::RunningPage&) { copy->closeAd(*copy->cdWebView()); }};
          }},
         {"the in-app browser closed",
          [&](Testing::RunningPage& running) {
@@ -110,31 +103,11 @@ TEST_F(CdAdViewClosedPageTest, AClosedAdsPageStopsAtOnceAndItsWebViewIsLetGo)
              made.controller->showBrowser(*URL::fromString(server.url("/landing")));
              auto browser = made.controller->browserView();
              EXPECT_TRUE(browser);
-             return Shown{browser->cdWebView(), [made, browser] { browser->closeButtonPressed(); }};
+             return Shown{browser->cdWebView(),
+                          [made, browser](Testing::RunningPage&) { browser->closeButtonPressed(); }};
          }},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        Testing::RunningPage running("page" + std::string(1, char('a' + i)));
-        Shown shown = row.show(running);
-        ASSERT_TRUE(shown.page);
-        ASSERT_TRUE(RunLoop::main().runUntil(
-            [&] {
-                return !shown.page->isLoading() &&
-                       shown.page->stringByEvaluatingJavaScriptFromString("typeof runningPage") == "object";
-            },
-            Wait));
-        shown.page->stringByEvaluatingJavaScriptFromString(running.start());
-        ASSERT_TRUE(running.waitForRounds(2));
-        const std::weak_ptr<Foundation::Object> view = std::exchange(shown.page, nullptr);
-        running.markClosed();
-        shown.close();
-        shown.close = nullptr;
-        const auto after = running.afterClose(row.name, view);
-        EXPECT_EQ(after.rounds, 0u);
-        EXPECT_TRUE(after.released);
-    }
+    Testing::runClosedPageRows(rows);
 }
 
 } // namespace CdAdViewClosedPageTests

@@ -23,6 +23,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "sdk/hvx/HVXClasses.h"
+#include "testing/ClosedPageRows.h"
 #include "testing/HttpServer.h"
 #include "testing/RunningPage.h"
 
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -52,8 +54,8 @@ struct HVXClosedPageTest : ::testing::Test {
         HVX::registerClasses();
         registerMediationClasses();
         server.onPrefix("GET", "/page/", [this](const Testing::HttpRequest& r, Testing::HttpResponse& w) {
-            w.setBody("<html><body><p>" + r.path + "</p>" + (running ? running->script() : "") +
-                          "</body></html>",
+            const Testing::RunningPage* page = servedPage;
+            w.setBody("<html><body><p>" + r.path + "</p>" + (page ? page->script() : "") + "</body></html>",
                       "text/html");
         });
         ASSERT_TRUE(server.start());
@@ -72,20 +74,10 @@ struct HVXClosedPageTest : ::testing::Test {
         ASSERT_TRUE(
             runUntil([&] { return screen->appearance() == UIKit::ViewController::Appearance::Appeared; }));
     }
-    // Waits for the page to have loaded in the view, starts it and waits for its first rounds.
-    void start(const std::shared_ptr<UIKit::WebView>& view)
-    {
-        ASSERT_TRUE(view);
-        ASSERT_TRUE(runUntil([&] {
-            return !view->isLoading() &&
-                   view->stringByEvaluatingJavaScriptFromString("typeof runningPage") == "object";
-        }));
-        view->stringByEvaluatingJavaScriptFromString(running->start());
-        ASSERT_TRUE(running->waitForRounds(2));
-    }
-
     Testing::HttpServer server;
-    std::unique_ptr<Testing::RunningPage> running;
+    // The row's running page, whose script the server puts into every page it serves (read on
+    // the server's thread).
+    std::atomic<const Testing::RunningPage*> servedPage = nullptr;
     std::shared_ptr<UIKit::Window> window =
         Foundation::Object::create<UIKit::Window>(CoreGraphics::Rect{0, 0, 768, 1024});
     std::shared_ptr<UIKit::ViewController> root = std::make_shared<UIKit::ViewController>();
@@ -96,16 +88,7 @@ struct HVXClosedPageTest : ::testing::Test {
 
 TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetGo)
 {
-    // What a row shows, and how it closes it: the web view of the page, and whether the SDK keeps
-    // that view for what it shows next.
-    struct Shown {
-        std::shared_ptr<UIKit::WebView> page;
-        std::function<void()> close;
-        bool viewKept = false;
-        // What the application keeps meanwhile.
-        std::shared_ptr<void> kept = nullptr;
-    };
-    using Show = std::function<Shown()>;
+    using Shown = Testing::ShownPage;
     auto banner = [this] {
         auto view = HVXBannerView::initWithAdSize(kHVXAdSizeLeaderboard);
         window->addSubview(view);
@@ -121,24 +104,20 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
         EXPECT_TRUE(runUntil([&] { return ad->isReady(); }));
         return ad;
     };
-    struct Row {
-        const char* name;
-        Show show;
-    };
-    const Row rows[] = {
+    const Testing::ClosedPageRow rows[] = {
         {"a banner let go",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto view = banner();
-             return Shown{view->slot()->webView(), [view]() mutable {
+             return Shown{view->slot()->webView(), [view](Testing::RunningPage&) mutable {
                               view->removeFromSuperview();
                               view.reset();
                           }};
          }},
         {"a banner showing its next ad",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto view = banner();
              return Shown{view->slot()->webView(),
-                          [this, view] {
+                          [this, view](Testing::RunningPage& running) {
                               view->loadRequest(requestFor(server.url("/page/next")));
                               // The next ad's page takes the place of this one once it has come.
                               runUntil([&] {
@@ -148,26 +127,26 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
                                                  "document.body ? document.body.innerHTML : ''")
                                              .find("/page/next") != std::string::npos;
                               });
-                              running->markClosed();
+                              running.markClosed();
                           },
                           true};
          }},
         {"a banner whose next ad is a network's",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto view = banner();
              auto slot = view->slot();
              return Shown{slot->webView(),
-                          [slot] {
+                          [slot](Testing::RunningPage&) {
                               slot->setViewForAdUsingView(
                                   std::make_shared<UIKit::View>(CoreGraphics::Rect{0, 0, 728, 90}));
                           },
                           true};
          }},
         {"a network's page that passed back",
-         [this] {
+         [this](Testing::RunningPage& running) {
              mediation->setDelegate(mediationDelegate);
              Foundation::Dictionary data{
-                 {"kestor_html", "<html><body><p>network</p>" + running->script() + "</body></html>"}};
+                 {"kestor_html", "<html><body><p>network</p>" + running.script() + "</body></html>"}};
              auto body = R"({"ad_networks": [{"id": "html", "adapters": ["HVXMAdapterHTML"], "data": )" +
                          HVXMacros::jsonifyDictionary(Foundation::Value(data)).value() +
                          R"(}], "settings": {"ad_network_timeout_millis": 60000}})";
@@ -178,62 +157,54 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
              auto adapter =
                  connector ? std::dynamic_pointer_cast<HVXMAdapterHTML>(connector->adapter()) : nullptr;
              std::shared_ptr<UIKit::WebView> page = adapter ? adapter->webView() : nullptr;
-             return Shown{page, [page] {
+             return Shown{page, [page](Testing::RunningPage&) {
                               page->stringByEvaluatingJavaScriptFromString(
                                   "location.href = 'passback://nofill';");
                           }};
          }},
         {"an interstitial closed",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto ad = interstitial();
              auto page = ad->slot()->webView();
              ad->presentFromRootViewController(root);
              auto screen = std::dynamic_pointer_cast<HVXViewController>(root->presentedViewController());
              appeared(screen);
-             return Shown{page, [screen] { screen->relinquishScreen(); }, false, ad};
+             return Shown{page, [screen](Testing::RunningPage&) { screen->relinquishScreen(); }, false, ad};
          }},
         {"an interstitial let go unshown",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto ad = interstitial();
-             return Shown{ad->slot()->webView(), [ad]() mutable { ad.reset(); }};
+             return Shown{ad->slot()->webView(), [ad](Testing::RunningPage&) mutable { ad.reset(); }};
          }},
         {"the in-app browser closed",
-         [this] {
+         [this](Testing::RunningPage&) {
              auto browser = Foundation::Object::create<HVXBrowserController>();
              browser->load(Foundation::URL::fromString(server.url("/page/browser")));
              browser->presentFromViewController(root);
              appeared(browser);
-             return Shown{browser->webView(), [browser] { browser->relinquishScreen(); }};
+             return Shown{browser->webView(),
+                          [browser](Testing::RunningPage&) { browser->relinquishScreen(); }};
          }},
         {"a full-screen page closed",
-         [this] {
+         [this](Testing::RunningPage&) {
              auto screen = Foundation::Object::create<HVXWebAppViewController>();
              screen->load(Foundation::URL::fromString(server.url("/page/full-screen")));
              screen->presentFromViewController(root);
              appeared(screen);
-             return Shown{screen->webView(), [screen] { screen->relinquishScreen(); }};
+             return Shown{screen->webView(), [screen](Testing::RunningPage&) { screen->relinquishScreen(); }};
          }},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        running = std::make_unique<Testing::RunningPage>("page" + std::string(1, char('a' + i)));
-        Shown shown = row.show();
-        const bool viewKept = shown.viewKept;
-        start(shown.page);
-        const std::weak_ptr<Foundation::Object> view = std::exchange(shown.page, nullptr);
-        running->markClosed();
-        shown.close();
-        shown.close = nullptr;
-        const auto after = running->afterClose(row.name, view, viewKept);
-        EXPECT_EQ(after.rounds, 0u);
-        EXPECT_TRUE(after.released || viewKept);
-        running.reset();
+    // Between rows: no screen presented over the root, nothing in the window but the root's view.
+    auto clear = [this](const std::weak_ptr<Foundation::Object>&) {
+        servedPage = nullptr;
         ASSERT_TRUE(runUntil([&] { return !root->presentedViewController(); }));
         for (const auto& subview : window->subviews())
             if (subview != root->view())
                 subview->removeFromSuperview();
-    }
+    };
+    Testing::runClosedPageRows(
+        rows,
+        {.beforeEach = [this](Testing::RunningPage& running) { servedPage = &running; }, .afterEach = clear});
 }
 
 } // namespace

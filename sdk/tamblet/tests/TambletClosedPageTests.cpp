@@ -9,6 +9,7 @@
 #include "sdk/tamblet/TambletWebViewController.h"
 
 #include "platform/webview/WebView.h"
+#include "testing/ClosedPageRows.h"
 #include "testing/HttpServer.h"
 #include "testing/RunningPage.h"
 
@@ -35,17 +36,7 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
         w.setBody("<html><body><p>landed</p></body></html>", "text/html");
     });
     ASSERT_TRUE(landing.start());
-    // What a row shows (the web view of the page) and how it closes it.
-    struct Shown {
-        std::shared_ptr<UIKit::WebView> page;
-        std::function<void(Testing::RunningPage& running)> close;
-        // What the application keeps meanwhile.
-        std::shared_ptr<void> kept = nullptr;
-    };
-    struct Row {
-        const char* name;
-        std::function<Shown()> show;
-    };
+    using Shown = Testing::ShownPage;
     // A banner view in the container showing a web ad.
     auto webBanner = [this] {
         promotion().setAdKind(AdKind::Web);
@@ -55,9 +46,9 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
         EXPECT_TRUE(until([&] { return banner->webView() != nullptr; }));
         return banner;
     };
-    const Row rows[] = {
+    const Testing::ClosedPageRow rows[] = {
         {"a full-screen web ad closed",
-         [&] {
+         [&](Testing::RunningPage&) {
              promotion().setAdKind(AdKind::Web);
              auto unit = TambletAds::session()->fullscreen();
              unit->setDelegate(journal);
@@ -65,10 +56,10 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
              EXPECT_TRUE(until([&] { return unit->viewController() && manager->showingFullscreenAd(); }));
              return Shown{unit->viewController()->model()->webview,
                           [unit](Testing::RunningPage&) { unit->viewController()->adCloseButtonClicked(); },
-                          unit};
+                          false, unit};
          }},
         {"a banner view let go",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto banner = webBanner();
              return Shown{banner->webView(), [banner](Testing::RunningPage&) mutable {
                               banner->removeFromSuperview();
@@ -76,7 +67,7 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
                           }};
          }},
         {"a banner view showing a picture ad in its place",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto banner = webBanner();
              return Shown{banner->webView(), [this, banner](Testing::RunningPage& running) {
                               promotion().setAdKind(AdKind::Native);
@@ -87,7 +78,7 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
                           }};
          }},
         {"the windowed banner hidden",
-         [&] {
+         [&](Testing::RunningPage&) {
              promotion().setAdKind(AdKind::Web);
              TambletAds::session()->showBanner();
              auto banner = TambletAds::session()->bannerForBasicUsage();
@@ -96,32 +87,20 @@ TEST_F(TambletClosedPageTest, AWebAdsPageStopsAtItsCloseAndItsWebViewIsLetGo)
                           [](Testing::RunningPage&) { TambletAds::session()->hideBanner(); }};
          }},
         {"the in-app browser closed",
-         [&] {
+         [&](Testing::RunningPage&) {
              auto browser = Foundation::Object::create<TambletWebViewController>(
                  *Foundation::URL::fromString(landing.url("/landing")));
              browser->showWithCloseHandler([](const std::shared_ptr<TambletWebViewController>&) {});
              return Shown{browser->webView(), [browser](Testing::RunningPage&) { browser->close(); }};
          }},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        Testing::RunningPage running("page" + std::string(1, char('a' + i)));
-        Shown shown = row.show();
-        ASSERT_TRUE(shown.page);
-        ASSERT_TRUE(until([&] { return !shown.page->isLoading(); }));
-        shown.page->stringByEvaluatingJavaScriptFromString(running.source() + running.start());
-        ASSERT_TRUE(running.waitForRounds(2));
-        const std::weak_ptr<Foundation::Object> view = std::exchange(shown.page, nullptr);
-        running.markClosed();
-        shown.close(running);
-        shown.close = nullptr;
-        const auto after = running.afterClose(row.name, view);
-        EXPECT_EQ(after.rounds, 0u);
-        EXPECT_TRUE(after.released);
-        for (const auto& subview : container->subviews())
-            subview->removeFromSuperview();
-    }
+    // The pages are the promotion server's and the landing page: the running script goes into
+    // each once it has loaded.
+    Testing::runClosedPageRows(rows, {.script = Testing::ClosedPageRun::Script::Evaluated,
+                                      .afterEach = [this](const std::weak_ptr<Foundation::Object>&) {
+                                          for (const auto& subview : container->subviews())
+                                              subview->removeFromSuperview();
+                                      }});
 }
 
 } // namespace TambletUnitTesting

@@ -306,6 +306,7 @@ int crash_writer_init(crash_writer* writer, const char* identifier, const char* 
     writer->native = true;
     writer->parking_timeout_ms = ParkingTimeoutMilliseconds;
     System::installThreadParking();
+    async_read_memory_prepare();
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return CRASH_ESUCCESS;
 }

@@ -54,7 +54,7 @@ struct crash_writer {
 };
 
 // Fills the writer (it allocates and reads files: never in a signal handler) and prepares the
-// crash-time layer (thread parking). Answers 0.
+// crash-time layer (thread parking, reads of the process's memory). Answers 0.
 int crash_writer_init(crash_writer* writer, const char* identifier, const char* version, bool userRequested);
 // Records an uncaught exception for the report; at most once per writer.
 void zvcrash_log_writer_set_exception(crash_writer* writer, const Foundation::Exception& exception);

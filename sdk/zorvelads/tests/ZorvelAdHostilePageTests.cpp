@@ -24,6 +24,7 @@
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
+#include "testing/ClosedPageRows.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -544,7 +546,10 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
     server.on("GET", "/second", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
         w.setBody("<html><body><p>second</p></body></html>", "text/html");
     });
-    using Close = std::function<void(std::shared_ptr<ZorvelAd>&, Testing::RunningPage&)>;
+    // The row's ad; a close may let it go.
+    std::shared_ptr<ZorvelAd> ad;
+    // Each close marks the close itself, at the moment the ad lets its page go.
+    using Close = std::function<void(Testing::RunningPage&)>;
     auto browser = [] {
         auto window = ZorvelAdExternalViewController::window();
         return window
@@ -559,13 +564,13 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
     };
     const Row rows[] = {
         {"the ad's page closes it",
-         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              delegate->dismissing = [&] { running.markClosed(); };
              eval(ad, "mraid.close();");
              Foundation::RunLoop::main().runUntil([&] { return !ad->superview(); }, 10s);
          }},
         {"a newer ad of its space replaces it",
-         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              auto manager = ZorvelAdManager::instance();
              manager->registerAd(ad, "S");
              ad->setNotificationFlag(3);
@@ -573,7 +578,7 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
              manager->deRegisterAdForSpace("S");
          }},
         {"it moves on to its next frame",
-         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              auto next = AdEventDoubles::frame(1, "g2");
              next->setDisplay(server.url("/second"));
              next->setAdSpaceLayout(ad->adFrame()->adSpaceLayout());
@@ -584,67 +589,70 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
              running.markClosed();
          }},
         {"it is let go",
-         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              running.markClosed();
              ad->removeFromSuperview();
              ad.reset();
          }},
         {"a full-screen ad's page closes it",
-         [&](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              delegate->dismissing = [&] { running.markClosed(); };
              eval(ad, "mraid.close();");
              Foundation::RunLoop::main().runUntil([] { return !ZorvelAd::takeoverController(); }, 10s);
          },
          "takeover"},
         {"its click-through browser is closed",
-         [&](std::shared_ptr<ZorvelAd>&, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              running.markClosed();
              browser()->closeBrowsing();
          },
          "inline", true},
         {"it goes with its click-through browser open",
-         [](std::shared_ptr<ZorvelAd>& ad, Testing::RunningPage& running) {
+         [&](Testing::RunningPage& running) {
              running.markClosed();
              ad->removeAd();
          },
          "inline", true},
         {"its click-through browser leaves as the application resigns active",
-         [](std::shared_ptr<ZorvelAd>&, Testing::RunningPage& running) {
+         [](Testing::RunningPage& running) {
              running.markClosed();
              Foundation::NotificationCenter::defaultCenter().post(
                  UIKit::ApplicationWillResignActiveNotification);
          },
          "inline", true},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        Testing::RunningPage running("page" + std::string(1, char('a' + i)));
-        server.on("GET", "/running", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-            w.setBody("<html><body><p>landed</p>" + running.script() + "</body></html>", "text/html");
-        });
-        auto ad = shown("<p>ad</p>" + running.script(), {}, std::nullopt, row.format);
-        std::shared_ptr<UIKit::WebView> page = ad->webView();
-        if (row.inBrowser) {
-            ad->webView()->notifyUserActivation();
-            eval(ad, "mraid.open(" + WebKit::scriptLiteral(server.url("/running")) + ");");
-            ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
-                [&] {
-                    auto shownBrowser = browser();
-                    page = shownBrowser ? shownBrowser->webView() : nullptr;
-                    return page && !page->isLoading() && page->request() &&
-                           page->request()->url()->path() == "/running";
-                },
-                10s));
-        }
-        page->stringByEvaluatingJavaScriptFromString(running.start());
-        ASSERT_TRUE(running.waitForRounds(2));
-        const std::weak_ptr<Foundation::Object> view = std::exchange(page, nullptr);
-        row.close(ad, running);
-        const auto after = running.afterClose(row.name, view);
-        EXPECT_EQ(after.rounds, 0u);
-        EXPECT_TRUE(after.released);
-
+    // The row's ad shown in its format with the running page in it, or, in the click-through
+    // browser's rows, with the running page open in that browser.
+    auto shownAd = [&](const Row& row) {
+        return [&, row](Testing::RunningPage& running) {
+            server.on("GET", "/running", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+                w.setBody("<html><body><p>landed</p>" + running.script() + "</body></html>", "text/html");
+            });
+            ad = shown("<p>ad</p>" + running.script(), {}, std::nullopt, row.format);
+            std::shared_ptr<UIKit::WebView> page = ad->webView();
+            if (row.inBrowser) {
+                ad->webView()->notifyUserActivation();
+                eval(ad, "mraid.open(" + WebKit::scriptLiteral(server.url("/running")) + ");");
+                const bool opened = Foundation::RunLoop::main().runUntil(
+                    [&] {
+                        auto shownBrowser = browser();
+                        page = shownBrowser ? shownBrowser->webView() : nullptr;
+                        return page && !page->isLoading() && page->request() &&
+                               page->request()->url()->path() == "/running";
+                    },
+                    10s);
+                EXPECT_TRUE(opened);
+                if (!opened)
+                    return Testing::ShownPage{};
+            }
+            return Testing::ShownPage{page, row.close};
+        };
+    };
+    std::vector<Testing::ClosedPageRow> closedPages;
+    for (const Row& row : rows)
+        closedPages.push_back({row.name, shownAd(row)});
+    // Between rows: no ad, no window of the SDK's, and the page's web view gone.
+    auto clear = [&](const std::weak_ptr<Foundation::Object>& view) {
         delegate->dismissing = nullptr;
         if (ad)
             ad->removeAd();
@@ -652,7 +660,8 @@ TEST_F(AdHostilePageTest, AClosedAdsPageStopsAtOnceForGoodAndItsWebViewIsLetGo)
         ZorvelAd::removeWindow();
         ad.reset();
         EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return view.expired(); }, 10s));
-    }
+    };
+    Testing::runClosedPageRows(closedPages, {.rowsMarkTheClose = true, .afterEach = clear});
 }
 
 // The storm page of the issue, closing itself in its first round and going on for 300 rounds
