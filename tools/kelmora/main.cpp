@@ -37,6 +37,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedHeap.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
@@ -328,7 +329,8 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
         !Data::fromString(UIKit::TreeDump::json(UIKit::TreeDump::dump(nullptr)))
              .writeToFile(path + ".json", true))
         return "cannot write the snapshot " + path;
-    std::printf("kelmora: snapshot %s.png\n", path.c_str());
+    // The name comes from the script: shown escaped, as the script's lines are.
+    std::printf("kelmora: snapshot %s.png\n", escapingControlCharacters(path).c_str());
     std::fflush(stdout);
     return std::nullopt;
 }
