@@ -279,7 +279,7 @@ void TourJob::terminate()
     if (auto player = shownPlayer())
         player->stop();
     if (m_launched)
-        ShellTermination::terminate();
+        ShellTermination::terminate(*m_applicationDelegate);
     Foundation::UserDefaults::standardUserDefaults()->synchronize();
     m_delegate.reset();
     m_applicationDelegate.reset();

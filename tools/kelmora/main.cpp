@@ -82,12 +82,18 @@ using namespace Foundation;
 namespace {
 
 // How long the shell waits for the server --server names to answer at all.
-constexpr double kServerCheckSeconds = 5;
+constexpr std::chrono::seconds ServerCheckLimit{5};
 // The headless job's time-out when --for does not give one.
-constexpr double kDefaultJobSeconds = 120;
+constexpr std::chrono::seconds DefaultJobTimeLimit{120};
 // How long a run that only takes pictures waits for the launch splash to leave (it leaves
 // 2.9 s after the launch by the clock; a loaded machine may take longer to get there).
-constexpr auto kSplashWaitLimit = std::chrono::seconds(60);
+constexpr std::chrono::seconds SplashWaitLimit{60};
+
+// --for's seconds (or any other such count the command line gives) as the loops take them.
+std::chrono::milliseconds millisecondsOf(double seconds)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+}
 
 int check(bool ok, const char* what, int& failures)
 {
@@ -167,9 +173,15 @@ std::optional<std::string> snapshotFolderProblem(const std::string& folder)
 std::atomic<bool> s_interrupted{false};
 
 // How long the shell may take to end on its own after SIGINT or SIGTERM.
-constexpr long kSignalGraceNanoseconds = 700'000'000;
+constexpr std::chrono::milliseconds SignalGrace{700};
 // How long it may take to end after the application's termination has run to its bound.
-constexpr auto kAfterBackgroundTasks = std::chrono::milliseconds(500);
+constexpr std::chrono::milliseconds AfterBackgroundTasks{500};
+
+timespec timespecOf(std::chrono::nanoseconds duration)
+{
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
 
 // SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
 // (this runs before any other thread is made) and taken by a thread of their own, which sets
@@ -191,17 +203,15 @@ void watchSignals()
         }
         s_interrupted = true;
         loop->wakeUp();
-        timespec grace{0, kSignalGraceNanoseconds};
+        const timespec grace = timespecOf(SignalGrace);
         int again = -1;
         while ((again = sigtimedwait(&signals, nullptr, &grace)) < 0 && errno == EINTR) {
         }
         if (again < 0) {
             if (auto waitEnds = ShellTermination::waitEnds()) {
-                long long left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     *waitEnds + kAfterBackgroundTasks - std::chrono::steady_clock::now())
-                                     .count();
-                timespec rest{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-                while (left > 0 && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
+                const auto left = *waitEnds + AfterBackgroundTasks - std::chrono::steady_clock::now();
+                const timespec rest = timespecOf(left);
+                while (left > left.zero() && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
                 }
             }
         }
@@ -220,8 +230,9 @@ std::optional<std::string> unreachable(const std::string& server)
     while (base.ends_with('/'))
         base.pop_back();
     const std::string settings = base + "/data/init.json";
-    auto request = MutableURLRequest::create(
-        URL::fromString(settings), URLRequestCachePolicy::ReloadIgnoringLocalCacheData, kServerCheckSeconds);
+    auto request = MutableURLRequest::create(URL::fromString(settings),
+                                             URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
+                                             std::chrono::duration<double>(ServerCheckLimit).count());
     request->setHTTPMethod("HEAD");
     URLResponsePtr response;
     ErrorPtr error;
@@ -421,23 +432,24 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
                     window->framesDrawn());
         std::fflush(stdout);
     } else if (job) {
-        double seconds = options.runFor >= 0 ? options.runFor : kDefaultJobSeconds;
+        const std::chrono::milliseconds limit =
+            options.runFor >= 0 ? millisecondsOf(options.runFor) : DefaultJobTimeLimit;
         RunLoop::main().runUntil(
             [&] {
                 job->poll();
                 return job->isFinished() || s_interrupted;
             },
-            std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+            limit);
         if (!job->succeeded()) {
-            std::string reason =
-                job->isFinished() ? job->state()
-                : s_interrupted   ? std::string("interrupted")
-                                  : "timed out after " + std::to_string(int(seconds)) + " s, " + job->state();
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+            std::string reason = job->isFinished() ? job->state()
+                                 : s_interrupted
+                                     ? std::string("interrupted")
+                                     : "timed out after " + std::to_string(seconds) + " s, " + job->state();
             failure = "kelmora: catalogue job failed: " + reason;
         }
     } else if (options.runFor >= 0) {
-        RunLoop::main().runUntil([] { return s_interrupted.load(); },
-                                 std::chrono::milliseconds(static_cast<long long>(options.runFor * 1000)));
+        RunLoop::main().runUntil([] { return s_interrupted.load(); }, millisecondsOf(options.runFor));
     } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }
@@ -446,7 +458,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
         std::shared_ptr<LaunchSplash> splash = delegate->splashVC();
         RunLoop::main().runUntil(
             [&] { return s_interrupted || !splash || !splash->isViewLoaded() || !splash->view()->window(); },
-            kSplashWaitLimit);
+            SplashWaitLimit);
     }
     if (!options.snapshotDir.empty()) {
         driver.runUntilIdle();
@@ -455,7 +467,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     window.reset();
     tick->invalidate();
-    ShellTermination::terminate();
+    ShellTermination::terminate(*shellDelegate);
     UserDefaults::standardUserDefaults()->synchronize();
     return failure;
 }
