@@ -1,4 +1,4 @@
-// The application shell: reads the command line (ShellOptions), checks the script and the
+// The application shell: reads the command line (ShellOptions), checks the script and makes the
 // snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
 // process), sets up the device profile and the bundle, starts the built-in demo server
 // in-process at the home's address (DemoServerAddress; unless --server names another server),
@@ -145,22 +145,22 @@ int selfCheck()
     return failures;
 }
 
-// Why the snapshot folder cannot be written (nothing when it can): it is a folder that can be
-// written, or the nearest folder that exists on its way can be written to make it.
-std::optional<std::string> snapshotFolderProblem(const std::string& folder)
+// Makes the snapshot folder (with the folders on its way) and proves a file can be written in
+// it; nothing when it can, else why not. The nearest part of the path that exists is looked at
+// first, so that a file on the way is named as such.
+std::optional<std::string> makeSnapshotFolder(const std::string& folder)
 {
     std::filesystem::path at = std::filesystem::absolute(folder).lexically_normal();
     if (at.has_relative_path() && !at.has_filename())
         at = at.parent_path();
+    const std::filesystem::path wanted = at;
     for (;;) {
         struct stat info {};
         if (::stat(at.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode))
                 return at.string() +
                        (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
-            if (::access(at.c_str(), W_OK | X_OK) != 0)
-                return "cannot write in " + at.string() + " (" + std::strerror(errno) + ")";
-            return std::nullopt;
+            break;
         }
         if (errno != ENOENT && errno != ENOTDIR)
             return "cannot reach " + at.string() + " (" + std::strerror(errno) + ")";
@@ -168,6 +168,19 @@ std::optional<std::string> snapshotFolderProblem(const std::string& folder)
             return "no folder on its way exists";
         at = at.parent_path();
     }
+    // Permission bits alone do not say it: a superuser passes them where the file system itself
+    // refuses (/proc, a read-only mount).
+    std::error_code error;
+    std::filesystem::create_directories(wanted, error);
+    if (error)
+        return "cannot make " + wanted.string() + " (" + error.message() + ")";
+    std::string probe = (wanted / ".kelmora-probe-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return "cannot write in " + wanted.string() + " (" + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 std::atomic<bool> s_interrupted{false};
@@ -546,7 +559,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 2;
     }
-    // What the run reads and writes besides the home is checked before the home is touched.
+    // What the run reads and writes besides the home is checked (and the snapshot folder made)
+    // before the home is touched.
     std::optional<ShellScript> script;
     if (!options.script.empty()) {
         script = ShellScript::load(options.script, &error);
@@ -556,7 +570,7 @@ int main(int argc, char** argv)
         }
     }
     if (!options.snapshotDir.empty()) {
-        if (auto problem = snapshotFolderProblem(options.snapshotDir)) {
+        if (auto problem = makeSnapshotFolder(options.snapshotDir)) {
             std::fprintf(stderr, "kelmora: --snapshot \"%s\": %s\n", options.snapshotDir.c_str(),
                          problem->c_str());
             return 2;

@@ -1647,13 +1647,18 @@ TEST(ShellProgramTest, ABadScriptOrSnapshotPathIsNamedBeforeTheHomeIsTouched)
          "kelmora: --snapshot \"" + file + "/shots\": " + file + " is a file, not a folder"},
         {{"--script", file, "--snapshot", file},
          "kelmora: --snapshot \"" + file + "\": " + file + " is a file, not a folder"},
+        // A folder no one may make there, whatever its permission bits say to a superuser (then
+        // the cause, which depends on who asks).
+        {{"--snapshot", "/proc/kelmora-shots"},
+         "kelmora: --snapshot \"/proc/kelmora-shots\": cannot make /proc/kelmora-shots ("},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--home", home, "--port", "0", "--for", "1"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         ShellRun run = runShell(arguments);
         EXPECT_EQ(run.status, 2) << run.out << run.err;
-        EXPECT_EQ(run.lastErrorLine(), c.line);
+        EXPECT_EQ(run.lastErrorLine().rfind(c.line, 0), 0u) << run.lastErrorLine();
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
         EXPECT_FALSE(std::filesystem::exists(home)) << c.line;
     }
 }
