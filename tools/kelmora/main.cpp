@@ -1,18 +1,20 @@
 // The application shell: reads the command line (ShellOptions), checks the script and makes the
 // snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
 // process), sets up the device profile and the bundle, starts the built-in demo server
-// in-process at the home's address (DemoServerAddress; unless --server names another server),
-// hands every part the one set of endpoints for that server (Endpoints), then launches the application
-// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS, until the
-// headless job (--until-catalogue) ends, through a script of actions (--script), in a desktop window until it
-// is closed (--window), or until interrupted, with pictures and dumps of the screen (--snapshot), in place of
-// the family's root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the
-// main road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
+// in-process at the home's address (DemoServerAddress; unless --server names another server,
+// which it asks beside the launch whether it answers: ServerCheck), hands every part the one set
+// of endpoints for that server (Endpoints), then launches the application (UIApplication with the
+// application's delegate) and runs its main loop, for --for SECONDS, until the headless job
+// (--until-catalogue) ends, through a script of actions (--script), in a desktop window until it
+// is closed (--window), or until interrupted, with pictures and dumps of the screen (--snapshot),
+// in place of the family's root with one of the test screens (--screen NAME, TestScreens.h);
+// --tour instead walks the main road step by step (TourJob). Every alert shown is written out
+// (ShellFamily). See README.
 #include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "Endpoints.h"
-#include "ServerTrust.h"
+#include "ServerCheck.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
@@ -41,8 +43,6 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/MutableURLRequest.h"
-#include "platform/network/URLConnection.h"
 #include "platform/runtime/FoundationClasses.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/EventStore.h"
@@ -81,8 +81,6 @@ using namespace Foundation;
 
 namespace {
 
-// How long the shell waits for the server --server names to answer at all.
-constexpr std::chrono::seconds ServerCheckLimit{5};
 // The headless job's time-out when --for does not give one.
 constexpr std::chrono::seconds DefaultJobTimeLimit{120};
 // How long a run that only takes pictures waits for the launch splash to leave (it leaves
@@ -235,49 +233,16 @@ void watchSignals()
     }).detach();
 }
 
-// Why the server --server names cannot be reached (nothing when it answers): the failure of a
-// request for its settings document, the application's first, which any HTTP answer passes.
-std::optional<std::string> unreachable(const std::string& server)
-{
-    std::string base = server;
-    while (base.ends_with('/'))
-        base.pop_back();
-    const std::string settings = base + "/data/init.json";
-    auto request = MutableURLRequest::create(URL::fromString(settings),
-                                             URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
-                                             std::chrono::duration<double>(ServerCheckLimit).count());
-    request->setHTTPMethod("HEAD");
-    URLResponsePtr response;
-    ErrorPtr error;
-    URLConnection::sendSynchronousRequest(request, &response, &error);
-    if (response && !error)
-        return std::nullopt;
-    return (error ? error->localizedDescription() : std::string("no answer")) + " (asked " + settings +
-           "); the application runs on what its home holds";
-}
-
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
-// the home's address, or the server --server names. Nothing (with the reason printed) when the
-// demo cannot start.
+// the home's address, or the server --server names, whose question (does it answer?) `check`
+// then asks beside the launch. Nothing (with the reason printed) when the demo cannot start.
 std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::string& home,
-                                     Demo::DemoServer& demo, std::string& demoDataDir)
+                                     Demo::DemoServer& demo, std::string& demoDataDir,
+                                     std::optional<ServerCheck>& check)
 {
     if (!options.server.empty()) {
-        std::optional<Endpoints> endpoints = Endpoints::forServer(options.server);
-        // The application runs on what its home holds without its server, and says nothing of
-        // it on the screen: the shell says it once, and has nothing to ask that server for.
-        if (std::optional<std::string> problem = unreachable(options.server)) {
-            std::fprintf(stderr, "kelmora: the server %s cannot be reached: %s\n", options.server.c_str(),
-                         problem->c_str());
-            std::fflush(stderr);
-            return endpoints;
-        }
-        if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(options.server)) {
-            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
-                        options.server.c_str(), trusted->c_str());
-            std::fflush(stdout);
-        }
-        return endpoints;
+        check.emplace(options.server);
+        return Endpoints::forServer(options.server);
     }
     char folder[] = "/tmp/kelmora-demo-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -593,7 +558,9 @@ int main(int argc, char** argv)
     Toolkit::registerClasses();
     Demo::DemoServer demo;
     std::string demoDataDir;
-    std::optional<Endpoints> endpoints = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
+    std::optional<ServerCheck> serverCheck;
+    std::optional<Endpoints> endpoints =
+        setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir, serverCheck);
     bool serving = endpoints.has_value();
     Failure failure;
     if (serving) {
@@ -601,6 +568,9 @@ int main(int argc, char** argv)
         failure = options.tour ? runTour(options, endpoints->agents())
                                : runApplication(options, script, endpoints->agents());
     }
+    // A run shorter than the question still says what it found.
+    if (serverCheck)
+        serverCheck->finish();
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);

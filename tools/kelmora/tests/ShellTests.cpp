@@ -391,7 +391,7 @@ std::vector<std::string> environmentWithout(const std::vector<std::string>& name
 // Holds a port on 127.0.0.1 as another program would.
 class PortHolder {
 public:
-    explicit PortHolder(uint16_t port)
+    explicit PortHolder(uint16_t port) : m_port(port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // As a server does: the port is free to it while connections of the shell's run that
@@ -415,8 +415,10 @@ public:
     }
     bool listening() const { return m_listening; }
     const std::string& error() const { return m_error; }
+    uint16_t port() const { return m_port; }
 
 private:
+    uint16_t m_port = 0;
     int m_fd = -1;
     bool m_listening = false;
     std::string m_error;
@@ -1604,6 +1606,27 @@ TEST(ShellProgramTest, ARunWhoseServerCannotBeReachedSaysSoOnce)
     EXPECT_EQ(run.err.find(line), run.err.rfind(line)) << "once";
     const std::string said = run.err.substr(run.err.find(line));
     EXPECT_THAT(said.substr(0, said.find('\n')), HasSubstr("(asked " + server + "/data/init.json)"));
+}
+
+// A server that takes the connection and never answers holds nothing up: the application
+// launches at once (its first line comes before the shell's word that the server cannot be
+// reached, which takes the question's whole time limit), and that word still comes, once, in a
+// run shorter than the question.
+TEST(ShellProgramTest, AServerThatNeverAnswersDoesNotHoldTheLaunchUp)
+{
+    PortHolder silent(Testing::HttpServer::closedPort());
+    ASSERT_TRUE(silent.listening()) << silent.error();
+    const std::string server = "http://127.0.0.1:" + std::to_string(silent.port());
+    ShellRun run =
+        runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server", server, "--for", "1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = "kelmora: the server " + server + " cannot be reached: ";
+    const size_t said = run.err.find(line);
+    ASSERT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(said, run.err.rfind(line)) << "once";
+    const size_t launched = run.err.find("This is clean install");
+    ASSERT_NE(launched, std::string::npos) << run.err;
+    EXPECT_LT(launched, said) << "the launch waited for the server's answer";
 }
 
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
