@@ -1507,16 +1507,26 @@ TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
         std::vector<std::string> added; // to the environment without any display
         std::string line;               // how the one line of the error output begins
     };
+    // A Wayland display whose compositor is not there: no runtime folder is named, or no socket
+    // is in the one named. Its client library must not say so in a line of its own.
+    const std::string runtime = Testing::TestEnvironment::makeTempDir("runtime");
     const Case cases[] = {
         {{}, "kelmora: --window needs a desktop display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
         {{"DISPLAY=" + nowhere},
          "kelmora: --window cannot show a window: no desktop answers at DISPLAY=" + nowhere + " ("},
+        {{"WAYLAND_DISPLAY=wayland-nowhere"},
+         "kelmora: --window cannot show a window: no desktop answers at WAYLAND_DISPLAY=wayland-nowhere ("},
+        {{"WAYLAND_DISPLAY=wayland-nowhere", "XDG_RUNTIME_DIR=" + runtime},
+         "kelmora: --window cannot show a window: no desktop answers at WAYLAND_DISPLAY=wayland-nowhere (no "
+         "Wayland socket at " +
+             runtime + "/wayland-nowhere)"},
     };
     for (const Case& c : cases) {
         std::string home = Testing::TestEnvironment::makeTempDir("home");
-        ShellRun run =
-            runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
-                     environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, c.added));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
+                                environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                                    "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"},
+                                                   c.added));
         EXPECT_EQ(run.status, 2) << run.out << run.err;
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
