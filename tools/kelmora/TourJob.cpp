@@ -326,7 +326,9 @@ void TourJob::install()
 {
     std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
     if (Foundation::FileManager::defaultManager().fileExistsAtPath(store))
-        return fail("the home already holds a store (" + store + "); the tour starts from a clean install");
+        return fail("the home already holds a store (" + store +
+                    "); the tour starts from a clean install: give --home a new folder, such as "
+                    "--home \"$(mktemp -d)\"");
     std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     m_observers.push_back(FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
         if (auto self = weakSelf.lock())
