@@ -38,20 +38,23 @@ std::optional<std::string> unreachable(const std::string& server)
 } // namespace
 
 ServerCheck::ServerCheck(std::string server)
-    : m_thread([server = std::move(server)] {
-          // The application runs on what its home holds without its server, and says nothing of
-          // it on the screen: the shell says it once, and has nothing to ask that server for.
-          if (std::optional<std::string> problem = unreachable(server)) {
-              std::fprintf(stderr, "kelmora: the server %s cannot be reached: %s\n", server.c_str(),
-                           problem->c_str());
-              std::fflush(stderr);
-          } else if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(server)) {
-              std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n", server.c_str(),
-                          trusted->c_str());
-              std::fflush(stdout);
-          }
-      })
 {
+    // Connections to the server's TLS side wait for its CA until the question has settled it.
+    ServerTrust::expectOwnCA(server);
+    m_thread = std::thread([server = std::move(server)] {
+        // The application runs on what its home holds without its server, and says nothing of
+        // it on the screen: the shell says it once, and has nothing to ask that server for.
+        if (std::optional<std::string> problem = unreachable(server)) {
+            ServerTrust::forgoOwnCA(server);
+            std::fprintf(stderr, "kelmora: the server %s cannot be reached: %s\n", server.c_str(),
+                         problem->c_str());
+            std::fflush(stderr);
+        } else if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(server)) {
+            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n", server.c_str(),
+                        trusted->c_str());
+            std::fflush(stdout);
+        }
+    });
 }
 
 ServerCheck::~ServerCheck()

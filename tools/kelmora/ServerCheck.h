@@ -4,8 +4,9 @@
 // answer passes) within AnswerLimit? When it does not, one line on the standard error says so,
 // as the application runs on what its home holds and shows nothing of it on the screen. When it
 // does and is an http:// server, the CA it hands out is trusted for its address (ServerTrust),
-// said in one line on the standard output; the question starts before the launch, so that
-// trust is in place long before the application's first TLS connection to the server.
+// said in one line on the standard output. The address is expected from the start, so the
+// application's TLS connections to it made before the answer (off the main thread) wait for
+// that trust rather than fail without it.
 //
 //     ServerCheck check(options.server);   // before the launch
 //     ... the run ...
