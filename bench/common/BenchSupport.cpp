@@ -1,5 +1,7 @@
 #include "bench/common/BenchSupport.h"
 
+#include "platform/foundation/TemporaryFolder.h"
+
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -309,10 +311,7 @@ double AnonymousPeak::peakMb()
 
 std::optional<std::string> scratchFolder(const std::string& name)
 {
-    std::string pattern = "/tmp/kelmora-bench-" + name + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return std::nullopt;
-    return pattern;
+    return Foundation::makeTemporaryFolder("kelmora-bench-" + name);
 }
 
 uint64_t fileSize(const std::string& path)

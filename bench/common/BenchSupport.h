@@ -168,7 +168,8 @@ private:
     std::thread m_sampler;
 };
 
-// A new folder under /tmp named after the benchmark; nothing when it cannot be made.
+// A new folder in the temporary folder named after the benchmark, removed when the benchmark
+// exits; nothing when it cannot be made.
 std::optional<std::string> scratchFolder(const std::string& name);
 
 // The size of a file, 0 when there is none.

@@ -4,7 +4,6 @@
 // large download: it must not grow with the body.
 #include "bench/common/BenchSupport.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/network/HTTPReadStream.h"
 #include "testing/HttpRequest.h"
 #include "testing/HttpResponse.h"
@@ -84,7 +83,6 @@ int main(int argc, char** argv)
     const int runs = arguments.runs(3);
     const uint64_t size = uint64_t(arguments.integer("mb", 1024, 1, "size of the large body in MB")) << 20;
     arguments.check();
-    Sandbox::setHomeDirectory("/tmp/kelmora-bench-home");
 
     // A body of constant bytes costs the server nothing to produce.
     Testing::HttpServer server;

@@ -112,9 +112,8 @@ int main(int argc, char** argv)
     const uint64_t size = uint64_t(arguments.integer("mb", 1024, 1, "size of the large download in MB"))
                           << 20;
     arguments.check();
-    std::string home = "/tmp/kelmora-bench-home";
-    Sandbox::setHomeDirectory(home);
-    std::string folder = home + "/Library";
+    // The downloads go into the benchmark's own home, removed when it exits.
+    std::string folder = Sandbox::libraryDirectory();
 
     Testing::HttpServer server;
     server.onPrefix("GET", "/bytes/", [](const Testing::HttpRequest& r, Testing::HttpResponse& w) {

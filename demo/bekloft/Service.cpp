@@ -187,6 +187,7 @@ void Service::registerRoutes(httplib::Server& server, bool)
     server.Post(switchPath("offer"), [this](const httplib::Request& request, httplib::Response& response) {
         if (Foundation::trim(request.body).empty()) {
             setUpdateOffer(std::nullopt);
+            response.status = 204;
             return;
         }
         auto offer = Foundation::JSONSerialization::JSONObjectWithData(
@@ -195,17 +196,24 @@ void Service::registerRoutes(httplib::Server& server, bool)
             return refuseSwitch(response, "a JSON object, the update offer of later handshakes, or nothing "
                                           "for none");
         setUpdateOffer(offer->dictionary());
+        response.status = 204;
     });
-    server.Post(switchPath("valid"), [this](const httplib::Request& request, httplib::Response&) {
-        setTokenValid(Foundation::trim(request.body) != "0");
+    server.Post(switchPath("valid"), [this](const httplib::Request& request, httplib::Response& response) {
+        std::string text = Foundation::trim(request.body);
+        if (text != "0" && text != "1" && !text.empty())
+            return refuseSwitch(response, "0 or 1, whether later handshakes find the token valid, or "
+                                          "nothing for 1");
+        setTokenValid(text != "0");
+        response.status = 204;
     });
     server.Post(switchPath("status"), [this](const httplib::Request& request, httplib::Response& response) {
         std::string text = Foundation::trim(request.body);
-        int status = text.empty() ? 200 : std::atoi(text.c_str());
-        if (status < 100 || status > 599)
+        std::optional<int64_t> status = Foundation::exactIntegerValue(text);
+        if (!text.empty() && (!status || *status < 100 || *status > 599))
             return refuseSwitch(response, "an HTTP status from 100 to 599 for every later upload, or "
                                           "nothing for 200");
-        setUploadStatus(status);
+        setUploadStatus(status ? int(*status) : 200);
+        response.status = 204;
     });
 }
 

@@ -1,7 +1,9 @@
 // The demo's beta-testing service as the SDK meets it: documents written with msgpack-c's packer
 // (the service's own reader is msgpack-c too, so what it accepts is the format, not our writer),
 // and a session log whose compressed streams and tail join into its entries.
+#include "demo/DemoServer.h"
 #include "demo/bekloft/Service.h"
+#include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.h>
@@ -76,6 +78,20 @@ std::string entry(const std::string& text)
         msgpack_pack_int32(p, 1700000000);
         str(p, "Message");
         str(p, text);
+    });
+}
+
+// A handshake with the three keys the service reads, the token "tok".
+std::string handshakeBody()
+{
+    return pack([](msgpack_packer* p) {
+        msgpack_pack_map(p, 3);
+        str(p, "device_info");
+        smallMap(p, "device_model", "iPad2,1");
+        str(p, "bundle_info");
+        smallMap(p, "app_name", "Kelmora");
+        str(p, "application_token");
+        str(p, "tok");
     });
 }
 
@@ -171,15 +187,7 @@ TEST(BekloftService, ABodyDeclaringMoreElementsThanItHoldsIsRefusedWithoutReserv
 TEST(BekloftService, TheHandshakeIsAnsweredWithPermissionsAndTheOffer)
 {
     Demo::Beta::Service service;
-    std::string handshake = pack([](msgpack_packer* p) {
-        msgpack_pack_map(p, 3);
-        str(p, "device_info");
-        smallMap(p, "device_model", "iPad2,1");
-        str(p, "bundle_info");
-        smallMap(p, "app_name", "Kelmora");
-        str(p, "application_token");
-        str(p, "tok");
-    });
+    std::string handshake = handshakeBody();
     auto answer = service.receiveHandshake(handshake, "abc.sdk.example");
     ASSERT_EQ(answer.status, 200);
     auto reply = Demo::Beta::decodeDocument(answer.body);
@@ -198,6 +206,41 @@ TEST(BekloftService, TheHandshakeIsAnsweredWithPermissionsAndTheOffer)
     EXPECT_EQ(service.handshakes().at(0).document.get("application_token").stringValue(), "tok");
 
     EXPECT_EQ(service.receiveHandshake(queueFile(4, 0, 0), "h").status, 400) << "no token";
+}
+
+// The switches as a script posts them: a value a switch takes changes what the service answers
+// next; one it does not take is refused and leaves the answers as they were.
+TEST(BekloftService, ASwitchTakesOnlyItsValuesAndARefusedOneChangesNothing)
+{
+    Demo::DemoServer server;
+    ASSERT_TRUE(Testing::startDemoPeer(server, {.shows = 1}));
+    auto& service = server.peer<Demo::Beta::Service>();
+    auto validInHandshake = [&] {
+        auto reply = Demo::Beta::decodeDocument(service.receiveHandshake(handshakeBody(), "h").body);
+        return reply ? reply->dictionary().get("valid").integerValue() : -1;
+    };
+    auto uploadStatus = [&] { return service.receiveQueueFile(queueFile(4, 0, 0), "h").status; };
+    struct Case {
+        std::string path;
+        std::string body;
+        bool taken;
+        int64_t valid; // in the next handshake
+        int upload;    // the next upload's status
+    };
+    const Case cases[] = {
+        {"/_demo/bekloft/valid", "0", true, 0, 200},       {"/_demo/bekloft/valid", "2", false, 0, 200},
+        {"/_demo/bekloft/valid", "banana", false, 0, 200}, {"/_demo/bekloft/valid", " 1\n", true, 1, 200},
+        {"/_demo/bekloft/valid", "0", true, 0, 200},       {"/_demo/bekloft/valid", "", true, 1, 200},
+        {"/_demo/bekloft/status", "503", true, 1, 503},    {"/_demo/bekloft/status", "404xyz", false, 1, 503},
+        {"/_demo/bekloft/status", "", true, 1, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " \"" + c.body + "\"");
+        std::string error;
+        EXPECT_EQ(server.postSwitch(c.path, c.body, &error).has_value(), c.taken) << error;
+        EXPECT_EQ(validInHandshake(), c.valid);
+        EXPECT_EQ(uploadStatus(), c.upload);
+    }
 }
 
 } // namespace BekloftServiceTests

@@ -1,9 +1,11 @@
 #include "platform/foundation/Sandbox.h"
 
 #include "platform/foundation/NoDestructor.h"
-#include <cstdlib>
+#include "platform/foundation/TemporaryFolder.h"
+
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace Foundation {
 
@@ -13,6 +15,19 @@ std::mutex s_homeMutex;
 // Never destroyed: threads still at work while the process exits read it.
 NoDestructor<std::string> s_home;
 bool s_created = false;
+// The home of a process that named none (a tool, a benchmark): a program that is not the
+// application has no business in the user's home or app home, so it gets a temporary folder of
+// its own, removed when it exits. The home is "home" inside it, so the device's folders beside
+// the home go with it.
+std::string madeHome()
+{
+    if (std::optional<std::string> folder = makeTemporaryFolder("kelmora-home"))
+        return *folder + "/home";
+    // Without a folder of its own the process gets a home below a file, where nothing can be
+    // made (not even by root): every write fails, as in a home that cannot be written, and
+    // nothing lands anywhere else.
+    return "/dev/null/kelmora-home";
+}
 
 void createStandardFolders(const std::string& home)
 {
@@ -36,14 +51,8 @@ void Sandbox::setHomeDirectory(const std::string& path)
 std::string Sandbox::homeDirectory()
 {
     std::lock_guard lock(s_homeMutex);
-    if (s_home->empty()) {
-        if (const char* env = std::getenv("KELMORA_HOME"); env && *env)
-            *s_home = env;
-        else if (const char* h = std::getenv("HOME"); h && *h)
-            *s_home = std::string(h) + "/.kelmora";
-        else
-            *s_home = "/tmp/kelmora";
-    }
+    if (s_home->empty())
+        *s_home = madeHome();
     if (!s_created) {
         createStandardFolders(*s_home);
         s_created = true;

@@ -1,7 +1,8 @@
 // The application's home and its standard folders, as the phone lays out an app sandbox:
 // Documents, Library, Library/Caches, Library/Preferences, Library/Application Support and
-// tmp under one home folder. The home is set by the shell (--home) or the environment
-// (KELMORA_HOME); tests get a fresh temporary home each.
+// tmp under one home folder. The shell sets the home it resolved (--home, $KELMORA_HOME or
+// ~/.kelmora); tests get a fresh temporary home each; any other program (a tool, a benchmark)
+// that sets none works in a temporary home of its own, removed when it exits.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ public:
     // Sets the home folder and creates the standard folders the system makes at install
     // (everything but Application Support, which the application creates when it needs it).
     static void setHomeDirectory(const std::string& path);
-    // The home: what setHomeDirectory set, else $KELMORA_HOME, else ~/.kelmora.
+    // The home: what setHomeDirectory set, else a new folder under the system's temporary
+    // folder ($TMPDIR, else /tmp), made on first use and removed when the process exits.
     static std::string homeDirectory();
 
     static std::string documentsDirectory();

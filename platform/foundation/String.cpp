@@ -806,6 +806,46 @@ std::string escapingHTML(std::string_view text)
     return out;
 }
 
+std::string escapingControlCharacters(std::string_view text)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](std::string_view bytes) {
+        for (unsigned char c : bytes) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F)
+                escape(text.substr(i, 1));
+            else
+                out += char(lead);
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::string_view character = text.substr(i, length);
+        if (length == 1 || character.size() < length || !isValidUTF8Scalar(character)) {
+            // Not UTF-8: the one byte, and what follows is looked at afresh.
+            escape(text.substr(i, 1));
+            ++i;
+            continue;
+        }
+        // U+0080 to U+009F, the C1 controls (a terminal may take U+009B as the start of a command).
+        if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+            escape(character);
+        else
+            out += character;
+        i += length;
+    }
+    return out;
+}
+
 std::string addingPercentEscapes(std::string_view text)
 {
     return escapeBytes(text, [](unsigned char c) {

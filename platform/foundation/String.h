@@ -110,6 +110,12 @@ std::string capitalized(std::string_view text);
 // HTML text node or a quoted attribute value.
 std::string escapingHTML(std::string_view text);
 
+// The text as a terminal may be shown it: UTF-8 characters stay as they are, but control
+// characters (C0, DEL and C1) and bytes that are not UTF-8 are written as "\xNN" escapes of their
+// bytes ("\x1b", "\xff"), so text from outside (a script's line, a name) echoed to a terminal
+// cannot move its cursor, recolour it or retitle its window.
+std::string escapingControlCharacters(std::string_view text);
+
 // Percent escapes. `addingPercentEscapes` escapes what a URL may not contain (space, quotes,
 // '%', '<', '>', '#' is kept, non-ASCII, controls), as the platform's UTF-8 escaping does.
 std::string addingPercentEscapes(std::string_view text);

@@ -207,11 +207,17 @@ void HTTPReadStream::Engine::configureTLS(const Foundation::Dictionary& properti
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verifyHost && verifyPeer ? 2L : 0L);
-    // The address as the URL names it: a server trusted with a CA of its own for it.
+    // The address as the URL names it: a server trusted with a CA of its own for it (waited for
+    // while that trust is still being fetched).
     std::optional<int> port = target.port();
-    caBundle = target.host() && port.value_or(0) >= 0 && port.value_or(0) <= 0xFFFF
-                   ? TrustSettings::caBundle(*target.host(), uint16_t(port.value_or(https ? 443 : 80)))
-                   : TrustSettings::caBundle();
+    if (target.host() && port.value_or(0) >= 0 && port.value_or(0) <= 0xFFFF) {
+        const auto address = uint16_t(port.value_or(https ? 443 : 80));
+        if (https)
+            TrustSettings::awaitTrustForServer(*target.host(), address);
+        caBundle = TrustSettings::caBundle(*target.host(), address);
+    } else {
+        caBundle = TrustSettings::caBundle();
+    }
     if (caBundle)
         detail::trustOnlyBundle(easy, caBundle);
     if (!clientCert.empty()) {

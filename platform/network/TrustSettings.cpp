@@ -4,9 +4,13 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/String.h"
 
+#include "platform/foundation/Thread.h"
+
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace CFNetwork {
 
@@ -23,6 +27,9 @@ std::shared_ptr<const std::string>& s_bundle = *s_bundleText;
 // bundles made with them.
 Foundation::NoDestructor<std::map<std::string, std::string>> s_serverCertificates;
 Foundation::NoDestructor<std::map<std::string, std::shared_ptr<const std::string>>> s_serverBundles;
+// The addresses whose trust is expected and not yet settled, and where their waiters wait.
+Foundation::NoDestructor<std::set<std::string>> s_expected;
+Foundation::NoDestructor<std::condition_variable> s_settled;
 
 std::string serverKey(std::string_view host, uint16_t port)
 {
@@ -108,6 +115,23 @@ void TrustSettings::trustForServer(const std::string& host, uint16_t port, std::
         s_serverCertificates->erase(key);
     else
         (*s_serverCertificates)[key] = std::move(pem);
+    if (s_expected->erase(key))
+        s_settled->notify_all();
+}
+
+void TrustSettings::expectTrustForServer(const std::string& host, uint16_t port)
+{
+    std::lock_guard lock(s_mutex);
+    s_expected->insert(serverKey(host, port));
+}
+
+void TrustSettings::awaitTrustForServer(std::string_view host, uint16_t port)
+{
+    if (Foundation::Thread::isMainThread())
+        return;
+    std::unique_lock lock(s_mutex);
+    std::string key = serverKey(host, port);
+    s_settled->wait_for(lock, ExpectedTrustLimit, [&] { return !s_expected->contains(key); });
 }
 
 std::shared_ptr<const std::string> TrustSettings::caBundle(std::string_view host, uint16_t port)

@@ -5,10 +5,16 @@
 // address (trustForServer): the shell does so with the CA the server it was pointed at hands
 // out, which then vouches for no other host or port. Also the client identities a request can
 // present.
+//
+// The shell asks that server for its CA beside the launch, so TLS connections to its address
+// may be made before the answer is in: while the address is expected (expectTrustForServer),
+// such a connection waits for it until trustForServer settles it (with the CA, or with none),
+// on every thread but the main one, which never blocks on the network.
 #pragma once
 
 #include "platform/foundation/Object.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +36,15 @@ public:
     // URL names it, compared without regard to ASCII case), besides the system's and the extra
     // files; replaces what that address was given before. An empty `pem` takes it back.
     static void trustForServer(const std::string& host, uint16_t port, std::string pem);
+    // The longest a connection waits for an expected address's trust; past it, it goes on with
+    // what is trusted then.
+    static constexpr std::chrono::seconds ExpectedTrustLimit{20};
+    // Marks host:port as about to be given a trust of its own: until trustForServer settles it,
+    // awaitTrustForServer waits.
+    static void expectTrustForServer(const std::string& host, uint16_t port);
+    // Returns once the trust of host:port is settled (at once when it is not expected, or on the
+    // main thread). A TLS connection calls it before it reads caBundle(host, port).
+    static void awaitTrustForServer(std::string_view host, uint16_t port);
     // The bundle for a TLS connection to host:port: caBundle()'s, plus the certificates that
     // trustForServer gave that address; nothing when neither adds to the system's store.
     static std::shared_ptr<const std::string> caBundle(std::string_view host, uint16_t port);

@@ -48,11 +48,14 @@ struct Arguments {
     Demo::DemoServer::Options options;
 };
 
+// The whole text as a number from 0 to `limit`; nothing for anything else (a sign, a fraction,
+// a number out of range).
 template <class Number> std::optional<Number> number(const std::string& text, Number limit)
 {
     Number value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > limit)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < Number{} ||
+        value > limit)
         return std::nullopt;
     return value;
 }

@@ -6,6 +6,8 @@
 #include "platform/network/URLConnection.h"
 
 #include <chrono>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -13,23 +15,54 @@ namespace {
 constexpr uint64_t MaxCABytes = 64 * 1024;
 constexpr std::chrono::seconds FetchTimeLimit{10};
 
-} // namespace
+struct Address {
+    std::string host;
+    uint16_t port = 80;
+    // "http://host[:port]", as the URL names it.
+    std::string origin;
+};
 
-std::optional<std::string> ServerTrust::trustOwnCA(const std::string& serverURL)
+// The address of an http:// server URL with a host; nothing for any other.
+std::optional<Address> httpAddress(const std::string& serverURL)
 {
     std::optional<Foundation::URL> server = Foundation::URL::fromString(serverURL);
     if (!server || server->scheme() != "http" || !server->host() || server->host()->empty())
         return std::nullopt;
-    const std::string host = *server->host();
-    const int port = server->port().value_or(80);
-    std::string origin = "http://" + host + (server->port() ? ":" + std::to_string(port) : "");
-    std::optional<Foundation::URL> address = Foundation::URL::fromString(origin + CAPath);
+    Address address;
+    address.host = *server->host();
+    address.port = uint16_t(server->port().value_or(80));
+    address.origin = "http://" + address.host + (server->port() ? ":" + std::to_string(address.port) : "");
+    return address;
+}
+
+} // namespace
+
+void ServerTrust::expectOwnCA(const std::string& serverURL)
+{
+    if (std::optional<Address> address = httpAddress(serverURL))
+        CFNetwork::TrustSettings::expectTrustForServer(address->host, address->port);
+}
+
+std::optional<std::string> ServerTrust::trustOwnCA(const std::string& serverURL)
+{
+    std::optional<Address> server = httpAddress(serverURL);
+    if (!server)
+        return std::nullopt;
+    std::optional<Foundation::URL> address = Foundation::URL::fromString(server->origin + CAPath);
     std::optional<Foundation::Data> answer =
         address ? Foundation::URLConnection::contentsOfURL(*address, MaxCABytes, FetchTimeLimit)
                 : std::nullopt;
     std::string pem = answer ? answer->toString() : std::string();
-    if (!pem.starts_with("-----BEGIN CERTIFICATE-----"))
+    if (!pem.starts_with("-----BEGIN CERTIFICATE-----")) {
+        forgoOwnCA(serverURL);
         return std::nullopt;
-    CFNetwork::TrustSettings::trustForServer(host, uint16_t(port), std::move(pem));
-    return host + ":" + std::to_string(port);
+    }
+    CFNetwork::TrustSettings::trustForServer(server->host, server->port, std::move(pem));
+    return server->host + ":" + std::to_string(server->port);
+}
+
+void ServerTrust::forgoOwnCA(const std::string& serverURL)
+{
+    if (std::optional<Address> address = httpAddress(serverURL))
+        CFNetwork::TrustSettings::trustForServer(address->host, address->port, "");
 }

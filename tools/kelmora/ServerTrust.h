@@ -7,8 +7,14 @@
 // through KELMORA_EXTRA_CA_FILES), and a server that answers no certificate is trusted for
 // nothing more.
 //
+// The CA is fetched beside the launch (ServerCheck), so the address is expected first: TLS
+// connections to it made meanwhile (off the main thread) wait until the trust is settled.
+//
+//     ServerTrust::expectOwnCA(options.server);          // before the launch
+//     ...
 //     if (auto trusted = ServerTrust::trustOwnCA(options.server))
 //         print "kelmora: ... " + *trusted
+//     // or, when the server cannot be reached: ServerTrust::forgoOwnCA(options.server);
 #pragma once
 
 #include <optional>
@@ -18,8 +24,13 @@ struct ServerTrust {
     // The path the demo server answers its CA at.
     static constexpr const char* CAPath = "/_demo/ca.pem";
 
+    // Marks the address of an http:// server as about to be given its own CA (nothing for
+    // another URL).
+    static void expectOwnCA(const std::string& serverURL);
     // Fetches the CA of an http:// server and trusts it for TLS at the server's host and
     // port; answers that address ("host:port"), or nothing when the URL is not http:// or the
-    // server answered no certificate.
+    // server answered no certificate. Either way the address's trust is settled.
     static std::optional<std::string> trustOwnCA(const std::string& serverURL);
+    // Settles an expected address with no CA of its own (the server cannot be reached).
+    static void forgoOwnCA(const std::string& serverURL);
 };

@@ -120,7 +120,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         stored; fails when the update fails, a message box shows or time runs out
   --tour                walks the main road from a clean install to a watched download by
                         touch on the family's screens, one line per step (needs a home
-                        without a store); with --snapshot, NN-STEP.png and .json per step
+                        without a store, such as a new folder for --home); with --snapshot,
+                        NN-STEP.png and .json per step
   --watch SECONDS       with --tour: seconds of playback in the watch step (at least %g; %g by
                         default)
   --script FILE         after the launch, drives the application one action a line (FILE is

@@ -530,9 +530,10 @@ std::string ShellScript::quoted(std::string_view line)
 
 bool ShellScript::read(std::optional<std::string_view> text, std::string* error)
 {
+    // What a script holds reaches the terminal only escaped, wherever a message quotes it.
     auto wrong = [&](const std::string& reason) {
         if (error)
-            *error = reason;
+            *error = Foundation::escapingControlCharacters(reason);
         return false;
     };
     struct Closer {
@@ -625,8 +626,9 @@ std::optional<std::string> ShellScript::run(UIKit::TouchDriver& driver, const Sn
     forEachStep([&](const Step& step) {
         Result result = runStep(driver, step, snapshot);
         if (!result.ok)
-            failed = m_name + ":" + std::to_string(step.line) + ": " + step.source + ": " +
-                     shortened(result.message, step);
+            failed =
+                Foundation::escapingControlCharacters(m_name + ":" + std::to_string(step.line) + ": " +
+                                                      step.source + ": " + shortened(result.message, step));
         return result.ok;
     });
     return failed;

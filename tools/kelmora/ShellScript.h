@@ -35,7 +35,8 @@
 // (/dev/stdin, a shell's <(...)) runs as a file does, and a long one costs the memory of its
 // actions' lines, not of their steps. The run stops at the first action that fails, with
 // "FILE:LINE: the line: why"; messages quote at most the first QuotedCharacters characters of
-// a line.
+// a line, and write its control characters and bytes that are not UTF-8 as "\x1b" escapes, so
+// that no script can drive the terminal it is echoed to.
 #pragma once
 
 #include "platform/graphics/Geometry.h"

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdio>
 
+namespace ShellTermination {
+
 namespace {
 
 // The steady clock's count when the termination under way ends at the latest; 0 before.
@@ -17,7 +19,7 @@ std::atomic<std::chrono::steady_clock::rep> s_waitEnds{0};
 
 } // namespace
 
-void ShellTermination::terminate()
+void terminate(ShellApplicationDelegate& delegate)
 {
     Foundation::checkMainThread();
     auto application = UIKit::Application::sharedApplication();
@@ -31,8 +33,7 @@ void ShellTermination::terminate()
         [&] { return application->backgroundTaskCount() == 0; },
         std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    ends - std::chrono::steady_clock::now())));
-    if (auto shell = std::dynamic_pointer_cast<ShellApplicationDelegate>(application->delegate()))
-        shell->endApplication();
+    delegate.endApplication();
     if (!ended) {
         std::fprintf(stderr,
                      "kelmora: %zu background task(s) of the application had not ended %lld s after its "
@@ -42,10 +43,12 @@ void ShellTermination::terminate()
     }
 }
 
-std::optional<std::chrono::steady_clock::time_point> ShellTermination::waitEnds()
+std::optional<std::chrono::steady_clock::time_point> waitEnds()
 {
     auto ends = s_waitEnds.load();
     if (ends == 0)
         return std::nullopt;
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ends));
 }
+
+} // namespace ShellTermination

@@ -8,20 +8,25 @@
 // goes through it (--for, a script, the window, the jobs, the tour, SIGINT and SIGTERM). Main
 // thread.
 //
-//     ShellTermination::terminate();
+//     ShellTermination::terminate(*shellDelegate);
 #pragma once
 
 #include <chrono>
 #include <optional>
 
-struct ShellTermination {
-    // The longest the termination and the background tasks after it take.
-    static constexpr std::chrono::seconds TerminationLimit{3};
+class ShellApplicationDelegate;
 
-    // Terminates the application (unless it was already) and waits for its background tasks
-    // as said; one line on the standard error counts those still running at the bound.
-    static void terminate();
-    // Once terminate() has begun: the time it ends at the latest (steady clock); nothing
-    // before. Any thread: the signal watcher lets a termination under way run to its end.
-    static std::optional<std::chrono::steady_clock::time_point> waitEnds();
-};
+namespace ShellTermination {
+
+// The longest the termination and the background tasks after it take.
+inline constexpr std::chrono::seconds TerminationLimit{3};
+
+// Terminates the application (unless it was already) and waits for its background tasks as
+// said, then tells `delegate`, the application's, of the termination; one line on the
+// standard error counts the tasks still running at the bound.
+void terminate(ShellApplicationDelegate& delegate);
+// Once terminate() has begun: the time it ends at the latest (steady clock); nothing before.
+// Any thread: the signal watcher lets a termination under way run to its end.
+std::optional<std::chrono::steady_clock::time_point> waitEnds();
+
+} // namespace ShellTermination

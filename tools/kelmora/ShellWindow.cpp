@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <stdlib.h>
 
@@ -114,6 +115,28 @@ bool isSet(const char* variable)
     return value && *value;
 }
 
+// Nothing when a Wayland compositor may answer where the environment names one (its socket is
+// there, or the socket itself is handed over in WAYLAND_SOCKET), else why not. Wayland's client
+// library looks for it as here (WAYLAND_DISPLAY itself when it is a path, else that name in
+// XDG_RUNTIME_DIR), and prints a line of its own when it cannot even look: so it is offered to
+// SDL only where the socket exists, and the shell says why not in its own line.
+std::optional<std::string> waylandProblem()
+{
+    if (isSet("WAYLAND_SOCKET"))
+        return std::nullopt;
+    std::string socket = std::getenv("WAYLAND_DISPLAY");
+    if (socket.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || runtime[0] != '/')
+            return std::string("XDG_RUNTIME_DIR, where Wayland's socket is, is not set");
+        socket = std::string(runtime) + "/" + socket;
+    }
+    struct stat info {};
+    if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return "no Wayland socket at " + socket;
+    return std::nullopt;
+}
+
 // " at DISPLAY=:0" (or WAYLAND_DISPLAY), as the environment names the display.
 std::string displayNamed()
 {
@@ -178,18 +201,27 @@ bool ShellWindow::openDisplay(std::string* error)
     // Unless the environment chooses SDL's video driver itself, only the desktops it names may
     // show the window: were they to lead nowhere, SDL would go on to a driver that draws where
     // nobody sees it (the console's, or none at all).
+    // Why Wayland was not offered, when the environment names it.
+    std::string notWayland;
     if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
         std::string drivers;
         if (isSet("DISPLAY"))
             drivers = "x11";
-        if (isSet("WAYLAND_DISPLAY"))
-            drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (isSet("WAYLAND_DISPLAY")) {
+            if (std::optional<std::string> problem = waylandProblem())
+                notWayland = *problem;
+            else
+                drivers += drivers.empty() ? "wayland" : ",wayland";
+        }
         if (drivers.empty())
-            return fail("no desktop display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            return fail(notWayland.empty()
+                            ? "no desktop display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                            : "no desktop answers" + displayNamed() + " (" + notWayland + ")");
         sdl().SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (sdl().Init(SDL_INIT_VIDEO) != 0)
-        return fail("no desktop answers" + displayNamed() + " (" + sdl().GetError() + ")");
+        return fail("no desktop answers" + displayNamed() + " (" + sdl().GetError() +
+                    (notWayland.empty() ? "" : "; " + notWayland) + ")");
     s_displayOpen = true;
     return true;
 }

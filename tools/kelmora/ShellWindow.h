@@ -30,11 +30,11 @@ public:
     // only while no other thread reads it: called early in main, before the shell's working
     // threads start.
     static void prepareProcess();
-    // Starts SDL's video on the desktop display the environment names (DISPLAY, WAYLAND_DISPLAY;
-    // SDL_VIDEODRIVER, when set, chooses the driver instead), so that a display that leads
-    // nowhere is found before anything else starts; false (with the reason) when none answers,
-    // never going on with a video driver that shows no window. open() starts it when this has
-    // not. Main thread.
+    // Starts SDL's video on the desktop display the environment names (DISPLAY, WAYLAND_DISPLAY
+    // where its socket is there; SDL_VIDEODRIVER, when set, chooses the driver instead), so that
+    // a display that leads nowhere is found before anything else starts; false (with the reason)
+    // when none answers, never going on with a video driver that shows no window, and with no
+    // line of the desktop libraries' own. open() starts it when this has not. Main thread.
     static bool openDisplay(std::string* error);
     // Nothing (with the reason) when no window can be opened, as without a display.
     static std::unique_ptr<ShellWindow> open(std::string* error);

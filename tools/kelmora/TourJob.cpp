@@ -279,7 +279,7 @@ void TourJob::terminate()
     if (auto player = shownPlayer())
         player->stop();
     if (m_launched)
-        ShellTermination::terminate();
+        ShellTermination::terminate(*m_applicationDelegate);
     Foundation::UserDefaults::standardUserDefaults()->synchronize();
     m_delegate.reset();
     m_applicationDelegate.reset();
@@ -326,7 +326,9 @@ void TourJob::install()
 {
     std::string store = DataStackStore::DS_defaultLocalStoreUrl().path();
     if (Foundation::FileManager::defaultManager().fileExistsAtPath(store))
-        return fail("the home already holds a store (" + store + "); the tour starts from a clean install");
+        return fail("the home already holds a store (" + store +
+                    "); the tour starts from a clean install: give --home a new folder, such as "
+                    "--home \"$(mktemp -d)\"");
     std::weak_ptr<TourJob> weakSelf = this->weakSelf<TourJob>();
     m_observers.push_back(FirstUpdateFailure::observe([weakSelf](const std::string& reason) {
         if (auto self = weakSelf.lock())

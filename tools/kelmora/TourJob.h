@@ -57,14 +57,14 @@ class Episode;
 class EpisodeView;
 class Language;
 class QueueCell;
+class ShellApplicationDelegate;
 
 namespace MediaPlayer {
 class MoviePlayerController;
 }
 namespace UIKit {
-class ApplicationDelegate;
 class ViewController;
-} // namespace UIKit
+}
 
 class TourJob : public Foundation::Named<TourJob, "TourJob"> {
 public:
@@ -178,7 +178,7 @@ private:
     Options m_options;
     double m_deadline = 0;
     std::shared_ptr<AppDelegate> m_delegate;
-    std::shared_ptr<UIKit::ApplicationDelegate> m_applicationDelegate;
+    std::shared_ptr<ShellApplicationDelegate> m_applicationDelegate;
     bool m_launched = false;
     std::vector<Result> m_results;
     bool m_stepDone = false;

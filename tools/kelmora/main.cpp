@@ -1,18 +1,20 @@
-// The application shell: reads the command line (ShellOptions), checks the script and the
+// The application shell: reads the command line (ShellOptions), checks the script and makes the
 // snapshot folder, opens the app home (AppHome: made when missing, checked, and locked for this
 // process), sets up the device profile and the bundle, starts the built-in demo server
-// in-process at the home's address (DemoServerAddress; unless --server names another server),
-// hands every part the one set of endpoints for that server (Endpoints), then launches the application
-// (UIApplication with the application's delegate) and runs its main loop, for --for SECONDS, until the
-// headless job (--until-catalogue) ends, through a script of actions (--script), in a desktop window until it
-// is closed (--window), or until interrupted, with pictures and dumps of the screen (--snapshot), in place of
-// the family's root with one of the test screens (--screen NAME, TestScreens.h); --tour instead walks the
-// main road step by step (TourJob). Every alert shown is written out (ShellFamily). See README.
+// in-process at the home's address (DemoServerAddress; unless --server names another server,
+// which it asks beside the launch whether it answers: ServerCheck), hands every part the one set
+// of endpoints for that server (Endpoints), then launches the application (UIApplication with the
+// application's delegate) and runs its main loop, for --for SECONDS, until the headless job
+// (--until-catalogue) ends, through a script of actions (--script), in a desktop window until it
+// is closed (--window), or until interrupted, with pictures and dumps of the screen (--snapshot),
+// in place of the family's root with one of the test screens (--screen NAME, TestScreens.h);
+// --tour instead walks the main road step by step (TourJob). Every alert shown is written out
+// (ShellFamily). See README.
 #include "AppHome.h"
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "Endpoints.h"
-#include "ServerTrust.h"
+#include "ServerCheck.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
 #include "ShellOptions.h"
@@ -37,11 +39,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedHeap.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/MutableURLRequest.h"
-#include "platform/network/URLConnection.h"
 #include "platform/runtime/FoundationClasses.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/EventStore.h"
@@ -80,13 +81,17 @@ using namespace Foundation;
 
 namespace {
 
-// How long the shell waits for the server --server names to answer at all.
-constexpr double kServerCheckSeconds = 5;
 // The headless job's time-out when --for does not give one.
-constexpr double kDefaultJobSeconds = 120;
+constexpr std::chrono::seconds DefaultJobTimeLimit{120};
 // How long a run that only takes pictures waits for the launch splash to leave (it leaves
 // 2.9 s after the launch by the clock; a loaded machine may take longer to get there).
-constexpr auto kSplashWaitLimit = std::chrono::seconds(60);
+constexpr std::chrono::seconds SplashWaitLimit{60};
+
+// --for's seconds (or any other such count the command line gives) as the loops take them.
+std::chrono::milliseconds millisecondsOf(double seconds)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+}
 
 int check(bool ok, const char* what, int& failures)
 {
@@ -138,22 +143,22 @@ int selfCheck()
     return failures;
 }
 
-// Why the snapshot folder cannot be written (nothing when it can): it is a folder that can be
-// written, or the nearest folder that exists on its way can be written to make it.
-std::optional<std::string> snapshotFolderProblem(const std::string& folder)
+// Makes the snapshot folder (with the folders on its way) and proves a file can be written in
+// it; nothing when it can, else why not. The nearest part of the path that exists is looked at
+// first, so that a file on the way is named as such.
+std::optional<std::string> makeSnapshotFolder(const std::string& folder)
 {
     std::filesystem::path at = std::filesystem::absolute(folder).lexically_normal();
     if (at.has_relative_path() && !at.has_filename())
         at = at.parent_path();
+    const std::filesystem::path wanted = at;
     for (;;) {
         struct stat info {};
         if (::stat(at.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode))
                 return at.string() +
                        (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
-            if (::access(at.c_str(), W_OK | X_OK) != 0)
-                return "cannot write in " + at.string() + " (" + std::strerror(errno) + ")";
-            return std::nullopt;
+            break;
         }
         if (errno != ENOENT && errno != ENOTDIR)
             return "cannot reach " + at.string() + " (" + std::strerror(errno) + ")";
@@ -161,14 +166,33 @@ std::optional<std::string> snapshotFolderProblem(const std::string& folder)
             return "no folder on its way exists";
         at = at.parent_path();
     }
+    // Permission bits alone do not say it: a superuser passes them where the file system itself
+    // refuses (/proc, a read-only mount).
+    std::error_code error;
+    std::filesystem::create_directories(wanted, error);
+    if (error)
+        return "cannot make " + wanted.string() + " (" + error.message() + ")";
+    std::string probe = (wanted / ".kelmora-probe-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return "cannot write in " + wanted.string() + " (" + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 std::atomic<bool> s_interrupted{false};
 
 // How long the shell may take to end on its own after SIGINT or SIGTERM.
-constexpr long kSignalGraceNanoseconds = 700'000'000;
+constexpr std::chrono::milliseconds SignalGrace{700};
 // How long it may take to end after the application's termination has run to its bound.
-constexpr auto kAfterBackgroundTasks = std::chrono::milliseconds(500);
+constexpr std::chrono::milliseconds AfterBackgroundTasks{500};
+
+timespec timespecOf(std::chrono::nanoseconds duration)
+{
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
 
 // SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
 // (this runs before any other thread is made) and taken by a thread of their own, which sets
@@ -190,17 +214,15 @@ void watchSignals()
         }
         s_interrupted = true;
         loop->wakeUp();
-        timespec grace{0, kSignalGraceNanoseconds};
+        const timespec grace = timespecOf(SignalGrace);
         int again = -1;
         while ((again = sigtimedwait(&signals, nullptr, &grace)) < 0 && errno == EINTR) {
         }
         if (again < 0) {
             if (auto waitEnds = ShellTermination::waitEnds()) {
-                long long left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     *waitEnds + kAfterBackgroundTasks - std::chrono::steady_clock::now())
-                                     .count();
-                timespec rest{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-                while (left > 0 && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
+                const auto left = *waitEnds + AfterBackgroundTasks - std::chrono::steady_clock::now();
+                const timespec rest = timespecOf(left);
+                while (left > left.zero() && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
                 }
             }
         }
@@ -211,48 +233,16 @@ void watchSignals()
     }).detach();
 }
 
-// Why the server --server names cannot be reached (nothing when it answers): the failure of a
-// request for its settings document, the application's first, which any HTTP answer passes.
-std::optional<std::string> unreachable(const std::string& server)
-{
-    std::string base = server;
-    while (base.ends_with('/'))
-        base.pop_back();
-    const std::string settings = base + "/data/init.json";
-    auto request = MutableURLRequest::create(
-        URL::fromString(settings), URLRequestCachePolicy::ReloadIgnoringLocalCacheData, kServerCheckSeconds);
-    request->setHTTPMethod("HEAD");
-    URLResponsePtr response;
-    ErrorPtr error;
-    URLConnection::sendSynchronousRequest(request, &response, &error);
-    if (response && !error)
-        return std::nullopt;
-    return (error ? error->localizedDescription() : std::string("no answer")) + " (asked " + settings +
-           "); the application runs on what its home holds";
-}
-
 // Where the application's servers are: the built-in demo server, started here on 127.0.0.1 at
-// the home's address, or the server --server names. Nothing (with the reason printed) when the
-// demo cannot start.
+// the home's address, or the server --server names, whose question (does it answer?) `check`
+// then asks beside the launch. Nothing (with the reason printed) when the demo cannot start.
 std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::string& home,
-                                     Demo::DemoServer& demo, std::string& demoDataDir)
+                                     Demo::DemoServer& demo, std::string& demoDataDir,
+                                     std::optional<ServerCheck>& check)
 {
     if (!options.server.empty()) {
-        std::optional<Endpoints> endpoints = Endpoints::forServer(options.server);
-        // The application runs on what its home holds without its server, and says nothing of
-        // it on the screen: the shell says it once, and has nothing to ask that server for.
-        if (std::optional<std::string> problem = unreachable(options.server)) {
-            std::fprintf(stderr, "kelmora: the server %s cannot be reached: %s\n", options.server.c_str(),
-                         problem->c_str());
-            std::fflush(stderr);
-            return endpoints;
-        }
-        if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(options.server)) {
-            std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
-                        options.server.c_str(), trusted->c_str());
-            std::fflush(stdout);
-        }
-        return endpoints;
+        check.emplace(options.server);
+        return Endpoints::forServer(options.server);
     }
     char folder[] = "/tmp/kelmora-demo-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -328,7 +318,8 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
         !Data::fromString(UIKit::TreeDump::json(UIKit::TreeDump::dump(nullptr)))
              .writeToFile(path + ".json", true))
         return "cannot write the snapshot " + path;
-    std::printf("kelmora: snapshot %s.png\n", path.c_str());
+    // The name comes from the script: shown escaped, as the script's lines are.
+    std::printf("kelmora: snapshot %s.png\n", escapingControlCharacters(path).c_str());
     std::fflush(stdout);
     return std::nullopt;
 }
@@ -419,23 +410,24 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
                     window->framesDrawn());
         std::fflush(stdout);
     } else if (job) {
-        double seconds = options.runFor >= 0 ? options.runFor : kDefaultJobSeconds;
+        const std::chrono::milliseconds limit =
+            options.runFor >= 0 ? millisecondsOf(options.runFor) : DefaultJobTimeLimit;
         RunLoop::main().runUntil(
             [&] {
                 job->poll();
                 return job->isFinished() || s_interrupted;
             },
-            std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+            limit);
         if (!job->succeeded()) {
-            std::string reason =
-                job->isFinished() ? job->state()
-                : s_interrupted   ? std::string("interrupted")
-                                  : "timed out after " + std::to_string(int(seconds)) + " s, " + job->state();
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+            std::string reason = job->isFinished() ? job->state()
+                                 : s_interrupted
+                                     ? std::string("interrupted")
+                                     : "timed out after " + std::to_string(seconds) + " s, " + job->state();
             failure = "kelmora: catalogue job failed: " + reason;
         }
     } else if (options.runFor >= 0) {
-        RunLoop::main().runUntil([] { return s_interrupted.load(); },
-                                 std::chrono::milliseconds(static_cast<long long>(options.runFor * 1000)));
+        RunLoop::main().runUntil([] { return s_interrupted.load(); }, millisecondsOf(options.runFor));
     } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }
@@ -444,7 +436,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
         std::shared_ptr<LaunchSplash> splash = delegate->splashVC();
         RunLoop::main().runUntil(
             [&] { return s_interrupted || !splash || !splash->isViewLoaded() || !splash->view()->window(); },
-            kSplashWaitLimit);
+            SplashWaitLimit);
     }
     if (!options.snapshotDir.empty()) {
         driver.runUntilIdle();
@@ -453,7 +445,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     window.reset();
     tick->invalidate();
-    ShellTermination::terminate();
+    ShellTermination::terminate(*shellDelegate);
     UserDefaults::standardUserDefaults()->synchronize();
     return failure;
 }
@@ -532,7 +524,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 2;
     }
-    // What the run reads and writes besides the home is checked before the home is touched.
+    // What the run reads and writes besides the home is checked (and the snapshot folder made)
+    // before the home is touched.
     std::optional<ShellScript> script;
     if (!options.script.empty()) {
         script = ShellScript::load(options.script, &error);
@@ -542,7 +535,7 @@ int main(int argc, char** argv)
         }
     }
     if (!options.snapshotDir.empty()) {
-        if (auto problem = snapshotFolderProblem(options.snapshotDir)) {
+        if (auto problem = makeSnapshotFolder(options.snapshotDir)) {
             std::fprintf(stderr, "kelmora: --snapshot \"%s\": %s\n", options.snapshotDir.c_str(),
                          problem->c_str());
             return 2;
@@ -565,7 +558,9 @@ int main(int argc, char** argv)
     Toolkit::registerClasses();
     Demo::DemoServer demo;
     std::string demoDataDir;
-    std::optional<Endpoints> endpoints = setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir);
+    std::optional<ServerCheck> serverCheck;
+    std::optional<Endpoints> endpoints =
+        setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir, serverCheck);
     bool serving = endpoints.has_value();
     Failure failure;
     if (serving) {
@@ -573,6 +568,9 @@ int main(int argc, char** argv)
         failure = options.tour ? runTour(options, endpoints->agents())
                                : runApplication(options, script, endpoints->agents());
     }
+    // A run shorter than the question still says what it found.
+    if (serverCheck)
+        serverCheck->finish();
     demo.stop();
     if (!demoDataDir.empty())
         FileManager::defaultManager().removeItemAtPath(demoDataDir);

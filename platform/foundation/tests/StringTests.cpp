@@ -198,6 +198,31 @@ TEST(StringTest, PercentEscapes)
     EXPECT_FALSE(removingPercentEscapes("%FF"));
 }
 
+TEST(StringTest, ControlCharactersAndBytesThatAreNotUTF8AreEscapedForATerminal)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"tap Смотреть «да» 😀 \\n", "tap Смотреть «да» 😀 \\n"},
+        // A colour, a title, a cursor move and a bell.
+        {"\x1b[31mred\x1b]0;title\x07", "\\x1b[31mred\\x1b]0;title\\x07"},
+        {"a\tb\rc\x7F", "a\\x09b\\x0dc\\x7f"},
+        {std::string("nul\0here", 8), "nul\\x00here"},
+        // The C1 controls in UTF-8 (CSI, NEL), beside the first character after them.
+        {"\xC2\x9B"
+         "2J\xC2\x85\xC2\xA0",
+         "\\xc2\\x9b2J\\xc2\\x85\xC2\xA0"},
+        // Stray, cut-off, overlong and surrogate forms: each byte that is no character.
+        {"\xFF\xFE", "\\xff\\xfe"},
+        {"\xD0", "\\xd0"},
+        {"\xE2\x82"
+         "A",
+         "\\xe2\\x82A"},
+        {"\xC0\x9B", "\\xc0\\x9b"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(escapingControlCharacters(text), shown) << text;
+}
+
 TEST(StringTest, CharsetConversionByName)
 {
     // "Привет" in windows-1251.

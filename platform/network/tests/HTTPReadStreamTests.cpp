@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 using namespace Foundation;
 using namespace CFNetwork;
@@ -460,6 +461,42 @@ TEST(HTTPReadStreamTest, ACATrustedForOneServerIsTrustedAtThatAddressAlone)
         EXPECT_EQ(fetch(named), SSLCertificateChainInvalid);
     }
     TrustSettings::setExtraTrustedCAFiles({});
+}
+
+// An address whose own CA is still being fetched: a TLS connection to it made meanwhile off the
+// main thread waits for that trust and verifies against it; on the main thread it does not wait.
+TEST(HTTPReadStreamTest, AConnectionToAnAddressWhoseTrustIsExpectedWaitsForItOffTheMainThread)
+{
+    auto credentials = Testing::TlsCredentials::generate(Testing::TestEnvironment::makeTempDir("tls"));
+    Testing::HttpServer server(credentials.serverTls());
+    server.on("GET", "/secure",
+              [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("secret"); });
+    ASSERT_TRUE(server.start());
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/secure";
+    auto fetch = [&url](RunLoop& loop) {
+        auto reader = std::make_shared<Reader>();
+        auto stream = openOn(loop, DefaultRunLoopMode, httpRequest(url), reader);
+        stream->open();
+        loop.runUntil([&] { return reader->finished(); }, std::chrono::seconds(60));
+        return reader->error ? reader->error->code() : reader->ended ? 0 : -1;
+    };
+    TrustSettings::expectTrustForServer("127.0.0.1", server.port());
+    EXPECT_EQ(fetch(RunLoop::main()), SSLCertificateChainInvalid);
+
+    std::atomic<bool> opening = false;
+    std::atomic<int> result = -1;
+    std::thread worker([&] {
+        opening = true;
+        result = fetch(RunLoop::current());
+    });
+    while (!opening)
+        std::this_thread::yield();
+    // Long enough for the worker to reach its connection, which would fail without the wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TrustSettings::trustForServer("127.0.0.1", server.port(),
+                                  Foundation::Data::contentsOfFile(credentials.caFile)->toString());
+    worker.join();
+    EXPECT_EQ(result, 0);
 }
 
 TEST(HTTPReadStreamTest, ALargeBodyReadSlowlyArrivesIntactAndAHeadHasNoBody)

@@ -29,7 +29,8 @@ std::string describe(const Box& box)
 
 } // namespace
 
-PageRun runPage(const std::vector<std::string>& arguments)
+PageRun runPage(const std::vector<std::string>& arguments,
+                const std::optional<std::vector<std::string>>& environment)
 {
     std::string folder = Testing::TestEnvironment::makeTempDir("page-run-" + std::to_string(s_runs++));
     std::vector<std::string> all{KELMORA_PAGE};
@@ -37,6 +38,7 @@ PageRun runPage(const std::vector<std::string>& arguments)
     Testing::ChildOptions options;
     options.out = folder + "/out";
     options.err = folder + "/err";
+    options.environment = environment;
     Testing::ChildProcess process(all, options);
     PageRun run;
     if (!process.started())

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ struct PageRun {
     std::string err;
 };
 
-// Runs the program with the arguments until it ends (killed after a generous limit).
-PageRun runPage(const std::vector<std::string>& arguments);
+// Runs the program with the arguments until it ends (killed after a generous limit), in this
+// process's environment or the one given ("NAME=value" entries).
+PageRun runPage(const std::vector<std::string>& arguments,
+                const std::optional<std::vector<std::string>>& environment = std::nullopt);
 
 // The fixture page of that name in the tests' pages folder.
 std::string fixture(const std::string& name);

@@ -7,11 +7,13 @@
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,30 @@ TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)
     auto help = PageTesting::runPage({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, HasSubstr("usage: kelmora-page FILE.html [--width W --height H]"));
+}
+
+// The program is no application: it works in a home of its own in the temporary folder and
+// removes it at the end, whatever the user's home and app home are.
+TEST(PageToolTest, ItLeavesTheUsersHomeAndAppHomeAloneAndItsOwnHomeGoesAtTheEnd)
+{
+    for (bool appHomeSet : {false, true}) {
+        SCOPED_TRACE(appHomeSet ? "with KELMORA_HOME" : "without KELMORA_HOME");
+        std::string tag = appHomeSet ? "-set" : "";
+        std::string user = Testing::TestEnvironment::makeTempDir("user" + tag);
+        std::string appHome = Testing::TestEnvironment::makeTempDir("app-home" + tag);
+        std::string temporary = Testing::TestEnvironment::makeTempDir("tmp" + tag);
+        std::vector<std::string> environment =
+            Testing::currentEnvironment({"HOME", "KELMORA_HOME", "TMPDIR"});
+        environment.push_back("HOME=" + user);
+        environment.push_back("TMPDIR=" + temporary);
+        if (appHomeSet)
+            environment.push_back("KELMORA_HOME=" + appHome);
+        auto run = PageTesting::runPage({PageTesting::fixture("flow.html")}, environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string& folder : {user, appHome, temporary})
+            EXPECT_TRUE(std::filesystem::is_empty(folder))
+                << folder << " holds " << std::filesystem::directory_iterator(folder)->path();
+    }
 }
 
 } // namespace

@@ -115,6 +115,7 @@ TEST(DemoServerProgramTest, AWrongArgumentIsNamedWithTheReasonAndHelpExitsWithZe
         {{"--port"}, "kelmora-demo-server: --port needs a value"},
         {{"--shows", "many"},
          "kelmora-demo-server: --shows \"many\": not a number of shows from 0 to 1000000"},
+        {{"--shows", "-1"}, "kelmora-demo-server: --shows \"-1\": not a number of shows from 0 to 1000000"},
         {{"--data-dir", ""}, "kelmora-demo-server: --data-dir \"\": the data folder's name is empty"},
     };
     for (const Case& c : cases) {

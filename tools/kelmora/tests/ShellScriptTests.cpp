@@ -22,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using ::testing::HasSubstr;
@@ -150,6 +151,36 @@ TEST(ShellScriptTest, MessagesQuoteNoMoreThanTheFirst200CharactersOfALine)
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, "s.txt:2: expect " + repeated("я", 193) + "…: no visible view shows \"" +
                            repeated("я", 200) + "…\"");
+}
+
+// Whether the text holds a byte a terminal takes as a command, or one that is not text.
+bool holdsControlBytes(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte >= 0xF5;
+    });
+}
+
+// A script's line reaches the terminal only escaped: a binary script or one with escape
+// sequences cannot clear the screen, recolour it or retitle the window.
+TEST(ShellScriptTest, MessagesQuoteControlCharactersAndStrayBytesEscaped)
+{
+    std::string error;
+    EXPECT_FALSE(ShellScript::parse("\x1b[2J\xff\x01 now\n", "s.txt", &error));
+    EXPECT_THAT(error, StartsWith("s.txt:1: unknown action \"\\x1b[2J\\xff\\x01\" (the actions: "));
+    EXPECT_FALSE(holdsControlBytes(error)) << error;
+
+    Testing::ManualClock clock;
+    auto window = std::make_shared<UIKit::Window>(UIKit::Screen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    auto script = ShellScript::parse("expect \x1b]0;owned\x07 \xfe Сезон\n", "s.txt", &error);
+    ASSERT_TRUE(script) << error;
+    UIKit::TouchDriver driver;
+    auto failed = script->run(driver, [](const std::string&) { return std::nullopt; });
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(*failed, "s.txt:1: expect \\x1b]0;owned\\x07 \\xfe Сезон: no visible view shows "
+                       "\"\\x1b]0;owned\\x07 \\xfe Сезон\"");
 }
 
 long peakKilobytes()

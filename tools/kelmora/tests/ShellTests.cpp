@@ -391,7 +391,7 @@ std::vector<std::string> environmentWithout(const std::vector<std::string>& name
 // Holds a port on 127.0.0.1 as another program would.
 class PortHolder {
 public:
-    explicit PortHolder(uint16_t port)
+    explicit PortHolder(uint16_t port) : m_port(port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // As a server does: the port is free to it while connections of the shell's run that
@@ -415,8 +415,10 @@ public:
     }
     bool listening() const { return m_listening; }
     const std::string& error() const { return m_error; }
+    uint16_t port() const { return m_port; }
 
 private:
+    uint16_t m_port = 0;
     int m_fd = -1;
     bool m_listening = false;
     std::string m_error;
@@ -1505,16 +1507,26 @@ TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
         std::vector<std::string> added; // to the environment without any display
         std::string line;               // how the one line of the error output begins
     };
+    // A Wayland display whose compositor is not there: no runtime folder is named, or no socket
+    // is in the one named. Its client library must not say so in a line of its own.
+    const std::string runtime = Testing::TestEnvironment::makeTempDir("runtime");
     const Case cases[] = {
         {{}, "kelmora: --window needs a desktop display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
         {{"DISPLAY=" + nowhere},
          "kelmora: --window cannot show a window: no desktop answers at DISPLAY=" + nowhere + " ("},
+        {{"WAYLAND_DISPLAY=wayland-nowhere"},
+         "kelmora: --window cannot show a window: no desktop answers at WAYLAND_DISPLAY=wayland-nowhere ("},
+        {{"WAYLAND_DISPLAY=wayland-nowhere", "XDG_RUNTIME_DIR=" + runtime},
+         "kelmora: --window cannot show a window: no desktop answers at WAYLAND_DISPLAY=wayland-nowhere (no "
+         "Wayland socket at " +
+             runtime + "/wayland-nowhere)"},
     };
     for (const Case& c : cases) {
         std::string home = Testing::TestEnvironment::makeTempDir("home");
-        ShellRun run =
-            runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
-                     environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, c.added));
+        ShellRun run = runShell({"--home", home, "--port", "0", "--window", "--for", "30"},
+                                environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                                    "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"},
+                                                   c.added));
         EXPECT_EQ(run.status, 2) << run.out << run.err;
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
@@ -1606,6 +1618,27 @@ TEST(ShellProgramTest, ARunWhoseServerCannotBeReachedSaysSoOnce)
     EXPECT_THAT(said.substr(0, said.find('\n')), HasSubstr("(asked " + server + "/data/init.json)"));
 }
 
+// A server that takes the connection and never answers holds nothing up: the application
+// launches at once (its first line comes before the shell's word that the server cannot be
+// reached, which takes the question's whole time limit), and that word still comes, once, in a
+// run shorter than the question.
+TEST(ShellProgramTest, AServerThatNeverAnswersDoesNotHoldTheLaunchUp)
+{
+    PortHolder silent(Testing::HttpServer::closedPort());
+    ASSERT_TRUE(silent.listening()) << silent.error();
+    const std::string server = "http://127.0.0.1:" + std::to_string(silent.port());
+    ShellRun run =
+        runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server", server, "--for", "1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = "kelmora: the server " + server + " cannot be reached: ";
+    const size_t said = run.err.find(line);
+    ASSERT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(said, run.err.rfind(line)) << "once";
+    const size_t launched = run.err.find("This is clean install");
+    ASSERT_NE(launched, std::string::npos) << run.err;
+    EXPECT_LT(launched, said) << "the launch waited for the server's answer";
+}
+
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
 {
     const std::string home = Testing::TestEnvironment::makeTempDir("home");
@@ -1647,13 +1680,18 @@ TEST(ShellProgramTest, ABadScriptOrSnapshotPathIsNamedBeforeTheHomeIsTouched)
          "kelmora: --snapshot \"" + file + "/shots\": " + file + " is a file, not a folder"},
         {{"--script", file, "--snapshot", file},
          "kelmora: --snapshot \"" + file + "\": " + file + " is a file, not a folder"},
+        // A folder no one may make there, whatever its permission bits say to a superuser (then
+        // the cause, which depends on who asks).
+        {{"--snapshot", "/proc/kelmora-shots"},
+         "kelmora: --snapshot \"/proc/kelmora-shots\": cannot make /proc/kelmora-shots ("},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--home", home, "--port", "0", "--for", "1"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         ShellRun run = runShell(arguments);
         EXPECT_EQ(run.status, 2) << run.out << run.err;
-        EXPECT_EQ(run.lastErrorLine(), c.line);
+        EXPECT_EQ(run.lastErrorLine().rfind(c.line, 0), 0u) << run.lastErrorLine();
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
         EXPECT_FALSE(std::filesystem::exists(home)) << c.line;
     }
 }

@@ -240,7 +240,8 @@ TEST_P(TourFailureTest, StopsAtTheFailingStepWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TourFailureTest,
-    ::testing::Values(FailureCase{"HomeWithAStore", true, false, 0, "install", "starts from a clean install"},
+    ::testing::Values(FailureCase{"HomeWithAStore", true, false, 0, "install",
+                                  "starts from a clean install: give --home a new folder"},
                       FailureCase{"Interrupted", false, true, 0, "settings", "interrupted"},
                       FailureCase{"TimeLimit", false, false, 0.3, nullptr, "time limit of 0.3 s ran out"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,21 @@
+// Folders a program that is not the application keeps for itself (a tool, a benchmark): each a
+// new folder in the system's temporary folder ($TMPDIR, else /tmp), readable by its owner only,
+// removed with everything in it when the process exits. Such a program writes nothing in the
+// user's home or app home and leaves nothing behind.
+//
+//     std::optional<std::string> folder = Foundation::makeTemporaryFolder("kelmora-page");
+//     // ... "<temporary folder>/kelmora-page-a1B2c3", gone once the program has exited
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Foundation {
+
+// A new folder named "<prefix>-" and six random characters, removed when this process exits
+// (by returning from main or by exit; a forked child's exit leaves it alone); nothing when it
+// cannot be made.
+std::optional<std::string> makeTemporaryFolder(std::string_view prefix);
+
+} // namespace Foundation
