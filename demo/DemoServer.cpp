@@ -190,6 +190,7 @@ struct DemoServer::Impl {
     uint16_t port = 0;
     uint16_t tlsPort = 0;
     std::string dataDir;
+    bool ownsDataDir = false; // made here, removed at the stop
     DataSet main{"data_ru.zip", nullptr, nullptr};
     DataSet stat{"data_stat.zip", nullptr, nullptr};
     std::string settings; // under `mutex`: the ad networks switch rewrites it
@@ -546,6 +547,12 @@ struct DemoServer::Impl {
         plain.reset();
         secure.reset();
         running = false;
+        // A folder the server made for itself goes with it; one it was given stays.
+        if (ownsDataDir) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dataDir, ignored);
+            ownsDataDir = false;
+        }
     }
 };
 
@@ -583,6 +590,7 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
+    d.ownsDataDir = options.dataDir.empty();
     for (const std::string& name : options.hostNames)
         if (name.empty() ||
             name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=

@@ -5,7 +5,6 @@
 #include "testing/Sanitizer.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace Testing {
 
@@ -32,10 +31,8 @@ MainLoopHeartbeat::Seconds MainLoopHeartbeat::longestStall() const
 
 void MainLoopHeartbeat::markSettled()
 {
-    m_settled = true;
-    m_settledAt = Clock::now();
+    m_settled.emplace();
     m_settledBeats = m_beats.size();
-    m_waitedAtSettled = waitedForAProcessor();
 }
 
 size_t MainLoopHeartbeat::beatsSinceSettled() const
@@ -47,33 +44,13 @@ double MainLoopHeartbeat::keptShare() const
 {
     if (!m_settled)
         return 1;
-    Seconds running = Seconds(Clock::now() - m_settledAt) - (waitedForAProcessor() - m_waitedAtSettled);
-    double due = running / m_period;
+    double due = m_settled->elapsed() / m_period;
     return due < 1 ? 1 : double(beatsSinceSettled()) / due;
 }
 
 MainLoopHeartbeat::Seconds MainLoopHeartbeat::stallMargin()
 {
     return Seconds(UnderSanitizer ? 2.0 : 1.0);
-}
-
-MainLoopHeartbeat::Seconds MainLoopHeartbeat::waitedForAProcessor()
-{
-    std::ifstream schedstat("/proc/thread-self/schedstat");
-    unsigned long long ran = 0, waited = 0;
-    if (!(schedstat >> ran >> waited))
-        return Seconds(0);
-    return std::chrono::nanoseconds(waited);
-}
-
-bool MainLoopHeartbeat::runUntilWithinRunningTime(const std::function<bool()>& done, Seconds limit)
-{
-    auto began = Clock::now();
-    Seconds waitedBefore = waitedForAProcessor();
-    while (Seconds(Clock::now() - began) - (waitedForAProcessor() - waitedBefore) < limit)
-        if (Foundation::RunLoop::main().runUntil(done, std::chrono::milliseconds(500)))
-            return true;
-    return done();
 }
 
 } // namespace Testing

@@ -1,8 +1,8 @@
 // A heartbeat on the main run loop: a timer that beats every period while the test drives the
 // loop, so that how long the loop was kept from its other work (a tap waiting) can be read
 // afterwards. longestStall() is the longest gap between two beats, up to now; after
-// markSettled(), keptShare() tells what share of the beats due since then came, not counting
-// the time this thread waited for a processor on a busy machine.
+// markSettled(), keptShare() tells what share of the beats due since then came in the thread's
+// running time (RunningTime: not counting the time it waited for a processor on a busy machine).
 //
 //     Testing::MainLoopHeartbeat heartbeat;
 //     load(hostileAnswer);
@@ -12,9 +12,11 @@
 // Main thread only.
 #pragma once
 
+#include "testing/RunningTime.h"
+
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Foundation {
@@ -35,7 +37,7 @@ public:
 
     // The longest time between two beats (the first counted from the start, the last up to now).
     Seconds longestStall() const;
-    // From now on, count the beats against the time that passes.
+    // From now on, count the beats against the running time that passes.
     void markSettled();
     // The beats since markSettled() as a share of those due (1 when none were due yet).
     double keptShare() const;
@@ -43,23 +45,13 @@ public:
 
     // What a stall bound adds to the limit it checks: 1 s, doubled under the sanitizers.
     static Seconds stallMargin();
-    // How long this thread has waited for a processor so far (the kernel's run-queue delay).
-    static Seconds waitedForAProcessor();
-    // Drives the main run loop until `done` answers true, for at most `limit` of this thread's
-    // running time (the time that passes less what it waits for a processor); false when that
-    // ran out. For waits on work the main thread does itself: a loaded machine hands out its
-    // processor time slowly, and a bound in real time would measure the machine, not the work.
-    // ctest's timeout still bounds the real time.
-    static bool runUntilWithinRunningTime(const std::function<bool()>& done, Seconds limit);
 
 private:
     std::chrono::milliseconds m_period;
     std::shared_ptr<Foundation::Timer> m_timer;
     std::vector<Clock::time_point> m_beats;
     size_t m_settledBeats = 0;
-    Clock::time_point m_settledAt;
-    Seconds m_waitedAtSettled{0};
-    bool m_settled = false;
+    std::optional<RunningTime> m_settled;
 };
 
 } // namespace Testing

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
@@ -146,6 +147,25 @@ protected:
     DemoServer server;
     DemoServer::Addresses addresses;
 };
+
+// The server's data folder (its archives and keys): one it made for itself, in the temporary
+// folder, goes with its stop; one it was given stays.
+TEST(DemoServerFolder, AFolderTheServerMadeGoesWithItsStopAndOneItWasGivenStays)
+{
+    for (bool given : {false, true}) {
+        SCOPED_TRACE(given ? "given" : "made");
+        DemoServer server;
+        DemoServer::Options options;
+        options.shows = 5;
+        if (given)
+            options.dataDir = TestEnvironment::makeTempDir("given");
+        ASSERT_TRUE(server.start(options));
+        const std::string folder = server.dataDir();
+        EXPECT_TRUE(std::filesystem::exists(folder + "/ca.pem"));
+        server.stop();
+        EXPECT_EQ(std::filesystem::exists(folder), given);
+    }
+}
 
 TEST_F(DemoServerTest, SettingsDocumentHoldsEveryKeyWithItsKind)
 {

@@ -39,7 +39,8 @@ public:
     }
     // A page of `frame` asks for a new window for `url` (window.open, a link to "_blank"), which
     // here would become the main frame's next page: whether it may ask now. A web view lets it on
-    // a touch of the page (its transient activation), which what it then opens for it uses up.
+    // a touch of that frame's page (its transient activation), which what it then opens for it
+    // uses up.
     virtual bool frameMayOpenNewWindow(WebFrame& frame, const std::string& url) { return true; }
     virtual void frameDidStartLoad(WebFrame& frame) {}
     virtual void frameDidFinishLoad(WebFrame& frame) {}
@@ -58,7 +59,11 @@ public:
     // never for the application's own loads. False leaves the page as it was: a navigation
     // refused by its address ends there, as if the host had refused it; one refused by its
     // answer fails with WebKitErrorFrameLoadInterruptedByPolicyChange.
-    virtual bool frameMayPlayMovie(WebFrame& frame, const std::string& url) { return true; }
+    // `starter` is who asked for the navigation (as frameShouldStartLoad has it).
+    virtual bool frameMayPlayMovie(WebFrame& frame, const std::string& url, const NavigationStarter& starter)
+    {
+        return true;
+    }
     // The main frame navigated to a movie (an answer of a video type, or an address of a movie
     // file): the host plays it; the frame keeps its page and then fails the load with
     // WebKitErrorPlugInWillHandleLoad.

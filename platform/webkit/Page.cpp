@@ -14,6 +14,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
+#include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageRenderBudget.h"
@@ -84,7 +85,7 @@ bool isRunnableScript(const Element& script)
 
 class Page::Impl final : public ScriptHost, public DocumentObserver {
 public:
-    Impl(Page& page, PageClient& client, PageSettings settings)
+    Impl(Page& page, PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget)
         : m_page(page), m_client(client), m_settings(std::move(settings)),
           m_document(std::make_shared<Document>()),
           m_heap(std::make_unique<ScriptHeap>(m_settings.limits.script)),
@@ -117,9 +118,13 @@ public:
         // those themselves right after the heap: its end need not collect to find them.
         m_heap->endWithoutFinalizers();
         // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
-        // page gets what one turn of its timers may take.
-        m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count());
-        m_heap->setStopHandler([this](bool memory) { scriptStopped(memory); });
+        // page gets what one turn of its timers may take, and their scripts hold the loop only so
+        // long before it catches up.
+        m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count(),
+                           ScriptTimeBeforeTheLoopCatchesUp);
+        m_heap->setStopHandler([this](ScriptStop cause) { scriptStopped(cause); });
+        // The pages of the page's frame tree draw on one share of script time.
+        m_heap->drawOn(std::move(budget));
         m_document->setObserver(this);
     }
 
@@ -216,7 +221,7 @@ private:
     // The parser's slice of this turn has passed, or the pages' work has taken the turn.
     bool slicePassed() const
     {
-        return std::chrono::steady_clock::now() >= m_sliceEnds || ScriptHeap::turnTaken();
+        return std::chrono::steady_clock::now() >= m_sliceEnds || PageTurn::isTaken();
     }
     void finishParsing();
     void checkLoaded();
@@ -225,9 +230,9 @@ private:
     void runScript(Element& script, std::string_view source, const std::string& name, bool byParser);
     bool feed(size_t floor, size_t keep);
     HtmlParser::Limits scriptParseLimits();
-    // A limit stopped an entry into script: the memory budget, or the time limit once too
-    // often, stops every script and timer of the page.
-    void scriptStopped(bool memory);
+    // A limit stopped an entry into script: the memory budget, or the time limit once too often,
+    // stops every script and timer of the page (its pages' share of script time stops the tree).
+    void scriptStopped(ScriptStop cause);
     // The main loop spent `spent` laying out or painting the document (not inside script, whose
     // entries count their own time); `forScript`: what the page's scripts changed.
     void rendered(std::chrono::steady_clock::duration spent, bool forScript);
@@ -757,7 +762,7 @@ std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
 {
     m_client.pageFetches(m_page, url, later([this, then = std::move(then)](std::optional<std::string> body) {
-                             if (ScriptHeap::turnTaken())
+                             if (PageTurn::isTaken())
                                  post([then, body = std::move(body)] { then(body); });
                              else
                                  then(std::move(body));
@@ -768,8 +773,8 @@ void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<
 void Page::Impl::post(std::function<void()> work)
 {
     Dispatch::Queue::main().async(later([this, work = std::move(work)] {
-        if (ScriptHeap::turnTaken())
-            ScriptHeap::whenTurnFree(later([this, work] { post(work); }));
+        if (PageTurn::isTaken())
+            PageTurn::whenFree(later([this, work] { post(work); }));
         else
             work();
     }));
@@ -812,12 +817,12 @@ const Layout& Page::Impl::layout()
         auto full = m_settings.limits.layoutTime;
         auto least = std::min(full, m_settings.limits.scriptTimePerTurn);
         auto limit = full;
-        if (!inScript && ScriptHeap::turnSpent())
+        if (!inScript && PageTurn::isSpent())
             limit = least;
         else if (!inScript)
             limit = std::clamp(
-                std::chrono::duration_cast<std::chrono::milliseconds>(full - ScriptHeap::layoutTimeInTurn()),
-                least, full);
+                std::chrono::duration_cast<std::chrono::milliseconds>(full - PageTurn::layoutTime()), least,
+                full);
         std::vector<std::string> wanted; // background images the page has not asked for yet
         m_layout.emplace(
             *m_document, m_settings.viewport,
@@ -859,9 +864,9 @@ const Layout& Page::Impl::layout()
         if (again)
             layOutAgainLater(forScript);
         if (!inScript) {
-            ScriptHeap::addLayoutTime(m_lastLayoutTime, m_settings.limits.scriptTimePerTurn);
+            PageTurn::addLayoutTime(m_lastLayoutTime, m_settings.limits.scriptTimePerTurn);
             if (cut && !again)
-                ScriptHeap::spendTurn(); // it held the loop as long as a runaway script
+                PageTurn::spend(); // it held the loop as long as a runaway script
         }
         m_paintForScript = forScript;
         rendered(threadCpuTime() - cpuBegan, forScript);
@@ -916,14 +921,16 @@ bool Page::Impl::startTimer(int id, double seconds, bool repeats)
     return !m_scriptsStopped && m_timers.start(id, seconds, repeats);
 }
 
-void Page::Impl::scriptStopped(bool memory)
+void Page::Impl::scriptStopped(ScriptStop cause)
 {
     if (m_scriptsStopped)
         return;
     std::string reason;
-    if (memory)
+    if (cause == ScriptStop::Memory)
         reason = Foundation::format("it spent its memory budget of %zu MB",
                                     m_settings.limits.script.memoryBytes >> 20);
+    else if (cause == ScriptStop::Budget)
+        return; // the budget stops the page with the rest of its tree, saying why
     else if (int hits = m_heap->timeLimitHits(); hits >= m_settings.limits.timeLimitHits)
         reason = Foundation::format("its scripts ran past the time limit of %g s",
                                     m_settings.limits.script.seconds) +
@@ -1032,8 +1039,8 @@ void Page::Impl::setViewport(CoreGraphics::Size viewport)
     m_bindings->fire(nullptr, "resize", false, false);
 }
 
-Page::Page(PageClient& client, PageSettings settings)
-    : m_impl(std::make_unique<Impl>(*this, client, std::move(settings)))
+Page::Page(PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget)
+    : m_impl(std::make_unique<Impl>(*this, client, std::move(settings), std::move(budget)))
 {
     Foundation::checkMainThread();
 }

@@ -15,12 +15,13 @@
 // so whatever else is due gets its turn; a page whose script runs into the time limit, or that
 // spends its memory budget, has all its scripts and timers stopped for good (as browsers stop
 // an unresponsive script; the page stays as it is and is logged; its client hears of it, and its
-// frame stops with it: WebFrame). A script that a limit stops spends the main loop's turn for
-// every page (ScriptHeap::turnSpent): the other pages' timers, parsers, queued events and layouts
-// wait until the loop has caught up with its timers, input and drawing (a layout cut short
-// meanwhile is made again then), so the stalls of several runaway pages come one at a time, with
-// the loop's own work between them; the pages' layouts in one turn take the time limit at most
-// together. The frame that loads documents bounds their
+// frame stops with it: WebFrame). The pages of one frame tree draw on one share of script time
+// over a window besides (FrameTreeBudget). A script that a limit stops spends the main loop's turn
+// for every page, and scripts that held the loop long together hold it (PageTurn): the other
+// pages' timers, parsers, queued events and layouts wait until the loop has caught up with its
+// timers, input and drawing (a layout cut short meanwhile is made again then), so the stalls of
+// several pages come one at a time, with the loop's own work between them; the pages' layouts in
+// one turn take the time limit at most together. The frame that loads documents bounds their
 // size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
@@ -68,6 +69,28 @@ inline constexpr size_t PageMemoryBudget = 64u << 20;
 // evaluation) stops after 2 s: long enough for any honest start-up work on a slow phone,
 // short enough that a runaway loop freezes the application only briefly.
 inline constexpr double ScriptTimeLimit = 2.0;
+// The pages of one frame tree (a web view's page and every frame beneath it: one ad) share this much
+// of the main thread's script time within any ScriptTimeWindow (FrameTreeBudget); an entry into
+// any of their scripts runs at most what is left, and a tree that spends it is stopped whole.
+// Ads share the application's main thread, where a browser gives each site a thread of its own,
+// so the share is much tighter than a browser's (about half of the thread over 30 s): 3 s of every
+// 10 s lets one script run into the time limit (2 s) and still leaves the ad running, while an
+// interval that spins just under the limit is stopped at its second run, so the main loop is held
+// at most about one limit at a time and a picture asked every 2 s comes within about 4 s. Honest
+// creatives take hundredths of it: a rich-media creative's start-up scripts take some tens of
+// milliseconds, its animations a few a second.
+inline constexpr std::chrono::milliseconds ScriptTimeShare{3000};
+inline constexpr std::chrono::seconds ScriptTimeWindow{10};
+// What the pages of one frame tree may load together, documents and resources: a browser's bound
+// for an ad (4 MB). Creatives are kilobytes, a picture-heavy one some hundreds of them.
+inline constexpr size_t FrameTreeLoadBytes = 4u << 20;
+// Without a touch, a frame (the main one or a child) loads at most this many documents its pages
+// ask for within DocumentLoadWindow: its first load and an honest redirect or two. Past that a
+// page's navigations are refused (logged once), so a page that reloads itself, or a frame that
+// does, stops fetching after a few, and an ad's page that reloads asks its network a few times,
+// not hundreds.
+inline constexpr int DocumentLoadsWithoutTouch = 3;
+inline constexpr std::chrono::seconds DocumentLoadWindow{10};
 // A page whose scripts hit the time limit this often has all its scripts and timers stopped:
 // the first time already, since a page that froze the application for the whole limit once
 // will do it again, and the application shows several ads at a time (each such page costs
@@ -82,6 +105,12 @@ inline constexpr size_t MaxLiveTimers = 1000;
 // frame; a single timer's run may still take up to the time limit. The parser yields after
 // as long.
 inline constexpr std::chrono::milliseconds ScriptTimePerTurn{20};
+// The pages' scripts together hold the main loop at most this long before it catches up with its
+// timers, input and drawing (PageTurn): past it the pages' work that can wait waits until it has,
+// so one runs at most this long past a moment the application asked for (a picture asked every
+// 2 s comes within about 4 s, the longest entry being the time limit). Honest pages' start-up
+// scripts take a few tenths of it under the sanitizers.
+inline constexpr std::chrono::milliseconds ScriptTimeBeforeTheLoopCatchesUp{1000};
 // A document (or a resource a page fetches) larger than this is refused, its load failing
 // with an error that names the limit. Creatives and the problem report are kilobytes; a
 // megabyte of dense markup makes some hundred thousand nodes, about what the memory budget
@@ -116,6 +145,12 @@ struct PageLimits {
     size_t documentBytes = MaxDocumentBytes;
     std::chrono::milliseconds loadTime = LoadTimeLimit;
     std::chrono::milliseconds layoutTime = LayoutTimeLimit;
+    // What a frame tree's pages share (FrameTreeBudget), and a frame's loads without a touch.
+    std::chrono::milliseconds treeScriptTime = ScriptTimeShare;
+    std::chrono::milliseconds treeScriptWindow = ScriptTimeWindow;
+    size_t treeLoadBytes = FrameTreeLoadBytes;
+    int loadsWithoutTouch = DocumentLoadsWithoutTouch;
+    std::chrono::milliseconds loadWindow = DocumentLoadWindow;
 };
 
 // The platform's navigation types, by their numbers.
@@ -191,7 +226,9 @@ public:
 
 class Page {
 public:
-    Page(PageClient& client, PageSettings settings);
+    // `budget`: the share of script time the page's scripts draw on with the other pages of its
+    // frame tree (none: the page's own limits alone).
+    Page(PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget = nullptr);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;

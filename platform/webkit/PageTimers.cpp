@@ -4,7 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/webkit/ScriptHeap.h"
+#include "platform/webkit/PageTurn.h"
 
 #include <cmath>
 #include <vector>
@@ -111,7 +111,7 @@ void PageTimers::runDue()
     for (const auto& [when, id] : due) {
         // A script that ran into its time limit (this page's or another's), or long layouts,
         // took the turn.
-        held = ScriptHeap::turnTaken();
+        held = PageTurn::isTaken();
         if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds || held)
             break;
         auto it = m_timers.find(id);
@@ -148,7 +148,7 @@ void PageTimers::runDue()
     if (held && generation == m_generation) {
         // Woken again once the turn is free, not at every pass until then.
         m_waitingForTurn = true;
-        ScriptHeap::whenTurnFree([this, alive = std::weak_ptr<int>(m_lifetime)] {
+        PageTurn::whenFree([this, alive = std::weak_ptr<int>(m_lifetime)] {
             if (alive.expired())
                 return;
             m_waitingForTurn = false;

@@ -1,12 +1,8 @@
 #include "platform/webkit/ScriptHeap.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NoDestructor.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
-#include "platform/foundation/Timer.h"
+#include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/CompiledScripts.h"
 
 #include <algorithm>
@@ -37,52 +33,6 @@ constexpr int StepsPerCheck = 4096;
 size_t& sizeOf(void* block)
 {
     return *static_cast<size_t*>(block);
-}
-
-// The main loop's turn as the pages share it (the main thread's alone): whether an entry was
-// stopped by a limit (or a page's layout ran as long as it may), the time the pages' layouts
-// took, and whether that taken the turn. The layouts' marks last until the main loop has had a
-// whole turn since they were set (afterATurn); a spent turn, until the loop has caught up with
-// what fell due meanwhile (a pass of it found nothing to do: its timers, input and drawing were
-// served) and had a whole turn more, so that whoever runs the loop until it is idle (the shell's
-// script, a test) has it back before another page's script runs; one that never catches up,
-// HoldAtMost after the stop. Work that waits for the turn meanwhile waits in waiting().
-bool s_turnSpent = false;
-uint64_t s_spentTurns = 0; // which spent turn a release is for
-bool s_turnTaken = false;
-std::chrono::steady_clock::duration s_layoutTime{};
-bool s_layoutTimeCounted = false; // s_layoutTime ends with the turn
-constexpr std::chrono::seconds HoldAtMost{1};
-
-struct Waiting {
-    std::deque<std::function<void()>> work;
-    std::shared_ptr<Foundation::Timer> holdTimer; // ends a spent turn at HoldAtMost
-};
-
-Waiting& waiting()
-{
-    static Foundation::NoDestructor<Waiting> s_waiting;
-    return *s_waiting;
-}
-
-// A turn runs its due timers, then the blocks queued before its blocks began. The block queued
-// now runs in this turn or the next; the one it queues, in the turn after: by then every timer
-// and source that fell due meanwhile has had its turn.
-void afterATurn(std::function<void()> work)
-{
-    Dispatch::Queue::main().async(
-        [work = std::move(work)]() mutable { Dispatch::Queue::main().async(std::move(work)); });
-}
-
-// Runs the work that waited for the turn, in the order it came, while the turn stays free.
-void wakeWaiting()
-{
-    auto& queue = waiting().work;
-    while (!queue.empty() && !ScriptHeap::turnTaken()) {
-        auto work = std::move(queue.front());
-        queue.pop_front();
-        work();
-    }
 }
 
 int64_t steadyNanoseconds()
@@ -180,7 +130,8 @@ ScriptHeap::~ScriptHeap()
 
 std::optional<ScriptOutcome> ScriptHeap::refuse(duk_idx_t pushed)
 {
-    if (!m_disabled)
+    // An entry inside another runs on the outer one's time.
+    if (!m_disabled && (m_depth > 0 || !m_budget || m_budget->secondsLeft() > 0))
         return std::nullopt;
     duk_pop_n(m_context, pushed);
     ScriptOutcome outcome;
@@ -263,14 +214,22 @@ std::string ScriptHeap::stringOf(duk_context* context, duk_idx_t index)
 ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_inScript)
 {
     m_heap.m_inScript = true;
-    if (m_heap.m_depth++ == 0) {
-        m_heap.m_stopped = m_heap.m_spent = false;
-        const ScriptLimits& limits = m_heap.m_limits;
-        const std::optional<double>& inSpentTurn = m_heap.m_secondsInSpentTurn;
-        m_heap.m_inSpentTurn = inSpentTurn && turnSpent() && *inSpentTurn < limits.seconds;
-        m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
-        m_heap.m_deadline = steadyNanoseconds() + static_cast<int64_t>(m_heap.m_entrySeconds * 1e9);
+    if (m_heap.m_depth++ > 0)
+        return;
+    m_heap.m_stopped = m_heap.m_spent = false;
+    const ScriptLimits& limits = m_heap.m_limits;
+    const std::optional<double>& inSpentTurn = m_heap.m_secondsInSpentTurn;
+    m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
+    m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
+    m_heap.m_byBudget = false;
+    if (m_heap.m_budget) {
+        if (double left = m_heap.m_budget->secondsLeft(); left < m_heap.m_entrySeconds) {
+            m_heap.m_entrySeconds = left;
+            m_heap.m_byBudget = true;
+        }
     }
+    m_heap.m_entryBegan = steadyNanoseconds();
+    m_heap.m_deadline = m_heap.m_entryBegan + static_cast<int64_t>(m_heap.m_entrySeconds * 1e9);
 }
 
 ScriptHeap::Entry::~Entry()
@@ -279,83 +238,30 @@ ScriptHeap::Entry::~Entry()
     if (--m_heap.m_depth > 0)
         return;
     m_heap.m_deadline = 0;
-    if (!m_heap.m_stopped && !m_heap.m_spent)
+    const bool memory = m_heap.m_spent;
+    const bool stopped = m_heap.m_stopped || memory;
+    const ScriptStop cause = memory              ? ScriptStop::Memory
+                             : m_heap.m_byBudget ? ScriptStop::Budget
+                                                 : ScriptStop::TimeLimit;
+    const std::chrono::nanoseconds took(steadyNanoseconds() - m_heap.m_entryBegan);
+    if (m_heap.m_budget)
+        m_heap.m_budget->spend(took, stopped && cause == ScriptStop::Budget);
+    const bool sharesTurns = m_heap.m_secondsInSpentTurn.has_value();
+    if (!stopped) {
+        // The pages' scripts that held the loop long without a limit stopping them hold it for
+        // every page until it has caught up.
+        if (sharesTurns)
+            PageTurn::addScriptTime(took, m_heap.m_stretch);
         return;
-    bool memory = m_heap.m_spent;
-    if (!memory && !m_heap.m_inSpentTurn)
+    }
+    if (cause == ScriptStop::TimeLimit && !m_heap.m_inSpentTurn)
         ++m_heap.m_timeLimitHits;
     // A script a limit stopped may have held the loop as long as the time limit: the other
-    // pages wait for the next turn.
-    if (m_heap.m_secondsInSpentTurn && (memory || !m_heap.m_inSpentTurn))
-        spendTurn();
+    // pages wait for the loop to catch up.
+    if (sharesTurns && (cause != ScriptStop::TimeLimit || !m_heap.m_inSpentTurn))
+        PageTurn::spend();
     if (m_heap.m_stopHandler)
-        m_heap.m_stopHandler(memory);
-}
-
-bool ScriptHeap::turnSpent()
-{
-    return Foundation::Thread::isMainThread() && s_turnSpent;
-}
-
-void ScriptHeap::spendTurn()
-{
-    if (!Foundation::Thread::isMainThread() || s_turnSpent)
-        return;
-    s_turnSpent = true;
-    auto release = [turn = ++s_spentTurns] {
-        if (turn != s_spentTurns || !s_turnSpent)
-            return;
-        s_turnSpent = false;
-        if (auto timer = std::exchange(waiting().holdTimer, nullptr))
-            timer->invalidate();
-        wakeWaiting();
-    };
-    Foundation::RunLoop::main().performWhenIdle([release] { afterATurn(release); });
-    auto& timer = waiting().holdTimer;
-    if (timer)
-        timer->invalidate();
-    timer = Foundation::Timer::create(std::chrono::duration<double>(HoldAtMost).count(), false,
-                                      [release](Foundation::Timer&) { afterATurn(release); });
-    Foundation::RunLoop::main().addTimer(timer, Foundation::RunLoopCommonModes);
-}
-
-void ScriptHeap::whenTurnFree(std::function<void()> work)
-{
-    if (!turnTaken())
-        return work();
-    waiting().work.push_back(std::move(work));
-}
-
-void ScriptHeap::addLayoutTime(std::chrono::steady_clock::duration spent,
-                               std::chrono::steady_clock::duration share)
-{
-    if (!Foundation::Thread::isMainThread())
-        return;
-    s_layoutTime += spent;
-    if (!s_layoutTimeCounted) {
-        s_layoutTimeCounted = true;
-        afterATurn([] {
-            s_layoutTime = {};
-            s_layoutTimeCounted = false;
-        });
-    }
-    if (s_layoutTime > share && !s_turnTaken) {
-        s_turnTaken = true;
-        afterATurn([] {
-            s_turnTaken = false;
-            wakeWaiting();
-        });
-    }
-}
-
-std::chrono::steady_clock::duration ScriptHeap::layoutTimeInTurn()
-{
-    return Foundation::Thread::isMainThread() ? s_layoutTime : std::chrono::steady_clock::duration{};
-}
-
-bool ScriptHeap::turnTaken()
-{
-    return Foundation::Thread::isMainThread() && (s_turnSpent || s_turnTaken);
+        m_heap.m_stopHandler(cause);
 }
 
 size_t ScriptHeap::externalBytes() const
@@ -398,7 +304,10 @@ bool ScriptHeap::pastDeadline()
     if (m_spent)
         return true;
     if (m_stopped || steadyNanoseconds() > m_deadline) {
-        if (!m_stopped && m_inSpentTurn)
+        if (!m_stopped && m_byBudget)
+            Foundation::log("Script stopped: it ran past the %.3g s left of its pages' share of script time",
+                            m_entrySeconds);
+        else if (!m_stopped && m_inSpentTurn)
             Foundation::log("Script stopped: it ran longer than %g s, what a turn of the main loop has "
                             "left once a script ran into its time limit",
                             m_entrySeconds);

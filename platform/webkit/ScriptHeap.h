@@ -18,12 +18,32 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace WebKit {
+
+// What stopped an entry into script.
+enum class ScriptStop {
+    TimeLimit, // it ran past its own time limit
+    Memory,    // the heap spent its memory cap
+    Budget,    // it ran past what was left of the budget its heap draws on
+};
+
+// A share of script time that several heaps draw on together over time (the pages of one web
+// view: FrameTreeBudget), besides each entry's own time limit.
+class ScriptTimeBudget {
+public:
+    virtual ~ScriptTimeBudget() = default;
+    // The most an entry starting now may take, in seconds; none (0 or less) once it is spent.
+    virtual double secondsLeft() = 0;
+    // An entry ended having held its thread `took` (the steady clock, as its time limit is
+    // measured); `cut`: it was stopped at what was left (the share is spent).
+    virtual void spend(std::chrono::nanoseconds took, bool cut) = 0;
+};
 
 struct ScriptLimits {
     size_t memoryBytes = 64u << 20;
@@ -56,40 +76,26 @@ public:
     void countAlso(const size_t* externalBytes) { m_external.push_back(externalBytes); }
     // The heap and what counts with it have spent the cap.
     bool overBudget() const;
-    // Called when an outermost entry into script ended because a limit stopped it; `memory`
-    // tells the cap from the time limit. It must not destroy the heap.
-    void setStopHandler(std::function<void(bool memory)> handler) { m_stopHandler = std::move(handler); }
+    // Called when an outermost entry into script ended because a limit stopped it, naming the
+    // limit. It must not destroy the heap.
+    void setStopHandler(std::function<void(ScriptStop)> handler) { m_stopHandler = std::move(handler); }
     // How many outermost entries the time limit stopped so far.
     int timeLimitHits() const { return m_timeLimitHits; }
     // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
-    // together. An entry that a limit stopped (it ran into its time limit, or spent the memory
-    // cap, which may take as long) spends the turn: until the main loop has served what fell due
-    // meanwhile (it caught up with its timers, input and drawing, a pass of it finding nothing to
-    // do, and a whole turn more has passed; a second at most), an entry of any such heap gets at
-    // most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page did not
-    // run away). Work that can wait (a page's timers, its parser, its queued events) waits until
-    // then (whenTurnFree). So the stalls of several pages whose scripts run away never add up in
-    // one stretch of the loop's work: the loop turns between any two stops. A heap that does not
-    // share turns neither spends them nor is held by them.
-    void shareTurns(double secondsInSpentTurn) { m_secondsInSpentTurn = secondsInSpentTurn; }
-    static bool turnSpent();
-    // Work for pages outside their scripts that ran as long as it may (a layout cut at its time
-    // limit) spends the turn as a runaway script does. Main thread only.
-    static void spendTurn();
-    // Laying out pages outside their scripts shares the turn too: their layouts in one turn take
-    // the time limit at most together (layoutTimeInTurn tells what they took so far), and once
-    // they took more than a turn gives a page's timers (`share`), the turn is taken: the pages'
-    // work that can wait waits for the next turn, as in a spent turn, while their scripts keep
-    // their own limits (a script bridge's evaluation is no less urgent after a long layout).
-    static void addLayoutTime(std::chrono::steady_clock::duration spent,
-                              std::chrono::steady_clock::duration share);
-    static std::chrono::steady_clock::duration layoutTimeInTurn();
-    // Spent, or taken by layouts: what can wait waits for the next turn.
-    static bool turnTaken();
-    // Runs `work` now if the turn is not taken, else once it is free again (in the order such
-    // work came): the pages' work that can wait waits there without keeping the loop busy.
-    // Main thread only.
-    static void whenTurnFree(std::function<void()> work);
+    // together (PageTurn): an entry that a limit stopped (it ran into its time limit or its
+    // budget's share, or spent the memory cap, which may take as long) spends the turn, and the
+    // entries that held the loop longer than `stretch` together before it caught up hold it, so
+    // the loop turns between any two such stretches. In a spent turn an entry of any such heap
+    // gets at most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page
+    // did not run away). A heap that does not share turns neither spends them nor is held by them.
+    void shareTurns(double secondsInSpentTurn, std::chrono::steady_clock::duration stretch)
+    {
+        m_secondsInSpentTurn = secondsInSpentTurn;
+        m_stretch = stretch;
+    }
+    // The heap's entries draw on `budget` besides their own time limit: an entry runs at most what
+    // is left of it (none runs once it is spent) and tells it the time it took.
+    void drawOn(std::shared_ptr<ScriptTimeBudget> budget) { m_budget = std::move(budget); }
 
     // The heap's end runs no finalizers: its objects are freed as they are, without the full
     // collections the engine makes first to find and finalize them. For an owner that itself
@@ -184,15 +190,19 @@ private:
     int m_depth = 0;
     int64_t m_deadline = 0;                     // steady-clock nanoseconds; 0 while no script runs
     std::optional<double> m_secondsInSpentTurn; // set for a heap that shares turns
-    double m_entrySeconds = 0;                  // the running entry's limit
+    std::chrono::steady_clock::duration m_stretch{};
+    std::shared_ptr<ScriptTimeBudget> m_budget;
+    double m_entrySeconds = 0;  // the running entry's limit
+    int64_t m_entryBegan = 0;   // steady-clock nanoseconds
     bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
+    bool m_byBudget = false;    // the running entry's limit is what its budget had left
     bool m_stopped = false;
     bool m_spent = false; // the memory cap stopped the running script
     bool m_inScript = false;
     bool m_disabled = false;
     bool m_endFinalizes = true;
     int m_timeLimitHits = 0;
-    std::function<void(bool)> m_stopHandler;
+    std::function<void(ScriptStop)> m_stopHandler;
     std::deque<Native> m_natives;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/webkit/WebFrame.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -9,7 +10,10 @@
 #include "platform/network/URLError.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/FrameHost.h"
+#include "platform/webkit/Layout.h"
 #include "platform/webkit/Loader.h"
+
+#include <algorithm>
 
 namespace WebKit {
 
@@ -100,6 +104,50 @@ std::shared_ptr<WebFrame> WebFrame::root()
     while (auto up = frame->parent())
         frame = up;
     return frame;
+}
+
+template <class F> auto WebFrame::onThisPage(F work)
+{
+    return [weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration,
+            work = std::move(work)](auto&&... arguments) mutable {
+        auto frame = weak.lock();
+        if (frame && pageGeneration == frame->m_pageGeneration)
+            work(*frame, std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+template <class F> void WebFrame::laterOnThisPage(F work)
+{
+    Dispatch::Queue::main().async(onThisPage(std::move(work)));
+}
+
+std::shared_ptr<FrameTreeBudget> WebFrame::treeBudget()
+{
+    auto top = root();
+    if (top.get() != this)
+        return top->treeBudget();
+    if (!m_treeBudget) {
+        PageLimits limits = m_host ? m_host->pageSettings(*this).limits : PageLimits{};
+        auto made = std::make_shared<std::weak_ptr<FrameTreeBudget>>();
+        m_treeBudget = std::make_shared<FrameTreeBudget>(
+            FrameTreeBudget::Limits{limits.treeScriptTime, limits.treeScriptWindow, limits.treeLoadBytes},
+            [weak = weakSelf<WebFrame>(), made](const std::string& reason) {
+                // On a later turn: this comes from inside a page's script as it stops. Meanwhile
+                // no page of the tree runs a script: the budget is spent.
+                Dispatch::Queue::main().async([weak, made, reason] {
+                    auto frame = weak.lock();
+                    if (frame && frame->m_treeBudget && frame->m_treeBudget == made->lock())
+                        frame->stopForGood(reason);
+                });
+            });
+        *made = m_treeBudget;
+    }
+    return m_treeBudget;
+}
+
+std::unique_ptr<Page> WebFrame::makePage()
+{
+    return std::make_unique<Page>(*this, m_host->pageSettings(*this), treeBudget());
 }
 
 bool WebFrame::hasSameOriginAsRoot()
@@ -201,7 +249,7 @@ URLRequestPtr WebFrame::requestFrom(Page& page, const std::string& url) const
 Page& WebFrame::pageForScript()
 {
     if (!m_page && m_host) {
-        m_page = std::make_unique<Page>(*this, m_host->pageSettings(*this));
+        m_page = makePage();
         ++m_pageGeneration;
         m_page->load("", "about:blank");
     }
@@ -327,6 +375,81 @@ bool WebFrame::isStoppedForGood() const
     return up && up->isStoppedForGood();
 }
 
+// Transient activation.
+
+void WebFrame::notifyUserActivation()
+{
+    Foundation::checkMainThread();
+    const double now = Foundation::Clock::monotonic();
+    m_activatedAt = now;
+    auto own = m_page ? originOf(m_page->document().url()) : std::nullopt;
+    for (auto up = parent(); up && own; up = up->parent())
+        if (up->m_page && originOf(up->m_page->document().url()) == own)
+            up->m_activatedAt = now;
+}
+
+bool WebFrame::hasTransientActivation() const
+{
+    using Seconds = std::chrono::duration<double>;
+    return m_activatedAt &&
+           Foundation::Clock::monotonic() - *m_activatedAt < Seconds(TransientActivationDuration).count();
+}
+
+bool WebFrame::consumeTransientActivation()
+{
+    const bool had = hasTransientActivation();
+    root()->clearTransientActivation();
+    return had;
+}
+
+void WebFrame::clearTransientActivation()
+{
+    m_activatedAt.reset();
+    for (const auto& child : m_children)
+        child.frame->clearTransientActivation();
+}
+
+WebFrame::Hit WebFrame::hitTest(CoreGraphics::Point point)
+{
+    Hit hit{self<WebFrame>()};
+    while (Page* page = hit.frame->m_page.get()) {
+        const Layout& layout = page->layout();
+        hit.element = layout.elementAt(point);
+        if (!hit.element || !hit.element->hasTag("iframe"))
+            break;
+        std::shared_ptr<WebFrame> child;
+        for (const auto& each : hit.frame->m_children)
+            if (each.element.lock().get() == hit.element)
+                child = each.frame;
+        auto box = layout.paddingBoxOf(*hit.element);
+        if (!child || !child->m_page || !box)
+            break;
+        point = {point.x - box->origin.x, point.y - box->origin.y};
+        hit = {child};
+    }
+    return hit;
+}
+
+bool WebFrame::mayLoadWithoutTouch(const Navigation& navigation)
+{
+    const PageLimits limits = m_host ? m_host->pageSettings(*this).limits : PageLimits{};
+    const double now = Foundation::Clock::monotonic();
+    const double window = std::chrono::duration<double>(limits.loadWindow).count();
+    while (!m_pageLoads.empty() && m_pageLoads.front() <= now - window)
+        m_pageLoads.pop_front();
+    if (m_pageLoads.size() < size_t(std::max(limits.loadsWithoutTouch, 0)))
+        return true;
+    auto starter = navigation.starter.frame.lock();
+    if (starter && starter->hasTransientActivation())
+        return true;
+    logOncePerPage("loads without a touch",
+                   Foundation::format(
+                       "Refused to load %@ in a frame: its pages loaded %d documents there within "
+                       "%g s without a touch (further refusals on this page are not logged)",
+                       urlText(navigation.source.request).substr(0, 80), limits.loadsWithoutTouch, window));
+    return false;
+}
+
 void WebFrame::detach()
 {
     m_host = nullptr;
@@ -362,6 +485,15 @@ void WebFrame::navigate(Navigation navigation)
         failBeforeLoad(webKitError(WebKitErrorCannotShowURL, url), false, navigation.parentToken);
         return;
     }
+    // A page's navigation that would load a document here (not one in the page, nor a movie the
+    // player plays, nor an address nothing loads).
+    const bool loadsDocument = navigation.fromPage && !navigation.source.document &&
+                               Loader::canLoad(request) && !isSameDocument(navigation) &&
+                               !(isMainFrame() && isMovieAddress(request));
+    if (loadsDocument && !mayLoadWithoutTouch(navigation)) {
+        settleParent(navigation.parentToken);
+        return;
+    }
     if (navigation.askHost &&
         !m_host->frameShouldStartLoad(*this, request, navigation.type, navigation.starter)) {
         settleParent(navigation.parentToken);
@@ -383,7 +515,7 @@ void WebFrame::navigate(Navigation navigation)
     if (isMainFrame() && navigation.fromPage && isMovieAddress(request)) {
         // A page's movie plays over the application only when the host lets it; refused, the page
         // stays and nothing more is said.
-        if (!m_host->frameMayPlayMovie(*this, url)) {
+        if (!m_host->frameMayPlayMovie(*this, url, navigation.starter)) {
             settleParent(navigation.parentToken);
             return;
         }
@@ -395,6 +527,8 @@ void WebFrame::navigate(Navigation navigation)
     stopAll(true);
     if (!m_host || m_state != State::Idle)
         return; // the host started another load while hearing of the cancelled one
+    if (loadsDocument)
+        m_pageLoads.push_back(Foundation::Clock::monotonic());
     uint64_t generation = ++m_loadGeneration;
     m_state = State::Provisional;
     m_parentToken = navigation.parentToken;
@@ -413,12 +547,9 @@ void WebFrame::navigate(Navigation navigation)
         m_host->frameDidStartLoad(*this);
         if (!m_host || generation != m_loadGeneration)
             return;
-        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), generation,
-                                       pageGeneration = m_pageGeneration, body = std::move(body), shown,
-                                       url] {
-            auto frame = weak.lock();
-            if (frame && generation == frame->m_loadGeneration && pageGeneration == frame->m_pageGeneration)
-                frame->fillPage(body, shown == Shown::Text, url);
+        laterOnThisPage([generation, body = std::move(body), shown, url](WebFrame& frame) {
+            if (generation == frame.m_loadGeneration)
+                frame.fillPage(body, shown == Shown::Text, url);
         });
         return;
     }
@@ -501,9 +632,10 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
         // whose address did not tell (its answer's type did) is put to the host now.
         m_state = State::Idle;
         const bool ask = m_provisional->fromPage && !m_provisional->movieAllowed;
+        const NavigationStarter starter = m_provisional->starter;
         m_provisional.reset();
         std::string url = resource.url;
-        if (ask && !m_host->frameMayPlayMovie(*this, url)) {
+        if (ask && !m_host->frameMayPlayMovie(*this, url, starter)) {
             fail(webKitError(WebKitErrorFrameLoadInterruptedByPolicyChange, url), token);
             return;
         }
@@ -527,6 +659,7 @@ void WebFrame::loaded(uint64_t generation, LoadedResource resource)
     commitNavigation();
     std::string url = resource.url.empty() ? urlText(m_committed.request) : resource.url;
     beginPage();
+    treeBudget()->loaded(resource.body.size());
     if (shown == Shown::Image)
         fillPage("<html><body style=\"margin:0\"><img src=\"" + Foundation::escapingHTML(url) +
                      "\"></body></html>",
@@ -548,9 +681,13 @@ void WebFrame::commitNavigation()
             m_history.replaceCurrent(navigation.source);
     }
     m_committed = std::move(navigation.source);
-    // The application's own load is the one thing that starts a stopped frame again.
-    if (!navigation.fromPage)
+    // The application's own load is the one thing that starts a stopped frame again, and in the
+    // main frame it starts a new ad: its pages draw on a budget of their own.
+    if (!navigation.fromPage) {
         m_stopped = false;
+        if (isMainFrame())
+            m_treeBudget.reset();
+    }
 }
 
 void WebFrame::beginPage()
@@ -569,7 +706,8 @@ void WebFrame::beginPage()
     m_state = State::Committed;
     m_pageLoaded = false;
     m_pendingChildren = 0;
-    m_page = std::make_unique<Page>(*this, m_host->pageSettings(*this));
+    m_activatedAt.reset(); // a touch of the page before gives this one nothing
+    m_page = makePage();
     m_host->frameDidCommitPage(*this);
 }
 
@@ -689,10 +827,11 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
                     Foundation::removingPercentEscapes(url.substr(11)).value_or(url.substr(11)));
             return;
         }
-        if (newWindow && to != frame && !frame->hasSameOriginAsRoot()) {
+        // Someone else's content in a frame replaces the page around it only for a touch of its own.
+        if (newWindow && to != frame && !frame->hasSameOriginAsRoot() && !frame->hasTransientActivation()) {
             frame->logOncePerPage("new window from a frame",
                                   "Refused a new window that a frame of another origin than the page asked "
-                                  "for: " +
+                                  "for without a touch of its own: " +
                                       url.substr(0, 80) + " (further ones on this page are not logged)");
             return;
         }
@@ -728,11 +867,8 @@ void WebFrame::pageRequestsFrameLoad(Page& page, Element& frame, const std::stri
         ++m_pendingChildren;
         token = m_loadGeneration;
     }
-    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration,
-                                   element = std::weak_ptr<Node>(frame.shared_from_this()), url, token] {
-        auto self = weak.lock();
-        if (self && pageGeneration == self->m_pageGeneration)
-            self->offerFrameLoad(element, url, token);
+    laterOnThisPage([element = std::weak_ptr<Node>(frame.shared_from_this()), url, token](WebFrame& self) {
+        self.offerFrameLoad(element, url, token);
     });
 }
 
@@ -788,26 +924,19 @@ void WebFrame::pageFetches(Page& page, const std::string& url,
         request = nullptr;
     }
     if (!request || !Loader::canLoad(request)) {
-        Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration, done] {
-            if (auto frame = weak.lock(); frame && pageGeneration == frame->m_pageGeneration)
-                done(std::nullopt);
-        });
+        laterOnThisPage([done](WebFrame&) { done(std::nullopt); });
         return;
     }
     auto loader = std::make_shared<std::weak_ptr<Loader>>();
     auto started = Loader::start(
-        request,
-        [weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration, done,
-         loader](LoadedResource resource) {
-            auto frame = weak.lock();
-            if (!frame || pageGeneration != frame->m_pageGeneration)
-                return;
-            std::erase(frame->m_fetches, loader->lock());
+        request, onThisPage([done, loader](WebFrame& frame, LoadedResource resource) {
+            std::erase(frame.m_fetches, loader->lock());
+            frame.treeBudget()->loaded(resource.body.size());
             if (resource.error || resource.statusCode >= 400)
                 done(std::nullopt);
             else
                 done(resource.mimeType.starts_with("image/") ? std::move(resource.body) : resource.text());
-        },
+        }),
         {}, loadLimits());
     *loader = started;
     m_fetches.push_back(started);
@@ -818,12 +947,9 @@ void WebFrame::pageDidFinishLoad(Page& page)
     if (!isCurrent(page))
         return;
     // Told from inside the page's script: the host hears of it on a later turn.
-    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
-        auto frame = weak.lock();
-        if (!frame || pageGeneration != frame->m_pageGeneration)
-            return;
-        frame->m_pageLoaded = true;
-        frame->checkComplete();
+    laterOnThisPage([](WebFrame& frame) {
+        frame.m_pageLoaded = true;
+        frame.checkComplete();
     });
 }
 
@@ -835,30 +961,12 @@ void WebFrame::pageScriptsStopped(Page& page)
     // a later turn (this may come from inside the host's own call into the page).
     m_stopped = true;
     ++m_scheduleGeneration;
-    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
-        auto frame = weak.lock();
-        if (frame && pageGeneration == frame->m_pageGeneration && frame->m_stopped)
-            frame->stopWithPage();
+    laterOnThisPage([](WebFrame& frame) {
+        if (frame.m_stopped)
+            frame.stopWithPage();
     });
-    if (auto up = parent())
-        up->childPageStopped();
-}
-
-void WebFrame::childPageStopped()
-{
-    if (m_childStopsPage != m_pageGeneration) {
-        m_childStopsPage = m_pageGeneration;
-        m_childPagesStopped = 0;
-    }
-    if (++m_childPagesStopped < FramesStoppedBeforeTheirPage || m_stopped)
-        return;
-    // On a later turn: this comes from inside a frame's page as its scripts stop.
-    Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), pageGeneration = m_pageGeneration] {
-        auto frame = weak.lock();
-        if (frame && pageGeneration == frame->m_pageGeneration && !frame->m_stopped)
-            frame->stopForGood(Foundation::format("%d of its frames had their scripts stopped",
-                                                  FramesStoppedBeforeTheirPage));
-    });
+    // Stopped on its own account: wherever it is in the tree, it counts for the whole of it.
+    treeBudget()->pageStopped();
 }
 
 std::optional<std::string> WebFrame::pageMainDocumentURL(Page& page)

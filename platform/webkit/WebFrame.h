@@ -24,11 +24,30 @@
 // "javascript:" URL runs in the page instead, only ever in the page of the frame that navigates
 // itself: asked for a new window or another frame, it is refused; a new window, which here is the
 // main frame's next page, is refused to a child frame whose page is of another origin than the
-// main frame's, so someone else's content in a frame cannot replace the page around it, and to
-// any page the host does not let open one now: FrameHost::frameMayOpenNewWindow), an iframe's
+// main frame's unless it has an activation of its own, so someone else's content in a frame
+// cannot replace the page around it without a touch of it, and to any page the host does not let
+// open one now: FrameHost::frameMayOpenNewWindow), an iframe's
 // load (offered as type 5; refused, it is not loaded; one whose element is gone by then is
 // offered, as a child frame's load, and not loaded). Stopping drops navigations a page scheduled
 // but not the frame loads it asked for, which the platform would already have offered.
+//
+// Without a touch, a frame loads at most PageLimits::loadsWithoutTouch documents its pages ask
+// for (its first load as a child frame among them) within PageLimits::loadWindow; past that a
+// page's navigation of it that would load a document is refused before the host is asked, and the
+// refusal is logged once for the main page shown. A touch of the page that asked (its transient
+// activation, below) lets it through.
+//
+// Transient activation, as the web's user activation: a touch activates the frame under the
+// finger and the frames above it of its own origin, not its other frames, for
+// TransientActivationDuration; an opening a page may make only for the person who touched it
+// takes (consumes) the activation of the frame whose page asked, which uses up every activation
+// of the tree. So a frame of another origin moves the main frame's page, opens a window or the
+// in-app browser only with an activation of its own. A new page starts without one.
+//
+// The pages of a frame tree (the main frame's page and those of every frame beneath it) draw on
+// one budget (FrameTreeBudget, made anew for each page the application loads into the main
+// frame): script time over a window, bytes loaded, pages stopped on their own account. A tree that
+// spends it is stopped whole, as stopForGood does.
 //
 // A frame whose page has its scripts stopped for good (it ran away, spent its budget, or was
 // stopped: Page::stopScripts) is stopped for good with everything below it, and so is a frame
@@ -51,11 +70,14 @@
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/BackForwardList.h"
 #include "platform/webkit/FrameHost.h"
+#include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/Page.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,6 +87,7 @@
 
 namespace WebKit {
 
+class Element;
 class Node;
 
 // Whether the main frame going to `url` plays a movie, known from the address alone (an .mp4,
@@ -72,12 +95,6 @@ class Node;
 // plays too; only its response tells. Either way the frame asks its host first when a page asked
 // for it (FrameHost::frameMayPlayMovie).
 bool isMovieAddress(const Foundation::URL& url);
-
-// How many of a page's frames may have their scripts stopped on their own account (run away,
-// budget spent) before the page itself is stopped with all its frames: a page that frames one
-// runaway after another would otherwise cost the main loop one time limit per new frame for as
-// long as it is shown.
-inline constexpr int FramesStoppedBeforeTheirPage = 3;
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
@@ -100,6 +117,28 @@ public:
     void stopForGood(const std::string& reason);
     // Whether this frame, or one above it, is stopped for good.
     bool isStoppedForGood() const;
+
+    // Transient activation. Two seconds: well past the delay between a tap and the navigation or
+    // message it leads to (a few turns of the main loop, a click handler's short timer, an ad
+    // SDK's 0.15 s click delay), short enough that a page cannot keep a touch for an opening of
+    // its own choosing.
+    static constexpr std::chrono::milliseconds TransientActivationDuration{2000};
+    // The person touched this frame's page: it is activated, with the frames above it of its
+    // own origin.
+    void notifyUserActivation();
+    bool hasTransientActivation() const;
+    // Takes this frame's activation for an opening: true when it had one. Every activation of
+    // the tree is used up either way.
+    bool consumeTransientActivation();
+    // Every frame of the tree loses its activation.
+    void clearTransientActivation();
+    // The frame whose page shows at `point` (in this frame's page's coordinates: a child frame's
+    // page lies inside its iframe element's padding box) and the element under it there.
+    struct Hit {
+        std::shared_ptr<WebFrame> frame;
+        Element* element = nullptr;
+    };
+    Hit hitTest(CoreGraphics::Point point);
     // Loading anything here or below.
     bool isLoading() const;
     // The request being loaded, else the one the page came from (null before any).
@@ -173,6 +212,14 @@ private:
     std::shared_ptr<WebFrame> root();
     // Whether this frame's page has the main frame's page's origin (scheme, host and port).
     bool hasSameOriginAsRoot();
+    // The budget the tree's pages draw on (the main frame's), made when first asked for.
+    std::shared_ptr<FrameTreeBudget> treeBudget();
+    // A new page for this frame, drawing on the tree's budget.
+    std::unique_ptr<Page> makePage();
+    // `work(frame, arguments...)` as a callable that does it only while this frame is there and
+    // still shows the page it shows now; laterOnThisPage does so on a later turn.
+    template <class F> auto onThisPage(F work);
+    template <class F> void laterOnThisPage(F work);
     bool isCurrent(const Page& page) const { return m_page.get() == &page; }
     // The page shown now, as the starter of what it asks for.
     NavigationStarter pageStarter() { return {weakSelf<WebFrame>(), m_pageGeneration}; }
@@ -215,10 +262,9 @@ private:
     // What follows on a later turn when this frame's page had its scripts stopped: a navigation of
     // the frame a page started stops, and the frames below are stopped for good.
     void stopWithPage();
-    // A frame below had its page's scripts stopped on their own account (it ran away, spent its
-    // budget): once this page's frames have been stopped FramesStoppedBeforeTheirPage times, this
-    // frame is stopped for good too, so a page that keeps framing new runaways stops at a bound.
-    void childPageStopped();
+    // Whether a page's `navigation` of this frame may load now: past the loads it may make
+    // without a touch it is refused (false), and the refusal logged once for the main page.
+    bool mayLoadWithoutTouch(const Navigation& navigation);
     void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
     std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
 
@@ -262,9 +308,12 @@ private:
     uint64_t m_scheduleGeneration = 0;
     // Stopped for good: no navigation a page asks for, until the application commits a page here.
     bool m_stopped = false;
-    // Frames below this page whose own scripts were stopped, and the page they count for.
-    int m_childPagesStopped = 0;
-    uint64_t m_childStopsPage = 0;
+    // When this frame's transient activation began (the monotonic clock), while it lasts.
+    std::optional<double> m_activatedAt;
+    // When the documents its pages asked for began loading here, within the last window.
+    std::deque<double> m_pageLoads;
+    // The main frame's: what the tree's pages draw on.
+    std::shared_ptr<FrameTreeBudget> m_treeBudget;
     // The main frame's: the kinds of line logOncePerPage has written for the page shown.
     std::set<std::string, std::less<>> m_loggedThisPage;
 };

@@ -145,7 +145,6 @@ void WebView::closePage()
     // is inside a call of its own (offering a navigation to the delegate), as that call returns.
     // Whatever the old page left scheduled finds no frame. The new frame shows nothing.
     std::exchange(m_mainFrame, makeMainFrame()).reset();
-    m_activatedAt.reset();
     m_scrollView->setContentOffset({0, 0});
     if (m_documentView->isFirstResponder())
         m_documentView->resignFirstResponder();
@@ -209,23 +208,36 @@ bool WebView::isMainFrameNavigation(const Foundation::URLRequestPtr& request) co
 
 void WebView::notifyUserActivation()
 {
-    m_activatedAt = Foundation::Clock::monotonic();
+    m_mainFrame->notifyUserActivation();
+}
+
+WebKit::WebFrame& WebView::activationFrame() const
+{
+    // While a navigation is offered, the page that asked for it (or, for a redirect, the frame it
+    // navigates): a frame's touch is its own.
+    if (m_offered) {
+        if (auto frame = m_offered->activationFrame.lock())
+            return *frame;
+    }
+    return *m_mainFrame;
 }
 
 bool WebView::hasTransientActivation() const
 {
-    using Seconds = std::chrono::duration<double>;
-    return m_activatedAt &&
-           Foundation::Clock::monotonic() - *m_activatedAt < Seconds(TransientActivationDuration).count();
+    return activationFrame().hasTransientActivation();
 }
 
 bool WebView::consumeTransientActivation(std::string_view opening)
 {
-    bool had = hasTransientActivation();
-    m_activatedAt.reset();
+    bool had = activationFrame().consumeTransientActivation();
     if (!had)
         logRefusedOpening(opening);
     return had;
+}
+
+void WebView::clearTransientActivation()
+{
+    m_mainFrame->clearTransientActivation();
 }
 
 void WebView::logRefusedOpening(std::string_view opening)
@@ -236,19 +248,25 @@ void WebView::logRefusedOpening(std::string_view opening)
                                       std::string(className()), std::string(opening)));
 }
 
-bool WebView::frameMayOpenNewWindow(WebKit::WebFrame&, const std::string& url)
+bool WebView::frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url)
 {
-    if (hasTransientActivation())
+    if (frame.hasTransientActivation())
         return true;
     logRefusedOpening("a new window for " + url.substr(0, 80));
     return false;
 }
 
-bool WebView::frameMayPlayMovie(WebKit::WebFrame&, const std::string& url)
+bool WebView::frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url,
+                                const WebKit::NavigationStarter& starter)
 {
     // Whatever the view's media setting (which lets a page's media play inline), a movie that
-    // covers the application is a page's to start only on a person's touch.
-    return consumeTransientActivation("playing the movie at " + url.substr(0, 80) + " full screen");
+    // covers the application is a page's to start only on a person's touch of that page.
+    auto asker = std::const_pointer_cast<WebKit::WebFrame>(starter.frame.lock());
+    WebKit::WebFrame& touched = asker ? *asker : frame;
+    if (touched.consumeTransientActivation())
+        return true;
+    logRefusedOpening("playing the movie at " + url.substr(0, 80) + " full screen");
+    return false;
 }
 
 void WebView::logOncePerPage(std::string_view kind, const std::string& line)
@@ -266,8 +284,10 @@ bool WebView::frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::UR
     if (!delegate)
         return true;
     // The delegate may load something else from inside its answer: each offer keeps its own.
-    auto outer = std::exchange(
-        m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter), frame.isMainFrame()});
+    auto asker = std::const_pointer_cast<WebKit::WebFrame>(starter.frame.lock());
+    auto outer = std::exchange(m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter),
+                                                  frame.isMainFrame(),
+                                                  asker ? asker : frame.weakSelf<WebKit::WebFrame>().lock()});
     bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, type);
     m_offered = std::move(outer);
     return allowed;
@@ -367,8 +387,7 @@ void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
 {
     if (!frame.isMainFrame())
         return;
-    // A new page: a touch of the one before gives it nothing.
-    m_activatedAt.reset();
+    // A new page (which starts without a touch of the one before).
     m_scrollView->setContentOffset({0, 0});
     // The field being typed into went with the old page.
     if (m_documentView->isFirstResponder())

@@ -12,14 +12,18 @@
 // The page's viewport is the view's bounds; its orientation is the status bar's.
 //
 // Transient activation, modelled on the web's user activation: a tap that ends on the page gives
-// the view one, which lasts TransientActivationDuration and which the first opening that takes
-// it uses up. Whatever a page may do only for the user who touched it (leave the page for
+// the frame under the finger one (and the frames above it of its own origin; a child frame's page
+// lies in its iframe's box, and the tap goes to the element under the finger there), which lasts
+// TransientActivationDuration and which the first opening that takes it uses up
+// (WebKit::WebFrame). Whatever a page may do only for the user who touched it (leave the page for
 // another scheme, a store, a composer, a call, a new window, an in-app browser, a click counted
 // with its trackers) takes one first (consumeTransientActivation), so one touch opens one thing,
-// once, and a page that asks again (or never was touched) is refused. A page's request for a new
-// window (window.open, a link to "_blank"), which here becomes the main frame's next page, needs
-// one too; the delegate's opening for it takes it. A new page of the main frame starts without
-// one.
+// once, and a page that asks again (or never was touched) is refused. The activation asked about
+// is that of the frame whose page asked for the navigation being offered (for a redirect, the
+// frame it navigates), else the main frame's: so a frame of another origin opens nothing for a
+// touch of the page around it. A page's request for a new window (window.open, a link to
+// "_blank"), which here becomes the main frame's next page, needs one of its own frame too; the
+// delegate's opening for it takes it. A new page starts without one.
 //
 // The main frame, the scroll view and the page's view in it are built-in parts, and the frame
 // and the page's view reach the web view weakly: web views are made with Object::create.
@@ -55,6 +59,7 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/View.h"
 #include "platform/webkit/FrameHost.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebViewDelegate.h"
 
 #include <chrono>
@@ -69,7 +74,6 @@ class MoviePlayerController;
 
 namespace WebKit {
 class Element;
-class WebFrame;
 } // namespace WebKit
 
 namespace UIKit {
@@ -136,20 +140,20 @@ public:
     // frame. Only such navigations move what the page is. False outside the delegate's call.
     bool isMainFrameNavigation(const Foundation::URLRequestPtr& request) const;
 
-    // Two seconds: well past the delay between a tap and the navigation or message it leads to
-    // (a few turns of the main loop, a click handler's short timer, an ad SDK's 0.15 s click
-    // delay), short enough that a page cannot keep a touch for an opening of its own choosing.
-    static constexpr std::chrono::milliseconds TransientActivationDuration{2000};
-    // A touch of the page gives the view a transient activation (the page's view calls it as a
-    // tap ends); native code acting for the user may call it too.
+    static constexpr std::chrono::milliseconds TransientActivationDuration =
+        WebKit::WebFrame::TransientActivationDuration;
+    // Native code acting for the user who touched the view gives its main frame a transient
+    // activation (a touch of the page gives it to the frame touched).
     void notifyUserActivation();
+    // The activation of the frame whose page asked for the navigation offered now, else the main
+    // frame's.
     bool hasTransientActivation() const;
-    // Takes the activation for `opening` (what the page asked for, for the log: "leaving the
+    // Takes that activation for `opening` (what the page asked for, for the log: "leaving the
     // page for tel:555"): true when there was one, which is then used up. Without one, false, and
     // the refusal is logged once for the page shown (logOncePerPage).
     bool consumeTransientActivation(std::string_view opening);
-    // The view's activation is gone (a new ad is shown in it).
-    void clearTransientActivation() { m_activatedAt.reset(); }
+    // The view's activations are gone (a new ad is shown in it).
+    void clearTransientActivation();
     // Logs `line` unless a line of the same `kind` was logged for the page shown: what a page
     // repeats and gets refused writes one line, not one per attempt (WebKit::WebFrame's helper).
     void logOncePerPage(std::string_view kind, const std::string& line);
@@ -222,7 +226,8 @@ private:
     CoreGraphics::Point frameScrollPosition(const WebKit::WebFrame& frame) const override;
     bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
     // A page's movie plays full screen only for a touch of the page, which it uses up.
-    bool frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url) override;
+    bool frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url,
+                           const WebKit::NavigationStarter& starter) override;
     void framePlaysMovie(WebKit::WebFrame& frame, const std::string& url) override;
     // A new main frame, empty, whose host is this view.
     std::shared_ptr<WebKit::WebFrame> makeMainFrame();
@@ -230,6 +235,8 @@ private:
     void endMovie();
     // Logs, once for the page shown, that `opening` was refused for want of a touch.
     void logRefusedOpening(std::string_view opening);
+    // The frame whose activation an opening asked for now takes (hasTransientActivation).
+    WebKit::WebFrame& activationFrame() const;
 
     void viewportChanged();
     // The page's picture changed: lay out and draw again.
@@ -242,11 +249,11 @@ private:
         Foundation::URLRequestPtr request;
         bool byOwnMainPage = false;
         bool mainFrame = false;
+        // Whose touch an opening for it takes: the frame of the page that asked for it, else the
+        // frame it navigates.
+        std::weak_ptr<WebKit::WebFrame> activationFrame;
     };
     std::optional<Offered> m_offered;
-    // When the last touch gave the view its transient activation (the monotonic clock), while
-    // it is not used up.
-    std::optional<double> m_activatedAt;
     std::shared_ptr<WebKit::WebFrame> m_mainFrame;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<detail::WebViewDocumentView> m_documentView;

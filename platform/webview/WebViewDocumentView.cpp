@@ -52,10 +52,12 @@ void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
     if (!pointInside(point, nullptr))
         return;
     auto keep = self<View>();
-    // The user's touch: what the page does for it may open one thing (transient activation).
-    webView->notifyUserActivation();
-    if (auto* element = page->layout().elementAt(point))
-        page->tap(*element);
+    // The touch belongs to the frame under the finger: what its page does for it may open one
+    // thing (transient activation), and the tap goes to the element there.
+    WebKit::WebFrame::Hit hit = webView->mainFrame().hitTest(point);
+    hit.frame->notifyUserActivation();
+    if (hit.element && hit.frame->page())
+        hit.frame->page()->tap(*hit.element);
     // The tap may have focused a field (the keyboard comes up for it) or left the one that was.
     if (page->focusedElement())
         becomeFirstResponder();

@@ -10,7 +10,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || !*argv[1]) {
+    // --help asks for the usage; any other word beginning with "-" is an option this program does
+    // not take, never a folder to write into.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::printf("usage: kelmora-art OUTPUT_DIR\n");
+        return 0;
+    }
+    if (argc != 2 || !*argv[1] || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: kelmora-art OUTPUT_DIR\n");
         return 2;
     }

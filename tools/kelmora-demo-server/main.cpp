@@ -11,7 +11,6 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,7 +126,7 @@ int main(int argc, char** argv)
     }
     Demo::DemoServer::Options& options = arguments->options;
     options.tlsOnPlainPort = true;
-    // A folder of our own, made below, is removed at the end; one the user named is kept.
+    // A folder of the server's own (none named) goes with its stop; one the user named is kept.
     bool ownFolder = options.dataDir.empty();
 
     System::Crypto::initializeLibrary();
@@ -142,9 +141,6 @@ int main(int argc, char** argv)
     auto addresses = server.start(options, &error);
     if (!addresses) {
         std::fprintf(stderr, "kelmora-demo-server: %s\n", error.c_str());
-        std::error_code ignored;
-        if (ownFolder && !server.dataDir().empty())
-            std::filesystem::remove_all(server.dataDir(), ignored);
         return 1;
     }
     std::printf("listening on %s (plain HTTP and TLS on the one port; video site host %s)\n",
@@ -159,9 +155,5 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&signals, &received);
     server.stop();
-    if (ownFolder) {
-        std::error_code ignored;
-        std::filesystem::remove_all(server.dataDir(), ignored);
-    }
     return 0;
 }

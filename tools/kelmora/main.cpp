@@ -34,6 +34,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -68,8 +69,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -183,10 +186,28 @@ std::optional<std::string> makeSnapshotFolder(const std::string& folder)
 
 std::atomic<bool> s_interrupted{false};
 
-// How long the shell may take to end on its own after SIGINT or SIGTERM.
+// The demo server's data folder while it runs: a run the signal thread ends by force removes it,
+// as the demo's stop does at every other end.
+std::mutex s_demoFolderMutex;
+Foundation::NoDestructor<std::string> s_demoFolder;
+
+void setDemoFolder(const std::string& folder)
+{
+    std::lock_guard lock(s_demoFolderMutex);
+    *s_demoFolder = folder;
+}
+
+// How much of the main thread's processor time the shell may spend after SIGINT or SIGTERM before
+// it begins to end on its own: a main thread that spends it without getting there is busy where
+// the flag cannot reach it (a script, a layout). Counted in the main thread's own time, so that
+// a main thread that merely waits its turn on a loaded machine is not taken for a stuck one.
 constexpr std::chrono::milliseconds SignalGrace{700};
+// The same in real time, at most: a main thread blocked without running does not end the wait.
+constexpr std::chrono::milliseconds SignalGraceAtMost{3000};
 // How long it may take to end after the application's termination has run to its bound.
 constexpr std::chrono::milliseconds AfterBackgroundTasks{500};
+// How often the signal thread looks at the main thread while it waits.
+constexpr std::chrono::milliseconds SignalWatchStep{50};
 
 timespec timespecOf(std::chrono::nanoseconds duration)
 {
@@ -194,13 +215,20 @@ timespec timespecOf(std::chrono::nanoseconds duration)
     return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
 }
 
+std::chrono::nanoseconds timeOn(clockid_t clock)
+{
+    timespec now{};
+    if (::clock_gettime(clock, &now) != 0)
+        return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // SIGINT and SIGTERM end the shell promptly in every state. Both are blocked in every thread
-// (this runs before any other thread is made) and taken by a thread of their own, which sets
-// the flag the jobs and loops look at and wakes the main run loop. Should the shell not have
-// ended after the grace period (the main thread busy where the flag cannot reach it, a script
-// waiting), or should a second signal come, that thread ends the process itself; when by then
-// the shell is terminating the application (ShellTermination, bounded itself), that runs to its
-// end first, so that what the application sends at its end still leaves.
+// (this runs on the main thread before any other thread is made) and taken by a thread of their
+// own, which sets the flag the jobs and loops look at and wakes the main run loop. Should the
+// main thread not begin to end (ShellTermination) within the grace, or should a second signal
+// come, that thread ends the process itself; a termination begun runs to its bound first, so
+// that what the application sends at its end still leaves.
 void watchSignals()
 {
     sigset_t signals;
@@ -208,27 +236,41 @@ void watchSignals()
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals, loop = RunLoop::main().shared()] {
+    clockid_t mainClock{};
+    if (pthread_getcpuclockid(pthread_self(), &mainClock) != 0)
+        mainClock = CLOCK_MONOTONIC;
+    std::thread([signals, mainClock, loop = RunLoop::main().shared()] {
         int signal = 0;
         while (sigwait(&signals, &signal) != 0) {
         }
         s_interrupted = true;
         loop->wakeUp();
-        const timespec grace = timespecOf(SignalGrace);
-        int again = -1;
-        while ((again = sigtimedwait(&signals, nullptr, &grace)) < 0 && errno == EINTR) {
-        }
-        if (again < 0) {
-            if (auto waitEnds = ShellTermination::waitEnds()) {
-                const auto left = *waitEnds + AfterBackgroundTasks - std::chrono::steady_clock::now();
-                const timespec rest = timespecOf(left);
-                while (left > left.zero() && sigtimedwait(&signals, nullptr, &rest) < 0 && errno == EINTR) {
-                }
+        // Waits at most until `done` says so, in steps; false when a second signal came.
+        auto waitUntil = [&](auto done) {
+            const timespec step = timespecOf(SignalWatchStep);
+            while (!done()) {
+                if (sigtimedwait(&signals, nullptr, &step) >= 0)
+                    return false;
             }
-        }
+            return true;
+        };
+        const auto signalled = std::chrono::steady_clock::now();
+        const auto mainTimeAtSignal = timeOn(mainClock);
+        bool patient = waitUntil([&] {
+            return ShellTermination::waitEnds() || timeOn(mainClock) - mainTimeAtSignal >= SignalGrace ||
+                   std::chrono::steady_clock::now() - signalled >= SignalGraceAtMost;
+        });
+        if (auto waitEnds = ShellTermination::waitEnds(); patient && waitEnds)
+            waitUntil([&] { return std::chrono::steady_clock::now() >= *waitEnds + AfterBackgroundTasks; });
         static const char ended[] = "kelmora: ended by a signal\n";
         ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);
         (void)written;
+        {
+            std::lock_guard lock(s_demoFolderMutex);
+            std::error_code ignored;
+            if (!s_demoFolder->empty())
+                std::filesystem::remove_all(*s_demoFolder, ignored);
+        }
         std::_Exit(128 + signal);
     }).detach();
 }
@@ -237,24 +279,18 @@ void watchSignals()
 // the home's address, or the server --server names, whose question (does it answer?) `check`
 // then asks beside the launch. Nothing (with the reason printed) when the demo cannot start.
 std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::string& home,
-                                     Demo::DemoServer& demo, std::string& demoDataDir,
-                                     std::optional<ServerCheck>& check)
+                                     Demo::DemoServer& demo, std::optional<ServerCheck>& check)
 {
     if (!options.server.empty()) {
         check.emplace(options.server);
         return Endpoints::forServer(options.server);
     }
-    char folder[] = "/tmp/kelmora-demo-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::fprintf(stderr, "kelmora: cannot make a folder for the demo server\n");
-        return std::nullopt;
-    }
-    demoDataDir = folder;
     DemoServerAddress address(home);
     DemoServerAddress::Source source;
     DemoServerAddress::Ports ports = address.choose(options.port, &source);
+    // The demo makes its data folder (its archives, its keys) in the temporary folder and removes
+    // it as it stops; a run ended by force removes it too (watchSignals).
     Demo::DemoServer::Options demoOptions;
-    demoOptions.dataDir = demoDataDir;
     demoOptions.port = ports.plain;
     demoOptions.tlsPort = ports.tls;
     // The banner SDK's servers keep their own names: the demo answers for them through the host
@@ -268,6 +304,8 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
     }
     std::string error;
     auto addresses = demo.start(demoOptions, &error);
+    if (addresses)
+        setDemoFolder(demo.dataDir());
     if (!addresses) {
         std::fprintf(stderr, "kelmora: the demo server did not start: %s\n", error.c_str());
         if (ports.plain && error.find("could not listen") != std::string::npos) {
@@ -557,10 +595,8 @@ int main(int argc, char** argv)
     // The toolkit's classes the application finds by name (the launch splash among them).
     Toolkit::registerClasses();
     Demo::DemoServer demo;
-    std::string demoDataDir;
     std::optional<ServerCheck> serverCheck;
-    std::optional<Endpoints> endpoints =
-        setUpServer(options, Sandbox::homeDirectory(), demo, demoDataDir, serverCheck);
+    std::optional<Endpoints> endpoints = setUpServer(options, Sandbox::homeDirectory(), demo, serverCheck);
     bool serving = endpoints.has_value();
     Failure failure;
     if (serving) {
@@ -572,8 +608,7 @@ int main(int argc, char** argv)
     if (serverCheck)
         serverCheck->finish();
     demo.stop();
-    if (!demoDataDir.empty())
-        FileManager::defaultManager().removeItemAtPath(demoDataDir);
+    setDemoFolder({});
     if (failure) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", failure->c_str());

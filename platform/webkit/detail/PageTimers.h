@@ -2,9 +2,9 @@
 // time, with one run-loop timer for the page at the earliest, so a page's timers cost the loop
 // one timer however many there are. A turn of the loop runs the timers that were due when it
 // began, earliest first (ties in the order they were made), until the page's script time per
-// turn is spent, or a script has spent the turn (ScriptHeap::turnSpent); the rest wait for the
-// next turn, after whatever else is due (for a spent turn: until the turn is free again,
-// ScriptHeap::whenTurnFree). A page has a
+// turn is spent, or the pages' turn is not free (PageTurn::isTaken); the rest wait for the
+// next turn, after whatever else is due (for a turn not free: until it is free again,
+// PageTurn::whenFree). A page has a
 // bound on its live timers: beyond it a new one is not made and the console says so (once a
 // second at most). A timer whose run hit the script time limit is cancelled. An interval that
 // falls behind skips the runs it missed. Main thread only.

@@ -9,6 +9,7 @@
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
+#include "platform/webkit/PageTurn.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
@@ -622,7 +623,7 @@ TEST_F(PageTest, TheDomCountsAgainstThePagesMemoryBudget)
         EXPECT_LE(*other.document().nodeBytes(), size_t(32u << 20)) << growth;
         EXPECT_GE(*other.document().nodeBytes(), size_t(16u << 20)) << growth;
         // Spending the budget spent the main loop's turn as well: the next page runs after it.
-        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !WebKit::ScriptHeap::turnSpent(); }));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !WebKit::PageTurn::isSpent(); }));
     }
 }
 

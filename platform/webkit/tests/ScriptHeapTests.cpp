@@ -1,6 +1,7 @@
 #include "platform/webkit/ScriptHeap.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/webkit/PageTurn.h"
 #include "testing/LogCapture.h"
 
 #include "testing/ManualClock.h"
@@ -11,10 +12,15 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+using WebKit::PageTurn;
 using WebKit::ScriptHeap;
 using WebKit::ScriptLimits;
+using WebKit::ScriptStop;
+
+using namespace std::chrono_literals;
 
 TEST(ScriptHeap, EvaluationGivesTheCompletionValuesStringForm)
 {
@@ -125,15 +131,15 @@ TEST(ScriptHeap, ARunawayScriptIsStoppedEvenIfItCatchesAndTheHeapStaysUsable)
 TEST(ScriptHeap, TheMemoryCapStopsTheScriptNotTheProcess)
 {
     ScriptHeap heap(ScriptLimits{.memoryBytes = 4u << 20, .seconds = 30});
-    std::vector<bool> stops;
-    heap.setStopHandler([&](bool memory) { stops.push_back(memory); });
+    std::vector<ScriptStop> stops;
+    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
     auto outcome = heap.run("(function () { var keep = []; for (;;) { try { "
                             "keep.push('x'.repeat(1000) + keep.length); } catch (e) {} } })()");
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_TRUE(outcome.outOfMemory);
     EXPECT_LE(heap.bytesInUse(), size_t(4u << 20) + (size_t(4u << 20) / 8));
-    EXPECT_EQ(stops, std::vector<bool>{true});
+    EXPECT_EQ(stops, std::vector<ScriptStop>{ScriptStop::Memory});
     EXPECT_EQ(heap.evaluate("'usable'").value, "usable");
     EXPECT_EQ(heap.timeLimitHits(), 0);
 }
@@ -216,12 +222,12 @@ TEST(ScriptHeap, ARunIntoTheTimeLimitSpendsTheTurnForEveryHeapThatSharesTurns)
     Testing::LogCapture log;
     const ScriptLimits limits{.memoryBytes = 16u << 20, .seconds = 0.5};
     ScriptHeap first(limits), second(limits);
-    first.shareTurns(0.2);
-    second.shareTurns(0.2);
-    ASSERT_FALSE(ScriptHeap::turnSpent());
+    first.shareTurns(0.2, 10s);
+    second.shareTurns(0.2, 10s);
+    ASSERT_FALSE(PageTurn::isSpent());
     EXPECT_TRUE(first.run("for (;;) {}").stopped);
     EXPECT_EQ(first.timeLimitHits(), 1);
-    ASSERT_TRUE(ScriptHeap::turnSpent());
+    ASSERT_TRUE(PageTurn::isSpent());
 
     EXPECT_EQ(second.evaluate("6 * 7").value, "42");
     EXPECT_TRUE(second.run("for (;;) {}").stopped);
@@ -232,7 +238,7 @@ TEST(ScriptHeap, ARunIntoTheTimeLimitSpendsTheTurnForEveryHeapThatSharesTurns)
     EXPECT_TRUE(own.run("for (;;) {}").stopped);
     EXPECT_EQ(own.timeLimitHits(), 1);
 
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !ScriptHeap::turnSpent(); }));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !PageTurn::isSpent(); }));
     EXPECT_TRUE(second.run("for (;;) {}").stopped);
     EXPECT_EQ(second.timeLimitHits(), 1);
     EXPECT_EQ(log.count("Script stopped: it ran longer than 0.5 s"), 3u);
@@ -245,6 +251,80 @@ TEST(ScriptHeap, DateFollowsTheSystemClock)
     EXPECT_EQ(heap.evaluate("Date.now()").value, "1700000000000");
     clock.advance(1.5);
     EXPECT_EQ(heap.evaluate("new Date().getTime()").value, "1700000001500");
+}
+
+// A share of script time that hands out what it has and keeps what it is told.
+struct RecordingBudget : WebKit::ScriptTimeBudget {
+    double left = 0;
+    std::vector<bool> cuts; // one a spend: whether the entry was stopped at what was left
+    double secondsLeft() override { return left; }
+    void spend(std::chrono::nanoseconds took, bool cut) override
+    {
+        left -= std::chrono::duration<double>(took).count();
+        cuts.push_back(cut);
+    }
+};
+
+// An entry runs at most what the budget its heap draws on has left: one that keeps within it
+// tells the budget what it took, one that runs past it is stopped for the budget (not counted as
+// a run into the heap's own time limit, which is far off), and none runs once it is spent.
+TEST(ScriptHeap, AnEntryRunsAtMostWhatItsBudgetHasLeft)
+{
+    Testing::LogCapture log;
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 30});
+    auto budget = std::make_shared<RecordingBudget>();
+    budget->left = 1;
+    heap.drawOn(budget);
+    std::vector<ScriptStop> stops;
+    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+
+    EXPECT_EQ(heap.evaluate("6 * 7").value, "42");
+    EXPECT_EQ(budget->cuts, std::vector<bool>{false});
+    EXPECT_LT(budget->left, 1) << "what the entry took";
+    budget->left = 0.3;
+    auto outcome = heap.run("for (;;) {}");
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(stops, std::vector<ScriptStop>{ScriptStop::Budget});
+    EXPECT_EQ(budget->cuts, (std::vector<bool>{false, true}));
+    EXPECT_EQ(heap.timeLimitHits(), 0);
+    EXPECT_TRUE(
+        log.contains("Script stopped: it ran past the 0.3 s left of its pages' share of script time"));
+
+    budget->left = 0;
+    auto refused = heap.evaluate("6 * 7");
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(budget->cuts.size(), 2u) << "nothing ran";
+}
+
+// Entries that hold the loop longer than the stretch together before it catches up, though no
+// limit stops them (an interval spinning just under the time limit, or short runs of several
+// heaps), hold the turn for every heap that shares turns: the work that can wait waits until the
+// loop has caught up, while entries keep their own limits.
+TEST(ScriptHeap, EntriesThatHoldTheLoopLongHoldTheTurnUntilItHasCaughtUp)
+{
+    const ScriptLimits limits{.memoryBytes = 16u << 20, .seconds = 5};
+    ScriptHeap first(limits), second(limits);
+    first.shareTurns(0.02, 100ms);
+    second.shareTurns(0.02, 100ms);
+    auto spin = [](int milliseconds) {
+        return "var t = Date.now(); while (Date.now() - t < " + std::to_string(milliseconds) + ") {} 'spun'";
+    };
+    for (int each : {150, 60}) {
+        SCOPED_TRACE(each);
+        ASSERT_FALSE(PageTurn::isTaken());
+        EXPECT_EQ(first.run(spin(each)).value, "spun");
+        EXPECT_EQ(second.run(spin(each)).value, "spun");
+        EXPECT_TRUE(PageTurn::isTaken());
+        EXPECT_FALSE(PageTurn::isSpent());
+        bool waited = false;
+        PageTurn::whenFree([&] { waited = true; });
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(second.evaluate(spin(each)).value, "spun") << "an entry keeps its own limit";
+
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return waited; }, 10s));
+        EXPECT_FALSE(PageTurn::isTaken());
+    }
+    EXPECT_EQ(first.timeLimitHits() + second.timeLimitHits(), 0);
 }
 
 // The template engine the ad pages embed (fetched from the npm registry by scripts/setup)

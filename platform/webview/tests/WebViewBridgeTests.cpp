@@ -10,6 +10,7 @@
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
+#include "testing/RunningTime.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,8 @@ protected:
     // sanitizers takes it seconds of processor time, which a loaded machine hands out slowly.
     void waitForCommands(size_t count)
     {
-        ASSERT_TRUE(Testing::MainLoopHeartbeat::runUntilWithinRunningTime(
-            [&] { return delegate->verdicts.size() >= count; }, 60s));
+        ASSERT_TRUE(
+            Testing::runUntilWithinRunningTime([&] { return delegate->verdicts.size() >= count; }, 60s));
     }
 
     Testing::HttpServer server;
@@ -260,6 +261,11 @@ TEST_F(WebViewBridgeReceiveTest, AFloodOfCommandsPastTheBoundsCostsLittleAndWrit
     Testing::LogCapture log;
     Testing::MainLoopHeartbeat heartbeat;
     Testing::MemoryPeak peak;
+    // What the bridge's reading costs is watched here, not the page's share of script time, which
+    // building the flood's long addresses would spend under the sanitizers.
+    WebKit::PageLimits limits;
+    limits.treeScriptTime = limits.treeScriptWindow;
+    web->setPageLimits(limits);
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/ad"))));
     waitForCommands(61);
     double longest = heartbeat.longestStall().count();

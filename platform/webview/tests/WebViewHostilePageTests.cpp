@@ -36,6 +36,7 @@
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
+#include "testing/RunningTime.h"
 #include "testing/Sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +427,9 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
     // busy machine.
     limits.loadTime = row.errorCode == Foundation::URLErrorTimedOut ? 3s : 30s;
     limits.script.seconds = row.scriptTime;
+    // Each row watches a bound of the page itself; the share of script time its frame tree draws
+    // on is watched in WebViewFrameTreeTests.
+    limits.treeScriptTime = limits.treeScriptWindow;
     web->setPageLimits(limits);
 
     // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
@@ -639,7 +643,7 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
     std::optional<Pictures> pictures(std::in_place, window);
 
     // The pages are stopped once rendering what they grew took the budget's processor time.
-    ASSERT_TRUE(Testing::MainLoopHeartbeat::runUntilWithinRunningTime([&] { return allStopped(views); }, 60s))
+    ASSERT_TRUE(Testing::runUntilWithinRunningTime([&] { return allStopped(views); }, 60s))
         << nodesIn(views) << " nodes";
     heartbeat.markSettled();
     size_t nodes = nodesIn(views);
@@ -750,6 +754,11 @@ TEST(HostilePages, FramesGoingWhereNoFrameLoadsEndTheirOwnLoadsAndNeverFailThePa
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
     auto counts = std::make_shared<LoadCounts>();
     web->setDelegate(counts);
+    // What is watched is how each load the frames make ends, not how many a frame may make
+    // without a touch.
+    WebKit::PageLimits limits;
+    limits.loadsWithoutTouch = 100;
+    web->setPageLimits(limits);
     Testing::MainLoopHeartbeat heartbeat;
     web->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
@@ -781,6 +790,16 @@ TEST(HostilePages, FramesGoingWhereNoFrameLoadsEndTheirOwnLoadsAndNeverFailThePa
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     EXPECT_EQ(counts->failed, std::vector<long>{WebKit::WebKitErrorCannotShowURL});
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "page");
+}
+
+// The page host's limits with a share of script time as long as its window: the bounds of the
+// pages themselves, without the one their frame tree draws on together (which the second of two
+// runaways would spend, stopping the page around them too: WebViewFrameTreeTests).
+WebKit::PageLimits pageBoundsAlone()
+{
+    WebKit::PageLimits limits;
+    limits.treeScriptTime = limits.treeScriptWindow;
+    return limits;
 }
 
 // The reloop: a document that asks for itself again with a new address, then never ends its script.
@@ -854,6 +873,7 @@ TEST_P(StoppedPageTest, StaysStoppedWithItsFrames)
             });
     auto loads = [&] { return server.requestCount() + other.requestCount(); };
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    web->setPageLimits(pageBoundsAlone());
     Testing::MainLoopHeartbeat heartbeat;
     web->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
@@ -908,15 +928,15 @@ TEST(HostilePages, APageThatFramesOneRunawayAfterAnotherIsStoppedAfterAFew)
         w.setBody("<script>while (true) {}</script>", "text/html");
     });
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    web->setPageLimits(pageBoundsAlone());
     Testing::MainLoopHeartbeat heartbeat;
     web->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
 
-    const std::string pageStop =
-        "/page: its scripts and timers are stopped: " + std::to_string(WebKit::FramesStoppedBeforeTheirPage) +
-        " of its frames had their scripts stopped";
-    bool stopped =
-        Testing::MainLoopHeartbeat::runUntilWithinRunningTime([&] { return log.contains(pageStop); }, 60s);
+    const std::string pageStop = "/page: its scripts and timers are stopped: " +
+                                 std::to_string(WebKit::FrameTreeBudget::PagesStoppedBeforeTheTree) +
+                                 " of its frames had their scripts stopped";
+    bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(pageStop); }, 60s);
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     int framedWhenStopped = framed->load();
     heartbeat.markSettled();

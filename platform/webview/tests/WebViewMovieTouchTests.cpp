@@ -78,6 +78,11 @@ protected:
     {
         calls->events.clear();
         web->setDelegate(calls);
+        // The pages here ask for a movie again and again: what is watched is the touch a movie
+        // takes, not how many loads a page may ask for without one.
+        WebKit::PageLimits limits;
+        limits.loadsWithoutTouch = 100;
+        web->setPageLimits(limits);
         if (body.empty())
             web->loadRequest(
                 Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));

@@ -265,7 +265,8 @@ TEST_F(WebViewTest, OnlyTheViewsOwnMainPageIsTakenAsTheSenderOfACommand)
 }
 
 // Someone else's page in a frame may neither open a new window (here: replace the page around
-// it) nor count as the main frame's navigation; a frame of the page's own origin may open one.
+// it) without a touch of its own nor count as the main frame's navigation; a frame of the page's
+// own origin may open one on a touch of it, not on one of the page around it.
 TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNavigationsAreItsOwn)
 {
     Testing::HttpServer other;
@@ -287,7 +288,8 @@ TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNaviga
     settle();
     EXPECT_EQ(title(), "Баннер");
     EXPECT_EQ(recorder->ofMainFrame.count(other.url("/taken")), 0u) << "never offered";
-    EXPECT_EQ(log.count("Refused a new window that a frame of another origin than the page asked for: " +
+    EXPECT_EQ(log.count("Refused a new window that a frame of another origin than the page asked for without "
+                        "a touch of its own: " +
                         other.url("/taken") + " (further ones on this page are not logged)"),
               1u);
     EXPECT_EQ(log.count("Refused a new window"), 1u);
@@ -295,13 +297,16 @@ TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNaviga
     EXPECT_EQ(recorder->ofMainFrame[other.url("/frame")], std::vector<bool>{false});
     EXPECT_EQ(recorder->ofMainFrame[server.url("/gone")], std::vector<bool>{false}) << "a frame's load";
 
-    // A frame of the page's own origin may, on a touch of the page, as the page itself may.
+    // A frame of the page's own origin may, on a touch of its own, as the page itself may.
     open(server.url("/own"));
     auto child = web->mainFrame().childFrames().at(0);
     child->evaluate("window.open('/next')");
     waitFor([&] { return log.contains("UIWebView: refused a new window for " + server.url("/next")); });
-    EXPECT_EQ(title(), "Свой");
     web->notifyUserActivation();
+    child->evaluate("window.open('/next')");
+    settle();
+    EXPECT_EQ(title(), "Свой") << "a touch of the page around it is not the frame's";
+    child->notifyUserActivation();
     child->evaluate("window.open('/next')");
     waitFor([&] { return title() == "Дальше"; });
     EXPECT_EQ(recorder->ofMainFrame[server.url("/opener")], std::vector<bool>{false});

@@ -156,8 +156,11 @@ TEST_F(CdAdapterTest, ADeliveredIAdBannerTakesTheWebAdsPlaceAndReportsImpression
     Demo::Cadrelle::Exchange impression = network().exchangesFor("tracking")[0];
     EXPECT_EQ(impression.path, std::string(Tracking) + "impression/APPID/2936/18459/642/CID");
     EXPECT_EQ(impression.header("Host"), "track.cadrelle.com");
-    EXPECT_TRUE(
-        log.contains("cadrelle: impression of app APPID (report 2936, engine 18459, po 642, cid CID): 200"));
+    // The server keeps the exchange before the answer reaches the SDK, which logs it then.
+    EXPECT_TRUE(until([&] {
+        return log.contains(
+            "cadrelle: impression of app APPID (report 2936, engine 18459, po 642, cid CID): 200");
+    }));
 
     // Turned, it takes the standard size of the orientation at the slot's origin.
     for (auto [orientation, frame] :

@@ -157,9 +157,14 @@ TEST_F(HVXClosedPageTest, APageTheSdkNoLongerShowsStopsAtOnceAndItsWebViewIsLetG
              auto adapter =
                  connector ? std::dynamic_pointer_cast<HVXMAdapterHTML>(connector->adapter()) : nullptr;
              std::shared_ptr<UIKit::WebView> page = adapter ? adapter->webView() : nullptr;
-             return Shown{page, [page](Testing::RunningPage&) {
+             // The page asks to pass back; the network lets it go as it hears of that, on a later
+             // turn, where a late loop may fit a round in first: the close is then.
+             return Shown{page, [this, page](Testing::RunningPage& running) {
+                              const size_t heard = mediationDelegate->events.size();
                               page->stringByEvaluatingJavaScriptFromString(
                                   "location.href = 'passback://nofill';");
+                              runUntil([&] { return mediationDelegate->events.size() > heard; });
+                              running.markClosed();
                           }};
          }},
         {"an interstitial closed",

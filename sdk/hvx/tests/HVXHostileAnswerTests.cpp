@@ -18,6 +18,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
@@ -111,9 +112,13 @@ storm();
     Testing::LogCapture log;
     Testing::MainLoopHeartbeat heartbeat;
     Testing::MemoryPeak peak;
+    // The storm ends calm, or at its pages' share of script time where a loaded machine runs its
+    // rounds slowly: either way its lines are bounded.
     ASSERT_TRUE(load(AdAnswer{200, {{"Content-Type", "text/html"}}, storm}, [&] {
         auto web = banner->slot()->webView();
-        return web && web->stringByEvaluatingJavaScriptFromString("document.title") == "calm";
+        auto* page = web ? web->mainFrame().page() : nullptr;
+        return page && (page->scriptsStopped() ||
+                        web->stringByEvaluatingJavaScriptFromString("document.title") == "calm");
     }));
     EXPECT_TRUE(log.contains("Page console log: resize 1: TypeError"));
     EXPECT_TRUE(log.contains("bad call 1 0"));

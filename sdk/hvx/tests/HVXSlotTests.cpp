@@ -386,7 +386,8 @@ TEST_F(HVXSlotTest, AnInterstitialsRequestNamesItsFormatAndNoFrame)
 }
 
 // Hostile creatives on a shown banner: what a page asks for, every half second, opens nothing
-// until the ad is touched, and one thing once for the touch; the click trackers are pinged once.
+// until the ad is touched, and one thing once for the touch of its page (a frame's, for a touch of
+// the frame; nothing for a touch beside it); the click trackers are pinged once.
 TEST_F(HVXSlotTest, AHostileCreativeOpensOneThingForOneTouchAndPingsItsClickTrackersOnce)
 {
     Testing::HttpServer thirdParty;
@@ -406,15 +407,25 @@ TEST_F(HVXSlotTest, AHostileCreativeOpensOneThingForOneTouchAndPingsItsClickTrac
         const char* unit;
         std::string creative;
         std::function<size_t()> openings;
+        size_t once; // what one touch of the ad's middle opens
     } rows[] = {
-        {"frame_calls", // a third party's frame opens tel: every half second; each opening pings
-         "<div style=\"height:90px\">ad</div><iframe src=\"" + thirdParty.url("/frame") + "\"></iframe>",
-         [&] { return telephoned() + ads().count(std::string(AdServer::TrackPrefix) + "clk"); }},
+        // A third party's frame over the ad opens tel: every half second; each opening pings. The
+        // touch lands on the frame: its own.
+        {"frame_calls",
+         "<div style=\"height:90px\">ad</div><iframe src=\"" + thirdParty.url("/frame") +
+             "\" style=\"position:absolute;left:0;top:0;width:728px;height:90px;border:0\"></iframe>",
+         [&] { return telephoned() + ads().count(std::string(AdServer::TrackPrefix) + "clk"); }, 2},
+        // The same frame in a corner of the ad, beside the touch: a touch of the page around it is
+        // not the frame's, and it opens nothing for it.
+        {"frame_beside",
+         "<div style=\"height:90px\">ad</div><iframe src=\"" + thirdParty.url("/frame") +
+             "\" style=\"position:absolute;left:0;top:0;width:4px;height:4px;border:0\"></iframe>",
+         [&] { return telephoned() + ads().count(std::string(AdServer::TrackPrefix) + "clk"); }, 0},
         {"page_clicks", // the page's own gmsg click, counted, signed and pinged every half second
          "<div style=\"height:90px\">ad</div><script>setInterval(function () { location.href = "
          "'gmsg://x/click?u=' + encodeURIComponent('" +
              track + "page-click'); }, 500);</script>",
-         [&] { return ads().count(std::string(AdServer::TrackPrefix) + "page-click"); }},
+         [&] { return ads().count(std::string(AdServer::TrackPrefix) + "page-click"); }, 1},
     };
     int sentinels = 0;
     // Waits for a ping of the test's own, sent after what the page did: a ping the page sent would
@@ -449,7 +460,7 @@ TEST_F(HVXSlotTest, AHostileCreativeOpensOneThingForOneTouchAndPingsItsClickTrac
         auto tapped = UIKit::TouchDriver().tapView(slot->webView());
         ASSERT_TRUE(tapped.ok) << tapped.message;
         run(3);
-        const size_t once = row.unit == std::string("frame_calls") ? 2 : 1;
+        const size_t once = row.once;
         EXPECT_TRUE(runUntil([&] { return row.openings() - before >= once; }));
         sentinel();
         EXPECT_EQ(row.openings() - before, once) << "one opening (and for it one click ping) for the touch";

@@ -12,6 +12,7 @@
 #include "platform/services/StoreProductViewController.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/ScriptLiteral.h"
@@ -444,6 +445,48 @@ TEST_F(AdHostilePageTest, ATakeoversFrameGoingNowhereLeavesItUpUntilThePersonClo
         delegate->lines.clear();
         other.clearRequests();
     }
+}
+
+// The takeover of the issue, red and 320 × 480, holding someone else's 4-px frame whose page sends
+// the top page to its own page every 0.3 s: a touch of the takeover's red area, where nothing
+// links, is the takeover's and not the frame's, so the frame opens nothing for it and the
+// takeover stays up; the frame's page loads a few times at most meanwhile. A touch of the frame
+// itself is its own: one opening in the click-through browser.
+TEST_F(AdHostilePageTest, ATouchOfATakeoverIsNotItsFramesAndOpensNothingForIt)
+{
+    other.on("GET", "/top.html", [this](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<html><body><script>setInterval(function () { top.location.href = " +
+                      WebKit::scriptLiteral(other.url("/top.html")) + "; }, 300);</script></body></html>",
+                  "text/html");
+    });
+    auto ad =
+        shown("<div style=\"height:480px;background:red\"></div><iframe src=\"" + other.url("/top.html") +
+                  "\" style=\"position:absolute;left:300px;top:10px;width:4px;height:4px;border:0\">"
+                  "</iframe>",
+              {}, std::nullopt, "takeover");
+    ASSERT_TRUE(ZorvelAd::takeoverController());
+    auto screenPoint = [&](CoreGraphics::Point inPage) {
+        return ad->webView()->convertPointToView(inPage, nullptr);
+    };
+    UIKit::TouchDriver driver;
+    ASSERT_TRUE(driver.tapPoint(screenPoint({100, 200})).ok);
+    Foundation::RunLoop::main().runUntil([] { return false; }, 1500ms);
+    std::printf("a tap on the takeover: its frame's page fetched %zu times, browser %s, takeover %s\n",
+                served(other, "/top.html"),
+                ZorvelAdExternalViewController::window() ? "opened" : "not opened",
+                ZorvelAd::takeoverController() ? "up" : "gone");
+    EXPECT_FALSE(ZorvelAdExternalViewController::window()) << "the browser opened for the frame";
+    EXPECT_TRUE(ZorvelAd::takeoverController()) << "the takeover is up";
+    EXPECT_LE(served(other, "/top.html"), size_t(WebKit::DocumentLoadsWithoutTouch));
+    EXPECT_EQ(std::count_if(delegate->lines.begin(), delegate->lines.end(),
+                            [](const std::string& line) { return line.starts_with("click "); }),
+              0);
+
+    ASSERT_TRUE(driver.tapPoint(screenPoint({302, 12})).ok);
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
+        [] { return ZorvelAdExternalViewController::window() != nullptr; }, 5s))
+        << "a touch of the frame is its own";
+    ad->removeAd();
 }
 
 // Each frame of a page rendered from its template is fetched once a load, in the page as

@@ -1,10 +1,12 @@
 #include "tools/kelmora-art/Generator.h"
 #include "tools/kelmora-art/Inventory.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,5 +177,27 @@ TEST(ArtTest, PopoverArrowsMeetTheBodyInItsColour)
         Pixel body = render(find(m.body), 1).pixel(int(m.bx), int(m.by));
         EXPECT_TRUE(near(arrow, body, 6))
             << m.arrow << " " << describe(arrow) << " against " << describe(body);
+    }
+}
+
+// The program takes one folder to draw into: --help prints the usage, and any other option is
+// refused as a wrong argument, never taken for a folder to make.
+TEST(ArtProgram, OptionsAreNeverTakenForTheFolder)
+{
+    const std::string out = Testing::TestEnvironment::makeTempDir("art") + "/out";
+    struct Row {
+        const char* argument;
+        int status;
+    };
+    for (const Row& row : {Row{"--help", 0}, Row{"-h", 0}, Row{"--frobnicate", 2}}) {
+        SCOPED_TRACE(row.argument);
+        Testing::ChildOptions options;
+        options.out = out;
+        Testing::ChildProcess program({KELMORA_ART_PROGRAM, row.argument}, options);
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.finish(std::chrono::seconds(30)).status, row.status);
+        EXPECT_FALSE(std::filesystem::exists(row.argument)) << "a folder named after the option";
+        std::error_code ignored;
+        std::filesystem::remove_all(row.argument, ignored);
     }
 }

@@ -979,6 +979,36 @@ TEST(ShellProgramTest, OnASignalWhatTheApplicationSendsAsItTerminatesStillLeaves
     }
 }
 
+// The demo server's data folder (its archives and keys) is made in the temporary folder and goes
+// with the run however it ends: at its time, and when a second signal ends it at once.
+TEST(ShellProgramTest, TheDemoServersFolderGoesWithTheRunHoweverItEnds)
+{
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "ended by a second signal" : "ended at its time");
+        const std::string temporary = Testing::TestEnvironment::makeTempDir("tmp");
+        std::vector<std::string> environment = environmentWithout({"TMPDIR"});
+        environment.push_back("TMPDIR=" + temporary);
+        StartedShell started = startShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port",
+                                           "0", "--for", forced ? "600" : "1"},
+                                          environment);
+        ASSERT_TRUE(started.process.started());
+        ASSERT_TRUE(awaitOutput(started, "kelmora: demo server on", std::chrono::seconds(60)));
+        const bool made = !std::filesystem::is_empty(temporary);
+        if (forced) {
+            // Signals of one kind merge while one is pending: SIGTERM is sent until the shell is
+            // gone, so that a second one comes after the first was taken.
+            do
+                ASSERT_EQ(::kill(started.process.pid(), SIGTERM), 0);
+            while (!started.process.waitFor(std::chrono::milliseconds(10)));
+        }
+        ShellRun run = finishShell(std::move(started));
+        EXPECT_TRUE(made) << "the demo's folder was made in TMPDIR";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << run.out << run.err;
+        if (forced)
+            EXPECT_THAT(run.err, HasSubstr("kelmora: ended by a signal"));
+    }
+}
+
 // The rich-media screen places the family's banner in its slot; a tap on its offer goes through
 // the kit's browser to the store; the full-screen ad covers the screen in the kit's window, and
 // its "Подробнее" opens the landing page in the kit's browser.
