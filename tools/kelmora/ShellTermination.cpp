@@ -16,6 +16,15 @@ namespace {
 
 // The steady clock's count when the termination under way ends at the latest; 0 before.
 std::atomic<std::chrono::steady_clock::rep> s_waitEnds{0};
+// The steady clock's count when it ended; 0 before.
+std::atomic<std::chrono::steady_clock::rep> s_ended{0};
+
+std::optional<std::chrono::steady_clock::time_point> timeOf(std::chrono::steady_clock::rep count)
+{
+    if (count == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(count));
+}
 
 } // namespace
 
@@ -41,14 +50,17 @@ void terminate(ShellApplicationDelegate& delegate)
                      application->backgroundTaskCount(), static_cast<long long>(TerminationLimit.count()));
         std::fflush(stderr);
     }
+    s_ended = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 std::optional<std::chrono::steady_clock::time_point> waitEnds()
 {
-    auto ends = s_waitEnds.load();
-    if (ends == 0)
-        return std::nullopt;
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ends));
+    return timeOf(s_waitEnds.load());
+}
+
+std::optional<std::chrono::steady_clock::time_point> endedAt()
+{
+    return timeOf(s_ended.load());
 }
 
 } // namespace ShellTermination

@@ -28,5 +28,7 @@ void terminate(ShellApplicationDelegate& delegate);
 // Once terminate() has begun: the time it ends at the latest (steady clock); nothing before.
 // Any thread: the signal watcher lets a termination under way run to its end.
 std::optional<std::chrono::steady_clock::time_point> waitEnds();
+// Once terminate() has returned, when (steady clock); nothing before. Any thread.
+std::optional<std::chrono::steady_clock::time_point> endedAt();
 
 } // namespace ShellTermination

@@ -204,8 +204,12 @@ void setDemoFolder(const std::string& folder)
 constexpr std::chrono::milliseconds SignalGrace{700};
 // The same in real time, at most: a main thread blocked without running does not end the wait.
 constexpr std::chrono::milliseconds SignalGraceAtMost{3000};
-// How long it may take to end after the application's termination has run to its bound.
+// How long the termination may overrun its own bound (the main thread getting back from its wait).
 constexpr std::chrono::milliseconds AfterBackgroundTasks{500};
+// How long what follows the termination (the store closed, the demo server stopped, the exit
+// handlers, a sanitizer build's leak check among them) may take on a loaded machine before the
+// shell is taken for hung there.
+constexpr std::chrono::milliseconds AfterTermination{5000};
 // How often the signal thread looks at the main thread while it waits.
 constexpr std::chrono::milliseconds SignalWatchStep{50};
 
@@ -228,7 +232,7 @@ std::chrono::nanoseconds timeOn(clockid_t clock)
 // own, which sets the flag the jobs and loops look at and wakes the main run loop. Should the
 // main thread not begin to end (ShellTermination) within the grace, or should a second signal
 // come, that thread ends the process itself; a termination begun runs to its bound first, so
-// that what the application sends at its end still leaves.
+// that what the application sends at its end still leaves, and what follows it gets its time.
 void watchSignals()
 {
     sigset_t signals;
@@ -260,8 +264,14 @@ void watchSignals()
             return ShellTermination::waitEnds() || timeOn(mainClock) - mainTimeAtSignal >= SignalGrace ||
                    std::chrono::steady_clock::now() - signalled >= SignalGraceAtMost;
         });
-        if (auto waitEnds = ShellTermination::waitEnds(); patient && waitEnds)
-            waitUntil([&] { return std::chrono::steady_clock::now() >= *waitEnds + AfterBackgroundTasks; });
+        if (auto waitEnds = ShellTermination::waitEnds(); patient && waitEnds) {
+            patient = waitUntil([&] {
+                return ShellTermination::endedAt() ||
+                       std::chrono::steady_clock::now() >= *waitEnds + AfterBackgroundTasks;
+            });
+            if (auto ended = ShellTermination::endedAt(); patient && ended)
+                waitUntil([&] { return std::chrono::steady_clock::now() >= *ended + AfterTermination; });
+        }
         static const char ended[] = "kelmora: ended by a signal\n";
         ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);
         (void)written;

@@ -391,6 +391,18 @@ struct HostileRecorder : UIKit::WebViewDelegate {
     }
 };
 
+// The page host's limits with a share of script time no window can hold (the entries ending in
+// it start at most one time limit before it): the bounds of the pages themselves, without the
+// one their frame tree draws on together (which the second of two runaways, or a page running
+// scripts without pause on a busy machine, would spend, stopping the page around them too:
+// WebViewFrameTreeTests).
+WebKit::PageLimits pageBoundsAlone()
+{
+    WebKit::PageLimits limits;
+    limits.treeScriptTime = 2 * limits.treeScriptWindow;
+    return limits;
+}
+
 class HostilePageTest : public testing::TestWithParam<HostileRow> {};
 
 TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
@@ -422,14 +434,12 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
         pictures.emplace(window);
     auto recorder = std::make_shared<HostileRecorder>();
     web->setDelegate(recorder);
-    WebKit::PageLimits limits;
+    // Each row watches a bound of the page itself.
+    WebKit::PageLimits limits = pageBoundsAlone();
     // The slow rows fail at 3 s; the others get time enough to reach their own outcome on a
     // busy machine.
     limits.loadTime = row.errorCode == Foundation::URLErrorTimedOut ? 3s : 30s;
     limits.script.seconds = row.scriptTime;
-    // Each row watches a bound of the page itself; the share of script time its frame tree draws
-    // on is watched in WebViewFrameTreeTests.
-    limits.treeScriptTime = limits.treeScriptWindow;
     web->setPageLimits(limits);
 
     // The heartbeat, and the memory baseline: the high-water mark is reset where the kernel lets
@@ -477,7 +487,11 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
         EXPECT_EQ(recorder->error->code(), row.errorCode);
     }
     if (*row.logLine) {
-        EXPECT_TRUE(log.contains(row.logLine)) << row.logLine;
+        std::string stops;
+        for (const std::string& line : log.lines())
+            if (line.find("stopped") != std::string::npos)
+                stops += "\n" + line;
+        EXPECT_TRUE(log.contains(row.logLine)) << row.logLine << "\nwhat stopped:" << stops;
     }
     if (*row.titleAfter) {
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.titleAfter);
@@ -790,16 +804,6 @@ TEST(HostilePages, FramesGoingWhereNoFrameLoadsEndTheirOwnLoadsAndNeverFailThePa
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     EXPECT_EQ(counts->failed, std::vector<long>{WebKit::WebKitErrorCannotShowURL});
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "page");
-}
-
-// The page host's limits with a share of script time as long as its window: the bounds of the
-// pages themselves, without the one their frame tree draws on together (which the second of two
-// runaways would spend, stopping the page around them too: WebViewFrameTreeTests).
-WebKit::PageLimits pageBoundsAlone()
-{
-    WebKit::PageLimits limits;
-    limits.treeScriptTime = limits.treeScriptWindow;
-    return limits;
 }
 
 // The reloop: a document that asks for itself again with a new address, then never ends its script.

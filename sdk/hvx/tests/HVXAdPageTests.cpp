@@ -125,7 +125,11 @@ TEST_F(HVXAdPageTest, AMessagePastTheBridgesBoundsIsDroppedWithOneLine)
 
     tap(); // a fresh tap: the first may have run out on a loaded machine
     navigate(open);
-    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1/landing 1"});
+    std::string said;
+    for (const std::string& line : log.lines())
+        said += "\n" + line.substr(0, 300);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"openBrowserToURL http://127.0.0.1/landing 1"})
+        << "logged:" << said;
 }
 
 TEST_F(HVXAdPageTest, TheInAppBrowserHonoursNoMessageButOpensWhatItsPagesLinkTo)
