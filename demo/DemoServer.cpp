@@ -21,13 +21,13 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/TemporaryFolder.h"
 #include "platform/network/HostTable.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -93,13 +93,10 @@ std::optional<std::string> makeDataDir(const std::string& wanted, std::string* e
         }
         return wanted;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelmora-demo-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        *error = "could not create a temporary folder from " + pattern;
-        return std::nullopt;
-    }
-    return pattern;
+    std::optional<std::string> made = Foundation::makeTemporaryFolder("kelmora-demo");
+    if (!made)
+        *error = "could not create a temporary folder for its data";
+    return made;
 }
 
 uint64_t responseBytes(const httplib::Request& request, const httplib::Response& response)
