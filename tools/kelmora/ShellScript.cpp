@@ -1,5 +1,6 @@
 #include "ShellScript.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
@@ -330,7 +331,8 @@ bool isShown(const std::string& text)
 
 // Runs the main loop until some visible view is labelled with the text or shows it, or the
 // time is up.
-bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
+bool awaitText(UIKit::TouchDriver& driver, const std::string& text,
+               const ShellScript::Interrupted& interrupted)
 {
     // A web page's link counts as shown too, as a tap finds it where its text shows.
     auto shown = [&] {
@@ -342,10 +344,22 @@ bool awaitText(UIKit::TouchDriver& driver, const std::string& text)
         return false;
     };
     driver.runUntilIdle();
-    bool found = Foundation::RunLoop::main().runUntil(
-        shown, std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));
+    bool found = false;
+    Foundation::RunLoop::main().runUntil(
+        [&] { return (found = shown()) || (interrupted && interrupted()); },
+        std::chrono::milliseconds(static_cast<long long>(kAwaitSeconds * 1000)));
     driver.runUntilIdle();
     return found;
+}
+
+// Runs the application for `seconds` as the driver's wait does, ending early at an interrupt.
+void waitFor(UIKit::TouchDriver& driver, double seconds, const ShellScript::Interrupted& interrupted)
+{
+    if (!interrupted || seconds <= 0 || Foundation::Clock::isManual())
+        return driver.wait(seconds);
+    Foundation::RunLoop::main().runUntil(interrupted,
+                                         std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    driver.runUntilIdle();
 }
 
 // The screen point of a target, or why there is none.
@@ -468,7 +482,7 @@ Result scroll(UIKit::TouchDriver& driver, Point at, ShellScript::Direction direc
 }
 
 Result runStep(UIKit::TouchDriver& driver, const ShellScript::Step& step,
-               const ShellScript::Snapshot& snapshot)
+               const ShellScript::Snapshot& snapshot, const ShellScript::Interrupted& interrupted)
 {
     using Action = ShellScript::Action;
     std::string why;
@@ -491,7 +505,7 @@ Result runStep(UIKit::TouchDriver& driver, const ShellScript::Step& step,
         driver.rotate(step.orientation);
         break;
     case Action::Wait:
-        driver.wait(step.seconds);
+        waitFor(driver, step.seconds, interrupted);
         break;
     case Action::Snapshot:
         if (auto failed = snapshot(step.text))
@@ -502,7 +516,7 @@ Result runStep(UIKit::TouchDriver& driver, const ShellScript::Step& step,
             return failure("no visible view shows \"" + step.text + "\"");
         break;
     case Action::Await:
-        if (!awaitText(driver, step.text))
+        if (!awaitText(driver, step.text, interrupted) && !(interrupted && interrupted()))
             return failure(Foundation::format("no visible view showed \"%s\" within %d seconds",
                                               step.text.c_str(), int(kAwaitSeconds)));
         break;
@@ -620,11 +634,15 @@ std::vector<ShellScript::Step> ShellScript::steps() const
     return all;
 }
 
-std::optional<std::string> ShellScript::run(UIKit::TouchDriver& driver, const Snapshot& snapshot) const
+std::optional<std::string> ShellScript::run(UIKit::TouchDriver& driver, const Snapshot& snapshot,
+                                            const Interrupted& interrupted) const
 {
     std::optional<std::string> failed;
+    auto stopped = [&] { return interrupted && interrupted(); };
     forEachStep([&](const Step& step) {
-        Result result = runStep(driver, step, snapshot);
+        Result result = stopped() ? failure("interrupted") : runStep(driver, step, snapshot, interrupted);
+        if (result.ok && stopped())
+            result = failure("interrupted");
         if (!result.ok)
             failed =
                 Foundation::escapingControlCharacters(m_name + ":" + std::to_string(step.line) + ": " +

@@ -88,8 +88,14 @@ public:
     // cannot be read or a line is wrong.
     static std::optional<ShellScript> load(const std::string& path, std::string* error);
 
-    // Runs the steps in order; nothing when all succeeded, else the first failure.
-    std::optional<std::string> run(UIKit::TouchDriver& driver, const Snapshot& snapshot) const;
+    // Whether the run is to end (a signal came); looked at before each step and while a step
+    // waits (`wait`, `await`).
+    using Interrupted = std::function<bool()>;
+
+    // Runs the steps in order; nothing when all succeeded, else the first failure (an
+    // interrupted run fails at the step it stopped at, "interrupted").
+    std::optional<std::string> run(UIKit::TouchDriver& driver, const Snapshot& snapshot,
+                                   const Interrupted& interrupted = {}) const;
 
     // Every step (made anew from the kept lines; for short scripts).
     std::vector<Step> steps() const;

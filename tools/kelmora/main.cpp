@@ -446,9 +446,10 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
         std::fflush(stdout);
     }
     if (script && !failure) {
-        if (auto failed = script->run(driver, [&](const std::string& name) -> std::optional<std::string> {
-                return options.snapshotDir.empty() ? std::nullopt : writeSnapshot(options.snapshotDir, name);
-            }))
+        auto snapshot = [&](const std::string& name) -> std::optional<std::string> {
+            return options.snapshotDir.empty() ? std::nullopt : writeSnapshot(options.snapshotDir, name);
+        };
+        if (auto failed = script->run(driver, snapshot, [] { return s_interrupted.load(); }))
             failure = "kelmora: " + *failed;
     }
     if (failure) {

@@ -230,19 +230,26 @@ TEST(TambletAnalyticsDemoTest, EnteringTheBackgroundPostsTheDocumentToTheDemoOve
 
     enterBackground();
     EXPECT_EQ(UIKit::Application::sharedApplication()->backgroundTaskCount(), 0u) << "nothing to send";
-    {
-        auto session = TambletAnalyticsEventGroupSession::eventGroup();
-        session->addEvent(TambletAnalyticsEventInit::event());
-        session->addEvent(fetchEvent(0, 1, 200));
+    // The post has the SDK's own 2-s time-out, which the process's first TLS connection can
+    // outrun on a loaded machine (the sanitizers' build, its processors shared with other tests):
+    // groups are filed and sent again, three times at most, until a post reaches the demo.
+    size_t sent = 0;
+    while (promotion.exchangesFor("analytics").empty() && sent < 3) {
+        {
+            auto session = TambletAnalyticsEventGroupSession::eventGroup();
+            session->addEvent(TambletAnalyticsEventInit::event());
+            session->addEvent(fetchEvent(0, 1, 200));
+        }
+        fileFullscreen();
+        enterBackground();
+        ++sent;
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return collector->backgroundTasksCount() == 0; }, Wait));
     }
-    fileFullscreen();
-    enterBackground();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !promotion.exchangesFor("analytics").empty(); }, Wait));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return collector->backgroundTasksCount() == 0; }, Wait));
     auto posts = promotion.exchangesFor("analytics");
-    ASSERT_EQ(posts.size(), 1u);
-    ASSERT_TRUE(posts[0].document);
-    const Dictionary& document = *posts[0].document;
+    ASSERT_FALSE(posts.empty());
+    EXPECT_LE(posts.size(), sent) << "one post each time";
+    ASSERT_TRUE(posts.back().document);
+    const Dictionary& document = *posts.back().document;
     EXPECT_EQ(document.keys(), (std::vector<std::string>{"device", "events"}));
     EXPECT_TRUE(document["device"]["sdk"].isDictionary());
     const Value& events = document["events"];

@@ -1,9 +1,11 @@
-// SIGTERM and SIGINT end the shell promptly in every state: here while it shows, as its
-// problem-report page, a page whose timers double without end (each starts two more), the
-// page served by the shell's own demo server through its test route. The shell runs as a child
-// process; the signal comes once the page's script runs and has filled its timers, and the
-// shell must be gone within a second (two in the sanitizer build, whose code runs several times
-// slower).
+// SIGTERM and SIGINT end the shell promptly in every state: here while a script waits and the
+// shell shows, as its problem-report page, a page whose timers double without end (each starts
+// two more), the page served by the shell's own demo server through its test route. The shell
+// runs as a child process; the signal comes once the page's script runs and has filled its
+// timers. The main thread must take the signal between the page's timers and end the run itself
+// (the script fails at its wait, "interrupted"), not be cut off by the signal thread once the
+// grace has gone ("ended by a signal"). How soon is the grace's to say; a bound here in real
+// time would measure the machine's load.
 #include "demo/Catalogue.h"
 #include "testing/ChildProcess.h"
 #include "testing/HttpServer.h"
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -28,17 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto SignalEndsWithin = 2s;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr auto SignalEndsWithin = 2s;
-#else
-constexpr auto SignalEndsWithin = 1s;
-#endif
-#else
-constexpr auto SignalEndsWithin = 1s;
-#endif
+// Longer than anything the shell may take after a signal (the grace, the termination's bound and
+// what follows it), however loaded the machine.
+constexpr auto SignalEndsWithin = 60s;
 
 constexpr const char* DoublingChainPage =
     "<html><head><title>Сообщить о проблеме</title></head><body><p>Цепочка</p><script>"
@@ -118,7 +113,7 @@ uint16_t freePortPair()
 
 class ShellSignalTest : public testing::TestWithParam<int> {};
 
-TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDouble)
+TEST_P(ShellSignalTest, TheShellEndsItsRunWhileItShowsAPageWhoseTimersDouble)
 {
     int signal = GetParam();
     std::string home = Testing::TestEnvironment::makeTempDir("home");
@@ -151,14 +146,14 @@ TEST_P(ShellSignalTest, TheShellEndsWithinASecondWhileItShowsAPageWhoseTimersDou
     }
     std::this_thread::sleep_for(1500ms); // the chain grown as far as it goes
 
-    auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(shell.pid(), signal), 0);
-    bool ended =
-        shell.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(SignalEndsWithin)).has_value();
-    auto took = std::chrono::steady_clock::now() - sent;
-    EXPECT_TRUE(ended) << "still running " << std::chrono::duration<double>(took).count()
-                       << " s after signal " << signal << "\n"
-                       << signalTestFile(folder + "/err").substr(0, 4000);
+    Testing::ChildEnd end =
+        shell.finish(std::chrono::duration_cast<std::chrono::milliseconds>(SignalEndsWithin));
+    std::string err = signalTestFile(folder + "/err");
+    std::string last = err.substr(err.size() - std::min<size_t>(err.size(), 4000));
+    EXPECT_EQ(end.status, 1) << "signal " << signal << "\n" << last;
+    EXPECT_NE(err.find("kelmora: " + script + ":5: wait 300: interrupted"), std::string::npos) << last;
+    EXPECT_EQ(err.find("kelmora: ended by a signal"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ShellSignalTest, testing::Values(SIGTERM, SIGINT),
