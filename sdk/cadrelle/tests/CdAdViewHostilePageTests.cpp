@@ -7,6 +7,7 @@
 #include "CdAdViewFixture.h"
 
 #include "platform/foundation/RepeatedLineLimiter.h"
+#include "platform/foundation/String.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerTypes.h"
 #include "platform/media/tests/MovieFixtures.h"
