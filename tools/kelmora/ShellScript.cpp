@@ -329,8 +329,8 @@ bool isShown(const std::string& text)
     return viewOfText(text, labelled) != nullptr;
 }
 
-// Runs the main loop until some visible view is labelled with the text or shows it, or the
-// time is up.
+// Runs the main loop until some visible view is labelled with the text or shows it, the time is
+// up or the run is interrupted; whether the text showed.
 bool awaitText(UIKit::TouchDriver& driver, const std::string& text,
                const ShellScript::Interrupted& interrupted)
 {
