@@ -67,12 +67,17 @@ bool stoppedWhole(const WebKit::WebFrame& frame)
                        [](const auto& child) { return !child->page() || stoppedWhole(*child); });
 }
 
-// The processor time the main thread has used.
-Seconds processorTime()
+// Runs the main loop for `span`; the main thread's processor time spent meanwhile.
+Seconds processorTimeRunningFor(std::chrono::milliseconds span)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    auto now = [] {
+        timespec read{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &read);
+        return Seconds(std::chrono::seconds(read.tv_sec) + std::chrono::nanoseconds(read.tv_nsec));
+    };
+    Seconds before = now();
+    Foundation::RunLoop::main().runUntil([] { return false; }, span);
+    return now() - before;
 }
 
 const Seconds StallBound = WebKit::ScriptTimeLimit * 1s + Testing::MainLoopHeartbeat::stallMargin();
@@ -134,9 +139,7 @@ TEST_P(AdPagesSpinningTest, AnAdWhosePagesSpinJustUnderTheLimitIsStoppedWholeAtI
     Seconds toStop = running.elapsed();
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     heartbeat.markSettled();
-    Seconds busyBefore = processorTime();
-    Foundation::RunLoop::main().runUntil([] { return false; }, 3s);
-    Seconds busyAfter = processorTime() - busyBefore;
+    Seconds busyAfter = processorTimeRunningFor(3s);
 
     std::printf("%s: stopped after %.2f s of running time, longest stall %.3f s, %.2f s of processor time in "
                 "the 3 s after\n",
@@ -232,9 +235,7 @@ TEST(AdPages, AnAdWhoseFramesFrameRunawaysIsStoppedWhole)
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
     size_t loadsWhenStopped = server.requestCount();
     heartbeat.markSettled();
-    Seconds busyBefore = processorTime();
-    Foundation::RunLoop::main().runUntil([] { return false; }, 3s);
-    Seconds busyAfter = processorTime() - busyBefore;
+    Seconds busyAfter = processorTimeRunningFor(3s);
 
     std::printf("frames framing runaways: %zu documents loaded, longest stall %.3f s, %.2f s of processor "
                 "time in the 3 s after the stop\n",
