@@ -1,8 +1,23 @@
 #include "platform/system/ProcessUsage.h"
 
+#include "platform/foundation/Dispatch.h"
+
+#include <atomic>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELMORA_ALLOCATOR_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELMORA_ALLOCATOR_IS_SANITIZERS 1
+#endif
+#endif
+#ifdef KELMORA_ALLOCATOR_IS_SANITIZERS
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace System {
 
@@ -27,6 +42,26 @@ std::optional<uint64_t> residentSizeBytes()
     if (read != 2 || pageSize <= 0)
         return std::nullopt;
     return uint64_t(resident) * uint64_t(pageSize);
+}
+
+void returnFreedMemory()
+{
+#ifdef KELMORA_ALLOCATOR_IS_SANITIZERS
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+}
+
+void returnFreedMemorySoon()
+{
+    static std::atomic<bool> s_asked{false};
+    if (s_asked.exchange(true))
+        return;
+    Dispatch::Queue::main().async([] {
+        s_asked = false;
+        returnFreedMemory();
+    });
 }
 
 } // namespace System

@@ -17,4 +17,11 @@ struct CpuTimes {
 std::optional<CpuTimes> processCpuTimes();
 std::optional<uint64_t> residentSizeBytes();
 
+// Hands the memory the allocator keeps free back to the system (glibc's, and the sanitizers'
+// allocator in their builds), so that what a large structure held leaves the resident set when it
+// goes, not only the heap's books. It walks the heap: for after a large release, not for routine
+// frees. Soon: once, on a later turn of the main queue, however many ask meanwhile.
+void returnFreedMemory();
+void returnFreedMemorySoon();
+
 } // namespace System

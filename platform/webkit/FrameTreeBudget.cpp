@@ -9,6 +9,7 @@ namespace {
 // Entries that end within this of the last record add to it: an interval firing every
 // millisecond keeps a few hundred records a window, not thousands.
 constexpr std::chrono::milliseconds RecordSpan{25};
+constexpr std::chrono::milliseconds MeasureEvery{10};
 
 double seconds(std::chrono::steady_clock::duration duration)
 {
@@ -17,8 +18,10 @@ double seconds(std::chrono::steady_clock::duration duration)
 
 } // namespace
 
-FrameTreeBudget::FrameTreeBudget(Limits limits, std::function<void(const std::string& reason)> stop)
-    : m_limits(limits), m_stop(std::move(stop))
+FrameTreeBudget::FrameTreeBudget(Limits limits, Tree tree)
+    : m_limits(limits), m_tree(std::move(tree)),
+      m_log(std::make_shared<Foundation::RepeatedLineLimiter>(
+          [name = m_tree.name] { return name ? name() : std::string("Page"); }))
 {
 }
 
@@ -49,8 +52,16 @@ void FrameTreeBudget::spend(std::chrono::nanoseconds took, bool cut)
         m_taken.emplace_back(now, took);
     m_takenInWindow += took;
     auto taken = scriptTimeInWindow(now);
-    if (!cut && taken <= m_limits.scriptTime)
+    if (!cut && taken <= m_limits.scriptTime) {
+        // What an entry allocated is measured with the rest, every few milliseconds at most: an
+        // interval firing every millisecond in each of many frames would otherwise measure the
+        // tree thousands of times a second (each page's heap is capped at the bound meanwhile).
+        if (now - m_measuredAt >= MeasureEvery) {
+            m_measuredAt = now;
+            memoryChanged();
+        }
         return;
+    }
     spendAll(Foundation::format("its pages' scripts took their share of %g s of the main thread within %g s",
                                 seconds(m_limits.scriptTime), seconds(m_limits.scriptWindow)));
 }
@@ -62,6 +73,29 @@ void FrameTreeBudget::loaded(size_t bytes)
     m_loadedBytes += bytes;
     if (m_loadedBytes > m_limits.loadBytes)
         spendAll(Foundation::format("its pages loaded more than %zu MB", m_limits.loadBytes >> 20));
+    else
+        memoryChanged();
+}
+
+void FrameTreeBudget::memoryChanged()
+{
+    // Measuring reads every page of the tree; a measurement that makes a page report again (a
+    // layout it asks for) counts in the one under way.
+    if (m_spent || !m_tree.memory || m_measuring)
+        return;
+    m_measuring = true;
+    size_t held = m_tree.memory();
+    m_measuring = false;
+    if (held > m_limits.memoryBytes)
+        spendAll(Foundation::format("its pages held more than %zu MB", m_limits.memoryBytes >> 20));
+}
+
+bool FrameTreeBudget::mayMakeFrame()
+{
+    if (m_framesMade >= m_limits.frames)
+        return false;
+    ++m_framesMade;
+    return true;
 }
 
 void FrameTreeBudget::pageStopped()
@@ -76,8 +110,8 @@ void FrameTreeBudget::spendAll(const std::string& reason)
     m_spent = true;
     m_taken.clear();
     m_takenInWindow = {};
-    if (m_stop)
-        m_stop(reason);
+    if (m_tree.stop)
+        m_tree.stop(reason);
 }
 
 } // namespace WebKit

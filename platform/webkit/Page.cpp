@@ -9,6 +9,7 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/foundation/URL.h"
+#include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Document.h"
@@ -85,8 +86,8 @@ bool isRunnableScript(const Element& script)
 
 class Page::Impl final : public ScriptHost, public DocumentObserver {
 public:
-    Impl(Page& page, PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget)
-        : m_page(page), m_client(client), m_settings(std::move(settings)),
+    Impl(Page& page, PageClient& client, PageSettings settings, std::shared_ptr<FrameTreeBudget> tree)
+        : m_page(page), m_client(client), m_settings(std::move(settings)), m_tree(std::move(tree)),
           m_document(std::make_shared<Document>()),
           m_heap(std::make_unique<ScriptHeap>(m_settings.limits.script)),
           m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this)),
@@ -124,7 +125,7 @@ public:
                            ScriptTimeBeforeTheLoopCatchesUp);
         m_heap->setStopHandler([this](ScriptStop cause) { scriptStopped(cause); });
         // The pages of the page's frame tree draw on one share of script time.
-        m_heap->drawOn(std::move(budget));
+        m_heap->drawOn(m_tree);
         m_document->setObserver(this);
     }
 
@@ -144,11 +145,18 @@ public:
     bool isLoading() const { return m_loading; }
     bool isQuiet() const { return !m_loading && m_timers.liveCount() == 0; }
     bool scriptsStopped() const { return m_scriptsStopped; }
-    void stopScripts(const std::string& reason);
+    void stopScripts(const std::string& reason, bool logged = true);
+    size_t memoryBytes() const { return m_heap->bytesCounted() + m_imageBytes; }
+    std::shared_ptr<const CoreGraphics::Image> picture();
+    void showPicture(std::shared_ptr<const CoreGraphics::Image> picture)
+    {
+        m_picture = std::move(picture);
+        changed();
+    }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
     const Layout& layout();
     void paint(CoreGraphics::Context& context);
-    void logPageLine(std::string_view line) override { m_pageLog.log(line); }
+    void logPageLine(std::string_view line) override { m_pageLog->log(line); }
     void tap(Element& target) { m_input.tap(target); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
@@ -266,6 +274,7 @@ private:
     Page& m_page;
     PageClient& m_client;
     PageSettings m_settings;
+    std::shared_ptr<FrameTreeBudget> m_tree; // what the page shares with its frame tree, if any
     std::shared_ptr<Document> m_document;
     std::unique_ptr<ScriptHeap> m_heap;
     std::unique_ptr<ScriptBindings> m_bindings;
@@ -294,6 +303,9 @@ private:
     std::unordered_map<const Node*, std::weak_ptr<Node>> m_started;
 
     std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_images;
+    size_t m_imageBytes = 0; // their pixels
+    // What the page paints in place of its document (it replaced a stopped page).
+    std::shared_ptr<const CoreGraphics::Image> m_picture;
     std::unordered_set<std::string> m_imageRequests;
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address, and
     // how each answered fetch went (true: a picture came).
@@ -306,6 +318,7 @@ private:
     bool m_changedByScript = false; // since the layout was made
     bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
     bool m_reportedCutLayout = false;
+    bool m_layingOutForPicture = false;
     std::chrono::steady_clock::duration m_lastLayoutTime{};
     // Laying out and painting the scripts' changes, in the budget all pages share.
     PageRenderBudget m_renderBudget{RenderTimeWindow,
@@ -313,8 +326,12 @@ private:
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
     PageStyles m_styles;
-    // What the page makes the application log (after the document, which names it).
-    Foundation::RepeatedLineLimiter m_pageLog{[this] { return "Page " + m_document->url(); }};
+    // What the page makes the application log (after the document, which names it): through its
+    // tree's limiter, so a tree of many frames writes no more than one page.
+    std::shared_ptr<Foundation::RepeatedLineLimiter> m_pageLog =
+        m_tree ? m_tree->log() : std::make_shared<Foundation::RepeatedLineLimiter>([this] {
+            return "Page " + m_document->url();
+        });
 };
 
 // Loading: the document is parsed whole, then its nodes go into the tree one by one as a
@@ -704,9 +721,12 @@ void Page::Impl::fetchImage(const std::string& url)
         bool loaded = false;
         if (body) {
             if (auto decoded = CoreGraphics::Image::fromData(Foundation::Data::fromString(*body))) {
+                m_imageBytes += size_t(decoded->width()) * size_t(decoded->height()) * 4;
                 m_images[url] = std::make_shared<const CoreGraphics::Image>(std::move(*decoded));
                 loaded = true;
                 changed();
+                if (m_tree)
+                    m_tree->memoryChanged();
             }
         }
         m_imageAnswers[url] = loaded;
@@ -817,7 +837,7 @@ const Layout& Page::Impl::layout()
         auto full = m_settings.limits.layoutTime;
         auto least = std::min(full, m_settings.limits.scriptTimePerTurn);
         auto limit = full;
-        if (!inScript && PageTurn::isSpent())
+        if (!inScript && (PageTurn::isSpent() || m_layingOutForPicture))
             limit = least;
         else if (!inScript)
             limit = std::clamp(
@@ -870,6 +890,8 @@ const Layout& Page::Impl::layout()
         }
         m_paintForScript = forScript;
         rendered(threadCpuTime() - cpuBegan, forScript);
+        if (m_tree && !inScript)
+            m_tree->memoryChanged();
     }
     return *m_layout;
 }
@@ -890,6 +912,14 @@ void Page::Impl::layOutAgainLater(bool forScript)
 
 void Page::Impl::paint(CoreGraphics::Context& context)
 {
+    if (m_picture) {
+        context.saveGState();
+        context.translateCTM(0, m_picture->height());
+        context.scaleCTM(1, -1);
+        context.drawImage(CoreGraphics::Rect(0, 0, m_picture->width(), m_picture->height()), *m_picture);
+        context.restoreGState();
+        return;
+    }
     const Layout& laidOut = layout();
     auto began = threadCpuTime();
     laidOut.paint(context);
@@ -940,7 +970,7 @@ void Page::Impl::scriptStopped(ScriptStop cause)
     stopScripts(reason);
 }
 
-void Page::Impl::stopScripts(const std::string& reason)
+void Page::Impl::stopScripts(const std::string& reason, bool logged)
 {
     if (m_scriptsStopped)
         return;
@@ -949,9 +979,30 @@ void Page::Impl::stopScripts(const std::string& reason)
     m_renderBudget.leave();
     m_heap->disable();
     m_timers.cancelAll();
-    Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
-    console("error", "The page's scripts and timers are stopped: " + reason);
+    if (logged) {
+        Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
+        console("error", "The page's scripts and timers are stopped: " + reason);
+    }
     m_client.pageScriptsStopped(m_page);
+}
+
+std::shared_ptr<const CoreGraphics::Image> Page::Impl::picture()
+{
+    if (m_picture)
+        return m_picture;
+    const CoreGraphics::Size size = m_settings.viewport;
+    if (size.width < 1 || size.height < 1)
+        return nullptr;
+    auto context = CoreGraphics::Context::create(size);
+    // As the web view paints: its coordinates flipped, the page's top at the top.
+    context->translateCTM(0, size.height);
+    context->scaleCTM(1, -1);
+    // A layout still to be made takes no more than a turn's share: what the page showed last is
+    // what it had laid out.
+    m_layingOutForPicture = true;
+    paint(*context);
+    m_layingOutForPicture = false;
+    return std::make_shared<const CoreGraphics::Image>(context->bitmapImage());
 }
 
 std::string Page::Impl::cookies()
@@ -1021,7 +1072,7 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
 
 void Page::Impl::console(std::string_view level, std::string_view text)
 {
-    m_pageLog.log(Foundation::format("Page console %s: %s", std::string(level), std::string(text)));
+    m_pageLog->log(Foundation::format("Page console %s: %s", std::string(level), std::string(text)));
     m_client.pageConsoleMessage(m_page, level, text);
 }
 
@@ -1039,8 +1090,8 @@ void Page::Impl::setViewport(CoreGraphics::Size viewport)
     m_bindings->fire(nullptr, "resize", false, false);
 }
 
-Page::Page(PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget)
-    : m_impl(std::make_unique<Impl>(*this, client, std::move(settings), std::move(budget)))
+Page::Page(PageClient& client, PageSettings settings, std::shared_ptr<FrameTreeBudget> tree)
+    : m_impl(std::make_unique<Impl>(*this, client, std::move(settings), std::move(tree)))
 {
     Foundation::checkMainThread();
 }
@@ -1072,9 +1123,24 @@ bool Page::scriptsStopped() const
     return m_impl->scriptsStopped();
 }
 
-void Page::stopScripts(const std::string& reason)
+void Page::stopScripts(const std::string& reason, bool logged)
 {
-    m_impl->stopScripts(reason);
+    m_impl->stopScripts(reason, logged);
+}
+
+size_t Page::memoryBytes() const
+{
+    return m_impl->memoryBytes();
+}
+
+std::shared_ptr<const CoreGraphics::Image> Page::picture()
+{
+    return m_impl->picture();
+}
+
+void Page::showPicture(std::shared_ptr<const CoreGraphics::Image> picture)
+{
+    m_impl->showPicture(std::move(picture));
 }
 
 Document& Page::document()

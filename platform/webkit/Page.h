@@ -38,6 +38,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/ScriptHeap.h"
 
 #include <chrono>
@@ -50,7 +51,8 @@
 
 namespace CoreGraphics {
 class Context;
-}
+class Image;
+} // namespace CoreGraphics
 
 namespace WebKit {
 
@@ -84,6 +86,21 @@ inline constexpr std::chrono::seconds ScriptTimeWindow{10};
 // What the pages of one frame tree may load together, documents and resources: a browser's bound
 // for an ad (4 MB). Creatives are kilobytes, a picture-heavy one some hundreds of them.
 inline constexpr size_t FrameTreeLoadBytes = 4u << 20;
+// What the pages of one frame tree may hold together: their script heaps, documents, layouts and
+// decoded pictures. A rich-media creative with its frames holds a few megabytes; an ad shares the
+// application's memory, where a hostile one (thousands of frames, pictures of few bytes and many
+// pixels, a DOM grown without end) would otherwise take hundreds of megabytes. A tree that holds
+// more is stopped whole and gives back all but its last picture; each of its pages' script heaps
+// is capped at this too (PageMemoryBudget applies to a page alone), so one entry into script
+// overshoots it at most once before the tree is measured.
+inline constexpr size_t FrameTreeMemoryBytes = 32u << 20;
+// The frames the pages of one frame tree may make, wherever in the tree: past it a frame element
+// loads nothing (logged once). Browsers refuse past a thousand frames a page, as recursive or
+// runaway frame sets otherwise bring the program down; our frames share the application's main
+// thread and memory (each costs some hundred kilobytes and some milliseconds before any script of
+// its own runs), so the bound is far tighter. Creatives use a few (a video player's, a tracker's,
+// an ad network's), so this is ten times what an honest one makes.
+inline constexpr int FramesPerFrameTree = 50;
 // Without a touch, a frame (the main one or a child) loads at most this many documents its pages
 // ask for within DocumentLoadWindow: its first load and an honest redirect or two. Past that a
 // page's navigations are refused (logged once), so a page that reloads itself, or a frame that
@@ -149,6 +166,8 @@ struct PageLimits {
     std::chrono::milliseconds treeScriptTime = ScriptTimeShare;
     std::chrono::milliseconds treeScriptWindow = ScriptTimeWindow;
     size_t treeLoadBytes = FrameTreeLoadBytes;
+    size_t treeMemoryBytes = FrameTreeMemoryBytes;
+    int treeFrames = FramesPerFrameTree;
     int loadsWithoutTouch = DocumentLoadsWithoutTouch;
     std::chrono::milliseconds loadWindow = DocumentLoadWindow;
 };
@@ -226,9 +245,10 @@ public:
 
 class Page {
 public:
-    // `budget`: the share of script time the page's scripts draw on with the other pages of its
-    // frame tree (none: the page's own limits alone).
-    Page(PageClient& client, PageSettings settings, std::shared_ptr<ScriptTimeBudget> budget = nullptr);
+    // `tree`: what the page shares with the other pages of its frame tree: the share of script
+    // time its scripts draw on, the memory bound its heap, document and pictures count against,
+    // and the limiter its log lines pass (none: the page's own limits alone).
+    Page(PageClient& client, PageSettings settings, std::shared_ptr<FrameTreeBudget> tree = nullptr);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
@@ -246,8 +266,17 @@ public:
     bool scriptsStopped() const;
     // Stops the page's scripts and timers for good, as a runaway script has them stopped: nothing
     // of its script runs again, what it built stays, and loading goes on. Logged once, with
-    // `reason`; nothing when they are stopped already.
-    void stopScripts(const std::string& reason);
+    // `reason` (unless `logged` is false: a page stopped with the frame around it, whose stop is
+    // the one said); nothing when they are stopped already.
+    void stopScripts(const std::string& reason, bool logged = true);
+    // What the page holds now: its script heap, its document, what the bindings keep for it, its
+    // layout and its decoded pictures.
+    size_t memoryBytes() const;
+    // The page as it shows now, at the viewport's size (laid out within the turn's share when its
+    // layout is not made): what a stopped page keeps of itself.
+    std::shared_ptr<const CoreGraphics::Image> picture();
+    // From now on the page paints `picture` and nothing else (a page that replaced a stopped one).
+    void showPicture(std::shared_ptr<const CoreGraphics::Image> picture);
 
     Document& document();
     const PageSettings& settings() const;

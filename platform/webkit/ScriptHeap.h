@@ -71,6 +71,8 @@ public:
     duk_context* context() const { return m_context; }
     const ScriptLimits& limits() const { return m_limits; }
     size_t bytesInUse() const { return m_bytes; }
+    // What counts against the cap: the heap and the counts named with countAlso.
+    size_t bytesCounted() const { return m_bytes + externalBytes(); }
     // Bytes kept outside the heap for its script (read at every check) count against the cap;
     // an owner may name several such counts.
     void countAlso(const size_t* externalBytes) { m_external.push_back(externalBytes); }

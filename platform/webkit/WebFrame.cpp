@@ -8,6 +8,7 @@
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLError.h"
+#include "platform/system/ProcessUsage.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/FrameHost.h"
 #include "platform/webkit/Layout.h"
@@ -129,25 +130,49 @@ std::shared_ptr<FrameTreeBudget> WebFrame::treeBudget()
     if (!m_treeBudget) {
         PageLimits limits = m_host ? m_host->pageSettings(*this).limits : PageLimits{};
         auto made = std::make_shared<std::weak_ptr<FrameTreeBudget>>();
-        m_treeBudget = std::make_shared<FrameTreeBudget>(
-            FrameTreeBudget::Limits{limits.treeScriptTime, limits.treeScriptWindow, limits.treeLoadBytes},
-            [weak = weakSelf<WebFrame>(), made](const std::string& reason) {
-                // On a later turn: this comes from inside a page's script as it stops. Meanwhile
-                // no page of the tree runs a script: the budget is spent.
-                Dispatch::Queue::main().async([weak, made, reason] {
-                    auto frame = weak.lock();
-                    if (frame && frame->m_treeBudget && frame->m_treeBudget == made->lock())
-                        frame->stopForGood(reason);
-                });
+        auto weak = weakSelf<WebFrame>();
+        FrameTreeBudget::Tree tree;
+        tree.stop = [weak, made](const std::string& reason) {
+            // On a later turn: this comes from inside a page's script as it stops. Meanwhile no
+            // page of the tree runs a script: the budget is spent.
+            Dispatch::Queue::main().async([weak, made, reason] {
+                auto frame = weak.lock();
+                if (frame && frame->m_treeBudget && frame->m_treeBudget == made->lock())
+                    frame->stopForGood(reason);
             });
+        };
+        tree.memory = [weak] {
+            auto frame = weak.lock();
+            return frame ? frame->memoryBelow() : size_t(0);
+        };
+        tree.name = [weak] {
+            auto frame = weak.lock();
+            return "Page " + (frame && frame->m_page ? frame->m_page->document().url() : std::string());
+        };
+        m_treeBudget = std::make_shared<FrameTreeBudget>(
+            FrameTreeBudget::Limits{limits.treeScriptTime, limits.treeScriptWindow, limits.treeLoadBytes,
+                                    limits.treeMemoryBytes, limits.treeFrames},
+            std::move(tree));
         *made = m_treeBudget;
     }
     return m_treeBudget;
 }
 
+size_t WebFrame::memoryBelow() const
+{
+    size_t held = m_page ? m_page->memoryBytes() : 0;
+    for (const auto& child : m_children)
+        held += child.frame->memoryBelow();
+    return held;
+}
+
 std::unique_ptr<Page> WebFrame::makePage()
 {
-    return std::make_unique<Page>(*this, m_host->pageSettings(*this), treeBudget());
+    PageSettings settings = m_host->pageSettings(*this);
+    // No page of a tree holds more than the tree may hold together.
+    settings.limits.script.memoryBytes =
+        std::min(settings.limits.script.memoryBytes, settings.limits.treeMemoryBytes);
+    return std::make_unique<Page>(*this, std::move(settings), treeBudget());
 }
 
 bool WebFrame::hasSameOriginAsRoot()
@@ -357,14 +382,55 @@ void WebFrame::stopLoading()
 void WebFrame::stopForGood(const std::string& reason)
 {
     Foundation::checkMainThread();
+    stopHere(reason, true);
+}
+
+void WebFrame::stopHere(const std::string& reason, bool top)
+{
     auto keep = weakSelf<WebFrame>().lock();
     m_stopped = true;
     ++m_scheduleGeneration;
     stopAll(true);
     if (m_page)
-        m_page->stopScripts(reason);
+        m_page->stopScripts(reason, top);
+    // The frames below are stopped with it, without a word each: the stop is this frame's, said
+    // once. Then they go, and the page gives back all but its picture.
     for (const auto& child : childFrames())
-        child->stopForGood(StoppedWithItsParent);
+        child->stopHere(StoppedWithItsParent, false);
+    if (top)
+        releaseStoppedPage();
+}
+
+void WebFrame::releaseStoppedPage()
+{
+    if (!m_page || !m_host || m_showsStoppedPage)
+        return;
+    auto keep = self<WebFrame>();
+    for (const auto& child : m_children)
+        child.frame->detach();
+    m_children.clear();
+    for (const auto& fetch : m_fetches)
+        fetch->cancel();
+    m_fetches.clear();
+    // The main frame's page keeps what it showed (child frames' pages are not drawn); the new
+    // page holds that picture, the old one's address and title, and no script runs in it.
+    auto picture = isMainFrame() ? m_page->picture() : nullptr;
+    auto shell = std::make_unique<Page>(*this, m_host->pageSettings(*this));
+    shell->stopScripts("", false);
+    shell->showPicture(std::move(picture));
+    std::string title = m_page->document().title();
+    std::string url = m_page->document().url();
+    ++m_pageGeneration;
+    std::exchange(m_page, std::move(shell)).reset();
+    m_showsStoppedPage = true;
+    // A load under way ends with the new page's: the old one's pictures and frames are gone.
+    m_pageLoaded = false;
+    m_pendingChildren = 0;
+    m_page->load(title.empty() ? "" : "<title>" + Foundation::escapingHTML(title) + "</title>", url);
+    // What the old page held goes back to the system, not only to the allocator.
+    System::returnFreedMemorySoon();
+    if (m_host)
+        m_host->frameNeedsDisplay(*this);
 }
 
 bool WebFrame::isStoppedForGood() const
@@ -430,6 +496,28 @@ WebFrame::Hit WebFrame::hitTest(CoreGraphics::Point point)
     return hit;
 }
 
+bool WebFrame::mayBecomeFrame(const URLRequestPtr& request)
+{
+    if (isMainFrame() || m_countedInTree)
+        return true;
+    if (treeBudget()->mayMakeFrame()) {
+        m_countedInTree = true;
+        return true;
+    }
+    refuseFrame(request);
+    return false;
+}
+
+void WebFrame::refuseFrame(const URLRequestPtr& request)
+{
+    const int bound = m_host ? m_host->pageSettings(*this).limits.treeFrames : FramesPerFrameTree;
+    logOncePerPage("frames",
+                   Foundation::format("Refused to load %@ in a new frame: the pages of this web view "
+                                      "made %d frames (further refusals on this page are not "
+                                      "logged)",
+                                      urlText(request).substr(0, 80), bound));
+}
+
 bool WebFrame::mayLoadWithoutTouch(const Navigation& navigation)
 {
     const PageLimits limits = m_host ? m_host->pageSettings(*this).limits : PageLimits{};
@@ -490,7 +578,7 @@ void WebFrame::navigate(Navigation navigation)
     const bool loadsDocument = navigation.fromPage && !navigation.source.document &&
                                Loader::canLoad(request) && !isSameDocument(navigation) &&
                                !(isMainFrame() && isMovieAddress(request));
-    if (loadsDocument && !mayLoadWithoutTouch(navigation)) {
+    if (loadsDocument && (!mayLoadWithoutTouch(navigation) || !mayBecomeFrame(request))) {
         settleParent(navigation.parentToken);
         return;
     }
@@ -699,6 +787,7 @@ void WebFrame::beginPage()
         fetch->cancel();
     m_fetches.clear();
     m_page.reset();
+    m_showsStoppedPage = false;
     ++m_pageGeneration;
     ++m_scheduleGeneration;
     if (isMainFrame())
@@ -780,7 +869,9 @@ void WebFrame::stopWithPage()
     if (m_state == State::Provisional && m_provisional && m_provisional->fromPage)
         stopAll(true);
     for (const auto& child : childFrames())
-        child->stopForGood(StoppedWithItsParent);
+        child->stopHere(StoppedWithItsParent, false);
+    if (m_page && m_page->scriptsStopped())
+        releaseStoppedPage();
 }
 
 // What the page asks for.
@@ -872,6 +963,12 @@ void WebFrame::pageRequestsFrameLoad(Page& page, Element& frame, const std::stri
     });
 }
 
+bool WebFrame::hasChildFor(const std::shared_ptr<Node>& element) const
+{
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [&](const Child& child) { return child.element.lock() == element; });
+}
+
 std::shared_ptr<WebFrame> WebFrame::childFor(const std::shared_ptr<Node>& element)
 {
     for (const auto& child : m_children)
@@ -893,6 +990,14 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
     }
     auto request = m_host && m_page ? requestFrom(*m_page, url) : nullptr;
     auto node = element.lock();
+    // Past the tree's frames a new frame element loads nothing: no frame is made for it.
+    if (request && node && Loader::canLoad(request) && !hasChildFor(node) &&
+        treeBudget()->framesMade() >= m_host->pageSettings(*this).limits.treeFrames) {
+        refuseFrame(request);
+        if (token)
+            childSettled(*token);
+        return;
+    }
     if (request && node && m_page && m_page->document().isConnected(*node)) {
         Navigation navigation;
         navigation.source.request = request;

@@ -46,17 +46,23 @@
 //
 // The pages of a frame tree (the main frame's page and those of every frame beneath it) draw on
 // one budget (FrameTreeBudget, made anew for each page the application loads into the main
-// frame): script time over a window, bytes loaded, pages stopped on their own account. A tree that
-// spends it is stopped whole, as stopForGood does.
+// frame): script time over a window, bytes loaded, memory held, pages stopped on their own
+// account. A tree that spends it is stopped whole, as stopForGood does. The tree makes at most
+// PageLimits::treeFrames frames: past that a child frame's first document is refused before the
+// host is asked (logged once for the main page), and a new frame element gets no frame at all.
+// The lines its pages make the application log pass one limiter.
 //
 // A frame whose page has its scripts stopped for good (it ran away, spent its budget, or was
 // stopped: Page::stopScripts) is stopped for good with everything below it, and so is a frame
 // told to stop (stopForGood): a stopped frame takes no navigation a page asks for, nor a frame
 // load (what its page scheduled, asks later or has already started is dropped; a navigation of
 // it already under way stops, reporting -999), and the frames below it are stopped (their loads
-// stop as stopLoading stops them, their scripts for good, each logged once). Only the
-// application starts a new page there again: its load (loadRequest, loadDocument, a reload,
-// going back or forward) ends the stop once it commits.
+// stop as stopLoading stops them, their scripts for good, without a line each: the stop is said
+// once, by the frame it began at). Then the stopped page gives back what it held: the frames below
+// go, and a page of its address and title that runs no script and shows the old page's last
+// picture (the main frame's; child frames are not drawn) takes its place, so a stopped ad costs
+// its picture and little more. Only the application starts a new page there again: its load
+// (loadRequest, loadDocument, a reload, going back or forward) ends the stop once it commits.
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3).
@@ -214,6 +220,19 @@ private:
     bool hasSameOriginAsRoot();
     // The budget the tree's pages draw on (the main frame's), made when first asked for.
     std::shared_ptr<FrameTreeBudget> treeBudget();
+    // What the pages of this frame and every frame below it hold.
+    size_t memoryBelow() const;
+    // Stops this frame and everything below for good. `top`: this frame's stop is the one said (the
+    // frames below stop without a word), and its page then gives back what it held.
+    void stopHere(const std::string& reason, bool top);
+    // A page stopped for good gives back all it holds but its picture: its frames go, and a page
+    // that shows that picture, with its address and title and no script, takes its place.
+    void releaseStoppedPage();
+    // Whether this child frame may load its first document: the tree makes a bounded number of
+    // frames (refused past it, logged once for the main page).
+    bool mayBecomeFrame(const Foundation::URLRequestPtr& request);
+    void refuseFrame(const Foundation::URLRequestPtr& request);
+    bool hasChildFor(const std::shared_ptr<Node>& element) const;
     // A new page for this frame, drawing on the tree's budget.
     std::unique_ptr<Page> makePage();
     // `work(frame, arguments...)` as a callable that does it only while this frame is there and
@@ -308,6 +327,10 @@ private:
     uint64_t m_scheduleGeneration = 0;
     // Stopped for good: no navigation a page asks for, until the application commits a page here.
     bool m_stopped = false;
+    // The page shown stands in for one stopped for good (releaseStoppedPage).
+    bool m_showsStoppedPage = false;
+    // This child frame counts among the frames its tree made (it loaded a document).
+    bool m_countedInTree = false;
     // When this frame's transient activation began (the monotonic clock), while it lasts.
     std::optional<double> m_activatedAt;
     // When the documents its pages asked for began loading here, within the last window.

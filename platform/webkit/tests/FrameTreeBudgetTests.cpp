@@ -82,3 +82,32 @@ TEST(FrameTreeBudget, WhatTheTreeSpendsFirstStopsItOnce)
         EXPECT_EQ(budget.secondsLeft(), 0) << "a stopped tree runs no script";
     }
 }
+
+// What the tree's pages hold is measured when it may have grown (here: told so), and past the
+// bound the tree is stopped once; the frames it may make are counted, and past the bound each
+// further one is refused without stopping anything.
+TEST(FrameTreeBudget, ItsPagesHoldBoundedMemoryAndMakeBoundedFrames)
+{
+    Stops stops;
+    size_t held = 3u << 20;
+    FrameTreeBudget::Tree tree{stops.record(), [&held] { return held; }, {}};
+    FrameTreeBudget budget({.scriptTime = 3000ms,
+                            .scriptWindow = 10s,
+                            .loadBytes = 4u << 20,
+                            .memoryBytes = 4u << 20,
+                            .frames = 2},
+                           std::move(tree));
+    EXPECT_TRUE(budget.mayMakeFrame());
+    EXPECT_TRUE(budget.mayMakeFrame());
+    EXPECT_FALSE(budget.mayMakeFrame());
+    EXPECT_FALSE(budget.mayMakeFrame());
+    EXPECT_EQ(budget.framesMade(), 2);
+    budget.memoryChanged();
+    EXPECT_EQ(stops.reasons, std::vector<std::string>{}) << "refused frames stop nothing";
+
+    held = (4u << 20) + 1;
+    budget.memoryChanged();
+    budget.memoryChanged();
+    EXPECT_EQ(stops.reasons, std::vector<std::string>{"its pages held more than 4 MB"});
+    EXPECT_TRUE(budget.isSpent());
+}

@@ -293,7 +293,7 @@ const HostileRow HostileRows[] = {
                   "d.textContent = text + Math.random(); document.body.appendChild(d); } catch (e) {} } }"
                   "grow();"));
      },
-     Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of 64 MB"},
+     Outcome::Stopped, 0, "its scripts and timers are stopped: it spent its memory budget of"},
     // A creative that appends a thousand elements every millisecond, one by one or as markup:
     // the document grows without end, and laying it out and painting it costs more every turn.
     // Their limit is a quarter of the default, so that the rendering trips it even where a loaded
@@ -642,7 +642,7 @@ TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
 // Four banners whose documents grow without end, pictured now and then: each alone keeps within
 // what rendering its scripts' changes may cost a page, but they share the main loop, so that is
 // one budget for all of them. They are stopped in turn with the default limits, the loop keeps
-// its beat and the pictures keep coming; once stopped their documents grow no more.
+// its beat and the pictures keep coming; once stopped they give their documents back.
 TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore)
 {
     Testing::LogCapture log;
@@ -666,7 +666,7 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
 
     double longest = expectTheLoopKeptItsBeat(heartbeat);
     EXPECT_GE(pictures->count() - pictured, 4) << "pictures taken after the pages stopped";
-    EXPECT_EQ(nodesIn(views), nodes);
+    EXPECT_LE(nodesIn(views), 4 * 10u) << "nodes kept by the stopped pages";
     EXPECT_EQ(
         log.count("its scripts and timers are stopped: laying out and painting what its scripts changed"),
         4u);
@@ -841,12 +841,12 @@ const StoppedRow StoppedRows[] = {
     // What the parser puts in after the stop asks for nothing either.
     {"FrameAfterTheLoop", "<script>while (true) {}</script><iframe src=/x/frame.html></iframe>", "", 1},
     // Frames that go to a new address every 50 ms, until the page around them runs away: they are
-    // stopped with it (each logged once).
+    // stopped with it (its stop logged once, theirs not at all).
     {"FramesStopWithTheirPage",
      "<html><body><iframe src=/x/tick.html></iframe><iframe src={other}/x/tick.html></iframe>"
      "<script>setTimeout(function () { for (;;) {} }, 500)</script></body></html>",
      "<script>setTimeout(function () { location.replace('/x/tick.html?r=' + Math.random()) }, 50)</script>",
-     3},
+     1},
 };
 
 void PrintTo(const StoppedRow& row, std::ostream* out)
