@@ -3,7 +3,6 @@
 // reader: what it costs is read from outside, in the uploads the server received and the block
 // files left in the app home.
 #include "demo/zorvelads/AdProtocol.h"
-#include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
@@ -21,6 +20,7 @@
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
+#include "sdk/zorvelads/tests/ShownAds.h"
 
 #include <gtest/gtest.h>
 
@@ -102,26 +102,8 @@ struct AdLogStormTest : ::testing::Test {
     // honest ad's may: prepared (its "filled" is an event to send), ready and on screen.
     std::shared_ptr<ZorvelAd> shown(const std::string& guid, const std::string& creative)
     {
-        auto frame = AdEventDoubles::frame(2, guid, {{"rendered", {"sendAdLogs"}}});
-        auto layout = std::make_shared<ZorvelAdSpaceLayout>();
-        layout->setFormat("inline");
-        layout->setFix("both");
-        layout->setAlignment("b-c");
-        layout->setAdWidth(320);
-        layout->setAdHeight(50);
-        frame->setAdSpaceLayout(layout);
-        frame->setDisplay("<html><head><script src=\"" + server.url("/mraid.js") +
-                          "\"></script></head><body>" + creative + "</body></html>");
-        auto unit = std::make_shared<ZorvelAdUnit>();
-        unit->addAdFrame(frame);
-        auto ad = ZorvelAd::initWithViewContainer(container, "S");
-        ad->addAdUnit(unit);
-        EXPECT_TRUE(ad->prepareAdForDisplay(nullptr));
-        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return ad->readyForDisplay(); }, 30s));
-        container->addSubview(ad);
-        ad->renderView();
-        Foundation::runMainLoopUntilIdle();
-        return ad;
+        return ShownAds::show(container, ShownAds::htmlFrame(guid, {{"rendered", {"sendAdLogs"}}},
+                                                             server.url("/mraid.js"), creative));
     }
     static std::string eval(const std::shared_ptr<ZorvelAd>& ad, std::string_view script)
     {
