@@ -48,6 +48,18 @@ int64_t replyChecksum(const ZorvelHTTPResponse& response)
     return 0;
 }
 
+// When a block was written, in seconds since 1970; 0 when unknown.
+double writtenAt(const ZorvelDataSenderBlockInfo& block)
+{
+    return block.creationDate() ? block.creationDate()->timeIntervalSince1970() : 0;
+}
+
+bool hasEventToSend(const AdLogRequest::Record& record)
+{
+    return std::any_of(record.sdkAdLogs.begin(), record.sdkAdLogs.end(),
+                       [](const AdLogRequest::Log& log) { return !log.events.empty(); });
+}
+
 } // namespace
 
 std::shared_ptr<AdLogManager> AdLogManager::instance()
@@ -72,8 +84,13 @@ std::shared_ptr<AdLogManager> AdLogManager::load()
         manager = std::make_shared<AdLogManager>();
     } else {
         manager->discardOldAdLogs();
-        manager->queue()->async(
-            [manager] { ZorvelUtil::guard([&] { manager->retransmitNotSentBlocks(); }); });
+        manager->queue()->async([manager] {
+            ZorvelUtil::guard([&] {
+                // A store saved before the bound held may keep any number of blocks.
+                manager->boundKeptBlocks();
+                manager->retransmitNotSentBlocks();
+            });
+        });
     }
     manager->observeNetworkStatus();
     return manager;
@@ -92,10 +109,18 @@ void AdLogManager::registerForArchiving()
                     for (const Value& item : logs.array())
                         if (auto log = item.objectAs<ZorvelAdLog>())
                             manager->m_adLogsMap[log->guid()] = log;
+                std::vector<std::shared_ptr<ZorvelDataSenderBlockInfo>> kept;
                 if (Value blocks = coder.decodeObjectForKey("dataBlocksMap"); blocks.isArray())
                     for (const Value& item : blocks.array())
                         if (auto block = item.objectAs<ZorvelDataSenderBlockInfo>())
-                            manager->m_dataBlocksMap[block->identifier()] = block;
+                            kept.push_back(block);
+                // Oldest first, so that the bound on kept blocks drops the oldest; a store saved
+                // before blocks were kept in order has them in any order.
+                std::stable_sort(kept.begin(), kept.end(),
+                                 [](const auto& a, const auto& b) { return writtenAt(*a) < writtenAt(*b); });
+                for (const auto& block : kept)
+                    if (manager->m_dataBlocksMap.emplace(block->identifier(), block).second)
+                        manager->m_blockOrder.push_back(block->identifier());
                 return manager;
             });
     });
@@ -155,10 +180,7 @@ std::vector<std::shared_ptr<ZorvelAdLog>> AdLogManager::adLogs() const
 
 std::vector<std::string> AdLogManager::blockIdentifiers() const
 {
-    std::vector<std::string> identifiers;
-    for (const auto& entry : m_dataBlocksMap)
-        identifiers.push_back(entry.first);
-    return identifiers;
+    return m_blockOrder;
 }
 
 void AdLogManager::logAdEvent(const std::optional<std::string>& guid,
@@ -206,10 +228,24 @@ std::optional<Foundation::Data> AdLogManager::encodeRequest(const AdLogRequest::
 
 void AdLogManager::sendAdLogsAsync()
 {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_uploadUnderWay) {
+            m_uploadWaiting = true;
+            return;
+        }
+        m_uploadUnderWay = true;
+    }
+    startUpload();
+}
+
+void AdLogManager::startUpload()
+{
     ZorvelImpl::BackgroundTaskIdentifier task = ZorvelImpl::registerBackgoundTask();
     std::shared_ptr<ZorvelDataSenderBlockInfo> block = ZorvelDataSenderBlockInfo::initWithData(std::nullopt);
     if (!block) {
         ZorvelImpl::unregisterBackgoundTask(task);
+        uploadEnded();
         return;
     }
     const std::string& identifier = block->identifier();
@@ -221,20 +257,56 @@ void AdLogManager::sendAdLogsAsync()
         // Taken now, under the lock, so that the queue never reads a log the main thread changes.
         record = recordForTransfer(identifier);
     }
+    if (!hasEventToSend(record)) {
+        // Nothing a request would carry: no block, no post. The events of the transfer are of
+        // those never sent, and go as a confirmation of it would take them.
+        discardTransfers({identifier});
+        ZorvelImpl::unregisterBackgoundTask(task);
+        uploadEnded();
+        return;
+    }
     queue()->async([self = self<AdLogManager>(), block, record = std::move(record), task] {
+        bool posted = false;
         ZorvelUtil::guard([&] {
             std::optional<Foundation::Data> data = self->encodeRequest(record);
             if (data && !data->empty() && block->setData(data)) {
-                self->m_dataBlocksMap[block->identifier()] = block;
+                self->keepBlock(block);
                 self->saveLogManager();
-                self->sendSerializedAdLogsData(data, block->identifier());
+                self->m_uploadTask = self->postBlock(*data, block->identifier());
+                posted = self->m_uploadTask != nullptr;
             } else {
                 // Nothing was stored or posted: the events go with the next upload instead.
                 self->returnTransferToPending(block->identifier());
             }
         });
+        if (!posted)
+            self->uploadEnded();
         ZorvelImpl::unregisterBackgoundTask(task);
     });
+}
+
+void AdLogManager::uploadEnded()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_uploadWaiting) {
+            m_uploadUnderWay = false;
+            return;
+        }
+        m_uploadWaiting = false;
+    }
+    // The upload asked for meanwhile takes its transfer on the main thread, after what the ended
+    // one left there to do (a confirmation's clean-up), so it carries only what is left.
+    Dispatch::Queue::main().async(
+        [self = self<AdLogManager>()] { ZorvelUtil::guard([&] { self->startUpload(); }); });
+}
+
+void AdLogManager::taskEnded(const std::shared_ptr<ZorvelHttpAsyncTask>& task)
+{
+    if (!task || task != m_uploadTask)
+        return;
+    m_uploadTask.reset();
+    uploadEnded();
 }
 
 void AdLogManager::returnTransferToPending(const std::string& identifier)
@@ -247,18 +319,26 @@ void AdLogManager::returnTransferToPending(const std::string& identifier)
 void AdLogManager::sendSerializedAdLogsData(const std::optional<Foundation::Data>& data,
                                             const std::string& identifier)
 {
-    if (!data)
-        return;
+    if (data)
+        postBlock(*data, identifier);
+}
+
+std::shared_ptr<ZorvelHttpAsyncTask> AdLogManager::postBlock(const Foundation::Data& data,
+                                                             const std::string& identifier)
+{
     Foundation::Dictionary fields{
         {"content-type", "avro/binary"},
         {"accept", "avro/binary"},
-        {"fm-checksum", Foundation::format("%d", int32_t(ZorvelUtil::dataChecksum(*data)))}};
+        {"fm-checksum", Foundation::format("%d", int32_t(ZorvelUtil::dataChecksum(data)))}};
     auto task = ZorvelHttpAsyncTask::sendMethod(
-        "POST", Foundation::URL::fromString(ZorvelNetworkUtil::adLogServerUrl()), *data, fields,
+        "POST", Foundation::URL::fromString(ZorvelNetworkUtil::adLogServerUrl()), data, fields,
         UploadTimeoutSeconds, self<AdLogManager>(), false);
+    if (!task)
+        return nullptr;
     task->setTag(identifier);
     registerNewTask(task);
     Dispatch::Queue::main().async([task] { task->startInRunLoop(Foundation::RunLoop::current()); });
+    return task;
 }
 
 void AdLogManager::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
@@ -286,6 +366,7 @@ void AdLogManager::requestSuccessful(const std::shared_ptr<ZorvelHttpAsyncTask>&
                 self->removeAdLogsWithTransferIdentifier(*task->tag());
             self->unregisterTask(task, confirmed);
         });
+        self->taskEnded(task);
     });
 }
 
@@ -293,37 +374,91 @@ void AdLogManager::requestDidFail(const std::shared_ptr<ZorvelHttpAsyncTask>& ta
                                   const std::shared_ptr<ZorvelHTTPResponse>&)
 {
     unregisterUnfinishedTaskAsync(task, "AdLogReponse: could not connect to server");
+    queue()->async([self = self<AdLogManager>(), task] { self->taskEnded(task); });
 }
 
 void AdLogManager::requestDidCancel(const std::shared_ptr<ZorvelHttpAsyncTask>& task,
                                     const std::shared_ptr<ZorvelHTTPResponse>&)
 {
     unregisterUnfinishedTaskAsync(task, std::nullopt);
+    queue()->async([self = self<AdLogManager>(), task] { self->taskEnded(task); });
 }
 
 void AdLogManager::removeAdLogsWithTransferIdentifier(const std::string& identifier)
+{
+    forgetBlock(identifier);
+    Dispatch::Queue::main().async([self = self<AdLogManager>(), identifier] {
+        ZorvelUtil::guard([&] {
+            self->discardTransfers({identifier});
+            self->saveLogManager();
+        });
+    });
+}
+
+void AdLogManager::discardTransfers(const std::vector<std::string>& identifiers)
+{
+    std::lock_guard lock(m_lock);
+    for (auto it = m_adLogsMap.begin(); it != m_adLogsMap.end();) {
+        bool had = false;
+        for (const std::string& identifier : identifiers)
+            had = it->second->discardEventsWithTransferIdentifier(identifier) || had;
+        if (had && it->second->isComplete()) {
+            ZorvelAdsLog::debug("AdLogManager: remove %@", it->second->description());
+            it = m_adLogsMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AdLogManager::keepBlock(const std::shared_ptr<ZorvelDataSenderBlockInfo>& block)
+{
+    if (m_dataBlocksMap.emplace(block->identifier(), block).second)
+        m_blockOrder.push_back(block->identifier());
+    boundKeptBlocks();
+}
+
+void AdLogManager::boundKeptBlocks()
+{
+    size_t bytes = 0;
+    for (const auto& entry : m_dataBlocksMap)
+        bytes += entry.second->dataSize();
+    const size_t keptBlocks = m_blockOrder.size(), keptBytes = bytes;
+    std::vector<std::string> dropped;
+    size_t droppedBytes = 0;
+    // The newest stays, however large: it is what the ad asked to send last.
+    while (m_blockOrder.size() > 1 && (m_blockOrder.size() > MaxKeptBlocks || bytes > MaxKeptBlockBytes)) {
+        const std::string oldest = m_blockOrder.front();
+        auto found = m_dataBlocksMap.find(oldest);
+        const size_t size =
+            std::min<size_t>(bytes, found == m_dataBlocksMap.end() ? 0 : found->second->dataSize());
+        forgetBlock(oldest);
+        bytes -= size;
+        droppedBytes += size;
+        dropped.push_back(oldest);
+    }
+    if (dropped.empty())
+        return;
+    ZorvelAdsLog::always(
+        "AdLogManager: %d blocks (%d bytes) kept for a retry are past the bound of %d blocks "
+        "and %d bytes: the oldest %d (%d bytes) are dropped, their events unsent",
+        int32_t(keptBlocks), int32_t(keptBytes), int32_t(MaxKeptBlocks), int32_t(MaxKeptBlockBytes),
+        int32_t(dropped.size()), int32_t(droppedBytes));
+    Dispatch::Queue::main().async([self = self<AdLogManager>(), dropped = std::move(dropped)] {
+        ZorvelUtil::guard([&] {
+            self->discardTransfers(dropped);
+            self->saveLogManager();
+        });
+    });
+}
+
+void AdLogManager::forgetBlock(const std::string& identifier)
 {
     if (auto found = m_dataBlocksMap.find(identifier); found != m_dataBlocksMap.end()) {
         found->second->deletePersistentData();
         m_dataBlocksMap.erase(found);
     }
-    Dispatch::Queue::main().async([self = self<AdLogManager>(), identifier] {
-        ZorvelUtil::guard([&] {
-            {
-                std::lock_guard lock(self->m_lock);
-                for (auto it = self->m_adLogsMap.begin(); it != self->m_adLogsMap.end();) {
-                    if (it->second->discardEventsWithTransferIdentifier(identifier) &&
-                        it->second->isComplete()) {
-                        ZorvelAdsLog::debug("AdLogManager: remove %@", it->second->description());
-                        it = self->m_adLogsMap.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-            }
-            self->saveLogManager();
-        });
-    });
+    std::erase(m_blockOrder, identifier);
 }
 
 void AdLogManager::retransmitNotSentBlocks()
@@ -334,13 +469,16 @@ void AdLogManager::retransmitNotSentBlocks()
     for (const auto& task : runningTasks())
         if (auto tag = task->tag())
             inFlight.insert(*tag);
-    for (const auto& [identifier, block] : m_dataBlocksMap) {
+    for (const std::string& identifier : m_blockOrder) {
         if (inFlight.count(identifier))
             continue;
         if (!hasOngoingTasksWindow())
             return;
         // A block whose file cannot be read stays stored, unsent.
-        if (std::optional<Foundation::Data> data = block->data())
+        auto block = m_dataBlocksMap.find(identifier);
+        if (block == m_dataBlocksMap.end())
+            continue;
+        if (std::optional<Foundation::Data> data = block->second->data())
             sendSerializedAdLogsData(data, identifier);
     }
 }
@@ -367,12 +505,8 @@ void AdLogManager::discardOldAdLogs()
         for (size_t i = 0; i < logs.size(); ++i)
             logs[i]->storeTransferIdentifiersInSet(i < MaxAdLogs ? kept : dropped);
         for (const std::string& identifier : dropped) {
-            if (kept.count(identifier))
-                continue;
-            if (auto found = m_dataBlocksMap.find(identifier); found != m_dataBlocksMap.end()) {
-                found->second->deletePersistentData();
-                m_dataBlocksMap.erase(found);
-            }
+            if (!kept.count(identifier))
+                forgetBlock(identifier);
         }
         m_adLogsMap.clear();
         for (size_t i = 0; i < MaxAdLogs; ++i)
@@ -410,8 +544,9 @@ void AdLogManager::encodeWithCoder(Foundation::KeyedArchiver& coder) const
     for (const auto& entry : m_adLogsMap)
         logs.emplace_back(entry.second);
     Foundation::Array blocks;
-    for (const auto& entry : m_dataBlocksMap)
-        blocks.emplace_back(entry.second);
+    for (const std::string& identifier : m_blockOrder)
+        if (auto found = m_dataBlocksMap.find(identifier); found != m_dataBlocksMap.end())
+            blocks.emplace_back(found->second);
     coder.encodeObject(Value(std::move(logs)), "adLogsMap");
     coder.encodeObject(Value(std::move(blocks)), "dataBlocksMap");
 }

@@ -8,6 +8,12 @@
 // dropped logs used are deleted). A transfer that cannot be encoded puts its events back to
 // pending.
 //
+// What a page may make it do stays bounded: one upload runs at a time, and those asked for
+// meanwhile, by anyone, join the one that follows it; an upload without an event to send is
+// neither stored nor posted (its events, which no request would carry, go as a confirmation
+// would take them); and the blocks kept for a retry are at most MaxKeptBlocks and
+// MaxKeptBlockBytes, past which the oldest go, with their events, and a line says so.
+//
 //     AdLogManager::instance()->logAdEvent(guid, event, false);
 //     AdLogManager::instance()->sendAdLogsAsync();   // what ZorvelAdOperations' defaults do
 #pragma once
@@ -40,6 +46,14 @@ public:
     static constexpr const char* QueueLabel = "com.Zorvel.AdLogManager";
     static constexpr size_t MaxAdLogs = 200;
     static constexpr int32_t UploadTimeoutSeconds = 20;
+    // The blocks kept for a retry. An honest ad asks for an upload about once for each ad it
+    // shows (a rule of "rendered" or "adClosed"), and ads are shown at most every few tens of
+    // seconds: 64 refused uploads are more than half an hour of them, past what a passing outage
+    // of the ad-log server leaves. A block carries the store's logs (at most 200, about 50 bytes
+    // each with their GUID) and the few events of the ads shown since the last upload, some
+    // 10 to 16 KB at the most, so 1 MiB holds 64 of the largest.
+    static constexpr size_t MaxKeptBlocks = 64;
+    static constexpr size_t MaxKeptBlockBytes = size_t(1) << 20;
 
     // The shared store, load()ed on first use, then registered for the application's
     // notifications on the main thread.
@@ -59,13 +73,15 @@ public:
     std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid) const;
     // Copies of every log.
     std::vector<std::shared_ptr<ZorvelAdLog>> adLogs() const;
-    // The stored blocks' identifiers (read on the store's queue).
+    // The stored blocks' identifiers, oldest first (read on the store's queue).
     std::vector<std::string> blockIdentifiers() const;
 
     // Appends the event to the GUID's log (made for the current session when there is none),
     // moving the log to the current session when asked.
     void logAdEvent(const std::optional<std::string>& guid, const std::shared_ptr<ZorvelAdEvent>& event,
                     bool setSessionId);
+    // Starts an upload, or, while one is under way, has the next one start once it ends (as
+    // many asks as there are, one upload).
     void sendAdLogsAsync();
     void sendSerializedAdLogsData(const std::optional<Foundation::Data>& data, const std::string& identifier);
     void removeAdLogsWithTransferIdentifier(const std::string& identifier);
@@ -93,9 +109,31 @@ private:
     // The request of one transfer, from the logs as they are now (under the lock).
     AdLogRequest::Record recordForTransfer(const std::string& identifier) const;
     void returnTransferToPending(const std::string& identifier);
+    // An upload, its transfer taken now (on the main thread, where logs change).
+    void startUpload();
+    // The upload under way ended: the one asked for meanwhile starts, or none is under way.
+    void uploadEnded();
+    // On the store's queue, once a posted block's request has ended (any way).
+    void taskEnded(const std::shared_ptr<ZorvelHttpAsyncTask>& task);
+    // Posts one block and registers its task.
+    std::shared_ptr<ZorvelHttpAsyncTask> postBlock(const Foundation::Data& data,
+                                                   const std::string& identifier);
+    // On the store's queue: a new block kept for a retry, the oldest dropped past the bounds.
+    void keepBlock(const std::shared_ptr<ZorvelDataSenderBlockInfo>& block);
+    void boundKeptBlocks();
+    // On the store's queue: the block's file and entry go.
+    void forgetBlock(const std::string& identifier);
+    // On the main thread: the logs drop their events of these transfers, and the logs that left
+    // complete leave the store.
+    void discardTransfers(const std::vector<std::string>& identifiers);
 
     mutable std::recursive_mutex m_lock; // the logs, their changes and the archiving
     LogMap m_adLogsMap;
     std::map<std::string, std::shared_ptr<ZorvelDataSenderBlockInfo>> m_dataBlocksMap; // store's queue
+    std::vector<std::string> m_blockOrder; // store's queue: the kept blocks, oldest first
+    // Under m_lock: an upload started and not yet ended, and another asked for meanwhile.
+    bool m_uploadUnderWay = false;
+    bool m_uploadWaiting = false;
+    std::shared_ptr<ZorvelHttpAsyncTask> m_uploadTask; // store's queue: the posted upload's request
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
 };

@@ -324,11 +324,11 @@ bool ZorvelAd::webViewShouldStartLoadWithRequest(UIKit::WebView& webView,
         return processBridgeCall(webView, *received.call);
     }
 
-    // A store or application link leaves the application, for the user who touched the ad only.
-    if (ZorvelStoreLinks::isAppStoreUrl(text) && webView.hasTransientActivation() && openAppStoreUrl(text)) {
-        webView.consumeTransientActivation("leaving the ad for " + text);
+    // A store or application link leaves the application, for the user who touched the ad only:
+    // the opening takes that touch itself (one touch, one opening), so nothing is left to take
+    // here, and asking again would log a refusal of what was just opened.
+    if (ZorvelStoreLinks::isAppStoreUrl(text) && webView.hasTransientActivation() && openAppStoreUrl(text))
         return false;
-    }
     // A page rendered from its template gets a new body, and with it every frame in it anew: the
     // frames it asks for before the render would be fetched twice, so only those of the rendered
     // body load (they are the page's own, as the frames of its markup are while it loads).

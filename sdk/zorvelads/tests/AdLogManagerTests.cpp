@@ -15,6 +15,7 @@
 #include "sdk/zorvelads/ZorvelAdLog.h"
 #include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/demo/DemoPeer.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ bool blockFileExists(const std::string& identifier)
 {
     return Foundation::FileManager::defaultManager().fileExistsAtPath(
         ZorvelDataSenderBlockInfo(identifier, 0, std::nullopt).filePath());
+}
+
+size_t blockFileSize(const std::string& identifier)
+{
+    std::optional<Foundation::Data> data = ZorvelDataSenderBlockInfo(identifier, 0, std::nullopt).data();
+    return data ? data->length() : 0;
 }
 
 class AdLogManagerTest : public testing::Test {
@@ -298,6 +305,94 @@ TEST_F(AdLogManagerTest, ATransferThatCannotBeEncodedGoesBackToPending)
     ASSERT_TRUE(uploads()[0].upload);
     ASSERT_EQ(uploads()[0].upload->logs.size(), 1u);
     EXPECT_EQ(uploads()[0].upload->logs[0].events.size(), 2u);
+}
+
+// Uploads asked for while one is under way join the one after it, whoever asks and however often;
+// an upload with no event to send is neither stored nor posted, and the events no request would
+// carry leave the logs as its confirmation would have taken them.
+TEST_F(AdLogManagerTest, UploadsAskedForMeanwhileJoinTheNextAndOneWithNothingToSendIsNotMade)
+{
+    auto store = AdLogManager::load();
+    store->logAdEvent("g", event(ZorvelAdEvent::Requested, true), false);
+    store->sendAdLogsAsync();
+    store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true), false);
+    for (int i = 0; i < 50; ++i)
+        store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 2));
+    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+    std::vector<Demo::ZorvelAds::Exchange> sent = uploads();
+    ASSERT_EQ(sent.size(), 2u);
+    std::vector<std::string> types;
+    for (const auto& each : sent) {
+        ASSERT_TRUE(each.upload) << each.problem;
+        for (const auto& log : each.upload->logs)
+            for (const auto& logged : log.events)
+                types.push_back(logged.type);
+        types.push_back("|");
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"requested", "|", "clicked", "|"}));
+    EXPECT_TRUE(blocks(store).empty());
+
+    // Events that are never sent: no upload, no block, and the log they were in goes.
+    store->logAdEvent("g", event(ZorvelAdEvent::Rendered, false), false);
+    for (int i = 0; i < 3; ++i)
+        store->sendAdLogsAsync();
+    ASSERT_TRUE(settle(store, 2));
+    EXPECT_EQ(uploads().size(), 2u);
+    EXPECT_TRUE(blocks(store).empty());
+    EXPECT_TRUE(store->adLogs().empty());
+}
+
+// The blocks kept for a retry are bounded in number and in bytes: past either bound the oldest
+// go, file and events, one line says so, and the newest stay.
+TEST_F(AdLogManagerTest, KeptBlocksPastTheirBoundsDropTheOldestWithALine)
+{
+    Testing::HttpServer refusing;
+    refusing.on("POST", "/postAdLog.do",
+                [](const Testing::HttpRequest&, Testing::HttpResponse& response) { response.status = 400; });
+    ASSERT_TRUE(refusing.start());
+    ZorvelNetworkUtil::setAdLogServerUrl(refusing.url("/postAdLog.do"));
+    struct Case {
+        const char* bound;
+        size_t uploads;
+        size_t eventBytes;
+    } cases[] = {{"in number", AdLogManager::MaxKeptBlocks + 3, 0}, {"in bytes", 12, 100 * 1024}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.bound);
+        Testing::LogCapture log;
+        auto store = std::make_shared<AdLogManager>();
+        std::vector<std::pair<std::string, size_t>> made; // each block and its size, oldest first
+        for (size_t i = 0; i < each.uploads; ++i) {
+            Foundation::Dictionary params;
+            if (each.eventBytes)
+                params.set("pad", std::string(each.eventBytes, 'x'));
+            store->logAdEvent("g", event(ZorvelAdEvent::Clicked, true, params), false);
+            const size_t before = refusing.requestCount();
+            store->sendAdLogsAsync();
+            ASSERT_TRUE(settle(
+                store, [&] { return refusing.requestCount(); }, before + 1));
+            const std::string newest = blocks(store).back();
+            made.emplace_back(newest, blockFileSize(newest));
+        }
+        // What fits, newest first.
+        size_t fit = 0, bytes = 0;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            if (fit == AdLogManager::MaxKeptBlocks || bytes + it->second > AdLogManager::MaxKeptBlockBytes)
+                break;
+            ++fit;
+            bytes += it->second;
+        }
+        ASSERT_LT(fit, made.size()) << "the case goes past its bound";
+        std::vector<std::string> expected;
+        for (size_t i = made.size() - fit; i < made.size(); ++i)
+            expected.push_back(made[i].first);
+        EXPECT_EQ(blocks(store), expected);
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(blockFileExists(made[i].first), i >= made.size() - fit) << i;
+        ASSERT_TRUE(store->getAdLog("g"));
+        EXPECT_EQ(store->getAdLog("g")->transmittedEvents().size(), fit) << "the dropped blocks' events go";
+        EXPECT_TRUE(log.contains("kept for a retry are past the bound of 64 blocks and 1048576 bytes"));
+    }
 }
 
 } // namespace

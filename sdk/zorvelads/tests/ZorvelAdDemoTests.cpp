@@ -13,6 +13,7 @@
 #include "sdk/zorvel/ZorvelImpl.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/AdLogManager.h"
+#include "sdk/zorvelads/ZorvelAdExternalViewController.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "sdk/zorvelads/ZorvelAdsImpl.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace AdDemoEndToEnd {
 
@@ -140,6 +142,59 @@ TEST_F(AdDemoEndToEndTest, ATapOnTheBannerIsAClickThatTheNextUploadCarries)
                 events.push_back(event.type);
     EXPECT_NE(std::find(events.begin(), events.end(), "clicked"), events.end())
         << testing::PrintToString(events);
+}
+
+// One touch, one store opening, and no refusal for it: a tap on the demo's banner (a click whose
+// click-through lands at the store) and on the takeover's "Install" (a link through the
+// click-through browser) each open the store once and write no "refused" line; a page asking
+// for the click-through browser with no touch afterwards is refused, and that is what the
+// page's one refusal line says.
+TEST_F(AdDemoEndToEndTest, ATouchOpensTheStoreOnceAndARefusalAfterItIsTheOneLogged)
+{
+    struct Case {
+        const char* space;
+        bool viaLink; // the "Install" link, else a tap on the ad
+    };
+    const Case cases[] = {{"Banner", false}, {"Takeover", true}};
+    auto application = UIKit::Application::sharedApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.space);
+        std::shared_ptr<ZorvelAd> ad = shown(c.space);
+        ASSERT_TRUE(ad);
+        Testing::LogCapture log;
+        auto refusals = [&] {
+            std::vector<std::string> found;
+            for (const auto& line : log.lines())
+                if (line.find(": it needs a touch of the page") != std::string::npos)
+                    found.push_back(line);
+            return found;
+        };
+        const size_t opened = application->openedURLs().size();
+        auto tapped =
+            c.viaLink ? UIKit::TouchDriver().tapLink("Install") : UIKit::TouchDriver().tapView(ad->webView());
+        ASSERT_TRUE(tapped.ok) << tapped.message;
+        ASSERT_TRUE(until([&] { return application->openedURLs().size() > opened; }));
+        Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(application->openedURLs().size(), opened + 1);
+        EXPECT_EQ(application->openedURLs().back().absoluteString(),
+                  Demo::ZorvelAds::Spaces::storeAddress(c.viaLink ? "takeover" : "banner"));
+        std::printf("%s: %zu store openings for one touch, %zu refusal lines\n", c.space,
+                    application->openedURLs().size() - opened, refusals().size());
+        EXPECT_EQ(refusals(), std::vector<std::string>{});
+
+        ZorvelAd::removeExtAdWindow();
+        eval(ad, "zorveladapter.executeCall('open', 'url', 'https://" + std::string(AdServer::AdHost) +
+                     "/zorvelads/pages/page.html')");
+        Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+        const std::vector<std::string> refused = refusals();
+        std::printf("%s, then a call with no touch: %zu refusal lines%s%s\n", c.space, refused.size(),
+                    refused.empty() ? "" : ": ", refused.empty() ? "" : refused.back().c_str());
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].find("leaving"), std::string::npos) << refused[0];
+        EXPECT_FALSE(ZorvelAdExternalViewController::window()) << "no browser without a touch";
+        manager->deRegisterAdForSpace(c.space);
+        ZorvelAd::removeWindow();
+    }
 }
 
 } // namespace AdDemoEndToEnd

@@ -33,6 +33,7 @@
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
+#include "sdk/zorvelads/tests/ShownAds.h"
 
 #include <gtest/gtest.h>
 
@@ -168,27 +169,9 @@ struct AdHostilePageTest : ::testing::Test {
                                     std::optional<std::string> content = std::nullopt,
                                     const std::string& format = "inline")
     {
-        auto frame = AdEventDoubles::frame(2, "g", std::move(rules));
+        auto frame = ShownAds::htmlFrame("g", std::move(rules), server.url("/mraid.js"), creative, format);
         frame->setContent(std::move(content));
-        auto layout = std::make_shared<ZorvelAdSpaceLayout>();
-        const bool takeover = format == "takeover";
-        layout->setFormat(format);
-        layout->setFix("both");
-        layout->setAlignment("b-c");
-        layout->setAdWidth(320);
-        layout->setAdHeight(takeover ? 480 : 50);
-        frame->setAdSpaceLayout(layout);
-        frame->setDisplay("<html><head><script src=\"" + server.url("/mraid.js") +
-                          "\"></script></head><body>" + creative + "</body></html>");
-        auto unit = std::make_shared<ZorvelAdUnit>();
-        unit->addAdFrame(frame);
-        auto ad = ZorvelAd::initWithViewContainer(container, "S");
-        ad->addAdUnit(unit);
-        EXPECT_TRUE(ad->prepareAdForDisplay(nullptr));
-        EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return ad->readyForDisplay(); }, 30s));
-        container->addSubview(ad);
-        ad->renderView();
-        Foundation::runMainLoopUntilIdle();
+        auto ad = ShownAds::show(container, frame);
         whileShowing = std::exchange(delegate->lines, {});
         operations->logged.clear();
         return ad;
