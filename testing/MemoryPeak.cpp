@@ -1,5 +1,6 @@
 #include "testing/MemoryPeak.h"
 
+#include "platform/system/ProcessUsage.h"
 #include "testing/Sanitizer.h"
 
 #include <cstdlib>
@@ -37,6 +38,17 @@ MemoryPeak::MemoryPeak()
 double MemoryPeak::growthMb() const
 {
     return statusMb("VmHWM:") - m_startMb;
+}
+
+double MemoryPeak::heldMb()
+{
+    System::returnFreedMemory();
+    return statusMb("VmRSS:");
+}
+
+bool MemoryPeak::givesBackMemory()
+{
+    return !UnderSanitizer;
 }
 
 double MemoryPeak::allocatorAllowanceMb()

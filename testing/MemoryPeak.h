@@ -24,6 +24,13 @@ public:
     // still tell megabytes from the gigabytes a fault costs.
     static double allocatorAllowanceMb();
 
+    // What the process holds now, for tests that memory is given back: its resident size, once
+    // the allocator has handed what it keeps free back to the system. Under AddressSanitizer its
+    // allocator keeps freed memory mapped in its own way and the shadow of what was touched stays
+    // resident, so such a bound holds only in plain builds (givesBackMemory()).
+    static double heldMb();
+    static bool givesBackMemory();
+
 private:
     double m_startMb = 0;
     bool m_available = false;

@@ -9,7 +9,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
-#include "platform/system/ProcessUsage.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
@@ -50,11 +49,6 @@ size_t heldBy(const WebKit::WebFrame& frame)
     for (const auto& child : frame.childFrames())
         held += heldBy(*child);
     return held;
-}
-
-double residentMb()
-{
-    return double(System::residentSizeBytes().value_or(0)) / (1 << 20);
 }
 
 // A page whose script keeps `megabytes` strings of a megabyte each.
@@ -227,29 +221,23 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
     auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
     window->makeKeyAndVisible();
 
-    System::returnFreedMemory();
-    const double before = residentMb();
+    const double before = Testing::MemoryPeak::heldMb();
+    Testing::MemoryPeak peak;
     auto web = loading(server.url("/page"));
     window->addSubview(web);
-    double most = before;
-
-    bool stopped = Testing::runUntilWithinRunningTime(
-        [&] {
-            most = std::max(most, residentMb());
-            return log.contains(ShareStop);
-        },
-        30s);
+    bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(ShareStop); }, 30s);
     Foundation::RunLoop::main().runUntil([] { return false; }, 5s);
-    const double after = residentMb();
+    const double after = Testing::MemoryPeak::heldMb();
     auto screen = UIKit::Painter::renderScreen(window);
 
-    std::printf(
-        "a stopped ad of 27 MB: resident %.0f MB before, %.0f MB at most, %.0f MB 5 s after the stop\n",
-        before, most, after);
+    std::printf("a stopped ad of 27 MB: %.0f MB held before, resident memory growth %.0f MB at most, %.0f MB "
+                "held 5 s after the stop\n",
+                before, peak.growthMb(), after);
     ASSERT_TRUE(stopped) << stopLines(log);
     EXPECT_TRUE(web->mainFrame().childFrames().empty()) << "the stopped ad's frames are gone";
     EXPECT_LE(heldBy(web->mainFrame()), 1u << 20) << "what the stopped ad still holds";
-    EXPECT_LE(after, before + 50) << "resident memory given back";
+    if (Testing::MemoryPeak::givesBackMemory())
+        EXPECT_LE(after, before + 50) << "memory given back";
     ASSERT_TRUE(screen);
     // Below the status bar, inside the web view.
     auto pixel = screen->bitmapImage().pixel(10, 40);

@@ -30,6 +30,7 @@
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
 #include "testing/RunningPage.h"
+#include "testing/RunningTime.h"
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
@@ -350,6 +351,45 @@ function storm() {
               WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
     if (peak.available())
         EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+}
+
+// A page that calls the bridge with bad arguments every 5 ms and adds a 1-px frame every 50 ms,
+// untouched, without end: the budget its pages share stops it, and within a few seconds of the
+// stop what it held is given back to the system; the ad keeps its last picture, nothing more.
+TEST_F(AdHostilePageTest, AStormStoppedByItsBudgetGivesBackWhatItHeld)
+{
+    const std::string storm = R"(<p>storm</p><script>
+setInterval(function () {
+    mraid.open();
+    mraid.expand('nonsense');
+    zorveladapter.executeCall('open', 'url', '');
+}, 5);
+setInterval(function () {
+    var f = document.createElement('iframe');
+    f.style.cssText = 'width:1px;height:1px;border:0';
+    f.src = 'about:blank';
+    document.body.appendChild(f);
+}, 50);
+</script>)";
+    Testing::LogCapture log;
+    const double before = Testing::MemoryPeak::heldMb();
+    Testing::MemoryPeak peak;
+    auto ad = shown(storm);
+    const char* stop = "its scripts and timers are stopped";
+    ASSERT_TRUE(Testing::runUntilWithinRunningTime([&] { return log.contains(stop); }, 60s))
+        << "the storm was never stopped";
+    Foundation::RunLoop::main().runUntil([] { return false; }, 5s);
+    const double after = Testing::MemoryPeak::heldMb();
+    std::printf(
+        "a storm stopped by its budget: %.0f MB held before the ad, resident memory growth %.0f MB at "
+        "most, %.0f MB held 5 s after the stop\n",
+        before, peak.growthMb(), after);
+    ASSERT_TRUE(ad->webView());
+    EXPECT_TRUE(ad->webView()->mainFrame().childFrames().empty()) << "its frames are gone";
+    EXPECT_LE(ad->webView()->mainFrame().page()->memoryBytes(), 1u << 20) << "what its page still holds";
+    if (Testing::MemoryPeak::givesBackMemory())
+        EXPECT_LE(after, before + 50) << "what the stopped ad held is given back";
+    EXPECT_EQ(log.count(stop), 1u);
 }
 
 // A page with template data whose frames of another origin go to a telephone, message, store or
