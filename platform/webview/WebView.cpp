@@ -204,6 +204,11 @@ bool WebView::isMainFrameNavigation(const Foundation::URLRequestPtr& request) co
     return m_offered && request && m_offered->request == request && m_offered->mainFrame;
 }
 
+bool WebView::isNewWindowFromChildFrame(const Foundation::URLRequestPtr& request) const
+{
+    return m_offered && request && m_offered->request == request && m_offered->byChildFrame;
+}
+
 // Transient activation.
 
 void WebView::notifyUserActivation()
@@ -280,16 +285,23 @@ bool WebView::frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::UR
                                    WebKit::NavigationType type, const WebKit::NavigationStarter& starter)
 {
     auto keep = weakSelf<WebView>().lock();
-    auto delegate = m_delegate.lock();
-    if (!delegate)
-        return true;
-    // The delegate may load something else from inside its answer: each offer keeps its own.
     auto asker = std::const_pointer_cast<WebKit::WebFrame>(starter.frame.lock());
-    auto outer = std::exchange(m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter),
-                                                  frame.isMainFrame(),
-                                                  asker ? asker : frame.weakSelf<WebKit::WebFrame>().lock()});
-    bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, type);
-    m_offered = std::move(outer);
+    // A child frame's page moves the main frame only by asking for a new window, which it may do
+    // only on a touch of its own: a click of that frame, offered as one. Let load, it is that
+    // touch's one opening.
+    const bool byChildFrame = frame.isMainFrame() && asker && !asker->isMainFrame();
+    bool allowed = true;
+    if (auto delegate = m_delegate.lock()) {
+        // The delegate may load something else from inside its answer: each offer keeps its own.
+        auto outer = std::exchange(
+            m_offered, Offered{request, m_mainFrame->isStartedByOwnMainPage(starter), frame.isMainFrame(),
+                               byChildFrame, asker ? asker : frame.weakSelf<WebKit::WebFrame>().lock()});
+        allowed = delegate->webViewShouldStartLoadWithRequest(
+            *this, request, byChildFrame ? WebKit::NavigationType::LinkClicked : type);
+        m_offered = std::move(outer);
+    }
+    if (allowed && byChildFrame)
+        asker->consumeTransientActivation();
     return allowed;
 }
 

@@ -23,7 +23,11 @@
 // frame it navigates), else the main frame's: so a frame of another origin opens nothing for a
 // touch of the page around it. A page's request for a new window (window.open, a link to
 // "_blank"), which here becomes the main frame's next page, needs one of its own frame too; the
-// delegate's opening for it takes it. A new page starts without one.
+// delegate's opening for it takes it. A child frame's is offered as a link click (it comes only
+// from a touch of that frame) that isNewWindowFromChildFrame tells apart: what someone else's
+// frame chose would take the page's place, so an ad's delegate opens it as the ad's click, never
+// in the ad; let load here, the load is that touch's opening and takes it. A new page starts
+// without one.
 //
 // The main frame, the scroll view and the page's view in it are built-in parts, and the frame
 // and the page's view reach the web view weakly: web views are made with Object::create.
@@ -139,6 +143,12 @@ public:
     // frame (a load of its own, a link, a script, a redirect, a new window), not load a child
     // frame. Only such navigations move what the page is. False outside the delegate's call.
     bool isMainFrameNavigation(const Foundation::URLRequestPtr& request) const;
+    // Whether `request`, which this view is offering its delegate now, is a child frame's page's
+    // request for a new window (window.open, a link to "_blank"): here it would move the main
+    // frame, so what a frame of the page chose would replace the page around it. It comes only for
+    // a touch of that frame (its own transient activation, which hasTransientActivation reads while
+    // it is offered) and is offered as a link click. False outside the delegate's call.
+    bool isNewWindowFromChildFrame(const Foundation::URLRequestPtr& request) const;
 
     static constexpr std::chrono::milliseconds TransientActivationDuration =
         WebKit::WebFrame::TransientActivationDuration;
@@ -249,6 +259,8 @@ private:
         Foundation::URLRequestPtr request;
         bool byOwnMainPage = false;
         bool mainFrame = false;
+        // A child frame's page asked for it to move the main frame (a new window).
+        bool byChildFrame = false;
         // Whose touch an opening for it takes: the frame of the page that asked for it, else the
         // frame it navigates.
         std::weak_ptr<WebKit::WebFrame> activationFrame;

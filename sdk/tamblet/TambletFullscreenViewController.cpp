@@ -353,8 +353,14 @@ bool TambletFullscreenViewController::webViewShouldStartLoadWithRequest(
         return true;
     }
     // A clicked link never loads. Only the ad's own page speaks for the ad (not a frame in it),
-    // and a click, which opens something for the user, takes the touch that led to it.
+    // and a click, which opens something for the user, takes the touch that led to it. A new
+    // window a frame of the ad opens on a touch of its own is the ad's click too.
     std::optional<Foundation::URL> url = request ? request->url() : std::nullopt;
+    if (url && webView.isNewWindowFromChildFrame(request)) {
+        if (webView.consumeTransientActivation("a click on " + url->absoluteString()))
+            adClicked();
+        return false;
+    }
     if (!url || !webView.isStartedByOwnMainPage(request))
         return false;
     const std::string& address = url->absoluteString();

@@ -3,8 +3,9 @@
 // is one picture (type 1) or a portrait and a landscape picture that swap as the device turns
 // (type 2), each with a 50-point close area in the top right corner; a web ad (type 3) is the
 // ad's loaded web view, whose own links close ("#close", "cadrelle-skip") or click ("#click") it.
-// A tap on the picture, or a "#click" link, posts the click through TambletAdRedirector and the
-// screen goes away once the click has opened its destination.
+// A tap on the picture, a "#click" link, or a new window that a frame of the web ad opens on a
+// touch of its own (what someone else's frame chose never loads in the ad) posts the click
+// through TambletAdRedirector and the screen goes away once the click has opened its destination.
 //
 // At most one full-screen ad is on screen in the process (the session's showingFullscreenAd,
 // cleared when the close animation ends). The screen gathers its show and click events while it

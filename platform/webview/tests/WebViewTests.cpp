@@ -52,6 +52,8 @@ struct Recorder : WebViewDelegate {
     // whether it navigates the main frame.
     std::map<std::string, std::vector<bool>> byOwnMainPage;
     std::map<std::string, std::vector<bool>> ofMainFrame;
+    // For each address offered, whether a child frame's page asked for it as a new window.
+    std::map<std::string, std::vector<bool>> fromChildFrame;
     // For each finish, whether the view was still loading something (another frame).
     std::vector<bool> loadingAtFinish;
 
@@ -62,6 +64,7 @@ struct Recorder : WebViewDelegate {
         offered.push_back(request);
         byOwnMainPage[url].push_back(webView.isStartedByOwnMainPage(request));
         ofMainFrame[url].push_back(webView.isMainFrameNavigation(request));
+        fromChildFrame[url].push_back(webView.isNewWindowFromChildFrame(request));
         events.push_back("offer " + url + " " + std::to_string(int(type)));
         return allow(url);
     }
@@ -312,6 +315,54 @@ TEST_F(WebViewTest, AFrameOfAnotherOriginOpensNoWindowAndOnlyTheMainFramesNaviga
     EXPECT_EQ(recorder->ofMainFrame[server.url("/opener")], std::vector<bool>{false});
     EXPECT_EQ(recorder->ofMainFrame[server.url("/next")], std::vector<bool>{true});
     EXPECT_FALSE(web->isMainFrameNavigation(recorder->offered.back())) << "outside the offer";
+}
+
+// A child frame's new window, which it opens only on a touch of its own, is that frame's click:
+// offered as a link click and told apart from the page's own requests, so that an ad's delegate
+// can open it as the ad's click. A delegate that lets it load here makes that load the touch's one
+// opening: a second request of the same touch is refused.
+TEST_F(WebViewTest, AChildFramesNewWindowIsOfferedAsItsClickAndLoadsOnceForItsTouch)
+{
+    Testing::HttpServer other;
+    ASSERT_TRUE(other.start());
+    other.on("GET", "/frame", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<p>рамка</p>", "text/html");
+    });
+    page("/ad", "<title>Баннер</title><iframe src=\"" + other.url("/frame") + "\"></iframe>");
+    page("/own", "<title>Своё</title>");
+    page("/landing", "<title>Лендинг</title>");
+    page("/again", "<title>Ещё</title>");
+    recorder->allow = [&](const std::string& url) { return url != server.url("/landing"); };
+    open(server.url("/ad"));
+    auto child = web->mainFrame().childFrames().at(0);
+
+    Testing::LogCapture log;
+    child->notifyUserActivation();
+    child->evaluate("window.open('" + server.url("/landing") + "')");
+    waitFor([&] { return recorder->saw("offer " + server.url("/landing") + " 0"); });
+    settle();
+    EXPECT_EQ(recorder->fromChildFrame[server.url("/landing")], std::vector<bool>{true});
+    EXPECT_EQ(recorder->ofMainFrame[server.url("/landing")], std::vector<bool>{true});
+    EXPECT_EQ(title(), "Баннер") << "refused, the page stays";
+
+    // Let load: the load is the touch's opening, and the frame's second request finds no touch.
+    child->notifyUserActivation();
+    child->evaluate("window.open('" + server.url("/own") + "'); window.open('" + server.url("/again") + "')");
+    waitFor([&] { return title() == "Своё"; });
+    settle();
+    EXPECT_EQ(recorder->fromChildFrame[server.url("/own")], std::vector<bool>{true});
+    EXPECT_FALSE(recorder->fromChildFrame.contains(server.url("/again"))) << "never offered";
+    EXPECT_TRUE(log.contains("Refused a new window that a frame of another origin than the page asked for "
+                             "without a touch of its own: " +
+                             server.url("/again")));
+
+    // The page's own new window is its own navigation, offered as it came.
+    web->notifyUserActivation();
+    web->stringByEvaluatingJavaScriptFromString("window.open('" + server.url("/again") + "')");
+    waitFor([&] { return title() == "Ещё"; });
+    EXPECT_TRUE(recorder->saw("offer " + server.url("/again") + " 5"));
+    EXPECT_EQ(recorder->fromChildFrame[server.url("/again")], std::vector<bool>{false});
+    EXPECT_FALSE(web->isNewWindowFromChildFrame(recorder->offered.back())) << "outside the offer";
 }
 
 // A tap that ends on the page gives the view one transient activation: the first opening takes

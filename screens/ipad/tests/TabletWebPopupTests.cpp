@@ -13,11 +13,14 @@
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
+#include "testing/FrameClickRows.h"
+#include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -107,6 +110,56 @@ TEST_F(TabletWebPopupTest, ASecondPopupReplacesTheFirstAndTheCloseButtonFadesItA
     driver.wait(WebViewPopupVC::FadeDuration + 0.1);
     EXPECT_EQ(popupsShown(), 0u);
     EXPECT_EQ(WebViewPopupVC::currentPopup(), nullptr);
+}
+
+// Someone else's frame in the page the popup shows, opening two pages on one click. The popup is
+// the user's own browsing (no ad to keep, no click to count): what the touched frame opens shows
+// in it, once for the touch, and the frame's second page is refused; a tap beside the frame opens
+// nothing.
+TEST_F(TabletWebPopupTest, WhatATouchedFrameOpensShowsInThePopupOnceForTheTouch)
+{
+    Testing::HttpServer other;
+    other.on("GET", "/frame", [&other](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<body style=\"margin:0\"><div style=\"height:250px\">offer</div><script>"
+                  "document.addEventListener('click', function () { window.open('" +
+                      other.url("/landing") + "'); window.open('" + other.url("/second") +
+                      "'); });</script></body>",
+                  "text/html");
+    });
+    for (const char* path : {"/landing", "/second"})
+        other.on("GET", path, [path](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+            w.setBody(std::string("<title>") + path + "</title>", "text/html");
+        });
+    ASSERT_TRUE(other.start());
+    auto served = [&other](const std::string& path) {
+        const auto requests = other.requests();
+        return std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
+    };
+    auto popup = WebViewPopupVC::showWithTitle(
+        "Сообщить о проблеме", ScreensDemoTesting::reportAddress(demo, demo.catalogue().shows().front().id));
+    auto web = popup->mainWebView();
+    ASSERT_EQ(ScreensDemoTesting::loadedTitle(*web), "Сообщить о проблеме");
+    Testing::insertFrame(*web,
+                         "<iframe src=\"" + other.url("/frame") +
+                             "\" style=\"position:absolute;left:0;top:0;width:300px;height:250px;border:0;"
+                             "z-index:100\"></iframe>");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return !web->mainFrame().childFrames().empty() && !web->isLoading(); },
+        std::chrono::seconds(10)));
+    auto title = [&] { return web->stringByEvaluatingJavaScriptFromString("document.title"); };
+
+    ASSERT_TRUE(driver.tapPoint(web->convertPointToView({310, 125}, nullptr)).ok);
+    driver.wait(1);
+    EXPECT_EQ(title(), "Сообщить о проблеме") << "a tap beside the frame";
+    EXPECT_EQ(served("/landing") + served("/second"), 0);
+
+    ASSERT_TRUE(driver.tapPoint(web->convertPointToView({150, 125}, nullptr)).ok);
+    EXPECT_TRUE(
+        Foundation::RunLoop::main().runUntil([&] { return title() == "/landing"; }, std::chrono::seconds(5)));
+    driver.wait(1);
+    EXPECT_EQ(title(), "/landing");
+    EXPECT_EQ(served("/landing"), 1);
+    EXPECT_EQ(served("/second"), 0) << "one touch, one opening";
 }
 
 TEST_F(TabletWebPopupTest, APageThatCannotBeHadStopsTheSpinnerAndShowsTheNetworkError)

@@ -21,6 +21,7 @@
 #include "sdk/cadrelle/CdBrowserView.h"
 #include "sdk/cadrelle/CdLog.h"
 #include "sdk/cadrelle/detail/CdPageRefusals.h"
+#include "testing/FrameClickRows.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
@@ -395,6 +396,35 @@ TEST_F(CdAdViewHostilePageTest, FramesGoingWhereNoFrameLoadsFailNoAdAndCloseNoth
         expectWithinBounds(heartbeat, peak);
         other.clearRequests();
     }
+}
+
+// Someone else's frame in a banner and in a full-screen ad, opening a page on a touch of its own:
+// the ad's click (CdAdClicked, the kit's browser), as a tapped link of the ad's own page is, never
+// the page in the ad's place; a touch beside the frame opens nothing.
+TEST_F(CdAdViewHostilePageTest, AFramesOpeningIsTheAdsClickInTheKitsBrowserNeverInTheAdsPlace)
+{
+    auto row = [this](CdAdType type) {
+        return [this, type](const std::string& frame) {
+            counted->counts.clear();
+            auto made = makeAd({.type = type});
+            auto view = shown(made, "<p style=\"margin:0\">Сериалы без рекламы</p>" + frame);
+            auto controller = made.controller;
+            return Testing::FrameClickAd{view->cdWebView(),
+                                         [controller] { return size_t(controller->browserView() ? 1 : 0); },
+                                         [this] { return size_t(counted->counts["Clicked"]); },
+                                         [made] {
+                                             if (auto browser = made.controller->browserView())
+                                                 browser->closeButtonPressed();
+                                             if (made.controller->cdAdType() == CdAdTypeFullScreen)
+                                                 made.controller->closeFullScreen();
+                                             else
+                                                 made.ad->removeFromSuperview();
+                                         }};
+        };
+    };
+    const Testing::FrameClickRow rows[] = {{"a banner", row(CdAdTypeBanner)},
+                                           {"a full-screen ad", row(CdAdTypeFullScreen)}};
+    Testing::runFrameClickRows(rows);
 }
 
 // The tablet's banner in its 728 × 90 slot, placed as the ad placement does (the slot's size

@@ -52,20 +52,33 @@ bool HVXBannerWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView&
         return false;
     if (webView->url() != pageURL)
         webView->setURL(pageURL);
-    std::optional<Foundation::URL> url = request->url();
-    if (!opener())
-        return false;
-    opener()->setReferringURL(pageURL);
-    Foundation::URL toOpen = *url;
-    if (std::shared_ptr<HVXSlotStatistics> stats = slot->slotStats())
-        toOpen = stats->updateStatsAndReturnSpamClickURL(*url);
-    // The click takes the touch: the browser's opening does, else the count alone.
-    if (Foundation::hasPrefix(Foundation::lowercase(url->scheme().value_or("")), "http"))
-        opener()->openBrowserToURL(toOpen, slot->supportedOrientations());
-    else
-        webView->consumeTransientActivation("a click on " + url->absoluteString());
+    click(*webView, *slot, *request->url(), pageURL);
     // A click never loads inside the ad.
     return false;
+}
+
+bool HVXBannerWebViewDelegate::loadsChildFramesWindow(HVXWebView& webView, const Foundation::URL& url)
+{
+    if (std::shared_ptr<HVXSlotInterface> slot = m_slot.lock();
+        slot && isClick(UIKit::WebViewNavigationType::LinkClicked))
+        click(webView, *slot, url, webView.url());
+    return false;
+}
+
+void HVXBannerWebViewDelegate::click(HVXWebView& webView, HVXSlotInterface& slot, const Foundation::URL& url,
+                                     const std::optional<Foundation::URL>& pageURL)
+{
+    if (!opener())
+        return;
+    opener()->setReferringURL(pageURL);
+    Foundation::URL toOpen = url;
+    if (std::shared_ptr<HVXSlotStatistics> stats = slot.slotStats())
+        toOpen = stats->updateStatsAndReturnSpamClickURL(url);
+    // The click takes the touch: the browser's opening does, else the count alone.
+    if (Foundation::hasPrefix(Foundation::lowercase(url.scheme().value_or("")), "http"))
+        opener()->openBrowserToURL(toOpen, slot.supportedOrientations());
+    else
+        webView.consumeTransientActivation("a click on " + url.absoluteString());
 }
 
 void HVXBannerWebViewDelegate::webViewDidFinishLoad(UIKit::WebView& view)

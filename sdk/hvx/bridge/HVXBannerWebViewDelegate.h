@@ -3,10 +3,11 @@
 // mail, SMS, other schemes and MRAID links end there); otherwise the click is counted in the slot
 // statistics, whose URL (perhaps with its click signal) opens in the in-app browser for an
 // http(s) link, and the ad page itself never navigates. The click uses the touch up (the
-// browser's opening takes it), so one touch is one click. Any other navigation is judged by the
-// base policy. The page's first finished load while the slot renders shows the ad (state 6,
-// impressions pinged, adViewDidReceiveAd:); a failed load before that fails the request with
-// code 2.
+// browser's opening takes it), so one touch is one click. A new window that a frame of the ad
+// asks for on a touch of its own is such a click too (a frame touched before the ad may be
+// clicked opens nothing). Any other navigation is judged by the base policy. The page's first
+// finished load while the slot renders shows the ad (state 6, impressions pinged,
+// adViewDidReceiveAd:); a failed load before that fails the request with code 2.
 //
 // Main-thread object.
 #pragma once
@@ -35,6 +36,14 @@ public:
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
 
+protected:
+    bool loadsChildFramesWindow(HVXWebView& webView, const Foundation::URL& url) override;
+
 private:
+    // The click on `url`: counted in the slot statistics and opened in the in-app browser (an
+    // http(s) address), else only counted, taking the touch; `pageURL` is the ad's page.
+    void click(HVXWebView& webView, HVXSlotInterface& slot, const Foundation::URL& url,
+               const std::optional<Foundation::URL>& pageURL);
+
     std::weak_ptr<HVXSlotInterface> m_slot;
 };

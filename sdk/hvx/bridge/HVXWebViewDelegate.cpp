@@ -134,6 +134,8 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
     if (scheme == "about")
         return true;
     if (scheme == "http" || scheme == "https") {
+        if (webView->isNewWindowFromChildFrame(request) && !loadsChildFramesWindow(*webView, *url))
+            return false;
         const bool mainFrame = webView->isMainFrameNavigation(request);
         // A movie plays full screen over the application and leaves the page, and so its URL, as
         // it was; the web view holds it to a touch of the ad and takes that touch then.
@@ -153,6 +155,16 @@ bool HVXWebViewDelegate::webViewShouldStartLoadWithRequest(UIKit::WebView& view,
         m_opener->openSmsComposer(url);
     else
         m_opener->openApp(url);
+    return false;
+}
+
+bool HVXWebViewDelegate::loadsChildFramesWindow(HVXWebView& webView, const Foundation::URL& url)
+{
+    if (!m_opener)
+        return false;
+    std::shared_ptr<HVXSlotInterface> slot = m_opener->slot();
+    m_opener->setReferringURL(webView.url());
+    m_opener->openBrowserToURL(url, slot ? slot->supportedOrientations() : 1);
     return false;
 }
 

@@ -18,9 +18,12 @@
 //   - otherwise "didReceiveWebAction" is posted (not for an "other" navigation to the root);
 //     "mailto" and "sms" go to the opener's composers and any unknown scheme to openApp, all
 //     refused in the page (the opener acts only on a touch of the ad: HVXOpener); "file" only
-//     with allowFileAccess, "about" allowed, "http"/"https" allowed, and made the web view's
-//     page URL (with its ad URL stash entry) when it navigates the main frame: a child frame's
-//     page is someone else's, and the ad's "mraid.js" is asked for under the ad's own page.
+//     with allowFileAccess, "about" allowed; an "http"/"https" new window that a child frame's
+//     page asked for (on a touch of that frame) would put what someone else's frame chose in the
+//     ad's place: it is the ad's click instead (loadsChildFramesWindow), never loaded here; any
+//     other "http"/"https" navigation is allowed, and made the web view's page URL (with its ad
+//     URL stash entry) when it navigates the main frame: a child frame's page is someone else's,
+//     and the ad's "mraid.js" is asked for under the ad's own page.
 // Load notifications on the SDK's center, object the web view: "webViewDidFinishLoad" on the
 // first finished load only (hasLoadedAtLeastOnce), "webViewDidFailLoad" on every failure.
 //
@@ -77,6 +80,13 @@ public:
                                            UIKit::WebViewNavigationType navigationType) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+
+protected:
+    // A child frame of the page asked for a new window at `url` (http or https), on a touch of its
+    // own: whether it loads in the web view. An ad's page opens it as the ad's click instead: the
+    // opener's in-app browser, which takes that touch and pings the slot's click trackers, in the
+    // slot's orientations (any without a slot); here it never loads.
+    virtual bool loadsChildFramesWindow(HVXWebView& webView, const Foundation::URL& url);
 
 private:
     bool handleGMSG(HVXWebView& webView, const Foundation::URLRequestPtr& request);

@@ -4,6 +4,7 @@
 #include "platform/services/SystemSound.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/WebFrame.h"
 #include "sdk/hvx/bridge/HVXBannerWebViewDelegate.h"
 #include "sdk/hvx/bridge/HVXNotificationCenter.h"
 #include "sdk/hvx/bridge/HVXWebAppWebViewDelegate.h"
@@ -11,6 +12,7 @@
 #include "sdk/hvx/tests/AdPageDoubles.h"
 #include "sdk/hvx/views/detail/HVXBrowserWebView.h"
 #include "sdk/hvx/views/detail/HVXBrowserWebViewDelegate.h"
+#include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -157,6 +159,24 @@ TEST_F(HVXAdPageTest, TheInAppBrowserHonoursNoMessageButOpensWhatItsPagesLinkTo)
     show(delegate, "<p>landing</p>");
     navigate("itms-apps://apps.example/app/id1");
     EXPECT_EQ(opener->calls, std::vector<std::string>{"openApp itms-apps://apps.example/app/id1"});
+
+    // A new window that a frame of a website opens on a touch of its own shows in the browser.
+    Testing::HttpServer site;
+    site.on("GET", "/frame", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<p>frame</p>", "text/html");
+    });
+    site.on("GET", "/next", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody("<title>next</title>", "text/html");
+    });
+    ASSERT_TRUE(site.start());
+    show(delegate, "<iframe src=\"" + site.url("/frame") + "\"></iframe>");
+    ASSERT_EQ(web->mainFrame().childFrames().size(), 1u);
+    auto frame = web->mainFrame().childFrames().front();
+    frame->notifyUserActivation();
+    frame->evaluate("window.open('" + site.url("/next") + "')");
+    EXPECT_TRUE(RunLoop::main().runUntil(
+        [&] { return web->stringByEvaluatingJavaScriptFromString("document.title") == "next"; }, 5s));
+    EXPECT_EQ(opener->calls.size(), 1u) << "no browser opened from the browser";
 }
 
 TEST_F(HVXAdPageTest, OnlyTheDialogOpensThePublisherToolbarNeverAPageNavigation)

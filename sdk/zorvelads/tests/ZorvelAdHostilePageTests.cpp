@@ -25,6 +25,7 @@
 #include "sdk/zorvelads/ZorvelAdViewState.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "testing/ClosedPageRows.h"
+#include "testing/FrameClickRows.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
@@ -510,6 +511,27 @@ TEST_F(AdHostilePageTest, ATouchOfATakeoverIsNotItsFramesAndOpensNothingForIt)
         [] { return ZorvelAdExternalViewController::window() != nullptr; }, 5s))
         << "a touch of the frame is its own";
     ad->removeAd();
+}
+
+// Someone else's frame in an inline ad and in a takeover, opening a page on a touch of its own:
+// the ad's click, in the click-through browser, as a link of the ad's own page opens (which
+// counts no click of its own), never in the ad's place; a touch beside the frame opens nothing.
+TEST_F(AdHostilePageTest, AFramesOpeningGoesToTheClickThroughBrowserNeverIntoTheAd)
+{
+    auto row = [this](const std::string& format) {
+        return [this, format](const std::string& frame) {
+            auto ad = shown("<p style=\"margin:0\">Реклама</p>" + frame, {}, std::nullopt, format);
+            return Testing::FrameClickAd{
+                ad->webView(), [] { return size_t(ZorvelAdExternalViewController::window() ? 1 : 0); },
+                nullptr,
+                [ad] {
+                    ZorvelAd::removeExtAdWindow();
+                    ad->removeAd();
+                }};
+        };
+    };
+    const Testing::FrameClickRow rows[] = {{"an inline ad", row("inline")}, {"a takeover", row("takeover")}};
+    Testing::runFrameClickRows(rows);
 }
 
 // Each frame of a page rendered from its template is fetched once a load, in the page as

@@ -1,7 +1,8 @@
 // The in-app browser's delegate. The browser shows any website, so it honours no gmsg message
 // at all (each is refused and logged, never offered to a handler nor re-posted), and what its
 // pages open (mail, SMS, other applications) follows the user's own browsing: the opener takes
-// no touch of the browser's page for it (HVXOpener). Each link click or form in a browser
+// no touch of the browser's page for it (HVXOpener), and a new window one of its frames opens
+// shows in the browser, as the page itself would. Each link click or form in a browser
 // controller's page counts one page navigation ("plpnc" for http, "plpsnc" for https) in the
 // slot statistics; loads time the landing page ("plpl", "plpd") and refresh the controller's
 // toolbar.
@@ -30,4 +31,7 @@ public:
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+
+protected:
+    bool loadsChildFramesWindow(HVXWebView&, const Foundation::URL&) override { return true; }
 };
