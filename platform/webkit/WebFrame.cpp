@@ -80,6 +80,17 @@ bool isMovieAddress(const URLRequestPtr& request)
 // Why a frame's page was stopped along with the page around it.
 constexpr const char* StoppedWithItsParent = "the page it is framed in was stopped";
 
+// A load that stops fails as cancelled; one a stop for good ended names the stop's reason too.
+Foundation::ErrorPtr cancelledError(const URLRequestPtr& failing, std::string_view stopReason)
+{
+    auto error = Foundation::urlError(Foundation::URLErrorCancelled, failing ? failing->url() : std::nullopt);
+    if (stopReason.empty())
+        return error;
+    Foundation::Dictionary userInfo = error->userInfo();
+    userInfo.set(PageStoppedReasonErrorKey, std::string(stopReason));
+    return Foundation::Error::create(error->domain(), error->code(), std::move(userInfo));
+}
+
 } // namespace
 
 bool isMovieAddress(const Foundation::URL& url)
@@ -358,13 +369,26 @@ void WebFrame::stopForGood(const std::string& reason)
 {
     Foundation::checkMainThread();
     auto keep = weakSelf<WebFrame>().lock();
+    const bool toldAlready = m_stopped; // or to be told, by the page's own stop
     m_stopped = true;
     ++m_scheduleGeneration;
-    stopAll(true);
+    stopAll(true, reason);
     if (m_page)
         m_page->stopScripts(reason);
     for (const auto& child : childFrames())
         child->stopForGood(StoppedWithItsParent);
+    if (!toldAlready)
+        tellStoppedForGood(reason);
+}
+
+void WebFrame::tellStoppedForGood(const std::string& reason)
+{
+    // Only the main frame's stop is the host's news, and only while the page stopped is its page:
+    // not once the application loads another there (from inside its news of a cancelled load, or
+    // before the later turn on which a page's own stop is told).
+    const bool replaced = !m_stopped || (m_provisional && !m_provisional->fromPage);
+    if (isMainFrame() && !replaced && m_host)
+        m_host->frameDidStopForGood(*this, reason);
 }
 
 bool WebFrame::isStoppedForGood() const
@@ -748,7 +772,7 @@ void WebFrame::childSettled(uint64_t token)
     checkComplete();
 }
 
-void WebFrame::stopAll(bool report)
+void WebFrame::stopAll(bool report, std::string_view stopReason)
 {
     auto keep = weakSelf<WebFrame>().lock();
     State was = m_state;
@@ -768,8 +792,7 @@ void WebFrame::stopAll(bool report)
     m_state = State::Idle;
     m_provisional.reset();
     if (was != State::Idle && report && m_host) {
-        m_host->frameDidFailLoad(*this, Foundation::urlError(Foundation::URLErrorCancelled,
-                                                             failing ? failing->url() : std::nullopt));
+        m_host->frameDidFailLoad(*this, cancelledError(failing, stopReason));
         settleParent(token);
     }
 }
@@ -777,10 +800,12 @@ void WebFrame::stopAll(bool report)
 void WebFrame::stopWithPage()
 {
     auto keep = self<WebFrame>();
+    const std::string reason = m_page ? m_page->scriptsStoppedReason() : std::string();
     if (m_state == State::Provisional && m_provisional && m_provisional->fromPage)
-        stopAll(true);
+        stopAll(true, reason);
     for (const auto& child : childFrames())
         child->stopForGood(StoppedWithItsParent);
+    tellStoppedForGood(reason);
 }
 
 // What the page asks for.
