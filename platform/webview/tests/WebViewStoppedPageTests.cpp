@@ -50,6 +50,18 @@ constexpr int Spin = 350;
 const std::string ShareReason = "its pages' scripts took their share of 0.6 s of the main thread within 10 s";
 const std::string RunawayReason = "its scripts ran past the time limit of 0.4 s";
 
+// A web view with those limits, telling `calls`.
+std::shared_ptr<UIKit::WebView> tightlyBoundView(const std::shared_ptr<StopCalls>& calls)
+{
+    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    WebKit::PageLimits limits;
+    limits.script.seconds = EntryLimit;
+    limits.treeScriptTime = Share;
+    web->setPageLimits(limits);
+    web->setDelegate(calls);
+    return web;
+}
+
 struct StopRow {
     const char* name;
     std::string page;   // at /page, which may frame /frame
@@ -92,13 +104,8 @@ TEST_P(PageStopTest, TheDelegateHearsTheStopOnceWithItsReason)
             w.setBody("<html><body>" + body + "</body></html>", "text/html");
         });
     ASSERT_TRUE(server.start());
-    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
-    WebKit::PageLimits limits;
-    limits.script.seconds = EntryLimit;
-    limits.treeScriptTime = Share;
-    web->setPageLimits(limits);
     auto calls = std::make_shared<StopCalls>();
-    web->setDelegate(calls);
+    auto web = tightlyBoundView(calls);
     web->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
 
@@ -123,13 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PageStopTest, testing::ValuesIn(StopRows),
 // again, and a view closed before its page's stop tells nothing.
 TEST(PageStops, EachPageTheApplicationLoadsIsToldOnce)
 {
-    auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
-    WebKit::PageLimits limits;
-    limits.script.seconds = EntryLimit;
-    limits.treeScriptTime = Share;
-    web->setPageLimits(limits);
     auto calls = std::make_shared<StopCalls>();
-    web->setDelegate(calls);
+    auto web = tightlyBoundView(calls);
     const std::string spinning = "<script>setInterval(function () {" + spin(Spin) + "}, 10)</script>";
     for (int page = 1; page <= 2; ++page) {
         web->loadHTMLString(spinning, std::nullopt);

@@ -98,16 +98,7 @@ protected:
         auto banner = TambletBannerView::initBannerWithFetchURL(ads.url("/fetch"));
         banner->setDelegate(journal);
         container->addSubview(banner);
-        auto journal = this->journal;
-        banner->loadWithSuccessHandler(
-            [journal](const std::shared_ptr<TambletBannerView>& view) {
-                journal->events.push_back("success");
-                view->setFrame({20, 30, 728, 90});
-            },
-            [journal](const std::shared_ptr<TambletBannerView>&, const Foundation::ErrorPtr& error) {
-                journal->events.push_back("failure " + error->domain());
-            },
-            nullptr);
+        loadBannerView(banner);
         return banner;
     }
 
