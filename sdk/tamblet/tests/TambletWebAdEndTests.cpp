@@ -14,6 +14,7 @@
 
 #include "sdk/tamblet/tests/TambletUnitFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -35,7 +36,7 @@ const std::string StoppedFailure = TambletContentAdFetcher::PageStoppedFailure;
 
 struct EndRow {
     const char* name;
-    std::string page; // the script of the page at /page; /slow answers after 3 s
+    std::string page; // the script of the page at /page; /slow answers only once the test ends
     std::vector<std::string> heard;
     bool stopped = false; // the page ends stopped for good
 };
@@ -47,30 +48,36 @@ void PrintTo(const EndRow& row, std::ostream* out)
 
 const std::vector<std::string> Received = {"success", "didReceive"};
 
+// What the page does once shown: 300 ms after its load, by when it was handed over.
+std::string onceShown(const std::string& script)
+{
+    return "window.onload = function () { setTimeout(function () { " + script + " }, 300); };";
+}
+
 const EndRow EndRows[] = {
     {"ReloadsItselfWhileLoading", "location.reload();", Received},
     {"ReloadsItselfAtItsLoadEvent", "window.onload = function () { location.reload(); };", Received},
-    {"ReloadsItselfOnceShown", "setTimeout(function () { location.reload(); }, 300);", Received},
+    {"ReloadsItselfOnceShown", onceShown("location.reload();"), Received},
     // Where it goes is allowed; its second going cancels the load of its first.
     {"GoesElsewhereTwiceOnceShown",
-     "setTimeout(function () { location.href = '/slow?1'; setTimeout(function () { location.href = "
-     "'/slow?2'; }, "
-     "200); }, 300);",
+     onceShown("location.href = '/slow?1'; setTimeout(function () { location.href = '/slow?2'; }, 200);"),
      Received},
     {"StoppedWhileLoading",
      spin(1900) + "</script><script>" + spin(1900),
      {"failure " + StoppedFailure, "didFail " + StoppedFailure},
      true},
-    {"StoppedOnceShown", Spinning, Received, true},
+    {"StoppedOnceShown", onceShown(Spinning), Received, true},
     // Stopped while the load of where it goes is under way.
-    {"StoppedWhileGoingElsewhereOnceShown",
-     "setTimeout(function () { location.href = '/slow'; }, 300); " + Spinning, Received, true},
+    {"StoppedWhileGoingElsewhereOnceShown", onceShown("location.href = '/slow'; " + Spinning), Received,
+     true},
 };
 
 } // namespace
 
 class TambletWebAdEndTest : public UnitTest, public ::testing::WithParamInterface<EndRow> {
 protected:
+    ~TambletWebAdEndTest() override { *m_ended = true; }
+
     // Loads a banner whose ad's page at /page runs `script`, with the handlers writing to the
     // journal.
     std::shared_ptr<TambletBannerView> loadBanner(const std::string& script)
@@ -79,10 +86,12 @@ protected:
         ads.on("GET", "/page", [page](const Testing::HttpRequest&, Testing::HttpResponse& w) {
             w.setBody(page, "text/html");
         });
-        ads.onPrefix("GET", "/slow", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            w.setBody("<html><body><p>elsewhere</p></body></html>", "text/html");
-        });
+        ads.onPrefix("GET", "/slow",
+                     [ended = m_ended](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+                         for (int waited = 0; !*ended && waited < 1000; ++waited)
+                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         w.setBody("<html><body><p>elsewhere</p></body></html>", "text/html");
+                     });
         EXPECT_TRUE(ads.start());
         Dictionary ad{{"links", Array{Dictionary{{"rel", "clicks"}, {"href", ads.url("/click")}},
                                       Dictionary{{"rel", "html"}, {"href", ads.url("/page")}}}},
@@ -102,6 +111,8 @@ protected:
         return banner;
     }
 
+    // Where the page goes answers when the test has ended, so it is still loading meanwhile.
+    std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(false);
     Testing::HttpServer ads;
 };
 
