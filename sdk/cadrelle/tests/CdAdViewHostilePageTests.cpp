@@ -576,8 +576,9 @@ TEST_P(CdAdViewEndTest, EachAdLoadEndsInOneReportHoweverItsPageEnds)
         std::printf("%s, load %d: %s\n", row.name, round, reports.empty() ? "no report" : reports.c_str());
         EXPECT_EQ(counted->reports, std::vector<std::string>{row.report});
         EXPECT_EQ(log.count("Cadrelle: The ad's page was stopped: "), row.stop.empty() ? 0u : 1u);
-        if (!row.stop.empty())
+        if (!row.stop.empty()) {
             EXPECT_TRUE(log.contains(stopLine));
+        }
     }
 }
 
