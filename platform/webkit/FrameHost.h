@@ -1,8 +1,8 @@
 // What the frames of one web view ask of it and tell it: whether a navigation may start (the
 // web view asks its delegate), the start, finish and failure of every frame's load, that a
-// frame shows a new page or that its page needs drawing again, and the settings a new page
-// starts with. Calls come on the main thread and never from inside a page's script, so the
-// host may start, stop or evaluate anything from them.
+// frame shows a new page or that its page needs drawing again, that the main frame's page was
+// stopped for good, and the settings a new page starts with. Calls come on the main thread and
+// never from inside a page's script, so the host may start, stop or evaluate anything from them.
 #pragma once
 
 #include "platform/foundation/Error.h"
@@ -11,11 +11,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace WebKit {
 
 class WebFrame;
+
+// A load that a stop for good ended fails as cancelled (NSURLErrorDomain -999), as any stopped
+// load does, so whoever ignores cancellations still does; its error carries the stop's reason
+// under this key, so whoever hears it can tell the page was stopped rather than replaced.
+inline constexpr const char* PageStoppedReasonErrorKey = "WebKitPageStoppedReason";
+
+// The reason a load's `error` names for the stop that ended it; none for any other failure.
+inline std::optional<std::string> pageStoppedReason(const Foundation::ErrorPtr& error)
+{
+    if (!error)
+        return std::nullopt;
+    const Foundation::Value& reason = error->userInfo()[PageStoppedReasonErrorKey];
+    return reason.isString() ? std::optional<std::string>(reason.stringValue()) : std::nullopt;
+}
 
 // Who started a navigation the host is asked about: the page that asked for it (a link, a
 // script, a form, an iframe it made), as the frame it is shown in and which of that frame's
@@ -68,6 +83,13 @@ public:
     // file): the host plays it; the frame keeps its page and then fails the load with
     // WebKitErrorPlugInWillHandleLoad.
     virtual void framePlaysMovie(WebFrame& frame, const std::string& url) {}
+    // The main frame's page was stopped for good with every frame beneath it (its frame tree spent
+    // its budget, its own scripts ran away, or someone stopped the frame: WebFrame::stopForGood):
+    // it runs no script and takes no navigation a page asks for until the application loads a new
+    // page there. `reason` says why, as the page's log line does. Told once for each page the
+    // application loads into the frame, after the failure of the frame's load that the stop ended
+    // (with PageStoppedReasonErrorKey), and on a later turn than the script that spent the budget.
+    virtual void frameDidStopForGood(WebFrame& frame, const std::string& reason) {}
     // The frame shows a new page (its size and picture are new).
     virtual void frameDidCommitPage(WebFrame& frame) {}
     virtual void frameNeedsDisplay(WebFrame& frame) {}

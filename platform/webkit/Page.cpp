@@ -145,6 +145,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isQuiet() const { return !m_loading && m_timers.liveCount() == 0; }
     bool scriptsStopped() const { return m_scriptsStopped; }
+    const std::string& scriptsStoppedReason() const { return m_stopReason; }
     void stopScripts(const std::string& reason, bool logged = true);
     size_t memoryBytes() const { return m_heap->bytesCounted() + m_imageBytes; }
     std::shared_ptr<const CoreGraphics::Image> picture();
@@ -280,6 +281,7 @@ private:
     std::unique_ptr<ScriptBindings> m_bindings;
     PageTimers m_timers;
     bool m_scriptsStopped = false;
+    std::string m_stopReason;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     unsigned m_generation = 0;
 
@@ -976,6 +978,7 @@ void Page::Impl::stopScripts(const std::string& reason, bool logged)
         return;
     // Nothing of the page's script runs again; what it built stays, and loading goes on.
     m_scriptsStopped = true;
+    m_stopReason = reason;
     m_renderBudget.leave();
     m_heap->disable();
     m_timers.cancelAll();
@@ -1121,6 +1124,11 @@ bool Page::isQuiet() const
 bool Page::scriptsStopped() const
 {
     return m_impl->scriptsStopped();
+}
+
+const std::string& Page::scriptsStoppedReason() const
+{
+    return m_impl->scriptsStoppedReason();
 }
 
 void Page::stopScripts(const std::string& reason, bool logged)

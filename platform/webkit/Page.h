@@ -264,6 +264,8 @@ public:
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
     // budget spent, or stopScripts).
     bool scriptsStopped() const;
+    // Why they were stopped (the reason logged); empty while they run.
+    const std::string& scriptsStoppedReason() const;
     // Stops the page's scripts and timers for good, as a runaway script has them stopped: nothing
     // of its script runs again, what it built stays, and loading goes on. Logged once, with
     // `reason` (unless `logged` is false: a page stopped with the frame around it, whose stop is

@@ -81,6 +81,17 @@ bool isMovieAddress(const URLRequestPtr& request)
 // Why a frame's page was stopped along with the page around it.
 constexpr const char* StoppedWithItsParent = "the page it is framed in was stopped";
 
+// A load that stops fails as cancelled; one a stop for good ended names the stop's reason too.
+Foundation::ErrorPtr cancelledError(const URLRequestPtr& failing, std::string_view stopReason)
+{
+    auto error = Foundation::urlError(Foundation::URLErrorCancelled, failing ? failing->url() : std::nullopt);
+    if (stopReason.empty())
+        return error;
+    Foundation::Dictionary userInfo = error->userInfo();
+    userInfo.set(PageStoppedReasonErrorKey, std::string(stopReason));
+    return Foundation::Error::create(error->domain(), error->code(), std::move(userInfo));
+}
+
 } // namespace
 
 bool isMovieAddress(const Foundation::URL& url)
@@ -390,15 +401,17 @@ void WebFrame::stopHere(const std::string& reason, bool top)
     auto keep = weakSelf<WebFrame>().lock();
     m_stopped = true;
     ++m_scheduleGeneration;
-    stopAll(true);
+    stopAll(true, reason);
     if (m_page)
         m_page->stopScripts(reason, top);
     // The frames below are stopped with it, without a word each: the stop is this frame's, said
     // once. Then they go, and the page gives back all but its picture.
     for (const auto& child : childFrames())
         child->stopHere(StoppedWithItsParent, false);
-    if (top)
-        releaseStoppedPage();
+    if (!top)
+        return;
+    releaseStoppedPage();
+    tellStoppedForGood(reason);
 }
 
 void WebFrame::releaseStoppedPage()
@@ -416,7 +429,7 @@ void WebFrame::releaseStoppedPage()
     // page holds that picture, the old one's address and title, and no script runs in it.
     auto picture = isMainFrame() ? m_page->picture() : nullptr;
     auto shell = std::make_unique<Page>(*this, m_host->pageSettings(*this));
-    shell->stopScripts("", false);
+    shell->stopScripts(m_page->scriptsStoppedReason(), false);
     shell->showPicture(std::move(picture));
     std::string title = m_page->document().title();
     std::string url = m_page->document().url();
@@ -431,6 +444,19 @@ void WebFrame::releaseStoppedPage()
     System::returnFreedMemorySoon();
     if (m_host)
         m_host->frameNeedsDisplay(*this);
+}
+
+void WebFrame::tellStoppedForGood(const std::string& reason)
+{
+    // Only the main frame's stop is the host's news, and only while the page stopped is its page:
+    // not once the application loads another there (from inside its news of a cancelled load, or
+    // before the later turn on which a page's own stop is told).
+    // Told once a stop, whichever way it came first (the page's own, or its tree's).
+    if (std::exchange(m_stopTold, true))
+        return;
+    const bool replaced = !m_stopped || (m_provisional && !m_provisional->fromPage);
+    if (isMainFrame() && !replaced && m_host)
+        m_host->frameDidStopForGood(*this, reason);
 }
 
 bool WebFrame::isStoppedForGood() const
@@ -773,6 +799,7 @@ void WebFrame::commitNavigation()
     // main frame it starts a new ad: its pages draw on a budget of their own.
     if (!navigation.fromPage) {
         m_stopped = false;
+        m_stopTold = false;
         if (isMainFrame())
             m_treeBudget.reset();
     }
@@ -837,7 +864,7 @@ void WebFrame::childSettled(uint64_t token)
     checkComplete();
 }
 
-void WebFrame::stopAll(bool report)
+void WebFrame::stopAll(bool report, std::string_view stopReason)
 {
     auto keep = weakSelf<WebFrame>().lock();
     State was = m_state;
@@ -857,8 +884,7 @@ void WebFrame::stopAll(bool report)
     m_state = State::Idle;
     m_provisional.reset();
     if (was != State::Idle && report && m_host) {
-        m_host->frameDidFailLoad(*this, Foundation::urlError(Foundation::URLErrorCancelled,
-                                                             failing ? failing->url() : std::nullopt));
+        m_host->frameDidFailLoad(*this, cancelledError(failing, stopReason));
         settleParent(token);
     }
 }
@@ -866,12 +892,14 @@ void WebFrame::stopAll(bool report)
 void WebFrame::stopWithPage()
 {
     auto keep = self<WebFrame>();
+    const std::string reason = m_page ? m_page->scriptsStoppedReason() : std::string();
     if (m_state == State::Provisional && m_provisional && m_provisional->fromPage)
-        stopAll(true);
+        stopAll(true, reason);
     for (const auto& child : childFrames())
         child->stopHere(StoppedWithItsParent, false);
     if (m_page && m_page->scriptsStopped())
         releaseStoppedPage();
+    tellStoppedForGood(reason);
 }
 
 // What the page asks for.

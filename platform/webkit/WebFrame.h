@@ -276,11 +276,13 @@ private:
     void settleParent(std::optional<uint64_t> token);
     void childSettled(uint64_t token);
     // Stops what is in flight here and below; `report` tells the host -999 for each frame
-    // that had started.
-    void stopAll(bool report);
+    // that had started, naming `stopReason` (PageStoppedReasonErrorKey) for this frame's when given.
+    void stopAll(bool report, std::string_view stopReason = {});
     // What follows on a later turn when this frame's page had its scripts stopped: a navigation of
     // the frame a page started stops, and the frames below are stopped for good.
     void stopWithPage();
+    // The main frame tells its host it was stopped for good (FrameHost::frameDidStopForGood).
+    void tellStoppedForGood(const std::string& reason);
     // Whether a page's `navigation` of this frame may load now: past the loads it may make
     // without a touch it is refused (false), and the refusal logged once for the main page.
     bool mayLoadWithoutTouch(const Navigation& navigation);
@@ -327,6 +329,8 @@ private:
     uint64_t m_scheduleGeneration = 0;
     // Stopped for good: no navigation a page asks for, until the application commits a page here.
     bool m_stopped = false;
+    // The host was told of the stop (tellStoppedForGood), or needs not be.
+    bool m_stopTold = false;
     // The page shown stands in for one stopped for good (releaseStoppedPage).
     bool m_showsStoppedPage = false;
     // This child frame counts among the frames its tree made (it loaded a document).

@@ -407,6 +407,13 @@ void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
     pageChanged();
 }
 
+void WebView::frameDidStopForGood(WebKit::WebFrame& frame, const std::string& reason)
+{
+    auto keep = weakSelf<WebView>().lock();
+    if (auto delegate = m_delegate.lock(); delegate && frame.isMainFrame())
+        delegate->webViewDidStopPage(*this, reason);
+}
+
 void WebView::frameNeedsDisplay(WebKit::WebFrame& frame)
 {
     if (frame.isMainFrame())

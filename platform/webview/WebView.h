@@ -11,6 +11,11 @@
 // application registered under the user default "UserAgent"; their requests carry it too.
 // The page's viewport is the view's bounds; its orientation is the status bar's.
 //
+// A page stopped for good (WebKit::WebFrame::stopForGood: it ran away or spent its frame tree's
+// budget) is told to the delegate once (webViewDidStopPage, with the reason), after the failure of
+// the load under way it ended, which fails as cancelled naming the reason
+// (WebKit::pageStoppedReason); the page stays shown as it was left.
+//
 // Transient activation, modelled on the web's user activation: a tap that ends on the page gives
 // the frame under the finger one (and the frames above it of its own origin; a child frame's page
 // lies in its iframe's box, and the tap goes to the element under the finger there), which lasts
@@ -220,7 +225,7 @@ protected:
     void didCreate() override;
 
 private:
-    // FrameHost: the delegate's four calls (a child frame's failure told as its load's end), and
+    // FrameHost: the delegate's five calls (a child frame's failure told as its load's end), and
     // the page's settings from the view.
     bool frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::URLRequestPtr& request,
                               WebKit::NavigationType type, const WebKit::NavigationStarter& starter) override;
@@ -230,6 +235,7 @@ private:
     void frameDidFailBeforeLoad(WebKit::WebFrame& frame, const Foundation::ErrorPtr& error,
                                 bool offered) override;
     void frameDidCommitPage(WebKit::WebFrame& frame) override;
+    void frameDidStopForGood(WebKit::WebFrame& frame, const std::string& reason) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
     // The main frame's page scrolls with the scroll view: its content offset.

@@ -5,12 +5,16 @@
 // load that fails is told as its end (a finish), and a child's navigation the delegate let
 // start that no frame can load (another scheme) as a start and a finish, so whoever counts the
 // loads it lets start, or the starts, finds every one ended once, and fails its page only on
-// its own page's failure.
+// its own page's failure. One more call is ours, not the platform's: that the page was stopped for
+// good (webViewDidStopPage).
 #pragma once
 
 #include "platform/foundation/Error.h"
 #include "platform/network/URLRequest.h"
+#include "platform/webkit/FrameHost.h"
 #include "platform/webkit/Page.h"
+
+#include <string>
 
 namespace UIKit {
 
@@ -34,6 +38,12 @@ public:
     virtual void webViewDidFinishLoad(WebView& webView) {}
     // webView:didFailLoadWithError:
     virtual void webViewDidFailLoadWithError(WebView& webView, const Foundation::ErrorPtr& error) {}
+    // The page shown was stopped for good with every frame in it: its scripts ran away, or its
+    // frames spent the budget they share (WebKit::FrameTreeBudget). It runs no script and loads
+    // nothing more until the view loads a new page; `reason` says why. Told once a page, never
+    // from inside the page's script, and after the failure of the view's load under way that the
+    // stop ended (cancelled, -999, naming the reason: WebKit::pageStoppedReason(error)).
+    virtual void webViewDidStopPage(WebView& webView, const std::string& reason) {}
 };
 
 } // namespace UIKit

@@ -7,18 +7,21 @@
 #include "platform/media/MoviePlayerTypes.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
+#include "platform/network/URLError.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/FrameHost.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "sdk/cadrelle/CadrelleAd.h"
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "sdk/cadrelle/CdInjectedScripts.h"
 #include "sdk/cadrelle/CdJavascriptBridge.h"
+#include "sdk/cadrelle/CdLog.h"
 #include "sdk/cadrelle/CdUtils.h"
 #include "sdk/cadrelle/detail/CdAdMedia.h"
 #include "sdk/cadrelle/detail/CdAdReloadCycle.h"
@@ -339,6 +342,7 @@ void CdAdView::assemblePage()
     // they would keep the new page's ready sequence, and every reload after it, from running.
     m_loadBalance = 0;
     m_pageMadeReady = false;
+    m_pageStopTold = false;
     m_cdWebView->loadData(Foundation::Data::fromString(page), "text/html", "UTF-8", m_baseUrl);
 }
 
@@ -519,7 +523,33 @@ void CdAdView::webViewDidFailLoadWithError(UIKit::WebView&, const Foundation::Er
     if (code == WebKit::WebKitErrorPlugInWillHandleLoad)
         return;
     auto keep = self<CdAdView>();
+    if (std::optional<std::string> stopped = WebKit::pageStoppedReason(error)) {
+        pageStopped(*stopped);
+        return;
+    }
+    // A load cancelled by the page's own navigation (a page reloading itself is no new load of the
+    // ad): the load that replaced it ends this one, as it counts in the balance.
+    if (error && error->domain() == Foundation::URLErrorDomain && code == Foundation::URLErrorCancelled)
+        return;
     adFailed(false);
+}
+
+void CdAdView::webViewDidStopPage(UIKit::WebView&, const std::string& reason)
+{
+    auto keep = self<CdAdView>();
+    pageStopped(reason);
+}
+
+void CdAdView::pageStopped(const std::string& reason)
+{
+    // Told once a page (the load it ended fails naming it, then the stop itself comes).
+    if (std::exchange(m_pageStopTold, true))
+        return;
+    CdLog("The ad's page was stopped: %@.", reason);
+    // Before its ready sequence the ad load has told nothing: it fails. After it the ad told what
+    // its page said, and its page stays as it was left until the next reload.
+    if (!m_pageMadeReady)
+        adFailed(false);
 }
 
 void CdAdView::supportsChange(const std::string& feature, UIKit::WebView& webView)

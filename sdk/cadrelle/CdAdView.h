@@ -3,7 +3,9 @@
 // when every frame has loaded, reads the page's own answer about what it is ("GetCdError();" and
 // the outcome table: received, house ad, failed, nothing), reports it through the CadrelleAd's
 // delegate (once per ad load, however many of the page's frames finish; what they fail is theirs,
-// never the ad's), and reloads on a timer while the user can see it (the visibility walk: active
+// never the ad's, and a load of its page that its own navigation cancelled, such as a reload, is no
+// failure and no new load; a page stopped for good before its ready sequence fails the ad load,
+// saying why in the kit's log), and reloads on a timer while the user can see it (the visibility walk: active
 // application, key window, still in its slot, nothing hiding or covering its band). Navigation
 // stays under its control: command URLs go to the bridge, a tapped link opens the kit's browser
 // (CdAdClicked), and the page going to an address ending in "cadrelle-skip" closes a full-screen
@@ -157,6 +159,7 @@ public:
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
 
     void didReceiveResponse(const Foundation::URLConnectionPtr& connection,
                             const Foundation::URLResponsePtr& response) override;
@@ -184,6 +187,9 @@ private:
     void adFailed(bool retry);
     // True the first time in the ad load (the failure is this caller's to tell).
     bool takeFailure();
+    // The page was stopped for good: logged with `reason`, and the ad load's failure when it had
+    // told nothing yet.
+    void pageStopped(const std::string& reason);
     void observeMovies();
     void assemblePage();
     void readySequence(UIKit::WebView& webView, CdAdViewController& controller);
@@ -206,6 +212,8 @@ private:
     bool m_failureTold = false;
     // The ready sequence ran for the page loaded last (once per ad load).
     bool m_pageMadeReady = false;
+    // The stop for good of the page loaded last was logged.
+    bool m_pageStopTold = false;
     double m_adWidth = 0;
     double m_adHeight = 0;
     int m_alignment = 8;

@@ -83,3 +83,10 @@ std::shared_ptr<HVXRequestError> HVXRequestError::errorWithCode(int32_t code)
 {
     return errorWithCode(code, nullptr, 0, std::nullopt);
 }
+
+std::shared_ptr<HVXRequestError>
+HVXRequestError::errorForStoppedPage(const std::string& reason, const std::shared_ptr<HVXRequest>& request)
+{
+    return errorWithCode(kHVXErrorNetworkError, request, 0,
+                         "Request Error: The ad's page was stopped: " + reason + ".");
+}

@@ -4,6 +4,7 @@
 #include "platform/foundation/String.h"
 #include "platform/network/URLError.h"
 #include "platform/network/URLRequest.h"
+#include "platform/webkit/FrameHost.h"
 #include "sdk/tamblet/TambletDownloadManager.h"
 #include "sdk/tamblet/TambletHttpClient.h"
 #include "sdk/tamblet/TambletJSONSerialization.h"
@@ -304,11 +305,35 @@ void TambletContentAdFetcher::webViewDidFinishLoad(UIKit::WebView& webView)
 void TambletContentAdFetcher::webViewDidFailLoadWithError(UIKit::WebView& webView,
                                                           const Foundation::ErrorPtr& error)
 {
+    std::optional<std::string> stopped = WebKit::pageStoppedReason(error);
+    if (stopped) {
+        webViewDidStopPage(webView, *stopped);
+        return;
+    }
+    // Cancelled by the page's own navigation (no one else stops this view): the new load ends it.
+    if (error && error->domain() == Foundation::URLErrorDomain &&
+        error->code() == Foundation::URLErrorCancelled)
+        return;
     auto keep = self<TambletContentAdFetcher>();
     NotReceivedBlock onAdNotReceived = std::move(m_onAdNotReceived);
     endWebLoad();
     webView.setDelegate({});
     dispatchError(error, onAdNotReceived);
+}
+
+void TambletContentAdFetcher::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
+{
+    auto keep = self<TambletContentAdFetcher>();
+    NotReceivedBlock onAdNotReceived = std::move(m_onAdNotReceived);
+    endWebLoad();
+    webView.setDelegate({});
+    dispatchError(pageStoppedError(reason), onAdNotReceived);
+}
+
+Foundation::ErrorPtr TambletContentAdFetcher::pageStoppedError(const std::string& reason)
+{
+    return Foundation::Error::withDescription(PageStoppedFailure, -1,
+                                              "The ad's page was stopped: " + reason + ".");
 }
 
 void TambletContentAdFetcher::endWebLoad()

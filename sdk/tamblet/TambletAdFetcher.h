@@ -42,6 +42,9 @@ public:
         std::function<void(const Foundation::ErrorPtr& error, const Analytics& analytics)>;
 
     static constexpr const char* ReadFailure = "Could not read server response.";
+    // A web ad whose page was stopped for good (it ran away, or spent the share of the main thread
+    // its frames draw on): the error's domain, its description naming the reason.
+    static constexpr const char* PageStoppedFailure = "The ad's page was stopped.";
     static constexpr const char* SessionWarning =
         "WARNING: USING ADS WITHOUT STARTING A SESSION COULD PRODUCE UNPREDICTED BEHAVIOUR!";
 
@@ -107,7 +110,10 @@ private:
 
 // Fetchers whose ad has content to prepare before it is shown: the images of a native ad, or the
 // page of a web ad loaded in a web view of their own. Pages and images are fetched only from
-// http and https links.
+// http and https links. A web ad is handed over at its page's first finished load and fails at
+// its page's failure or its stop for good (PageStoppedFailure); a load of the page cancelled by
+// the page's own navigation (a page reloading itself) is neither: the load that replaced it ends
+// the fetch.
 class TambletContentAdFetcher : public TambletAdFetcher, public UIKit::WebViewDelegate {
 public:
     using TambletAdFetcher::TambletAdFetcher;
@@ -117,6 +123,10 @@ public:
 
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
+
+    // PageStoppedFailure, described as "The ad's page was stopped: <reason>."
+    static Foundation::ErrorPtr pageStoppedError(const std::string& reason);
 
     const std::shared_ptr<TambletAdModel>& model() const { return m_model; }
     const std::optional<std::string>& adURL() const { return m_adURL; }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/network/URLError.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
@@ -255,6 +256,11 @@ void TambletBannerView::webViewDidFinishLoad(UIKit::WebView& webView)
 void TambletBannerView::webViewDidFailLoadWithError(UIKit::WebView& webView,
                                                     const Foundation::ErrorPtr& error)
 {
+    // Cancelled: the page's own navigation replaced its load (whose end is the page's business),
+    // or a stop for good ended it, which is told next.
+    if (error && error->domain() == Foundation::URLErrorDomain &&
+        error->code() == Foundation::URLErrorCancelled)
+        return;
     // One report for the ad's page; what it fails after that is noted once for the page.
     if (std::exchange(m_pageFailureReported, true)) {
         webView.logOncePerPage("further failures", "TambletBannerView: further failures of the ad's page are "
@@ -262,4 +268,10 @@ void TambletBannerView::webViewDidFailLoadWithError(UIKit::WebView& webView,
         return;
     }
     bannerError(error, m_onFailureHandler);
+}
+
+void TambletBannerView::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
+{
+    // The ad was received with its page: that load was told. The page stays as it was left.
+    TambletLog("Banner's page stopped: " + reason + ".");
 }

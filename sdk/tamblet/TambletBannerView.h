@@ -5,7 +5,10 @@
 // in place (the delegate hears tambletAdDidReceive again, the application's success handler not).
 // A web ad's page that fails is reported once for that ad: a page that fails again and again
 // (each time going to an address nothing can show) makes one report. Its frames failing is their
-// own business (the web view tells only the page's own failure).
+// own business (the web view tells only the page's own failure), and so is a load of the page
+// that the page's own navigation cancelled. A page stopped for good after its ad was received
+// (it ran away, or spent its share of the main thread) is logged, not reported: that ad's load
+// was told as received (a page stopped before that fails the fetch, saying so).
 //
 //     auto banner = TambletAds::session()->bannerView();
 //     banner->setDelegate(delegate);
@@ -82,6 +85,7 @@ public:
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
 
 protected:
     void didCreate() override;

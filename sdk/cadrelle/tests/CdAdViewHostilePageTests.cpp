@@ -36,11 +36,19 @@ namespace CdAdViewHostilePageTests {
 
 using Foundation::RepeatedLineLimiter;
 
-// Every callback of the ad, counted by name.
+// Every callback of the ad, counted by name, and the reports of its loads in order.
 class Counted : public Events {
 public:
-    void CdAdReceived() override { ++counts["Received"]; }
-    void CdAdFailed() override { ++counts["Failed"]; }
+    void CdAdReceived() override
+    {
+        ++counts["Received"];
+        reports.push_back("Received");
+    }
+    void CdAdFailed() override
+    {
+        ++counts["Failed"];
+        reports.push_back("Failed");
+    }
     void CdAdClicked() override { ++counts["Clicked"]; }
     void CdAdWillResize() override { ++counts["WillResize"]; }
     void CdAdWillExpand() override { ++counts["WillExpand"]; }
@@ -48,6 +56,7 @@ public:
     void CdAppShouldResume() override { ++counts["Resume"]; }
     void CdDismissScreen() override { ++counts["Dismiss"]; }
     std::map<std::string, int> counts;
+    std::vector<std::string> reports;
 };
 
 size_t alertsTitled(const std::string& title)
@@ -532,5 +541,80 @@ TEST_F(CdAdViewHostilePageTest, APagesConsoleStormIsWrittenWithinTheLimitAndTheR
     EXPECT_LE(kitLines(log), windows * RepeatedLineLimiter::LinesPerWindow);
     EXPECT_EQ(kitLines(log) + (CdLogDroppedLines() - droppedBefore), 240u) << "every other line counted";
 }
+
+std::string spin(int milliseconds)
+{
+    return "var t = Date.now(); while (Date.now() - t < " + std::to_string(milliseconds) + ") {}";
+}
+
+const std::string ShareSpent = "its pages' scripts took their share of 3 s of the main thread within 10 s";
+
+struct EndRow {
+    const char* name;
+    std::string body;
+    const char* report;
+    std::string stop; // the reason logged, if the page is stopped
+};
+
+void PrintTo(const EndRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const EndRow EndRows[] = {
+    {"ReloadsItselfWhileLoading", "<script>location.reload();</script>", "Received", ""},
+    {"ReloadsItselfOnceShown", "<script>setTimeout(function () { location.reload(); }, 300);</script>",
+     "Received", ""},
+    {"StoppedWhileLoading", "<script>" + spin(1900) + "</script><script>" + spin(1900) + "</script>",
+     "Failed", ShareSpent},
+    {"RunsAwayWhileLoading", "<script>for (;;) {}</script>", "Failed",
+     "its scripts ran past the time limit of 2 s"},
+    {"StoppedOnceShown",
+     "<script>setTimeout(function () { setInterval(function () {" + spin(1900) + "}, 10); }, 300);</script>",
+     "Received", ShareSpent},
+};
+
+class CdAdViewEndTest : public CdAdViewHostilePageTest, public ::testing::WithParamInterface<EndRow> {};
+
+// A banner's creative whose page reloads itself or is stopped for good, loaded twice (the second
+// time as the banner's reload loads it) on the real clock, where its pages' share of the main
+// thread is spent in seconds: each load of the ad ends in one report, the same for both, and a
+// stop is logged with its reason. A page reloading itself makes no new load of the ad and no
+// failure; a page stopped before the ad told its outcome fails it; one stopped after stays
+// received.
+TEST_P(CdAdViewEndTest, EachAdLoadEndsInOneReportHoweverItsPageEnds)
+{
+    const EndRow& row = GetParam();
+    Foundation::Clock::uninstallManual();
+    auto made = makeAd({});
+    auto view = made.controller->adView();
+    serve("/ad", creative({.body = row.body}));
+    const std::string stopLine = "Cadrelle: The ad's page was stopped: " + row.stop + ".";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        counted->reports.clear();
+        Testing::LogCapture log;
+        load(view, "/ad");
+        EXPECT_TRUE(RunLoop::main().runUntil(
+            [&] { return !counted->reports.empty() && (row.stop.empty() || log.contains(stopLine)); },
+            std::chrono::seconds(20)));
+        // What the page does next, and what its stop would still tell.
+        RunLoop::main().runUntil([] { return false; }, std::chrono::seconds(1));
+        std::string reports;
+        for (const std::string& report : counted->reports)
+            reports += (reports.empty() ? "" : " then ") + report;
+        std::printf("%s, load %d: %s\n", row.name, round, reports.empty() ? "no report" : reports.c_str());
+        EXPECT_EQ(counted->reports, std::vector<std::string>{row.report});
+        EXPECT_EQ(log.count("Cadrelle: The ad's page was stopped: "), row.stop.empty() ? 0u : 1u);
+        if (!row.stop.empty()) {
+            EXPECT_TRUE(log.contains(stopLine));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CdAdViewEndTest, ::testing::ValuesIn(EndRows),
+                         [](const ::testing::TestParamInfo<EndRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace CdAdViewHostilePageTests

@@ -1,6 +1,7 @@
 #include "sdk/hvx/bridge/HVXBannerWebViewDelegate.h"
 
 #include "platform/foundation/String.h"
+#include "platform/webkit/FrameHost.h"
 #include "sdk/hvx/HVXRequestError.h"
 #include "sdk/hvx/bridge/HVXWebView.h"
 #include "sdk/hvx/bridge/detail/HVXAppEventGMSGHandler.h"
@@ -108,5 +109,19 @@ void HVXBannerWebViewDelegate::webViewDidFailLoadWithError(UIKit::WebView& view,
     if (!slot || slot->state() == HVXSlotInterface::StateReady)
         return;
     slot->setState(HVXSlotInterface::StateFailed);
-    slot->didFailToReceiveAdWithError(HVXRequestError::errorWithCode(kHVXErrorNetworkError, slot->request()));
+    // A load a stop ended fails as the stopped page it is, not as the network's failure.
+    std::optional<std::string> stopped = WebKit::pageStoppedReason(error);
+    slot->didFailToReceiveAdWithError(
+        stopped ? HVXRequestError::errorForStoppedPage(*stopped, slot->request())
+                : HVXRequestError::errorWithCode(kHVXErrorNetworkError, slot->request()));
+}
+
+void HVXBannerWebViewDelegate::webViewDidStopPage(UIKit::WebView& view, const std::string& reason)
+{
+    std::shared_ptr<HVXSlotInterface> slot = m_slot.lock();
+    // Only while the ad is being rendered: a shown ad, or one that failed already, was told.
+    if (!slot || slot->state() != HVXSlotInterface::StateRendering)
+        return;
+    slot->setState(HVXSlotInterface::StateFailed);
+    slot->didFailToReceiveAdWithError(HVXRequestError::errorForStoppedPage(reason, slot->request()));
 }

@@ -7,7 +7,10 @@
 // asks for on a touch of its own is such a click too (a frame touched before the ad may be
 // clicked opens nothing). Any other navigation is judged by the base policy. The page's first
 // finished load while the slot renders shows the ad (state 6, impressions pinged,
-// adViewDidReceiveAd:); a failed load before that fails the request with code 2.
+// adViewDidReceiveAd:); a failed load before that fails the request with code 2, and so does the
+// page's stop for good before that (it ran away or spent its share of the main thread), saying so
+// and why. A stop after the ad was shown leaves it shown until its next request: its request was
+// told once.
 //
 // Main-thread object.
 #pragma once
@@ -35,6 +38,7 @@ public:
                                            UIKit::WebViewNavigationType navigationType) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
 
 protected:
     bool loadsChildFramesWindow(HVXWebView& webView, const Foundation::URL& url) override;

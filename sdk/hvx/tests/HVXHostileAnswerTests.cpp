@@ -1,7 +1,8 @@
 // Hostile answers to a banner on the demo ad server, on the real clock: a creative that calls
-// its MRAID container wrongly in a storm, and a mediation answer of a thousand networks. While
-// each runs, the main loop's heartbeat measures how long a tap would have waited, the process's
-// resident high-water mark what it cost, and the log capture what it wrote.
+// its MRAID container wrongly in a storm, a mediation answer of a thousand networks, and creatives
+// whose pages are stopped for good, alone and in a waterfall. While each runs, the main loop's heartbeat
+// measures how long a tap would have waited, the process's resident high-water mark what it cost, and the log
+// capture what it wrote.
 #include "sdk/hvx/HVXBannerView.h"
 #include "sdk/hvx/HVXClasses.h"
 #include "sdk/hvx/HVXRequest.h"
@@ -12,6 +13,8 @@
 
 #include "demo/DemoServer.h"
 #include "demo/hvx/AdServer.h"
+#include "demo/hvx/MediationAnswers.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/uikit/UIKitClasses.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 
 using namespace Foundation;
@@ -184,6 +188,82 @@ TEST_F(HVXHostileAnswerTest, AnErrorAnswerWithANearZeroRefreshRateIsAskedAgainOn
     EXPECT_EQ(banner->slot()->reloadInterval(), HVXSlot::MinimumReloadInterval);
     EXPECT_TRUE(banner->slot()->hasReloadTimer());
     EXPECT_LE(log.lines().size(), 10u);
+}
+
+// One entry into a page's script that spins this long (ms): under the script time limit, and two
+// of them past the share of the main thread an ad's pages draw on together.
+std::string spin(int milliseconds)
+{
+    return "var t = Date.now(); while (Date.now() - t < " + std::to_string(milliseconds) + ") {}";
+}
+
+// A creative whose page is stopped for good before it has loaded fails its request saying that
+// its page was stopped, and why: not as a network error, nor received as a shown ad.
+TEST_F(HVXHostileAnswerTest, AnAdWhosePageIsStoppedWhileLoadingFailsSayingSo)
+{
+    struct Row {
+        const char* name;
+        std::string page;
+        std::string reason;
+    } rows[] = {
+        {"spent its share", "<script>" + spin(1900) + "</script><script>" + spin(1900) + "</script><p>ad</p>",
+         "its pages' scripts took their share of 3 s of the main thread within 10 s"},
+        {"ran away", "<script>for (;;) {}</script><p>ad</p>", "its scripts ran past the time limit of 2 s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        events->events.clear();
+        events->lastError = nullptr;
+        ASSERT_TRUE(
+            load(AdAnswer{200, {{"Content-Type", "text/html"}}, "<html><body>" + row.page + "</body></html>"},
+                 [&] { return !events->events.empty(); }));
+        // Whatever the stop would still tell.
+        RunLoop::main().runUntil([] { return false; }, 500ms);
+        std::printf("a page that %s while loading: %s \"%s\"\n", row.name, events->events.front().c_str(),
+                    events->lastError ? events->lastError->localizedDescription().c_str() : "");
+        EXPECT_EQ(events->events, std::vector<std::string>{"failed 2"});
+        ASSERT_TRUE(events->lastError);
+        EXPECT_EQ(events->lastError->localizedDescription(),
+                  "Request Error: The ad's page was stopped: " + row.reason + ".");
+        EXPECT_EQ(banner->slot()->state(), HVXSlot::StateFailed);
+    }
+}
+
+// A waterfall whose first network's page is blank and spins until its ad's share of the main
+// thread is spent, with a time-out of 10 s: the stop ends that network's turn at once as its
+// failure (exit code 2, not 3 for a time-out), and the next network's banner is shown.
+TEST_F(HVXHostileAnswerTest, AMediatedNetworkWhosePageIsStoppedEndsItsTurnAtOnce)
+{
+    using Foundation::Array;
+    using Foundation::Dictionary;
+    auto network = [](const char* id, const std::string& html) {
+        return Dictionary{
+            {"id", id}, {"adapters", Array{"HVXMAdapterHTML"}}, {"data", Dictionary{{"kestor_html", html}}}};
+    };
+    Dictionary document{
+        {"ad_type", "banner"},
+        {"qdata", "q-stopped"},
+        {"settings", Dictionary{{"refresh", 0}, {"ad_network_timeout_millis", 10000}}},
+        {"ad_networks", Array{network("spinning", "<html><body><script>setInterval(function () {" +
+                                                      spin(1900) + "}, 10)</script></body></html>"),
+                              network("drawn", Demo::Ads::MediationAnswers::drawnBannerHTML(Unit))}},
+    };
+    auto body = Foundation::JSONSerialization::dataWithJSONObject(Foundation::Value(document), 0, nullptr);
+    ASSERT_TRUE(body);
+    auto& ads = server.peer<Demo::Ads::AdServer>();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(load(
+        AdAnswer{200, {{"Content-Type", "application/json"}, {"X-Dudo-Mediation", "true"}}, body->toString()},
+        [&] { return !events->events.empty(); }));
+    const std::chrono::duration<double> blank = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return ads.count(Demo::Ads::MediationAnswers::ImpressionPath) >= 1; }, 10s));
+    const std::string query = ads.exchangesFor(Demo::Ads::MediationAnswers::ImpressionPath).front().query;
+    std::printf("a mediated network whose page is stopped: the slot blank for %.2f s, then %s; %s\n",
+                blank.count(), events->events.front().c_str(), query.c_str());
+    EXPECT_EQ(events->events, std::vector<std::string>{"received"});
+    EXPECT_NE(query.find("ad_network_id=drawn&"), std::string::npos) << query;
+    EXPECT_NE(query.find("&aec=2,0"), std::string::npos) << query;
 }
 
 } // namespace

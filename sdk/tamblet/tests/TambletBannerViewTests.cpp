@@ -41,26 +41,11 @@ protected:
         promotion().setAdKind(AdKind::Web);
         auto banner = makeBanner();
         container->addSubview(banner);
-        load(banner);
+        loadBannerView(banner);
         if (!heard(2))
             return nullptr;
         journal->take();
         return banner;
-    }
-    // Loads with handlers that write to the journal; the success handler gives the view the
-    // tablet's slot size, as the application does.
-    void load(const std::shared_ptr<TambletBannerView>& banner)
-    {
-        auto journal = this->journal;
-        banner->loadWithSuccessHandler(
-            [journal](const std::shared_ptr<TambletBannerView>& view) {
-                journal->events.push_back("success");
-                view->setFrame({20, 30, 728, 90});
-            },
-            [journal](const std::shared_ptr<TambletBannerView>&, const Foundation::ErrorPtr& error) {
-                journal->events.push_back("failure " + error->domain());
-            },
-            [journal](const std::shared_ptr<TambletBannerView>&) { journal->events.push_back("click"); });
     }
 };
 
@@ -79,7 +64,7 @@ TEST_F(TambletBannerViewTest, PictureAndWebAdsFillTheViewAndPostOneImpressionOnc
         EXPECT_EQ(banner->frame(), (CoreGraphics::Rect{}));
         if (c.placedFirst)
             container->addSubview(banner);
-        load(banner);
+        loadBannerView(banner);
         ASSERT_TRUE(heard(2));
         EXPECT_EQ(journal->take(), (Events{"success", "didReceive"}));
         ASSERT_TRUE(banner->isLoaded());
@@ -123,7 +108,7 @@ TEST_F(TambletBannerViewTest, AFetchTheServerRefusesReachesTheFailureHandlerThen
         std::string text = TambletAdFetcher::textForStatus(status);
         promotion().setNext("fetch", PromotionServer::Pending{status});
         auto banner = makeBanner();
-        load(banner);
+        loadBannerView(banner);
         ASSERT_TRUE(heard(2));
         EXPECT_EQ(journal->take(), (Events{"failure " + text, "didFail " + text}));
         // The error's localized description: the platform's words around the text.
@@ -144,7 +129,7 @@ TEST_F(TambletBannerViewTest, OnlyAnOpeningUnderWayHoldsTapsOffAndItsSuccessRelo
     EXPECT_EQ(journal->take(), (Events{"didClick"})) << "no click handler yet, nothing to open";
     EXPECT_FALSE(banner->clicked());
 
-    load(banner);
+    loadBannerView(banner);
     ASSERT_TRUE(heard(2));
     journal->take();
     ASSERT_TRUE(arrived("fetch", 1));

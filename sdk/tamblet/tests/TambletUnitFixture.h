@@ -5,6 +5,7 @@
 
 #include "sdk/tamblet/TambletAds.h"
 #include "sdk/tamblet/TambletAdsDelegate.h"
+#include "sdk/tamblet/TambletBannerView.h"
 #include "sdk/tamblet/TambletSessionManager.h"
 
 #include "demo/DemoServer.h"
@@ -69,6 +70,22 @@ protected:
     bool arrived(std::string_view route, size_t count)
     {
         return Foundation::RunLoop::main().runUntil([&] { return promotion().count(route) >= count; }, Wait);
+    }
+    // Loads the banner view with handlers that write to the journal ("success", "failure <the
+    // error's domain>", "click"); the success handler gives the view the tablet's slot size, as the
+    // application does.
+    void loadBannerView(const std::shared_ptr<TambletBannerView>& banner)
+    {
+        auto journal = this->journal;
+        banner->loadWithSuccessHandler(
+            [journal](const std::shared_ptr<TambletBannerView>& view) {
+                journal->events.push_back("success");
+                view->setFrame({20, 30, 728, 90});
+            },
+            [journal](const std::shared_ptr<TambletBannerView>&, const Foundation::ErrorPtr& error) {
+                journal->events.push_back("failure " + error->domain());
+            },
+            [journal](const std::shared_ptr<TambletBannerView>&) { journal->events.push_back("click"); });
     }
     // Runs the main loop until the journal holds `count` events.
     bool heard(size_t count)

@@ -25,6 +25,7 @@ Foundation::ErrorPtr HVXMAdapterHTML::errorWithCode(int64_t code, const std::str
 
 void HVXMAdapterHTML::failBanner(int64_t code, const std::string& text)
 {
+    m_awaitingBanner = false;
     if (auto connector = m_connector.lock())
         connector->adapterDidFailAd(*this, errorWithCode(code, text));
 }
@@ -85,6 +86,7 @@ void HVXMAdapterHTML::getBannerWithSize(HVXAdSize size)
         return;
     }
     createWebViewWithSize(size);
+    m_awaitingBanner = true;
     m_webView->loadHTMLString(*html, Foundation::URL::fromString(HVXHosts::current().adExchangeOrigin + "/"));
     startRenderingTimer();
 }
@@ -147,12 +149,24 @@ void HVXMAdapterHTML::webViewIsRendered(UIKit::WebView& webView, bool rendered)
     auto keep = self<HVXMAdapterHTML>();
     ++m_checkRenderingCount;
     if (rendered) {
+        m_awaitingBanner = false;
         stopRenderingTimer();
         if (auto connector = m_connector.lock())
             connector->adapterDidReceiveAdView(*this, m_webView);
     } else if (m_checkRenderingCount > MaximumRenderChecks) {
         stopRenderingTimer();
     }
+}
+
+void HVXMAdapterHTML::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
+{
+    // Until the banner was delivered or failed: a stopped page draws nothing more, so waiting for
+    // it would hold the waterfall until its time-out.
+    if (&webView != m_webView.get() || !m_awaitingBanner)
+        return;
+    auto keep = self<HVXMAdapterHTML>();
+    stopRenderingTimer();
+    failBanner(2, "The ad's page was stopped: " + reason + ".");
 }
 
 std::string HVXMAdapterHTML::stripTrailingSlashFromPath(const std::string& path)

@@ -4,7 +4,9 @@
 // checker), and delivers the web view once it has. A navigation to a passback address (any
 // "passback:" URL, or the "kestor_passback_url" host with an equivalent path) is the network's
 // "no ad" (error 1); the checks stop silently after the 101st, leaving the waterfall's
-// time-out to end the turn. Banners only: interstitials fail at once (error 0).
+// time-out to end the turn. A page stopped for good before it drew (it ran away, or spent its
+// share of the main thread) ends the turn at once as a failure (error 2) saying so, so the
+// waterfall moves on. Banners only: interstitials fail at once (error 0).
 #pragma once
 
 #include "platform/foundation/Object.h"
@@ -45,6 +47,7 @@ public:
 
     bool webViewShouldStartLoadWithRequest(UIKit::WebView& webView, const Foundation::URLRequestPtr& request,
                                            UIKit::WebViewNavigationType navigationType) override;
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
     void webViewIsRendered(UIKit::WebView& webView, bool rendered) override;
 
     const std::shared_ptr<UIKit::WebView>& webView() const { return m_webView; }
@@ -71,4 +74,6 @@ private:
     std::weak_ptr<HVXMWebViewRenderedChecker> m_webViewRenderedChecker;
     std::shared_ptr<Foundation::Timer> m_checkRenderingTimer;
     uint32_t m_checkRenderingCount = 0;
+    // The page is loaded for a banner not yet delivered or failed.
+    bool m_awaitingBanner = false;
 };
