@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,15 @@ public:
     static void cleanUpStack();
 
     static std::string defaultStoreName();
+    // A store the set-up could not open (twice) that it moved aside before it started a new,
+    // empty one in its place: the store's path and where the old file went. Whatever the
+    // application keeps elsewhere about the store's contents then describes rows that are gone.
+    struct StoreStartedAnew {
+        std::string path;
+        std::string movedTo;
+    };
+    // Nothing unless the set-up of the stack now in use did so; cleanUp forgets it.
+    static std::optional<StoreStartedAnew> storeStartedAnew();
     // The bundle's model resource of that name becomes the default model.
     static void setDefaultModelNamed(const std::string& modelFileName);
     // The merged model of the bundle that holds the class: the application's one bundle.

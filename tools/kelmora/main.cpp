@@ -296,6 +296,11 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
         return Endpoints::forServer(options.server);
     }
     DemoServerAddress address(home);
+    if (std::optional<std::string> aside = address.setAsideUnreadable()) {
+        std::fprintf(stderr,
+                     "kelmora: %s remembers no demo server ports that can be read: moved aside to %s\n",
+                     address.path().c_str(), aside->c_str());
+    }
     DemoServerAddress::Source source;
     DemoServerAddress::Ports ports = address.choose(options.port, &source);
     // The demo makes its data folder (its archives, its keys) in the temporary folder and removes

@@ -8,6 +8,7 @@
 #include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
+#include "app/DownloadModel.h"
 #include "app/SettingsManager.h"
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
@@ -35,6 +36,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1691,6 +1693,135 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     finishShell(std::move(first));
     ShellRun third = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(third.status, 0) << third.out << third.err;
+}
+
+// One integer a query on the SQLite file answers, read from a copy of that file alone (no
+// journal beside it): what a copy of the store holds. -1 when it cannot be asked.
+int64_t countInStoreFileAlone(const std::string& store, const std::string& sql)
+{
+    const std::string copy = Testing::TestEnvironment::makeTempDir("copy") + "/Storage.sqlite";
+    std::error_code error;
+    if (!std::filesystem::copy_file(store, copy, error))
+        return -1;
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// 20 KB of bytes that are no SQLite file nor property list.
+std::string noise()
+{
+    std::string bytes(20000, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
+// At a clean end the store is closed: its journal is folded in, so the file alone holds what the
+// run stored. A store that cannot be opened at the next launch is moved aside and a new one
+// started, which the shell says once; the application forgets the old catalogue's date with it,
+// so the update fetches the whole catalogue again (never "Update not needed" over an empty
+// store), and downloaded files stay as they are.
+TEST(ShellProgramTest, AStoreThatCannotBeOpenedIsSaidAndTheWholeCatalogueFetchedAgain)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun first = runShell({"--home", home, "--port", "0", "--until-catalogue"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::string folder = home + "/Library/Application Support/Kelmora";
+    const std::string store = folder + "/Storage.sqlite";
+    EXPECT_FALSE(std::filesystem::exists(store + "-wal")) << "the journal is folded in at the end";
+    const int64_t episodes = countInStoreFileAlone(store, "SELECT COUNT(*) FROM Episode");
+    EXPECT_GT(episodes, 0) << "the file alone holds the season the job stored";
+    const int64_t shows = countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork");
+
+    // A downloaded file, as a download leaves it; the store damaged, its journal gone.
+    const std::string downloaded = home + "/Library/Artworks/" + DownloadModel::downloadedFileName(1, 7);
+    std::filesystem::create_directories(home + "/Library/Artworks");
+    ASSERT_TRUE(Foundation::Data::fromString("a movie").writeToFile(downloaded, true));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(store + suffix);
+    ASSERT_TRUE(Foundation::Data::fromString(noise()).writeToFile(store, true));
+
+    ShellRun second = runShell({"--home", home, "--until-catalogue"});
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    const std::string said = "kelmora: the store " + store + " could not be opened: it was moved aside to " +
+                             folder + "/Storage.broken-";
+    ASSERT_THAT(second.err, HasSubstr(said));
+    EXPECT_EQ(second.err.find(said), second.err.rfind(said)) << "once";
+    EXPECT_THAT(second.err, HasSubstr("the next catalogue update fetches the whole catalogue again\n"));
+    EXPECT_THAT(second.err, Not(HasSubstr("Update not needed")));
+    EXPECT_THAT(second.err, HasSubstr("GET /data/data_ru.zip 200"));
+    EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
+    EXPECT_EQ(Foundation::Data::contentsOfFile(downloaded), Foundation::Data::fromString("a movie"));
+    size_t broken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("Storage.broken-")) {
+            ++broken;
+            EXPECT_EQ(Foundation::Data::contentsOfFile(entry.path().string()),
+                      Foundation::Data::fromString(noise()));
+        }
+    EXPECT_EQ(broken, 1u);
+}
+
+// Preferences and the demo server's address file that cannot be read are moved aside, never
+// written over, each said in one line, and the run starts from the defaults.
+TEST(ShellProgramTest, UnreadablePreferencesAndDemoAddressFilesAreMovedAsideAndSaid)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+    ASSERT_TRUE(info);
+    const std::string preferences = home + "/Library/Preferences";
+    const std::string identifier = (*info)["CFBundleIdentifier"].stringValue();
+    std::filesystem::create_directories(preferences);
+    const Foundation::Data damaged = Foundation::Data::fromString(noise());
+    ASSERT_TRUE(damaged.writeToFile(preferences + "/" + identifier + ".plist", true));
+    ASSERT_TRUE(damaged.writeToFile(home + "/demo-server.plist", true));
+
+    ShellRun run = runShell({"--home", home, "--port", "0", "--for", "1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    struct Moved {
+        std::string line;   // the start of the line that says it
+        std::string folder; // where the file was
+        std::string prefix; // and the start of its new name
+    };
+    const Moved moved[] = {
+        {"UserDefaults: the preferences file " + preferences + "/" + identifier +
+             ".plist could not be read: moved it aside to " + preferences + "/" + identifier + ".broken-",
+         preferences, identifier + ".broken-"},
+        {"kelmora: " + home +
+             "/demo-server.plist remembers no demo server ports that can be read: moved aside to " + home +
+             "/demo-server.broken-",
+         home, "demo-server.broken-"},
+    };
+    for (const Moved& m : moved) {
+        SCOPED_TRACE(m.prefix);
+        ASSERT_THAT(run.err, HasSubstr(m.line));
+        EXPECT_EQ(run.err.find(m.line), run.err.rfind(m.line)) << "once";
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(m.folder))
+            if (entry.path().filename().string().starts_with(m.prefix))
+                aside.push_back(entry.path().string());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(aside.front().ends_with(".plist")) << aside.front();
+        EXPECT_EQ(Foundation::Data::contentsOfFile(aside.front()), damaged);
+    }
+    // Both written anew by the run, readable.
+    EXPECT_TRUE(DemoServerAddress(home).remembered());
+    auto written = Foundation::PropertyList::fromFile(preferences + "/" + identifier + ".plist");
+    EXPECT_TRUE(written && written->isDictionary());
 }
 
 TEST(ShellProgramTest, ABadScriptOrSnapshotPathIsNamedBeforeTheHomeIsTouched)
