@@ -382,8 +382,9 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
 using Failure = std::optional<std::string>;
 
 // The tour: it launches and activates the application itself, one step at a time (a picture
-// after each with --snapshot), and ends with the application terminated.
-Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
+// after each with --snapshot), and ends with the application terminated; it fails as soon as the
+// shell's question finds the server --server names unreachable.
+Failure runTour(const ShellOptions& options, AppDelegate::Agents agents, std::optional<ServerCheck>& check)
 {
     TourJob::Options tourOptions;
     tourOptions.watchSeconds = options.watchSeconds;
@@ -398,6 +399,11 @@ Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
     ShellFamily::install([tour](const std::string& message) {
         tour->fail("the application showed the message \"" + message + "\"");
     });
+    if (check)
+        check->whenUnreachable([weakTour = std::weak_ptr<TourJob>(tour)](const std::string& why) {
+            if (auto tour = weakTour.lock())
+                tour->fail(why);
+        });
     bool ok = tour->run();
     tour->terminate();
     if (!ok)
@@ -407,15 +413,21 @@ Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
 
 // Launches and activates the application, runs the main loop as the options say (the script,
 // the window, the job or the time), and terminates it; a failure when the headless job failed
-// or timed out, or an action of the script failed.
+// (the server --server names found unreachable among the reasons) or timed out, or an action of
+// the script failed.
 Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script,
-                       AppDelegate::Agents agents)
+                       AppDelegate::Agents agents, std::optional<ServerCheck>& check)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
     ShellFamily::install([job](const std::string& message) {
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });
+    if (job && check)
+        check->whenUnreachable([weakJob = std::weak_ptr<CatalogueJob>(job)](const std::string& why) {
+            if (auto job = weakJob.lock())
+                job->fail(why);
+        });
     if (TestScreen::named(options.screen))
         TestScreen::installPlacement();
 
@@ -617,8 +629,8 @@ int main(int argc, char** argv)
     Failure failure;
     if (serving) {
         endpoints->install();
-        failure = options.tour ? runTour(options, endpoints->agents())
-                               : runApplication(options, script, endpoints->agents());
+        failure = options.tour ? runTour(options, endpoints->agents(), serverCheck)
+                               : runApplication(options, script, endpoints->agents(), serverCheck);
     }
     // A run shorter than the question still says what it found.
     if (serverCheck)

@@ -84,6 +84,18 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--server", "ftp://x"}, "--server \"ftp://x\"", "http:// or https://"},
         {{"--server", "http://[::1]:8080"}, "--server \"http://[::1]:8080\"", "IPv6 address is not taken"},
         {{"--server", "https://[fe80::1]/"}, "--server \"https://[fe80::1]/\"", "IPv6 address is not taken"},
+        {{"--server", "http://127.0.0.1:99999"},
+         "--server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--server", "https://example.test:0/"},
+         "--server \"https://example.test:0/\"",
+         "port is not from 1"},
+        {{"--server", "http://127.0.0.1:8080/path?q"},
+         "--server \"http://127.0.0.1:8080/path?q\"",
+         "no query"},
+        {{"--server", "http://127.0.0.1:8080/#top"},
+         "--server \"http://127.0.0.1:8080/#top\"",
+         "no fragment"},
         {{"--watch", "10"}, "--watch", "needs --tour"},
         {{"--watch", "10", "--until-catalogue"}, "--watch", "needs --tour"},
         {{"--device", "ipod"}, "--device \"ipod\"", "ipad or iphone"},
@@ -172,6 +184,10 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
+    // A base with a path, a user part and the highest port is taken as given.
+    auto served = ShellOptions::parse({"--server", "http://user:pw@127.0.0.1:65535/base/"}, &error);
+    ASSERT_TRUE(served) << error;
+    EXPECT_EQ(served->server, "http://user:pw@127.0.0.1:65535/base/");
     auto pictured = ShellOptions::parse({"--tour", "--snapshot", "steps"}, &error);
     ASSERT_TRUE(pictured) << error;
     EXPECT_EQ(pictured->snapshotDir, "steps");
@@ -465,7 +481,9 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
     EXPECT_TRUE(help.err.empty()) << help.err;
 
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--watch", "4"}, std::vector<std::string>{"--server", "ftp://x"}}) {
+         {std::vector<std::string>{"--watch", "4"}, std::vector<std::string>{"--server", "ftp://x"},
+          std::vector<std::string>{"--server", "http://127.0.0.1:99999"},
+          std::vector<std::string>{"--server", "http://127.0.0.1:8080/path?q"}}) {
         ShellRun run = runShell(wrong);
         EXPECT_EQ(run.status, 2);
         EXPECT_THAT(run.err, HasSubstr("kelmora: " + wrong[0] + " \"" + wrong[1] + "\": "));
@@ -1669,6 +1687,50 @@ TEST(ShellProgramTest, AServerThatNeverAnswersDoesNotHoldTheLaunchUp)
     const size_t launched = run.err.find("This is clean install");
     ASSERT_NE(launched, std::string::npos) << run.err;
     EXPECT_LT(launched, said) << "the launch waited for the server's answer";
+}
+
+// The jobs need the server: once the shell's own question has found that a server which takes
+// the connection never answers, they fail with what it found, rather than wait out the
+// application's 30-second time-outs.
+TEST(ShellProgramTest, AJobFailsOnceTheShellsQuestionFindsTheServerUnreachable)
+{
+    PortHolder silent(Testing::HttpServer::closedPort());
+    ASSERT_TRUE(silent.listening()) << silent.error();
+    const std::string server = "http://127.0.0.1:" + std::to_string(silent.port());
+    struct Case {
+        const char* job;
+        const char* lastLine; // how the last line of the error output begins
+    };
+    for (Case c : {Case{"--until-catalogue", "kelmora: catalogue job failed: "},
+                   Case{"--tour", "kelmora: tour failed at "}}) {
+        std::string home = Testing::TestEnvironment::makeTempDir("home");
+        ShellRun run = runShell({"--home", home, "--server", server, c.job, "--for", "60"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        std::string last = run.lastErrorLine();
+        EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << last;
+        EXPECT_THAT(last, HasSubstr("the server " + server + " cannot be reached: "));
+        EXPECT_THAT(last, HasSubstr("(asked " + server + "/data/init.json)"));
+        EXPECT_THAT(last, Not(HasSubstr("timed out after")));
+    }
+}
+
+// An address's user part (user:password@) is used, and never printed: not in the shell's lines,
+// not in the application's.
+TEST(ShellProgramTest, TheUserPartOfTheServersAddressIsNeverPrinted)
+{
+    const std::string port = std::to_string(Testing::HttpServer::closedPort());
+    for (const char* job : {"--until-catalogue", "--tour"}) {
+        ShellRun run = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server",
+                                 "http://kelmora-user:Secret-Word@127.0.0.1:" + port, job, "--for", "60"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_THAT(run.err,
+                    HasSubstr("kelmora: the server http://127.0.0.1:" + port + " cannot be reached"));
+        EXPECT_THAT(run.lastErrorLine(), HasSubstr("http://127.0.0.1:" + port + "/data/init.json"));
+        for (const std::string& output : {run.out, run.err}) {
+            EXPECT_THAT(output, Not(HasSubstr("Secret-Word")));
+            EXPECT_THAT(output, Not(HasSubstr("kelmora-user")));
+        }
+    }
 }
 
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
