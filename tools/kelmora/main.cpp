@@ -547,12 +547,20 @@ int main(int argc, char** argv)
             return 2;
         }
         ShellWindow::prepareProcess();
-        // A display that leads nowhere is found as early, not after the launch.
-        if (!ShellWindow::openDisplay(&error)) {
+        auto refuse = [](const std::string& why) {
             std::fprintf(stderr,
                          "kelmora: --window cannot show a window: %s; run without --window for a "
                          "headless run (with --snapshot for pictures)\n",
-                         error.c_str());
+                         why.c_str());
+            std::fflush(stderr);
+        };
+        // A display that leads nowhere is found as early, not after the launch; one that never
+        // answers ends the shell from the watch's thread, as nothing has started yet.
+        if (!ShellWindow::openDisplay(&error, [refuse](const std::string& why) {
+                refuse(why);
+                std::_Exit(2);
+            })) {
+            refuse(error);
             return 2;
         }
     }

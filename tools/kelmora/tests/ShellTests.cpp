@@ -1585,6 +1585,78 @@ TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
     }
 }
 
+// A Unix socket that takes connections and never speaks, at a path, for as long as it lives.
+class SilentUnixListener {
+public:
+    explicit SilentUnixListener(std::string path) : m_path(std::move(path))
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (m_path.size() < sizeof address.sun_path)
+            std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+        m_listening = m_fd >= 0 && m_path.size() < sizeof address.sun_path &&
+                      ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_fd, 8) == 0;
+    }
+    ~SilentUnixListener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    SilentUnixListener(const SilentUnixListener&) = delete;
+    SilentUnixListener& operator=(const SilentUnixListener&) = delete;
+    bool listening() const { return m_listening; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// A display that takes the connection and never speaks (X11 over TCP, where display N is port
+// 6000 + N; Wayland's socket) holds the shell no longer than the time limit of the display's
+// answer: then it refuses --window in its one line, before anything starts.
+TEST(ShellProgramTest, TheWindowOnADisplayThatNeverAnswersIsRefusedAfterItsTimeLimit)
+{
+    std::optional<PortHolder> x11;
+    int number = 0;
+    for (number = 77; number < 120; ++number) {
+        x11.emplace(uint16_t(6000 + number));
+        if (x11->listening())
+            break;
+    }
+    ASSERT_TRUE(x11 && x11->listening()) << "no port from 6077 to 6119 is free";
+    const std::string runtime = Testing::TestEnvironment::makeTempDir("runtime");
+    SilentUnixListener wayland(runtime + "/wayland-silent");
+    ASSERT_TRUE(wayland.listening());
+    const std::string display = "127.0.0.1:" + std::to_string(number);
+    struct Case {
+        std::vector<std::string> added;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"DISPLAY=" + display}, "DISPLAY=" + display},
+        {{"WAYLAND_DISPLAY=wayland-silent", "XDG_RUNTIME_DIR=" + runtime}, "WAYLAND_DISPLAY=wayland-silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        ShellRun run =
+            finishShell(startShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port", "0",
+                                    "--window", "--for", "30"},
+                                   environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                                       "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"},
+                                                      c.added)),
+                        std::chrono::seconds(60));
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.err, "kelmora: --window cannot show a window: no desktop answers at " + c.named +
+                               " (it did not answer within 5 s); run without --window for a headless run "
+                               "(with --snapshot for pictures)\n");
+        EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The home, the alerts, a second shell, the paths and the splash
 
