@@ -117,8 +117,11 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         answers are already chosen (each peer's README lists its switches);
                         may be given more than once; a switch that refuses fails the start
                         (e.g. --demo-switch /_demo/cadrelle/creative=expand)
-  --for SECONDS         runs the main loop that long; with --until-catalogue or --tour the
-                        job's time limit instead (120 seconds by default for --until-catalogue)
+  --for SECONDS         runs the main loop that long, counted from the launch (a script's
+                        actions included: with --script the run lasts that long or until the
+                        script's end, whichever comes later); with --until-catalogue or --tour
+                        the job's time limit instead (120 seconds by default for
+                        --until-catalogue)
   --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
                         stored; fails when the update fails, a message box shows or time runs out
   --tour                walks the main road from a clean install to a watched download by

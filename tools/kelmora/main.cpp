@@ -62,6 +62,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -439,6 +440,13 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     });
     auto application = UIKit::Application::sharedApplication();
     application->setDelegate(shellDelegate);
+    // --for counts from here, whatever runs first (a script's actions, the window).
+    const auto launchedAt = std::chrono::steady_clock::now();
+    auto leftOf = [&](double seconds) {
+        return std::max(std::chrono::milliseconds(0),
+                        millisecondsOf(seconds) - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - launchedAt));
+    };
     application->launch();
     UIKit::TouchDriver driver;
     driver.runUntilIdle();
@@ -471,7 +479,9 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     if (failure) {
     } else if (window) {
-        bool closed = window->run(driver, options.runFor, [] { return s_interrupted.load(); });
+        double seconds =
+            options.runFor >= 0 ? std::chrono::duration<double>(leftOf(options.runFor)).count() : -1;
+        bool closed = window->run(driver, seconds, [] { return s_interrupted.load(); });
         std::printf("kelmora: window %s after %d frames\n", closed ? "closed" : "ended",
                     window->framesDrawn());
         std::fflush(stdout);
@@ -493,7 +503,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
             failure = "kelmora: catalogue job failed: " + reason;
         }
     } else if (options.runFor >= 0) {
-        RunLoop::main().runUntil([] { return s_interrupted.load(); }, millisecondsOf(options.runFor));
+        RunLoop::main().runUntil([] { return s_interrupted.load(); }, leftOf(options.runFor));
     } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }

@@ -1448,6 +1448,28 @@ TEST(ShellProgramTest, AScriptFromAPipeRunsAsFromAFile)
     }
 }
 
+// --for counts from the launch, a script's actions included: the run lasts as long as it says,
+// or until the script's end when that comes later, never the two one after the other.
+TEST(ShellProgramTest, ForCountsFromTheLaunchWhenAScriptRunsToo)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    const std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+    const std::string script = Testing::TestEnvironment::makeTempDir("script") + "/wait.txt";
+    ASSERT_TRUE(
+        Foundation::Data::fromString("snapshot begun\nwait 8\nsnapshot waited\n").writeToFile(script, true));
+    StartedShell started =
+        startShell({"--home", home, "--port", "0", "--script", script, "--for", "8", "--snapshot", shots});
+    ASSERT_TRUE(awaitOutput(started, "begun.png", std::chrono::seconds(120)));
+    const auto begun = std::chrono::steady_clock::now();
+    ShellRun run = finishShell(std::move(started));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(pngSize(shots + "/waited.png")) << "the script ran to its end";
+    // Counted after the script, the run would last 16 s from its start at the least; counted from
+    // the launch it lasts the script's 8, then ends (the termination takes 3 s at most).
+    EXPECT_LT(seconds, 13) << run.out;
+}
+
 // An X server of its own on a free display, for as long as it lives; not running when Xvfb is
 // missing or does not start.
 class VirtualDisplay {
