@@ -523,24 +523,43 @@ TEST(ShellProgramTest, TheHomeIsKelmoraHomeElseDotKelmoraInTheUsersHome)
     }
 }
 
-TEST(ShellProgramTest, AJobEndsAsSoonAsTheSettingsServerRefusesTheConnection)
+// A job ends as soon as the application has failed, or as soon as the shell's own question has
+// found a server that takes the connection and never answers: it says what the settings address
+// answered, or what the question found, rather than wait out its time limit or the
+// application's 30-second time-outs.
+TEST(ShellProgramTest, AJobEndsAsSoonAsTheServerRefusesOrIsFoundSilent)
 {
-    std::string server = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    PortHolder silent(Testing::HttpServer::closedPort());
+    ASSERT_TRUE(silent.listening()) << silent.error();
+    const std::string quiet = "http://127.0.0.1:" + std::to_string(silent.port());
+    const std::string refusing = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    const std::vector<std::string> refused = {"firstBaseUpdateFailed",
+                                              "no settings document from " + refusing + "/data/init.json"};
+    const std::vector<std::string> unanswered = {"the server " + quiet + " cannot be reached: ",
+                                                 "(asked " + quiet + "/data/init.json)"};
     struct Case {
+        std::string server;
         const char* job;
-        const char* lastLine; // how the last line of the error output begins
+        const char* lastLine;          // how the last line of the error output begins
+        std::vector<std::string> says; // and what it holds
     };
-    for (Case c : {Case{"--until-catalogue", "kelmora: catalogue job failed: "},
-                   Case{"--tour", "kelmora: tour failed at settings: "}}) {
+    const Case cases[] = {
+        {refusing, "--until-catalogue", "kelmora: catalogue job failed: ", refused},
+        {refusing, "--tour", "kelmora: tour failed at settings: ", refused},
+        {quiet, "--until-catalogue", "kelmora: catalogue job failed: ", unanswered},
+        {quiet, "--tour", "kelmora: tour failed at ", unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server + " " + c.job);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         // The time limit is far longer than the failure takes: a job that waited it out says so.
-        ShellRun run = runShell({"--home", home, "--server", server, c.job, "--for", "60"});
+        ShellRun run = runShell({"--home", home, "--server", c.server, c.job, "--for", "60"});
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         std::string last = run.lastErrorLine();
         EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << last;
-        EXPECT_THAT(last, HasSubstr("firstBaseUpdateFailed"));
-        EXPECT_THAT(last, HasSubstr("no settings document from " + server + "/data/init.json"));
-        EXPECT_THAT(last, Not(HasSubstr("timed out")));
+        for (const std::string& said : c.says)
+            EXPECT_THAT(last, HasSubstr(said));
+        EXPECT_THAT(last, Not(HasSubstr("timed out after")));
         EXPECT_THAT(last, Not(HasSubstr("time limit")));
     }
 }
@@ -1781,31 +1800,6 @@ TEST(ShellProgramTest, AServerThatNeverAnswersDoesNotHoldTheLaunchUp)
     const size_t launched = run.err.find("This is clean install");
     ASSERT_NE(launched, std::string::npos) << run.err;
     EXPECT_LT(launched, said) << "the launch waited for the server's answer";
-}
-
-// The jobs need the server: once the shell's own question has found that a server which takes
-// the connection never answers, they fail with what it found, rather than wait out the
-// application's 30-second time-outs.
-TEST(ShellProgramTest, AJobFailsOnceTheShellsQuestionFindsTheServerUnreachable)
-{
-    PortHolder silent(Testing::HttpServer::closedPort());
-    ASSERT_TRUE(silent.listening()) << silent.error();
-    const std::string server = "http://127.0.0.1:" + std::to_string(silent.port());
-    struct Case {
-        const char* job;
-        const char* lastLine; // how the last line of the error output begins
-    };
-    for (Case c : {Case{"--until-catalogue", "kelmora: catalogue job failed: "},
-                   Case{"--tour", "kelmora: tour failed at "}}) {
-        std::string home = Testing::TestEnvironment::makeTempDir("home");
-        ShellRun run = runShell({"--home", home, "--server", server, c.job, "--for", "60"});
-        EXPECT_EQ(run.status, 1) << run.out << run.err;
-        std::string last = run.lastErrorLine();
-        EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << last;
-        EXPECT_THAT(last, HasSubstr("the server " + server + " cannot be reached: "));
-        EXPECT_THAT(last, HasSubstr("(asked " + server + "/data/init.json)"));
-        EXPECT_THAT(last, Not(HasSubstr("timed out after")));
-    }
 }
 
 // An address's user part (user:password@) is used, and never printed: not in the shell's lines,
