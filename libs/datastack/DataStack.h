@@ -58,8 +58,10 @@ public:
                                                       std::function<void()> completion = nullptr);
 
     // Lets the block saves still under way finish (running the main loop when called there), then
-    // drops the error handler, the contexts, the model, the coordinator and the store. Per-thread
-    // contexts already handed out keep their chain. Set-up afterwards builds a new stack.
+    // drops the error handler, the contexts, the model, the coordinator and the store, and closes
+    // the store's file (its journal folded in) though contexts handed out may still hold the
+    // coordinator: they keep their chain and what they hold, without a store beneath. Set-up
+    // afterwards builds a new stack.
     static void cleanUp();
     static void cleanUpErrorHanding();
     static void cleanUpStack();
