@@ -7,11 +7,13 @@
 #include "app/CatalogueHandOff.h"
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
+#include "app/DownloadModel.h"
 #include "app/MigrationModel.h"
 #include "app/ModelsHandOff.h"
 #include "app/ModelsParts.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
+#include "app/UpdateCacheModel.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
 #include "libs/http/HttpAuthenticationSheet.h"
@@ -123,6 +125,22 @@ Foundation::Value seedDocument(const char* name)
     return contents ? NSString_CdJSON::JSONValue(*contents) : Foundation::Value();
 }
 
+// After the stack started a new, empty store in place of one it could not open: what the user
+// defaults keep about the old store's rows goes too, as it describes rows that are gone. The
+// catalogue's date and version (so the next update fetches the whole catalogue instead of
+// finding it "not needed"), the word that an update ever succeeded (the catalogue screens cover
+// the empty grid until the first import, as on a clean install), the details' freshness records
+// (so the show pages fetch their seasons again) and the transfer under way (its queue row is
+// gone). Downloaded files stay on disk as they are.
+void forgetWhatTheStoreHeld()
+{
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    for (const char* key : {kLiteDBLastModifiedKey, kAppVersionKey, kHasSuccessfulUpdateKey,
+                            kTVShowUpdatesKey, kMoviesUpdatesKey, kDownloadInfoKey})
+        defaults->removeObjectForKey(key);
+    defaults->synchronize();
+}
+
 Foundation::ServiceSlot<AppDelegate>& applicationDelegate()
 {
     static Foundation::NoDestructor<Foundation::ServiceSlot<AppDelegate>> s_slot(
@@ -186,6 +204,8 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     bool cleanInstall = exportDataBaseIfNeeded();
     CatalogueModel::registerBundleModel();
     DataStack::setupAutoMigratingCoreDataStack();
+    if (DataStack::storeStartedAnew())
+        forgetWhatTheStoreHeld();
     if (!cleanInstall)
         MigrationModel::sharedModel()->runMigrationMethods();
 

@@ -11,8 +11,10 @@
 #include "app/NewsModel.h"
 #include "app/SettingsManager.h"
 #include "app/TVShowFilterModel.h"
+#include "app/UpdateCacheModel.h"
 #include "app/tests/ServerTestSupport.h"
 #include "demo/DemoServer.h"
+#include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackStore.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
@@ -470,6 +472,52 @@ TEST_F(AppActivationTest, TheFirstSettingsOfTheOtherDataSetWipeTheSeedCatalogueO
     ASSERT_TRUE(runMainUntil([&] { return log.contains("Update not needed"); }));
     EXPECT_EQ(parts->count("news wiped"), 1u);
     EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), statShows);
+}
+
+// A store that cannot be opened is started anew, empty; what the defaults kept about the old
+// one's rows goes with it, so the next update fetches the whole catalogue instead of finding it
+// "not needed".
+TEST_F(AppActivationTest, AStoreStartedAnewForgetsWhatTheOldOneHeldAndFetchesTheWholeCatalogue)
+{
+    startDemo(false);
+    AppParts::setSharedParts(parts);
+    launch();
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    const std::string storePath = DataStackStore::DS_defaultPersistentStore()->path();
+    const int shows = int(demo.catalogue().shows().size());
+    ASSERT_GE(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
+    UpdateCacheModel::tvShowUpdated(Value(1), Value(1));
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    ASSERT_TRUE(defaults->stringForKey(kLiteDBLastModifiedKey));
+    delegate->applicationWillTerminate();
+    delegate.reset();
+
+    // Random bytes in a new file where the store was, its journal gone.
+    FileManager& files = FileManager::defaultManager();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        files.removeItemAtPath(storePath + suffix);
+    std::string noise(20000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    ASSERT_TRUE(Foundation::Data::fromString(noise).writeToFile(storePath, true));
+
+    log.clear();
+    launch();
+    ASSERT_TRUE(DataStack::storeStartedAnew());
+    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), 0);
+    for (const char* key :
+         {kLiteDBLastModifiedKey, kAppVersionKey, kHasSuccessfulUpdateKey, kTVShowUpdatesKey})
+        EXPECT_TRUE(defaults->objectForKey(key).isNull()) << key;
+    EXPECT_TRUE(UpdateCacheModel::needUpdateForTVShowId(Value(1), Value(1)));
+    EXPECT_TRUE(defaultsOnDisk()[kLiteDBLastModifiedKey].isNull()) << "forgotten on disk too";
+
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    EXPECT_FALSE(log.contains("Update not needed"));
+    EXPECT_TRUE(log.contains("demo: GET /data/data_ru.zip 200"));
+    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
+    EXPECT_TRUE(defaults->boolForKey(kHasSuccessfulUpdateKey));
 }
 
 TEST_F(AppActivationTest, AFailedSettingsFetchChecksTheCatalogueButShowsNoAdPopup)

@@ -120,10 +120,30 @@ void DataStack::cleanUpStack()
     std::shared_ptr<CoreData::ManagedObjectModel> model;
     std::shared_ptr<CoreData::PersistentStoreCoordinator> coordinator;
     std::shared_ptr<CoreData::PersistentStore> store;
+    {
+        std::lock_guard lock(s.mutex);
+        model = std::move(s.defaultModel);
+        coordinator = std::move(s.defaultCoordinator);
+        store = std::move(s.defaultStore);
+        s.storeStartedAnew.reset();
+    }
+    // Contexts handed out (a screen's fetched-results controller, a per-thread context) keep the
+    // coordinator alive, and with it an open store, maybe to the process's end: the store is
+    // taken off it, so that its file is closed here (the last close folds the write-ahead
+    // journal into the file) once no read or write still under way holds it. Such contexts then
+    // work on what they hold, and a save of theirs fails: the stack has ended.
+    if (coordinator)
+        for (const auto& open : coordinator->persistentStores())
+            coordinator->removePersistentStore(open);
+}
+
+std::optional<DataStack::StoreStartedAnew> DataStack::storeStartedAnew()
+{
+    auto& s = DS::state();
     std::lock_guard lock(s.mutex);
-    model = std::move(s.defaultModel);
-    coordinator = std::move(s.defaultCoordinator);
-    store = std::move(s.defaultStore);
+    if (!s.storeStartedAnew)
+        return std::nullopt;
+    return StoreStartedAnew{s.storeStartedAnew->first, s.storeStartedAnew->second};
 }
 
 std::string DataStack::defaultStoreName()

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,13 +58,24 @@ public:
                                                       std::function<void()> completion = nullptr);
 
     // Lets the block saves still under way finish (running the main loop when called there), then
-    // drops the error handler, the contexts, the model, the coordinator and the store. Per-thread
-    // contexts already handed out keep their chain. Set-up afterwards builds a new stack.
+    // drops the error handler, the contexts, the model, the coordinator and the store, and closes
+    // the store's file (its journal folded in) though contexts handed out may still hold the
+    // coordinator: they keep their chain and what they hold, without a store beneath. Set-up
+    // afterwards builds a new stack.
     static void cleanUp();
     static void cleanUpErrorHanding();
     static void cleanUpStack();
 
     static std::string defaultStoreName();
+    // A store the set-up could not open (twice) that it moved aside before it started a new,
+    // empty one in its place: the store's path and where the old file went. Whatever the
+    // application keeps elsewhere about the store's contents then describes rows that are gone.
+    struct StoreStartedAnew {
+        std::string path;
+        std::string movedTo;
+    };
+    // Nothing unless the set-up of the stack now in use did so; cleanUp forgets it.
+    static std::optional<StoreStartedAnew> storeStartedAnew();
     // The bundle's model resource of that name becomes the default model.
     static void setDefaultModelNamed(const std::string& modelFileName);
     // The merged model of the bundle that holds the class: the application's one bundle.

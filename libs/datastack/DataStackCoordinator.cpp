@@ -6,8 +6,6 @@
 #include "libs/datastack/DataStackStore.h"
 #include "libs/datastack/DictionaryMerging.h"
 #include "platform/coredata/CoreDataErrors.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
@@ -65,38 +63,18 @@ Store addStore(const Coordinator& coordinator, const std::string& path, const Fo
     return store;
 }
 
-// Renames the store file and its companion files to "<name>.broken-<stamp>.<extension>" (and
-// "-wal", "-shm" after that), keeping them together; the new name, or nothing when the store
-// file could not be moved.
+// Moves the store file and its companion files aside (FileManager::moveItemAsideAsBroken); the
+// new name, or nothing when the store file could not be moved.
 std::optional<std::string> moveStoreAside(const std::string& path)
 {
-    auto& files = Foundation::FileManager::defaultManager();
-    Foundation::DateFormatter formatter("yyyyMMdd-HHmmss");
-    formatter.setLocale("en_US_POSIX");
-    std::string stamp = formatter.stringFromDate(Foundation::Date::now());
-    std::string stem = Foundation::deletingPathExtension(path);
-    stem.append(".broken-").append(stamp);
-    std::string extension = Foundation::pathExtension(path);
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = stem;
-        if (n > 1)
-            aside.append("-").append(std::to_string(n));
-        if (!extension.empty())
-            aside.append(".").append(extension);
-        if (!files.fileExistsAtPath(aside) && !files.fileExistsAtPath(aside + "-wal"))
-            break;
-    }
     Foundation::ErrorPtr error;
-    if (!files.moveItemAtPath(path, aside, &error)) {
+    auto aside =
+        Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path, {"-wal", "-shm"}, &error);
+    if (!aside) {
         Foundation::log("DataStack: the store %@ could not be moved aside: %@", path,
                         Foundation::Value(error));
         DataStack::handleErrors(error);
-        return std::nullopt;
     }
-    for (const char* suffix : {"-wal", "-shm"})
-        if (files.fileExistsAtPath(path + suffix))
-            files.moveItemAtPath(path + suffix, aside + suffix);
     return aside;
 }
 
@@ -144,7 +122,11 @@ DataStackCoordinator::DS_coordinatorWithAutoMigratingSqliteStoreNamed(const std:
     if (auto aside = moveStoreAside(path)) {
         Foundation::log("DataStack: moved the store that could not be opened to %@ and started a new one",
                         *aside);
-        addStore(coordinator, path, options, nullptr);
+        if (addStore(coordinator, path, options, nullptr)) {
+            auto& s = DS::state();
+            std::lock_guard lock(s.mutex);
+            s.storeStartedAnew.emplace(path, *aside);
+        }
     }
     return coordinator;
 }

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace DS {
 
@@ -36,6 +39,8 @@ struct StackState {
     bool shouldDeleteStoreOnModelMismatch = false;
     bool iCloudEnabled = false;
     size_t defaultBatchSize = 20;
+    // The set-up moved a store it could not open aside: the store's path and where it went.
+    std::optional<std::pair<std::string, std::string>> storeStartedAnew;
 };
 
 StackState& state();

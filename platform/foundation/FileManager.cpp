@@ -1,5 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
@@ -388,6 +390,39 @@ bool FileManager::moveItemAtPath(const std::string& source, const std::string& d
         return removeItemAtPath(source, error);
     }
     return fail(error, Side::Writing, errnum, destination, paths);
+}
+
+std::optional<std::string>
+FileManager::moveItemAsideAsBroken(const std::string& path,
+                                   std::initializer_list<std::string_view> companionSuffixes, ErrorPtr* error)
+{
+    DateFormatter formatter("yyyyMMdd-HHmmss");
+    formatter.setLocale("en_US_POSIX");
+    std::string stem = deletingPathExtension(path) + ".broken-" + formatter.stringFromDate(Date::now());
+    std::string extension = pathExtension(path);
+    auto taken = [&](const std::string& name) {
+        if (existsWithoutFollowing(name))
+            return true;
+        return std::any_of(companionSuffixes.begin(), companionSuffixes.end(), [&](std::string_view suffix) {
+            return existsWithoutFollowing(name + std::string(suffix));
+        });
+    };
+    std::string aside;
+    for (int n = 1;; ++n) {
+        aside = stem;
+        if (n > 1)
+            aside += "-" + std::to_string(n);
+        if (!extension.empty())
+            aside += "." + extension;
+        if (!taken(aside))
+            break;
+    }
+    if (!moveItemAtPath(path, aside, error))
+        return std::nullopt;
+    for (std::string_view suffix : companionSuffixes)
+        if (existsWithoutFollowing(path + std::string(suffix)))
+            moveItemAtPath(path + std::string(suffix), aside + std::string(suffix));
+    return aside;
 }
 
 bool FileManager::replaceItemAtPath(const std::string& path, const std::string& newItemPath, ErrorPtr* error)

@@ -12,8 +12,10 @@
 #include "platform/foundation/Error.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Foundation {
@@ -97,6 +99,15 @@ public:
     // it was (a folder is never replaced by a file).
     bool replaceItemAtPath(const std::string& path, const std::string& newItemPath,
                            ErrorPtr* error = nullptr);
+    // Moves a file that cannot be used out of the way and keeps it, for whoever wants to look at
+    // it: renamed "<name>.broken-<yyyyMMdd-HHmmss>.<extension>" beside itself (local time; "-2",
+    // "-3"... after the time when that name is taken), with its companion files "<path><suffix>"
+    // (a database's "-wal" and "-shm") moved to "<new path><suffix>". The new path; nothing when
+    // the file itself could not be moved.
+    std::optional<std::string>
+    moveItemAsideAsBroken(const std::string& path,
+                          std::initializer_list<std::string_view> companionSuffixes = {},
+                          ErrorPtr* error = nullptr);
     // Removes a file, a link (not its target) or a folder with everything in it; a missing
     // item fails with FileNoSuchFileError.
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr);

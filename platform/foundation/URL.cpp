@@ -302,6 +302,21 @@ URL URL::fileURLWithPath(std::string_view path, bool isDirectory)
     return *make("file://" + escapedPath(absolute), nullptr);
 }
 
+std::string URL::absoluteStringWithoutUserInfo() const
+{
+    std::string text = m_parts->absolute;
+    if (m_parts->userInfo)
+        if (size_t at = text.find("//" + *m_parts->userInfo + "@"); at != std::string::npos)
+            text.erase(at + 2, m_parts->userInfo->size() + 1);
+    return text;
+}
+
+std::string URL::stringWithoutUserInfo(std::string_view text)
+{
+    std::optional<URL> url = fromString(text);
+    return url ? url->absoluteStringWithoutUserInfo() : std::string(text);
+}
+
 std::string URL::description() const
 {
     return m_parts->base ? m_parts->relative + " -- " + m_parts->base->description() : m_parts->relative;

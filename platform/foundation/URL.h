@@ -39,6 +39,11 @@ public:
 
     const std::string& absoluteString() const { return m_parts->absolute; }
     const std::string& relativeString() const { return m_parts->relative; }
+    // The absolute text with the user part of its authority ("user:password@") left out: what
+    // a line a person reads shows of the address, so a password in it never shows.
+    std::string absoluteStringWithoutUserInfo() const;
+    // The same of a text, which comes back as it is when it is no URL.
+    static std::string stringWithoutUserInfo(std::string_view text);
     // "relative -- base" for a relative URL, as the platform describes it.
     std::string description() const;
     const URL* baseURL() const { return m_parts->base.get(); }

@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileWriting.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
@@ -180,7 +181,27 @@ private:
         m_stamp = FileStamp::of(m_path);
         if (auto disk = m_stamp.exists ? readDomain(m_path) : std::nullopt)
             m_values = std::move(*disk);
+        else if (m_stamp.exists)
+            setAsideUnreadable();
         m_entries.assign(m_values.size(), {});
+    }
+
+    // A file that is there and cannot be read as preferences is kept aside, never written over,
+    // and said once; the values start from the defaults, as on a first launch.
+    void setAsideUnreadable()
+    {
+        ErrorPtr error;
+        if (auto aside = FileManager::defaultManager().moveItemAsideAsBroken(m_path, {}, &error)) {
+            log("UserDefaults: the preferences file %@ could not be read: moved it aside to %@ and started "
+                "from the defaults",
+                m_path, *aside);
+            m_stamp = FileStamp::of(m_path);
+        } else {
+            log("UserDefaults: the preferences file %@ could not be read, nor moved aside (%@): starting "
+                "from "
+                "the defaults",
+                m_path, Value(error));
+        }
     }
 
     // The whole file: each key's entry as encoded when it was set (or first written), so a

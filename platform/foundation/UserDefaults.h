@@ -3,7 +3,9 @@
 //
 // Every defaults object of the application (the shared standardUserDefaults() and any made
 // with make_shared) works on the same store, so a change made through one is seen at once
-// through the others. The file is read on first use and written by synchronize() (a
+// through the others. The file is read on first use (one that is there but cannot be read is
+// moved aside as "<bundle id>.broken-<date and time>.plist", said in one log line, and the values
+// start from the defaults, never writing over it) and written by synchronize() (a
 // temporary file, flushed, then renamed into place, so a crash leaves the old or the new
 // file whole). synchronize() writes only when a value changed since the last write (setting
 // a value the key already holds is no change), and each value is encoded once, when it is

@@ -1,6 +1,7 @@
 #include "DemoServerAddress.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 
@@ -35,6 +36,13 @@ std::optional<DemoServerAddress::Ports> DemoServerAddress::remembered() const
     if (!plain || !tls)
         return std::nullopt;
     return Ports{*plain, *tls};
+}
+
+std::optional<std::string> DemoServerAddress::setAsideUnreadable() const
+{
+    if (remembered() || !Foundation::FileManager::defaultManager().fileExistsAtPath(path()))
+        return std::nullopt;
+    return Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path());
 }
 
 DemoServerAddress::Ports DemoServerAddress::choose(std::optional<uint16_t> requested, Source* source) const

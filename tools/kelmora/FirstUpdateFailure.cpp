@@ -47,5 +47,6 @@ std::string FirstUpdateFailure::reason()
     if (SettingsManager::isSettingsReceived())
         return failed;
     std::string address = SettingsManager::fixedServerURL() + "/data/init.json";
-    return failed + ": no settings document from " + address + " (" + settingsAnswer(address) + ")";
+    return failed + ": no settings document from " + Foundation::URL::stringWithoutUserInfo(address) + " (" +
+           settingsAnswer(address) + ")";
 }

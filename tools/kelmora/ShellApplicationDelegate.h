@@ -1,9 +1,10 @@
 // What the platform's application tells its delegate, told to the application's own delegate,
 // as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
-// activation. The termination reaches the application's delegate (which closes its store) only
-// once the shell has let the background tasks begun at the termination end (ShellTermination,
-// which calls endApplication): the application's work still under way meanwhile (an update's
-// import) finds its store as it would while the process lives.
+// activation. A launch that found the store damaged is said in one line (the store moved aside,
+// and the catalogue fetched again). The termination reaches the application's delegate (which
+// closes its store) only once the shell has let the background tasks begun at the termination
+// end (ShellTermination, which calls endApplication): the application's work still under way
+// meanwhile (an update's import) finds its store as it would while the process lives.
 //
 //     auto shell = std::make_shared<ShellApplicationDelegate>(delegate, [] {});
 //     UIKit::Application::sharedApplication()->setDelegate(shell);   // held by the caller
@@ -11,8 +12,10 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "libs/datastack/DataStack.h"
 #include "platform/uikit/ApplicationDelegate.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -26,6 +29,14 @@ public:
     bool application(UIKit::Application&, const Foundation::Dictionary& launchOptions) override
     {
         bool launched = m_delegate->application(launchOptions);
+        // The application forgot what it kept about the old store; the shell says so once.
+        if (auto anew = DataStack::storeStartedAnew()) {
+            std::fprintf(
+                stderr,
+                "kelmora: the store %s could not be opened: it was moved aside to %s and a new, empty "
+                "one started; the next catalogue update fetches the whole catalogue again\n",
+                anew->path.c_str(), anew->movedTo.c_str());
+        }
         if (m_launched)
             m_launched();
         return launched;

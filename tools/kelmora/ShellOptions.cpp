@@ -7,6 +7,7 @@
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/URL.h"
 
 #include <algorithm>
 #include <charconv>
@@ -97,11 +98,13 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         made when missing; a home that cannot be written, or that another
                         kelmora runs on, is refused (exit status 1)
   --server URL          the application's server, an http:// or https:// address (a host name
-                        or an IPv4 address); the video site and every SDK are reached at its
-                        host and port too, over TLS where they speak https (the demo server
-                        answers both on one port); the CA an http:// server hands out at
-                        /_demo/ca.pem is trusted for that address alone; without it the
-                        built-in demo server runs on 127.0.0.1 with its video site
+                        or an IPv4 address, a port from 1 to 65535, no query or fragment; its
+                        user part, user:password@, is never printed); the video site and every
+                        SDK are reached at its host and port too, over TLS where they speak
+                        https (the demo server answers both on one port); the CA an http://
+                        server hands out at /_demo/ca.pem is trusted for that address alone; a
+                        server that does not answer within 5 seconds fails the jobs; without it
+                        the built-in demo server runs on 127.0.0.1 with its video site
   --port N              the built-in demo server's port (N, and N+1 for its TLS video site);
                         default: the port the home was last used with, else %d; 0 takes free
                         ports; the ports used are remembered in the home
@@ -114,8 +117,11 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         answers are already chosen (each peer's README lists its switches);
                         may be given more than once; a switch that refuses fails the start
                         (e.g. --demo-switch /_demo/cadrelle/creative=expand)
-  --for SECONDS         runs the main loop that long; with --until-catalogue or --tour the
-                        job's time limit instead (120 seconds by default for --until-catalogue)
+  --for SECONDS         runs the main loop that long, counted from the launch (a script's
+                        actions included: with --script the run lasts that long or until the
+                        script's end, whichever comes later); with --until-catalogue or --tour
+                        the job's time limit instead (120 seconds by default for
+                        --until-catalogue)
   --until-catalogue     ends once the catalogue update has finished and one show's season 1 is
                         stored; fails when the update fails, a message box shows or time runs out
   --tour                walks the main road from a clean install to a watched download by
@@ -240,6 +246,14 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
                                      "without brackets); give a host name or an IPv4 address");
             if (!SettingsManager::isServerURL(v))
                 return wrong(given + "not an http:// or https:// address with a host");
+            // The application's paths go after the address, so it is a base: a query or a fragment
+            // would end up in the middle of every address asked.
+            std::optional<Foundation::URL> url = Foundation::URL::fromString(v);
+            if (url->port() && (*url->port() < 1 || *url->port() > 65535))
+                return wrong(given + "the port is not from 1 to 65535");
+            if (url->query() || url->fragment())
+                return wrong(given + "the address is a base the application's paths go after: it takes no " +
+                             (url->query() ? "query (\"?\")" : "fragment (\"#\")"));
             o.server = v;
         } else if (a == "--port") {
             o.port = portNumber(v);

@@ -17,8 +17,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -181,7 +185,7 @@ void ShellWindow::prepareProcess()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-bool ShellWindow::openDisplay(std::string* error)
+bool ShellWindow::openDisplay(std::string* error, const Unanswered& unanswered)
 {
     if (s_displayOpen)
         return true;
@@ -219,7 +223,33 @@ bool ShellWindow::openDisplay(std::string* error)
                             : "no desktop answers" + displayNamed() + " (" + notWayland + ")");
         sdl().SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (sdl().Init(SDL_INIT_VIDEO) != 0)
+    // The desktop's libraries wait without a bound for a display that accepted the connection to
+    // speak (X11's connection set-up, Wayland's first round trip): a watch of its own ends the
+    // wait from outside.
+    struct Watch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    std::thread watcher;
+    if (unanswered)
+        watcher = std::thread([watch, unanswered, named = displayNamed()] {
+            std::unique_lock lock(watch->mutex);
+            if (!watch->changed.wait_for(lock, DisplayAnswerLimit, [&] { return watch->answered; }))
+                unanswered("no desktop answers" + named + " (it did not answer within " +
+                           std::to_string(DisplayAnswerLimit.count()) + " s)");
+        });
+    int started = sdl().Init(SDL_INIT_VIDEO);
+    if (watcher.joinable()) {
+        {
+            std::lock_guard lock(watch->mutex);
+            watch->answered = true;
+        }
+        watch->changed.notify_all();
+        watcher.join();
+    }
+    if (started != 0)
         return fail("no desktop answers" + displayNamed() + " (" + sdl().GetError() +
                     (notWayland.empty() ? "" : "; " + notWayland) + ")");
     s_displayOpen = true;

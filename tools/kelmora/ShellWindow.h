@@ -7,6 +7,7 @@
 // which it asks the key window for a pass when the minute turns. Closing it ends the run.
 //
 //     ShellWindow::prepareProcess();   // early in main, before the shell starts its threads
+//     if (!ShellWindow::openDisplay(&error, [](const std::string& why) { ...say it, _Exit(2)... }))
 //     ...
 //     std::string error;
 //     auto window = ShellWindow::open(&error);
@@ -15,6 +16,7 @@
 // Main thread only; one at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,12 +32,21 @@ public:
     // only while no other thread reads it: called early in main, before the shell's working
     // threads start.
     static void prepareProcess();
+    // How long the display has to answer SDL's start.
+    static constexpr std::chrono::seconds DisplayAnswerLimit{5};
+    // What ends the process when the display has not answered within DisplayAnswerLimit: SDL's
+    // start then waits in the main thread on a display that accepted the connection and never
+    // speaks, where nothing can end the wait. Called on a thread of its own with the reason; it
+    // does not return.
+    using Unanswered = std::function<void(const std::string& why)>;
+
     // Starts SDL's video on the desktop display the environment names (DISPLAY, WAYLAND_DISPLAY
     // where its socket is there; SDL_VIDEODRIVER, when set, chooses the driver instead), so that
     // a display that leads nowhere is found before anything else starts; false (with the reason)
     // when none answers, never going on with a video driver that shows no window, and with no
-    // line of the desktop libraries' own. open() starts it when this has not. Main thread.
-    static bool openDisplay(std::string* error);
+    // line of the desktop libraries' own; `unanswered` (when given) when the display does not
+    // answer in time. open() starts it when this has not. Main thread.
+    static bool openDisplay(std::string* error, const Unanswered& unanswered = {});
     // Nothing (with the reason) when no window can be opened, as without a display.
     static std::unique_ptr<ShellWindow> open(std::string* error);
     ~ShellWindow();

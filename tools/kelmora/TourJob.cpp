@@ -24,6 +24,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MoviePlayerViewController.h"
@@ -362,7 +363,8 @@ void TourJob::settings()
 {
     pollWith([this] {
         if (SettingsManager::isSettingsReceived())
-            stepDone("server base " + SettingsManager::baseServerURL());
+            stepDone("server base " +
+                     Foundation::URL::stringWithoutUserInfo(SettingsManager::baseServerURL()));
     });
 }
 

@@ -62,6 +62,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -296,6 +297,11 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
         return Endpoints::forServer(options.server);
     }
     DemoServerAddress address(home);
+    if (std::optional<std::string> aside = address.setAsideUnreadable()) {
+        std::fprintf(stderr,
+                     "kelmora: %s remembers no demo server ports that can be read: moved aside to %s\n",
+                     address.path().c_str(), aside->c_str());
+    }
     DemoServerAddress::Source source;
     DemoServerAddress::Ports ports = address.choose(options.port, &source);
     // The demo makes its data folder (its archives, its keys) in the temporary folder and removes
@@ -377,8 +383,9 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
 using Failure = std::optional<std::string>;
 
 // The tour: it launches and activates the application itself, one step at a time (a picture
-// after each with --snapshot), and ends with the application terminated.
-Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
+// after each with --snapshot), and ends with the application terminated; it fails as soon as the
+// shell's question finds the server --server names unreachable.
+Failure runTour(const ShellOptions& options, AppDelegate::Agents agents, std::optional<ServerCheck>& check)
 {
     TourJob::Options tourOptions;
     tourOptions.watchSeconds = options.watchSeconds;
@@ -393,6 +400,11 @@ Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
     ShellFamily::install([tour](const std::string& message) {
         tour->fail("the application showed the message \"" + message + "\"");
     });
+    if (check)
+        check->whenUnreachable([weakTour = std::weak_ptr<TourJob>(tour)](const std::string& why) {
+            if (auto tour = weakTour.lock())
+                tour->fail(why);
+        });
     bool ok = tour->run();
     tour->terminate();
     if (!ok)
@@ -402,15 +414,21 @@ Failure runTour(const ShellOptions& options, AppDelegate::Agents agents)
 
 // Launches and activates the application, runs the main loop as the options say (the script,
 // the window, the job or the time), and terminates it; a failure when the headless job failed
-// or timed out, or an action of the script failed.
+// (the server --server names found unreachable among the reasons) or timed out, or an action of
+// the script failed.
 Failure runApplication(const ShellOptions& options, const std::optional<ShellScript>& script,
-                       AppDelegate::Agents agents)
+                       AppDelegate::Agents agents, std::optional<ServerCheck>& check)
 {
     auto job = options.untilCatalogue ? std::make_shared<CatalogueJob>() : nullptr;
     ShellFamily::install([job](const std::string& message) {
         if (job)
             job->fail("the application showed the message \"" + message + "\"");
     });
+    if (job && check)
+        check->whenUnreachable([weakJob = std::weak_ptr<CatalogueJob>(job)](const std::string& why) {
+            if (auto job = weakJob.lock())
+                job->fail(why);
+        });
     if (TestScreen::named(options.screen))
         TestScreen::installPlacement();
 
@@ -422,6 +440,13 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     });
     auto application = UIKit::Application::sharedApplication();
     application->setDelegate(shellDelegate);
+    // --for counts from here, whatever runs first (a script's actions, the window).
+    const auto launchedAt = std::chrono::steady_clock::now();
+    auto leftOf = [&](double seconds) {
+        return std::max(std::chrono::milliseconds(0),
+                        millisecondsOf(seconds) - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - launchedAt));
+    };
     application->launch();
     UIKit::TouchDriver driver;
     driver.runUntilIdle();
@@ -454,7 +479,9 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     if (failure) {
     } else if (window) {
-        bool closed = window->run(driver, options.runFor, [] { return s_interrupted.load(); });
+        double seconds =
+            options.runFor >= 0 ? std::chrono::duration<double>(leftOf(options.runFor)).count() : -1;
+        bool closed = window->run(driver, seconds, [] { return s_interrupted.load(); });
         std::printf("kelmora: window %s after %d frames\n", closed ? "closed" : "ended",
                     window->framesDrawn());
         std::fflush(stdout);
@@ -476,7 +503,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
             failure = "kelmora: catalogue job failed: " + reason;
         }
     } else if (options.runFor >= 0) {
-        RunLoop::main().runUntil([] { return s_interrupted.load(); }, millisecondsOf(options.runFor));
+        RunLoop::main().runUntil([] { return s_interrupted.load(); }, leftOf(options.runFor));
     } else if (!script && options.snapshotDir.empty()) {
         while (!RunLoop::main().runUntil([] { return s_interrupted.load(); }, std::chrono::hours(1))) {
         }
@@ -530,12 +557,20 @@ int main(int argc, char** argv)
             return 2;
         }
         ShellWindow::prepareProcess();
-        // A display that leads nowhere is found as early, not after the launch.
-        if (!ShellWindow::openDisplay(&error)) {
+        auto refuse = [](const std::string& why) {
             std::fprintf(stderr,
                          "kelmora: --window cannot show a window: %s; run without --window for a "
                          "headless run (with --snapshot for pictures)\n",
-                         error.c_str());
+                         why.c_str());
+            std::fflush(stderr);
+        };
+        // A display that leads nowhere is found as early, not after the launch; one that never
+        // answers ends the shell from the watch's thread, as nothing has started yet.
+        if (!ShellWindow::openDisplay(&error, [refuse](const std::string& why) {
+                refuse(why);
+                std::_Exit(2);
+            })) {
+            refuse(error);
             return 2;
         }
     }
@@ -612,8 +647,8 @@ int main(int argc, char** argv)
     Failure failure;
     if (serving) {
         endpoints->install();
-        failure = options.tour ? runTour(options, endpoints->agents())
-                               : runApplication(options, script, endpoints->agents());
+        failure = options.tour ? runTour(options, endpoints->agents(), serverCheck)
+                               : runApplication(options, script, endpoints->agents(), serverCheck);
     }
     // A run shorter than the question still says what it found.
     if (serverCheck)

@@ -50,6 +50,7 @@ TEST(DataStackMigrationTest, AGrownModelOpensTheExistingFileAndKeepsItsRows)
     DataStack::setupAutoMigratingCoreDataStack();
     EXPECT_TRUE(DataStackStore::DS_defaultPersistentStore());
     EXPECT_TRUE(brokenFiles(folderOf(storePath())).empty());
+    EXPECT_FALSE(DataStack::storeStartedAnew());
     auto show = Show::DS_findFirstByAttribute("backendId", 3);
     ASSERT_TRUE(show);
     EXPECT_EQ(show->title(), "kept");
@@ -112,6 +113,11 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
         ASSERT_FALSE(broken.empty());
         EXPECT_EQ(Foundation::FileManager::defaultManager().contentsAtPath(folder + "/" + broken.front()),
                   damaged);
+        // Said, so that what the application keeps about the old store's rows can go too.
+        std::optional<DataStack::StoreStartedAnew> anew = DataStack::storeStartedAnew();
+        ASSERT_TRUE(anew);
+        EXPECT_EQ(anew->path, path);
+        EXPECT_EQ(anew->movedTo, folder + "/" + broken.front());
 
         // The new store works.
         EXPECT_TRUE(DataStackStore::DS_defaultPersistentStore());
@@ -120,5 +126,31 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
         EXPECT_EQ(storedCount("Show"), 1);
         EXPECT_EQ(Show::DS_countOfEntities(), 1u);
         DataStack::cleanUp();
+        EXPECT_FALSE(DataStack::storeStartedAnew()) << "the next stack's set-up says its own";
     }
+}
+
+// A context of the stack still held after clean-up (as a screen holds one) keeps no store open:
+// the file is closed, so its write-ahead journal is folded into it and the file alone holds
+// every row.
+TEST(DataStackCleanUpTest, CleanUpClosesTheStoreThoughAContextOfItIsStillHeld)
+{
+    registerModel();
+    DataStack::setupAutoMigratingCoreDataStack();
+    DataStack::saveWithBlockAndWait([](const auto& context) {
+        for (int i = 1; i <= 3; ++i)
+            Show::DS_createInContext(context)->setValueForKey("backendId", i);
+    });
+    auto& files = Foundation::FileManager::defaultManager();
+    const std::string path = storePath();
+    ASSERT_TRUE(files.fileExistsAtPath(path + "-wal")) << "the rows are in the journal while it is open";
+    auto held = DataStackContext::DS_defaultContext();
+    auto show = Show::DS_findFirstByAttribute("backendId", 2);
+    ASSERT_TRUE(show);
+
+    DataStack::cleanUp();
+    EXPECT_FALSE(files.fileExistsAtPath(path + "-wal"));
+    EXPECT_FALSE(files.fileExistsAtPath(path + "-shm"));
+    EXPECT_EQ(rawInteger("SELECT count(*) FROM \"Show\""), 3);
+    EXPECT_EQ(show->backendId(), 2) << "what the context holds stays readable";
 }

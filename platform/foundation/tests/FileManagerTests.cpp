@@ -209,6 +209,39 @@ TEST_F(FileManagerTest, ReplacingPutsTheNewItemInPlaceOrLeavesTheOldOne)
     EXPECT_EQ(read("new"), "new");
 }
 
+// A file that cannot be used is kept beside itself under a name of its own, with its companions,
+// and never in place of an earlier one.
+TEST_F(FileManagerTest, ABrokenFileIsMovedAsideWithItsCompanionsUnderANameOfItsOwn)
+{
+    write("Storage.sqlite", "first");
+    write("Storage.sqlite-wal", "journal");
+    std::optional<std::string> first = fm.moveItemAsideAsBroken(path("Storage.sqlite"), {"-wal", "-shm"});
+    ASSERT_TRUE(first);
+    std::string name = first->substr(m_dir.size() + 1);
+    EXPECT_TRUE(name.starts_with("Storage.broken-")) << name;
+    EXPECT_TRUE(name.ends_with(".sqlite")) << name;
+    EXPECT_EQ(read(name), "first");
+    EXPECT_EQ(read(name + "-wal"), "journal");
+
+    // Within the same second: a name of its own; a name without an extension keeps none.
+    write("Storage.sqlite", "second");
+    std::optional<std::string> second = fm.moveItemAsideAsBroken(path("Storage.sqlite"), {"-wal", "-shm"});
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(Data::contentsOfFile(*second)->toString(), "second");
+    EXPECT_EQ(read(name), "first");
+    write("lock", "x");
+    std::optional<std::string> plain = fm.moveItemAsideAsBroken(path("lock"));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->substr(m_dir.size() + 1).starts_with("lock.broken-")) << *plain;
+    EXPECT_EQ(plain->find('.', plain->rfind("broken-")), std::string::npos) << *plain;
+
+    ErrorPtr error;
+    EXPECT_FALSE(fm.moveItemAsideAsBroken(path("missing"), {}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), FileNoSuchFileError);
+}
+
 TEST_F(FileManagerTest, AttributesGiveSizeTypeAndDatesAndTheModificationDateCanBeSet)
 {
     write("file.bin", std::string(5120000, 'x'));

@@ -60,6 +60,28 @@ TEST(URLTest, ComponentsOfWellFormedText)
     }
 }
 
+// What a line a person reads shows of an address: never its user part.
+TEST(URLTest, TheAddressWithoutItsUserPart)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secret@127.0.0.1:8080/base?q#f", "http://127.0.0.1:8080/base?q#f"},
+        {"https://us%40er:p@ss@host/", "https://host/"},
+        {"http://user@host", "http://host"},
+        {"http://host:80/a@b", "http://host:80/a@b"},
+        {"not a URL://user:secret@host", "not a URL://user:secret@host"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(URL::stringWithoutUserInfo(text), shown) << text;
+        if (std::optional<URL> url = URL::fromString(text))
+            EXPECT_EQ(url->absoluteStringWithoutUserInfo(), shown) << text;
+    }
+    std::optional<URL> base = URL::fromString("http://user:secret@host/a/");
+    ASSERT_TRUE(base);
+    std::optional<URL> relative = URL::fromString("b?x", *base);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->absoluteStringWithoutUserInfo(), "http://host/a/b?x");
+}
+
 TEST(URLTest, RawPartsAndPathComponents)
 {
     URL url = *URL::fromString("http://a/b%2Fc/d%20e/;p=1?q");

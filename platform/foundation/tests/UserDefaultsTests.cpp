@@ -285,6 +285,37 @@ TEST(UserDefaultsTest, APreferencesFileWithANulInAnXMLStringReadsAsEmptyWithoutA
     EXPECT_EQ(fileContents()["srv"].string(), "http://127.0.0.1");
 }
 
+// A preferences file that is there and cannot be read is kept aside, never written over, and
+// said in one line; the values start from the defaults, as on a first launch.
+TEST(UserDefaultsTest, AnUnreadablePreferencesFileIsMovedAsideSaidOnceAndTheValuesStartAnew)
+{
+    std::filesystem::create_directories(Sandbox::preferencesDirectory());
+    const Data damaged = Data::fromString("bplist00\x93\x11\xfe garbage"s);
+    ASSERT_TRUE(damaged.writeToFile(defaultsPath(), false));
+    Testing::LogCapture log;
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->registerDefaults(Dictionary{{"volume", Value(5)}});
+    EXPECT_EQ(defaults->integerForKey("volume"), 5);
+    EXPECT_FALSE(defaults->objectForKey("srv"));
+
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(Sandbox::preferencesDirectory()))
+        if (entry.path().filename().string().starts_with("ru.kelmora.Kelmora.broken-"))
+            aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(aside.front().ends_with(".plist")) << aside.front();
+    EXPECT_EQ(Data::contentsOfFile(aside.front()), damaged);
+    ASSERT_EQ(log.count("could not be read"), 1u);
+    EXPECT_TRUE(log.contains("UserDefaults: the preferences file " + defaultsPath() +
+                             " could not be read: moved it aside to " + aside.front()));
+
+    defaults->setObject(Value("http://127.0.0.1"), "srv");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(fileContents()["srv"].string(), "http://127.0.0.1");
+    EXPECT_EQ(Data::contentsOfFile(aside.front()), damaged);
+    EXPECT_EQ(log.count("could not be read"), 1u);
+}
+
 TEST(UserDefaultsTest, SynchronizeWritesOnlyWhenAValueChangedSinceTheLastWrite)
 {
     int writes = 0;

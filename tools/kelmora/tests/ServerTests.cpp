@@ -194,10 +194,14 @@ TEST_P(ServerTourTest, EveryPeerOfATourIsReachedAtTheServersOnePort)
     std::optional<RunningDemo> demo = startDemo({"--port", "0"});
     ASSERT_TRUE(demo);
     std::string home = Testing::TestEnvironment::makeTempDir("home");
-    Program tour =
-        start(KELMORA_SHELL,
-              {"--home", home, "--server", demo->origin, "--device", device, "--tour", "--watch", "5"},
-              Testing::currentEnvironment({"KELMORA_EXTRA_CA_FILES", "KELMORA_VIDEO_SITE"}));
+    // On the phone the address carries a user part, which is used and never printed.
+    const std::string userPart = "kelmora-user:Secret-Word@";
+    std::string server = demo->origin;
+    if (device == "iphone")
+        server.insert(server.find("//") + 2, userPart);
+    Program tour = start(KELMORA_SHELL,
+                         {"--home", home, "--server", server, "--device", device, "--tour", "--watch", "5"},
+                         Testing::currentEnvironment({"KELMORA_EXTRA_CA_FILES", "KELMORA_VIDEO_SITE"}));
     Testing::ChildEnd ended = tour.process.finish(std::chrono::seconds(100));
     EXPECT_EQ(demo->stop().status, 0);
     ASSERT_EQ(ended.status, 0) << tour.out() << tour.err();
@@ -205,6 +209,8 @@ TEST_P(ServerTourTest, EveryPeerOfATourIsReachedAtTheServersOnePort)
                 HasSubstr("kelmora: server " + demo->origin + " (its own CA trusted for TLS at 127.0.0.1:" +
                           std::to_string(demo->port) + " alone)"));
     EXPECT_THAT(tour.err(), Not(HasSubstr("cannot be reached")));
+    for (const std::string& output : {tour.out(), tour.err()})
+        EXPECT_THAT(output, Not(HasSubstr("Secret-Word")));
 
     std::vector<Exchange> seen = exchanges(demo->program.err());
     ASSERT_FALSE(seen.empty()) << demo->program.err();

@@ -8,6 +8,7 @@
 #include "tools/kelmora/TestScreens.h"
 #include "tools/kelmora/TourJob.h"
 
+#include "app/DownloadModel.h"
 #include "app/SettingsManager.h"
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
@@ -35,6 +36,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -82,6 +84,18 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--server", "ftp://x"}, "--server \"ftp://x\"", "http:// or https://"},
         {{"--server", "http://[::1]:8080"}, "--server \"http://[::1]:8080\"", "IPv6 address is not taken"},
         {{"--server", "https://[fe80::1]/"}, "--server \"https://[fe80::1]/\"", "IPv6 address is not taken"},
+        {{"--server", "http://127.0.0.1:99999"},
+         "--server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--server", "https://example.test:0/"},
+         "--server \"https://example.test:0/\"",
+         "port is not from 1"},
+        {{"--server", "http://127.0.0.1:8080/path?q"},
+         "--server \"http://127.0.0.1:8080/path?q\"",
+         "no query"},
+        {{"--server", "http://127.0.0.1:8080/#top"},
+         "--server \"http://127.0.0.1:8080/#top\"",
+         "no fragment"},
         {{"--watch", "10"}, "--watch", "needs --tour"},
         {{"--watch", "10", "--until-catalogue"}, "--watch", "needs --tour"},
         {{"--device", "ipod"}, "--device \"ipod\"", "ipad or iphone"},
@@ -170,6 +184,10 @@ TEST(ShellOptionsTest, ValuesAreReadAndTheLastOfARepeatedSwitchCounts)
     EXPECT_EQ(driven->script, "s.txt");
     EXPECT_EQ(driven->snapshotDir, "shots");
     EXPECT_TRUE(driven->window);
+    // A base with a path, a user part and the highest port is taken as given.
+    auto served = ShellOptions::parse({"--server", "http://user:pw@127.0.0.1:65535/base/"}, &error);
+    ASSERT_TRUE(served) << error;
+    EXPECT_EQ(served->server, "http://user:pw@127.0.0.1:65535/base/");
     auto pictured = ShellOptions::parse({"--tour", "--snapshot", "steps"}, &error);
     ASSERT_TRUE(pictured) << error;
     EXPECT_EQ(pictured->snapshotDir, "steps");
@@ -463,7 +481,9 @@ TEST(ShellProgramTest, HelpPrintsTheWholeUsageAndAWrongArgumentIsNamed)
     EXPECT_TRUE(help.err.empty()) << help.err;
 
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--watch", "4"}, std::vector<std::string>{"--server", "ftp://x"}}) {
+         {std::vector<std::string>{"--watch", "4"}, std::vector<std::string>{"--server", "ftp://x"},
+          std::vector<std::string>{"--server", "http://127.0.0.1:99999"},
+          std::vector<std::string>{"--server", "http://127.0.0.1:8080/path?q"}}) {
         ShellRun run = runShell(wrong);
         EXPECT_EQ(run.status, 2);
         EXPECT_THAT(run.err, HasSubstr("kelmora: " + wrong[0] + " \"" + wrong[1] + "\": "));
@@ -503,24 +523,43 @@ TEST(ShellProgramTest, TheHomeIsKelmoraHomeElseDotKelmoraInTheUsersHome)
     }
 }
 
-TEST(ShellProgramTest, AJobEndsAsSoonAsTheSettingsServerRefusesTheConnection)
+// A job ends as soon as the application has failed, or as soon as the shell's own question has
+// found a server that takes the connection and never answers: it says what the settings address
+// answered, or what the question found, rather than wait out its time limit or the
+// application's 30-second time-outs.
+TEST(ShellProgramTest, AJobEndsAsSoonAsTheServerRefusesOrIsFoundSilent)
 {
-    std::string server = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    PortHolder silent(Testing::HttpServer::closedPort());
+    ASSERT_TRUE(silent.listening()) << silent.error();
+    const std::string quiet = "http://127.0.0.1:" + std::to_string(silent.port());
+    const std::string refusing = "http://127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    const std::vector<std::string> refused = {"firstBaseUpdateFailed",
+                                              "no settings document from " + refusing + "/data/init.json"};
+    const std::vector<std::string> unanswered = {"the server " + quiet + " cannot be reached: ",
+                                                 "(asked " + quiet + "/data/init.json)"};
     struct Case {
+        std::string server;
         const char* job;
-        const char* lastLine; // how the last line of the error output begins
+        const char* lastLine;          // how the last line of the error output begins
+        std::vector<std::string> says; // and what it holds
     };
-    for (Case c : {Case{"--until-catalogue", "kelmora: catalogue job failed: "},
-                   Case{"--tour", "kelmora: tour failed at settings: "}}) {
+    const Case cases[] = {
+        {refusing, "--until-catalogue", "kelmora: catalogue job failed: ", refused},
+        {refusing, "--tour", "kelmora: tour failed at settings: ", refused},
+        {quiet, "--until-catalogue", "kelmora: catalogue job failed: ", unanswered},
+        {quiet, "--tour", "kelmora: tour failed at ", unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server + " " + c.job);
         std::string home = Testing::TestEnvironment::makeTempDir("home");
         // The time limit is far longer than the failure takes: a job that waited it out says so.
-        ShellRun run = runShell({"--home", home, "--server", server, c.job, "--for", "60"});
+        ShellRun run = runShell({"--home", home, "--server", c.server, c.job, "--for", "60"});
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         std::string last = run.lastErrorLine();
         EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << last;
-        EXPECT_THAT(last, HasSubstr("firstBaseUpdateFailed"));
-        EXPECT_THAT(last, HasSubstr("no settings document from " + server + "/data/init.json"));
-        EXPECT_THAT(last, Not(HasSubstr("timed out")));
+        for (const std::string& said : c.says)
+            EXPECT_THAT(last, HasSubstr(said));
+        EXPECT_THAT(last, Not(HasSubstr("timed out after")));
         EXPECT_THAT(last, Not(HasSubstr("time limit")));
     }
 }
@@ -1428,6 +1467,28 @@ TEST(ShellProgramTest, AScriptFromAPipeRunsAsFromAFile)
     }
 }
 
+// --for counts from the launch, a script's actions included: the run lasts as long as it says,
+// or until the script's end when that comes later, never the two one after the other.
+TEST(ShellProgramTest, ForCountsFromTheLaunchWhenAScriptRunsToo)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    const std::string shots = Testing::TestEnvironment::makeTempDir("shots");
+    const std::string script = Testing::TestEnvironment::makeTempDir("script") + "/wait.txt";
+    ASSERT_TRUE(
+        Foundation::Data::fromString("snapshot begun\nwait 8\nsnapshot waited\n").writeToFile(script, true));
+    StartedShell started =
+        startShell({"--home", home, "--port", "0", "--script", script, "--for", "8", "--snapshot", shots});
+    ASSERT_TRUE(awaitOutput(started, "begun.png", std::chrono::seconds(120)));
+    const auto begun = std::chrono::steady_clock::now();
+    ShellRun run = finishShell(std::move(started));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(pngSize(shots + "/waited.png")) << "the script ran to its end";
+    // Counted after the script, the run would last 16 s from its start at the least; counted from
+    // the launch it lasts the script's 8, then ends (the termination takes 3 s at most).
+    EXPECT_LT(seconds, 13) << run.out;
+}
+
 // An X server of its own on a free display, for as long as it lives; not running when Xvfb is
 // missing or does not start.
 class VirtualDisplay {
@@ -1565,6 +1626,78 @@ TEST(ShellProgramTest, TheWindowWithoutADisplayIsRefusedAtOnce)
     }
 }
 
+// A Unix socket that takes connections and never speaks, at a path, for as long as it lives.
+class SilentUnixListener {
+public:
+    explicit SilentUnixListener(std::string path) : m_path(std::move(path))
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (m_path.size() < sizeof address.sun_path)
+            std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+        m_listening = m_fd >= 0 && m_path.size() < sizeof address.sun_path &&
+                      ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_fd, 8) == 0;
+    }
+    ~SilentUnixListener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    SilentUnixListener(const SilentUnixListener&) = delete;
+    SilentUnixListener& operator=(const SilentUnixListener&) = delete;
+    bool listening() const { return m_listening; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// A display that takes the connection and never speaks (X11 over TCP, where display N is port
+// 6000 + N; Wayland's socket) holds the shell no longer than the time limit of the display's
+// answer: then it refuses --window in its one line, before anything starts.
+TEST(ShellProgramTest, TheWindowOnADisplayThatNeverAnswersIsRefusedAfterItsTimeLimit)
+{
+    std::optional<PortHolder> x11;
+    int number = 0;
+    for (number = 77; number < 120; ++number) {
+        x11.emplace(uint16_t(6000 + number));
+        if (x11->listening())
+            break;
+    }
+    ASSERT_TRUE(x11 && x11->listening()) << "no port from 6077 to 6119 is free";
+    const std::string runtime = Testing::TestEnvironment::makeTempDir("runtime");
+    SilentUnixListener wayland(runtime + "/wayland-silent");
+    ASSERT_TRUE(wayland.listening());
+    const std::string display = "127.0.0.1:" + std::to_string(number);
+    struct Case {
+        std::vector<std::string> added;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"DISPLAY=" + display}, "DISPLAY=" + display},
+        {{"WAYLAND_DISPLAY=wayland-silent", "XDG_RUNTIME_DIR=" + runtime}, "WAYLAND_DISPLAY=wayland-silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        ShellRun run =
+            finishShell(startShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port", "0",
+                                    "--window", "--for", "30"},
+                                   environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                                       "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"},
+                                                      c.added)),
+                        std::chrono::seconds(60));
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.err, "kelmora: --window cannot show a window: no desktop answers at " + c.named +
+                               " (it did not answer within 5 s); run without --window for a headless run "
+                               "(with --snapshot for pictures)\n");
+        EXPECT_THAT(run.out, Not(HasSubstr("demo server")));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The home, the alerts, a second shell, the paths and the splash
 
@@ -1669,6 +1802,25 @@ TEST(ShellProgramTest, AServerThatNeverAnswersDoesNotHoldTheLaunchUp)
     EXPECT_LT(launched, said) << "the launch waited for the server's answer";
 }
 
+// An address's user part (user:password@) is used, and never printed: not in the shell's lines,
+// not in the application's.
+TEST(ShellProgramTest, TheUserPartOfTheServersAddressIsNeverPrinted)
+{
+    const std::string port = std::to_string(Testing::HttpServer::closedPort());
+    for (const char* job : {"--until-catalogue", "--tour"}) {
+        ShellRun run = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server",
+                                 "http://kelmora-user:Secret-Word@127.0.0.1:" + port, job, "--for", "60"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_THAT(run.err,
+                    HasSubstr("kelmora: the server http://127.0.0.1:" + port + " cannot be reached"));
+        EXPECT_THAT(run.lastErrorLine(), HasSubstr("http://127.0.0.1:" + port + "/data/init.json"));
+        for (const std::string& output : {run.out, run.err}) {
+            EXPECT_THAT(output, Not(HasSubstr("Secret-Word")));
+            EXPECT_THAT(output, Not(HasSubstr("kelmora-user")));
+        }
+    }
+}
+
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
 {
     const std::string home = Testing::TestEnvironment::makeTempDir("home");
@@ -1691,6 +1843,135 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     finishShell(std::move(first));
     ShellRun third = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(third.status, 0) << third.out << third.err;
+}
+
+// One integer a query on the SQLite file answers, read from a copy of that file alone (no
+// journal beside it): what a copy of the store holds. -1 when it cannot be asked.
+int64_t countInStoreFileAlone(const std::string& store, const std::string& sql)
+{
+    const std::string copy = Testing::TestEnvironment::makeTempDir("copy") + "/Storage.sqlite";
+    std::error_code error;
+    if (!std::filesystem::copy_file(store, copy, error))
+        return -1;
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// 20 KB of bytes that are no SQLite file nor property list.
+std::string noise()
+{
+    std::string bytes(20000, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    return bytes;
+}
+
+// At a clean end the store is closed: its journal is folded in, so the file alone holds what the
+// run stored. A store that cannot be opened at the next launch is moved aside and a new one
+// started, which the shell says once; the application forgets the old catalogue's date with it,
+// so the update fetches the whole catalogue again (never "Update not needed" over an empty
+// store), and downloaded files stay as they are.
+TEST(ShellProgramTest, AStoreThatCannotBeOpenedIsSaidAndTheWholeCatalogueFetchedAgain)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun first = runShell({"--home", home, "--port", "0", "--until-catalogue"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::string folder = home + "/Library/Application Support/Kelmora";
+    const std::string store = folder + "/Storage.sqlite";
+    EXPECT_FALSE(std::filesystem::exists(store + "-wal")) << "the journal is folded in at the end";
+    const int64_t episodes = countInStoreFileAlone(store, "SELECT COUNT(*) FROM Episode");
+    EXPECT_GT(episodes, 0) << "the file alone holds the season the job stored";
+    const int64_t shows = countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork");
+
+    // A downloaded file, as a download leaves it; the store damaged, its journal gone.
+    const std::string downloaded = home + "/Library/Artworks/" + DownloadModel::downloadedFileName(1, 7);
+    std::filesystem::create_directories(home + "/Library/Artworks");
+    ASSERT_TRUE(Foundation::Data::fromString("a movie").writeToFile(downloaded, true));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(store + suffix);
+    ASSERT_TRUE(Foundation::Data::fromString(noise()).writeToFile(store, true));
+
+    ShellRun second = runShell({"--home", home, "--until-catalogue"});
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    const std::string said = "kelmora: the store " + store + " could not be opened: it was moved aside to " +
+                             folder + "/Storage.broken-";
+    ASSERT_THAT(second.err, HasSubstr(said));
+    EXPECT_EQ(second.err.find(said), second.err.rfind(said)) << "once";
+    EXPECT_THAT(second.err, HasSubstr("the next catalogue update fetches the whole catalogue again\n"));
+    EXPECT_THAT(second.err, Not(HasSubstr("Update not needed")));
+    EXPECT_THAT(second.err, HasSubstr("GET /data/data_ru.zip 200"));
+    EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
+    EXPECT_EQ(Foundation::Data::contentsOfFile(downloaded), Foundation::Data::fromString("a movie"));
+    size_t broken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("Storage.broken-")) {
+            ++broken;
+            EXPECT_EQ(Foundation::Data::contentsOfFile(entry.path().string()),
+                      Foundation::Data::fromString(noise()));
+        }
+    EXPECT_EQ(broken, 1u);
+}
+
+// Preferences and the demo server's address file that cannot be read are moved aside, never
+// written over, each said in one line, and the run starts from the defaults.
+TEST(ShellProgramTest, UnreadablePreferencesAndDemoAddressFilesAreMovedAsideAndSaid)
+{
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    auto info = Foundation::PropertyList::fromFile(std::string(KELMORA_BUNDLE_DIR) + "/Info.plist");
+    ASSERT_TRUE(info);
+    const std::string preferences = home + "/Library/Preferences";
+    const std::string identifier = (*info)["CFBundleIdentifier"].stringValue();
+    std::filesystem::create_directories(preferences);
+    const Foundation::Data damaged = Foundation::Data::fromString(noise());
+    ASSERT_TRUE(damaged.writeToFile(preferences + "/" + identifier + ".plist", true));
+    ASSERT_TRUE(damaged.writeToFile(home + "/demo-server.plist", true));
+
+    ShellRun run = runShell({"--home", home, "--port", "0", "--for", "1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    struct Moved {
+        std::string line;   // the start of the line that says it
+        std::string folder; // where the file was
+        std::string prefix; // and the start of its new name
+    };
+    const Moved moved[] = {
+        {"UserDefaults: the preferences file " + preferences + "/" + identifier +
+             ".plist could not be read: moved it aside to " + preferences + "/" + identifier + ".broken-",
+         preferences, identifier + ".broken-"},
+        {"kelmora: " + home +
+             "/demo-server.plist remembers no demo server ports that can be read: moved aside to " + home +
+             "/demo-server.broken-",
+         home, "demo-server.broken-"},
+    };
+    for (const Moved& m : moved) {
+        SCOPED_TRACE(m.prefix);
+        ASSERT_THAT(run.err, HasSubstr(m.line));
+        EXPECT_EQ(run.err.find(m.line), run.err.rfind(m.line)) << "once";
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(m.folder))
+            if (entry.path().filename().string().starts_with(m.prefix))
+                aside.push_back(entry.path().string());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(aside.front().ends_with(".plist")) << aside.front();
+        EXPECT_EQ(Foundation::Data::contentsOfFile(aside.front()), damaged);
+    }
+    // Both written anew by the run, readable.
+    EXPECT_TRUE(DemoServerAddress(home).remembered());
+    auto written = Foundation::PropertyList::fromFile(preferences + "/" + identifier + ".plist");
+    EXPECT_TRUE(written && written->isDictionary());
 }
 
 TEST(ShellProgramTest, ABadScriptOrSnapshotPathIsNamedBeforeTheHomeIsTouched)
