@@ -896,6 +896,49 @@ TEST_F(PageTest, PicturesFireLoadOrErrorWhenTheirFetchAnswers)
               1);
 }
 
+// new Image(width, height) makes an img element whose src loads as any picture's, though it is
+// never put in the document and script keeps nothing of it: fetched once per address, its load or
+// error heard by the handlers script gave it.
+TEST_F(PageTest, NewImageMakesAPictureThatLoadsOutsideTheDocument)
+{
+    auto green = CoreGraphics::Image::fromPixels(1, 1, std::vector<uint32_t>(1, 0xff00ff00), false);
+    client.resources[std::string("http://127.0.0.1:8080/ads/pixel.png?ad=1")] = green->pngData()->toString();
+    buildByScript();
+    struct Case {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"var sized = new Image(1, 2); sized.tagName + ' ' + sized.getAttribute('width') + 'x' +"
+         " sized.getAttribute('height') + ' ' + new Image().hasAttribute('width')",
+         "IMG 1x2 false"},
+        {"(new Image() instanceof Image) + ' ' + (document.createElement('img') instanceof Image) + ' ' +"
+         " (box instanceof Image) + ' ' + typeof sized.appendChild",
+         "true true false function"},
+        {"try { Image() } catch (e) { e.name }", "TypeError"},
+        // Nothing holds the pixel once the function returned (its handler is defined outside it).
+        {"var heard = []; function onPixel() { heard.push('pixel ' + this.tagName) }"
+         "(function () { var pixel = new Image(1, 1); pixel.onload = onPixel; pixel.src = 'pixel.png?ad=1'; "
+         "})();"
+         "new Image().src = 'pixel.png?ad=1';"
+         "var missing = new Image(); missing.addEventListener('error', function () { heard.push('missing') "
+         "});"
+         "missing.src = 'missing.png'; missing = null; heard.length",
+         "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.expression), c.value) << c.expression;
+    EXPECT_EQ(
+        std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/pixel.png?ad=1"),
+        1);
+    EXPECT_EQ(
+        std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/missing.png"), 1);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "2"; },
+                                                     std::chrono::seconds(5)))
+        << run("heard.join()");
+    EXPECT_EQ(run("heard.sort().join()"), "missing,pixel IMG");
+    EXPECT_EQ(page.document().elementsByTagName("img").size(), 0u);
+}
+
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
 {
     PageSettings settings = smallLimits();
