@@ -3,7 +3,8 @@
 // waits for it; document.write while loading inserts at the running script), fires
 // DOMContentLoaded and then load once the scripts and images are in. Script reaches the
 // DOM, `window` (location, timers on the main run loop's clock, events, navigator, screen,
-// console, ...) and nothing else of the process; everything that leaves the page — a
+// console, ...), the windows of the pages around its frame (`parent`, `top`, which the client
+// names: WindowProxies) and nothing else of the process; everything that leaves the page — a
 // navigation it starts, a frame it loads, a resource it fetches — goes to the client,
 // which decides. A page belongs to the main thread.
 //
