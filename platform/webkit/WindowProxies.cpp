@@ -598,11 +598,22 @@ void WindowProxies::defineProxyTraps()
         WindowCrossing crossing(c);
         return owner.m_heap.enter(work);
     };
+    // The same for an operation on a property: `operation` finds the object and the key on the
+    // stack, and leaves the object alone.
+    auto onProperty = [cross](duk_context* c, const Target& target, const std::string& key,
+                              const std::function<void(duk_context*)>& operation) {
+        return cross(c, *target.owner, [&](duk_context* oc) {
+            duk_push_heapptr(oc, target.object);
+            ScriptBindings::pushString(oc, key);
+            operation(oc);
+            duk_pop(oc);
+        });
+    };
     duk_context* c = m_heap.context();
     duk_push_heapptr(c, m_handler);
     m_bindings.methods({
         {"get", 3,
-         [this, targetOf, cross](duk_context* c) {
+         [this, targetOf, onProperty](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              if (!target.owner || !key) {
@@ -611,12 +622,10 @@ void WindowProxies::defineProxyTraps()
              }
              WindowProxies& owner = *target.owner;
              Carried result;
-             ScriptOutcome outcome = cross(c, owner, [&](duk_context* oc) {
-                 duk_push_heapptr(oc, target.object);
-                 ScriptBindings::pushString(oc, *key);
+             ScriptOutcome outcome = onProperty(c, target, *key, [&](duk_context* oc) {
                  duk_get_prop(oc, -2);
                  result = owner.read(oc, -1);
-                 duk_pop_2(oc);
+                 duk_pop(oc);
              });
              if (closesWindow(outcome)) {
                  duk_push_undefined(c);
@@ -628,7 +637,7 @@ void WindowProxies::defineProxyTraps()
              return duk_ret_t(1);
          }},
         {"set", 4,
-         [this, targetOf, cross](duk_context* c) {
+         [this, targetOf, onProperty](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              if (!target.owner || !key) {
@@ -637,44 +646,31 @@ void WindowProxies::defineProxyTraps()
              }
              WindowProxies& owner = *target.owner;
              Carried value = read(c, 2);
-             ScriptOutcome outcome = cross(c, owner, [&](duk_context* oc) {
-                 duk_push_heapptr(oc, target.object);
-                 ScriptBindings::pushString(oc, *key);
+             ScriptOutcome outcome = onProperty(c, target, *key, [&](duk_context* oc) {
                  owner.push(oc, std::move(value));
                  duk_put_prop(oc, -3);
-                 duk_pop(oc);
              });
              duk_push_boolean(c, outcome.ok || closesWindow(outcome));
              return duk_ret_t(1);
          }},
         {"has", 2,
-         [targetOf, cross](duk_context* c) {
+         [targetOf, onProperty](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              bool has = false;
-             if (target.owner && key) {
-                 cross(c, *target.owner, [&](duk_context* oc) {
-                     duk_push_heapptr(oc, target.object);
-                     ScriptBindings::pushString(oc, *key);
-                     has = duk_has_prop(oc, -2);
-                     duk_pop(oc);
-                 });
-             }
+             if (target.owner && key)
+                 onProperty(c, target, *key, [&](duk_context* oc) { has = duk_has_prop(oc, -2); });
              duk_push_boolean(c, has);
              return duk_ret_t(1);
          }},
         {"deleteProperty", 2,
-         [targetOf, cross](duk_context* c) {
+         [targetOf, onProperty](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              bool deleted = true;
              if (target.owner && key) {
-                 ScriptOutcome outcome = cross(c, *target.owner, [&](duk_context* oc) {
-                     duk_push_heapptr(oc, target.object);
-                     ScriptBindings::pushString(oc, *key);
-                     duk_del_prop(oc, -2);
-                     duk_pop(oc);
-                 });
+                 ScriptOutcome outcome =
+                     onProperty(c, target, *key, [&](duk_context* oc) { duk_del_prop(oc, -2); });
                  deleted = outcome.ok || closesWindow(outcome);
              }
              duk_push_boolean(c, deleted);
@@ -743,82 +739,69 @@ void WindowProxies::defineForeignTraps()
         throw DomError("SecurityError",
                        "Blocked a frame with origin \"" + origin + "\" from accessing a cross-origin frame.");
     };
-    duk_context* c = m_heap.context();
-    duk_push_heapptr(c, m_foreignWindow);
-    m_bindings.methods({
-        {"get", 3,
-         [this, refuse](duk_context* c) {
-             auto key = windowKeyOf(c, 1);
-             if (!key) {
-                 duk_push_undefined(c);
+    // A window and its location each take one key to set, which navigates the window.
+    auto define = [this, refuse](void* handler, const char* settable, ScriptHeap::Native get) {
+        duk_context* c = m_heap.context();
+        duk_push_heapptr(c, handler);
+        m_bindings.methods({
+            {"get", 3, std::move(get)},
+            {"set", 4,
+             [this, refuse, settable](duk_context* c) {
+                 if (windowKeyOf(c, 1) != settable)
+                     refuse(c);
+                 navigateForeign(c, 0, ScriptBindings::stringArgument(c, 2), false);
+                 duk_push_true(c);
                  return duk_ret_t(1);
-             }
-             const uint64_t page = readWindowId(c, 0, ForeignWindowPageKey);
-             if (*key == "window" || *key == "self" || *key == "frames") {
-                 duk_dup(c, 2);
-             } else if (*key == "top") {
-                 pushWindowAbove(INT_MAX);
-             } else if (*key == "parent") {
-                 pushWindowAbove(
-                     int(std::min<uint64_t>(readWindowId(c, 0, ForeignWindowLevelsKey), INT_MAX - 1)) + 1);
-             } else if (*key == "closed") {
-                 duk_push_boolean(c, windowsWithId(page) == nullptr);
-             } else if (*key == "location") {
-                 if (!duk_get_prop_string(c, 0, ForeignWindowLocationKey)) {
-                     duk_pop(c);
-                     duk_push_bare_object(c);
-                     duk_get_prop_string(c, 0, ForeignWindowPageKey);
-                     duk_put_prop_string(c, -2, ForeignWindowPageKey);
-                     duk_get_prop_string(c, 0, ForeignWindowLevelsKey);
-                     duk_put_prop_string(c, -2, ForeignWindowLevelsKey);
-                     duk_push_heapptr(c, m_foreignLocation);
-                     duk_push_proxy(c, 0);
-                     duk_dup_top(c);
-                     duk_put_prop_string(c, 0, ForeignWindowLocationKey);
-                 }
-             } else {
-                 refuse(c);
-             }
-             return duk_ret_t(1);
-         }},
-        {"set", 4,
-         [this, refuse](duk_context* c) {
-             if (windowKeyOf(c, 1) != "location")
-                 refuse(c);
-             navigateForeign(c, 0, ScriptBindings::stringArgument(c, 2), false);
-             duk_push_true(c);
-             return duk_ret_t(1);
-         }},
-        {"has", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
-        {"deleteProperty", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
+             }},
+            {"has", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
+            {"deleteProperty", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
+        });
+        duk_pop(c);
+    };
+    define(m_foreignWindow, "location", [this, refuse](duk_context* c) {
+        auto key = windowKeyOf(c, 1);
+        if (!key) {
+            duk_push_undefined(c);
+            return duk_ret_t(1);
+        }
+        const uint64_t page = readWindowId(c, 0, ForeignWindowPageKey);
+        if (*key == "window" || *key == "self" || *key == "frames") {
+            duk_dup(c, 2);
+        } else if (*key == "top") {
+            pushWindowAbove(INT_MAX);
+        } else if (*key == "parent") {
+            pushWindowAbove(int(std::min<uint64_t>(readWindowId(c, 0, ForeignWindowLevelsKey), INT_MAX - 1)) +
+                            1);
+        } else if (*key == "closed") {
+            duk_push_boolean(c, windowsWithId(page) == nullptr);
+        } else if (*key == "location") {
+            if (!duk_get_prop_string(c, 0, ForeignWindowLocationKey)) {
+                duk_pop(c);
+                duk_push_bare_object(c);
+                duk_get_prop_string(c, 0, ForeignWindowPageKey);
+                duk_put_prop_string(c, -2, ForeignWindowPageKey);
+                duk_get_prop_string(c, 0, ForeignWindowLevelsKey);
+                duk_put_prop_string(c, -2, ForeignWindowLevelsKey);
+                duk_push_heapptr(c, m_foreignLocation);
+                duk_push_proxy(c, 0);
+                duk_dup_top(c);
+                duk_put_prop_string(c, 0, ForeignWindowLocationKey);
+            }
+        } else {
+            refuse(c);
+        }
+        return duk_ret_t(1);
     });
-    duk_pop(c);
-
-    duk_push_heapptr(c, m_foreignLocation);
-    m_bindings.methods({
-        {"get", 3,
-         [this, refuse](duk_context* c) {
-             auto key = windowKeyOf(c, 1);
-             if (!key)
-                 duk_push_undefined(c);
-             else if (*key == "replace")
-                 duk_push_heapptr(c, m_foreignReplace);
-             else
-                 refuse(c);
-             return duk_ret_t(1);
-         }},
-        {"set", 4,
-         [this, refuse](duk_context* c) {
-             if (windowKeyOf(c, 1) != "href")
-                 refuse(c);
-             navigateForeign(c, 0, ScriptBindings::stringArgument(c, 2), false);
-             duk_push_true(c);
-             return duk_ret_t(1);
-         }},
-        {"has", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
-        {"deleteProperty", 2, [refuse](duk_context* c) { return refuse(c), duk_ret_t(0); }},
+    define(m_foreignLocation, "href", [this, refuse](duk_context* c) {
+        auto key = windowKeyOf(c, 1);
+        if (!key)
+            duk_push_undefined(c);
+        else if (*key == "replace")
+            duk_push_heapptr(c, m_foreignReplace);
+        else
+            refuse(c);
+        return duk_ret_t(1);
     });
-    duk_pop(c);
 }
 
 void WindowProxies::pushForeignWindow(duk_context* c, uint64_t page, int levels)
