@@ -254,7 +254,9 @@ private:
 
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
-    void fetchImage(Element& image);
+    // `inserted`: the picture was put in the document, which loads it only if it has not asked
+    // for its address yet (a picture given its src before is not loaded again).
+    void fetchImage(Element& image, bool inserted = false);
     void fetchImage(const std::string& url);
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     // A picture waiting for the load event of an address is kept, with its script object, until it
@@ -317,6 +319,9 @@ private:
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address, and
     // how each answered fetch went (true: a picture came).
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_imageWaiters;
+    // The address each picture last asked for, and when to drop the entries of pictures gone.
+    std::unordered_map<const Node*, std::pair<std::weak_ptr<Node>, std::string>> m_askedSources;
+    size_t m_askedSourcesPruneAt = 64;
     // The pictures held until their load event, with the addresses each waits for.
     std::unordered_map<const Node*, std::pair<std::shared_ptr<Node>, std::vector<std::string>>>
         m_heldPictures;
@@ -646,7 +651,7 @@ void Page::Impl::nodeInserted(Node& node)
         } else if (element->hasTag("link")) {
             m_styles.linkChanged(*element, m_document->url());
         } else {
-            fetchImage(*element);
+            fetchImage(*element, true);
         }
     }
 }
@@ -688,13 +693,22 @@ void Page::Impl::requestFrame(Element& frame)
 }
 
 // A picture loads wherever it is, in the document or not (a tracking pixel made by new Image() is
-// never put in), and is kept until its load event.
-void Page::Impl::fetchImage(Element& image)
+// never put in), and is kept until its load event. As in browsers, what loads it is its src, not
+// its going into the document: one shown from its load event is not loaded (nor told) again.
+void Page::Impl::fetchImage(Element& image, bool inserted)
 {
     auto src = image.attribute("src");
     auto url = src ? resolve(*src) : std::nullopt;
     if (!url)
         return;
+    auto& asked = m_askedSources[&image];
+    if (inserted && asked.first.lock().get() == &image && asked.second == *url)
+        return;
+    asked = {image.weak_from_this(), *url};
+    if (m_askedSources.size() >= m_askedSourcesPruneAt) {
+        std::erase_if(m_askedSources, [](const auto& entry) { return entry.second.first.expired(); });
+        m_askedSourcesPruneAt = std::max<size_t>(64, 2 * m_askedSources.size());
+    }
     std::weak_ptr<Node> waiter = image.shared_from_this();
     if (!holdPicture(image, *url))
         return;

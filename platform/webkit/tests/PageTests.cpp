@@ -917,26 +917,31 @@ TEST_F(PageTest, NewImageMakesAPictureThatLoadsOutsideTheDocument)
         {"try { Image() } catch (e) { e.name }", "TypeError"},
         // Nothing holds the pixel once the function returned (its handler is defined outside it).
         {"var heard = []; function onPixel() { heard.push('pixel ' + this.tagName) }"
-         "(function () { var pixel = new Image(1, 1); pixel.onload = onPixel; pixel.src = 'pixel.png?ad=1'; "
-         "})();"
+         "(function () { var p = new Image(1, 1); p.onload = onPixel; p.src = 'pixel.png?ad=1' })();"
          "new Image().src = 'pixel.png?ad=1';"
-         "var missing = new Image(); missing.addEventListener('error', function () { heard.push('missing') "
-         "});"
+         "var missing = new Image();"
+         "missing.addEventListener('error', function () { heard.push('missing') });"
          "missing.src = 'missing.png'; missing = null; heard.length",
+         "0"},
+        // Shown once it came: putting it in the document does not load it again.
+        {"var shown = new Image();"
+         "shown.onload = function () { heard.push('shown'); document.body.appendChild(shown) };"
+         "shown.src = 'pixel.png?ad=1'; heard.length",
          "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(c.expression), c.value) << c.expression;
-    EXPECT_EQ(
-        std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/pixel.png?ad=1"),
-        1);
-    EXPECT_EQ(
-        std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/missing.png"), 1);
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "2"; },
+    auto fetched = [&](const char* url) {
+        return std::count(client.fetched.begin(), client.fetched.end(), url);
+    };
+    EXPECT_EQ(fetched("http://127.0.0.1:8080/ads/pixel.png?ad=1"), 1);
+    EXPECT_EQ(fetched("http://127.0.0.1:8080/ads/missing.png"), 1);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "3"; },
                                                      std::chrono::seconds(5)))
         << run("heard.join()");
-    EXPECT_EQ(run("heard.sort().join()"), "missing,pixel IMG");
-    EXPECT_EQ(page.document().elementsByTagName("img").size(), 0u);
+    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(run("heard.sort().join()"), "missing,pixel IMG,shown");
+    EXPECT_EQ(page.document().elementsByTagName("img").size(), 1u);
 }
 
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
