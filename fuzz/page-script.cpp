@@ -1,20 +1,27 @@
 // Pages whose scripts call the page host's bindings, generated from any bytes: markup with
-// elements, forms, iframes of other origins and scripts; the scripts build and tear down the DOM,
-// parse markup, start and clear timers and intervals, add listeners and dispatch events, submit
-// forms, write the document, set cookies and navigate themselves and other frames (javascript:
-// addresses too), with some script text taken raw from the input. Each page loads in a frame
-// on the main run loop under small limits (a short script time limit, a small memory budget)
-// and runs for a while of manual clock time, with taps on its elements; then it is stopped and
-// torn down. What must hold: no crash, leak or undefined behaviour, no run past the fuzzer's
-// time-out however the scripts loop, the DOM's byte count never running below zero, the top
-// page untouched by the javascript: addresses its child frames ask for, and nothing but
-// about: and data: addresses loaded.
+// elements, forms, iframes of the page's origin and of other origins, and scripts; the scripts
+// build and tear down the DOM, parse markup, start and clear timers and intervals, add listeners
+// and dispatch events, submit forms, write the document, set cookies, make pictures with new
+// Image(), navigate themselves and other frames (javascript: addresses too), and reach the windows
+// around a frame (parent and top: calling their functions and handing them functions and nodes,
+// keeping their nodes to work on, setting their location), with some script text taken raw from
+// the input. Each page loads in a frame on the main run loop under small limits (a short script
+// time limit, a small memory budget) and runs for a while of manual clock time, with taps on its
+// elements; then it is stopped and torn down. What must hold: no crash, leak or undefined
+// behaviour, no run past the fuzzer's time-out however the scripts loop, the DOM's byte count
+// never running below zero, the top page untouched by the javascript: addresses its child frames
+// of other origins ask for, and nothing loaded from the network: about: and data: addresses, and
+// the frames of the page's origin, which a URL protocol of the harness serves from memory.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
+#include "platform/network/URLProtocol.h"
+#include "platform/network/URLResponse.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/FrameHost.h"
 #include "platform/webkit/Page.h"
@@ -59,10 +66,13 @@ const char* const Attributes[] = {"id",     "class",  "href",   "src",     "styl
 const char* const Selectors[] = {
     "div", "*", "#n3", ".c", "p > span", "a[href]", "form input", "li:first-child", "body *", "iframe"};
 
+// Whose script it writes: the top page's, or a frame's of the top page's origin or of another.
+enum class Writer { Top, OwnOriginFrame, OtherOriginFrame };
+
 // Writes script statements; every one is wrapped so that a failing one lets the next run.
 class ScriptWriter {
 public:
-    ScriptWriter(FuzzedDataProvider& input, bool childFrame) : m_input(input), m_child(childFrame) {}
+    ScriptWriter(FuzzedDataProvider& input, Writer writer) : m_input(input), m_writer(writer) {}
 
     std::string script(int statements)
     {
@@ -92,7 +102,7 @@ private:
 
     std::string statement(int depth)
     {
-        switch (m_input.ConsumeIntegralInRange(0, 33)) {
+        switch (m_input.ConsumeIntegralInRange(0, 39)) {
         case 0:
             return "keep(" + node() + ".appendChild(document.createElement('" + one(Tags) + "')));";
         case 1:
@@ -170,6 +180,27 @@ private:
             return "location.replace('about:blank');";
         case 32:
             return "for (;;) {}";
+        case 33:
+            return "var im = keep(new Image(" + number() + ", " + number() +
+                   ")); im.onload = im.onerror = " + function(depth) +
+                   "; im.src = " + (m_input.ConsumeBool() ? navigationTarget() : text(20)) + ";";
+        case 34: // the windows around: their nodes join this page's to work on
+            return std::string("keep(") + (m_input.ConsumeBool() ? "parent" : "top") + ".pick(" +
+                   std::to_string(m_input.ConsumeIntegral<uint8_t>()) + "));";
+        case 35:
+            return std::string(m_input.ConsumeBool() ? "parent" : "top") + ".setTimeout(" + function(depth) +
+                   ", " + number() + ");";
+        case 36:
+            return "parent.handed = " + function(depth) + "; if (top.handed) top.handed(" + node() +
+                   "); var r = top.N && top.N.length + ' ' + parent.document.title;";
+        case 37:
+            return std::string(m_input.ConsumeBool() ? "parent.location" : "top.location.href") + " = " +
+                   navigationTarget() + ";";
+        case 38:
+            return "top.location.replace(" + navigationTarget() + ");";
+        case 39:
+            return "var w = parent.parent.top.window; w.kept = keep(" + node() +
+                   "); delete w.kept; 'N' in w;";
         default:
             return rawScript(m_input.ConsumeRandomLengthString(80));
         }
@@ -181,7 +212,9 @@ private:
     {
         switch (m_input.ConsumeIntegralInRange(0, 3)) {
         case 0:
-            return literal(std::string("javascript:") + (m_child ? "top.crossed = 1" : "void 0"));
+            // A frame of the page's origin may set what it likes on the top page; another's may not.
+            return literal(std::string("javascript:") +
+                           (m_writer == Writer::OtherOriginFrame ? "top.crossed = 1" : "void 0"));
         case 1:
             return "'data:text/html,' + encodeURIComponent(" + markup() + ")";
         case 2:
@@ -207,11 +240,44 @@ private:
     std::string rawScript(std::string raw = {}) { return literal(raw.empty() ? "void 0" : raw); }
 
     FuzzedDataProvider& m_input;
-    bool m_child;
+    Writer m_writer;
+};
+
+// The frames of the top page's origin: /framed?<markup, escaped> answers that markup, from memory.
+class FramedPages final : public Foundation::URLProtocol {
+public:
+    using URLProtocol::URLProtocol;
+    static bool canInitWithRequest(const Foundation::URLRequestPtr& request)
+    {
+        auto url = request ? request->url() : std::nullopt;
+        return url && url->scheme() == "http" && url->host() == "127.0.0.1" && url->path() == "/framed";
+    }
+    void startLoading() override
+    {
+        Dispatch::Queue::main().async([self = self<FramedPages>()] {
+            if (self->m_stopped)
+                return;
+            auto url = self->request()->url();
+            std::string markup = Foundation::removingPercentEscapes(url->query().value_or("")).value_or("");
+            auto response = std::make_shared<Foundation::URLResponse>(
+                url, "text/html", int64_t(markup.size()), std::string("utf-8"));
+            self->client()->didReceiveResponse(*self, response,
+                                               Foundation::URLCacheStoragePolicy::NotAllowed);
+            if (!self->m_stopped && !markup.empty())
+                self->client()->didLoadData(*self, Foundation::Data::fromString(markup));
+            if (!self->m_stopped)
+                self->client()->didFinishLoading(*self);
+        });
+    }
+    void stopLoading() override { m_stopped = true; }
+
+private:
+    bool m_stopped = false;
 };
 
 // The frames' host: after the top page the harness gives, a frame loads about: and data:
-// addresses and nothing else (no network, no files).
+// addresses and the frames of the top page's origin (FramedPages), nothing else (no network, no
+// files).
 class Host final : public WebKit::FrameHost {
 public:
     bool frameShouldStartLoad(WebKit::WebFrame&, const Foundation::URLRequestPtr& request,
@@ -221,7 +287,7 @@ public:
             return m_topOffered = true;
         auto url = request->url();
         std::string scheme = url && url->scheme() ? *url->scheme() : "";
-        return scheme == "about" || scheme == "data";
+        return scheme == "about" || scheme == "data" || FramedPages::canInitWithRequest(request);
     }
     WebKit::PageSettings pageSettings(const WebKit::WebFrame&) const override
     {
@@ -239,14 +305,21 @@ private:
 
 std::string page(FuzzedDataProvider& input)
 {
-    ScriptWriter top(input, false);
+    ScriptWriter top(input, Writer::Top);
     std::string html = "<html><head><title>top</title><script>" + top.script(4) + "</script></head><body>";
     for (int i = input.ConsumeIntegralInRange(0, 6); i > 0 && input.remaining_bytes() > 0; --i) {
-        switch (input.ConsumeIntegralInRange(0, 3)) {
+        switch (input.ConsumeIntegralInRange(0, 4)) {
         case 0: {
-            ScriptWriter child(input, true);
+            ScriptWriter child(input, Writer::OtherOriginFrame);
             html += "<iframe src=\"data:text/html,<script>" +
                     Foundation::percentEscape(child.script(4), "-._~") + "</script>\"></iframe>";
+            break;
+        }
+        case 4: {
+            ScriptWriter child(input, Writer::OwnOriginFrame);
+            html += "<iframe src=\"/framed?" +
+                    Foundation::percentEscape("<body><script>" + child.script(6) + "</script>", "-._~") +
+                    "\"></iframe>";
             break;
         }
         case 1:
@@ -281,6 +354,7 @@ void runFor(int turns)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Foundation::Clock::installManual();
+    Foundation::URLProtocol::registerClass(Foundation::URLProtocol::classOf<FramedPages>("FramedPages"));
     return 0;
 }
 

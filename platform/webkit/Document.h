@@ -16,6 +16,9 @@ public:
     virtual void nodeInserted(Node& node) {}
     virtual void nodeRemoved(Node& node, Node& oldParent) {}
     virtual void attributeChanged(Element& element, std::string_view name) {}
+    // An attribute of an element out of the tree changed: only what acts wherever it is (a
+    // picture, which browsers load in the document or not) needs to hear of it.
+    virtual void detachedAttributeChanged(Element& element, std::string_view name) {}
     virtual void textChanged(Text& text) {}
 };
 

@@ -97,8 +97,12 @@ void Element::setAttribute(std::string_view name, std::string value)
     else
         m_attributes.emplace_back(key, std::move(value));
     recount();
-    if (document() && document()->observer() && document()->isConnected(*this))
-        document()->observer()->attributeChanged(*this, key);
+    if (document() && document()->observer()) {
+        if (document()->isConnected(*this))
+            document()->observer()->attributeChanged(*this, key);
+        else
+            document()->observer()->detachedAttributeChanged(*this, key);
+    }
 }
 
 void Element::removeAttribute(std::string_view name)

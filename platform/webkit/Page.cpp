@@ -23,6 +23,7 @@
 #include "platform/webkit/detail/PageTimers.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/WindowProxies.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +115,7 @@ public:
         // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
         m_heap->countAlso(m_bindings->nativeBytes());
+        m_heap->countAlso(m_bindings->windows().nativeBytes());
         m_heap->countAlso(&m_layoutBytes);
         // The heap's only finalizers are the bindings' node wrappers', and the bindings drop
         // those themselves right after the heap: its end need not collect to find them.
@@ -131,6 +133,8 @@ public:
 
     ~Impl() override
     {
+        // Other pages' proxies of this page's objects answer as a closed window from now on.
+        m_bindings->windows().close();
         stop();
         m_heap->setStopHandler(nullptr);
         m_document->setObserver(nullptr);
@@ -171,6 +175,9 @@ public:
     const PageSettings& settings() const override { return m_settings; }
     std::optional<std::string> resolve(std::string_view url) const override;
     void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) override;
+    WindowAbove windowAbove(int levels) override;
+    void navigateWindowAbove(int levels, const WindowProxies& target, std::string_view url,
+                             bool replace) override;
     void activate(Element& target, NavigationType type) override { m_input.activate(target, type); }
     void console(std::string_view level, std::string_view text) override;
     bool write(std::string_view markup) override;
@@ -201,6 +208,11 @@ public:
     void nodeInserted(Node& node) override;
     void nodeRemoved(Node& node, Node& oldParent) override;
     void attributeChanged(Element& element, std::string_view name) override;
+    void detachedAttributeChanged(Element& element, std::string_view name) override
+    {
+        if (name == "src" && element.hasTag("img"))
+            fetchImage(element);
+    }
     void textChanged(Text& text) override
     {
         if (text.parent() && isElement(*text.parent(), "style"))
@@ -251,9 +263,18 @@ private:
 
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
-    void fetchImage(Element& image);
+    // `inserted`: the picture was put in the document, which loads it only if it has not asked
+    // for its address yet (a picture given its src before is not loaded again).
+    void fetchImage(Element& image, bool inserted = false);
     void fetchImage(const std::string& url);
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
+    // A picture waiting for the load event of an address is kept, with its script object, until it
+    // is told; false when it waits for that address already (it was given its src before it was
+    // put in the document).
+    bool holdPicture(Node& picture, const std::string& url);
+    // It waits no more for that address (false: it did not); its script object is still held.
+    bool stopWaiting(Node& picture, const std::string& url);
+    void releasePictures();
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // The cascade of the document now, matching bounded by `limit` (the layout's).
@@ -312,6 +333,12 @@ private:
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address, and
     // how each answered fetch went (true: a picture came).
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_imageWaiters;
+    // The address each picture last asked for, and when to drop the entries of pictures gone.
+    std::unordered_map<const Node*, std::pair<std::weak_ptr<Node>, std::string>> m_askedSources;
+    size_t m_askedSourcesPruneAt = 64;
+    // The pictures held until their load event, with the addresses each waits for.
+    std::unordered_map<const Node*, std::pair<std::shared_ptr<Node>, std::vector<std::string>>>
+        m_heldPictures;
     std::unordered_map<std::string, bool> m_imageAnswers;
     std::optional<Layout> m_layout;
     size_t m_layoutBytes = 0; // what m_layout holds, counted against the memory budget
@@ -643,7 +670,7 @@ void Page::Impl::nodeInserted(Node& node)
         } else if (element->hasTag("link")) {
             m_styles.linkChanged(*element, m_document->url());
         } else {
-            fetchImage(*element);
+            fetchImage(*element, true);
         }
     }
 }
@@ -684,13 +711,26 @@ void Page::Impl::requestFrame(Element& frame)
         m_client.pageRequestsFrameLoad(m_page, frame, *url);
 }
 
-void Page::Impl::fetchImage(Element& image)
+// A picture loads wherever it is, in the document or not (a tracking pixel made by new Image() is
+// never put in), and is kept until its load event. As in browsers, what loads it is its src, not
+// its going into the document: one shown from its load event is not loaded (nor told) again.
+void Page::Impl::fetchImage(Element& image, bool inserted)
 {
     auto src = image.attribute("src");
     auto url = src ? resolve(*src) : std::nullopt;
     if (!url)
         return;
+    auto& asked = m_askedSources[&image];
+    if (inserted && asked.first.lock().get() == &image && asked.second == *url)
+        return;
+    asked = {image.weak_from_this(), *url};
+    if (m_askedSources.size() >= m_askedSourcesPruneAt) {
+        std::erase_if(m_askedSources, [](const auto& entry) { return entry.second.first.expired(); });
+        m_askedSourcesPruneAt = std::max<size_t>(64, 2 * m_askedSources.size());
+    }
     std::weak_ptr<Node> waiter = image.shared_from_this();
+    if (!holdPicture(image, *url))
+        return;
     if (auto answer = m_imageAnswers.find(*url); answer != m_imageAnswers.end()) {
         // Fetched before: its event comes on a later turn all the same.
         post([this, waiter, url = *url, loaded = answer->second] { tellPicture(waiter, url, loaded); });
@@ -700,17 +740,56 @@ void Page::Impl::fetchImage(Element& image)
     fetchImage(*url);
 }
 
-// A picture's "load" or "error", if it is still in the document and still shows that address.
+// A picture's "load" or "error", if it still shows that address.
 void Page::Impl::tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded)
 {
     auto node = waiter.lock();
-    if (!node || !node->isElement() || !m_document->isConnected(*node))
+    if (!node || !node->isElement())
         return;
     auto& image = static_cast<Element&>(*node);
     auto src = image.attribute("src");
-    if (!src || resolve(*src) != url)
-        return;
-    m_bindings->fire(&image, loaded ? "load" : "error", false, false);
+    // It no longer waits (its listeners may give it this address again), but its script object
+    // stays for the event.
+    const bool waited = stopWaiting(image, url);
+    if (src && resolve(*src) == url)
+        m_bindings->fire(&image, loaded ? "load" : "error", false, false);
+    if (waited)
+        m_bindings->holdWhileLoading(image, false);
+}
+
+bool Page::Impl::holdPicture(Node& picture, const std::string& url)
+{
+    auto& [node, urls] = m_heldPictures[&picture];
+    if (std::find(urls.begin(), urls.end(), url) != urls.end())
+        return false;
+    if (!node)
+        node = picture.shared_from_this();
+    urls.push_back(url);
+    m_bindings->holdWhileLoading(picture, true);
+    return true;
+}
+
+bool Page::Impl::stopWaiting(Node& picture, const std::string& url)
+{
+    auto it = m_heldPictures.find(&picture);
+    if (it == m_heldPictures.end())
+        return false;
+    auto& urls = it->second.second;
+    auto waiting = std::find(urls.begin(), urls.end(), url);
+    if (waiting == urls.end())
+        return false;
+    urls.erase(waiting);
+    if (urls.empty())
+        m_heldPictures.erase(it); // the caller holds the picture
+    return true;
+}
+
+void Page::Impl::releasePictures()
+{
+    auto held = std::exchange(m_heldPictures, {});
+    for (const auto& [picture, hold] : held)
+        for (size_t i = 0; i < hold.second.size(); ++i)
+            m_bindings->holdWhileLoading(*hold.first, false);
 }
 
 void Page::Impl::fetchImage(const std::string& url)
@@ -946,6 +1025,7 @@ void Page::Impl::stop()
     m_parsing = m_waiting = m_loading = m_pumpPosted = false;
     m_pendingLoads = 0;
     m_imageWaiters.clear(); // their fetches' answers are dropped with the old turn's work
+    releasePictures();
 }
 
 bool Page::Impl::startTimer(int id, double seconds, bool repeats)
@@ -1071,6 +1151,28 @@ void Page::Impl::navigate(std::string_view url, NavigationType type, bool replac
         return;
     }
     m_client.pageRequestsNavigation(m_page, *resolved, type, replace, newWindow);
+}
+
+ScriptHost::WindowAbove Page::Impl::windowAbove(int levels)
+{
+    PageClient::PageAbove above = m_client.pageAbove(m_page, levels);
+    if (!above.page || above.page == &m_page)
+        return {};
+    return {&above.page->m_impl->m_bindings->windows(), above.levels, above.sameOrigin};
+}
+
+void Page::Impl::navigateWindowAbove(int levels, const WindowProxies& target, std::string_view url,
+                                     bool replace)
+{
+    PageClient::PageAbove above = m_client.pageAbove(m_page, levels);
+    if (!above.page || above.page == &m_page || &above.page->m_impl->m_bindings->windows() != &target)
+        return; // that window is no longer there
+    auto resolved = resolve(url);
+    if (!resolved) {
+        logPageLine(Foundation::format("Page: no navigation to an unusable address: %s", std::string(url)));
+        return;
+    }
+    m_client.pageRequestsNavigationAbove(m_page, *above.page, *resolved, replace);
 }
 
 void Page::Impl::console(std::string_view level, std::string_view text)

@@ -3,7 +3,8 @@
 // waits for it; document.write while loading inserts at the running script), fires
 // DOMContentLoaded and then load once the scripts and images are in. Script reaches the
 // DOM, `window` (location, timers on the main run loop's clock, events, navigator, screen,
-// console, ...) and nothing else of the process; everything that leaves the page — a
+// console, ...), the windows of the pages around its frame (`parent`, `top`, which the client
+// names: WindowProxies) and nothing else of the process; everything that leaves the page — a
 // navigation it starts, a frame it loads, a resource it fetches — goes to the client,
 // which decides. A page belongs to the main thread.
 //
@@ -154,6 +155,12 @@ inline constexpr std::chrono::milliseconds LayoutTimeLimit{2000};
 // puts in, a tap or an image arriving is not the scripts' doing and does not count.
 inline constexpr std::chrono::seconds RenderTimeWindow{5};
 
+// Proxies of other pages' objects a page's script may hold at a time (its `parent` and `top` of
+// its own origin, and what it reads from them: WindowProxies). An honest frame holds a few (the
+// window above, the object whose function it calls); each costs the other page a slot that keeps
+// the object alive, so a page that keeps asking for more is refused past this many.
+inline constexpr size_t MaxOtherWindowReferences = 1000;
+
 struct PageLimits {
     ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
     int timeLimitHits = TimeLimitHitsBeforeStop;
@@ -241,6 +248,21 @@ public:
     // How far the page is scrolled in its view, in CSS pixels: an element's client rect
     // (getBoundingClientRect) is its box in the viewport's coordinates.
     virtual CoreGraphics::Point pageScrollPosition(Page& page) { return {}; }
+    // The page of the frame `levels` above the page's frame (as many as there are: the main
+    // frame's), for the page's `parent` and `top`: that page, how many frames up it is, and whether
+    // it has the page's origin (scheme, host and port). None in the main frame, or in a frame out
+    // of its tree.
+    struct PageAbove {
+        Page* page = nullptr;
+        int levels = 0;
+        bool sameOrigin = false;
+    };
+    virtual PageAbove pageAbove(Page& page, int levels) { return {}; }
+    // The page's script set the location of `target`, a page above it of another origin (`url`
+    // absolute): that page's frame is to go there, as a navigation the page asks for.
+    virtual void pageRequestsNavigationAbove(Page& page, Page& target, const std::string& url, bool replace)
+    {
+    }
 };
 
 class Page {

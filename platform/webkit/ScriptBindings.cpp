@@ -2,6 +2,9 @@
 
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/WindowProxies.h"
+
+#include <algorithm>
 
 namespace WebKit {
 
@@ -37,6 +40,7 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     : m_heap(heap), m_host(host), m_context(heap.context())
 {
     makePrototypes();
+    m_windows = std::make_unique<WindowProxies>(m_heap, *this, m_host);
     installNode();
     installElement();
     installDocument();
@@ -45,6 +49,7 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installWindow();
     installLocation();
     installTimers();
+    installImage();
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -68,6 +73,7 @@ void ScriptBindings::makePrototypes()
     };
     m_nodeProto = keep("nodeProto", nullptr, false);
     m_elementProto = keep("elementProto", m_nodeProto, false);
+    m_imageProto = keep("imageProto", m_elementProto, false);
     m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
     m_documentProto = keep("documentProto", m_nodeProto, false);
     m_eventProto = keep("eventProto", nullptr, false);
@@ -128,7 +134,7 @@ void ScriptBindings::pushNode(Node* node)
     duk_push_object(c);
     void* prototype = m_nodeProto;
     if (node->isElement())
-        prototype = m_elementProto;
+        prototype = static_cast<Element*>(node)->hasTag("img") ? m_imageProto : m_elementProto;
     else if (node->type() == Node::Type::Document)
         prototype = m_documentProto;
     else if (node->type() == Node::Type::Text || node->type() == Node::Type::Comment)
@@ -144,7 +150,7 @@ void ScriptBindings::pushNode(Node* node)
     wrapper.object = duk_get_heapptr(c, -1);
     countNativeBytes();
     if (node->document() && node->document()->isConnected(*node))
-        pin(wrapper, true, false);
+        pin(wrapper, true, false, 0);
 }
 
 Node* ScriptBindings::nodeAt(duk_idx_t index) const
@@ -185,10 +191,10 @@ void ScriptBindings::pushNodeList(const std::vector<Node*>& nodes)
     }
 }
 
-void ScriptBindings::pin(Wrapper& wrapper, bool connected, bool listened)
+void ScriptBindings::pin(Wrapper& wrapper, bool connected, bool listened, int loads)
 {
-    bool held = wrapper.pinned || wrapper.listened;
-    bool hold = connected || listened;
+    bool held = wrapper.pinned || wrapper.listened || wrapper.loads > 0;
+    bool hold = connected || listened || loads > 0;
     duk_context* c = m_context;
     if (hold && !held) {
         // The place is taken only once the table holds the wrapper: growing the table may fail.
@@ -205,6 +211,7 @@ void ScriptBindings::pin(Wrapper& wrapper, bool connected, bool listened)
     }
     wrapper.pinned = connected;
     wrapper.listened = listened;
+    wrapper.loads = loads;
     if (held && !hold) {
         duk_uarridx_t slot = wrapper.pinSlot;
         m_freePinSlots.push_back(slot);
@@ -219,7 +226,19 @@ void ScriptBindings::pin(Wrapper& wrapper, bool connected, bool listened)
 void ScriptBindings::keepForListeners(Node& node)
 {
     if (auto it = m_wrappers.find(&node); it != m_wrappers.end())
-        pin(it->second, it->second.pinned, true);
+        pin(it->second, it->second.pinned, true, it->second.loads);
+}
+
+void ScriptBindings::holdWhileLoading(Node& node, bool hold)
+{
+    auto it = m_wrappers.find(&node);
+    if (it == m_wrappers.end())
+        return; // no script object to keep (one made meanwhile was not held for the load)
+    protect([&] {
+        if (auto again = m_wrappers.find(&node); again != m_wrappers.end())
+            pin(again->second, again->second.pinned, again->second.listened,
+                std::max(0, again->second.loads + (hold ? 1 : -1)));
+    });
 }
 
 void ScriptBindings::nodeInserted(Node& node)
@@ -247,7 +266,7 @@ void ScriptBindings::updatePins(Node& node, bool connected)
     protect([&] {
         for (const Node* inside : wrapped)
             if (auto it = m_wrappers.find(inside); it != m_wrappers.end())
-                pin(it->second, connected, it->second.listened);
+                pin(it->second, connected, it->second.listened, it->second.loads);
     });
 }
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <pthread.h>
+#include <utility>
 
 namespace WebKit {
 
@@ -168,6 +170,20 @@ ScriptOutcome ScriptHeap::call(duk_idx_t argumentCount, bool withThis)
     return finish(ok);
 }
 
+ScriptOutcome ScriptHeap::enter(const std::function<void(duk_context*)>& work)
+{
+    if (auto refused = refuse(0))
+        return *refused;
+    Entry entry(*this);
+    auto run = [](duk_context* context, void* data) -> duk_ret_t {
+        (*static_cast<const std::function<void(duk_context*)>*>(data))(context);
+        return 0;
+    };
+    bool ok = duk_safe_call(m_context, run, const_cast<std::function<void(duk_context*)>*>(&work), 0, 1) ==
+              DUK_EXEC_SUCCESS;
+    return finish(ok);
+}
+
 ScriptOutcome ScriptHeap::finish(bool ok)
 {
     ScriptOutcome outcome;
@@ -211,12 +227,21 @@ std::string ScriptHeap::stringOf(duk_context* context, duk_idx_t index)
     return result;
 }
 
-ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_inScript)
+namespace {
+
+// The heap whose entry into script runs innermost on this thread now.
+thread_local ScriptHeap* t_runningHeap = nullptr;
+
+} // namespace
+
+ScriptHeap::Entry::Entry(ScriptHeap& heap)
+    : m_heap(heap), m_wasInScript(heap.m_inScript), m_outer(std::exchange(t_runningHeap, &heap))
 {
     m_heap.m_inScript = true;
     if (m_heap.m_depth++ > 0)
         return;
     m_heap.m_stopped = m_heap.m_spent = false;
+    m_heap.m_withinOther = m_outer && m_outer != &m_heap && m_outer->m_deadline != 0;
     const ScriptLimits& limits = m_heap.m_limits;
     const std::optional<double>& inSpentTurn = m_heap.m_secondsInSpentTurn;
     m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
@@ -230,10 +255,17 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap) : m_heap(heap), m_wasInScript(heap.m_
     }
     m_heap.m_entryBegan = steadyNanoseconds();
     m_heap.m_deadline = m_heap.m_entryBegan + static_cast<int64_t>(m_heap.m_entrySeconds * 1e9);
+    if (m_heap.m_withinOther && m_outer->m_deadline < m_heap.m_deadline) {
+        // What the outer entry has left bounds it; its budget is the outer one's, already counted.
+        m_heap.m_deadline = m_outer->m_deadline;
+        m_heap.m_entrySeconds = double(m_heap.m_deadline - m_heap.m_entryBegan) / 1e9;
+        m_heap.m_byBudget = false;
+    }
 }
 
 ScriptHeap::Entry::~Entry()
 {
+    t_runningHeap = m_outer;
     m_heap.m_inScript = m_wasInScript;
     if (--m_heap.m_depth > 0)
         return;
@@ -244,13 +276,15 @@ ScriptHeap::Entry::~Entry()
                              : m_heap.m_byBudget ? ScriptStop::Budget
                                                  : ScriptStop::TimeLimit;
     const std::chrono::nanoseconds took(steadyNanoseconds() - m_heap.m_entryBegan);
-    if (m_heap.m_budget)
+    // Within another heap's entry, the time is that entry's to count.
+    const bool counts = !std::exchange(m_heap.m_withinOther, false);
+    if (m_heap.m_budget && counts)
         m_heap.m_budget->spend(took, stopped && cause == ScriptStop::Budget);
     const bool sharesTurns = m_heap.m_secondsInSpentTurn.has_value();
     if (!stopped) {
         // The pages' scripts that held the loop long without a limit stopping them hold it for
         // every page until it has caught up.
-        if (sharesTurns)
+        if (sharesTurns && counts)
             PageTurn::addScriptTime(took, m_heap.m_stretch);
         return;
     }
@@ -435,6 +469,36 @@ extern "C" int kelmora_script_timed_out(void* udata)
 extern "C" int kelmora_heap_end_finalizes(void* udata)
 {
     return !udata || static_cast<WebKit::ScriptHeap*>(udata)->endFinalizes() ? 1 : 0;
+}
+
+namespace {
+
+// What a call into script leaves of the thread's native stack at least: an error thrown there
+// still needs room to be made and to unwind (more under the sanitizers, whose frames are larger).
+constexpr size_t NativeStackReserve = 512u << 10;
+
+// The lowest address a call into script may find its frame at on this thread (none: unknown).
+const char* nativeStackFloor()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return nullptr;
+    void* lowest = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!known || size <= 2 * NativeStackReserve)
+        return nullptr;
+    return static_cast<const char*>(lowest) + NativeStackReserve;
+}
+
+} // namespace
+
+extern "C" int kelmora_native_stack_low(void)
+{
+    thread_local const char* const floor = nativeStackFloor();
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return floor && here < floor ? 1 : 0;
 }
 
 extern "C" double kelmora_script_now_ms(void)

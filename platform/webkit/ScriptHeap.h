@@ -119,6 +119,11 @@ public:
     // Calls the function below `argumentCount` arguments on the stack with `this` undefined
     // (or, with `withThis`, the function, then `this`, then the arguments); pops them all.
     ScriptOutcome call(duk_idx_t argumentCount, bool withThis = false);
+    // Runs `work` on the heap's context as an entry into script from native code, in a protected
+    // call: what it runs (a property read with its getters, a call) has the limits, the budget and
+    // the stop rules of any entry, and an error it throws fails the outcome (its string form) where
+    // it would end the process outside. `work` leaves the stack as it found it.
+    ScriptOutcome enter(const std::function<void(duk_context*)>& work);
 
     // A native function: reads its arguments from the context, pushes at most one result
     // and returns 1 (result) or 0 (undefined). It lives as long as the heap.
@@ -133,7 +138,11 @@ public:
     // undefined and null. Never throws.
     static std::string stringOf(duk_context* context, duk_idx_t index);
 
-    // Marks an entry into script from native code: the outermost one starts the clock.
+    // Marks an entry into script from native code: the outermost one starts the clock. An entry
+    // made while another heap's script runs on this thread (a page's script calling into another
+    // page's, WindowProxies) is part of that one's: it ends by that one's deadline at the latest,
+    // and that one counts the time against the budget and the main loop's turn, so heaps that call
+    // each other hold the thread no longer than one entry may.
     class Entry {
     public:
         explicit Entry(ScriptHeap& heap);
@@ -144,6 +153,7 @@ public:
     private:
         ScriptHeap& m_heap;
         bool m_wasInScript;
+        ScriptHeap* m_outer; // the heap whose entry ran on this thread before this one
     };
     // Marks native work on the heap that must not be cut off halfway (bookkeeping that reads
     // and writes the heap's objects): the built-ins' step checks do not stop it; scripts it
@@ -198,6 +208,7 @@ private:
     int64_t m_entryBegan = 0;   // steady-clock nanoseconds
     bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
     bool m_byBudget = false;    // the running entry's limit is what its budget had left
+    bool m_withinOther = false; // the running entry is part of another heap's (Entry)
     bool m_stopped = false;
     bool m_spent = false; // the memory cap stopped the running script
     bool m_inScript = false;

@@ -918,18 +918,19 @@ void WebFrame::pageSubmitsForm(Page& page, const FormSubmission& submission)
 }
 
 void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
-                                  bool newWindow)
+                                  bool newWindow, const std::shared_ptr<WebFrame>& above)
 {
     if (!isCurrent(page) || !m_host || isStoppedForGood())
         return;
     bool mayReadFiles = pageCameFromFile();
     Dispatch::Queue::main().async([weak = weakSelf<WebFrame>(), schedule = m_scheduleGeneration, target, type,
-                                   replace, newWindow, mayReadFiles, starter = pageStarter()] {
+                                   replace, newWindow, mayReadFiles, starter = pageStarter(),
+                                   weakAbove = std::weak_ptr<WebFrame>(above), toAbove = bool(above)] {
         auto frame = weak.lock();
         if (!frame || schedule != frame->m_scheduleGeneration || !frame->m_host || frame->isStoppedForGood())
             return;
-        auto to = newWindow ? frame->root() : frame;
-        if (to->isStoppedForGood())
+        auto to = newWindow ? frame->root() : toAbove ? weakAbove.lock() : frame;
+        if (!to || to->isStoppedForGood())
             return;
         const std::string& url = target.url;
         if (Foundation::lowercase(url.substr(0, 11)) == "javascript:") {
@@ -952,6 +953,15 @@ void WebFrame::scheduleNavigation(Page& page, const FormSubmission& target, Navi
                                   "Refused a new window that a frame of another origin than the page asked "
                                   "for without a touch of its own: " +
                                       url.substr(0, 80) + " (further ones on this page are not logged)");
+            return;
+        }
+        // Nor does it move a frame above it whose location its script set.
+        if (toAbove && !frame->hasTransientActivation()) {
+            frame->logOncePerPage(
+                "navigation of a frame above",
+                "Refused a navigation of a frame above that a frame of another origin asked "
+                "for without a touch of its own: " +
+                    url.substr(0, 80) + " (further ones on this page are not logged)");
             return;
         }
         if (newWindow && !frame->m_host->frameMayOpenNewWindow(*frame, url))
@@ -1108,6 +1118,32 @@ std::optional<std::string> WebFrame::pageMainDocumentURL(Page& page)
     if (!isCurrent(page) || !top->m_page)
         return std::nullopt;
     return top->m_page->document().url();
+}
+
+PageClient::PageAbove WebFrame::pageAbove(Page& page, int levels)
+{
+    if (!isCurrent(page))
+        return {};
+    auto frame = self<WebFrame>();
+    int up = 0;
+    for (auto next = parent(); next && up < levels; next = next->parent(), ++up)
+        frame = next;
+    if (up == 0 || !frame->m_page)
+        return {};
+    auto own = originOf(page.document().url());
+    return {frame->m_page.get(), up, own && own == originOf(frame->m_page->document().url())};
+}
+
+void WebFrame::pageRequestsNavigationAbove(Page& page, Page& target, const std::string& url, bool replace)
+{
+    for (auto up = parent(); up; up = up->parent()) {
+        if (up->m_page.get() == &target) {
+            FormSubmission navigation;
+            navigation.url = url;
+            scheduleNavigation(page, navigation, NavigationType::Other, replace, false, up);
+            return;
+        }
+    }
 }
 
 CoreGraphics::Point WebFrame::pageScrollPosition(Page& page)

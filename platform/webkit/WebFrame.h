@@ -26,7 +26,8 @@
 // main frame's next page, is refused to a child frame whose page is of another origin than the
 // main frame's unless it has an activation of its own, so someone else's content in a frame
 // cannot replace the page around it without a touch of it, and to any page the host does not let
-// open one now: FrameHost::frameMayOpenNewWindow), an iframe's
+// open one now: FrameHost::frameMayOpenNewWindow; likewise a page of another origin's navigation of
+// a frame above its own, whose location its script set: pageRequestsNavigationAbove), an iframe's
 // load (offered as type 5; refused, it is not loaded; one whose element is gone by then is
 // offered, as a child frame's load, and not loaded). Stopping drops navigations a page scheduled
 // but not the frame loads it asked for, which the platform would already have offered.
@@ -188,6 +189,8 @@ public:
     void pageNeedsDisplay(Page& page) override;
     std::optional<std::string> pageMainDocumentURL(Page& page) override;
     CoreGraphics::Point pageScrollPosition(Page& page) override;
+    PageAbove pageAbove(Page& page, int levels) override;
+    void pageRequestsNavigationAbove(Page& page, Page& target, const std::string& url, bool replace) override;
 
 private:
     // The frame leaves its host (it is going away, or its parent dropped it): everything stops
@@ -254,9 +257,9 @@ private:
     Foundation::URLRequestPtr prepared(const Foundation::URLRequestPtr& request) const;
 
     // What a page asks for goes on a later turn: `target` with a method other than GET carries
-    // its body.
+    // its body. `above`: the frame above this one whose window the page's script navigates.
     void scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
-                            bool newWindow);
+                            bool newWindow, const std::shared_ptr<WebFrame>& above = nullptr);
     void goBy(int offset);
     void navigate(Navigation navigation);
     bool isSameDocument(const Navigation& navigation) const;

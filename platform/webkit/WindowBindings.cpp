@@ -1,10 +1,13 @@
 // The window in the page's script bindings: the global object with its document, location,
-// navigator, screen and viewport facts, console, window.open and the timers.
+// navigator, screen and viewport facts, console, window.open, the windows above it (parent and
+// top), the timers and the Image constructor.
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/WindowProxies.h"
 
+#include <climits>
 #include <cmath>
 
 namespace WebKit {
@@ -76,10 +79,31 @@ void ScriptBindings::installWindow()
     // the language and the window, nothing more.
     duk_del_prop_string(c, -1, "Duktape");
     duk_del_prop_string(c, -1, "CBOR");
-    for (const char* name : {"window", "self", "top", "parent", "frames"}) {
+    for (const char* name : {"window", "self", "frames"}) {
         duk_push_global_object(c);
         duk_put_prop_string(c, -2, name);
     }
+    // The windows around a frame's (the page's own in the main frame). Script may put something
+    // else in `parent`'s place, as browsers let it; `top` stays.
+    accessor(-1, "top", [this](duk_context*) {
+        m_windows->pushWindowAbove(INT_MAX);
+        return duk_ret_t(1);
+    });
+    accessor(
+        -1, "parent",
+        [this](duk_context*) {
+            m_windows->pushWindowAbove(1);
+            return duk_ret_t(1);
+        },
+        [](duk_context* c) {
+            duk_push_global_object(c);
+            duk_push_string(c, "parent");
+            duk_dup(c, 0);
+            duk_def_prop(c, -3,
+                         DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE |
+                             DUK_DEFPROP_SET_CONFIGURABLE);
+            return duk_ret_t(0);
+        });
     pushNode(&m_host.document());
     duk_put_prop_string(c, -2, "document");
     defineNavigatorAndScreen();
@@ -246,6 +270,32 @@ void ScriptBindings::installLocation()
             go(false));
         duk_pop(c);
     }
+}
+
+// new Image(width, height): an img element as document.createElement('img') makes one, the sizes
+// given as its attributes; its src loads (and counts) as any picture's, in the document or not.
+void ScriptBindings::installImage()
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    method(
+        -1, "Image",
+        [this](duk_context* c) {
+            if (!duk_is_constructor_call(c))
+                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
+                              "Please use the 'new' operator: Image cannot be called as a function");
+            auto image = m_host.document().createElement("img");
+            for (duk_idx_t i = 0; i < 2; ++i)
+                if (!duk_is_undefined(c, i))
+                    image->setAttribute(i ? "height" : "width", std::to_string(duk_to_uint32(c, i)));
+            pushNode(image.get());
+            return duk_ret_t(1);
+        },
+        2);
+    duk_get_prop_string(c, -1, "Image");
+    duk_push_heapptr(c, m_imageProto);
+    duk_put_prop_string(c, -2, "prototype");
+    duk_pop_2(c);
 }
 
 void ScriptBindings::installTimers()

@@ -1,10 +1,12 @@
 // The page's objects as script sees them, in the page's heap: one wrapper object per node
 // (the same object every time it is asked for, holding its node alive), the document and
 // element interfaces, the window as the global object (location, timers, navigator, screen,
-// console) and events with their listeners, dispatched through the tree to the document and
-// the window. A wrapper stays while script can reach it, and always while its node hangs in
-// the document or has listeners, so properties script puts on a connected node stay with
-// it; the others go with the engine's garbage.
+// console, the Image constructor, and the windows above it as `parent` and `top`:
+// WindowProxies) and events with their listeners, dispatched through the tree to the document
+// and the window. A wrapper stays while script can reach it, and always while its node hangs in
+// the document, has listeners or is a picture being loaded, so properties script puts on a
+// connected node (or on a picture it let go of, until its load event) stay with it; the others
+// go with the engine's garbage.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -24,6 +26,7 @@ class Element;
 class Node;
 class Text;
 class ScriptHost;
+class WindowProxies;
 
 class ScriptBindings {
 public:
@@ -36,6 +39,8 @@ public:
     ScriptHost& host() { return m_host; }
     // What the wrappers' bookkeeping takes outside the heap (it counts against the page's budget).
     const size_t* nativeBytes() const { return &m_nativeBytes; }
+    // The windows of other pages the page's script reaches; close them before the heap goes.
+    WindowProxies& windows() { return *m_windows; }
 
     // Pushes the node's wrapper (null for no node).
     void pushNode(Node* node);
@@ -82,6 +87,9 @@ public:
     void pushNodeList(const std::vector<Node*>& nodes);
     // A node with listeners keeps its wrapper (and so them) for as long as the page lives.
     void keepForListeners(Node& node);
+    // A picture being loaded keeps its wrapper (its onload, onerror and listeners) until its load
+    // ends, even while nothing else holds it: `hold` once for each load, and once more false.
+    void holdWhileLoading(Node& node, bool hold);
     // The node the wrapper at `index` stands for; a TypeError for anything else.
     Node& requireNode(duk_context* context, duk_idx_t index) const;
     static void pushString(duk_context* context, std::string_view text);
@@ -95,6 +103,7 @@ private:
         duk_uarridx_t pinSlot = 0; // its place in the pin table while held
         bool pinned = false;       // held by the stash while connected
         bool listened = false;     // held by the stash for good: it has listeners
+        int loads = 0;             // held by the stash while its picture loads
     };
 
     void makePrototypes();
@@ -106,6 +115,7 @@ private:
     void installLocation();
     void installTimers();
     void installEvents();
+    void installImage();
     // The pieces of the set-up, each defining its properties on the object on top of the stack.
     void defineNodeRelatives();
     void defineNodeFacts();
@@ -130,8 +140,8 @@ private:
     void defineConsoleAndDialogs();
     void defineComputedStyle();
 
-    // Holds the wrapper in the pin table while its node is connected or has listeners.
-    void pin(Wrapper& wrapper, bool connected, bool listened);
+    // Holds the wrapper in the pin table while its node is connected, has listeners or loads.
+    void pin(Wrapper& wrapper, bool connected, bool listened, int loads);
     void updatePins(Node& node, bool connected);
     // Runs native work on the heap in a protected call: an engine error (out of memory)
     // is reported instead of ending the process.
@@ -157,6 +167,7 @@ private:
     std::unordered_map<const Node*, Wrapper> m_wrappers;
     void* m_nodeProto = nullptr;
     void* m_elementProto = nullptr;
+    void* m_imageProto = nullptr; // img elements', the Image constructor's prototype
     void* m_characterDataProto = nullptr;
     void* m_documentProto = nullptr;
     void* m_eventProto = nullptr;
@@ -172,6 +183,7 @@ private:
     void* m_location = nullptr;
     int m_nextTimer = 1;
     std::unordered_map<int, bool> m_timerRepeats;
+    std::unique_ptr<WindowProxies> m_windows;
 };
 
 } // namespace WebKit

@@ -17,6 +17,7 @@ namespace WebKit {
 
 class DocumentFragment;
 class Node;
+class WindowProxies;
 
 class ScriptHost {
 public:
@@ -30,6 +31,20 @@ public:
     virtual std::optional<std::string> resolve(std::string_view url) const = 0;
     // A navigation the page asks for (`url` as script gave it); unresolvable ones are dropped.
     virtual void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) = 0;
+    // A window above the page's, as its script reaches it (`parent`, `top`): the windows of the page
+    // of the frame `levels` up (as many as there are: the main frame's), how many frames up that is,
+    // and whether it has the page's origin. No windows in the main frame, or in a frame out of its
+    // tree: the page's window is its own.
+    struct WindowAbove {
+        WindowProxies* windows = nullptr;
+        int levels = 0;
+        bool sameOrigin = false;
+    };
+    virtual WindowAbove windowAbove(int levels) = 0;
+    // Script set the location of the window `levels` above, of another origin, which must still be
+    // `target`'s: its frame is asked to go to `url` (as script gave it), for this page.
+    virtual void navigateWindowAbove(int levels, const WindowProxies& target, std::string_view url,
+                                     bool replace) = 0;
     // The default action of a click that no listener prevented (link, form submission).
     virtual void activate(Element& target, NavigationType type) = 0;
     virtual void console(std::string_view level, std::string_view text) = 0;

@@ -896,6 +896,54 @@ TEST_F(PageTest, PicturesFireLoadOrErrorWhenTheirFetchAnswers)
               1);
 }
 
+// new Image(width, height) makes an img element whose src loads as any picture's, though it is
+// never put in the document and script keeps nothing of it: fetched once per address, its load or
+// error heard by the handlers script gave it.
+TEST_F(PageTest, NewImageMakesAPictureThatLoadsOutsideTheDocument)
+{
+    auto green = CoreGraphics::Image::fromPixels(1, 1, std::vector<uint32_t>(1, 0xff00ff00), false);
+    client.resources[std::string("http://127.0.0.1:8080/ads/pixel.png?ad=1")] = green->pngData()->toString();
+    buildByScript();
+    struct Case {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"var sized = new Image(1, 2); sized.tagName + ' ' + sized.getAttribute('width') + 'x' +"
+         " sized.getAttribute('height') + ' ' + new Image().hasAttribute('width')",
+         "IMG 1x2 false"},
+        {"(new Image() instanceof Image) + ' ' + (document.createElement('img') instanceof Image) + ' ' +"
+         " (box instanceof Image) + ' ' + typeof sized.appendChild",
+         "true true false function"},
+        {"try { Image() } catch (e) { e.name }", "TypeError"},
+        // Nothing holds the pixel once the function returned (its handler is defined outside it).
+        {"var heard = []; function onPixel() { heard.push('pixel ' + this.tagName) }"
+         "(function () { var p = new Image(1, 1); p.onload = onPixel; p.src = 'pixel.png?ad=1' })();"
+         "new Image().src = 'pixel.png?ad=1';"
+         "var missing = new Image();"
+         "missing.addEventListener('error', function () { heard.push('missing') });"
+         "missing.src = 'missing.png'; missing = null; heard.length",
+         "0"},
+        // Shown once it came: putting it in the document does not load it again.
+        {"var shown = new Image();"
+         "shown.onload = function () { heard.push('shown'); document.body.appendChild(shown) };"
+         "shown.src = 'pixel.png?ad=1'; heard.length",
+         "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.expression), c.value) << c.expression;
+    auto fetched = [&](const char* url) {
+        return std::count(client.fetched.begin(), client.fetched.end(), url);
+    };
+    EXPECT_EQ(fetched("http://127.0.0.1:8080/ads/pixel.png?ad=1"), 1);
+    EXPECT_EQ(fetched("http://127.0.0.1:8080/ads/missing.png"), 1);
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "3"; },
+                                                     std::chrono::seconds(5)))
+        << run("heard.join()");
+    Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(run("heard.sort().join()"), "missing,pixel IMG,shown");
+    EXPECT_EQ(page.document().elementsByTagName("img").size(), 1u);
+}
+
 TEST_F(PageTest, FetchedSheetsCountAgainstTheDocumentSizeLimit)
 {
     PageSettings settings = smallLimits();

@@ -296,6 +296,49 @@ TEST(ScriptHeap, AnEntryRunsAtMostWhatItsBudgetHasLeft)
     EXPECT_EQ(budget->cuts.size(), 2u) << "nothing ran";
 }
 
+// An entry into one heap made while another heap's script runs (a page calling into another page's
+// script) is part of that entry: it ends by the outer entry's deadline, however far its own limit
+// is, and the time is told to the budget they share once, by the outer entry. An error of the inner
+// heap is its own (the outer one's script goes on), and both heaps stay usable.
+TEST(ScriptHeap, AnEntryInsideAnotherHeapsEndsByThatOnesDeadlineAndCountsOnce)
+{
+    Testing::LogCapture log;
+    ScriptHeap outer(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.3});
+    ScriptHeap inner(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 60});
+    auto budget = std::make_shared<RecordingBudget>();
+    budget->left = 100;
+    outer.drawOn(budget);
+    inner.drawOn(budget);
+    std::vector<WebKit::ScriptOutcome> innerOutcomes;
+    duk_push_global_object(outer.context());
+    outer.defineFunction(-1, "inner", [&](duk_context* c) {
+        std::string source = duk_safe_to_string(c, 0);
+        innerOutcomes.push_back(inner.enter([&](duk_context* ic) {
+            duk_eval_string(ic, source.c_str());
+            duk_pop(ic);
+        }));
+        duk_push_boolean(c, innerOutcomes.back().ok);
+        return duk_ret_t(1);
+    });
+    duk_pop(outer.context());
+
+    EXPECT_EQ(outer.evaluate("inner('var x = 6 * 7') + ' ' + inner('throw new Error(\"inner\")')").value,
+              "true false");
+    ASSERT_EQ(innerOutcomes.size(), 2u);
+    EXPECT_EQ(innerOutcomes[1].error, "Error: inner");
+    EXPECT_EQ(budget->cuts.size(), 1u) << "the outer entry alone tells the budget";
+
+    auto began = std::chrono::steady_clock::now();
+    auto outcome = outer.run("inner('for (;;) {}')");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << "the inner entry ran past the outer deadline";
+    EXPECT_TRUE(outcome.stopped);
+    ASSERT_EQ(innerOutcomes.size(), 3u);
+    EXPECT_TRUE(innerOutcomes[2].stopped);
+    EXPECT_EQ(budget->cuts.size(), 2u);
+    EXPECT_EQ(inner.evaluate("x").value, "42");
+    EXPECT_EQ(outer.evaluate("6 * 7").value, "42");
+}
+
 // Entries that hold the loop longer than the stretch together before it catches up, though no
 // limit stops them (an interval spinning just under the time limit, or short runs of several
 // heaps), hold the turn for every heap that shares turns: the work that can wait waits until the
