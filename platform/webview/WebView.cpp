@@ -286,9 +286,9 @@ bool WebView::frameShouldStartLoad(WebKit::WebFrame& frame, const Foundation::UR
 {
     auto keep = weakSelf<WebView>().lock();
     auto asker = std::const_pointer_cast<WebKit::WebFrame>(starter.frame.lock());
-    // A child frame's page moves the main frame only by asking for a new window, which it may do
-    // only on a touch of its own: a click of that frame, offered as one. Let load, it is that
-    // touch's one opening.
+    // A child frame's page moves the main frame only by asking for a new window or setting the top
+    // window's location, which a frame of another origin may do only on a touch of its own: a click
+    // of that frame, offered as one. Let load, it is that touch's one opening.
     const bool byChildFrame = frame.isMainFrame() && asker && !asker->isMainFrame();
     bool allowed = true;
     if (auto delegate = m_delegate.lock()) {

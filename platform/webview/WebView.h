@@ -28,10 +28,11 @@
 // frame it navigates), else the main frame's: so a frame of another origin opens nothing for a
 // touch of the page around it. A page's request for a new window (window.open, a link to
 // "_blank"), which here becomes the main frame's next page, needs one of its own frame too; the
-// delegate's opening for it takes it. A child frame's is offered as a link click (it comes only
-// from a touch of that frame) that isNewWindowFromChildFrame tells apart: what someone else's
-// frame chose would take the page's place, so an ad's delegate opens it as the ad's click, never
-// in the ad; let load here, the load is that touch's opening and takes it. A new page starts
+// delegate's opening for it takes it. A child frame's, and a child frame's setting of the location
+// of the window at the top (top.location, which a frame of another origin may do only on a touch
+// of its own), is offered as a link click that isNewWindowFromChildFrame tells apart: what someone
+// else's frame chose would take the page's place, so an ad's delegate opens it as the ad's click,
+// never in the ad; let load here, the load is that touch's opening and takes it. A new page starts
 // without one.
 //
 // The main frame, the scroll view and the page's view in it are built-in parts, and the frame
@@ -149,10 +150,11 @@ public:
     // frame. Only such navigations move what the page is. False outside the delegate's call.
     bool isMainFrameNavigation(const Foundation::URLRequestPtr& request) const;
     // Whether `request`, which this view is offering its delegate now, is a child frame's page's
-    // request for a new window (window.open, a link to "_blank"): here it would move the main
-    // frame, so what a frame of the page chose would replace the page around it. It comes only for
-    // a touch of that frame (its own transient activation, which hasTransientActivation reads while
-    // it is offered) and is offered as a link click. False outside the delegate's call.
+    // request to move the main frame (a new window: window.open, a link to "_blank"; or the top
+    // window's location set from a frame), so what a frame of the page chose would replace the page
+    // around it. It comes only for a touch of that frame (its own transient activation, which
+    // hasTransientActivation reads while it is offered) and is offered as a link click. False
+    // outside the delegate's call.
     bool isNewWindowFromChildFrame(const Foundation::URLRequestPtr& request) const;
 
     static constexpr std::chrono::milliseconds TransientActivationDuration =
