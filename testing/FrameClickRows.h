@@ -1,12 +1,12 @@
 // Runs a table of ads whose page holds someone else's 300 × 250 frame that opens a landing page
 // on a click, in the three ways a frame's page may ask for one: window.open, a link to "_blank",
-// and setting top.location (the page host gives a frame no window but its own, so that moves
-// the frame alone). For each row and each way the runner has the row show a new ad whose page
+// and setting top.location (which a frame of another origin may do on a touch of its own). For
+// each row and each way the runner has the row show a new ad whose page
 // holds the frame (served by a loopback server of its own: another origin) at its top left, taps
 // beside it and then on it, and expects what a touch of a frame may do. Beside it:
 // nothing. On it: the ad's click, as a tap on the ad's own link gives it, that is one opening
-// of the SDK's browser or store and, where the SDK tracks a link's click, one click tracked;
-// top.location at most that. And never, in any way, the landing page in the ad's web view.
+// of the SDK's browser or store and, where the SDK tracks a link's click, one click tracked.
+// And never, in any way, the landing page in the ad's web view.
 //
 //     const Testing::FrameClickRow rows[] = {{"a banner", [&](const std::string& frame) {
 //         auto banner = showBanner("<p>ad</p>" + frame);
@@ -190,15 +190,9 @@ inline void runFrameClickRows(std::span<const FrameClickRow> rows)
                 return ad.openings() > 0 || replaced || (framePage && framePage->document().url() == landing);
             });
             watch(1s, [] { return false; });
-            if (way == Opens::TopLocation) {
-                EXPECT_LE(ad.openings(), 1u) << "one touch, at most one opening";
-                if (ad.clicks)
-                    EXPECT_LE(ad.clicks() - clicksBefore, ad.openings());
-            } else {
-                EXPECT_EQ(ad.openings(), 1u) << "the frame's touch is the ad's click: one opening";
-                if (ad.clicks)
-                    EXPECT_EQ(ad.clicks() - clicksBefore, 1u) << "the ad's click, tracked once";
-            }
+            EXPECT_EQ(ad.openings(), 1u) << "the frame's touch is the ad's click: one opening";
+            if (ad.clicks)
+                EXPECT_EQ(ad.clicks() - clicksBefore, 1u) << "the ad's click, tracked once";
             EXPECT_FALSE(replaced) << "the frame's page took the ad's place";
             EXPECT_LE(FrameClickDetail::landings(other) - landedBefore, 1u)
                 << "the landing page, fetched once at most (by the one opening)";
