@@ -93,4 +93,25 @@ TEST(RunScriptTest, RunLeavesNothingInTheTemporaryFolder)
     }
 }
 
+// Each tool in tools/ is one program named after its folder, and the README says how to build
+// it (./run builds only the shell and what it needs).
+TEST(RunScriptTest, TheReadmeSaysHowToBuildEveryTool)
+{
+    const std::string source = Testing::TestEnvironment::sourceDir();
+    const std::string readme = readText(source + "/README.md");
+    ASSERT_FALSE(readme.empty());
+    std::vector<std::string> tools, unsaid;
+    for (const auto& entry : std::filesystem::directory_iterator(source + "/tools")) {
+        const std::string name = entry.path().filename().string();
+        if (readText(entry.path().string() + "/CMakeLists.txt").find("add_executable(" + name + " ") ==
+            std::string::npos)
+            continue;
+        tools.push_back(name);
+        if (readme.find("cmake --build --preset dev --target " + name + "`") == std::string::npos)
+            unsaid.push_back(name);
+    }
+    EXPECT_GE(tools.size(), 5u);
+    EXPECT_THAT(unsaid, IsEmpty()) << "tools the README does not say how to build";
+}
+
 } // namespace
