@@ -25,10 +25,10 @@ struct ChildEnd {
 
 struct ChildOptions {
     // "NAME=value" entries; this process's environment when not given.
-    std::optional<std::vector<std::string>> environment;
+    std::optional<std::vector<std::string>> environment{};
     // Files for standard output and error (created, or emptied); inherited when empty.
-    std::string out;
-    std::string err;
+    std::string out{};
+    std::string err{};
 };
 
 class ChildProcess {

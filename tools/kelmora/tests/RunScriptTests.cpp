@@ -74,7 +74,7 @@ TEST(RunScriptTest, RunLeavesNothingInTheTemporaryFolder)
         std::vector<std::string> environment = Testing::currentEnvironment({"PATH", "TMPDIR"});
         environment.insert(environment.end(),
                            {"PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin"), "TMPDIR=" + temporary,
-                            std::string("RUN_TEST_SHELL=") + KELMORA_SHELL, "RUN_TEST_BESIDE=" + beside,
+                            std::string("RUN_TEST_SHELL=").append(KELMORA_SHELL), "RUN_TEST_BESIDE=" + beside,
                             "RUN_TEST_STATUS=" + std::to_string(status)});
         const std::string output = Testing::TestEnvironment::makeTempDir("run-output");
         Testing::ChildEnd end =

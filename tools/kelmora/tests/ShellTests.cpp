@@ -1004,8 +1004,9 @@ TEST(ShellProgramTest, TheDemoServersFolderGoesWithTheRunHoweverItEnds)
         ShellRun run = finishShell(std::move(started));
         EXPECT_TRUE(made) << "the demo's folder was made in TMPDIR";
         EXPECT_TRUE(std::filesystem::is_empty(temporary)) << run.out << run.err;
-        if (forced)
+        if (forced) {
             EXPECT_THAT(run.err, HasSubstr("kelmora: ended by a signal"));
+        }
     }
 }
 
