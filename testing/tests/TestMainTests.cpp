@@ -1,3 +1,4 @@
+#include "platform/foundation/Data.h"
 #include "testing/ChildProcess.h"
 #include "testing/TestEnvironment.h"
 
@@ -11,10 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 // What the test main promises a test whose children crash: they work in the test's own
 // temporary folder and leave no core file there or anywhere else.
@@ -39,27 +39,10 @@ TEST(TestMainTest, ACrashingChildWorksInTheTestsFolderAndLeavesNoCoreFile)
 
 namespace {
 
-// Runs this test again alone with the variable set, its temporary folder inside this test's, and
-// its standard error going to `err`.
-Testing::ChildEnd runThisTestAgain(const std::string& variable, const std::string& err)
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::vector<std::string> environment = Testing::currentEnvironment({"TMPDIR"});
-    environment.push_back(variable);
-    environment.push_back("TMPDIR=" + Testing::TestEnvironment::makeTempDir("child"));
-    return Testing::ChildProcess(
-               {std::filesystem::read_symlink("/proc/self/exe").string(),
-                std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-               {.environment = environment, .err = err})
-        .finish(std::chrono::seconds(60));
-}
-
 std::string textOf(const std::string& path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::optional<Foundation::Data> data = Foundation::Data::contentsOfFile(path);
+    return data ? data->toString() : std::string();
 }
 
 } // namespace
@@ -79,7 +62,7 @@ TEST(TestMainTest, WhatATestLeavesInItsTemporaryFolderFailsItNamed)
     EXPECT_TRUE(std::filesystem::is_empty(temporary));
 
     const std::string err = Testing::TestEnvironment::makeTempDir("leave") + "/err";
-    Testing::ChildEnd end = runThisTestAgain("TEST_MAIN_LEAVE=1", err);
+    Testing::ChildEnd end = Testing::rerunThisTest({"TEST_MAIN_LEAVE=1"}, std::chrono::seconds(60), err);
     EXPECT_EQ(end.status, 1);
     EXPECT_NE(textOf(err).find("test main: the test left left-behind in its temporary folder "),
               std::string::npos)
@@ -94,7 +77,8 @@ TEST(TestMainTest, TheFolderOfATestThatDiesGoesOnceItHasEnded)
         std::abort();
     }
     const std::string record = Testing::TestEnvironment::makeTempDir("die") + "/root";
-    Testing::ChildEnd end = runThisTestAgain("TEST_MAIN_ROOT_RECORD=" + record, "");
+    Testing::ChildEnd end =
+        Testing::rerunThisTest({"TEST_MAIN_ROOT_RECORD=" + record}, std::chrono::seconds(60));
     EXPECT_EQ(end.signal, SIGABRT);
     const std::string root = textOf(record);
     ASSERT_FALSE(root.empty());

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +22,8 @@ namespace {
 
 std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::optional<Foundation::Data> data = Foundation::Data::contentsOfFile(path);
+    return data ? data->toString() : std::string();
 }
 
 void writeProgram(const std::string& path, const std::string& text)
