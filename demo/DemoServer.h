@@ -66,7 +66,7 @@ public:
         bool tlsOnPlainPort = false;
         int shows = 500;
         uint64_t seed = 1;
-        std::string dataDir; // empty: a new folder in the system's temporary folder, removed at the stop
+        std::string dataDir{}; // empty: a new folder in the system's temporary folder, removed at the stop
         bool useStatDataSet = false;     // the settings document's "stat_2"
         bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
         // When set, the files of one voice-over have this size (Catalogue::largeFileVoiceOver).

@@ -26,7 +26,7 @@ std::string joinedGenres(const std::vector<int>& ids)
 {
     std::string text;
     for (int id : ids)
-        text += (text.empty() ? "" : "#") + std::to_string(id);
+        text.append(text.empty() ? "" : "#").append(std::to_string(id));
     return text;
 }
 

@@ -141,7 +141,8 @@ std::vector<std::string> currentEnvironment(const std::vector<std::string>& with
     return kept;
 }
 
-ChildEnd rerunThisTest(const std::vector<std::string>& variables, std::chrono::milliseconds limit)
+ChildEnd rerunThisTest(const std::vector<std::string>& variables, std::chrono::milliseconds limit,
+                       const std::string& err)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
@@ -151,6 +152,7 @@ ChildEnd rerunThisTest(const std::vector<std::string>& variables, std::chrono::m
     environment.push_back("TMPDIR=" + TestEnvironment::makeTempDir("child"));
     ChildOptions options;
     options.environment = std::move(environment);
+    options.err = err;
     return ChildProcess({exe, filter}, options).finish(limit);
 }
 

@@ -25,10 +25,10 @@ struct ChildEnd {
 
 struct ChildOptions {
     // "NAME=value" entries; this process's environment when not given.
-    std::optional<std::vector<std::string>> environment;
+    std::optional<std::vector<std::string>> environment{};
     // Files for standard output and error (created, or emptied); inherited when empty.
-    std::string out;
-    std::string err;
+    std::string out{};
+    std::string err{};
 };
 
 class ChildProcess {
@@ -68,8 +68,10 @@ std::vector<std::string> currentEnvironment(const std::vector<std::string>& with
 // Runs this test's binary again on the running test alone, in this process's environment with
 // `variables` ("NAME=value") added and its temporary folder inside this test's (so it is removed
 // with it); answers how it ended. The test looks for one of those variables first, and when
-// it is set does what the child is there to do.
+// it is set does what the child is there to do. Its standard error goes to the file `err` when
+// one is named.
 ChildEnd rerunThisTest(const std::vector<std::string>& variables,
-                       std::chrono::milliseconds limit = std::chrono::seconds(100));
+                       std::chrono::milliseconds limit = std::chrono::seconds(100),
+                       const std::string& err = {});
 
 } // namespace Testing

@@ -59,7 +59,7 @@ struct ClosedPageRun {
     // runner does not mark it before: a close that never marks it counts every round the page ran.
     bool rowsMarkTheClose = false;
     // Before each row is shown (a server that puts the running page's script into what it serves).
-    std::function<void(RunningPage& running)> beforeEach;
+    std::function<void(RunningPage& running)> beforeEach{};
     // After each row's figures, while its running page and what it kept are still there: what the
     // test clears before the next row.
     std::function<void(const std::weak_ptr<Foundation::Object>& view)> afterEach;

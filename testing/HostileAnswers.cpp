@@ -85,9 +85,10 @@ void HostileProbe::expectWithin(double memoryMb, double stallSeconds, const std:
     double stall = longestStallSeconds();
     std::printf("%s: peak memory growth %.1f MB, longest main-loop stall %.3f s\n", name.c_str(), growth,
                 stall);
-    if (m_peak.available())
+    if (m_peak.available()) {
         EXPECT_LT(growth, memoryMb + MemoryPeak::allocatorAllowanceMb())
             << name << ": peak memory growth, MB";
+    }
     EXPECT_LT(stall, stallSeconds + MainLoopHeartbeat::stallMargin().count())
         << name << ": longest main-loop stall, s";
 }

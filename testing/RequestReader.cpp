@@ -138,7 +138,7 @@ private:
                 // An obsolete folded line continues the previous field.
                 if (fields.empty())
                     return false;
-                fields.back().second += " " + trimmedFieldText(field);
+                fields.back().second.append(" ").append(trimmedFieldText(field));
                 continue;
             }
             size_t colon = field.find(':');

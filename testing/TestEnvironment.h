@@ -1,6 +1,7 @@
 // What the test main gives every test process: a fresh temporary folder holding the app
-// home (set as the sandbox home) and room for the test's own files; TZ=UTC and a C.UTF-8
-// locale. The folder is removed when the process ends (KELMORA_KEEP_TEST_HOME=1 keeps it).
+// home (set as the sandbox home), the process's $TMPDIR (which the test must leave empty) and
+// room for the test's own files; TZ=UTC and a C.UTF-8 locale. The folder is removed when the
+// process ends, however it ends (KELMORA_KEEP_TEST_HOME=1 keeps it).
 #pragma once
 
 #include <string>

@@ -2,27 +2,72 @@
 // per process), so every test starts with fresh singletons and its own app home. The process
 // works in its temporary folder and makes no core files: several tests crash children on
 // purpose (crash reporters, death tests, killed launches), and every child inherits both, so
-// nothing a child leaves lands in the tree the test was started from.
+// nothing a child leaves lands in the tree the test was started from. The temporary folder
+// ($TMPDIR) of the test and of every program it starts is one inside the test's own, which must
+// be empty once the test has ended: what a test or its children make there (a demo server's
+// data, a tool's folder) is theirs to remove, however they end, and a test that leaves
+// something fails, naming it.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TemporaryFolder.h"
 #include "platform/network/HostTable.h"
 #include "platform/system/Crypto.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Testing {
 void setTestRoot(const std::string& root);
 }
+
+namespace {
+
+// Removes the folder once this process has ended, however it ends (a crash, a signal, a time-out,
+// an exit in the middle of a test) and when no thread of it can write there any more: a child
+// waits for the end of a pipe that only this process (and copies it forks) holds, then becomes
+// `rm -rf`. Between the fork and the exec the child only makes system calls.
+void removeOnceThisProcessHasEnded(const std::string& folder)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const char* path = folder.c_str();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            ::sigaction(signal, &ignore, nullptr);
+        int null = ::open("/dev/null", O_RDWR);
+        if (::dup2(ends[0], 0) < 0 || null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            ::_exit(1);
+        ::close_range(3, ~0u, 0);
+        char byte;
+        for (ssize_t read = 1; read > 0 || (read < 0 && errno == EINTR);)
+            read = ::read(0, &byte, 1);
+        ::execl("/bin/rm", "rm", "-rf", "--", path, static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    ::close(ends[0]);
+    if (pid < 0)
+        ::close(ends[1]);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,13 +76,35 @@ int main(int argc, char** argv)
     ::tzset();
     if (!std::setlocale(LC_ALL, "C.UTF-8"))
         std::setlocale(LC_ALL, "C");
+    // A death test of the "threadsafe" style runs this main again in its child, which dies inside
+    // the test and so never removes its folder: it makes it inside its parent test's folder.
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i)
+        deathTestChild =
+            deathTestChild || std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test");
     ::testing::InitGoogleTest(&argc, argv);
 
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kelmora-test-XXXXXX").string();
+    std::filesystem::path parent = std::filesystem::temp_directory_path();
+    if (const char* parentRoot = std::getenv("KELMORA_TEST_ROOT");
+        deathTestChild && parentRoot && *parentRoot)
+        parent = parentRoot;
+    std::string tmpl = (parent / "kelmora-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
         return 2;
     }
+    const std::string temporary = tmpl + "/TMPDIR";
+    std::error_code made;
+    if (!std::filesystem::create_directory(temporary, made)) {
+        std::fprintf(stderr, "cannot make %s: %s\n", temporary.c_str(), made.message().c_str());
+        return 2;
+    }
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    ::setenv("KELMORA_TEST_ROOT", tmpl.c_str(), 1);
+    const char* keep = std::getenv("KELMORA_KEEP_TEST_HOME");
+    const bool keepRoot = keep && std::string(keep) == "1";
+    if (!keepRoot)
+        removeOnceThisProcessHasEnded(tmpl);
     Testing::setTestRoot(tmpl);
     rlimit core{};
     ::getrlimit(RLIMIT_CORE, &core);
@@ -55,8 +122,20 @@ int main(int argc, char** argv)
 
     int result = RUN_ALL_TESTS();
 
-    const char* keep = std::getenv("KELMORA_KEEP_TEST_HOME");
-    if (!keep || std::string(keep) != "1") {
+    // What this process made in the temporary folder goes at its exit; what is left then the test
+    // (or a program it started) left behind.
+    Foundation::removeTemporaryFolders();
+    std::string left;
+    std::error_code listed;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, listed))
+        left += (left.empty() ? "" : ", ") + entry.path().filename().string();
+    if (!left.empty()) {
+        std::fprintf(stderr, "test main: the test left %s in its temporary folder %s\n", left.c_str(),
+                     temporary.c_str());
+        result = 1;
+    }
+
+    if (!keepRoot) {
         std::error_code ec;
         std::filesystem::remove_all(tmpl, ec);
     }

@@ -126,10 +126,36 @@ void packValue(msgpack_packer* packer, const Foundation::Value& value)
         packString(packer, value.stringValue());
     else if (value.isBool())
         msgpack_pack_int32(packer, value.boolValue() ? 1 : 0);
+    else if (value.isReal() || value.isDecimal())
+        msgpack_pack_double(packer, value.doubleValue());
     else if (value.isNumber())
         msgpack_pack_int64(packer, value.integerValue());
     else
         msgpack_pack_nil(packer);
+}
+
+// The update offer as the switch takes it: the offer's texts and "force_upgrade" as a number, and
+// no other key (the handshake's own keys, such as "valid", would be packed a second time).
+constexpr const char* OfferTexts[] = {"version",   "title",        "release_notes", "company_name",
+                                      "plist_url", "release_date", "size"};
+constexpr const char* OfferSwitchTakes =
+    "a JSON object, the update offer of later handshakes (the texts version, title, release_notes, "
+    "company_name, plist_url, release_date and size, and force_upgrade as a number), or nothing for none";
+
+// What keeps the object from being an offer, naming the field; empty when it is one.
+std::string offerFault(const Foundation::Dictionary& offer)
+{
+    for (const auto& [key, value] : offer) {
+        bool text = std::find(std::begin(OfferTexts), std::end(OfferTexts), std::string_view(key)) !=
+                    std::end(OfferTexts);
+        if (text && !value.isString())
+            return "\"" + key + "\" is not a text";
+        if (key == "force_upgrade" && !(value.isInteger() || value.isReal() || value.isDecimal()))
+            return "\"force_upgrade\" is not a number";
+        if (!text && key != "force_upgrade")
+            return "\"" + key + "\" is no field of the offer";
+    }
+    return {};
 }
 
 std::string hostLabel(const std::string& host)
@@ -193,8 +219,9 @@ void Service::registerRoutes(httplib::Server& server, bool)
         auto offer = Foundation::JSONSerialization::JSONObjectWithData(
             Foundation::Data::fromString(request.body), 0, nullptr);
         if (!offer || !offer->isDictionary())
-            return refuseSwitch(response, "a JSON object, the update offer of later handshakes, or nothing "
-                                          "for none");
+            return refuseSwitch(response, OfferSwitchTakes);
+        if (std::string fault = offerFault(offer->dictionary()); !fault.empty())
+            return refuseSwitch(response, std::string(OfferSwitchTakes) + ": " + fault);
         setUpdateOffer(offer->dictionary());
         response.status = 204;
     });

@@ -10,7 +10,7 @@
 //   answered 200, else 400. Each event's "log" (the session log in upload form) is unpacked:
 //   the .zlog streams inflated and the tail joined give the log's entries.
 // Every exchange writes one log line beginning "bekloft: ". "/_demo/bekloft/offer" (POST a JSON
-// object of the offer's texts, "force_upgrade" as a number; an empty body clears it),
+// object of the offer's texts, "force_upgrade" as a number and no other key; an empty body clears it),
 // "/_demo/bekloft/valid" ("0" or "1"; empty: "1") and "/_demo/bekloft/status" (a status for
 // every later upload answer; empty: 200) choose what the service answers next; a body a switch
 // does not take is refused with 400 and changes nothing.

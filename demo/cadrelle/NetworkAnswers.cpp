@@ -95,7 +95,13 @@ std::string handshakeReply(std::string_view status, std::string_view cid, std::s
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<handShake status=\"" + escapingHTML(status) + "\">";
     auto element = [&](std::string_view name, std::string_view text) {
-        xml += "<" + std::string(name) + ">" + escapingHTML(text) + "</" + std::string(name) + ">";
+        xml.append("<")
+            .append(name)
+            .append(">")
+            .append(escapingHTML(text))
+            .append("</")
+            .append(name)
+            .append(">");
     };
     if (!cid.empty())
         element("cid", cid);

@@ -99,8 +99,8 @@ public:
     // creative (ads), a "status" attribute or a reply cut off halfway (handshakes).
     struct Pending {
         int status = 200;
-        std::string creative;
-        std::string handshakeStatus;
+        std::string creative{};
+        std::string handshakeStatus{};
         bool broken = false;
     };
     void setNext(const std::string& route, std::optional<Pending> pending);

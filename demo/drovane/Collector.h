@@ -59,8 +59,8 @@ public:
         std::string body;
         std::string contentEncoding;
         std::string licenseKey;
-        std::optional<std::string> connectTime;
-        std::optional<std::string> drovaneId;
+        std::optional<std::string> connectTime{};
+        std::optional<std::string> drovaneId{};
     };
 
     static constexpr const char* DataToken = "[4242,7]";

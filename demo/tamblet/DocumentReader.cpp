@@ -79,7 +79,7 @@ std::string deviceSummary(const Foundation::Dictionary& device)
     std::string identities;
     if (const Foundation::Dictionary* ids = objectAt(deviceObject, "identities"))
         for (const auto& [key, value] : *ids)
-            identities += (identities.empty() ? "" : "+") + logText(key);
+            identities.append(identities.empty() ? "" : "+").append(logText(key));
     line += ", identities " + (identities.empty() ? std::string("none") : identities);
     if (app && app->contains("install_not_registered"))
         line += ", install not registered";
@@ -95,7 +95,7 @@ std::string analyticsSummary(const Foundation::Dictionary& post)
         for (const auto& [key, value] : *events) {
             std::string group = logText(key);
             if (value.isArray()) {
-                group += " " + std::to_string(value.count());
+                group.append(" ").append(std::to_string(value.count()));
             } else if (value.isDictionary()) {
                 std::string inner;
                 for (const auto& [eventKey, event] : value.dictionary())

@@ -243,4 +243,51 @@ TEST(BekloftService, ASwitchTakesOnlyItsValuesAndARefusedOneChangesNothing)
     }
 }
 
+// The offer switch takes the offer's texts and "force_upgrade" as a number, and nothing else: a
+// field of another kind, or a key that is no field of the offer (the handshake's own "valid"
+// would be packed a second time), is refused naming it, and the offer stays as it was.
+TEST(BekloftService, TheOfferSwitchTakesOnlyTheOffersFieldsAndNamesTheOneItRefuses)
+{
+    Demo::DemoServer server;
+    ASSERT_TRUE(Testing::startDemoPeer(server, {.shows = 1}));
+    auto& service = server.peer<Demo::Beta::Service>();
+    auto nextReply = [&] {
+        auto reply = Demo::Beta::decodeDocument(service.receiveHandshake(handshakeBody(), "h").body);
+        return reply && reply->isDictionary() ? reply->dictionary() : Foundation::Dictionary();
+    };
+    struct Case {
+        std::string body;
+        std::string refusal;  // what the refusal names; empty when the offer is taken
+        std::string version;  // in the next handshake ("" for none)
+        int64_t forceUpgrade; // in the next handshake (-1 for none)
+    };
+    const Case cases[] = {
+        {R"({"version":"2.0","title":"Kelmora","force_upgrade":1})", "", "2.0", 1},
+        {R"({"version":"2.1","force_upgrade":"yes"})", "\"force_upgrade\" is not a number", "2.0", 1},
+        {R"({"version":"2.1","force_upgrade":true})", "\"force_upgrade\" is not a number", "2.0", 1},
+        {R"({"title":5})", "\"title\" is not a text", "2.0", 1},
+        {R"({"version":"2.1","valid":0})", "\"valid\" is no field of the offer", "2.0", 1},
+        {R"({"version":"2.1","send_logs":1})", "\"send_logs\" is no field of the offer", "2.0", 1},
+        {R"({"version":"2.2","size":"4 MB","force_upgrade":0})", "", "2.2", 0},
+        {"", "", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string error;
+        EXPECT_EQ(server.postSwitch("/_demo/bekloft/offer", c.body, &error).has_value(), c.refusal.empty())
+            << error;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(error.rfind("/_demo/bekloft/offer answered 400: the switch takes a JSON object", 0), 0u)
+                << error;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+        Foundation::Dictionary reply = nextReply();
+        EXPECT_EQ(reply.contains("version") ? reply.get("version").stringValue() : "", c.version);
+        EXPECT_EQ(reply.contains("force_upgrade") ? reply.get("force_upgrade").integerValue() : -1,
+                  c.forceUpgrade);
+        EXPECT_EQ(reply.get("valid").integerValue(), 1);
+    }
+}
+
 } // namespace BekloftServiceTests

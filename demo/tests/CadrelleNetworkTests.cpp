@@ -125,8 +125,9 @@ TEST_F(CadrelleNetworkTest, AdRequestsAreAnsweredWithTheChosenCreativesAnswersAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url + " next " + c.next);
-        if (*c.next)
+        if (*c.next) {
             ASSERT_EQ(flip("next/ad", c.next), 204);
+        }
         Reply reply = load(c.url);
         ASSERT_EQ(reply.status, c.status);
         Demo::Cadrelle::Exchange exchange = network().exchangesFor("ad").back();

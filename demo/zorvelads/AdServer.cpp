@@ -45,7 +45,7 @@ std::string joined(const std::vector<int32_t>& numbers)
 {
     std::string text;
     for (int32_t number : numbers)
-        text += (text.empty() ? "" : ",") + std::to_string(number);
+        text.append(text.empty() ? "" : ",").append(std::to_string(number));
     return text;
 }
 

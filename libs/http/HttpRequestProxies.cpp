@@ -35,7 +35,7 @@ std::string addressForLog(const std::optional<URL>& url)
         return {};
     std::string address = url->scheme().value_or("") + "://" + url->host().value_or("");
     if (url->port())
-        address += ":" + std::to_string(*url->port());
+        address.append(":").append(std::to_string(*url->port()));
     return address + url->percentEncodedPath();
 }
 

@@ -88,7 +88,7 @@ std::string decimalText(const Foundation::Decimal& decimal)
     scientific += digits.front();
     if (digits.size() > 1)
         scientific.append(".").append(digits, 1);
-    scientific += "e" + std::to_string(decimal.exponent() + int(digits.size()) - 1);
+    scientific.append("e").append(std::to_string(decimal.exponent() + int(digits.size()) - 1));
 
     const bool readsAsInteger = decimal.isInteger() &&
                                 decimal >= Foundation::Decimal(std::numeric_limits<int64_t>::min()) &&

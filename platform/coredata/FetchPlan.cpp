@@ -233,7 +233,7 @@ private:
         Predicate::Node inner = node;
         inner.modifier = Predicate::Modifier::Direct;
         inner.lhs.keyPath = path.substr(dot + 1);
-        std::string alias = "t" + std::to_string(++m_aliases);
+        std::string alias = std::string("t") + std::to_string(++m_aliases);
         auto fragment = PredicateAccess::make(std::move(inner))
                             .toSQL(resolverFor(*relationship->destination, alias), true);
         if (!fragment)

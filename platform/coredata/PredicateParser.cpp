@@ -365,7 +365,7 @@ private:
             // "%K.rest" continues the key path.
             if (m_pos + 1 < m_text.size() && m_text[m_pos] == '.' && isWordStart(m_text[m_pos + 1])) {
                 ++m_pos;
-                path += "." + dottedWord();
+                path.append(".").append(dottedWord());
             }
             return make(Token::Type::KeyPath, std::move(path));
         }

@@ -183,7 +183,7 @@ std::vector<std::string> Bundle::preferredLocalizations() const
 std::vector<std::string> Bundle::searchFolders(std::string_view directory) const
 {
     std::vector<std::string> folders;
-    std::string sub = directory.empty() ? std::string() : "/" + std::string(directory);
+    std::string sub = directory.empty() ? std::string() : std::string("/").append(directory);
     folders.push_back(m_path + sub);
     for (const auto& localization : preferredLocalizations())
         folders.push_back(m_path + "/" + localization + ".lproj" + sub);

@@ -186,7 +186,8 @@ double Decimal::doubleValue() const
 {
     if (m_nan)
         return std::numeric_limits<double>::quiet_NaN();
-    std::string s = (isNegative() ? "-" : "") + digitsOf(m_mantissa) + "e" + std::to_string(m_exponent);
+    std::string s =
+        std::string(isNegative() ? "-" : "") + digitsOf(m_mantissa) + "e" + std::to_string(m_exponent);
     return std::strtod(s.c_str(), nullptr);
 }
 

@@ -437,7 +437,7 @@ bool FileManager::replaceItemAtPath(const std::string& path, const std::string& 
         return fail(error, Side::Writing, errno, path, paths);
     // Another file system: the copy is made where a rename can put it in place.
     std::string beside = appendingPathComponent(deletingLastPathComponent(path),
-                                                "." + lastPathComponent(path) + "." +
+                                                std::string(".") + lastPathComponent(path) + "." +
                                                     ProcessInfo::processInfo().globallyUniqueString());
     CopyFailure failure;
     if (!copyTree(newItemPath, beside, failure)) {

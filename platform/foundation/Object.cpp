@@ -34,7 +34,7 @@ std::string Object::description() const
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(this));
-    return "<" + std::string(className()) + ": " + buf + ">";
+    return std::string("<").append(className()) + ": " + buf + ">";
 }
 
 void Object::setAssociatedValue(const void* key, const Value& value)

@@ -45,6 +45,11 @@ void removeMadeFolders()
 
 } // namespace
 
+void removeTemporaryFolders()
+{
+    removeMadeFolders();
+}
+
 std::optional<std::string> makeTemporaryFolder(std::string_view prefix)
 {
     std::error_code ec;

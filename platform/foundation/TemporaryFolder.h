@@ -18,4 +18,8 @@ namespace Foundation {
 // cannot be made.
 std::optional<std::string> makeTemporaryFolder(std::string_view prefix);
 
+// Removes the folders this process made now, as its exit would (a test's main does, before it
+// checks that the test left nothing in the temporary folder).
+void removeTemporaryFolders();
+
 } // namespace Foundation

@@ -409,7 +409,7 @@ URL URL::withRawPath(const std::string& rawPath) const
 {
     Reference ref{m_parts->scheme, m_parts->authority, rawPath, m_parts->query, m_parts->fragment};
     if (ref.authority && !ref.path.empty() && !ref.path.starts_with('/'))
-        ref.path.insert(0, "/");
+        ref.path = "/" + ref.path;
     return *make(recompose(ref), nullptr);
 }
 
@@ -446,7 +446,7 @@ URL URL::URLByAppendingPathExtension(std::string_view extension) const
     bool directory = path.ends_with('/');
     if (directory)
         path.pop_back();
-    path += "." + escapedPath(extension);
+    path.append(".").append(escapedPath(extension));
     if (directory)
         path += '/';
     return withRawPath(path);

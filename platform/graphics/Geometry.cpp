@@ -155,17 +155,17 @@ std::string number(Float v)
 
 std::string toString(Point p)
 {
-    return "{" + number(p.x) + ", " + number(p.y) + "}";
+    return std::string("{") + number(p.x) + ", " + number(p.y) + "}";
 }
 
 std::string toString(Size s)
 {
-    return "{" + number(s.width) + ", " + number(s.height) + "}";
+    return std::string("{") + number(s.width) + ", " + number(s.height) + "}";
 }
 
 std::string toString(const Rect& r)
 {
-    return "{" + toString(r.origin) + ", " + toString(r.size) + "}";
+    return std::string("{") + toString(r.origin) + ", " + toString(r.size) + "}";
 }
 
 Size sizeFromString(const std::string& text)

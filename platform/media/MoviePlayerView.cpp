@@ -265,7 +265,7 @@ std::string MoviePlayerView::remainingText(double seconds, double duration)
     if (!(duration > 0) || !std::isfinite(duration))
         return "--:--";
     double left = std::max(0.0, duration - (std::isfinite(seconds) ? seconds : 0));
-    return "-" + clockText(long(std::ceil(left - 1e-9)));
+    return std::string("-").append(clockText(long(std::ceil(left - 1e-9))));
 }
 
 void MoviePlayerView::refresh()

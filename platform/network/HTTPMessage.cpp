@@ -278,11 +278,10 @@ Data HTTPMessage::serializedMessage() const
     if (m_isRequest) {
         std::string target = "/";
         if (m_url) {
-            target = m_url->percentEncodedPath();
-            if (target.empty())
-                target = "/";
+            if (std::string path = m_url->percentEncodedPath(); !path.empty())
+                target = std::move(path);
             if (m_url->query())
-                target += "?" + *m_url->query();
+                target.append("?").append(*m_url->query());
         }
         out = m_method + " " + target + " " + m_version + "\r\n";
     } else {

@@ -155,7 +155,7 @@ std::optional<HostTable::Endpoint> HostTable::lookup(std::string_view name, uint
         size_t dot = k.find('.');
         if (dot == std::string::npos || dot == 0 || k.starts_with("*."))
             return std::nullopt;
-        found = t.names.find("*" + k.substr(dot));
+        found = t.names.find(std::string("*").append(k, dot));
         if (found == t.names.end())
             return std::nullopt;
     }

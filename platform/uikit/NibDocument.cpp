@@ -136,9 +136,11 @@ private:
             if (!entry.is_object() || entry.size() != 3 || !entry.contains("event") ||
                 !entry.contains("target") || !entry.contains("action"))
                 malformed(entryPath, "expects {\"event\", \"target\", \"action\"}");
-            actions.push_back({text(entry["event"], entryPath + ".event"),
-                               {text(entry["target"], entryPath + ".target")},
-                               text(entry["action"], entryPath + ".action")});
+            NibActionEntry action;
+            action.event = text(entry["event"], entryPath + ".event");
+            action.target.name = text(entry["target"], entryPath + ".target");
+            action.action = text(entry["action"], entryPath + ".action");
+            actions.push_back(std::move(action));
         }
         return actions;
     }

@@ -270,7 +270,7 @@ std::shared_ptr<View> TouchDriver::viewWithTagPath(std::string_view path, std::s
     std::vector<int> tags;
     for (const auto& piece : Foundation::componentsSeparatedByString(path, "/")) {
         if (piece.empty() || piece.find_first_not_of("-0123456789") != std::string::npos)
-            return wrong("\"" + std::string(path) + "\" is no tag path (tags separated by /)");
+            return wrong(std::string("\"").append(path) + "\" is no tag path (tags separated by /)");
         tags.push_back(Foundation::intValue(piece));
     }
     auto windows = Painter::shownWindows(nullptr);
@@ -286,7 +286,7 @@ std::shared_ptr<View> TouchDriver::viewWithTagPath(std::string_view path, std::s
                 break;
             }
             at = next;
-            below = "#" + std::to_string(tag);
+            below = std::string("#") + std::to_string(tag);
         }
         if (at)
             return at;

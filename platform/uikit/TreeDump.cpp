@@ -69,7 +69,7 @@ std::string pathOf(const View& view)
     }
     std::string path;
     for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-        path += (path.empty() ? "" : "/") + std::to_string(*it);
+        path.append(path.empty() ? "" : "/").append(std::to_string(*it));
     return path;
 }
 

@@ -170,7 +170,7 @@ std::string encodeFormData(const Element& form, const Element* submitter)
 {
     std::string body;
     auto add = [&](const std::string& name, std::string_view value) {
-        body += (body.empty() ? "" : "&") + formEncoded(name) + "=" + formEncoded(value);
+        body.append(body.empty() ? "" : "&").append(formEncoded(name)).append("=").append(formEncoded(value));
     };
     form.forEachInclusive([&](Node& node) {
         if (!node.isElement())

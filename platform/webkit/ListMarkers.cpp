@@ -70,7 +70,7 @@ std::string listMarkerText(std::string_view type, int number)
     else if ((type.ends_with("-alpha") || type.ends_with("-latin")) && number > 0)
         text = alphabeticNumeral(number, upper);
     else if (type == "decimal-leading-zero" && number >= 0 && number < 10)
-        text = "0" + std::to_string(number);
+        text = std::string("0") + std::to_string(number);
     else
         text = std::to_string(number);
     return text + ".";

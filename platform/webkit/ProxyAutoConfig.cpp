@@ -191,7 +191,7 @@ std::string urlForScript(const URL& url)
     std::string scheme = Foundation::lowercase(url.scheme().value_or(""));
     std::string text = scheme + "://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host);
     if (url.port())
-        text += ":" + std::to_string(*url.port());
+        text.append(":").append(std::to_string(*url.port()));
     if (scheme == "https")
         return text + "/";
     std::string path = url.percentEncodedPath();

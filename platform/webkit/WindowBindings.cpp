@@ -47,7 +47,7 @@ std::string hostPart(const Foundation::URL& url)
 {
     std::string host = url.host().value_or("");
     if (url.port())
-        host += ":" + std::to_string(*url.port());
+        host.append(":").append(std::to_string(*url.port()));
     return host;
 }
 
@@ -168,7 +168,7 @@ void ScriptBindings::defineConsoleAndDialogs()
         method(-1, level, [this, level](duk_context* c) {
             std::string text;
             for (duk_idx_t i = 0, count = duk_get_top(c); i < count; ++i)
-                text += (i ? " " : "") + ScriptHeap::stringOf(c, i);
+                text.append(i ? " " : "").append(ScriptHeap::stringOf(c, i));
             m_host.console(level, text);
             return duk_ret_t(0);
         });

@@ -59,7 +59,7 @@ public:
     struct Form {
         std::vector<std::string> schemes;
         // Compared as written; empty: any host.
-        std::vector<std::string> hosts;
+        std::vector<std::string> hosts{};
         NameIn nameIn = NameIn::Path;
         std::string separators = "&";
         Escapes escapes = Escapes::UTF8;

@@ -330,7 +330,7 @@ void CdAdViewController::cpdRequest(bool startAd)
     if (auto vendor = UIKit::Device::currentDevice()->identifierForVendor())
         body += "&idfv=" + encoded(*vendor);
     for (const auto& [name, value] : m_adapters)
-        body += "&" + encoded(name) + "=" + encoded(value.stringValue());
+        body.append("&").append(encoded(name)).append("=").append(encoded(value.stringValue()));
     if (m_appPasteboard->numberOfItems() > 0 && !m_appPasteboard->valueForPasteboardType(InstalledKey)) {
         body += "&install=true";
         storeText(*m_appPasteboard, InstalledKey, "true");

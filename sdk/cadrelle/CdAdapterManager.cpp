@@ -72,7 +72,7 @@ std::string CdAdapterManager::trackingAddress(const std::string& event, const st
     // Each piece is one path segment: an id holding "/", "?" or "#" must not add or end one.
     std::string address = m_trackingDomain + "actions" + "/client/" + event;
     for (const std::string* segment : {&m_cdAppId, &value, &engine, &m_cdPortal, &m_cdCid})
-        address += "/" + Foundation::percentEscape(*segment, "-._~");
+        address.append("/").append(Foundation::percentEscape(*segment, "-._~"));
     return address;
 }
 

@@ -164,7 +164,7 @@ std::optional<Foundation::Array> DrovaneAgentInternal::applicationInfo()
               "You have not set a Bundle versions string, short (CFBundleShortVersionString) in your "
               "Info.plist, "
               "using '0'");
-        state.shortVersion = "0";
+        state.shortVersion.emplace("0");
     }
     return Foundation::Array{*state.displayName, *state.shortVersion, *state.bundleIdentifier};
 }

@@ -49,7 +49,7 @@ std::string closeButtonImageURL()
     std::optional<Foundation::URL> server = Foundation::URL::fromString(ZorvelNetworkUtil::adServerUrl());
     if (server && server->scheme() && server->host() && !server->host()->empty())
         return *server->scheme() + "://" + *server->host() +
-               (server->port() ? ":" + std::to_string(*server->port()) : "") + Path;
+               (server->port() ? std::string(":") + std::to_string(*server->port()) : "") + Path;
     return "https://" + ZorvelNetworkUtil::adServerHost() + Path;
 }
 

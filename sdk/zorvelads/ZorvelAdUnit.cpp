@@ -81,7 +81,7 @@ std::string ZorvelAdUnit::description() const
 {
     std::string frames;
     for (const auto& frame : m_adFrames)
-        frames += "\n" + frame->description();
+        frames.append("\n").append(frame->description());
     return Foundation::format(
         "Ad Unit:\nAdSpace=%@\nGroupId=%@\nIdHash=%@\nServeTime=%lld\nExpirationTime=%lld\n"
         "NewCap=%d\nPrevCap=%d\nPrevCapType=%d\nCombinable=%d\nAdFrames=%@",

@@ -64,7 +64,7 @@ std::string deviceIdentifiers()
     if (auto macBased = ZorvelUtil::getMACBasedUID())
         text += Foundation::format("%d:%@", 2, macBased->hexString());
     if (auto mac = ZorvelUtil::getMACUID())
-        text += (text.empty() ? "" : ",") + Foundation::format("%d:%@", 4, mac->hexString());
+        text.append(text.empty() ? "" : ",").append(Foundation::format("%d:%@", 4, mac->hexString()));
     return text;
 }
 

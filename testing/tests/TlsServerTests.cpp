@@ -89,7 +89,8 @@ TEST(TlsServer, RecordsTheClientCertificate)
     auto withCert = runCurl({"--cacert", credentials.caFile, "--cert", credentials.clientCertFile, "--key",
                              credentials.clientKeyFile, server.url("/me")});
     EXPECT_EQ(withCert.exitCode, 0) << withCert.error;
-    EXPECT_EQ(withCert.out, std::string("CN=") + TlsCredentials::clientCommonName + ",O=Kelmora Tests");
+    EXPECT_EQ(withCert.out,
+              std::string("CN=").append(TlsCredentials::clientCommonName).append(",O=Kelmora Tests"));
 
     auto withoutCert = runCurl({"--cacert", credentials.caFile, server.url("/me")});
     EXPECT_NE(withoutCert.exitCode, 0);

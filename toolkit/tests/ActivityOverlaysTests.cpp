@@ -102,8 +102,9 @@ TEST(ActivityOverlays, BoxesAreLaidOutAroundSpinnerAndText)
         overlay->layoutIfNeeded();
         EXPECT_EQ(overlay->frame(), host->bounds()) << c.what;
         EXPECT_EQ(overlay->borderView()->frame(), c.box) << c.what;
-        if (overlay->activityIndicator())
+        if (overlay->activityIndicator()) {
             EXPECT_EQ(overlay->activityIndicator()->frame(), c.spinner) << c.what;
+        }
         EXPECT_EQ(overlay->activityLabel()->frame(), c.label) << c.what;
     }
 }

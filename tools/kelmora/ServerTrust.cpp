@@ -31,7 +31,8 @@ std::optional<Address> httpAddress(const std::string& serverURL)
     Address address;
     address.host = *server->host();
     address.port = uint16_t(server->port().value_or(80));
-    address.origin = "http://" + address.host + (server->port() ? ":" + std::to_string(address.port) : "");
+    address.origin =
+        "http://" + address.host + (server->port() ? std::string(":") + std::to_string(address.port) : "");
     return address;
 }
 

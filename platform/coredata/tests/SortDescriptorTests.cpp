@@ -177,7 +177,7 @@ TEST(SortDescriptorTest, KeysMadeTogetherAreEachTextsOwnKey)
     // eighteen letters), an empty one and ill-formed UTF-8, after what is already in the buffer.
     const std::string texts[] = {"Мир",
                                  "",
-                                 std::string(200, 'z') + "ё",
+                                 std::string(200, 'z').append("ё"),
                                  "a\xff\xfe"
                                  "b",
                                  "\uFDFA\uFDFA\uFDFA\uFDFA\uFDFA",

@@ -10,7 +10,7 @@ namespace Foundation::detail {
 
 inline std::string escapedArchiveKey(std::string_view key)
 {
-    return !key.empty() && key.front() == '$' ? "$" + std::string(key) : std::string(key);
+    return !key.empty() && key.front() == '$' ? std::string("$").append(key) : std::string(key);
 }
 
 } // namespace Foundation::detail

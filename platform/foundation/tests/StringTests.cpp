@@ -66,8 +66,9 @@ TEST(StringTest, ValidUTF8IsTheStrictFormWhereverItFalls)
             EXPECT_EQ(isValidUTF8(lead + sequence + "bcdefghij"), valid) << before << " " << sequence;
             EXPECT_EQ(isValidUTF8Scalar(lead + sequence + "bcdefghij"), valid) << before << " " << sequence;
             EXPECT_EQ(isValidUTF8(lead + sequence), valid) << before << " " << sequence;
-            if (valid && sequence.size() > 1)
+            if (valid && sequence.size() > 1) {
                 EXPECT_FALSE(isValidUTF8(lead + sequence.substr(0, sequence.size() - 1))) << before;
+            }
         }
     }
 }

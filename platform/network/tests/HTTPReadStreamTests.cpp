@@ -286,9 +286,10 @@ TEST(HTTPReadStreamTest, ATransferSetsTheTimerFileOnlyWhenItWouldExpireTooLate)
         ASSERT_EQ(files.size(), 1u);
         const TimerFileState& now = files.front();
         EXPECT_TRUE(now.left.count() > 0 || now.unreadExpirations > 0) << "the timer file was disarmed";
-        if (previous && previous->left.count() > 0 && now.readAt - previous->readAt < previous->left)
+        if (previous && previous->left.count() > 0 && now.readAt - previous->readAt < previous->left) {
             EXPECT_LT(now.left, previous->left)
                 << "the timer file was set again while armed to expire sooner";
+        }
         previous = now;
     }
     for (auto& s : kept)

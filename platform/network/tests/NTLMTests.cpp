@@ -72,9 +72,12 @@ TEST(NTLMTest, ResponsesMatchTheDocumentedExample)
     auto r = NTLM::responses(key, documentedChallenge(), hex("aaaaaaaaaaaaaaaa"), 0);
     EXPECT_EQ(r.lm.hexString(), "86c35097ac9cec102554764a57cccc19aaaaaaaaaaaaaaaa");
     EXPECT_EQ(r.nt.subdata(0, 16).hexString(), "68cd0ab851e51c96aabc927bebef6a1c");
-    EXPECT_EQ(r.nt.subdata(16, r.nt.length() - 16).hexString(), std::string("0101000000000000") +
-                                                                    "0000000000000000" + "aaaaaaaaaaaaaaaa" +
-                                                                    "00000000" + kTargetInfo + "00000000");
+    EXPECT_EQ(r.nt.subdata(16, r.nt.length() - 16).hexString(), std::string("0101000000000000"
+                                                                            "0000000000000000"
+                                                                            "aaaaaaaaaaaaaaaa"
+                                                                            "00000000")
+                                                                    .append(kTargetInfo)
+                                                                    .append("00000000"));
     // The session key the documentation derives from the proof confirms the proof's key.
     EXPECT_EQ(System::Crypto::hmac(System::Crypto::Algorithm::MD5, key, r.nt.subdata(0, 16)).hexString(),
               "8de40ccadbc14a82f15cb0ad0de95ca3");
@@ -84,7 +87,9 @@ TEST(NTLMTest, TheServersTimeReplacesTheClientsAndEmptiesTheLMResponse)
 {
     NTLM::Challenge challenge = documentedChallenge();
     // MsvAvTimestamp before the end of the list.
-    challenge.targetInfo = hex(std::string("07000800") + "0102030405060708" + "00000000");
+    challenge.targetInfo = hex("07000800"
+                               "0102030405060708"
+                               "00000000");
     challenge.timestamp = 0x0807060504030201ull;
     auto r = NTLM::responses(NTLM::responseKey("u", "p", "d"), challenge, hex("1111111111111111"), 42);
     EXPECT_EQ(r.lm, Data(std::vector<uint8_t>(24, 0)));
@@ -95,7 +100,9 @@ TEST(NTLMTest, TheServersTimeReplacesTheClientsAndEmptiesTheLMResponse)
 TEST(NTLMTest, ChallengeMessagesAreReadWithinTheirBounds)
 {
     const uint32_t flags = NTLM::NegotiateUnicode | NTLM::NegotiateNTLM | NTLM::NegotiateTargetInfo;
-    const Data targetInfo = hex(std::string("07000800") + "0102030405060708" + kTargetInfo);
+    const Data targetInfo = hex(std::string("07000800"
+                                            "0102030405060708")
+                                    .append(kTargetInfo));
     auto challenge = NTLM::parseChallengeMessage(challengeMessage(flags, targetInfo));
     ASSERT_TRUE(challenge);
     EXPECT_EQ(challenge->flags, flags);

@@ -109,8 +109,9 @@ TEST_P(HostileAnswerTest, EveryWayOfLoadingFailsPastItsLimitWithoutHoldingMemory
         EXPECT_EQ(outcome.error->domain(), URLErrorDomain);
         EXPECT_EQ(outcome.error->code(), hostile.errorCode);
         EXPECT_LE(outcome.bodyBytes, Limit);
-        if (hostile.errorCode == URLErrorTimedOut)
+        if (hostile.errorCode == URLErrorTimedOut) {
             EXPECT_GE(took, TimeLimit) << "the total time limit, not an earlier one";
+        }
         // Up to the limit, the engine's buffer and what waits for the delegate: megabytes.
         probe.expectWithin(32, 0.1, std::string(hostile.name) + " (" + way.name + ")");
     }
@@ -191,8 +192,9 @@ TEST(URLLoadLimits, ABodyPastTheLimitIsNeitherDeliveredNorStoredNorServed)
         ASSERT_TRUE(delegate->error);
         EXPECT_EQ(delegate->error->code(), URLErrorDataLengthExceedsMaximum);
         EXPECT_LE(delegate->body.size(), body.size() - 1);
-        if (std::string(path) == "/announced")
+        if (std::string(path) == "/announced") {
             EXPECT_EQ(delegate->events, (std::vector<std::string>{"willSendRequest", "didFailWithError"}));
+        }
         EXPECT_FALSE(cache->cachedResponseForRequest(*boundedRequest(server.url(path))));
     }
     EXPECT_TRUE(log.contains(server.url("/chunked") + " is larger than the limit of 4095 bytes; refused"));

@@ -16,7 +16,8 @@ TEST(FrameworksTest, TelephonyLoadsByPathAndMakesItsNetworkInformation)
 {
     EXPECT_EQ(Foundation::Bundle::bundleWithPath(Services::CoreTelephonyFrameworkPath), nullptr);
     Services::registerFrameworks();
-    auto bundle = Foundation::Bundle::bundleWithPath(std::string(Services::CoreTelephonyFrameworkPath) + "/");
+    auto bundle =
+        Foundation::Bundle::bundleWithPath(std::string(Services::CoreTelephonyFrameworkPath).append("/"));
     ASSERT_TRUE(bundle);
     EXPECT_FALSE(bundle->isLoaded());
     ASSERT_TRUE(bundle->load());

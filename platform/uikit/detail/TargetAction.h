@@ -21,8 +21,8 @@ struct TargetAction {
     std::weak_ptr<Foundation::Object> target;
     // False for an action sent up the responder chain.
     bool hasTarget = false;
-    Runtime::Action call;
-    std::string name;
+    Runtime::Action call{};
+    std::string name{};
 
     // A named action; an empty target sends it up the responder chain.
     static TargetAction named(std::weak_ptr<Foundation::Object> target, std::string name);

@@ -203,8 +203,9 @@ TEST(Keyboard, FrameFollowsDeviceOrientationAndTheInputsViews)
             EXPECT_EQ(inHost.height(), c.accessoryHeight);
             EXPECT_EQ(inHost.width(), KeyboardWindow::sharedKeyboardWindow()->hostView()->bounds().width());
         }
-        if (inputView)
+        if (inputView) {
             EXPECT_EQ(inputView->frame().origin.y, c.accessoryHeight);
+        }
         textView->resignFirstResponder();
         clock.advanceAndRun(0.25);
         EXPECT_EQ(inputView ? inputView->superview() : nullptr, nullptr)

@@ -266,8 +266,9 @@ TEST_F(NibTest, AFileThatDoesNotReadIsAnErrorNamingTheNibAndTheKeyAndLeavesTheOw
             << R"({"owner": {"outlets": )" + c.ownerOutlets + R"(}, "objects": )" + c.objects + "}";
         auto owner = std::make_shared<TestScreen>();
         Foundation::ErrorPtr error;
-        if (auto nib = Nib::nibWithNibName("Broken", Foundation::Bundle::bundleWithPath(folder), &error))
+        if (auto nib = Nib::nibWithNibName("Broken", Foundation::Bundle::bundleWithPath(folder), &error)) {
             EXPECT_FALSE(nib->instantiateWithOwner(owner, {}, &error));
+        }
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), NibErrorDomain);
         EXPECT_EQ(error->code(), c.code);

@@ -134,8 +134,9 @@ TEST(TableViewCell, TheAccessoryTakesTheRightOfTheRowAndTheContentViewTheRest)
         ASSERT_TRUE(accessory) << c.name;
         EXPECT_EQ(accessory->superview(), cell) << c.name;
         EXPECT_EQ(accessory->frame(), c.accessory) << c.name;
-        if (cell->accessoryView())
+        if (cell->accessoryView()) {
             EXPECT_EQ(accessoryOf(*cell), nullptr) << c.name << ": the type's accessory is not shown";
+        }
     }
 }
 
@@ -258,8 +259,9 @@ TEST(TableViewCell, EachStyleLaysOutItsLabelsAndImage)
             EXPECT_EQ(cell->detailTextLabel(), nullptr) << c.name;
         Shown shown(cell);
         Rect text = cell->textLabel()->frame();
-        if (c.image && c.style != TableViewCellStyle::Value2)
+        if (c.image && c.style != TableViewCellStyle::Value2) {
             EXPECT_EQ(cell->imageView()->frame(), (Rect{0, 7, 40, 30})) << c.name << ": centred, at the left";
+        }
         switch (c.style) {
         case TableViewCellStyle::Subtitle: {
             Rect detail = cell->detailTextLabel()->frame();
@@ -283,8 +285,9 @@ TEST(TableViewCell, EachStyleLaysOutItsLabelsAndImage)
         }
         default:
             EXPECT_EQ(text, c.text) << c.name;
-            if (c.detailFrame)
+            if (c.detailFrame) {
                 EXPECT_EQ(cell->detailTextLabel()->frame(), *c.detailFrame) << c.name;
+            }
         }
     }
 }

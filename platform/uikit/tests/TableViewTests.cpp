@@ -387,8 +387,9 @@ TEST(TableView, GroupedSectionsShowTheirTitlesAboveAndBelowInsetRows)
     std::vector<std::string> titles;
     for (const auto& view : s.titleViews()) {
         titles.push_back(view->title());
-        if (view->title() == "Filter")
+        if (view->title() == "Filter") {
             EXPECT_EQ(view->frame(), header1);
+        }
     }
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Filter", "Password will be sent in the clear.", "Sort by"}));

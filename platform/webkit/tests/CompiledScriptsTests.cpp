@@ -130,9 +130,10 @@ TEST(CompiledScripts, FunctionsTheConstructorMakesFromKeptTextsBehaveAsCompiledA
             EXPECT_TRUE(outcome.ok) << c.source << " (pass " << pass << "): " << outcome.error;
             EXPECT_EQ(outcome.value, c.value) << c.source << " (pass " << pass << ")";
         }
-        if (pass == 0)
+        if (pass == 0) {
             EXPECT_NE(store.find("function(a,b){return a * b + offset;\n}", "Function", DUK_COMPILE_FUNCEXPR),
                       nullptr);
+        }
         // The global a function reads is the one of the heap it was made in.
         ScriptHeap heap;
         heap.evaluate("var secret = " + std::to_string(pass) + ";");

@@ -68,7 +68,7 @@ TEST(HtmlSerializer, HostileDocumentsSerialise)
     std::string html;
     for (int i = 0; i < 100'000; ++i)
         html += "<div>";
-    html += std::string("\xff<b\0>", 5) + std::string(5 << 20, '"');
+    html.append("\xff<b\0>", 5).append(5 << 20, '"');
     std::string markup = bodyMarkup(html);
     EXPECT_EQ(markup.find("<div><div>"), 0u);
     EXPECT_NE(markup.find("\uFFFD"), std::string::npos);

@@ -276,8 +276,9 @@ TEST_F(WebViewBridgeReceiveTest, AFloodOfCommandsPastTheBoundsCostsLittleAndWrit
     EXPECT_EQ(log.count("TestBridgeDelegate: dropped"), 1u);
     EXPECT_LE(longest, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
         << "the longest stall, s";
-    if (peak.available())
+    if (peak.available()) {
         EXPECT_LE(growth, 64 + Testing::MemoryPeak::allocatorAllowanceMb()) << "peak memory growth, MB";
+    }
     std::printf("a flood of 60 commands past the bounds: longest stall %.3f s, memory growth %.1f MB\n",
                 longest, growth);
 }

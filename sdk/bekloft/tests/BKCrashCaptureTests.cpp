@@ -151,17 +151,17 @@ void writeFile(const std::string& path, const std::string& bytes)
 // "bundle_info", "device_info" and "sdk_version".
 std::string startData()
 {
-    return std::string("\xdf\x00\x00\x00\x04", 5) +
-           "\xab"
-           "bundle_info"
-           "\x81\xa1k\xa1v"
-           "\xab"
-           "device_info"
-           "\x80" +
-           "\xab"
-           "sdk_version"
-           "\xa4"
-           "2.0.";
+    return std::string("\xdf\x00\x00\x00\x04", 5)
+        .append("\xab"
+                "bundle_info"
+                "\x81\xa1k\xa1v"
+                "\xab"
+                "device_info"
+                "\x80")
+        .append("\xab"
+                "sdk_version"
+                "\xa4"
+                "2.0.");
 }
 
 // The files a session leaves for the crash path: the start data, the session's saved record and

@@ -87,10 +87,11 @@ int crashInChild(const Demo::DemoServer::Addresses& addresses, bool uploadAtCras
         auto endpoint = CFNetwork::HostTable::lookup("a." + bk_sdk_host(), wanted);
         return endpoint ? std::to_string(endpoint->port) : std::string("0");
     };
-    return Testing::rerunThisTest({std::string(ChildHome) + "=" + Testing::TestEnvironment::home(),
-                                   std::string(ChildPorts) + "=" + port(80) + " " + port(443),
-                                   std::string(ChildCA) + "=" + addresses.caFile,
-                                   std::string(ChildUploads) + "=" + (uploadAtCrashTime ? "1" : "0")})
+    return Testing::rerunThisTest(
+               {std::string(ChildHome).append("=").append(Testing::TestEnvironment::home()),
+                std::string(ChildPorts).append("=").append(port(80) + " " + port(443)),
+                std::string(ChildCA).append("=").append(addresses.caFile),
+                std::string(ChildUploads).append(uploadAtCrashTime ? "=1" : "=0")})
         .signal;
 }
 

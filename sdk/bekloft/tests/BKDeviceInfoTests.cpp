@@ -102,8 +102,9 @@ TEST(BKApplicationInformation, TheProvisioningProfileDecidesTheDistributionMetho
         BKDeviceInfo::setDeviceIdentifier("device-1");
         EXPECT_EQ(BKDeviceInfo::deviceInformation().contains("udid"), c.allowed);
         BKDeviceInfo::setDeviceIdentifier("device-2");
-        if (c.allowed)
+        if (c.allowed) {
             EXPECT_EQ(BKDeviceInfo::deviceInformation().get("udid").stringValue(), "device-2");
+        }
     }
 }
 

@@ -69,7 +69,7 @@ Array arrayOf(size_t count)
 {
     Array array;
     for (size_t i = 0; i < count; ++i)
-        array.push_back(Value(nullptr));
+        array.emplace_back(nullptr);
     return array;
 }
 
@@ -212,8 +212,9 @@ TEST(BKMessagePack, UnpacksEachFormToItsValue)
         ASSERT_TRUE(value) << c.hex;
         EXPECT_EQ(*value, c.expected) << c.hex;
         EXPECT_EQ(value->type(), c.expected.type()) << c.hex;
-        if (c.type)
+        if (c.type) {
             EXPECT_EQ(value->objCType(), c.type) << c.hex;
+        }
     }
     // A fixnum read back packs again as int 8.
     EXPECT_EQ(hexOf(packed(*unpackHex("05"))), "d0 05");

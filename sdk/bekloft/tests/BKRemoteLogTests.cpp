@@ -258,8 +258,9 @@ TEST_F(BKRemoteLogTest, ALogUnpacksOnlyWhenItsFilesReadBackAsOneArray)
         // What the service's own reader makes of the same log.
         std::string raw =
             c.ulog.substr(0, 5) + c.zlog.value_or("") + (c.ulog.size() > 5 ? c.ulog.substr(5) : "");
-        if (c.askService)
+        if (c.askService) {
             EXPECT_EQ(Demo::Beta::unpackSessionLog(raw).has_value(), c.unpacks) << c.session;
+        }
     }
     EXPECT_FALSE(bk_log_unpacks(m_cache.c_str(), "missing"));
 }

@@ -78,7 +78,7 @@ protected:
 TEST_F(BKSessionCrashRecord, CrashAndSessionEndTakeConsecutiveNumbersFromTheSavedSession)
 {
     double start = double(::time(nullptr)) - 100;
-    writeRecordFile(m_folder + "/last_session_id.mpack", std::string("\xda\x00\x24", 3) + SessionID);
+    writeRecordFile(m_folder + "/last_session_id.mpack", std::string("\xda\x00\x24", 3).append(SessionID));
     writeRecordFile(m_folder + "/last_session_start_time.mpack", bigEndianDouble(start));
     writeRecordFile(m_folder + "/last_session_fragment_start_time.mpack", bigEndianDouble(start + 40));
     std::string sequencePath = m_folder + "/" + SessionID + ".seq.mpack";

@@ -231,9 +231,10 @@ TEST_F(BKSessionManagerTest, OldSessionsAreReportedFiveAtALaunch)
             {"session_id", Value(id)}, {"start_time", Value(1765600000.0 + i)}, {"duration", Value(9.5)}};
         ASSERT_TRUE(packed(Value(saved))
                         .writeToFile(*writer->sessionFilePathForFileName(id, "session.mpack"), false));
-        if (i != 2)
+        if (i != 2) {
             ASSERT_TRUE(
                 bk_write_sequence_number(writer->sequenceNumberPathForSessionID(id)->c_str(), 40 + i));
+        }
     }
     std::string sentPath = *writer->sessionFilePathForFileName("SENT", "session.mpack");
     ASSERT_TRUE(Foundation::Data(std::string("sent\0rest", 9).data(), 9).writeToFile(sentPath, false));

@@ -116,8 +116,9 @@ TEST_F(CadrelleAdTest, CreationRefusesInTheOrderOfItsChecksWithOneLine)
         std::shared_ptr<CadrelleAd> ad = CadrelleAd::initWithAppId(c.appId, c.type, 20, params);
         EXPECT_EQ(ad == nullptr, c.refusal != nullptr);
         EXPECT_EQ(refusals(), c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
-        if (ad)
+        if (ad) {
             EXPECT_TRUE(ad->controller());
+        }
     }
 }
 

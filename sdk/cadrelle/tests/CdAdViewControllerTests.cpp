@@ -256,8 +256,9 @@ TEST_F(CdAdViewControllerTest, TheFixedAddressFollowsTypeDeviceAndParameters)
         const CdAdViewController& controller = *ad->controller();
         EXPECT_EQ(controller.baseUrl(), AdBase + c.address);
         // (A full-screen ad's becomes 0 once it shows: it never reloads.)
-        if (c.type != CdAdTypeFullScreen)
+        if (c.type != CdAdTypeFullScreen) {
             EXPECT_EQ(controller.cdReload(), c.cdReload);
+        }
         EXPECT_EQ(controller.portal(),
                   c.profile.isPad() ? (c.type == 2 ? "946" : "947") : (c.type == 2 ? "632" : "642"));
     }
@@ -633,9 +634,10 @@ TEST_F(CdAdViewControllerTest, EachCreativesAnswerIsToldAndKeepsOrClosesTheFullS
         EXPECT_EQ(fullTold->names, c.told) << "full screen";
         auto shown = controller.lock();
         EXPECT_EQ(shown && shown->cdWindow(), c.keepsFullScreen);
-        if (!c.keepsFullScreen)
+        if (!c.keepsFullScreen) {
             EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window)
                 << "the application's back";
+        }
         CdTesting::closeFullScreenAds();
         EXPECT_EQ(UIKit::Application::sharedApplication()->keyWindow(), window);
     }

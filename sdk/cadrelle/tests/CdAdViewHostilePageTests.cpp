@@ -131,8 +131,9 @@ protected:
     {
         EXPECT_LE(heartbeat.longestStall().count(),
                   WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
-        if (peak.available())
+        if (peak.available()) {
             EXPECT_LT(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+        }
     }
 
     std::shared_ptr<Counted> counted = std::make_shared<Counted>();
@@ -206,8 +207,9 @@ protected:
     // Puts back what the effect left in front of the ad, so the next tap reaches its page.
     void undo(Effect effect)
     {
-        if (effect == Effect::Picture)
+        if (effect == Effect::Picture) {
             ASSERT_TRUE(RunLoop::main().runUntil([] { return alertsTitled("Success") > 0; }, Wait));
+        }
         for (const auto& alert : UIKit::AlertView::visibleAlerts())
             alert->clickButtonAtIndex(0);
         clock.advanceAndRun(1);

@@ -184,8 +184,9 @@ TEST_F(CdAdViewMediaTest, APictureFromTheWebLandsInTheAlbumAndAnythingElseEndsWi
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), "Couldn't save file");
         EXPECT_EQ(albumSize(), 1u);
-        if (peak.available())
+        if (peak.available()) {
             EXPECT_LT(peak.growthMb(), 40 + Testing::MemoryPeak::allocatorAllowanceMb());
+        }
         std::cout << "storePicture " << uri << ": peak growth " << peak.growthMb() << " MB, longest stall "
                   << heartbeat.longestStall().count() << " s\n";
         error->clickButtonAtIndex(0);

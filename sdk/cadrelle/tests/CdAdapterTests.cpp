@@ -350,8 +350,9 @@ TEST_F(CdAdapterTest, EveryTrackingSegmentArrivesAsItWasWhateverItHolds)
         ASSERT_TRUE(until([&] { return network().count("tracking") == before + 1; }));
         Demo::Cadrelle::Exchange sent = network().exchangesFor("tracking").back();
         EXPECT_EQ(sent.kind, "impression");
-        if (!c.path.empty())
+        if (!c.path.empty()) {
             EXPECT_EQ(sent.path, std::string(Tracking) + c.path);
+        }
         EXPECT_EQ(sent.query, "");
         std::vector<std::pair<std::string, std::string>> expected = {
             {"aid", c.appId}, {"report", "2936"}, {"engine", "18459"}, {"po", "642"}, {"cid", c.cid}};

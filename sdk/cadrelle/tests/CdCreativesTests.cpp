@@ -449,8 +449,9 @@ TEST_P(CdCreativesTest, AFullScreenAdStaysThroughExpandAndMovieAndClosesOnItsHid
         EXPECT_FALSE(fullTold->heard("Failed"));
         auto shown = controller.lock();
         EXPECT_EQ(shown && shown->cdWindow(), c.stays);
-        if (!c.stays)
+        if (!c.stays) {
             EXPECT_EQ(application()->keyWindow(), window) << "the application's back";
+        }
         CdTesting::closeFullScreenAds();
     }
 }

@@ -64,8 +64,9 @@ TEST(CdJsonParserTest, DocumentsGiveTheirTreesWithEveryNumberADecimal)
         CdJsonParser parser;
         Value tree = parser.objectWithString(text.view());
         ASSERT_FALSE(tree.isNull()) << c.input << ": " << traceText(parser);
-        if (!c.tree.empty())
+        if (!c.tree.empty()) {
             EXPECT_EQ(typedDump(tree), c.tree) << c.input;
+        }
         EXPECT_TRUE(parser.errorTrace().empty());
     }
 }
@@ -214,8 +215,9 @@ TEST(CdJsonParserTest, RefusalsLeaveTheirTraceInnermostFirst)
         const auto& trace = parser.errorTrace();
         for (size_t i = 1; i < trace.size(); ++i)
             EXPECT_EQ(trace[i]->underlyingError(), trace[i - 1]) << c.input;
-        if (!trace.empty())
+        if (!trace.empty()) {
             EXPECT_EQ(trace.front()->underlyingError(), nullptr) << c.input;
+        }
     }
 }
 

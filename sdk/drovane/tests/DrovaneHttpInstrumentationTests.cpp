@@ -197,8 +197,9 @@ TEST_F(DrovaneHttpInstrumentationTest, FailuresReportTheTranslatedErrorCode)
         std::string url = transaction->objectAtIndex(0).string();
         int64_t code = std::stoll(url.substr(url.rfind('/') + 1));
         for (const auto& [given, reported] : rows)
-            if (given == code)
+            if (given == code) {
                 EXPECT_EQ(transaction->objectAtIndex(4).intValue(), reported) << code;
+            }
         EXPECT_EQ(transaction->objectAtIndex(3).intValue(), 0);
     }
 }

@@ -57,8 +57,9 @@ TEST_F(DrovaneIntakeTest, ErrorRecordsStartAtFourHundredAndMergeByDigest)
             bool same = error->objectAtIndex(1).intValue() == row.status &&
                         error->objectAtIndex(0).string() ==
                             *DrovaneInternalUtils::normalizedStringFromString(row.url);
-            if (same)
+            if (same) {
                 EXPECT_EQ(error->objectAtIndex(2).unsignedIntValue(), row.lastCount);
+            }
         }
     }
     EXPECT_EQ(agent->lifetimeRequestCount(), 5u);

@@ -61,8 +61,9 @@ TEST(TambletViewControllerTest, TheWindowStandsAlongTheBottomOfTheInterfaceInEve
         controller->updateAccordingToOrientation(c.orientation);
         EXPECT_EQ(controller->view()->frame(), c.view);
         EXPECT_EQ(controller->adWindow()->frame(), c.window);
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_TRUE(log.contains(c.line));
+        }
         controller->hide();
     }
     UIKit::Application::sharedApplication()->setStatusBarOrientation(UIKit::InterfaceOrientationPortrait);

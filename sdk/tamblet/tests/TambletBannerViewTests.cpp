@@ -303,8 +303,9 @@ TEST_F(TambletBannerViewTest, AWebAdsMovieTakesATouchOfTheAd)
                                             << touch.asks << " asked");
             movies = 0;
             web->clearTransientActivation();
-            if (touch.tapped)
+            if (touch.tapped) {
                 ASSERT_TRUE(UIKit::TouchDriver().tapView(web).ok);
+            }
             for (int i = 0; i < touch.asks; ++i) {
                 web->stringByEvaluatingJavaScriptFromString("location.href = 'http://127.0.0.1:9/clip.mp4';");
                 settle();

@@ -283,10 +283,12 @@ TEST_F(AdHostilePageTest, WhatAPageAsksForAPersonNeedsOneTouchForEach)
             settle(action.counted, before.*action.counted, touch.expected);
             EXPECT_EQ(seen().*action.counted - before.*action.counted, touch.expected);
             EXPECT_EQ(ad->superview(), container) << "the ad stays";
-            if (action.counted == &Seen::expansions && !touch.tapped)
+            if (action.counted == &Seen::expansions && !touch.tapped) {
                 EXPECT_EQ(eval(ad, "mraid.getState()"), "default") << "the page hears it stayed in its place";
-            if (!touch.tapped)
+            }
+            if (!touch.tapped) {
                 EXPECT_EQ(delegate->count("click"), 0u) << "no click without a touch";
+            }
             for (const auto& alert : UIKit::AlertView::visibleAlerts())
                 alert->dismissWithClickedButtonIndex(0, false);
             ZorvelAd::removeExtAdWindow();
@@ -350,8 +352,9 @@ function storm() {
     EXPECT_LE(size.lines, size.bound);
     EXPECT_LE(heartbeat.longestStall().count(),
               WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count());
-    if (peak.available())
+    if (peak.available()) {
         EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+    }
 }
 
 // A page that calls the bridge with bad arguments every 5 ms and adds a 1-px frame every 50 ms,

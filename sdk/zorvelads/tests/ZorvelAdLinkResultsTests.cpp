@@ -237,8 +237,9 @@ TEST_F(AdLinkResultsTest, AClickThroughsConnectionReportsWhereItEndedToTheAdView
             EXPECT_EQ(application->openedURLs().back().absoluteString(), c.left);
         }
         EXPECT_EQ(delegate->lines, c.delegateLines);
-        if (!c.touched)
+        if (!c.touched) {
             EXPECT_EQ(server.requestCount(), 0u) << "no click-through without a touch";
+        }
         EXPECT_FALSE(ad->webView()->hasTransientActivation()) << "the touch opened one thing at most";
         dismissAlerts();
         ZorvelAd::removeExtAdWindow();

@@ -51,7 +51,7 @@ PageRun runPage(const std::vector<std::string>& arguments,
 
 std::string fixture(const std::string& name)
 {
-    return std::string(KELMORA_PAGE_FIXTURES) + "/" + name;
+    return std::string(KELMORA_PAGE_FIXTURES).append("/").append(name);
 }
 
 testing::AssertionResult boxesMatch(const std::string& page, int width, int height,

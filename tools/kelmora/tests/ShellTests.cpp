@@ -1043,8 +1043,9 @@ TEST(ShellProgramTest, TheDemoServersFolderGoesWithTheRunHoweverItEnds)
         ShellRun run = finishShell(std::move(started));
         EXPECT_TRUE(made) << "the demo's folder was made in TMPDIR";
         EXPECT_TRUE(std::filesystem::is_empty(temporary)) << run.out << run.err;
-        if (forced)
+        if (forced) {
             EXPECT_THAT(run.err, HasSubstr("kelmora: ended by a signal"));
+        }
     }
 }
 
@@ -1824,7 +1825,10 @@ TEST(ShellProgramTest, TheUserPartOfTheServersAddressIsNeverPrinted)
 TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
 {
     const std::string home = Testing::TestEnvironment::makeTempDir("home");
-    StartedShell first = startShell({"--home", home, "--port", "0", "--for", "60"});
+    // The first shell is killed, so the folder its demo server made is the test's to remove.
+    const std::string firstTemporary = Testing::TestEnvironment::makeTempDir("first-tmp");
+    StartedShell first = startShell({"--home", home, "--port", "0", "--for", "60"},
+                                    environmentWithout({"TMPDIR"}, {"TMPDIR=" + firstTemporary}));
     ASSERT_TRUE(first.process.started());
     // Running once its demo server is up.
     ASSERT_TRUE(awaitOutput(first, "kelmora: demo server on"))
@@ -1841,6 +1845,7 @@ TEST(ShellProgramTest, ASecondShellOnTheSameHomeIsRefusedNamingTheFirst)
     // The lock of a process that died blocks nobody, though its file stays.
     ::kill(first.process.pid(), SIGKILL);
     finishShell(std::move(first));
+    std::filesystem::remove_all(firstTemporary);
     ShellRun third = runShell({"--home", home, "--port", "0", "--for", "0"});
     EXPECT_EQ(third.status, 0) << third.out << third.err;
 }

@@ -299,7 +299,7 @@ void HVXJavaScriptController::setupBuildAdWebView()
     std::optional<Foundation::URL> scriptURL = m_buildAdJS->sourceURL();
     std::string origin = "https://" + scriptURL->host().value_or("");
     if (scriptURL->port())
-        origin += ":" + std::to_string(*scriptURL->port());
+        origin.append(":").append(std::to_string(*scriptURL->port()));
     page->webView->loadHTMLString("<html><head><script>" + *script + "</script></head><body></body></html>",
                                   Foundation::URL::fromString(origin));
 }
