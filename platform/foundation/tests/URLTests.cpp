@@ -72,8 +72,9 @@ TEST(URLTest, TheAddressWithoutItsUserPart)
     };
     for (const auto& [text, shown] : cases) {
         EXPECT_EQ(URL::stringWithoutUserInfo(text), shown) << text;
-        if (std::optional<URL> url = URL::fromString(text))
+        if (std::optional<URL> url = URL::fromString(text)) {
             EXPECT_EQ(url->absoluteStringWithoutUserInfo(), shown) << text;
+        }
     }
     std::optional<URL> base = URL::fromString("http://user:secret@host/a/");
     ASSERT_TRUE(base);

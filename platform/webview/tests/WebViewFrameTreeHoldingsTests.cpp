@@ -111,8 +111,9 @@ TEST(AdPagesHoldings, AnAdsPagesMakeABoundedNumberOfFrames)
         EXPECT_LE(framesWithPages(web->mainFrame()), size_t(WebKit::FramesPerFrameTree));
         EXPECT_EQ(log.count(FrameRefusal), 1u) << "the refusals logged once";
         EXPECT_FALSE(web->mainFrame().page()->scriptsStopped()) << "refusing frames stops nothing";
-        if (peak.available())
+        if (peak.available()) {
             EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
+        }
     }
 }
 
@@ -161,9 +162,10 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         EXPECT_EQ(log.count(stop), 1u);
         EXPECT_TRUE(stoppedWhole(web->mainFrame()));
         EXPECT_LE(heldBy(web->mainFrame()), 1u << 20) << "what the stopped ad still holds";
-        if (peak.available())
+        if (peak.available()) {
             EXPECT_LE(peak.growthMb(), 2 * (WebKit::FrameTreeMemoryBytes >> 20) + 48 +
                                            Testing::MemoryPeak::allocatorAllowanceMb());
+        }
     }
 }
 
@@ -236,8 +238,9 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
     ASSERT_TRUE(stopped) << stopLines(log);
     EXPECT_TRUE(web->mainFrame().childFrames().empty()) << "the stopped ad's frames are gone";
     EXPECT_LE(heldBy(web->mainFrame()), 1u << 20) << "what the stopped ad still holds";
-    if (Testing::MemoryPeak::givesBackMemory())
+    if (Testing::MemoryPeak::givesBackMemory()) {
         EXPECT_LE(after, before + 50) << "memory given back";
+    }
     ASSERT_TRUE(screen);
     // Below the status bar, inside the web view.
     auto pixel = screen->bitmapImage().pixel(10, 40);

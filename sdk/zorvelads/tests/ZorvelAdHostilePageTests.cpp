@@ -391,8 +391,9 @@ setInterval(function () {
     ASSERT_TRUE(ad->webView());
     EXPECT_TRUE(ad->webView()->mainFrame().childFrames().empty()) << "its frames are gone";
     EXPECT_LE(ad->webView()->mainFrame().page()->memoryBytes(), 1u << 20) << "what its page still holds";
-    if (Testing::MemoryPeak::givesBackMemory())
+    if (Testing::MemoryPeak::givesBackMemory()) {
         EXPECT_LE(after, before + 50) << "what the stopped ad held is given back";
+    }
     EXPECT_EQ(log.count(stop), 1u);
 }
 
