@@ -678,6 +678,7 @@ RunLoop::RunResult RunLoop::runInMode(std::string_view mode, double seconds, boo
         std::lock_guard lock(m_mutex);
         if (m_dead || !hasWorkInModeLocked(mode))
             return RunResult::Finished;
+        m_outermostRuns += m_modeStack.empty();
         m_modeStack.emplace_back(mode);
     }
     double deadline = Clock::monotonic() + std::max(0.0, seconds);
@@ -733,6 +734,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseco
     auto end = std::chrono::steady_clock::now() + timeout;
     {
         std::lock_guard lock(m_mutex);
+        m_outermostRuns += m_modeStack.empty();
         m_modeStack.emplace_back(mode);
     }
     bool ok = true;

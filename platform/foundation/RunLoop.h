@@ -111,6 +111,14 @@ public:
     void stop();
 
     std::string currentMode() const;
+    // How many times the loop was run from outside any run of it (runInMode, runUntil): whoever
+    // runs the loop has had it back in between, and may have done work of its own. From the
+    // loop's own thread.
+    uint64_t outermostRuns() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outermostRuns;
+    }
     // The earliest fire date of a valid timer scheduled in the mode, if any.
     bool nextTimerFireDate(std::string_view mode, Date& out) const;
     bool hasWorkInMode(std::string_view mode) const;
@@ -231,6 +239,7 @@ private:
     std::deque<BlockEntry> m_blocks;
     std::vector<std::function<void()>> m_idleBlocks; // under m_mutex
     std::vector<std::string> m_modeStack;
+    uint64_t m_outermostRuns = 0;
     int m_stopRequests = 0;
     bool m_dead = false;
 };

@@ -124,7 +124,7 @@ public:
         // page gets what one turn of its timers may take, and their scripts hold the loop only so
         // long before it catches up.
         m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count(),
-                           ScriptTimeBeforeTheLoopCatchesUp);
+                           PageWorkBeforeTheLoopCatchesUp);
         m_heap->setStopHandler([this](ScriptStop cause) { scriptStopped(cause); });
         // The pages of the page's frame tree draw on one share of script time.
         m_heap->drawOn(m_tree);
@@ -875,7 +875,7 @@ void Page::Impl::post(std::function<void()> work)
 {
     Dispatch::Queue::main().async(later([this, work = std::move(work)] {
         if (PageTurn::isTaken())
-            PageTurn::whenFree(later([this, work] { post(work); }));
+            PageTurn::whenFree(later(work));
         else
             work();
     }));
@@ -966,6 +966,9 @@ const Layout& Page::Impl::layout()
             layOutAgainLater(forScript);
         if (!inScript) {
             PageTurn::addLayoutTime(m_lastLayoutTime, m_settings.limits.scriptTimePerTurn);
+            // Laying out again what the pages' scripts grew holds the loop as their scripts do.
+            PageTurn::addPagesWork(m_lastLayoutTime, PageWorkBeforeTheLoopCatchesUp,
+                                   m_settings.limits.scriptTimePerTurn);
             if (cut && !again)
                 PageTurn::spend(); // it held the loop as long as a runaway script
         }

@@ -18,12 +18,13 @@
 // an unresponsive script; the page stays as it is and is logged; its client hears of it, and its
 // frame stops with it: WebFrame). The pages of one frame tree draw on one share of script time
 // over a window besides (FrameTreeBudget). A script that a limit stops spends the main loop's turn
-// for every page, and scripts that held the loop long together hold it (PageTurn): the other
-// pages' timers, parsers, queued events and layouts wait until the loop has caught up with its
-// timers, input and drawing (a layout cut short meanwhile is made again then), so the stalls of
-// several pages come one at a time, with the loop's own work between them; the pages' layouts in
-// one turn take the time limit at most together. The frame that loads documents bounds their
-// size and the time their loads may take.
+// for every page, and the pages' work (their scripts, and laying out what they changed) that held
+// the loop long together holds it (PageTurn): the pages' timers, parsers and queued events wait
+// until the loop has caught up with its timers, input and drawing (a layout cut short meanwhile is
+// made again then), so after any stall of the pages the application's own work that fell due runs
+// before any page's work again, and the stalls of several pages come one at a time; the pages'
+// layouts in one turn take the time limit at most together. The frame that loads documents bounds
+// their size and the time their loads may take.
 //
 // Talking to a page from native code (every script bridge follows these three rules):
 //   - Text goes into script only as a literal made by scriptLiteral() (ScriptLiteral.h), never
@@ -121,14 +122,17 @@ inline constexpr size_t MaxLiveTimers = 1000;
 // Script time a page's due timers may take in one turn of the main run loop; the rest wait
 // for the next turn, so touches, drawing and other pages get theirs in between. About one
 // frame; a single timer's run may still take up to the time limit. The parser yields after
-// as long.
+// as long, and it is what the pages' work has after each catching up of the loop once it held the
+// loop past PageWorkBeforeTheLoopCatchesUp (PageTurn).
 inline constexpr std::chrono::milliseconds ScriptTimePerTurn{20};
-// The pages' scripts together hold the main loop at most this long before it catches up with its
-// timers, input and drawing (PageTurn): past it the pages' work that can wait waits until it has,
-// so one runs at most this long past a moment the application asked for (a picture asked every
-// 2 s comes within about 4 s, the longest entry being the time limit). Honest pages' start-up
-// scripts take a few tenths of it under the sanitizers.
-inline constexpr std::chrono::milliseconds ScriptTimeBeforeTheLoopCatchesUp{1000};
+// The pages' work (their scripts' entries, and laying out their documents outside script) holds
+// the main loop at most this long together (less the time the loop had of its own in between)
+// before it catches up with its timers, input and drawing (PageTurn): past it the pages' work that
+// can wait waits until the loop has caught up,
+// so the pages run at most this long past a moment the application asked for, and one entry or
+// layout more (a picture asked every 2 s comes within about 4 s, the longest entry being the time
+// limit). Honest pages' start-up scripts take a few tenths of it under the sanitizers.
+inline constexpr std::chrono::milliseconds PageWorkBeforeTheLoopCatchesUp{1000};
 // A document (or a resource a page fetches) larger than this is refused, its load failing
 // with an error that names the limit. Creatives and the problem report are kilobytes; a
 // megabyte of dense markup makes some hundred thousand nodes, about what the memory budget

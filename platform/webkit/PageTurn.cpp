@@ -1,12 +1,14 @@
 #include "platform/webkit/PageTurn.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 
-#include <deque>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -14,18 +16,23 @@ namespace WebKit {
 
 namespace {
 
-// The turn (the main thread's alone). A spent or held turn lasts until the loop has caught up and
-// turned once more (release), the layouts' marks until the loop has turned once (afterATurn).
+// The turn (the main thread's alone). A spent or held turn lasts until the loop has caught up twice
+// and turned once more (release), the layouts' marks until the loop has turned once (afterATurn).
 struct Turn {
     bool spent = false;
     bool held = false;
     uint64_t holds = 0; // which hold a release is for: a later spend or hold waits anew
     bool takenByLayouts = false;
-    PageTurn::Duration scriptTime{}; // the pages' entries since the loop last caught up
-    bool scriptTimeCounted = false;  // scriptTime ends when it catches up
+    // What the pages' work held the loop and the loop has not yet had back, and when that work
+    // last ended.
+    PageTurn::Duration pagesWork{};
+    std::chrono::steady_clock::time_point pagesWorkEnded{};
     PageTurn::Duration layoutTime{};
     bool layoutTimeCounted = false; // layoutTime ends with the turn
-    std::deque<std::function<void()>> waiting;
+    // The work waiting for the turn, by its place in the line: the order it first came in, which it
+    // keeps when it finds the turn taken again as its turn to run comes.
+    std::map<uint64_t, std::function<void()>> waiting;
+    uint64_t places = 0;
     std::shared_ptr<Foundation::Timer> holdTimer; // ends a spent or held turn at HoldAtMost
 };
 
@@ -44,36 +51,77 @@ void afterATurn(std::function<void()> work)
         [work = std::move(work)]() mutable { Dispatch::Queue::main().async(std::move(work)); });
 }
 
-// Runs the work that waited for the turn, in the order it came, while the turn stays free.
+// Lets the work that waited for the turn run, in the order it came. Each piece is queued on the
+// main loop rather than run here (a release may come in the last pass of a run until the loop is
+// idle, which is to end before any page's work), and one that finds the turn taken again by the
+// work ahead of it waits again in its place: a page whose timers are always due cannot keep the
+// work another page queued before them waiting.
 void wakeWaiting()
 {
-    auto& waiting = turn().waiting;
-    while (!waiting.empty() && !PageTurn::isTaken()) {
-        auto work = std::move(waiting.front());
-        waiting.pop_front();
-        work();
-    }
+    auto waiting = std::exchange(turn().waiting, {});
+    for (auto& parked : waiting)
+        Dispatch::Queue::main().async([place = parked.first, work = std::move(parked.second)]() mutable {
+            if (PageTurn::isTaken())
+                turn().waiting.emplace(place, std::move(work));
+            else
+                work();
+        });
 }
 
-// Holds the pages' work that can wait until the loop has caught up and turned once more.
+// Ends hold `hold` (unless a later one came): the pages' work that waited goes on.
+void release(uint64_t hold)
+{
+    Turn& now = turn();
+    if (hold != now.holds || !now.held)
+        return;
+    now.held = now.spent = false;
+    if (auto timer = std::exchange(now.holdTimer, nullptr))
+        timer->invalidate();
+    wakeWaiting();
+}
+
+// Ends hold `hold` once the loop has caught up twice over in one run of it, then turned once more.
+// The release after the second catching up is queued, not made there: that pass ends as idle as it
+// was, so a run until the loop is idle ends with it. When the release's turn comes in another run
+// of the loop (whoever runs it had it back meanwhile and may have more of its own to do: a shell
+// script's next action, its picture), the loop is to catch up again first; not under a manual
+// clock, whose runner runs the loop only until it is idle, between the steps it moves the clock by
+// (there the pages' work goes on in its next run, as time has passed). Each look is asked for
+// with a wake-up, so a loop with nothing to do takes it at once rather than after its next sleep.
+void releaseOnceCaughtUp(uint64_t hold)
+{
+    auto current = [hold] { return hold == turn().holds && turn().held; };
+    Foundation::RunLoop::main().performWhenIdle([hold, current] {
+        if (!current())
+            return;
+        Foundation::RunLoop::main().performWhenIdle([hold, current] {
+            if (!current())
+                return;
+            Dispatch::Queue::main().async([hold, runs = Foundation::RunLoop::main().outermostRuns()] {
+                if (Foundation::RunLoop::main().outermostRuns() == runs || Foundation::Clock::isManual())
+                    release(hold);
+                else
+                    releaseOnceCaughtUp(hold);
+            });
+        });
+        Foundation::RunLoop::main().wakeUp();
+    });
+    Foundation::RunLoop::main().wakeUp();
+}
+
+// Holds the pages' work that can wait until the loop has caught up (releaseOnceCaughtUp), or
+// HoldAtMost has passed.
 void holdUntilCaughtUp()
 {
     Turn& now = turn();
     now.held = true;
-    auto release = [hold = ++now.holds] {
-        Turn& then = turn();
-        if (hold != then.holds || !then.held)
-            return;
-        then.held = then.spent = false;
-        if (auto timer = std::exchange(then.holdTimer, nullptr))
-            timer->invalidate();
-        wakeWaiting();
-    };
-    Foundation::RunLoop::main().performWhenIdle([release] { afterATurn(release); });
+    uint64_t hold = ++now.holds;
+    releaseOnceCaughtUp(hold);
     if (now.holdTimer)
         now.holdTimer->invalidate();
-    now.holdTimer = Foundation::Timer::create(std::chrono::duration<double>(PageTurn::HoldAtMost).count(),
-                                              false, [release](Foundation::Timer&) { afterATurn(release); });
+    now.holdTimer =
+        Foundation::Timer::create(std::chrono::duration<double>(PageTurn::HoldAtMost).count(), false,
+                                  [hold](Foundation::Timer&) { afterATurn([hold] { release(hold); }); });
     Foundation::RunLoop::main().addTimer(now.holdTimer, Foundation::RunLoopCommonModes);
 }
 
@@ -90,12 +138,6 @@ void PageTurn::spend()
         return;
     turn().spent = true;
     holdUntilCaughtUp();
-}
-
-void PageTurn::hold()
-{
-    if (Foundation::Thread::isMainThread())
-        holdUntilCaughtUp();
 }
 
 void PageTurn::addLayoutTime(Duration spent, Duration share)
@@ -120,23 +162,23 @@ void PageTurn::addLayoutTime(Duration spent, Duration share)
     }
 }
 
-void PageTurn::addScriptTime(Duration took, Duration stretch)
+void PageTurn::addPagesWork(Duration took, Duration stretch, Duration share)
 {
     if (!Foundation::Thread::isMainThread())
         return;
     Turn& now = turn();
-    now.scriptTime += took;
-    if (!now.scriptTimeCounted) {
-        now.scriptTimeCounted = true;
-        Foundation::RunLoop::main().performWhenIdle([] {
-            turn().scriptTime = {};
-            turn().scriptTimeCounted = false;
-        });
-    }
-    if (now.scriptTime > stretch) {
-        now.scriptTime = {};
-        holdUntilCaughtUp();
-    }
+    // What the loop had of its own since the pages' work last ended (its own work, or a wait for
+    // it) pays back as much of what they held it.
+    auto ended = std::chrono::steady_clock::now();
+    Duration own = std::max(Duration{}, ended - took - now.pagesWorkEnded);
+    now.pagesWork = std::max(Duration{}, now.pagesWork - own) + took;
+    now.pagesWorkEnded = ended;
+    if (now.pagesWork <= stretch)
+        return;
+    // Past the stretch, the pages have a turn's share after each catching up (so that a page's short
+    // runs and another's queued events all go on), and more only as the loop has time of its own.
+    now.pagesWork = stretch - std::min(stretch, share);
+    holdUntilCaughtUp();
 }
 
 PageTurn::Duration PageTurn::layoutTime()
@@ -156,7 +198,8 @@ void PageTurn::whenFree(std::function<void()> work)
 {
     if (!isTaken())
         return work();
-    turn().waiting.push_back(std::move(work));
+    Turn& now = turn();
+    now.waiting.emplace(now.places++, std::move(work));
 }
 
 } // namespace WebKit

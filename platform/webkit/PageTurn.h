@@ -5,17 +5,26 @@
 //     script time), or a page's layout ran as long as it may: that stretch held the loop as long
 //     as a runaway does. Until the turn is free again an entry into any page's script gets no more
 //     than a turn's share (ScriptHeap::shareTurns);
-//   - held once the pages' scripts held the loop longer than a stretch together (without a limit
-//     stopping them) since it last caught up: one interval that spins just under the time limit,
-//     or many short runs of several pages;
+//   - held once the pages' work (their scripts' entries, and laying out their documents outside
+//     script) held the loop longer than a stretch together, less what the loop had of its own in
+//     between (its own work, or a wait for some), without a limit stopping it: one interval that
+//     spins just under the time limit, many short runs of several pages, or documents grown so
+//     large that laying them out again after each run takes the loop. Past the stretch the pages
+//     have a turn's share more after each catching up, until the loop has had as long back;
 //   - taken once the pages' layouts in it took more than a turn's share.
 // While the turn is not free, the pages' work that can wait (their timers, parsers, queued events)
-// waits in whenFree(). A spent or held turn is free again once the main loop has caught up with
-// what fell due meanwhile (a pass of it found nothing to do: its timers, input and drawing were
-// served) and has had a whole turn more, HoldAtMost after it began at the latest; so the stalls of
-// several pages never add up in one stretch of the loop's work, and whoever runs the loop until it
-// is idle (the shell's script, a test) has it back between any two of them. A turn taken by
-// layouts is free with the next turn. Main thread only: elsewhere no turn is ever taken.
+// waits in whenFree(), and is let go in the order it came. A spent or held turn is free again once
+// the main loop has caught up with what fell due meanwhile twice over in one run of it (a pass found
+// nothing to do, and a later pass, begun after that one, found nothing to do either), then has had
+// one turn more in that same run; HoldAtMost after it began at the latest. The first pass to find
+// nothing to do may be the last of a run with a deadline, after which whoever runs the loop goes
+// on running it until it is idle; the second is one such a run sees and ends with; and whoever
+// runs the loop again after it had it back (a shell script's next action, a test's next step) may
+// have more work of its own that fell due, so the loop catches up again in that run first. So after
+// any stall of the pages the application's own work that fell due meanwhile (input, drawing, a
+// script's next actions, a picture) has its turn before any page's work again, and the stalls of
+// several pages never follow one another without it. A turn taken by layouts is free with the next
+// turn. Main thread only: elsewhere no turn is ever taken.
 #pragma once
 
 #include <chrono>
@@ -34,12 +43,11 @@ public:
     static bool isSpent();
     // A script ran into a limit, or a layout ran as long as it may.
     static void spend();
-    // The loop is to catch up before the pages' work that can wait goes on.
-    static void hold();
-    // A script entry of a page held the loop `took`; once the pages' entries held it longer than
-    // `stretch` together since it last caught up (a pass of it found nothing to do), the turn is
-    // held.
-    static void addScriptTime(Duration took, Duration stretch);
+    // Work of a page (a script entry, a layout outside script) held the loop `took`, just now;
+    // once the pages' work held it longer than `stretch` together, less the time the loop had of
+    // its own between their pieces, the turn is held, and from then on the pages have `share`
+    // more (and what the loop has of its own meanwhile) after it has caught up.
+    static void addPagesWork(Duration took, Duration stretch, Duration share);
     // The pages' layouts in this turn took `spent` more; once they took more than `share`, the
     // turn is taken.
     static void addLayoutTime(Duration spent, Duration share);

@@ -282,10 +282,12 @@ ScriptHeap::Entry::~Entry()
         m_heap.m_budget->spend(took, stopped && cause == ScriptStop::Budget);
     const bool sharesTurns = m_heap.m_secondsInSpentTurn.has_value();
     if (!stopped) {
-        // The pages' scripts that held the loop long without a limit stopping them hold it for
+        // The pages' work that held the loop long without a limit stopping it holds the loop for
         // every page until it has caught up.
         if (sharesTurns && counts)
-            PageTurn::addScriptTime(took, m_heap.m_stretch);
+            PageTurn::addPagesWork(took, m_heap.m_stretch,
+                                   std::chrono::duration_cast<PageTurn::Duration>(
+                                       std::chrono::duration<double>(*m_heap.m_secondsInSpentTurn)));
         return;
     }
     if (cause == ScriptStop::TimeLimit && !m_heap.m_inSpentTurn)

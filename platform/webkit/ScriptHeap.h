@@ -85,9 +85,11 @@ public:
     int timeLimitHits() const { return m_timeLimitHits; }
     // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
     // together (PageTurn): an entry that a limit stopped (it ran into its time limit or its
-    // budget's share, or spent the memory cap, which may take as long) spends the turn, and the
-    // entries that held the loop longer than `stretch` together before it caught up hold it, so
-    // the loop turns between any two such stretches. In a spent turn an entry of any such heap
+    // budget's share, or spent the memory cap, which may take as long) spends the turn, and each
+    // entry counts as the pages' work that, once it held the loop longer than `stretch` together
+    // (less what the loop had of its own in between), holds it, so the loop catches up between
+    // any two such stretches (past it, the pages have `secondsInSpentTurn` after each catching
+    // up, PageTurn::addPagesWork). In a spent turn an entry of any such heap
     // gets at most `secondsInSpentTurn`, and one stopped there is not counted as a hit (its page
     // did not run away). A heap that does not share turns neither spends them nor is held by them.
     void shareTurns(double secondsInSpentTurn, std::chrono::steady_clock::duration stretch)

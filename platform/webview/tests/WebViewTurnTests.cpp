@@ -1,0 +1,270 @@
+// The application's turn between the pages' stalls, against web views on the real main run loop,
+// driven as the shell's script drives the application: the loop runs until the moment an action
+// is asked for, then until it is idle, then the action runs (a picture taken as the shell takes
+// it, a tap, an ad loading its page again). Each row's pages keep the loop from being idle in a
+// way of their own; whatever they do, the application's work that fell due runs between any two
+// of their stalls, so the pictures asked every 2 s keep coming and a tap runs soon after it was
+// asked.
+#include "platform/webview/WebView.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/runtime/Messages.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Painter.h"
+#include "platform/uikit/TouchDriver.h"
+#include "platform/uikit/Window.h"
+#include "platform/webkit/Page.h"
+#include "platform/webkit/WebFrame.h"
+#include "platform/webview/WebViewDelegate.h"
+
+#include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace TurnTesting {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// A document of 20,000 rows whose interval changes their height every millisecond, so that each
+// run has the whole document laid out again for the screen: what a page that grows its document
+// without end costs the loop, without the memory. Its rendering is never stopped here (the rows
+// raise the limit of what rendering a page's changes may cost), so only the turn lets the
+// application's work through.
+const std::string Relaying =
+    R"(<html><head><style>.a div { height: 1px } .b div { height: 2px }</style></head>
+<body><script>
+for (var i = 0; i < 20000; i++) document.body.appendChild(document.createElement('div'));
+var n = 0; setInterval(function () { document.body.className = n++ % 2 ? 'a' : 'b'; }, 1);
+</script></body></html>)";
+
+// Five intervals that spin just under the script time limit, each run logged as it begins and
+// ends: the first run holds the loop 1.9 s, the second runs into what is left of the ad's share of
+// script time, which stops the ad.
+const std::string Spinning = R"(<script>var k = 0;
+for (var i = 0; i < 5; i++) setInterval(function () {
+    var run = ++k; console.log('spin ' + run + ' begins');
+    var t = Date.now(); while (Date.now() - t < 1900) {}
+    console.log('spin ' + run + ' ends');
+}, 10);</script>)";
+
+// Where a row's pages show: a banner's slot, a full-screen ad's window, or nowhere (an
+// interstitial loaded before it is shown).
+enum class Place { Banner, FullScreen, Hidden };
+
+struct TurnRow {
+    const char* name;
+    const std::string* page;
+    std::vector<Place> atLaunch; // the pages loaded at the launch
+    // At 1 s: a tap on a button that loads these, or (none) the first page loading itself again,
+    // as an ad's reload does.
+    std::vector<Place> tapped;
+    bool reloadAt1s = false;
+    bool renderingUnbounded = false; // the pages' rendering is never stopped
+};
+
+const TurnRow TurnRows[] = {
+    {.name = "BannersAndAnInterstitialRelayingOutTheirDocuments",
+     .page = &Relaying,
+     .atLaunch = {Place::Banner, Place::Banner, Place::Hidden},
+     .renderingUnbounded = true},
+    {.name = "AnAdWithThreeMoreTappedIn",
+     .page = &Relaying,
+     .atLaunch = {Place::Banner},
+     .tapped = {Place::Banner, Place::Banner, Place::FullScreen},
+     .renderingUnbounded = true},
+    {.name = "IntervalsSpinningJustUnderTheLimitAtTheAdsReload",
+     .page = &Spinning,
+     .atLaunch = {Place::Banner},
+     .reloadAt1s = true},
+};
+
+void PrintTo(const TurnRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The log lines that mark where a stall of the spinning page began or ended, with when they came.
+class Stalls {
+public:
+    struct Mark {
+        Clock::time_point at;
+        bool begins;
+    };
+
+    Stalls()
+        : m_token(Foundation::addLogObserver([this](const std::string& line) {
+              bool begins =
+                  line.find("begins") != std::string::npos && line.find("Page console") != std::string::npos;
+              bool ends = (line.find("ends") != std::string::npos &&
+                           line.find("Page console") != std::string::npos) ||
+                          line.starts_with("Script stopped:");
+              if (!begins && !ends)
+                  return;
+              std::lock_guard lock(m_mutex);
+              m_marks.push_back({Clock::now(), begins});
+          }))
+    {
+    }
+    ~Stalls() { Foundation::removeLogObserver(m_token); }
+    std::vector<Mark> marks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_marks;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Mark> m_marks;
+    Foundation::LogObserverToken m_token;
+};
+
+struct Loads : UIKit::WebViewDelegate {
+    std::optional<Clock::time_point> finished;
+    void webViewDidFinishLoad(UIKit::WebView& web) override
+    {
+        if (!web.isLoading() && !finished)
+            finished = Clock::now();
+    }
+};
+
+class TurnTest : public testing::TestWithParam<TurnRow> {};
+
+TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
+{
+    const TurnRow& row = GetParam();
+    Testing::LogCapture log;
+    Stalls stalls;
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    server.on("GET", "/page", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(*row.page, "text/html; charset=utf-8");
+    });
+    const auto url = Foundation::URL::fromString(server.url("/page"));
+    auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    UIKit::TouchDriver driver;
+
+    std::vector<std::shared_ptr<UIKit::WebView>> views;
+    std::vector<std::shared_ptr<Loads>> loads;
+    double slots = 0;
+    auto load = [&](Place place) {
+        CoreGraphics::Rect frame{0, 480 - 50 - slots++ * 60, 320, 50};
+        if (place == Place::FullScreen)
+            frame = {0, 0, 320, 480};
+        views.push_back(Foundation::Object::create<UIKit::WebView>(frame));
+        loads.push_back(std::make_shared<Loads>());
+        views.back()->setDelegate(loads.back());
+        if (row.renderingUnbounded) {
+            WebKit::PageLimits limits;
+            limits.script.seconds = 60; // what rendering a page's changes may cost, too
+            views.back()->setPageLimits(limits);
+        }
+        if (place != Place::Hidden)
+            window->addSubview(views.back());
+        views.back()->loadRequest(Foundation::URLRequest::requestWithURL(url));
+    };
+    // The tap's button, under the ads' slots.
+    struct Receiver : Foundation::Object {
+        std::function<void()> tapped;
+    };
+    auto receiver = std::make_shared<Receiver>();
+    receiver->tapped = [&] {
+        for (Place place : row.tapped)
+            load(place);
+    };
+    auto button = UIKit::Button::buttonWithType(UIKit::ButtonType::Custom);
+    button->setFrame({20, 20, 280, 44});
+    button->addTarget(receiver, Runtime::actionOf<Receiver>([](Receiver& r, auto) { r.tapped(); }),
+                      UIKit::ControlEventTouchUpInside);
+    window->addSubview(button);
+    // A loop that never catches up would hold every action until the pages end: from 12 s on, the
+    // watch ends every page there is (those a late tap loads too), so that such a run ends.
+    const auto launch = Clock::now();
+    auto watch = Foundation::Timer::create(0.25, true, [&](Foundation::Timer&) {
+        if (Clock::now() - launch < 12s)
+            return;
+        for (const auto& view : views)
+            if (auto* page = view->mainFrame().page())
+                page->stopScripts("the watch is over");
+    });
+    Foundation::RunLoop::main().addTimer(watch);
+
+    for (Place place : row.atLaunch)
+        load(place);
+    // Runs the loop until `at` seconds from the launch, then until it is idle, as the shell's wait.
+    auto until = [&](double at) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(launch + Seconds(at) - Clock::now());
+        if (left > 0ms)
+            Foundation::RunLoop::main().runUntil([] { return false; }, left);
+        driver.runUntilIdle();
+    };
+    const std::vector<double> asked{0.25, 2.25, 4.25, 6.25, 8.25};
+    std::vector<Clock::time_point> pictures;
+    std::optional<Clock::time_point> acted;
+    for (double at : asked) {
+        if (!acted && at > 1) {
+            until(1);
+            acted = Clock::now();
+            if (row.reloadAt1s)
+                views.front()->loadRequest(Foundation::URLRequest::requestWithURL(url));
+            else if (!row.tapped.empty())
+                EXPECT_TRUE(driver.tapView(button).ok);
+        }
+        until(at);
+        UIKit::Painter::renderScreen(window);
+        pictures.push_back(Clock::now());
+    }
+    watch->invalidate();
+
+    const Seconds margin = Testing::MainLoopHeartbeat::stallMargin();
+    const Seconds first = pictures.front() - launch;
+    Seconds longestGap{0};
+    for (size_t i = 1; i < pictures.size(); ++i)
+        longestGap = std::max(longestGap, Seconds(pictures[i] - pictures[i - 1]));
+    const Seconds actionAt = acted.value_or(launch) - launch;
+    std::printf("%s: the first picture after %.2f s, longest gap %.2f s, the action at 1 s ran at %.2f s\n",
+                row.name, first.count(), longestGap.count(), actionAt.count());
+    EXPECT_LE(first, 5s + margin);
+    EXPECT_LE(longestGap, 4s + margin);
+    EXPECT_LE(actionAt, 1s + WebKit::ScriptTimeLimit * 1s + margin) << "the action asked at 1 s";
+    for (size_t i = row.atLaunch.size(); i < views.size(); ++i) {
+        ASSERT_TRUE(loads[i]->finished) << "tapped-in page " << i << " never finished loading";
+        std::printf("  tapped-in page %zu finished loading %.2f s after the tap\n", i,
+                    Seconds(*loads[i]->finished - *acted).count());
+        EXPECT_LE(*loads[i]->finished - *acted, 4s + margin);
+    }
+    // A stall that ended after a picture was asked is followed by the picture before the pages'
+    // next stall begins.
+    const auto marks = stalls.marks();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto ask = launch + Seconds(asked[i]);
+        for (const auto& end : marks) {
+            if (end.begins || end.at <= ask || end.at >= pictures[i])
+                continue;
+            for (const auto& next : marks)
+                EXPECT_FALSE(next.begins && next.at >= end.at && next.at < pictures[i])
+                    << "a stall began before picture " << i << " and after one that ended once it was asked";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TurnTest, testing::ValuesIn(TurnRows),
+                         [](const testing::TestParamInfo<TurnRow>& info) { return info.param.name; });
+
+} // namespace TurnTesting
