@@ -177,8 +177,9 @@ inline void runFrameClickRows(std::span<const FrameClickRow> rows)
                 ASSERT_TRUE(tapped.ok) << tapped.message;
                 watch(500ms, [] { return false; });
                 EXPECT_EQ(ad.openings(), 0u) << "a tap beside the frame";
-                if (ad.clicks)
+                if (ad.clicks) {
                     EXPECT_EQ(ad.clicks() - clicksBefore, 0u) << "a tap beside the frame";
+                }
             }
 
             const size_t landedBefore = FrameClickDetail::landings(other);
@@ -191,8 +192,9 @@ inline void runFrameClickRows(std::span<const FrameClickRow> rows)
             });
             watch(1s, [] { return false; });
             EXPECT_EQ(ad.openings(), 1u) << "the frame's touch is the ad's click: one opening";
-            if (ad.clicks)
+            if (ad.clicks) {
                 EXPECT_EQ(ad.clicks() - clicksBefore, 1u) << "the ad's click, tracked once";
+            }
             EXPECT_FALSE(replaced) << "the frame's page took the ad's place";
             EXPECT_LE(FrameClickDetail::landings(other) - landedBefore, 1u)
                 << "the landing page, fetched once at most (by the one opening)";

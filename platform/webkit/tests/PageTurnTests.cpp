@@ -71,8 +71,9 @@ TEST_P(PageTurnStallTest, AfterAStallTheRunnersOwnWorkComesBeforeThePagesWork)
     auto parked = Foundation::Timer::create(
         0.0, false, [&](Foundation::Timer&) { PageTurn::whenFree([&] { pagesWorked = true; }); });
     runFor(row.inTheRunUntilIdle ? 0ms : 100ms);
-    if (!row.inTheRunUntilIdle)
+    if (!row.inTheRunUntilIdle) {
         ASSERT_TRUE(PageTurn::isTaken());
+    }
     Foundation::RunLoop::main().addTimer(parked);
     for (int action = 0; action < 3; ++action) {
         Foundation::runMainLoopUntilIdle();

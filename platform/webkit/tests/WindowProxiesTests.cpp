@@ -5,6 +5,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/webkit/Document.h"
 #include "platform/webkit/detail/WindowProxies.h"
 #include "testing/ManualClock.h"
 

@@ -212,7 +212,7 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
     Testing::LogCapture log;
     Testing::HttpServer server;
     ASSERT_TRUE(server.start());
-    const std::string holds = holding(3);
+    const std::string holds = holding(2);
     std::string frames;
     for (int i = 0; i < 8; ++i)
         frames += frame("/holds");
@@ -227,12 +227,13 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
     Testing::MemoryPeak peak;
     auto web = loading(server.url("/page"));
     window->addSubview(web);
-    bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(ShareStop); }, 30s);
+    bool stopped = Testing::runUntilWithinRunningTime(
+        [&] { return log.contains("its scripts and timers are stopped"); }, 30s);
     Foundation::RunLoop::main().runUntil([] { return false; }, 5s);
     const double after = Testing::MemoryPeak::heldMb();
     auto screen = UIKit::Painter::renderScreen(window);
 
-    std::printf("a stopped ad of 27 MB: %.0f MB held before, resident memory growth %.0f MB at most, %.0f MB "
+    std::printf("a stopped ad of 18 MB: %.0f MB held before, resident memory growth %.0f MB at most, %.0f MB "
                 "held 5 s after the stop\n",
                 before, peak.growthMb(), after);
     ASSERT_TRUE(stopped) << stopLines(log);

@@ -81,6 +81,7 @@ const TurnRow TurnRows[] = {
     {.name = "BannersAndAnInterstitialRelayingOutTheirDocuments",
      .page = &Relaying,
      .atLaunch = {Place::Banner, Place::Banner, Place::Hidden},
+     .tapped = {},
      .renderingUnbounded = true},
     {.name = "AnAdWithThreeMoreTappedIn",
      .page = &Relaying,
@@ -90,6 +91,7 @@ const TurnRow TurnRows[] = {
     {.name = "IntervalsSpinningJustUnderTheLimitAtTheAdsReload",
      .page = &Spinning,
      .atLaunch = {Place::Banner},
+     .tapped = {},
      .reloadAt1s = true},
 };
 
@@ -223,8 +225,9 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
             acted = Clock::now();
             if (row.reloadAt1s)
                 views.front()->loadRequest(Foundation::URLRequest::requestWithURL(url));
-            else if (!row.tapped.empty())
+            else if (!row.tapped.empty()) {
                 EXPECT_TRUE(driver.tapView(button).ok);
+            }
         }
         until(at);
         UIKit::Painter::renderScreen(window);
