@@ -410,10 +410,14 @@ FileManager::moveItemAsideAsBroken(const std::string& path,
     std::string aside;
     for (int n = 1;; ++n) {
         aside = stem;
-        if (n > 1)
-            aside += "-" + std::to_string(n);
-        if (!extension.empty())
-            aside += "." + extension;
+        if (n > 1) {
+            aside += '-';
+            aside += std::to_string(n);
+        }
+        if (!extension.empty()) {
+            aside += '.';
+            aside += extension;
+        }
         if (!taken(aside))
             break;
     }

@@ -733,9 +733,15 @@ void WindowProxies::defineForeignTraps()
     auto refuse = [this](duk_context*) {
         auto url = Foundation::URL::fromString(m_host.document().url());
         std::string origin = "null";
-        if (url && url->host() && !url->host()->empty())
-            origin = url->scheme().value_or("") + "://" + *url->host() +
-                     (url->port() ? ":" + std::to_string(*url->port()) : std::string());
+        if (url && url->host() && !url->host()->empty()) {
+            origin = url->scheme().value_or("");
+            origin += "://";
+            origin += *url->host();
+            if (url->port()) {
+                origin += ':';
+                origin += std::to_string(*url->port());
+            }
+        }
         throw DomError("SecurityError",
                        "Blocked a frame with origin \"" + origin + "\" from accessing a cross-origin frame.");
     };
