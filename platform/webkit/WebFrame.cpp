@@ -419,12 +419,7 @@ void WebFrame::releaseStoppedPage()
     if (!m_page || !m_host || m_showsStoppedPage)
         return;
     auto keep = self<WebFrame>();
-    for (const auto& child : m_children)
-        child.frame->detach();
-    m_children.clear();
-    for (const auto& fetch : m_fetches)
-        fetch->cancel();
-    m_fetches.clear();
+    dropChildrenAndFetches();
     // The main frame's page keeps what it showed (child frames' pages are not drawn); the new
     // page holds that picture, the old one's address and title, and no script runs in it.
     auto picture = isMainFrame() ? m_page->picture() : nullptr;
@@ -805,7 +800,7 @@ void WebFrame::commitNavigation()
     }
 }
 
-void WebFrame::beginPage()
+void WebFrame::dropChildrenAndFetches()
 {
     for (const auto& child : m_children)
         child.frame->detach();
@@ -813,6 +808,11 @@ void WebFrame::beginPage()
     for (const auto& fetch : m_fetches)
         fetch->cancel();
     m_fetches.clear();
+}
+
+void WebFrame::beginPage()
+{
+    dropChildrenAndFetches();
     m_page.reset();
     m_showsStoppedPage = false;
     ++m_pageGeneration;

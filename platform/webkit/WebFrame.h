@@ -271,6 +271,8 @@ private:
     bool redirected(uint64_t generation, const Foundation::URLRequestPtr& request);
     // The provisional navigation becomes the frame's: history, the request it came from.
     void commitNavigation();
+    // The page's child frames go (stopping without a word) and its fetches are cancelled.
+    void dropChildrenAndFetches();
     // A new, empty page replaces the old one (children and fetches go with it).
     void beginPage();
     // The page loads its document: HTML as it is, or text shown as text.
