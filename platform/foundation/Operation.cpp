@@ -1,6 +1,7 @@
 #include "platform/foundation/Operation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Foundation {
 
@@ -164,10 +165,13 @@ void BlockOperation::addExecutionBlock(std::function<void()> block)
 
 void BlockOperation::main()
 {
+    // An operation runs once: its blocks are taken, not copied, so they and what they captured go
+    // when they have run. A copy left behind would keep what a block handed on (a completion it
+    // moved to the main queue) until the operation itself goes, perhaps on this worker thread.
     std::vector<std::function<void()>> blocks;
     {
         std::lock_guard lock(m_blocksMutex);
-        blocks = m_blocks;
+        blocks = std::exchange(m_blocks, {});
     }
     for (auto& b : blocks)
         if (b)

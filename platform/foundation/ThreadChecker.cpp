@@ -4,6 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELMORA_HAS_SANITIZER_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELMORA_HAS_SANITIZER_STACKS 1
+#endif
+#endif
+#ifdef KELMORA_HAS_SANITIZER_STACKS
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace Foundation::detail {
 
@@ -16,6 +29,14 @@ void failThreadCheck(const char* expectation, const CallSite& where)
 {
     std::fprintf(stderr, "kelmora: thread check failed: %s called off %s (%s:%u)\n", where.function,
                  expectation, where.file, where.line);
+    // The caller's place alone seldom says who called it from the wrong thread (a block released
+    // on a worker, a timer on the wrong queue): the stack does.
+#ifdef KELMORA_HAS_SANITIZER_STACKS
+    __sanitizer_print_stack_trace();
+#else
+    void* frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+#endif
     std::fflush(stderr);
     std::abort();
 }

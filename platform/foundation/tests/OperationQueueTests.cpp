@@ -118,6 +118,21 @@ TEST(OperationQueueTest, CancelledOperationNoLongerWaitsForItsDependencies)
     EXPECT_TRUE(dependent->isFinished());
 }
 
+// A block that handed what it captured on (to the main queue, say) leaves nothing of it in the
+// operation, which may still be held, and go last, on the worker that ran it.
+TEST(OperationQueueTest, ABlockOperationLetsGoOfItsBlocksOnceTheyRan)
+{
+    auto captured = std::make_shared<int>(7);
+    std::weak_ptr<int> watched = captured;
+    std::shared_ptr<int> handedOn;
+    auto op = BlockOperation::create(
+        [captured = std::move(captured), &handedOn]() mutable { handedOn = std::move(captured); });
+    op->start();
+    ASSERT_TRUE(op->isFinished());
+    handedOn.reset();
+    EXPECT_TRUE(watched.expired()) << "the finished operation still holds its block's capture";
+}
+
 TEST(OperationQueueTest, MainQueueRunsOnTheMainThreadAndCurrentQueueIsKnown)
 {
     bool onMain = false;

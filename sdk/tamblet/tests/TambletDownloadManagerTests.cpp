@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
 #include "testing/HttpServer.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/ManualClock.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Foundation;
 
@@ -86,6 +90,36 @@ TEST_F(TambletDownloadManagerTest, ADownloadIsKeptAndServedFromItsFileBeforeTheC
     EXPECT_EQ(second.data, Data::fromString("PNG bytes"));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(TambletDownloadManager::sha1(url).size(), 40u);
+}
+
+// What a completion holds (a fetcher, its unit, the unit's event group) goes on the main thread,
+// even while the download's operation outlives it on the queue's worker.
+TEST_F(TambletDownloadManagerTest, TheCompletionGoesOnTheMainThreadWhoeverHoldsTheOperation)
+{
+    auto manager = TambletDownloadManager::sharedManager();
+    std::optional<bool> diedOnMain;
+    std::weak_ptr<int> watched;
+    bool done = false;
+    manager->queue()->setSuspended(true);
+    {
+        std::shared_ptr<int> unit(new int(1), [&diedOnMain](int* p) {
+            diedOnMain = Thread::isMainThread();
+            delete p;
+        });
+        watched = unit;
+        manager->dataFromURL(
+            server.url("/asset.png"),
+            [unit, &done](const std::optional<Data>&, const std::shared_ptr<TambletAnalyticsEventAsset>&) {
+                done = true;
+            });
+    }
+    std::vector<std::shared_ptr<Operation>> held = manager->queue()->operations();
+    ASSERT_EQ(held.size(), 1u);
+    manager->queue()->setSuspended(false);
+    held.front()->waitUntilFinished();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done && watched.expired(); }, std::chrono::seconds(10)))
+        << "the finished operation still holds the completion";
+    EXPECT_EQ(diedOnMain, std::optional<bool>(true));
 }
 
 TEST_F(TambletDownloadManagerTest, OnlyA2xxBodyOfAnHttpOrHttpsLinkIsAnAsset)
