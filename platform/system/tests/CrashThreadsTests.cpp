@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,24 @@ struct Spinners {
     }
 };
 
+// How long a thread may wait for a processor: to take its parking signal, or to run again once
+// released. On an idle machine that is a few milliseconds; on a busy one (CI's two cores shared
+// with other tests) a runnable thread may wait many scheduler periods, so the bound is generous
+// and only a thread that never runs reaches it.
+constexpr int SchedulingBoundMilliseconds = 10000;
+
+// Waits until `done` holds, for SchedulingBoundMilliseconds at most.
+bool eventually(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SchedulingBoundMilliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(CrashThreadsTest, ListsEveryThreadOfTheProcess)
@@ -88,7 +107,7 @@ TEST(CrashThreadsTest, ParkedThreadsStopAndKeepTheirRegistersUntilResumed)
     Spinners spinners(4);
     pid_t tids[CrashMaxThreads];
     size_t count = listThreads(tids, CrashMaxThreads);
-    ASSERT_TRUE(suspendThreads(tids, count, 1000));
+    ASSERT_TRUE(suspendThreads(tids, count, SchedulingBoundMilliseconds));
     std::vector<uint64_t> before;
     for (auto& state : spinners.states)
         before.push_back(state->count.load());
@@ -106,9 +125,9 @@ TEST(CrashThreadsTest, ParkedThreadsStopAndKeepTheirRegistersUntilResumed)
     crash_machine_context mine{};
     EXPECT_FALSE(parkedThreadContext(currentThreadId(), &mine)) << "the caller never parks";
     resumeThreads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     for (size_t i = 0; i < spinners.states.size(); ++i)
-        EXPECT_GT(spinners.states[i]->count.load(), before[i]) << "released threads run again";
+        EXPECT_TRUE(eventually([&] { return spinners.states[i]->count.load() > before[i]; }))
+            << "released threads run again";
 }
 
 TEST(CrashThreadsTest, AThreadThatCannotParkIsLeftWithoutRegisters)
@@ -126,7 +145,7 @@ TEST(CrashThreadsTest, AThreadThatCannotParkIsLeftWithoutRegisters)
     // park for once it is unblocked).
     Spinners spinners(1);
     pid_t other = spinners.states[0]->tid;
-    ASSERT_TRUE(suspendThreads(&other, 1, 1000));
+    ASSERT_TRUE(suspendThreads(&other, 1, SchedulingBoundMilliseconds));
     EXPECT_TRUE(parkedThreadContext(other, &context));
     resumeThreads();
 }
