@@ -425,7 +425,10 @@ TEST(ThreadTest, PerformOnAThreadWithAndWithoutWaiting)
     Thread::performOnMain([&] { inline_ = true; }, true);
     EXPECT_TRUE(inline_);
     EXPECT_EQ(worker->name(), "worker");
+    // The worker's body reads `stop` from this frame: it must have ended before the frame goes
+    // (on a busy machine it may not even have looked at the flag yet).
     stop = true;
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return worker->isFinished(); }, std::chrono::seconds(10)));
 }
 
 } // namespace
