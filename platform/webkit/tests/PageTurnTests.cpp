@@ -94,26 +94,34 @@ TEST(PageTurn, PastTheStretchThePagesHaveATurnsShareAfterEachCatchingUp)
 {
     using Clock = std::chrono::steady_clock;
     const auto stretch = 200ms, share = 20ms;
-    auto work = [&](Clock::duration took) {
-        busyFor(std::chrono::duration_cast<std::chrono::milliseconds>(took));
-        PageTurn::addPagesWork(took, stretch, share);
+    // A piece of the pages' work busy for `length(began)` at least: what it took is what it held the
+    // loop, however long a busy machine kept it from a processor meanwhile (as a script entry's time
+    // is counted), so only the time between pieces is the loop's own.
+    Clock::time_point ended;
+    auto workFor = [&](auto length) {
+        auto began = Clock::now();
+        busyFor(std::chrono::duration_cast<std::chrono::milliseconds>(length(began)));
+        PageTurn::addPagesWork(Clock::now() - began, stretch, share);
+        ended = Clock::now();
     };
-    work(120ms);
+    auto work = [&](Clock::duration length) { workFor([length](Clock::time_point) { return length; }); };
+    runFor(stretch); // whatever the pages did before in this process, the loop has caught up
+    work(100ms);
     EXPECT_FALSE(PageTurn::isTaken());
-    work(120ms);
+    work(150ms);
     ASSERT_TRUE(PageTurn::isTaken());
-    auto held = Clock::now();
+    auto held = ended;
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !PageTurn::isTaken(); }, 5s));
-    auto own = Clock::now() - held; // what catching up took, the loop's own
 
     work(5ms);
     EXPECT_FALSE(PageTurn::isTaken()) << "within a turn's share";
-    work(share + own + 30ms);
+    // Longer than a turn's share and all the loop had of its own since the turn was held.
+    workFor([&](Clock::time_point began) { return share + (began - held) + 30ms; });
     ASSERT_TRUE(PageTurn::isTaken()) << "past a turn's share and the loop's own time";
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !PageTurn::isTaken(); }, 5s));
 
     runFor(stretch);
-    work(150ms);
+    work(100ms);
     EXPECT_FALSE(PageTurn::isTaken()) << "the loop has had as long of its own";
 }
 
