@@ -544,7 +544,8 @@ struct DemoServer::Impl {
         plain.reset();
         secure.reset();
         running = false;
-        // A folder the server made for itself goes with it; one it was given stays.
+        // A folder the server made for itself goes with it; one it was given stays unless it was
+        // given to go.
         if (ownsDataDir) {
             std::error_code ignored;
             std::filesystem::remove_all(dataDir, ignored);
@@ -587,7 +588,7 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     if (!dataDir)
         return fail(failure);
     d.dataDir = *dataDir;
-    d.ownsDataDir = options.dataDir.empty();
+    d.ownsDataDir = options.dataDir.empty() || options.removeDataDirAtStop;
     for (const std::string& name : options.hostNames)
         if (name.empty() ||
             name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._") !=

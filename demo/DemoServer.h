@@ -67,8 +67,9 @@ public:
         int shows = 500;
         uint64_t seed = 1;
         std::string dataDir{}; // empty: a new folder in the system's temporary folder, removed at the stop
-        bool useStatDataSet = false;     // the settings document's "stat_2"
-        bool httpsFileAddresses = false; // embed pages name the files on the TLS listener
+        bool removeDataDirAtStop = false; // the folder dataDir names goes at the stop too
+        bool useStatDataSet = false;      // the settings document's "stat_2"
+        bool httpsFileAddresses = false;  // embed pages name the files on the TLS listener
         // When set, the files of one voice-over have this size (Catalogue::largeFileVoiceOver).
         uint64_t largeFileSize = 0;
         // Host names the server answers for while it runs: the host table (HostTable.h) sends

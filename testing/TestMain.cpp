@@ -16,13 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,41 +30,6 @@
 namespace Testing {
 void setTestRoot(const std::string& root);
 }
-
-namespace {
-
-// Removes the folder once this process has ended, however it ends (a crash, a signal, a time-out,
-// an exit in the middle of a test) and when no thread of it can write there any more: a child
-// waits for the end of a pipe that only this process (and copies it forks) holds, then becomes
-// `rm -rf`. Between the fork and the exec the child only makes system calls.
-void removeOnceThisProcessHasEnded(const std::string& folder)
-{
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return;
-    const char* path = folder.c_str();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            ::sigaction(signal, &ignore, nullptr);
-        int null = ::open("/dev/null", O_RDWR);
-        if (::dup2(ends[0], 0) < 0 || null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
-            ::_exit(1);
-        ::close_range(3, ~0u, 0);
-        char byte;
-        for (ssize_t read = 1; read > 0 || (read < 0 && errno == EINTR);)
-            read = ::read(0, &byte, 1);
-        ::execl("/bin/rm", "rm", "-rf", "--", path, static_cast<char*>(nullptr));
-        ::_exit(1);
-    }
-    ::close(ends[0]);
-    if (pid < 0)
-        ::close(ends[1]);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -104,7 +66,7 @@ int main(int argc, char** argv)
     const char* keep = std::getenv("KELMORA_KEEP_TEST_HOME");
     const bool keepRoot = keep && std::string(keep) == "1";
     if (!keepRoot)
-        removeOnceThisProcessHasEnded(tmpl);
+        Foundation::removeOnceThisProcessHasEnded(tmpl);
     Testing::setTestRoot(tmpl);
     rlimit core{};
     ::getrlimit(RLIMIT_CORE, &core);

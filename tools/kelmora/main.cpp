@@ -304,9 +304,16 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
     }
     DemoServerAddress::Source source;
     DemoServerAddress::Ports ports = address.choose(options.port, &source);
-    // The demo makes its data folder (its archives, its keys) in the temporary folder and removes
-    // it as it stops; a run ended by force removes it too (watchSignals).
+    // The demo's data (its archives, its CA's and its server's private keys) is kept in the home's
+    // own temporary folder, which this run alone uses (the home is locked), and goes as the demo
+    // stops; a run ended by force removes it too (watchSignals). A run ended outright (SIGKILL, a
+    // crash) leaves it in the home, never in the system's temporary folder, and the next run on
+    // the home starts it anew.
     Demo::DemoServer::Options demoOptions;
+    demoOptions.dataDir = home + "/tmp/demo-server";
+    demoOptions.removeDataDirAtStop = true;
+    std::error_code stale;
+    std::filesystem::remove_all(demoOptions.dataDir, stale);
     demoOptions.port = ports.plain;
     demoOptions.tlsPort = ports.tls;
     // The banner SDK's servers keep their own names: the demo answers for them through the host

@@ -10,8 +10,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace TemporaryFolderTests {
 
@@ -38,6 +41,32 @@ TEST(TemporaryFolder, ItIsItsOwnersAloneAndGoesWithWhatItHoldsWhenTheProcessExit
     std::string folder = made->toString();
     EXPECT_EQ(std::filesystem::path(folder).filename().string().rfind("kelmora-check-", 0), 0u) << folder;
     EXPECT_EQ(folder.rfind(Testing::TestEnvironment::root(), 0), 0u) << folder << " is not in $TMPDIR";
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+}
+
+// A program killed outright (a time-out's SIGKILL, a crash) runs no exit handler: its folder goes
+// once it has ended all the same.
+TEST(TemporaryFolder, ItGoesOnceItsProcessHasEndedHoweverItEnded)
+{
+    // The run of this test again: makes its folder in the folder given (not in its own test
+    // folder, which goes with it whatever happens), says where it is and is killed.
+    if (const char* record = std::getenv("KELMORA_TEMPORARY_FOLDER_KILLED")) {
+        ::setenv("TMPDIR", (std::filesystem::path(record).parent_path()).c_str(), 1);
+        std::optional<std::string> folder = Foundation::makeTemporaryFolder("kelmora-check");
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(Foundation::Data::fromString("x").writeToFile(*folder + "/file", true));
+        ASSERT_TRUE(Foundation::Data::fromString(*folder).writeToFile(record, true));
+        ::raise(SIGKILL);
+    }
+    std::string record = Testing::TestEnvironment::makeTempDir("killed") + "/folder";
+    Testing::ChildEnd end = Testing::rerunThisTest({"KELMORA_TEMPORARY_FOLDER_KILLED=" + record});
+    EXPECT_EQ(end.signal, SIGKILL);
+    std::optional<Foundation::Data> made = Foundation::Data::contentsOfFile(record);
+    ASSERT_TRUE(made);
+    std::string folder = made->toString();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 

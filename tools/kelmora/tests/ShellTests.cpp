@@ -1018,32 +1018,46 @@ TEST(ShellProgramTest, OnASignalWhatTheApplicationSendsAsItTerminatesStillLeaves
     }
 }
 
-// The demo server's data folder (its archives and keys) is made in the temporary folder and goes
-// with the run however it ends: at its time, and when a second signal ends it at once.
+// The demo server's data folder (its archives and keys) is made in the home's own temporary folder,
+// never in the system's, and goes with the run however it ends: at its time, when a second signal
+// ends it at once, and when it is killed outright, with the next run on the home.
 TEST(ShellProgramTest, TheDemoServersFolderGoesWithTheRunHoweverItEnds)
 {
-    for (bool forced : {false, true}) {
-        SCOPED_TRACE(forced ? "ended by a second signal" : "ended at its time");
+    enum class End { AtItsTime, BySecondSignal, Killed };
+    for (End end : {End::AtItsTime, End::BySecondSignal, End::Killed}) {
+        SCOPED_TRACE(end == End::AtItsTime        ? "ended at its time"
+                     : end == End::BySecondSignal ? "ended by a second signal"
+                                                  : "killed outright");
         const std::string temporary = Testing::TestEnvironment::makeTempDir("tmp");
+        const std::string home = Testing::TestEnvironment::makeTempDir("home");
+        const std::string folder = home + "/tmp/demo-server";
         std::vector<std::string> environment = environmentWithout({"TMPDIR"});
         environment.push_back("TMPDIR=" + temporary);
-        StartedShell started = startShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--port",
-                                           "0", "--for", forced ? "600" : "1"},
-                                          environment);
+        auto start = [&](const char* seconds) {
+            return startShell({"--home", home, "--port", "0", "--for", seconds}, environment);
+        };
+        StartedShell started = start(end == End::AtItsTime ? "1" : "600");
         ASSERT_TRUE(started.process.started());
         ASSERT_TRUE(awaitOutput(started, "kelmora: demo server on", std::chrono::seconds(60)));
-        const bool made = !std::filesystem::is_empty(temporary);
-        if (forced) {
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the demo's folder is in the home";
+        if (end == End::BySecondSignal) {
             // Signals of one kind merge while one is pending: SIGTERM is sent until the shell is
             // gone, so that a second one comes after the first was taken.
             do
                 ASSERT_EQ(::kill(started.process.pid(), SIGTERM), 0);
             while (!started.process.waitFor(std::chrono::milliseconds(10)));
         }
+        if (end == End::Killed)
+            ASSERT_EQ(::kill(started.process.pid(), SIGKILL), 0);
         ShellRun run = finishShell(std::move(started));
-        EXPECT_TRUE(made) << "the demo's folder was made in TMPDIR";
+        if (end == End::Killed) {
+            EXPECT_TRUE(std::filesystem::is_directory(folder)) << "killed, the shell could remove nothing";
+            run = finishShell(start("1"));
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder)) << run.out << run.err;
         EXPECT_TRUE(std::filesystem::is_empty(temporary)) << run.out << run.err;
-        if (forced) {
+        if (end == End::BySecondSignal) {
             EXPECT_THAT(run.err, HasSubstr("kelmora: ended by a signal"));
         }
     }
