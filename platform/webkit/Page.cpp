@@ -153,6 +153,8 @@ public:
     void stopScripts(const std::string& reason, bool logged = true);
     size_t memoryBytes() const { return m_heap->bytesCounted() + m_imageBytes; }
     std::shared_ptr<const CoreGraphics::Image> picture();
+    // Pixels per point of the page's picture: the screen's.
+    CoreGraphics::Float pictureScale() const { return std::max(1.0, m_settings.devicePixelRatio); }
     void showPicture(std::shared_ptr<const CoreGraphics::Image> picture)
     {
         m_picture = std::move(picture);
@@ -997,10 +999,13 @@ void Page::Impl::layOutAgainLater(bool forScript)
 void Page::Impl::paint(CoreGraphics::Context& context)
 {
     if (m_picture) {
+        // Taken at the screen's scale (picture()): drawn back at its size in points.
+        const CoreGraphics::Float scale = pictureScale();
+        const CoreGraphics::Rect rect(0, 0, m_picture->width() / scale, m_picture->height() / scale);
         context.saveGState();
-        context.translateCTM(0, m_picture->height());
+        context.translateCTM(0, rect.size.height);
         context.scaleCTM(1, -1);
-        context.drawImage(CoreGraphics::Rect(0, 0, m_picture->width(), m_picture->height()), *m_picture);
+        context.drawImage(rect, *m_picture);
         context.restoreGState();
         return;
     }
@@ -1079,10 +1084,9 @@ std::shared_ptr<const CoreGraphics::Image> Page::Impl::picture()
     const CoreGraphics::Size size = m_settings.viewport;
     if (size.width < 1 || size.height < 1)
         return nullptr;
-    auto context = CoreGraphics::Context::create(size);
-    // As the web view paints: its coordinates flipped, the page's top at the top.
-    context->translateCTM(0, size.height);
-    context->scaleCTM(1, -1);
+    // As the web view paints: in the view tree's space, the page's top at the top, as sharp as the
+    // screen shows it.
+    auto context = CoreGraphics::Context::create(size, pictureScale());
     // A layout still to be made takes no more than a turn's share: what the page showed last is
     // what it had laid out.
     m_layingOutForPicture = true;

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/system/DeviceProfile.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Page.h"
@@ -216,16 +217,20 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
     std::string frames;
     for (int i = 0; i < 8; ++i)
         frames += frame("/holds");
+    // Red above, blue below: the picture kept stands as the page stood.
     html(server, "/page",
-         "<html><body style=\"margin:0;background:#ff0000\">" + holds + frames + SpinningPage +
-             "</body></html>");
+         "<html><body style=\"margin:0;background:#0000ff\"><div style=\"height:100px;background:#ff0000\">"
+         "</div>" +
+             holds + frames + SpinningPage + "</body></html>");
     html(server, "/holds", holds);
+    // The phone's screen, of two pixels a point: the picture kept is as sharp, and as large.
+    System::DeviceProfile::setCurrent(System::DeviceProfile::phone());
     auto window = std::make_shared<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
     window->makeKeyAndVisible();
 
     const double before = Testing::MemoryPeak::heldMb();
     Testing::MemoryPeak peak;
-    auto web = loading(server.url("/page"));
+    auto web = loading(server.url("/page"), {0, 0, 320, 200});
     window->addSubview(web);
     bool stopped = Testing::runUntilWithinRunningTime(
         [&] { return log.contains("its scripts and timers are stopped"); }, 30s);
@@ -243,10 +248,16 @@ TEST(AdPagesHoldings, AStoppedAdGivesBackAllButItsPicture)
         EXPECT_LE(after, before + 50) << "memory given back";
     }
     ASSERT_TRUE(screen);
-    // Below the status bar, inside the web view.
-    auto pixel = screen->bitmapImage().pixel(10, 40);
+    // Below the status bar, inside the web view: 40 and 150 points down.
+    const auto pixels = screen->bitmapImage();
+    ASSERT_EQ(pixels.width(), 640);
+    auto pixel = pixels.pixel(20, 80);
     EXPECT_EQ(pixel.red, 255) << "the ad still shows its last picture";
     EXPECT_EQ(pixel.green, 0);
+    EXPECT_EQ(pixel.blue, 0) << "the picture's top stays at the top";
+    pixel = pixels.pixel(20, 300);
+    EXPECT_EQ(pixel.blue, 255) << "the picture's bottom stays at the bottom";
+    EXPECT_EQ(pixel.red, 0);
 }
 
 } // namespace FrameTreeHoldingTesting
