@@ -12,6 +12,7 @@
 #include "app/SettingsManager.h"
 #include "app/TVShowFilterModel.h"
 #include "app/UpdateCacheModel.h"
+#include "app/tests/RawRows.h"
 #include "app/tests/ServerTestSupport.h"
 #include "demo/DemoServer.h"
 #include "libs/datastack/DataStack.h"
@@ -34,7 +35,6 @@
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -118,21 +118,6 @@ struct RecordingParts : AppParts {
 std::string applicationFolder()
 {
     return Foundation::Sandbox::homeDirectory() + "/Library/Application Support/Kelmora";
-}
-
-int countRows(const std::string& storePath, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 // The entries of a folder, hidden ones included, sorted.
@@ -245,10 +230,10 @@ TEST_F(AppDelegateTest, CleanInstallSeedsTheStoreAndListsAndTheSecondLaunchMigra
     auto store = DataStackStore::DS_defaultPersistentStore();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->path(), applicationFolder() + "/Storage.sqlite");
-    int seedShows =
-        countRows(std::string(KELMORA_BUNDLE_DIR) + "/Storage.sqlite", "SELECT COUNT(*) FROM Artwork");
+    const int64_t seedShows = StoreTesting::rawInteger(std::string(KELMORA_BUNDLE_DIR) + "/Storage.sqlite",
+                                                       "SELECT COUNT(*) FROM Artwork");
     EXPECT_GT(seedShows, 0);
-    EXPECT_EQ(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
+    EXPECT_EQ(StoreTesting::rawInteger(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
 
     // The genre names of "cats.json" in ascending order reach both filters (after their "All"),
     // and the news of "news_tv.json" the news model.
@@ -283,7 +268,7 @@ TEST_F(AppDelegateTest, CleanInstallSeedsTheStoreAndListsAndTheSecondLaunchMigra
     EXPECT_FALSE(log.contains("This is clean install"));
     EXPECT_TRUE(runMainUntil([&] { return defaults->boolForKey(kFilesMigrationCompletedKey); }));
     EXPECT_TRUE(log.contains("Files for Languages. Migration completed."));
-    EXPECT_EQ(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
+    EXPECT_EQ(StoreTesting::rawInteger(store->path(), "SELECT COUNT(*) FROM Artwork"), seedShows);
 }
 
 TEST_F(AppDelegateTest, LaunchStartsTheAgentsThenBuildsThePhoneInterfaceInOrder)
@@ -346,7 +331,8 @@ TEST_F(AppDelegateTest, TheSeedGoesWhereTheStackLooksWhateverTheExecutableIsName
     auto store = DataStackStore::DS_defaultPersistentStore();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->path(), applicationFolder() + "/Storage.sqlite");
-    EXPECT_GT(countRows(store->path(), "SELECT COUNT(*) FROM Artwork"), 0) << "the stack opened the seed";
+    EXPECT_GT(StoreTesting::rawInteger(store->path(), "SELECT COUNT(*) FROM Artwork"), 0)
+        << "the stack opened the seed";
     EXPECT_FALSE(FileManager::defaultManager().fileExistsAtPath(Foundation::Sandbox::homeDirectory() +
                                                                 "/Library/Application Support/KelmoraApp"));
 }
@@ -457,21 +443,21 @@ TEST_F(AppActivationTest, TheFirstSettingsOfTheOtherDataSetWipeTheSeedCatalogueO
     AppParts::setSharedParts(parts);
     launch();
     std::string storePath = DataStackStore::DS_defaultPersistentStore()->path();
-    int seedShows = countRows(storePath, "SELECT COUNT(*) FROM Artwork");
+    const int64_t seedShows = StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork");
     int statShows = int(demo.statCatalogue().shows().size());
     ASSERT_LT(statShows, seedShows) << "the fixture needs a smaller catalogue than the seed";
 
     delegate->applicationDidBecomeActive();
     ASSERT_TRUE(waitForCatalogueUpdate());
     EXPECT_EQ(parts->count("news wiped"), 1u);
-    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), statShows)
+    EXPECT_EQ(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), statShows)
         << "no show of the seed is left";
 
     log.clear();
     delegate->applicationDidBecomeActive();
     ASSERT_TRUE(runMainUntil([&] { return log.contains("Update not needed"); }));
     EXPECT_EQ(parts->count("news wiped"), 1u);
-    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), statShows);
+    EXPECT_EQ(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), statShows);
 }
 
 // A store that cannot be opened is started anew, empty; what the defaults kept about the old
@@ -486,7 +472,7 @@ TEST_F(AppActivationTest, AStoreStartedAnewForgetsWhatTheOldOneHeldAndFetchesThe
     ASSERT_TRUE(waitForCatalogueUpdate());
     const std::string storePath = DataStackStore::DS_defaultPersistentStore()->path();
     const int shows = int(demo.catalogue().shows().size());
-    ASSERT_GE(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
+    ASSERT_GE(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
     UpdateCacheModel::tvShowUpdated(Value(1), Value(1));
     auto defaults = Foundation::UserDefaults::standardUserDefaults();
     ASSERT_TRUE(defaults->stringForKey(kLiteDBLastModifiedKey));
@@ -505,7 +491,7 @@ TEST_F(AppActivationTest, AStoreStartedAnewForgetsWhatTheOldOneHeldAndFetchesThe
     log.clear();
     launch();
     ASSERT_TRUE(DataStack::storeStartedAnew());
-    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), 0);
+    EXPECT_EQ(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), 0);
     for (const char* key :
          {kLiteDBLastModifiedKey, kAppVersionKey, kHasSuccessfulUpdateKey, kTVShowUpdatesKey})
         EXPECT_TRUE(defaults->objectForKey(key).isNull()) << key;
@@ -516,7 +502,7 @@ TEST_F(AppActivationTest, AStoreStartedAnewForgetsWhatTheOldOneHeldAndFetchesThe
     ASSERT_TRUE(waitForCatalogueUpdate());
     EXPECT_FALSE(log.contains("Update not needed"));
     EXPECT_TRUE(log.contains("demo: GET /data/data_ru.zip 200"));
-    EXPECT_EQ(countRows(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
+    EXPECT_EQ(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
     EXPECT_TRUE(defaults->boolForKey(kHasSuccessfulUpdateKey));
 }
 

@@ -141,9 +141,7 @@ std::optional<DataStack::StoreStartedAnew> DataStack::storeStartedAnew()
 {
     auto& s = DS::state();
     std::lock_guard lock(s.mutex);
-    if (!s.storeStartedAnew)
-        return std::nullopt;
-    return StoreStartedAnew{s.storeStartedAnew->first, s.storeStartedAnew->second};
+    return s.storeStartedAnew;
 }
 
 std::string DataStack::defaultStoreName()

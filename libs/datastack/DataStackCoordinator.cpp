@@ -125,7 +125,7 @@ DataStackCoordinator::DS_coordinatorWithAutoMigratingSqliteStoreNamed(const std:
         if (addStore(coordinator, path, options, nullptr)) {
             auto& s = DS::state();
             std::lock_guard lock(s.mutex);
-            s.storeStartedAnew.emplace(path, *aside);
+            s.storeStartedAnew = DataStack::StoreStartedAnew{path, *aside};
         }
     }
     return coordinator;

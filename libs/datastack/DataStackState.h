@@ -3,6 +3,7 @@
 // lock. Readers copy what they need under the lock and call out without it.
 #pragma once
 
+#include "libs/datastack/DataStack.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/coredata/ManagedObjectModel.h"
 #include "platform/coredata/PersistentStore.h"
@@ -16,8 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <utility>
 
 namespace DS {
 
@@ -39,8 +38,8 @@ struct StackState {
     bool shouldDeleteStoreOnModelMismatch = false;
     bool iCloudEnabled = false;
     size_t defaultBatchSize = 20;
-    // The set-up moved a store it could not open aside: the store's path and where it went.
-    std::optional<std::pair<std::string, std::string>> storeStartedAnew;
+    // The set-up moved a store it could not open aside (DataStack::storeStartedAnew).
+    std::optional<DataStack::StoreStartedAnew> storeStartedAnew;
 };
 
 StackState& state();

@@ -314,26 +314,22 @@ void TambletContentAdFetcher::webViewDidFailLoadWithError(UIKit::WebView& webVie
     if (error && error->domain() == Foundation::URLErrorDomain &&
         error->code() == Foundation::URLErrorCancelled)
         return;
+    failWebLoad(webView, error);
+}
+
+void TambletContentAdFetcher::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
+{
+    failWebLoad(webView, Foundation::Error::withDescription(PageStoppedFailure, -1,
+                                                            "The ad's page was stopped: " + reason + "."));
+}
+
+void TambletContentAdFetcher::failWebLoad(UIKit::WebView& webView, const Foundation::ErrorPtr& error)
+{
     auto keep = self<TambletContentAdFetcher>();
     NotReceivedBlock onAdNotReceived = std::move(m_onAdNotReceived);
     endWebLoad();
     webView.setDelegate({});
     dispatchError(error, onAdNotReceived);
-}
-
-void TambletContentAdFetcher::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
-{
-    auto keep = self<TambletContentAdFetcher>();
-    NotReceivedBlock onAdNotReceived = std::move(m_onAdNotReceived);
-    endWebLoad();
-    webView.setDelegate({});
-    dispatchError(pageStoppedError(reason), onAdNotReceived);
-}
-
-Foundation::ErrorPtr TambletContentAdFetcher::pageStoppedError(const std::string& reason)
-{
-    return Foundation::Error::withDescription(PageStoppedFailure, -1,
-                                              "The ad's page was stopped: " + reason + ".");
 }
 
 void TambletContentAdFetcher::endWebLoad()

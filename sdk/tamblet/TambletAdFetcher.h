@@ -123,10 +123,8 @@ public:
 
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    // Fails the fetch with PageStoppedFailure, described as "The ad's page was stopped: <reason>."
     void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
-
-    // PageStoppedFailure, described as "The ad's page was stopped: <reason>."
-    static Foundation::ErrorPtr pageStoppedError(const std::string& reason);
 
     const std::shared_ptr<TambletAdModel>& model() const { return m_model; }
     const std::optional<std::string>& adURL() const { return m_adURL; }
@@ -158,6 +156,8 @@ protected:
 
 private:
     void endWebLoad();
+    // The web ad is not handed over: the fetch ends with `error`, and its view tells it no more.
+    void failWebLoad(UIKit::WebView& webView, const Foundation::ErrorPtr& error);
 };
 
 // The link's and the button's ad ("anchor"): links only, handed over at once.

@@ -10,6 +10,7 @@
 
 #include "app/DownloadModel.h"
 #include "app/SettingsManager.h"
+#include "app/tests/RawRows.h"
 #include "demo/Catalogue.h"
 #include "libs/json/JsonParsing.h"
 #include "platform/foundation/Data.h"
@@ -36,7 +37,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1872,17 +1872,7 @@ int64_t countInStoreFileAlone(const std::string& store, const std::string& sql)
     std::error_code error;
     if (!std::filesystem::copy_file(store, copy, error))
         return -1;
-    sqlite3* db = nullptr;
-    int64_t count = -1;
-    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
+    return StoreTesting::rawInteger(copy, sql);
 }
 
 // 20 KB of bytes that are no SQLite file nor property list.
