@@ -94,21 +94,19 @@ TEST(PageTurn, PastTheStretchThePagesHaveATurnsShareAfterEachCatchingUp)
 {
     using Clock = std::chrono::steady_clock;
     const auto stretch = 200ms, share = 20ms;
-    // A piece of the pages' work busy for `length(began)` at least: what it took is what it held the
-    // loop, however long a busy machine kept it from a processor meanwhile (as a script entry's time
-    // is counted), so only the time between pieces is the loop's own.
+    // Pieces of the pages' work are told, not spent: the loop's own time is what passes between
+    // them beyond what they say they took, so a busy machine's waits for a processor can only give
+    // the loop less of its own than it had, never more than the test counts on.
     Clock::time_point ended;
-    auto workFor = [&](auto length) {
-        auto began = Clock::now();
-        busyFor(std::chrono::duration_cast<std::chrono::milliseconds>(length(began)));
-        PageTurn::addPagesWork(Clock::now() - began, stretch, share);
+    auto work = [&](Clock::duration took) {
+        PageTurn::addPagesWork(took, stretch, share);
         ended = Clock::now();
     };
-    auto work = [&](Clock::duration length) { workFor([length](Clock::time_point) { return length; }); };
-    runFor(stretch); // whatever the pages did before in this process, the loop has caught up
+    // Whatever the pages did before in this process, the loop has had twice the stretch of its own.
+    runFor(2 * stretch);
     work(100ms);
     EXPECT_FALSE(PageTurn::isTaken());
-    work(150ms);
+    work(400ms);
     ASSERT_TRUE(PageTurn::isTaken());
     auto held = ended;
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !PageTurn::isTaken(); }, 5s));
@@ -116,7 +114,7 @@ TEST(PageTurn, PastTheStretchThePagesHaveATurnsShareAfterEachCatchingUp)
     work(5ms);
     EXPECT_FALSE(PageTurn::isTaken()) << "within a turn's share";
     // Longer than a turn's share and all the loop had of its own since the turn was held.
-    workFor([&](Clock::time_point began) { return share + (began - held) + 30ms; });
+    work(share + (Clock::now() - held) + 30ms);
     ASSERT_TRUE(PageTurn::isTaken()) << "past a turn's share and the loop's own time";
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !PageTurn::isTaken(); }, 5s));
 
