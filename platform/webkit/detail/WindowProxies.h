@@ -46,7 +46,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -102,9 +101,6 @@ private:
     void pushKeptProxy(duk_context* c, Reference reference, bool callable);
     void pushForeignWindow(duk_context* c, uint64_t page, int levels);
     void released(uint64_t page, void* object);
-    // Work on this heap outside script (exporting its window, dropping slots): protected, so an
-    // engine error (out of memory) fails it instead of ending the process.
-    bool protect(const std::function<void(duk_context*)>& work);
     void countNativeBytes();
 
     void defineProxyTraps();
