@@ -717,17 +717,10 @@ void WindowProxies::defineProxyTraps()
 void WindowProxies::defineForeignTraps()
 {
     auto refuse = [this](duk_context*) {
+        // A page with an empty host (file:) shows as "null" too.
         auto url = Foundation::URL::fromString(m_host.document().url());
-        std::string origin = "null";
-        if (url && url->host() && !url->host()->empty()) {
-            origin = url->scheme().value_or("");
-            origin += "://";
-            origin += *url->host();
-            if (url->port()) {
-                origin += ':';
-                origin += std::to_string(*url->port());
-            }
-        }
+        const std::string origin =
+            url && url->host() && !url->host()->empty() ? ScriptBindings::originOf(*url) : "null";
         throw DomError("SecurityError",
                        "Blocked a frame with origin \"" + origin + "\" from accessing a cross-origin frame.");
     };
