@@ -76,10 +76,8 @@ public:
     bool isOpen() const;
     // What the proxies' bookkeeping takes outside the heap (it counts against the page's budget).
     const size_t* nativeBytes() const { return &m_nativeBytes; }
-    // The objects of all pages held for other pages' proxies now, and the proxies this page holds
-    // of other pages' objects.
+    // The objects of all pages held for other pages' proxies now.
     static size_t exportedObjects();
-    size_t importedObjects() const { return m_imported; }
 
     class Reference;
     struct Carried;
