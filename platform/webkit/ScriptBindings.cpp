@@ -272,17 +272,11 @@ void ScriptBindings::updatePins(Node& node, bool connected)
 
 bool ScriptBindings::protect(const std::function<void()>& work)
 {
-    auto run = [](duk_context*, void* data) -> duk_ret_t {
-        (*static_cast<const std::function<void()>*>(data))();
-        return 0;
-    };
-    ScriptHeap::NativeWork native(m_heap);
-    bool ok =
-        duk_safe_call(m_context, run, const_cast<std::function<void()>*>(&work), 0, 1) == DUK_EXEC_SUCCESS;
-    if (!ok)
-        m_host.console("error", ScriptHeap::stringOf(m_context, -1));
-    duk_pop(m_context);
-    return ok;
+    std::string error;
+    if (m_heap.protect([&](duk_context*) { work(); }, &error))
+        return true;
+    m_host.console("error", error);
+    return false;
 }
 
 void ScriptBindings::releaseWrapper(const Node* node, void* object)

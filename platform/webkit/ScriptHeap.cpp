@@ -170,18 +170,38 @@ ScriptOutcome ScriptHeap::call(duk_idx_t argumentCount, bool withThis)
     return finish(ok);
 }
 
+namespace {
+
+// Runs `work` in a protected call, leaving on the stack what it ended with (undefined, or the error
+// it threw); whether it ran to its end.
+bool safeCall(duk_context* context, const std::function<void(duk_context*)>& work)
+{
+    auto run = [](duk_context* context, void* data) -> duk_ret_t {
+        (*static_cast<const std::function<void(duk_context*)>*>(data))(context);
+        return 0;
+    };
+    return duk_safe_call(context, run, const_cast<std::function<void(duk_context*)>*>(&work), 0, 1) ==
+           DUK_EXEC_SUCCESS;
+}
+
+} // namespace
+
 ScriptOutcome ScriptHeap::enter(const std::function<void(duk_context*)>& work)
 {
     if (auto refused = refuse(0))
         return *refused;
     Entry entry(*this);
-    auto run = [](duk_context* context, void* data) -> duk_ret_t {
-        (*static_cast<const std::function<void(duk_context*)>*>(data))(context);
-        return 0;
-    };
-    bool ok = duk_safe_call(m_context, run, const_cast<std::function<void(duk_context*)>*>(&work), 0, 1) ==
-              DUK_EXEC_SUCCESS;
-    return finish(ok);
+    return finish(safeCall(m_context, work));
+}
+
+bool ScriptHeap::protect(const std::function<void(duk_context*)>& work, std::string* error)
+{
+    NativeWork native(*this);
+    const bool ok = safeCall(m_context, work);
+    if (!ok && error)
+        *error = stringOf(m_context, -1);
+    duk_pop(m_context);
+    return ok;
 }
 
 ScriptOutcome ScriptHeap::finish(bool ok)

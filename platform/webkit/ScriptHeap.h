@@ -126,6 +126,10 @@ public:
     // the stop rules of any entry, and an error it throws fails the outcome (its string form) where
     // it would end the process outside. `work` leaves the stack as it found it.
     ScriptOutcome enter(const std::function<void(duk_context*)>& work);
+    // Runs `work` on the heap's context as native work (NativeWork) in a protected call: an engine
+    // error it throws (out of memory) fails it, its string form in `error`, where it would end the
+    // process outside. `work` leaves the stack as it found it. Whether it ran to its end.
+    bool protect(const std::function<void(duk_context*)>& work, std::string* error = nullptr);
 
     // A native function: reads its arguments from the context, pushes at most one result
     // and returns 1 (result) or 0 (undefined). It lives as long as the heap.

@@ -63,13 +63,15 @@ const LocationPart LocationParts[] = {
      }},
     {"search", [](const Foundation::URL& url) { return url.query() ? "?" + *url.query() : ""; }},
     {"hash", [](const Foundation::URL& url) { return url.fragment() ? "#" + *url.fragment() : ""; }},
-    {"origin",
-     [](const Foundation::URL& url) {
-         return url.host() ? url.scheme().value_or("") + "://" + hostPart(url) : std::string("null");
-     }},
+    {"origin", ScriptBindings::originOf},
 };
 
 } // namespace
+
+std::string ScriptBindings::originOf(const Foundation::URL& url)
+{
+    return url.host() ? url.scheme().value_or("") + "://" + hostPart(url) : std::string("null");
+}
 
 void ScriptBindings::installWindow()
 {

@@ -291,20 +291,6 @@ void WindowProxies::countNativeBytes()
                     (m_freeSlots.capacity() + m_unheld.capacity()) * sizeof(void*);
 }
 
-bool WindowProxies::protect(const std::function<void(duk_context*)>& work)
-{
-    auto run = [](duk_context* c, void* data) -> duk_ret_t {
-        (*static_cast<const std::function<void(duk_context*)>*>(data))(c);
-        return 0;
-    };
-    ScriptHeap::NativeWork native(m_heap);
-    duk_context* c = m_heap.context();
-    bool ok = duk_safe_call(c, run, const_cast<std::function<void(duk_context*)>*>(&work), 0, 1) ==
-              DUK_EXEC_SUCCESS;
-    duk_pop(c);
-    return ok;
-}
-
 // Values across heaps.
 
 WindowProxies::Carried WindowProxies::read(duk_context* c, duk_idx_t index)
@@ -478,7 +464,7 @@ void WindowProxies::unhold(void* object, size_t count)
 void WindowProxies::dropUnheld()
 {
     std::vector<void*> unheld = std::exchange(m_unheld, {});
-    protect([&](duk_context* c) {
+    m_heap.protect([&](duk_context* c) {
         duk_push_heapptr(c, m_table);
         for (void* object : unheld) {
             auto it = m_exports.find(object);
@@ -556,7 +542,7 @@ void WindowProxies::pushWindowAbove(int levels)
     duk_pop(c);
     if (above.sameOrigin) {
         Reference global;
-        other->protect([&](duk_context* oc) {
+        other->m_heap.protect([&](duk_context* oc) {
             duk_push_global_object(oc);
             global = other->exportAt(oc, -1);
             duk_pop(oc);
@@ -721,7 +707,7 @@ void WindowProxies::defineProxyTraps()
                 push(c, std::move(result));
                 return duk_ret_t(1);
             },
-            construct ? 3 : 3);
+            3);
     }
     duk_pop(c);
 }
@@ -731,17 +717,10 @@ void WindowProxies::defineProxyTraps()
 void WindowProxies::defineForeignTraps()
 {
     auto refuse = [this](duk_context*) {
+        // A page with an empty host (file:) shows as "null" too.
         auto url = Foundation::URL::fromString(m_host.document().url());
-        std::string origin = "null";
-        if (url && url->host() && !url->host()->empty()) {
-            origin = url->scheme().value_or("");
-            origin += "://";
-            origin += *url->host();
-            if (url->port()) {
-                origin += ':';
-                origin += std::to_string(*url->port());
-            }
-        }
+        const std::string origin =
+            url && url->host() && !url->host()->empty() ? ScriptBindings::originOf(*url) : "null";
         throw DomError("SecurityError",
                        "Blocked a frame with origin \"" + origin + "\" from accessing a cross-origin frame.");
     };

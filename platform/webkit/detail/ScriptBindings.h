@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Foundation {
+class URL;
+}
+
 namespace WebKit {
 
 class Element;
@@ -95,6 +99,9 @@ public:
     static void pushString(duk_context* context, std::string_view text);
     // ToString of an argument.
     static std::string stringArgument(duk_context* context, duk_idx_t index);
+    // The origin of a page at `url` as its location.origin gives it: "scheme://host[:port]", or
+    // "null" for an address without a host.
+    static std::string originOf(const Foundation::URL& url);
 
 private:
     struct Wrapper {

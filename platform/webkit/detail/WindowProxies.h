@@ -46,7 +46,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -77,10 +76,8 @@ public:
     bool isOpen() const;
     // What the proxies' bookkeeping takes outside the heap (it counts against the page's budget).
     const size_t* nativeBytes() const { return &m_nativeBytes; }
-    // The objects of all pages held for other pages' proxies now, and the proxies this page holds
-    // of other pages' objects.
+    // The objects of all pages held for other pages' proxies now.
     static size_t exportedObjects();
-    size_t importedObjects() const { return m_imported; }
 
     class Reference;
     struct Carried;
@@ -102,9 +99,6 @@ private:
     void pushKeptProxy(duk_context* c, Reference reference, bool callable);
     void pushForeignWindow(duk_context* c, uint64_t page, int levels);
     void released(uint64_t page, void* object);
-    // Work on this heap outside script (exporting its window, dropping slots): protected, so an
-    // engine error (out of memory) fails it instead of ending the process.
-    bool protect(const std::function<void(duk_context*)>& work);
     void countNativeBytes();
 
     void defineProxyTraps();
