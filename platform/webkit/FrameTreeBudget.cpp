@@ -92,7 +92,7 @@ void FrameTreeBudget::memoryChanged()
 
 bool FrameTreeBudget::mayMakeFrame()
 {
-    if (m_framesMade >= m_limits.frames)
+    if (!mayMakeMoreFrames())
         return false;
     ++m_framesMade;
     return true;

@@ -531,12 +531,11 @@ bool WebFrame::mayBecomeFrame(const URLRequestPtr& request)
 
 void WebFrame::refuseFrame(const URLRequestPtr& request)
 {
-    const int bound = m_host ? m_host->pageSettings(*this).limits.treeFrames : FramesPerFrameTree;
     logOncePerPage("frames",
                    Foundation::format("Refused to load %@ in a new frame: the pages of this web view "
                                       "made %d frames (further refusals on this page are not "
                                       "logged)",
-                                      urlText(request).substr(0, 80), bound));
+                                      urlText(request).substr(0, 80), treeBudget()->frameBound()));
 }
 
 bool WebFrame::mayLoadWithoutTouch(const Navigation& navigation)
@@ -1030,7 +1029,7 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
     auto node = element.lock();
     // Past the tree's frames a new frame element loads nothing: no frame is made for it.
     if (request && node && Loader::canLoad(request) && !hasChildFor(node) &&
-        treeBudget()->framesMade() >= m_host->pageSettings(*this).limits.treeFrames) {
+        !treeBudget()->mayMakeMoreFrames()) {
         refuseFrame(request);
         if (token)
             childSettled(*token);
