@@ -103,7 +103,6 @@ private:
     int m_pagesStopped = 0;
     int m_framesMade = 0;
     Clock::time_point m_measuredAt{};
-    bool m_measuring = false;
     bool m_spent = false;
 };
 
