@@ -3,18 +3,10 @@
 // by it.
 #pragma once
 
+#include "platform/foundation/AddressSanitizer.h"
+
 namespace Testing {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool UnderSanitizer = true;
-#else
-inline constexpr bool UnderSanitizer = false;
-#endif
-#else
-inline constexpr bool UnderSanitizer = false;
-#endif
+inline constexpr bool UnderSanitizer = KELMORA_ADDRESS_SANITIZER != 0;
 
 } // namespace Testing

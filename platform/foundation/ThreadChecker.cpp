@@ -1,5 +1,6 @@
 #include "platform/foundation/ThreadChecker.h"
 
+#include "platform/foundation/AddressSanitizer.h"
 #include "platform/foundation/Thread.h"
 
 #include <cstdio>
@@ -7,14 +8,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELMORA_HAS_SANITIZER_STACKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELMORA_HAS_SANITIZER_STACKS 1
-#endif
-#endif
-#ifdef KELMORA_HAS_SANITIZER_STACKS
+#if KELMORA_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -31,7 +25,7 @@ void failThreadCheck(const char* expectation, const CallSite& where)
                  expectation, where.file, where.line);
     // The caller's place alone seldom says who called it from the wrong thread (a block released
     // on a worker, a timer on the wrong queue): the stack does.
-#ifdef KELMORA_HAS_SANITIZER_STACKS
+#if KELMORA_ADDRESS_SANITIZER
     __sanitizer_print_stack_trace();
 #else
     void* frames[64];

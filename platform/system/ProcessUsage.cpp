@@ -1,5 +1,6 @@
 #include "platform/system/ProcessUsage.h"
 
+#include "platform/foundation/AddressSanitizer.h"
 #include "platform/foundation/Dispatch.h"
 
 #include <atomic>
@@ -8,14 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELMORA_ALLOCATOR_IS_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELMORA_ALLOCATOR_IS_SANITIZERS 1
-#endif
-#endif
-#ifdef KELMORA_ALLOCATOR_IS_SANITIZERS
+#if KELMORA_ADDRESS_SANITIZER
 #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -46,7 +40,7 @@ std::optional<uint64_t> residentSizeBytes()
 
 void returnFreedMemory()
 {
-#ifdef KELMORA_ALLOCATOR_IS_SANITIZERS
+#if KELMORA_ADDRESS_SANITIZER
     __sanitizer_purge_allocator();
 #else
     ::malloc_trim(0);

@@ -79,20 +79,16 @@ void FrameTreeBudget::loaded(size_t bytes)
 
 void FrameTreeBudget::memoryChanged()
 {
-    // Measuring reads every page of the tree; a measurement that makes a page report again (a
-    // layout it asks for) counts in the one under way.
-    if (m_spent || !m_tree.memory || m_measuring)
+    if (m_spent || !m_tree.memory)
         return;
-    m_measuring = true;
-    size_t held = m_tree.memory();
-    m_measuring = false;
-    if (held > m_limits.memoryBytes)
+    // Reads what each page of the tree holds now; nothing is laid out or made for it.
+    if (m_tree.memory() > m_limits.memoryBytes)
         spendAll(Foundation::format("its pages held more than %zu MB", m_limits.memoryBytes >> 20));
 }
 
 bool FrameTreeBudget::mayMakeFrame()
 {
-    if (m_framesMade >= m_limits.frames)
+    if (!mayMakeMoreFrames())
         return false;
     ++m_framesMade;
     return true;

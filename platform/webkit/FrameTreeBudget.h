@@ -76,6 +76,10 @@ public:
     void memoryChanged();
     // A page of the tree asks for a new frame: whether the tree may make it (each yes counts).
     bool mayMakeFrame();
+    // Whether the tree may make a frame more (what mayMakeFrame would say, counting nothing), and
+    // how many it may make in all.
+    bool mayMakeMoreFrames() const { return m_framesMade < m_limits.frames; }
+    int frameBound() const { return m_limits.frames; }
     int framesMade() const { return m_framesMade; }
     // The limiter every line the tree's pages make the application log goes through.
     const std::shared_ptr<Foundation::RepeatedLineLimiter>& log() const { return m_log; }
@@ -99,7 +103,6 @@ private:
     int m_pagesStopped = 0;
     int m_framesMade = 0;
     Clock::time_point m_measuredAt{};
-    bool m_measuring = false;
     bool m_spent = false;
 };
 

@@ -504,10 +504,7 @@ WebFrame::Hit WebFrame::hitTest(CoreGraphics::Point point)
         hit.element = layout.elementAt(point);
         if (!hit.element || !hit.element->hasTag("iframe"))
             break;
-        std::shared_ptr<WebFrame> child;
-        for (const auto& each : hit.frame->m_children)
-            if (each.element.lock().get() == hit.element)
-                child = each.frame;
+        std::shared_ptr<WebFrame> child = hit.frame->childMadeFor(hit.element);
         auto box = layout.paddingBoxOf(*hit.element);
         if (!child || !child->m_page || !box)
             break;
@@ -531,12 +528,11 @@ bool WebFrame::mayBecomeFrame(const URLRequestPtr& request)
 
 void WebFrame::refuseFrame(const URLRequestPtr& request)
 {
-    const int bound = m_host ? m_host->pageSettings(*this).limits.treeFrames : FramesPerFrameTree;
     logOncePerPage("frames",
                    Foundation::format("Refused to load %@ in a new frame: the pages of this web view "
                                       "made %d frames (further refusals on this page are not "
                                       "logged)",
-                                      urlText(request).substr(0, 80), bound));
+                                      urlText(request).substr(0, 80), treeBudget()->frameBound()));
 }
 
 bool WebFrame::mayLoadWithoutTouch(const Navigation& navigation)
@@ -1001,17 +997,18 @@ void WebFrame::pageRequestsFrameLoad(Page& page, Element& frame, const std::stri
     });
 }
 
-bool WebFrame::hasChildFor(const std::shared_ptr<Node>& element) const
+std::shared_ptr<WebFrame> WebFrame::childMadeFor(const Node* element) const
 {
-    return std::any_of(m_children.begin(), m_children.end(),
-                       [&](const Child& child) { return child.element.lock() == element; });
+    for (const auto& child : m_children)
+        if (child.element.lock().get() == element)
+            return child.frame;
+    return nullptr;
 }
 
 std::shared_ptr<WebFrame> WebFrame::childFor(const std::shared_ptr<Node>& element)
 {
-    for (const auto& child : m_children)
-        if (child.element.lock() == element)
-            return child.frame;
+    if (auto made = childMadeFor(element.get()))
+        return made;
     auto frame = std::make_shared<WebFrame>(m_host.weak(), weakSelf<WebFrame>());
     m_children.push_back({element, frame});
     return frame;
@@ -1029,8 +1026,8 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
     auto request = m_host && m_page ? requestFrom(*m_page, url) : nullptr;
     auto node = element.lock();
     // Past the tree's frames a new frame element loads nothing: no frame is made for it.
-    if (request && node && Loader::canLoad(request) && !hasChildFor(node) &&
-        treeBudget()->framesMade() >= m_host->pageSettings(*this).limits.treeFrames) {
+    if (request && node && Loader::canLoad(request) && !childMadeFor(node.get()) &&
+        !treeBudget()->mayMakeMoreFrames()) {
         refuseFrame(request);
         if (token)
             childSettled(*token);

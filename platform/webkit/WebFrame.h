@@ -235,7 +235,6 @@ private:
     // frames (refused past it, logged once for the main page).
     bool mayBecomeFrame(const Foundation::URLRequestPtr& request);
     void refuseFrame(const Foundation::URLRequestPtr& request);
-    bool hasChildFor(const std::shared_ptr<Node>& element) const;
     // A new page for this frame, drawing on the tree's budget.
     std::unique_ptr<Page> makePage();
     // `work(frame, arguments...)` as a callable that does it only while this frame is there and
@@ -292,6 +291,8 @@ private:
     // without a touch it is refused (false), and the refusal logged once for the main page.
     bool mayLoadWithoutTouch(const Navigation& navigation);
     void offerFrameLoad(std::weak_ptr<Node> element, const std::string& url, std::optional<uint64_t> token);
+    // The child frame made for the frame element `element`, if any; childFor makes one if none.
+    std::shared_ptr<WebFrame> childMadeFor(const Node* element) const;
     std::shared_ptr<WebFrame> childFor(const std::shared_ptr<Node>& element);
 
     // The host, held weakly; read like a pointer: true while it lives, and `->` holds it for the
