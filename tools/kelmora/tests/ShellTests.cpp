@@ -1047,8 +1047,9 @@ TEST(ShellProgramTest, TheDemoServersFolderGoesWithTheRunHoweverItEnds)
                 ASSERT_EQ(::kill(started.process.pid(), SIGTERM), 0);
             while (!started.process.waitFor(std::chrono::milliseconds(10)));
         }
-        if (end == End::Killed)
+        if (end == End::Killed) {
             ASSERT_EQ(::kill(started.process.pid(), SIGKILL), 0);
+        }
         ShellRun run = finishShell(std::move(started));
         if (end == End::Killed) {
             EXPECT_TRUE(std::filesystem::is_directory(folder)) << "killed, the shell could remove nothing";
