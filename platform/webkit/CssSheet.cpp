@@ -3,6 +3,8 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Node.h"
 
+#include <cstdio>
+
 namespace WebKit::detail {
 
 namespace {
@@ -146,11 +148,35 @@ std::optional<double> pixelsOf(const CssToken& token)
     return std::nullopt;
 }
 
+// A number as CSS writes it back: as short as it reads the same, at most six digits.
+std::string cssNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// A resolution in dots per CSS pixel: "2dppx", "2x", "192dpi", "75.6dpcm".
+std::optional<double> resolutionOf(const CssToken& token)
+{
+    if (!token.is(Type::Dimension))
+        return std::nullopt;
+    std::string unit = Foundation::asciiLowercase(token.unit);
+    if (unit == "dppx" || unit == "x")
+        return token.number;
+    if (unit == "dpi")
+        return token.number / 96;
+    if (unit == "dpcm")
+        return token.number * 2.54 / 96;
+    return std::nullopt;
+}
+
 // One query of a media list, tokens [begin, end) without the commas.
 MediaQuery readMediaQuery(const TokenList& tokens, size_t begin, size_t end)
 {
     MediaQuery query;
     bool sawType = false;
+    bool awaitingFeature = false; // an "and" that no feature followed yet
     for (size_t i = begin; i < end; i = tokens.after(i)) {
         const CssToken& token = tokens[i];
         if (token.is(Type::Whitespace))
@@ -159,17 +185,21 @@ MediaQuery readMediaQuery(const TokenList& tokens, size_t begin, size_t end)
             std::string word = Foundation::asciiLowercase(token.value);
             if (word == "not" && !sawType)
                 query.negated = true;
-            else if (word == "only" || word == "and")
-                ;
+            else if (word == "only" && !sawType)
+                query.only = true;
+            else if (word == "and")
+                awaitingFeature = true;
             else if (!sawType) {
                 sawType = true;
+                query.type = word;
                 query.typeMatches = word == "all" || word == "screen";
-            } else
-                query.typeMatches = false;
+            } else {
+                query.typeMatches = query.readable = false;
+            }
             continue;
         }
         if (!token.is(Type::LeftParen)) {
-            query.typeMatches = false; // not a query CSS can read: it never matches
+            query.typeMatches = query.readable = false; // not a query CSS can read: it never matches
             continue;
         }
         size_t j = i + 1, close = tokens.closeOf(i);
@@ -185,18 +215,33 @@ MediaQuery readMediaQuery(const TokenList& tokens, size_t begin, size_t end)
             if (k < close && tokens[k].is(Type::Colon)) {
                 ++k;
                 trimWhitespace(tokens, k, close);
-                if (k + 1 != close)
+                if (k + 1 != close) {
                     feature.understood = false;
-                else if (tokens[k].is(Type::Ident))
-                    feature.keyword = Foundation::asciiLowercase(tokens[k].value);
-                else
-                    feature.pixels = pixelsOf(tokens[k]);
+                } else if (tokens[k].is(Type::Ident)) {
+                    feature.keyword = feature.value = Foundation::asciiLowercase(tokens[k].value);
+                } else {
+                    const CssToken& value = tokens[k];
+                    feature.pixels = pixelsOf(value);
+                    if (value.is(Type::Number))
+                        feature.ratio = value.number;
+                    else if (auto resolution = resolutionOf(value))
+                        feature.ratio = resolution;
+                    if (value.is(Type::Number) || value.is(Type::Dimension))
+                        feature.value =
+                            cssNumber(value.number) +
+                            (value.is(Type::Dimension) ? Foundation::asciiLowercase(value.unit) : "");
+                    else
+                        feature.understood = false;
+                }
             } else if (k != close) {
                 feature.understood = false; // a range form this reader does not know
             }
         }
         query.features.push_back(std::move(feature));
+        awaitingFeature = false;
     }
+    if (awaitingFeature)
+        query.typeMatches = query.readable = false;
     return query;
 }
 
@@ -213,36 +258,70 @@ std::vector<MediaQuery> readMediaList(const TokenList& tokens, size_t begin, siz
     return queries;
 }
 
-bool featureMatches(const MediaQuery::Feature& feature, double width, double height)
+// A feature's name without its "min-" or "max-" (after a "-webkit-" prefix for the pixel ratio),
+// and how it compares: 1 at least, -1 at most, 0 equal.
+std::pair<std::string_view, int> featureComparison(std::string_view name)
+{
+    std::string_view prefix = name.starts_with("-webkit-") ? "-webkit-" : "";
+    name.remove_prefix(prefix.size());
+    int compare = 0;
+    if (name.starts_with("min-") || name.starts_with("max-")) {
+        compare = name[1] == 'i' ? 1 : -1;
+        name.remove_prefix(4);
+    }
+    if (!prefix.empty() && name != "device-pixel-ratio")
+        return {"", 0}; // no other feature is known by the prefixed name
+    if (prefix.empty() && name == "device-pixel-ratio")
+        return {"", 0}; // only the prefixed name, as the platform's browser knows it
+    return {name, compare};
+}
+
+// Whether the feature is one a view has, with a value of its kind.
+bool featureKnown(const MediaQuery::Feature& feature)
 {
     if (!feature.understood)
         return false;
-    if (feature.name == "orientation")
-        return feature.keyword == (height >= width ? "portrait" : "landscape");
-    std::string_view name = feature.name;
-    int compare = 0;
-    if (name.starts_with("min-")) {
-        compare = 1;
-        name.remove_prefix(4);
-    } else if (name.starts_with("max-")) {
-        compare = -1;
-        name.remove_prefix(4);
-    }
-    if (name != "width" && name != "height")
+    auto [name, compare] = featureComparison(feature.name);
+    if (name == "orientation")
+        return compare == 0 && (feature.keyword == "portrait" || feature.keyword == "landscape");
+    bool sized = name == "width" || name == "height" || name == "device-width" || name == "device-height";
+    bool ratio = name == "device-pixel-ratio" || name == "resolution";
+    if (!sized && !ratio)
         return false;
-    double actual = name == "width" ? width : height;
-    if (!feature.pixels)
-        return compare == 0 && feature.keyword.empty() && actual > 0; // "(width)" alone
-    return compare > 0   ? actual >= *feature.pixels
-           : compare < 0 ? actual <= *feature.pixels
-                         : actual == *feature.pixels;
+    if (feature.value.empty())
+        return compare == 0; // "(width)" alone
+    if (sized)
+        return feature.pixels.has_value();
+    if (name == "resolution")
+        return feature.ratio && !feature.pixels &&
+               feature.value.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+    return feature.ratio && feature.value.find_first_not_of("0123456789.-+e") == std::string::npos;
 }
 
-bool queryMatches(const MediaQuery& query, double width, double height)
+bool featureMatches(const MediaQuery::Feature& feature, const MediaFacts& facts)
+{
+    if (!featureKnown(feature))
+        return false;
+    auto [name, compare] = featureComparison(feature.name);
+    if (name == "orientation")
+        return feature.keyword == (facts.height >= facts.width ? "portrait" : "landscape");
+    double actual = name == "width"           ? facts.width
+                    : name == "height"        ? facts.height
+                    : name == "device-width"  ? facts.deviceWidth
+                    : name == "device-height" ? facts.deviceHeight
+                                              : facts.pixelRatio;
+    if (feature.value.empty())
+        return actual > 0; // "(width)" alone
+    bool sized = name == "width" || name == "height" || name == "device-width" || name == "device-height";
+    double wanted = sized ? *feature.pixels : *feature.ratio;
+    return compare > 0 ? actual >= wanted : compare < 0 ? actual <= wanted : actual == wanted;
+}
+
+bool queryMatches(const MediaQuery& query, const MediaFacts& facts)
 {
     bool matches = query.typeMatches;
     for (const auto& feature : query.features)
-        matches = matches && featureMatches(feature, width, height);
+        matches = matches && featureMatches(feature, facts);
     return query.negated ? !matches : matches;
 }
 
@@ -365,16 +444,66 @@ std::vector<CssLonghand> longhandsOf(const std::vector<CssDeclaration>& declarat
 
 bool mediaMatches(const CssSheet& sheet, int media, double width, double height)
 {
+    MediaFacts facts;
+    facts.width = width;
+    facts.height = height;
     while (media >= 0) {
         const MediaCondition& condition = sheet.media[size_t(media)];
         bool any = false;
         for (const auto& query : condition.queries)
-            any = any || queryMatches(query, width, height);
+            any = any || queryMatches(query, facts);
         if (!any)
             return false;
         media = condition.parent;
     }
     return true;
+}
+
+std::vector<MediaQuery> parseMediaQueryList(std::string_view text)
+{
+    TokenList tokens(preprocessCss(text));
+    size_t begin = 0, end = tokens.size();
+    trimWhitespace(tokens, begin, end);
+    if (begin == end)
+        return {};
+    return readMediaList(tokens, begin, end);
+}
+
+bool mediaQueryListMatches(const std::vector<MediaQuery>& queries, const MediaFacts& facts)
+{
+    if (queries.empty())
+        return true;
+    for (const auto& query : queries)
+        if (queryMatches(query, facts))
+            return true;
+    return false;
+}
+
+std::string serializeMediaQueryList(const std::vector<MediaQuery>& queries)
+{
+    std::string text;
+    for (const auto& query : queries) {
+        if (!text.empty())
+            text += ", ";
+        bool readable = query.readable && (!query.type.empty() || !query.features.empty());
+        for (const auto& feature : query.features)
+            readable = readable && feature.understood;
+        if (!readable) {
+            text += "not all";
+            continue;
+        }
+        std::string written = query.negated ? "not " : query.only ? "only " : "";
+        if (!query.type.empty() &&
+            !(query.type == "all" && !query.negated && !query.only && !query.features.empty()))
+            written += query.type;
+        for (const auto& feature : query.features) {
+            if (!written.empty() && written.back() != ' ')
+                written += " and ";
+            written += "(" + feature.name + (feature.value.empty() ? "" : ": " + feature.value) + ")";
+        }
+        text += written;
+    }
+    return text;
 }
 
 } // namespace WebKit::detail

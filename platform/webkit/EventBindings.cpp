@@ -114,13 +114,20 @@ void ScriptBindings::installEvents()
         },
         1);
     duk_pop(c);
-    // The event target interface, on nodes and on the window.
+    // The event target interface, on nodes and on the window. A touch screen's pages find its
+    // handler properties there too ('ontouchstart' in window), as libraries test for touch.
     for (bool window : {false, true}) {
         if (window)
             duk_push_global_object(c);
         else
             duk_push_heapptr(c, m_nodeProto);
         defineEventTarget();
+        for (const char* handler : {"ontouchstart", "ontouchmove", "ontouchend", "ontouchcancel"}) {
+            if (duk_has_prop_string(c, -1, handler))
+                continue;
+            duk_push_null(c);
+            duk_put_prop_string(c, -2, handler);
+        }
         duk_pop(c);
     }
 }
@@ -263,7 +270,8 @@ void ScriptBindings::defineEventTarget()
 }
 
 bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
-                          const CoreGraphics::Point* at)
+                          const CoreGraphics::Point* at,
+                          const std::function<void(duk_context*, duk_idx_t event)>& decorate)
 {
     bool allowed = true;
     protect([&] {
@@ -281,18 +289,19 @@ bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, boo
             duk_put_prop_string(c, -2, "identifier");
             duk_dup(c, event - 1);
             duk_put_prop_string(c, -2, "target");
+            // Page coordinates are the document's; client and screen ones the view's.
+            const CoreGraphics::Point scrolled = m_host.scrollPosition();
             for (duk_idx_t object : {event, duk_get_top_index(c)}) {
-                for (const char* name : {"clientX", "pageX", "screenX"}) {
-                    duk_push_number(c, at->x);
-                    duk_put_prop_string(c, object, name);
-                }
-                for (const char* name : {"clientY", "pageY", "screenY"}) {
-                    duk_push_number(c, at->y);
+                for (const auto& [name, value] :
+                     {std::pair{"pageX", at->x}, std::pair{"pageY", at->y},
+                      std::pair{"clientX", at->x - scrolled.x}, std::pair{"clientY", at->y - scrolled.y},
+                      std::pair{"screenX", at->x - scrolled.x}, std::pair{"screenY", at->y - scrolled.y}}) {
+                    duk_push_number(c, value);
                     duk_put_prop_string(c, object, name);
                 }
             }
             if (type.substr(0, 5) == "touch") {
-                bool lifted = type == "touchend";
+                bool lifted = type == "touchend" || type == "touchcancel";
                 for (const char* name : {"touches", "targetTouches", "changedTouches"}) {
                     duk_push_array(c);
                     if (!lifted || std::string_view(name) == "changedTouches") {
@@ -304,6 +313,8 @@ bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, boo
             }
             duk_pop(c);
         }
+        if (decorate)
+            decorate(c, duk_get_top_index(c));
         allowed = dispatch();
     });
     return allowed;

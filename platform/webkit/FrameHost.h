@@ -98,6 +98,16 @@ public:
     // How far the frame's page is scrolled in the host's view; a child frame is not scrolled.
     // The one call that comes from inside a page's script: the host only answers it.
     virtual CoreGraphics::Point frameScrollPosition(const WebFrame& frame) const { return {}; }
+    // A page's script scrolls the frame's view to `position` (PageClient::pageScrollsTo); from then
+    // on frameScrollPosition answers where the view stands. From inside the page's script: the
+    // host only notes it, and moves its view on a later turn.
+    virtual void frameScrollsTo(WebFrame& frame, CoreGraphics::Point position) {}
+    // Whether the frame's page is shown now (its animation frames come only while it is). From
+    // inside the page's script too: the host only answers it.
+    virtual bool frameIsShown(const WebFrame& frame) const { return true; }
+    // Whether a page of the frame may start its video or audio now, inline. From inside the page's
+    // script too: the host only answers it.
+    virtual bool frameMayPlayMedia(WebFrame& frame) { return true; }
 };
 
 } // namespace WebKit

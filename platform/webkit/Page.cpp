@@ -165,6 +165,11 @@ public:
     void paint(CoreGraphics::Context& context);
     void logPageLine(std::string_view line) override { m_pageLog->log(line); }
     void tap(Element& target) { m_input.tap(target); }
+    void touch(TouchPhase phase, CoreGraphics::Point at, Element* target)
+    {
+        m_input.touch(phase, at, target);
+    }
+    void historyMoved(const std::string& stateJSON) { m_bindings->historyMoved(stateJSON); }
     Element* focusedElement() const { return m_input.focusedElement(); }
     void blur() { m_input.blur(); }
     void insertText(std::string_view text) { m_input.insertText(text); }
@@ -175,6 +180,8 @@ public:
     // ScriptHost
     Document& document() override { return *m_document; }
     const PageSettings& settings() const override { return m_settings; }
+    Page& page() override { return m_page; }
+    PageClient& client() override { return m_client; }
     std::optional<std::string> resolve(std::string_view url) const override;
     void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) override;
     WindowAbove windowAbove(int levels) override;
@@ -1200,6 +1207,7 @@ void Page::Impl::setViewport(CoreGraphics::Size viewport)
     m_styles.invalidate(); // @media tests the view's size
     changed();
     m_bindings->fire(nullptr, "resize", false, false);
+    m_bindings->viewChanged();
 }
 
 Page::Page(PageClient& client, PageSettings settings, std::shared_ptr<FrameTreeBudget> tree)
@@ -1313,6 +1321,16 @@ void Page::insertText(std::string_view text)
 void Page::deleteBackward()
 {
     m_impl->deleteBackward();
+}
+
+void Page::touch(TouchPhase phase, CoreGraphics::Point at, Element* target)
+{
+    m_impl->touch(phase, at, target);
+}
+
+void Page::historyMoved(const std::string& stateJSON)
+{
+    m_impl->historyMoved(stateJSON);
 }
 
 void Page::setOrientation(int degrees)

@@ -252,6 +252,26 @@ public:
     // How far the page is scrolled in its view, in CSS pixels: an element's client rect
     // (getBoundingClientRect) is its box in the viewport's coordinates.
     virtual CoreGraphics::Point pageScrollPosition(Page& page) { return {}; }
+    // The page's script scrolls its view to `position` (CSS pixels, the view's top left in the
+    // document); pageScrollPosition answers where the view stands from then on (within the page).
+    virtual void pageScrollsTo(Page& page, CoreGraphics::Point position) {}
+    // Whether the page is shown now (its view is in a window and nothing hides it): its animation
+    // frames come only while it is.
+    virtual bool pageIsShown(Page& page) { return true; }
+    // Whether the page's video or audio may start playing now (inline, in the page): a web view
+    // that wants the person's action for that lets it only for a touch of the page.
+    virtual bool pageMayPlayMedia(Page& page) { return true; }
+    // The page's history (history.length, pushState, replaceState, back, forward, go): the entries
+    // of its frame's session, a new entry (or the current one replaced) at `url` (absolute, of the
+    // page's origin) with `stateJSON` for the document shown, and a move by `offset` entries (a
+    // move within the document's own entries comes back as Page::historyMoved; one to another
+    // document loads it as going back or forward does). Never from inside script for the move.
+    virtual int pageHistoryLength(Page& page) { return 1; }
+    virtual void pageChangesHistory(Page& page, const std::string& url, const std::string& stateJSON,
+                                    bool replace)
+    {
+    }
+    virtual void pageGoesThroughHistory(Page& page, int offset) {}
     // The page of the frame `levels` above the page's frame (as many as there are: the main
     // frame's), for the page's `parent` and `top`: that page, how many frames up it is, and whether
     // it has the page's origin (scheme, host and port). None in the main frame, or in a frame out
@@ -335,8 +355,18 @@ public:
     // nothing in a one-line input), and the delete key taking its last character.
     void insertText(std::string_view text);
     void deleteBackward();
+    // A finger on the page, `at` in document coordinates: it lands (on `target`, the element under
+    // it), moves and lifts, each firing its touch event at the element it landed on with the
+    // finger's place; one that lifts near where it landed without a listener preventing its start
+    // or end clicks there as a tap does. A cancelled touch ends without a click.
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    void touch(TouchPhase phase, CoreGraphics::Point at, Element* target = nullptr);
     void setOrientation(int degrees);              // fires orientationchange
-    void setViewport(CoreGraphics::Size viewport); // fires resize
+    void setViewport(CoreGraphics::Size viewport); // fires resize, then media queries' changes
+    // The frame moved the page to another entry of its own history (PageClient::pageGoesThroughHistory,
+    // or the web view going back): the document's address is that entry's already; history.state
+    // becomes `stateJSON` (JSON, "" for none) and popstate fires.
+    void historyMoved(const std::string& stateJSON);
 
 private:
     class Impl;

@@ -9,7 +9,18 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
+#include <cmath>
+#include <utility>
+
 namespace WebKit::detail {
+
+namespace {
+
+// How far a finger may move between landing and lifting and still tap, in CSS pixels: as far as
+// the scroll view lets it before it drags.
+constexpr CoreGraphics::Float TapSlop = 10;
+
+} // namespace
 
 void PageInput::activate(Element& target, NavigationType type)
 {
@@ -129,6 +140,44 @@ void PageInput::tap(Element& target)
     m_focused.reset();
     if (touched && m_bindings.fire(&target, "click", true, true, &at))
         activate(target, NavigationType::LinkClicked);
+}
+
+void PageInput::touch(Page::TouchPhase phase, CoreGraphics::Point at, Element* target)
+{
+    Foundation::checkMainThread();
+    if (phase == Page::TouchPhase::Began) {
+        if (!target)
+            return;
+        m_finger = Finger{target->shared_from_this(), at};
+        m_finger->prevented = !m_bindings.fire(target, "touchstart", true, true, &at);
+        return;
+    }
+    if (!m_finger)
+        return;
+    auto node = m_finger->target.lock();
+    if (!node || !node->isElement()) {
+        m_finger.reset();
+        return;
+    }
+    auto& element = static_cast<Element&>(*node);
+    if (phase == Page::TouchPhase::Moved) {
+        if (std::hypot(at.x - m_finger->landed.x, at.y - m_finger->landed.y) > TapSlop)
+            m_finger->moved = true;
+        m_bindings.fire(&element, "touchmove", true, true, &at);
+        return;
+    }
+    Finger finger = *std::exchange(m_finger, std::nullopt);
+    if (phase == Page::TouchPhase::Cancelled) {
+        m_bindings.fire(&element, "touchcancel", true, false, &at);
+        return;
+    }
+    bool ended = m_bindings.fire(&element, "touchend", true, true, &at);
+    if (finger.moved)
+        return;
+    // As a tap: the field typed into loses its focus to whatever the finger touched.
+    m_focused.reset();
+    if (ended && !finger.prevented && m_bindings.fire(&element, "click", true, true, &at))
+        activate(element, NavigationType::LinkClicked);
 }
 
 } // namespace WebKit::detail

@@ -133,8 +133,9 @@ void PageTimers::runDue()
             m_client.forget(id);
             m_client.console(
                 "error", Foundation::format("Timer %d cancelled: its run was stopped at the time limit", id));
-        } else if (still != m_timers.end()) {
-            // Next run one interval on; runs missed while behind are skipped.
+        } else if (timer.repeats && still != m_timers.end()) {
+            // Next run one interval on; runs missed while behind are skipped. (A one-shot timer
+            // its run started again is due when that start said.)
             double after = Foundation::Clock::monotonic();
             double interval = std::max(timer.interval, 0.001);
             double next = when + interval;

@@ -1,6 +1,10 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/AnimationFrames.h"
+#include "platform/webkit/detail/MediaElements.h"
+#include "platform/webkit/detail/MediaQueries.h"
+#include "platform/webkit/detail/PageHistory.h"
 #include "platform/webkit/detail/ScriptHost.h"
 #include "platform/webkit/detail/WindowProxies.h"
 
@@ -19,6 +23,18 @@ constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
     duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
     duk_push_string(context, error.name().c_str());
     duk_put_prop_string(context, -2, "name");
+    // The legacy code pages test for, of the names that have one.
+    static constexpr std::pair<const char*, int> Codes[] = {
+        {"IndexSizeError", 1},        {"HierarchyRequestError", 3}, {"WrongDocumentError", 4},
+        {"InvalidCharacterError", 5}, {"NotFoundError", 8},         {"NotSupportedError", 9},
+        {"InvalidStateError", 11},    {"SyntaxError", 12},          {"NamespaceError", 14},
+        {"SecurityError", 18},        {"QuotaExceededError", 22},   {"DataCloneError", 25}};
+    for (const auto& [name, code] : Codes) {
+        if (error.name() == name) {
+            duk_push_int(context, code);
+            duk_put_prop_string(context, -2, "code");
+        }
+    }
     duk_throw(context);
     __builtin_unreachable();
 }
@@ -50,6 +66,12 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installLocation();
     installTimers();
     installImage();
+    installScrolling();
+    installBase64();
+    m_frames = std::make_unique<AnimationFrames>(*this);
+    m_mediaQueries = std::make_unique<MediaQueries>(*this);
+    m_history = std::make_unique<PageHistory>(*this);
+    m_media = std::make_unique<MediaElements>(*this);
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -74,6 +96,7 @@ void ScriptBindings::makePrototypes()
     m_nodeProto = keep("nodeProto", nullptr, false);
     m_elementProto = keep("elementProto", m_nodeProto, false);
     m_imageProto = keep("imageProto", m_elementProto, false);
+    m_mediaProto = keep("mediaProto", m_elementProto, false);
     m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
     m_documentProto = keep("documentProto", m_nodeProto, false);
     m_eventProto = keep("eventProto", nullptr, false);
@@ -133,9 +156,12 @@ void ScriptBindings::pushNode(Node* node)
     }
     duk_push_object(c);
     void* prototype = m_nodeProto;
-    if (node->isElement())
-        prototype = static_cast<Element*>(node)->hasTag("img") ? m_imageProto : m_elementProto;
-    else if (node->type() == Node::Type::Document)
+    if (node->isElement()) {
+        auto* element = static_cast<Element*>(node);
+        prototype = element->hasTag("img")                                 ? m_imageProto
+                    : element->hasTag("video") || element->hasTag("audio") ? m_mediaProto
+                                                                           : m_elementProto;
+    } else if (node->type() == Node::Type::Document)
         prototype = m_documentProto;
     else if (node->type() == Node::Type::Text || node->type() == Node::Type::Comment)
         prototype = m_characterDataProto;
@@ -293,6 +319,16 @@ void ScriptBindings::countNativeBytes()
     // A wrapper's entry in the map with the map's link and bucket, and the allocator's header.
     constexpr size_t PerWrapper = sizeof(decltype(m_wrappers)::value_type) + 2 * sizeof(void*) + 16;
     m_nativeBytes = m_wrappers.size() * PerWrapper + m_freePinSlots.capacity() * sizeof(duk_uarridx_t);
+}
+
+void ScriptBindings::viewChanged()
+{
+    m_mediaQueries->viewChanged();
+}
+
+void ScriptBindings::historyMoved(const std::string& stateJSON)
+{
+    m_history->moved(stateJSON);
 }
 
 void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)

@@ -373,6 +373,8 @@ void WebFrame::goForward()
 void WebFrame::goBy(int offset)
 {
     Foundation::checkMainThread();
+    if (goWithinPage(offset))
+        return;
     if (auto item = m_history.itemAtOffset(offset); item && m_host) {
         Navigation navigation;
         navigation.source = *item;
@@ -511,6 +513,7 @@ WebFrame::Hit WebFrame::hitTest(CoreGraphics::Point point)
         point = {point.x - box->origin.x, point.y - box->origin.y};
         hit = {child};
     }
+    hit.point = point;
     return hit;
 }
 

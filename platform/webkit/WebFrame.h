@@ -66,7 +66,10 @@
 // (loadRequest, loadDocument, a reload, going back or forward) ends the stop once it commits.
 //
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
-// forward loads the page there again (type 2), a reload loads the current one again (type 3).
+// forward loads the page there again (type 2), a reload loads the current one again (type 3). A
+// page's history.pushState adds an entry of its own, to which going back or forward moves within
+// the page (popstate) instead; its history.back() and the like are moves the page asks for, so
+// one that loads another document is offered to the host as the page's navigation.
 //
 // Every frame reaches its host weakly: once the host has gone, the frame says nothing more to
 // it, and a frame dropped by its host stops everything without a word.
@@ -144,6 +147,7 @@ public:
     struct Hit {
         std::shared_ptr<WebFrame> frame;
         Element* element = nullptr;
+        CoreGraphics::Point point{}; // in that frame's page's coordinates
     };
     Hit hitTest(CoreGraphics::Point point);
     // Loading anything here or below.
@@ -191,6 +195,16 @@ public:
     CoreGraphics::Point pageScrollPosition(Page& page) override;
     PageAbove pageAbove(Page& page, int levels) override;
     void pageRequestsNavigationAbove(Page& page, Page& target, const std::string& url, bool replace) override;
+    // What the page asks of the view it shows in (WebFrameView.cpp), and its history
+    // (WebFrameHistory.cpp): the main frame keeps the entries; a child frame's page changes its own
+    // address and state, and moves nowhere.
+    void pageScrollsTo(Page& page, CoreGraphics::Point position) override;
+    bool pageIsShown(Page& page) override;
+    bool pageMayPlayMedia(Page& page) override;
+    int pageHistoryLength(Page& page) override;
+    void pageChangesHistory(Page& page, const std::string& url, const std::string& stateJSON,
+                            bool replace) override;
+    void pageGoesThroughHistory(Page& page, int offset) override;
 
 private:
     // The frame leaves its host (it is going away, or its parent dropped it): everything stops
@@ -260,6 +274,9 @@ private:
     void scheduleNavigation(Page& page, const FormSubmission& target, NavigationType type, bool replace,
                             bool newWindow, const std::shared_ptr<WebFrame>& above = nullptr);
     void goBy(int offset);
+    // Going `offset` entries from the current one, to an entry of the page shown (pushState): the
+    // page moves there and hears of it (Page::historyMoved); false for any other entry.
+    bool goWithinPage(int offset);
     void navigate(Navigation navigation);
     bool isSameDocument(const Navigation& navigation) const;
     void fail(const Foundation::ErrorPtr& error, std::optional<uint64_t> parentToken);

@@ -353,8 +353,19 @@ void ScriptBindings::installTimers()
     duk_pop(c);
 }
 
+int ScriptBindings::nativeTimer(std::function<void()> run, std::function<void()> gone)
+{
+    int id = -int(m_nativeTimers.size()) - 1;
+    m_nativeTimers[id] = {std::move(run), std::move(gone)};
+    return id;
+}
+
 void ScriptBindings::runTimer(int id)
 {
+    if (auto native = m_nativeTimers.find(id); native != m_nativeTimers.end()) {
+        native->second.run();
+        return;
+    }
     auto it = m_timerRepeats.find(id);
     if (it == m_timerRepeats.end())
         return;
@@ -389,6 +400,10 @@ void ScriptBindings::runTimerFunction(int id, bool repeats)
 
 void ScriptBindings::forgetTimer(int id)
 {
+    if (auto native = m_nativeTimers.find(id); native != m_nativeTimers.end()) {
+        native->second.gone();
+        return;
+    }
     if (!m_timerRepeats.erase(id))
         return;
     protect([&] {
@@ -402,6 +417,8 @@ void ScriptBindings::forgetTimers()
 {
     protect([this] { replaceTimerFunctions(); });
     m_timerRepeats.clear();
+    for (auto& entry : m_nativeTimers)
+        entry.second.gone();
 }
 
 void ScriptBindings::replaceTimerFunctions()

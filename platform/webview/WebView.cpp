@@ -1,6 +1,7 @@
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
@@ -400,6 +401,7 @@ void WebView::frameDidCommitPage(WebKit::WebFrame& frame)
     if (!frame.isMainFrame())
         return;
     // A new page (which starts without a touch of the one before).
+    m_scrollAsked.reset();
     m_scrollView->setContentOffset({0, 0});
     // The field being typed into went with the old page.
     if (m_documentView->isFirstResponder())
@@ -422,7 +424,49 @@ void WebView::frameNeedsDisplay(WebKit::WebFrame& frame)
 
 CoreGraphics::Point WebView::frameScrollPosition(const WebKit::WebFrame& frame) const
 {
-    return frame.isMainFrame() ? m_scrollView->contentOffset() : CoreGraphics::Point{};
+    if (!frame.isMainFrame())
+        return {};
+    return m_scrollAsked.value_or(m_scrollView->contentOffset());
+}
+
+void WebView::frameScrollsTo(WebKit::WebFrame& frame, CoreGraphics::Point position)
+{
+    if (!frame.isMainFrame())
+        return;
+    // Within the page, as browsers keep it: no further than its end shows at the view's end.
+    Size content = frame.page() ? frame.page()->layout().contentSize() : Size{};
+    Size view = bounds().size;
+    position.x = std::clamp(position.x, CoreGraphics::Float(0),
+                            std::max<CoreGraphics::Float>(0, content.width - view.width));
+    position.y = std::clamp(position.y, CoreGraphics::Float(0),
+                            std::max<CoreGraphics::Float>(0, content.height - view.height));
+    bool pending = m_scrollAsked.has_value();
+    m_scrollAsked = position;
+    if (pending)
+        return;
+    // The scroll view moves (and tells its delegate) on the next turn, outside the page's script.
+    Dispatch::Queue::main().async([weak = weakSelf<WebView>()] {
+        auto view = weak.lock();
+        if (!view || !view->m_scrollAsked)
+            return;
+        auto to = *std::exchange(view->m_scrollAsked, std::nullopt);
+        view->m_scrollView->setContentOffset(to);
+    });
+}
+
+bool WebView::frameIsShown(const WebKit::WebFrame&) const
+{
+    if (!window())
+        return false;
+    for (const View* view = this; view; view = view->superview().get())
+        if (view->isHidden())
+            return false;
+    return true;
+}
+
+bool WebView::frameMayPlayMedia(WebKit::WebFrame& frame)
+{
+    return !m_mediaPlaybackRequiresUserAction || frame.hasTransientActivation();
 }
 
 WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const

@@ -240,8 +240,15 @@ private:
     void frameDidStopForGood(WebKit::WebFrame& frame, const std::string& reason) override;
     void frameNeedsDisplay(WebKit::WebFrame& frame) override;
     WebKit::PageSettings pageSettings(const WebKit::WebFrame& frame) const override;
-    // The main frame's page scrolls with the scroll view: its content offset.
+    // The main frame's page scrolls with the scroll view: its content offset (or where its script
+    // asked it to go, until the view has gone there on the next turn).
     CoreGraphics::Point frameScrollPosition(const WebKit::WebFrame& frame) const override;
+    void frameScrollsTo(WebKit::WebFrame& frame, CoreGraphics::Point position) override;
+    // Shown: in a window, with nothing on the way up hidden.
+    bool frameIsShown(const WebKit::WebFrame& frame) const override;
+    // A page's media plays inline for a touch of the frame, or always when the view does not ask
+    // for the person's action (mediaPlaybackRequiresUserAction).
+    bool frameMayPlayMedia(WebKit::WebFrame& frame) override;
     bool frameMayOpenNewWindow(WebKit::WebFrame& frame, const std::string& url) override;
     // A page's movie plays full screen only for a touch of the page, which it uses up.
     bool frameMayPlayMovie(WebKit::WebFrame& frame, const std::string& url,
@@ -285,6 +292,8 @@ private:
     };
     Movie m_movie;
     Size m_viewport;
+    // Where the page's script asked its view to scroll, until the scroll view is there.
+    std::optional<CoreGraphics::Point> m_scrollAsked;
     WebKit::PageLimits m_pageLimits;
     DataDetectorTypes m_dataDetectorTypes = DataDetectorTypePhoneNumber;
     bool m_scalesPageToFit = false;

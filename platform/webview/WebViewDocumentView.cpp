@@ -13,6 +13,7 @@
 #include "platform/webview/WebView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace UIKit::detail {
 
@@ -40,24 +41,83 @@ void WebViewDocumentView::drawRect(CoreGraphics::Context& context, const Rect& r
         page->paint(context);
 }
 
+WebKit::Page* WebViewDocumentView::pageOf(const std::optional<Finger>& finger)
+{
+    if (!finger)
+        return nullptr;
+    auto frame = finger->frame.lock();
+    return frame && frame->page() == finger->page ? finger->page : nullptr;
+}
+
+void WebViewDocumentView::touchesBegan(const TouchSet& touches, const Event*)
+{
+    auto webView = m_webView.lock();
+    if (!webView || touches.empty() || !webView->mainFrame().page())
+        return;
+    CoreGraphics::Point point = touches.front()->locationInView(self<View>());
+    auto keep = self<View>();
+    // The finger belongs to the frame under it, and its events to the element it landed on.
+    WebKit::WebFrame::Hit hit = webView->mainFrame().hitTest(point);
+    WebKit::Page* page = hit.frame->page();
+    if (!page || !hit.element) {
+        m_finger.reset();
+        return;
+    }
+    m_finger = Finger{hit.frame, page, {point.x - hit.point.x, point.y - hit.point.y}};
+    page->touch(WebKit::Page::TouchPhase::Began, hit.point, hit.element);
+}
+
+void WebViewDocumentView::touchesMoved(const TouchSet& touches, const Event*)
+{
+    WebKit::Page* page = pageOf(m_finger);
+    if (!page || touches.empty())
+        return;
+    CoreGraphics::Point point = touches.front()->locationInView(self<View>());
+    auto keep = self<View>();
+    page->touch(WebKit::Page::TouchPhase::Moved,
+                {point.x - m_finger->offset.x, point.y - m_finger->offset.y});
+}
+
+void WebViewDocumentView::touchesCancelled(const TouchSet& touches, const Event*)
+{
+    WebKit::Page* page = pageOf(m_finger);
+    std::optional<Finger> finger = std::exchange(m_finger, std::nullopt);
+    if (!page || touches.empty())
+        return;
+    CoreGraphics::Point point = touches.front()->locationInView(self<View>());
+    auto keep = self<View>();
+    page->touch(WebKit::Page::TouchPhase::Cancelled,
+                {point.x - finger->offset.x, point.y - finger->offset.y});
+}
+
 void WebViewDocumentView::touchesEnded(const TouchSet& touches, const Event*)
 {
     auto webView = m_webView.lock();
+    bool landed = pageOf(m_finger) != nullptr;
+    std::optional<Finger> finger = std::exchange(m_finger, std::nullopt);
     if (!webView || touches.empty())
         return;
     auto page = webView->mainFrame().page();
     if (!page)
         return;
     CoreGraphics::Point point = touches.front()->locationInView(self<View>());
-    if (!pointInside(point, nullptr))
-        return;
     auto keep = self<View>();
+    bool inside = pointInside(point, nullptr);
     // The touch belongs to the frame under the finger: what its page does for it may open one
-    // thing (transient activation), and the tap goes to the element there.
-    WebKit::WebFrame::Hit hit = webView->mainFrame().hitTest(point);
-    hit.frame->notifyUserActivation();
-    if (hit.element && hit.frame->page())
-        hit.frame->page()->tap(*hit.element);
+    // thing (transient activation).
+    if (inside) {
+        WebKit::WebFrame::Hit hit = webView->mainFrame().hitTest(point);
+        hit.frame->notifyUserActivation();
+        // A finger that was not seen landing taps the element under it.
+        if (!landed && hit.element && hit.frame->page())
+            hit.frame->page()->tap(*hit.element);
+    }
+    // The finger lifts where it is; one that did not go far taps what it landed on.
+    if (WebKit::Page* lifted = pageOf(finger))
+        lifted->touch(WebKit::Page::TouchPhase::Ended,
+                      {point.x - finger->offset.x, point.y - finger->offset.y});
+    if (!inside)
+        return;
     // The tap may have focused a field (the keyboard comes up for it) or left the one that was.
     if (page->focusedElement())
         becomeFirstResponder();

@@ -175,6 +175,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
 
     CoreGraphics::Rect frame{0, 0, CoreGraphics::Float(options.width), CoreGraphics::Float(options.height)};
     auto window = std::make_shared<UIKit::Window>(frame);
+    // Shown, as the application's web views are: a hidden page gets no animation frames.
+    window->setHidden(false);
     auto web = Foundation::Object::create<UIKit::WebView>(frame);
     auto watcher = std::make_shared<LoadWatcher>();
     web->setDelegate(watcher);

@@ -12,6 +12,7 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 #include "platform/webkit/detail/CssTokenizer.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,12 +30,27 @@ struct MediaQuery {
     struct Feature {
         std::string name; // "width", "min-height", "orientation", … in lower case
         std::optional<double> pixels;
-        std::string keyword; // for orientation
+        std::optional<double> ratio; // a pixel ratio (a plain number), or a resolution in dppx
+        std::string keyword;         // for orientation
+        std::string value;           // the value as it is written back ("300px"), empty for none
         bool understood = true;
     };
     bool negated = false;
+    bool only = false;
     bool typeMatches = true; // "all", "screen" or none; other types never match
+    bool readable = true;    // false: tokens no query has, so it never matches ("not all")
+    std::string type;        // in lower case, empty for none
     std::vector<Feature> features;
+};
+
+// What media queries are tested against: the view's size, and the screen's size and pixel ratio
+// (not a number where unknown: what tests them then never matches).
+struct MediaFacts {
+    double width = 0;
+    double height = 0;
+    double deviceWidth = std::numeric_limits<double>::quiet_NaN();
+    double deviceHeight = std::numeric_limits<double>::quiet_NaN();
+    double pixelRatio = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A media condition a rule stands under: any of its queries, and the enclosing condition's.
@@ -82,5 +98,12 @@ std::vector<CssDeclaration> parseCssDeclarations(std::string_view text);
 
 // Whether a media condition holds for a view of this size.
 bool mediaMatches(const CssSheet& sheet, int media, double width, double height);
+
+// A media query list as matchMedia reads it (the empty text is one that matches everything), whether
+// it holds, and its text as browsers write it back: lower case, "(feature: value)", and "not all"
+// for a query that cannot be read or asks for a feature no view has.
+std::vector<MediaQuery> parseMediaQueryList(std::string_view text);
+bool mediaQueryListMatches(const std::vector<MediaQuery>& queries, const MediaFacts& facts);
+std::string serializeMediaQueryList(const std::vector<MediaQuery>& queries);
 
 } // namespace WebKit::detail

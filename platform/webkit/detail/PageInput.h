@@ -1,15 +1,17 @@
 // A person's hand on a page: a tap (its touch events, then a click whose default action
 // follows a link, checks a radio, toggles a checkbox, focuses a text field, submits a form or
-// acts for a label's control), the field that has the focus and the keys typed into it, and
-// the submission of forms, by a button or by script. A page holds one and hands it these
-// calls; it reaches the page only through the page's script host, its bindings (which fire the
-// events) and `submits`, which hands the page's client what a form sends.
+// acts for a label's control), a finger that lands, moves and lifts (its touch events where it
+// is, and the click of a tap when it lifted where it landed), the field that has the focus and the keys typed
+// into it, and the submission of forms, by a button or by script. A page holds one and hands it these calls;
+// it reaches the page only through the page's script host, its bindings (which fire the events) and
+// `submits`, which hands the page's client what a form sends.
 #pragma once
 
 #include "platform/webkit/Page.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace WebKit {
@@ -30,6 +32,8 @@ public:
 
     // See Page::tap.
     void tap(Element& target);
+    // See Page::touch.
+    void touch(Page::TouchPhase phase, CoreGraphics::Point at, Element* target);
     // The default action of a click on `target` that no listener prevented.
     void activate(Element& target, NavigationType type);
     // Sends the form to its action (the document's own address without one), its fields as
@@ -45,6 +49,15 @@ private:
     ScriptBindings& m_bindings;
     std::function<void(const FormSubmission&)> m_submits;
     std::weak_ptr<Node> m_focused;
+    // The finger down now: the element it landed on, where, and whether it went further than a
+    // tap may or a listener prevented its start.
+    struct Finger {
+        std::weak_ptr<Node> target;
+        CoreGraphics::Point landed;
+        bool moved = false;
+        bool prevented = false;
+    };
+    std::optional<Finger> m_finger;
 };
 
 } // namespace WebKit::detail

@@ -3,8 +3,10 @@
 // element interfaces, the window as the global object (location, timers, navigator, screen,
 // console, the Image constructor, and the windows above it as `parent` and `top`:
 // WindowProxies) and events with their listeners, dispatched through the tree to the document
-// and the window. A wrapper stays while script can reach it, and always while its node hangs in
-// the document, has listeners or is a picture being loaded, so properties script puts on a
+// and the window; and the families of interfaces each in a file of their own: animation frames
+// (AnimationFrames), media queries (MediaQueries), history (PageHistory), video and audio
+// elements (MediaElements), scrolling and Base64. A wrapper stays while script can reach it, and always while
+// its node hangs in the document, has listeners or is a picture being loaded, so properties script puts on a
 // connected node (or on a picture it let go of, until its load event) stay with it; the others
 // go with the engine's garbage.
 #pragma once
@@ -26,8 +28,12 @@ class URL;
 
 namespace WebKit {
 
+class AnimationFrames;
 class Element;
+class MediaElements;
+class MediaQueries;
 class Node;
+class PageHistory;
 class Text;
 class ScriptHost;
 class WindowProxies;
@@ -56,9 +62,17 @@ public:
 
     // Fires a new event at `target` (null: the window) with the listeners' time limits;
     // answers false when a listener prevented its default action.
-    // `at` (document coordinates) gives the event its coordinates and, for touch events, a touch.
+    // `at` (document coordinates) gives the event its coordinates and, for touch events, a touch
+    // (lifted for touchend and touchcancel). `decorate` puts more on the event (at the top of the
+    // stack) before it is dispatched.
     bool fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
-              const CoreGraphics::Point* at = nullptr);
+              const CoreGraphics::Point* at = nullptr,
+              const std::function<void(duk_context*, duk_idx_t event)>& decorate = {});
+    // The view's size, its orientation or its pixel ratio changed (media queries' listeners hear it).
+    void viewChanged();
+    // The frame moved the page to another of its history entries (history.back, the web view's
+    // goBack): `stateJSON` is that entry's state ("" for none), then popstate fires.
+    void historyMoved(const std::string& stateJSON);
     // The body's handler attributes that are the window's (onload) were set.
     void bodyHandlerChanged(Element& body);
     // Runs the script function of a due timer (after which a one-shot timer is forgotten).
@@ -67,6 +81,10 @@ public:
     // them all).
     void forgetTimer(int id);
     void forgetTimers();
+    // A timer of the page's own that native code runs (animation frames, media clocks): its id for
+    // the host's startTimer and cancelTimer; `run` when it is due, `gone` when it is cancelled
+    // without running (the page stopped its timers, or its run hit the time limit).
+    int nativeTimer(std::function<void()> run, std::function<void()> gone);
     // Reports a failed entry into script on the console ("error").
     void reportFailure(const ScriptOutcome& outcome, std::string_view where);
 
@@ -96,6 +114,10 @@ public:
     void holdWhileLoading(Node& node, bool hold);
     // The node the wrapper at `index` stands for; a TypeError for anything else.
     Node& requireNode(duk_context* context, duk_idx_t index) const;
+    // The prototypes the binding families add to.
+    void* documentPrototype() const { return m_documentProto; }
+    void* mediaPrototype() const { return m_mediaProto; }
+    void* eventPrototype() const { return m_eventProto; }
     static void pushString(duk_context* context, std::string_view text);
     // ToString of an argument.
     static std::string stringArgument(duk_context* context, duk_idx_t index);
@@ -123,6 +145,8 @@ private:
     void installTimers();
     void installEvents();
     void installImage();
+    void installScrolling();
+    void installBase64();
     // The pieces of the set-up, each defining its properties on the object on top of the stack.
     void defineNodeRelatives();
     void defineNodeFacts();
@@ -175,6 +199,7 @@ private:
     void* m_nodeProto = nullptr;
     void* m_elementProto = nullptr;
     void* m_imageProto = nullptr; // img elements', the Image constructor's prototype
+    void* m_mediaProto = nullptr; // video and audio elements'
     void* m_characterDataProto = nullptr;
     void* m_documentProto = nullptr;
     void* m_eventProto = nullptr;
@@ -191,6 +216,15 @@ private:
     int m_nextTimer = 1;
     std::unordered_map<int, bool> m_timerRepeats;
     std::unique_ptr<WindowProxies> m_windows;
+    struct NativeTimer {
+        std::function<void()> run;
+        std::function<void()> gone;
+    };
+    std::unordered_map<int, NativeTimer> m_nativeTimers; // by their ids, below zero
+    std::unique_ptr<AnimationFrames> m_frames;
+    std::unique_ptr<MediaQueries> m_mediaQueries;
+    std::unique_ptr<PageHistory> m_history;
+    std::unique_ptr<MediaElements> m_media;
 };
 
 } // namespace WebKit

@@ -25,6 +25,10 @@ public:
 
     virtual Document& document() = 0;
     virtual const PageSettings& settings() const = 0;
+    // The page and its client, for what the bindings hand to the page's frame as the page asks
+    // (whether it is shown, its scrolling, its history, its media's playing).
+    virtual Page& page() = 0;
+    virtual PageClient& client() = 0;
 
     // `url` made absolute against the document's address, with what an address may not hold
     // escaped as a browser does; nothing when it still is no URL.

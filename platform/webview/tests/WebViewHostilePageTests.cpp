@@ -373,6 +373,24 @@ const HostileRow HostileRows[] = {
     {"LargeAllowedPage",
      [](Testing::HttpServer& server, Testing::HttpServer&) { html(server, "/page", largeAllowedPage()); },
      Outcome::Loaded, 0, "", "large"},
+    // Animation frames, in a shown view (a hidden one gets none): an endless loop whose frame runs
+    // away, and one whose every frame asks for two more.
+    {"EndlessAnimationFrameLoop",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("frames", "var n = 0; function spin() { requestAnimationFrame(spin);"
+                                   "if (++n > 30) for (;;) {} } requestAnimationFrame(spin);"));
+     },
+     Outcome::Stopped, 0, "its scripts and timers are stopped: its scripts ran past the time limit", "",
+     true},
+    {"DoublingAnimationFrames",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              scriptPage("doubling",
+                         "function grow() { requestAnimationFrame(grow); requestAnimationFrame(grow); }"
+                         "grow();"));
+     },
+     Outcome::Loaded, 0, "Animation frame not requested: the page has 1000 callbacks waiting", "", true},
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out)
