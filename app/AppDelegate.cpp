@@ -4,6 +4,7 @@
 #include "app/AgentKeys.h"
 #include "app/AppClasses.h"
 #include "app/AppParts.h"
+#include "app/Artwork.h"
 #include "app/CatalogueHandOff.h"
 #include "app/CatalogueModel.h"
 #include "app/DataModel.h"
@@ -15,11 +16,14 @@
 #include "app/SettingsManager.h"
 #include "app/UpdateCacheModel.h"
 #include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackContext.h"
 #include "libs/datastack/DataStackStore.h"
 #include "libs/http/HttpAuthenticationSheet.h"
+#include "platform/coredata/FetchRequest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Path.h"
@@ -125,13 +129,30 @@ Foundation::Value seedDocument(const char* name)
     return contents ? NSString_CdJSON::JSONValue(*contents) : Foundation::Value();
 }
 
-// After the stack started a new, empty store in place of one it could not open: what the user
-// defaults keep about the old store's rows goes too, as it describes rows that are gone. The
-// catalogue's date and version (so the next update fetches the whole catalogue instead of
-// finding it "not needed"), the word that an update ever succeeded (the catalogue screens cover
-// the empty grid until the first import, as on a clean install), the details' freshness records
-// (so the show pages fetch their seasons again) and the transfer under way (its queue row is
-// gone). Downloaded files stay on disk as they are.
+// What the store's contents contradict of what the user defaults keep about them, as a clause;
+// nothing when they agree or the store cannot be asked. A catalogue's date is kept only once an
+// import stored the catalogue's shows, so a store that holds no show at all under it lost them
+// (an empty file or a dropped table made anew, rows gone with a broken copy) though it opens.
+std::optional<std::string> whatTheStoreContradicts()
+{
+    std::optional<std::string> date =
+        Foundation::UserDefaults::standardUserDefaults()->stringForKey(kLiteDBLastModifiedKey);
+    if (!date || !DataStackStore::DS_defaultPersistentStore())
+        return std::nullopt;
+    std::optional<size_t> shows = DataStackContext::DS_defaultContext()->countForFetchRequest(
+        CoreData::FetchRequest(Artwork::EntityName));
+    if (!shows || *shows > 0)
+        return std::nullopt;
+    return Foundation::format("it holds no show, though the catalogue of %@ was imported into it", *date);
+}
+
+// After the stack started a new, empty store in place of a damaged one, or installed the seed
+// store where a store went missing: what the user defaults keep about the old store's rows goes
+// too, as it describes rows that are gone. The catalogue's date and version (so the next update
+// fetches the whole catalogue instead of finding it "not needed"), the word that an update ever
+// succeeded (the catalogue screens cover the empty grid until the first import, as on a clean
+// install), the details' freshness records (so the show pages fetch their seasons again) and
+// the transfer under way (its queue row is gone). Downloaded files stay on disk as they are.
 void forgetWhatTheStoreHeld()
 {
     auto defaults = Foundation::UserDefaults::standardUserDefaults();
@@ -204,7 +225,14 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     bool cleanInstall = exportDataBaseIfNeeded();
     CatalogueModel::registerBundleModel();
     DataStack::setupAutoMigratingCoreDataStack();
-    if (DataStack::storeStartedAnew())
+    // The defaults' word on what the store holds is not trusted over the store: a store whose
+    // contents contradict it is damaged, and is moved aside as one that cannot be opened is.
+    if (!DataStack::storeStartedAnew())
+        if (std::optional<std::string> contradiction = whatTheStoreContradicts())
+            DataStack::moveStoreAsideAndStartAnew(*contradiction);
+    // A new store, or the seed installed where a store went missing, holds nothing the defaults
+    // describe.
+    if (DataStack::storeStartedAnew() || cleanInstall)
         forgetWhatTheStoreHeld();
     if (!cleanInstall)
         MigrationModel::sharedModel()->runMigrationMethods();

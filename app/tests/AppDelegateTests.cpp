@@ -5,7 +5,10 @@
 #include "app/AgentKeys.h"
 #include "app/AppDelegate.h"
 #include "app/AppParts.h"
+#include "app/Artwork.h"
+#include "app/CatalogueModel.h"
 #include "app/DataModel.h"
+#include "app/DownloadModel.h"
 #include "app/MigrationModel.h"
 #include "app/MovieFilterModel.h"
 #include "app/NewsModel.h"
@@ -16,8 +19,11 @@
 #include "app/tests/ServerTestSupport.h"
 #include "demo/DemoServer.h"
 #include "libs/datastack/DataStack.h"
+#include "libs/datastack/DataStackCoordinator.h"
 #include "libs/datastack/DataStackStore.h"
 #include "libs/json/JsonParsing.h"
+#include "platform/coredata/ManagedObjectContext.h"
+#include "platform/coredata/PersistentStoreCoordinator.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -35,6 +41,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -504,6 +511,229 @@ TEST_F(AppActivationTest, AStoreStartedAnewForgetsWhatTheOldOneHeldAndFetchesThe
     EXPECT_TRUE(log.contains("demo: GET /data/data_ru.zip 200"));
     EXPECT_EQ(StoreTesting::rawInteger(storePath, "SELECT COUNT(*) FROM Artwork"), shows);
     EXPECT_TRUE(defaults->boolForKey(kHasSuccessfulUpdateKey));
+}
+
+// Runs SQL on the store file through a connection of its own, as a broken copy or another
+// program would change it.
+void changeStoreFile(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "") << " in " << sql;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// The store files the folder keeps aside ("Storage.broken-<time>.sqlite").
+std::vector<std::string> storesKeptAside()
+{
+    std::vector<std::string> aside;
+    for (const std::string& name : folderEntries(applicationFolder()))
+        if (name.starts_with("Storage.broken-") && name.ends_with(".sqlite"))
+            aside.push_back(applicationFolder() + "/" + name);
+    return aside;
+}
+
+// A store that opens without an error but does not hold the catalogue the application kept the
+// date of. Each is damaged after a run whose update stored the whole catalogue.
+struct DamagedStore {
+    const char* name;
+    std::function<void(const std::string& store)> damage;
+    // What was wrong, as the stack says it; nothing when no store is moved aside.
+    const char* reason;
+    // What the store kept aside holds, seen through a connection of its own.
+    std::function<void(const std::string& aside, int64_t shows)> keptAside;
+};
+
+void removeStoreFiles(const std::string& store)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        FileManager::defaultManager().removeItemAtPath(store + suffix);
+}
+
+int64_t tablesNamed(const std::string& store, const std::string& table)
+{
+    return StoreTesting::rawInteger(store, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + table + "'");
+}
+
+const DamagedStore kDamagedStores[] = {
+    {"EmptyFile",
+     [](const std::string& store) {
+         removeStoreFiles(store);
+         ASSERT_TRUE(Foundation::Data().writeToFile(store, true));
+     },
+     "the file holds no store",
+     [](const std::string& aside, int64_t) {
+         EXPECT_EQ(std::filesystem::file_size(aside), 0u) << "kept as it was";
+     }},
+    {"DroppedTable", [](const std::string& store) { changeStoreFile(store, "DROP TABLE Artwork"); },
+     "the store lacks the table \"Artwork\" that it was written with",
+     [](const std::string& aside, int64_t) {
+         EXPECT_EQ(tablesNamed(aside, "Artwork"), 0);
+         EXPECT_GT(StoreTesting::rawInteger(aside, "SELECT COUNT(*) FROM Category"), 0) << "kept whole";
+     }},
+    {"DroppedColumn",
+     [](const std::string& store) { changeStoreFile(store, "ALTER TABLE Artwork DROP COLUMN title"); },
+     "the store lacks the column \"Artwork\".\"title\" that it was written with",
+     [](const std::string& aside, int64_t shows) {
+         EXPECT_EQ(StoreTesting::rawInteger(aside, "SELECT COUNT(*) FROM Artwork"), shows);
+         EXPECT_EQ(StoreTesting::rawInteger(
+                       aside, "SELECT COUNT(*) FROM pragma_table_info('Artwork') WHERE name = 'title'"),
+                   0);
+     }},
+    // A newer version of the application opened the home: its model has an entity more.
+    {"NewerModelsStore",
+     [](const std::string& store) {
+         auto newer = CatalogueModel::makeModel();
+         newer->addEntity("Review").addAttribute({.name = "text", .type = CoreData::AttributeType::String});
+         auto coordinator = CoreData::PersistentStoreCoordinator::create(newer);
+         Foundation::ErrorPtr error;
+         ASSERT_TRUE(coordinator->addPersistentStore(CoreData::SQLiteStoreType, store,
+                                                     DataStackCoordinator::DS_autoMigrationOptions(), &error))
+             << (error ? error->description() : "");
+     },
+     "the store was written by a model this one does not know (a newer one?): the model has no entity "
+     "Review",
+     [](const std::string& aside, int64_t shows) {
+         EXPECT_EQ(StoreTesting::rawInteger(aside, "SELECT COUNT(*) FROM Artwork"), shows);
+         EXPECT_EQ(tablesNamed(aside, "Review"), 1);
+     }},
+    // Every show gone from a store that is whole in its form.
+    {"NoShowUnderTheCataloguesDate",
+     [](const std::string& store) { changeStoreFile(store, "DELETE FROM Artwork"); },
+     "it holds no show, though the catalogue of ",
+     [](const std::string& aside, int64_t) {
+         EXPECT_EQ(StoreTesting::rawInteger(aside, "SELECT COUNT(*) FROM Artwork"), 0);
+         EXPECT_GT(StoreTesting::rawInteger(aside, "SELECT COUNT(*) FROM Category"), 0);
+     }},
+    // The store went missing, the defaults stayed: the seed is installed as on a clean install,
+    // and it holds no catalogue of the date kept.
+    {"StoreGone", [](const std::string& store) { removeStoreFiles(store); }, nullptr, nullptr},
+};
+
+void PrintTo(const DamagedStore& store, std::ostream* out)
+{
+    *out << store.name;
+}
+
+class DamagedStoreTest : public AppActivationTest, public ::testing::WithParamInterface<DamagedStore> {};
+
+// The application does not take its own word on what the store holds over the store: a store
+// damaged where SQLite sees nothing wrong is moved aside and started anew as one that cannot be
+// opened is, what the defaults kept about it is forgotten, and the next update fetches the whole
+// catalogue. Downloaded files stay as they are.
+TEST_P(DamagedStoreTest, IsSaidMovedAsideAndTheNextUpdateFetchesTheWholeCatalogue)
+{
+    const DamagedStore& c = GetParam();
+    startDemo(false);
+    AppParts::setSharedParts(parts);
+    launch();
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    const std::string store = applicationFolder() + "/Storage.sqlite";
+    const int64_t shows = StoreTesting::rawInteger(store, "SELECT COUNT(*) FROM Artwork");
+    ASSERT_GE(shows, int64_t(demo.catalogue().shows().size()));
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    ASSERT_TRUE(defaults->stringForKey(kLiteDBLastModifiedKey));
+    const std::string downloaded =
+        DownloadModel::downloadedFilesFolder() + "/" + DownloadModel::downloadedFileName(1, 7);
+    ASSERT_TRUE(
+        FileManager::defaultManager().createDirectoryAtPath(DownloadModel::downloadedFilesFolder(), true));
+    ASSERT_TRUE(Foundation::Data::fromString("a movie").writeToFile(downloaded, true));
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    c.damage(store);
+    if (HasFatalFailure())
+        return;
+
+    log.clear();
+    launch();
+    const std::vector<std::string> aside = storesKeptAside();
+    if (c.reason) {
+        ASSERT_EQ(aside.size(), 1u);
+        c.keptAside(aside.front(), shows);
+        EXPECT_TRUE(log.contains("DataStack: moved the store")) << c.reason;
+        std::optional<DataStack::StoreStartedAnew> anew = DataStack::storeStartedAnew();
+        ASSERT_TRUE(anew);
+        EXPECT_EQ(anew->path, store);
+        EXPECT_EQ(anew->movedTo, aside.front());
+        EXPECT_TRUE(anew->reason.starts_with(c.reason)) << anew->reason;
+        EXPECT_EQ(StoreTesting::rawInteger(store, "SELECT COUNT(*) FROM Artwork"), 0) << "a new store";
+    } else {
+        EXPECT_TRUE(aside.empty());
+        EXPECT_TRUE(log.contains("This is clean install"));
+    }
+    EXPECT_TRUE(defaultsOnDisk()[kLiteDBLastModifiedKey].isNull()) << "the catalogue's date is forgotten";
+
+    log.clear();
+    delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(waitForCatalogueUpdate());
+    EXPECT_FALSE(log.contains("Update not needed"));
+    EXPECT_TRUE(log.contains("demo: GET /data/data_ru.zip 200"));
+    std::string served;
+    for (const auto& show : demo.catalogue().shows())
+        served += (served.empty() ? "" : ", ") + std::to_string(show.id);
+    EXPECT_EQ(StoreTesting::rawInteger(store, "SELECT COUNT(*) FROM Artwork WHERE title IS NOT NULL AND "
+                                              "backendId IN (" +
+                                                  served + ")"),
+              int64_t(demo.catalogue().shows().size()))
+        << "every show the server has";
+    EXPECT_EQ(Foundation::Data::contentsOfFile(downloaded), Foundation::Data::fromString("a movie"));
+    EXPECT_EQ(storesKeptAside(), aside) << "nothing more is moved aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedStoreTest, ::testing::ValuesIn(kDamagedStores),
+                         [](const ::testing::TestParamInfo<DamagedStore>& info) { return info.param.name; });
+
+// A store an earlier model of the application wrote (without the attributes added since) is
+// migrated as it opens: its rows stay, the new columns are added, and what the application kept
+// about it still holds.
+TEST_F(AppDelegateTest, AnEarlierModelsStoreIsMigratedKeepingItsRowsAndWhatTheApplicationKept)
+{
+    auto current = CatalogueModel::makeModel();
+    auto earlier = CoreData::ManagedObjectModel::create();
+    for (const CoreData::EntityDescription* entity : current->entities()) {
+        auto& copy = earlier->addEntity(entity->name(), entity->managedObjectClassName());
+        for (const CoreData::AttributeDescription& attribute : entity->attributes())
+            if (entity->name() != Artwork::EntityName ||
+                (attribute.name != "year" && attribute.name != "trailer" && attribute.name != "imdbRating"))
+                copy.addAttribute(attribute);
+        for (const CoreData::RelationshipDescription& relationship : entity->relationships())
+            copy.addRelationship(relationship);
+    }
+    const std::string store = applicationFolder() + "/Storage.sqlite";
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath(applicationFolder(), true));
+    {
+        auto coordinator = CoreData::PersistentStoreCoordinator::create(earlier);
+        ASSERT_TRUE(coordinator->addPersistentStore(CoreData::SQLiteStoreType, store,
+                                                    DataStackCoordinator::DS_autoMigrationOptions()));
+        auto context = CoreData::ManagedObjectContext::create(CoreData::ConcurrencyType::Confinement);
+        context->setPersistentStoreCoordinator(coordinator);
+        for (int id : {11, 12}) {
+            auto show = context->insertNewObject(Artwork::EntityName);
+            show->setValueForKey("backendId", id);
+            show->setValueForKey("type", 1);
+            show->setValueForKey("title", "Show " + std::to_string(id));
+        }
+        ASSERT_TRUE(context->save());
+    }
+    auto defaults = Foundation::UserDefaults::standardUserDefaults();
+    defaults->setObject(Value("Tue, 01 Jan 2030 00:00:00 GMT"), kLiteDBLastModifiedKey);
+    defaults->synchronize();
+
+    launch();
+    EXPECT_TRUE(log.contains("Already has DB"));
+    EXPECT_FALSE(DataStack::storeStartedAnew());
+    EXPECT_TRUE(storesKeptAside().empty());
+    EXPECT_EQ(StoreTesting::rawRows(store, "SELECT backendId, title FROM Artwork ORDER BY backendId"),
+              (std::vector<std::string>{"11|Show 11", "12|Show 12"}));
+    EXPECT_EQ(
+        StoreTesting::rawInteger(
+            store, "SELECT COUNT(*) FROM pragma_table_info('Artwork') WHERE name IN ('year', 'trailer')"),
+        2);
+    EXPECT_EQ(defaults->stringForKey(kLiteDBLastModifiedKey), "Tue, 01 Jan 2030 00:00:00 GMT");
 }
 
 TEST_F(AppActivationTest, AFailedSettingsFetchChecksTheCatalogueButShowsNoAdPopup)

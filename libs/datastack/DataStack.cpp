@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Path.h"
 
 namespace {
 
@@ -142,6 +143,26 @@ std::optional<DataStack::StoreStartedAnew> DataStack::storeStartedAnew()
     auto& s = DS::state();
     std::lock_guard lock(s.mutex);
     return s.storeStartedAnew;
+}
+
+bool DataStack::moveStoreAsideAndStartAnew(const std::string& reason)
+{
+    auto store = DataStackStore::DS_defaultPersistentStore();
+    if (!store)
+        return false;
+    const std::string path = store->path();
+    store.reset();
+    // Taking the store off its coordinator closes its file, so it moves aside whole.
+    cleanUpStack();
+    auto aside = DataStackCoordinator::DS_moveStoreAside(path);
+    setupCoreDataStackWithAutoMigratingSqliteStoreNamed(Foundation::lastPathComponent(path));
+    if (!aside)
+        return false;
+    Foundation::log("DataStack: moved the store %@ to %@ (%@) and started a new one", path, *aside, reason);
+    auto& s = DS::state();
+    std::lock_guard lock(s.mutex);
+    s.storeStartedAnew = StoreStartedAnew{path, *aside, reason};
+    return true;
 }
 
 std::string DataStack::defaultStoreName()

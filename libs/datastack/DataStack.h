@@ -67,15 +67,26 @@ public:
     static void cleanUpStack();
 
     static std::string defaultStoreName();
-    // A store the set-up could not open (twice) that it moved aside before it started a new,
-    // empty one in its place: the store's path and where the old file went. Whatever the
-    // application keeps elsewhere about the store's contents then describes rows that are gone.
+    // A store moved aside and replaced by a new, empty one: one the set-up could not open (twice;
+    // also a store lacking a table or column it was written with, an existing file holding no
+    // store, a newer model's store), or one the application found damaged
+    // (moveStoreAsideAndStartAnew). The store's path, where the old file went, and what was
+    // wrong, as a clause ("the file holds no store"). Whatever the application keeps elsewhere
+    // about the store's contents then describes rows that are gone.
     struct StoreStartedAnew {
         std::string path;
         std::string movedTo;
+        std::string reason;
     };
-    // Nothing unless the set-up of the stack now in use did so; cleanUp forgets it.
+    // Nothing unless the stack now in use did so; cleanUp forgets it.
     static std::optional<StoreStartedAnew> storeStartedAnew();
+    // For a store that opened but whose contents the application knows to be damaged (they
+    // contradict what it kept about them): before anything uses the stack, at launch, closes
+    // the default store, moves its files aside (FileManager::moveItemAsideAsBroken) and sets
+    // the stack up again over a new, empty store of the same name; storeStartedAnew then says
+    // so with the reason given. False, and the store left in use, when its files could not be
+    // moved aside.
+    static bool moveStoreAsideAndStartAnew(const std::string& reason);
     // The bundle's model resource of that name becomes the default model.
     static void setDefaultModelNamed(const std::string& modelFileName);
     // The merged model of the bundle that holds the class: the application's one bundle.

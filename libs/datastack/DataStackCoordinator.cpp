@@ -49,7 +49,8 @@ Store addStore(const Coordinator& coordinator, const std::string& path, const Fo
     auto store = coordinator->addPersistentStore(CoreData::SQLiteStoreType, path, options, &error);
     if (!store && DataStack::shouldDeleteStoreOnModelMismatch() && error &&
         error->domain() == Foundation::CocoaErrorDomain &&
-        (error->code() == CoreData::PersistentStoreIncompatibleVersionHashError || error->code() == 134130)) {
+        (error->code() == CoreData::PersistentStoreIncompatibleVersionHashError ||
+         error->code() == CoreData::MigrationMissingSourceModelError)) {
         Foundation::FileManager::defaultManager().removeItemAtPath(path);
         error = nullptr;
         store = coordinator->addPersistentStore(CoreData::SQLiteStoreType, path, options, &error);
@@ -63,19 +64,16 @@ Store addStore(const Coordinator& coordinator, const std::string& path, const Fo
     return store;
 }
 
-// Moves the store file and its companion files aside (FileManager::moveItemAsideAsBroken); the
-// new name, or nothing when the store file could not be moved.
-std::optional<std::string> moveStoreAside(const std::string& path)
+// What was wrong with a store, as a clause: the error's description without its capital and
+// full stop ("the file holds no store").
+std::string reasonOf(const Foundation::ErrorPtr& error)
 {
-    Foundation::ErrorPtr error;
-    auto aside =
-        Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path, {"-wal", "-shm"}, &error);
-    if (!aside) {
-        Foundation::log("DataStack: the store %@ could not be moved aside: %@", path,
-                        Foundation::Value(error));
-        DataStack::handleErrors(error);
-    }
-    return aside;
+    std::string reason = error ? error->localizedDescription() : std::string("it could not be opened");
+    if (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = char(reason[0] - 'A' + 'a');
+    return reason;
 }
 
 } // namespace
@@ -117,18 +115,32 @@ DataStackCoordinator::DS_coordinatorWithAutoMigratingSqliteStoreNamed(const std:
     if (addStore(coordinator, path, options, nullptr))
         return coordinator;
     Foundation::log("DataStack: trying the store %@ once more", path);
-    if (addStore(coordinator, path, options, nullptr))
+    Foundation::ErrorPtr failure;
+    if (addStore(coordinator, path, options, &failure))
         return coordinator;
-    if (auto aside = moveStoreAside(path)) {
+    if (auto aside = DS_moveStoreAside(path)) {
         Foundation::log("DataStack: moved the store that could not be opened to %@ and started a new one",
                         *aside);
         if (addStore(coordinator, path, options, nullptr)) {
             auto& s = DS::state();
             std::lock_guard lock(s.mutex);
-            s.storeStartedAnew = DataStack::StoreStartedAnew{path, *aside};
+            s.storeStartedAnew = DataStack::StoreStartedAnew{path, *aside, reasonOf(failure)};
         }
     }
     return coordinator;
+}
+
+std::optional<std::string> DataStackCoordinator::DS_moveStoreAside(const std::string& path)
+{
+    Foundation::ErrorPtr error;
+    auto aside =
+        Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path, {"-wal", "-shm"}, &error);
+    if (!aside) {
+        Foundation::log("DataStack: the store %@ could not be moved aside: %@", path,
+                        Foundation::Value(error));
+        DataStack::handleErrors(error);
+    }
+    return aside;
 }
 
 Coordinator DataStackCoordinator::DS_coordinatorWithSqliteStoreNamed(const std::string& storeFileName)

@@ -6,7 +6,10 @@
 // DataStack::handleErrors, the store is tried once more, and when it still cannot be opened its
 // files are moved aside (renamed "<name>.broken-<date and time>.<extension>", with their
 // companion files, so nothing is lost) and a new, empty store is started in their place. A
-// damaged file therefore costs the catalogue, never every launch.
+// damaged file therefore costs the catalogue, never every launch. The object store refuses a
+// file that lost a table or column it was written with, an existing file that holds no store
+// (an empty one) and a newer model's store, so each of these is moved aside too, instead of
+// being taken for a whole store.
 #pragma once
 
 #include "platform/coredata/PersistentStore.h"
@@ -68,6 +71,9 @@ public:
                                                      const std::string& storeFileName);
     // A store nothing else sees: here a SQLite file of its own in the temporary folder.
     static Store DS_addInMemoryStore(const Coordinator& coordinator);
+    // Moves the store file and its companion files aside (FileManager::moveItemAsideAsBroken);
+    // the new name, or nothing when the store file could not be moved (logged and reported).
+    static std::optional<std::string> DS_moveStoreAside(const std::string& path);
     // Creates the folder that will hold the store; a failure is reported.
     static void DS_createPathToStoreFileIfNeccessary(const Coordinator& coordinator,
                                                      const Foundation::URL& storeURL);

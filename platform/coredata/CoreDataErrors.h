@@ -18,6 +18,8 @@ inline constexpr int64_t CoreDataError = 134060;
 inline constexpr int64_t PersistentStoreOpenError = 134080;
 inline constexpr int64_t PersistentStoreIncompatibleVersionHashError = 134100;
 inline constexpr int64_t MigrationError = 134110;
+// The store was written by a model the opening one does not know (a newer one).
+inline constexpr int64_t MigrationMissingSourceModelError = 134130;
 
 // User-info keys of validation errors.
 inline constexpr const char* ValidationKeyErrorKey = "NSValidationErrorKey";

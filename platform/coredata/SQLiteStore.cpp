@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -17,6 +18,7 @@ constexpr const char* MetadataTable = "\"_metadata\"";
 constexpr const char* KeyColumnName = "\"_pk\"";
 constexpr const char* IncompatibleModel =
     "The model used to open the store is incompatible with the one used to create it.";
+constexpr const char* NoStoreInFile = "The file holds no store.";
 // Rows per multi-row insert of a write, and links per multi-row insert of a join table.
 constexpr size_t InsertBatch = 16;
 constexpr size_t LinkBatch = 64;
@@ -196,6 +198,21 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
                                                Foundation::ErrorPtr* error)
 {
     Foundation::ErrorPtr underlying;
+    std::error_code statError;
+    const bool existed = std::filesystem::exists(path, statError);
+    // An empty file with no journal to read holds no store; refused before SQLite opens it, as
+    // it would write a database header into it: it is kept as it was found.
+    auto bytes = [&](const std::string& file) {
+        std::error_code sizeError;
+        auto size = std::filesystem::file_size(file, sizeError);
+        return sizeError ? 0 : size;
+    };
+    if (existed && bytes(path) == 0 && bytes(path + "-wal") == 0 &&
+        std::filesystem::is_regular_file(path, statError)) {
+        if (error)
+            *error = storeError(FileReadCorruptFileError, NoStoreInFile, path, nullptr);
+        return nullptr;
+    }
     auto writer = SQLiteConnection::open(path, true, &underlying);
     if (!writer) {
         if (error)
@@ -233,7 +250,7 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
         store.get());
 
     bool migrate = options["NSMigratePersistentStoresAutomaticallyOption"].boolValue();
-    if (!store->migrate(migrate, error))
+    if (!store->migrate(migrate, existed, error))
         return nullptr;
     for (const EntityDescription* e : store->m_model->entities()) {
         std::vector<size_t> slots(e->valueSlotCount());
@@ -244,7 +261,7 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
     return store;
 }
 
-bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
+bool SQLiteStore::migrate(bool allowed, bool existed, Foundation::ErrorPtr* error)
 {
     SQLiteConnection& db = *m_writer;
     Foundation::ErrorPtr underlying;
@@ -252,15 +269,20 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
     auto current = schemaLines(*m_model);
     std::string currentText = joinLines(current);
     auto failure = readRecordedSchema(db, recordedText, underlying);
+    const auto recorded = splitLines(recordedText);
     if (!failure && !recordedText.empty() && recordedText != currentText)
-        failure = checkRecordedSchema(recordedText, current, allowed);
+        failure = checkRecordedSchema(recorded, current, allowed);
+    // A file that was there before holds a store: one with no recorded schema and none of the
+    // model's tables (an empty file, what a full disk or a cut copy leaves) holds none.
+    if (!failure && existed && recordedText.empty() && !holdsATableOf(db, *m_model, underlying))
+        failure = MigrationFailure{FileReadCorruptFileError, NoStoreInFile};
     // A file written with another model takes new columns only when migrating is allowed.
     const bool mayAddColumns = allowed || recordedText.empty();
     for (const EntityDescription* e : m_model->entities())
         if (!failure)
-            failure = migrateTable(db, *e, mayAddColumns, underlying);
+            failure = migrateTable(db, *e, recorded, mayAddColumns, underlying);
     if (!failure)
-        failure = createJoinTables(db, underlying);
+        failure = createJoinTables(db, recorded, underlying);
     if (!failure && recordedText != currentText)
         failure = recordSchema(db, currentText, underlying);
     if (!failure && !db.exec("COMMIT", &underlying))
@@ -275,6 +297,31 @@ bool SQLiteStore::migrate(bool allowed, Foundation::ErrorPtr* error)
     }
     readMaxKeys(db);
     return true;
+}
+
+// A table or column the file says it was written with but lacks: the file was damaged (a table
+// dropped, a column removed, a copy of another file), so its rows cannot be trusted.
+SQLiteStore::MigrationFailure SQLiteStore::lacking(const std::string& what)
+{
+    return {FileReadCorruptFileError, "The store lacks " + what + " that it was written with."};
+}
+
+// Whether any of the model's entity tables is in the file.
+bool SQLiteStore::holdsATableOf(SQLiteConnection& db, const ManagedObjectModel& model,
+                                Foundation::ErrorPtr& underlying)
+{
+    auto* find = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &underlying);
+    if (!find)
+        return false;
+    bool found = false;
+    for (const EntityDescription* e : model.entities()) {
+        find->bind(1, Foundation::Value(e->name()));
+        found = find->step();
+        find->reset();
+        if (found)
+            break;
+    }
+    return found;
 }
 
 // Opens the migration's transaction and reads the schema the file was written with (empty for
@@ -301,17 +348,25 @@ std::optional<SQLiteStore::MigrationFailure> SQLiteStore::readRecordedSchema(SQL
     return std::nullopt;
 }
 
-// A file written with another model opens only when migrating is allowed and every property
-// it recorded is read alike by the model's property of that name.
+// A file written with another model opens only when migrating is allowed, when that model was an
+// earlier one of this model (the model has everything it recorded: migration only adds) and
+// when every property it recorded is read alike by the model's property of that name. A file
+// recording what the model lacks was written by a model this one does not know, as a newer
+// version of the application's is: opening it would drop what that model keeps there.
 std::optional<SQLiteStore::MigrationFailure>
-SQLiteStore::checkRecordedSchema(const std::string& recordedText,
+SQLiteStore::checkRecordedSchema(const std::map<std::string, std::string>& recorded,
                                  const std::map<std::string, std::string>& current, bool allowed)
 {
     if (!allowed)
         return MigrationFailure{PersistentStoreIncompatibleVersionHashError, IncompatibleModel};
-    for (const auto& [key, what] : splitLines(recordedText)) {
+    for (const auto& [key, what] : recorded) {
         auto it = current.find(key);
-        if (it != current.end() && !compatible(what, it->second))
+        if (it == current.end())
+            return MigrationFailure{MigrationMissingSourceModelError,
+                                    "The store was written by a model this one does not know (a newer "
+                                    "one?): the model has no " +
+                                        key + "."};
+        if (!compatible(what, it->second))
             return MigrationFailure{MigrationError, "The store cannot be migrated: " + key +
                                                         " changed from \"" + what + "\" to \"" + it->second +
                                                         "\"."};
@@ -321,10 +376,10 @@ SQLiteStore::checkRecordedSchema(const std::string& recordedText,
 
 // The entity's table, made or given the columns it lacks, and the indexes of its indexed
 // attributes and to-one relationships.
-std::optional<SQLiteStore::MigrationFailure> SQLiteStore::migrateTable(SQLiteConnection& db,
-                                                                       const EntityDescription& e,
-                                                                       bool mayAddColumns,
-                                                                       Foundation::ErrorPtr& underlying)
+std::optional<SQLiteStore::MigrationFailure>
+SQLiteStore::migrateTable(SQLiteConnection& db, const EntityDescription& e,
+                          const std::map<std::string, std::string>& recorded, bool mayAddColumns,
+                          Foundation::ErrorPtr& underlying)
 {
     auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
     const std::string table = tableName(e);
@@ -338,6 +393,8 @@ std::optional<SQLiteStore::MigrationFailure> SQLiteStore::migrateTable(SQLiteCon
         info->reset();
     }
     if (existing.empty()) {
+        if (recorded.contains("entity " + e.name()))
+            return lacking("the table " + table);
         std::string sql = "CREATE TABLE " + table + " (" + KeyColumnName + " INTEGER PRIMARY KEY";
         for (size_t slot = 0; slot < e.valueSlotCount(); ++slot) {
             const Property& p = e.valueSlotProperty(slot);
@@ -350,6 +407,8 @@ std::optional<SQLiteStore::MigrationFailure> SQLiteStore::migrateTable(SQLiteCon
             const Property& p = e.valueSlotProperty(slot);
             if (std::find(existing.begin(), existing.end(), p.name) != existing.end())
                 continue;
+            if (recorded.contains("property " + e.name() + "." + p.name))
+                return lacking("the column " + table + "." + quoteIdentifier(p.name));
             if (auto failure = addColumn(db, table, p, mayAddColumns, underlying))
                 return failure;
         }
@@ -390,12 +449,24 @@ std::optional<SQLiteStore::MigrationFailure> SQLiteStore::addColumn(SQLiteConnec
     return std::nullopt;
 }
 
-std::optional<SQLiteStore::MigrationFailure> SQLiteStore::createJoinTables(SQLiteConnection& db,
-                                                                           Foundation::ErrorPtr& underlying)
+// The tables of the many-to-many relationships; one that the file recorded must be there.
+std::optional<SQLiteStore::MigrationFailure>
+SQLiteStore::createJoinTables(SQLiteConnection& db, const std::map<std::string, std::string>& recorded,
+                              Foundation::ErrorPtr& underlying)
 {
     auto run = [&](const std::string& sql) { return db.exec(sql, &underlying); };
+    auto* find = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &underlying);
+    if (!find)
+        return MigrationFailure{MigrationError, "The store's tables could not be read."};
     for (const auto& join : m_model->joinTables()) {
         std::string name = quoteIdentifier(join.name);
+        if (recorded.contains("property " + join.source->name() + "." + join.sourceProperty->name)) {
+            find->bind(1, Foundation::Value(join.name));
+            const bool present = find->step();
+            find->reset();
+            if (!present)
+                return lacking("the table " + name);
+        }
         if (!run("CREATE TABLE IF NOT EXISTS " + name +
                  " (\"source\" INTEGER NOT NULL, \"target\" INTEGER NOT NULL, PRIMARY KEY (\"source\", "
                  "\"target\"))"

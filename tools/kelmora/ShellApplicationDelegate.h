@@ -1,10 +1,11 @@
 // What the platform's application tells its delegate, told to the application's own delegate,
 // as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
-// activation. A launch that found the store damaged is said in one line (the store moved aside,
-// and the catalogue fetched again). The termination reaches the application's delegate (which
-// closes its store) only once the shell has let the background tasks begun at the termination
-// end (ShellTermination, which calls endApplication): the application's work still under way
-// meanwhile (an update's import) finds its store as it would while the process lives.
+// activation. A launch that found the store damaged is said in one line (what was wrong, the
+// store moved aside, and the catalogue fetched again). The termination reaches the application's
+// delegate (which closes its store) only once the shell has let the background tasks begun at
+// the termination end (ShellTermination, which calls endApplication): the application's work
+// still under way meanwhile (an update's import) finds its store as it would while the process
+// lives.
 //
 //     auto shell = std::make_shared<ShellApplicationDelegate>(delegate, [] {});
 //     UIKit::Application::sharedApplication()->setDelegate(shell);   // held by the caller
@@ -33,9 +34,9 @@ public:
         if (auto anew = DataStack::storeStartedAnew()) {
             std::fprintf(
                 stderr,
-                "kelmora: the store %s could not be opened: it was moved aside to %s and a new, empty "
+                "kelmora: the store %s could not be used (%s): it was moved aside to %s and a new, empty "
                 "one started; the next catalogue update fetches the whole catalogue again\n",
-                anew->path.c_str(), anew->movedTo.c_str());
+                anew->path.c_str(), anew->reason.c_str(), anew->movedTo.c_str());
         }
         if (m_launched)
             m_launched();

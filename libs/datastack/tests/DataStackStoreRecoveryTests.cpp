@@ -67,6 +67,7 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
         const char* name;
         std::function<void(const std::string& path)> damage;
         int64_t code;
+        const char* reason;
     };
     const Case cases[] = {
         {"not a database",
@@ -74,7 +75,10 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
              writeFile(path, std::string(8192, 'x'));
              writeFile(path + "-wal", "stale journal");
          },
-         CoreData::FileReadCorruptFileError},
+         CoreData::FileReadCorruptFileError, "the file is not a store in the expected format"},
+        // What a full disk or an interrupted copy leaves: SQLite opens it as an empty database.
+        {"empty file", [](const std::string& path) { writeFile(path, ""); },
+         CoreData::FileReadCorruptFileError, "the file holds no store"},
         // A model that changed beyond what migration can do (a text became a number).
         {"incompatible model",
          [](const std::string& path) {
@@ -84,7 +88,7 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
              auto writer = CoreData::PersistentStoreCoordinator::create(other);
              ASSERT_TRUE(writer->addPersistentStore(CoreData::SQLiteStoreType, path));
          },
-         CoreData::MigrationError},
+         CoreData::MigrationError, "the store cannot be migrated: property Show.title changed"},
     };
     registerModel();
     for (const auto& c : cases) {
@@ -118,6 +122,7 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
         ASSERT_TRUE(anew);
         EXPECT_EQ(anew->path, path);
         EXPECT_EQ(anew->movedTo, folder + "/" + broken.front());
+        EXPECT_TRUE(anew->reason.starts_with(c.reason)) << anew->reason;
 
         // The new store works.
         EXPECT_TRUE(DataStackStore::DS_defaultPersistentStore());
@@ -128,6 +133,37 @@ TEST(DataStackRecoveryTest, AStoreThatCannotBeOpenedIsMovedAsideAndReplaced)
         DataStack::cleanUp();
         EXPECT_FALSE(DataStack::storeStartedAnew()) << "the next stack's set-up says its own";
     }
+}
+
+// A store that opened but that the application knows to be damaged goes aside whole, closed
+// (its journal folded in), and the stack goes on over a new, empty store at the same place.
+TEST(DataStackRecoveryTest, AStoreTheApplicationFindsDamagedIsMovedAsideAndStartedAnew)
+{
+    registerModel();
+    DataStack::setupAutoMigratingCoreDataStack();
+    DataStack::saveWithBlockAndWait(
+        [](const auto& context) { Show::DS_createInContext(context)->setValueForKey("title", "old"); });
+    const std::string path = storePath();
+    Testing::LogCapture log;
+
+    ASSERT_TRUE(DataStack::moveStoreAsideAndStartAnew("its rows contradict what was kept"));
+    std::optional<DataStack::StoreStartedAnew> anew = DataStack::storeStartedAnew();
+    ASSERT_TRUE(anew);
+    EXPECT_EQ(anew->path, path);
+    EXPECT_EQ(anew->reason, "its rows contradict what was kept");
+    EXPECT_EQ(brokenFiles(folderOf(path)),
+              std::vector<std::string>{anew->movedTo.substr(folderOf(path).size() + 1)})
+        << "no journal is left behind: it was folded into the file";
+    EXPECT_EQ(rawInteger("SELECT count(*) FROM \"Show\" WHERE \"title\" = 'old'", anew->movedTo), 1);
+    EXPECT_TRUE(log.contains("its rows contradict what was kept"));
+
+    EXPECT_EQ(DataStackStore::DS_defaultPersistentStore()->path(), path);
+    EXPECT_EQ(Show::DS_countOfEntities(), 0u);
+    DataStack::saveWithBlockAndWait(
+        [](const auto& context) { Show::DS_createInContext(context)->setValueForKey("title", "new"); });
+    EXPECT_EQ(rawInteger("SELECT count(*) FROM \"Show\""), 1);
+    DataStack::cleanUp();
+    EXPECT_FALSE(DataStack::storeStartedAnew());
 }
 
 // A context of the stack still held after clean-up (as a screen holds one) keeps no store open:

@@ -3,9 +3,11 @@
 // attribute, one per to-one relationship holding the related primary key), one table per
 // many-to-many relationship, and a metadata table recording the schema the file was written
 // with. Opening migrates additively (new entities, attributes and relationships are added);
-// anything else is an error. Reads go through a small pool of connections, so fetches on
-// different threads do not wait for each other nor for a save (the file is in WAL mode); writes
-// go through one connection, one transaction per save.
+// anything else is an error: a file recording what the model lacks (a newer model's), a file
+// lacking a table or column it recorded, or a file that was there but holds no store at all (an
+// empty one) is not opened, so no store that lost rows is taken for a whole one. Reads go through a small
+// pool of connections, so fetches on different threads do not wait for each other nor for a save (the file is
+// in WAL mode); writes go through one connection, one transaction per save.
 #pragma once
 
 #include "platform/coredata/ManagedObjectModel.h"
@@ -127,7 +129,8 @@ private:
         uint64_t snapshot = 0; // commits seen when its transaction began; 0: none open
     };
     class ConnectionLease;
-    bool migrate(bool allowed, Foundation::ErrorPtr* error);
+    // `existed`: the file was there before it was opened.
+    bool migrate(bool allowed, bool existed, Foundation::ErrorPtr* error);
     // The steps of migrate(), inside its transaction: a failed one answers the store error's
     // code and description, and leaves SQLite's in `underlying`.
     struct MigrationFailure {
@@ -137,14 +140,20 @@ private:
     static std::optional<MigrationFailure> readRecordedSchema(SQLiteConnection& db, std::string& recordedText,
                                                               Foundation::ErrorPtr& underlying);
     static std::optional<MigrationFailure>
-    checkRecordedSchema(const std::string& recordedText, const std::map<std::string, std::string>& current,
-                        bool allowed);
+    checkRecordedSchema(const std::map<std::string, std::string>& recorded,
+                        const std::map<std::string, std::string>& current, bool allowed);
+    static MigrationFailure lacking(const std::string& what);
+    static bool holdsATableOf(SQLiteConnection& db, const ManagedObjectModel& model,
+                              Foundation::ErrorPtr& underlying);
     static std::optional<MigrationFailure> migrateTable(SQLiteConnection& db, const EntityDescription& entity,
+                                                        const std::map<std::string, std::string>& recorded,
                                                         bool mayAddColumns, Foundation::ErrorPtr& underlying);
     static std::optional<MigrationFailure> addColumn(SQLiteConnection& db, const std::string& table,
                                                      const EntityDescription::Property& property,
                                                      bool mayAddColumns, Foundation::ErrorPtr& underlying);
-    std::optional<MigrationFailure> createJoinTables(SQLiteConnection& db, Foundation::ErrorPtr& underlying);
+    std::optional<MigrationFailure> createJoinTables(SQLiteConnection& db,
+                                                     const std::map<std::string, std::string>& recorded,
+                                                     Foundation::ErrorPtr& underlying);
     static std::optional<MigrationFailure> recordSchema(SQLiteConnection& db, const std::string& currentText,
                                                         Foundation::ErrorPtr& underlying);
     void readMaxKeys(SQLiteConnection& db);
