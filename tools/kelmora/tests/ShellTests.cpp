@@ -135,12 +135,39 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
          "http:// or https://"},
         {{"--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
         {{"--screen", "hvx", "--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
+        // An address is judged as it reads, wherever its user part puts the host, and named
+        // without that part, which may hold a password (never shown below).
+        {{"--server", "http://alice:s3cretPW@[::1]:8080"},
+         "--server \"http://[::1]:8080\"",
+         "IPv6 address is not taken"},
+        {{"--server", "HTTPS://alice:s3cretPW@[v1.x]/"},
+         "--server \"HTTPS://[v1.x]/\"",
+         "IPv6 address is not taken"},
+        {{"--server", "http://alice:s3cretPW@127.0.0.1:99999"},
+         "--server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--server", "http://alice:s3cretPW@127.0.0.1:8080/path?q"},
+         "--server \"http://127.0.0.1:8080/path?q\"",
+         "no query"},
+        {{"--server", "ftp://alice:s3cretPW@127.0.0.1"},
+         "--server \"ftp://127.0.0.1\"",
+         "http:// or https://"},
+        {{"--server", "http://alice:s3cret PW@127.0.0.1/a@b"},
+         "--server \"http://127.0.0.1/a@b\"",
+         "http:// or https://"},
+        {{"--server", "alice:s3cretPW@127.0.0.1"}, "--server \"127.0.0.1\"", "http:// or https://"},
+        {{"--server", "http://alice:s3cretPW@"}, "--server \"http://\"", "http:// or https://"},
+        {{"--screen", "zorvelads", "--ad-server", "ftp://alice:s3cretPW@ads.test"},
+         "--ad-server \"ftp://ads.test\"",
+         "http:// or https://"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
         EXPECT_FALSE(ShellOptions::parse(c.arguments, &error)) << c.arguments[0];
         EXPECT_THAT(error, HasSubstr(c.named));
         EXPECT_THAT(error, HasSubstr(c.reason));
+        EXPECT_THAT(error, Not(HasSubstr("s3cret")));
+        EXPECT_THAT(error, Not(HasSubstr("alice")));
     }
 }
 
