@@ -591,6 +591,57 @@ TEST(ShellProgramTest, AJobEndsAsSoonAsTheServerRefusesOrIsFoundSilent)
     }
 }
 
+// A server that takes the connection and never answers ends both jobs on the shell's own
+// question (within its 5 seconds), whichever ends first: the question, or the application's
+// first request (here made to end first: the server drops it, unanswered). The reason is the
+// question's line, never the application's own time-outs, and the run waits for none of the
+// background tasks the termination began, as nothing they send to that server can leave.
+TEST(ShellProgramTest, AServerThatNeverAnswersEndsTheJobsOnTheQuestionWhicheverEndsFirst)
+{
+    struct Case {
+        const char* job;
+        const char* lastLine; // how the last line of the error output begins
+        bool applicationFirst;
+    };
+    const Case cases[] = {
+        {"--until-catalogue", "kelmora: catalogue job failed: ", false},
+        {"--tour", "kelmora: tour failed at settings: ", false},
+        {"--until-catalogue", "kelmora: catalogue job failed: ", true},
+        {"--tour", "kelmora: tour failed at settings: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + (c.applicationFirst ? ", the application's request first" : ""));
+        Testing::HttpServer silent;
+        if (c.applicationFirst) {
+            silent.onPrefix("*", "/", [](const auto&, auto& w) { w.stall(); });
+            silent.on("HEAD", "/data/init.json", [](const auto&, auto& w) { w.stall(); });
+            silent.on("GET", "/data/init.json", [](const auto&, auto& w) { w.drop(); });
+        } else {
+            silent.setStallAfterAccept(true);
+        }
+        ASSERT_TRUE(silent.start());
+        const std::string server = silent.origin();
+        const auto started = std::chrono::steady_clock::now();
+        ShellRun run = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server", server,
+                                 c.job, "--for", "100"});
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::string last = run.lastErrorLine();
+        EXPECT_EQ(last, c.lastLine +
+                            ("the server " + server + " cannot be reached: The request timed out. (asked " +
+                             server + "/data/init.json)"));
+        EXPECT_THAT(run.err, Not(HasSubstr("had not ended")));
+        // Far below the application's own 60-second time-out, with a busy machine's margin.
+        EXPECT_LT(took, std::chrono::seconds(40));
+        if (c.applicationFirst) {
+            std::vector<Testing::HttpRequest> asked = silent.requests();
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const Testing::HttpRequest& r) {
+                return r.method == "GET" && r.path == "/data/init.json";
+            })) << "the application's settings request was never dropped";
+        }
+    }
+}
+
 // With --server the application and every SDK it starts talk to that server's address and to
 // nothing else: no agent keeps its vendor's host name, whose lookup would connect to a resolver
 // (or to the name service's socket).
