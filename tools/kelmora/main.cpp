@@ -29,6 +29,7 @@
 #include "app/AppParts.h"
 #include "demo/DemoServer.h"
 #include "demo/drovane/Collector.h"
+#include "platform/foundation/AddressSanitizer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -62,6 +63,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if KELMORA_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -185,6 +190,21 @@ std::optional<std::string> makeSnapshotFolder(const std::string& folder)
     ::close(fd);
     ::unlink(probe.c_str());
     return std::nullopt;
+}
+
+// Ends the process once a run is over. Threads of the application may still be at work then (an
+// SDK's last digest, a TLS handshake with a server that never answers): the libraries' exit
+// handlers would tear the TLS library down under them, which crashes, so the process ends without
+// them, once what it wrote is flushed (and, in a sanitizer build, its memory checked for leaks).
+// Everything the run keeps is already written: the store closed, the defaults synchronized, the
+// demo server stopped.
+[[noreturn]] void endProcess(int status)
+{
+    std::fflush(nullptr);
+#if KELMORA_ADDRESS_SANITIZER
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }
 
 std::atomic<bool> s_interrupted{false};
@@ -701,5 +721,5 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", failure->c_str());
     }
-    return serving && !failure ? 0 : 1;
+    endProcess(serving && !failure ? 0 : 1);
 }
