@@ -34,15 +34,51 @@ std::shared_ptr<URLCache>& sharedSlot()
     return *s_slot;
 }
 
+// The address an answer is kept under: the URL without its fragment and without its user part
+// ("user:password@"), so that no password given in a URL reaches the cache's files.
 std::optional<std::string> keyFor(const URLRequest& request)
 {
     auto url = request.url();
     if (!url)
         return std::nullopt;
-    std::string key = url->absoluteString();
+    std::string key = url->absoluteStringWithoutUserInfo();
     if (auto hash = key.find('#'); hash != std::string::npos)
         key.resize(hash);
     return key;
+}
+
+// The response as it would have come for `url`: the same answer with another address.
+URLResponsePtr responseFor(const URLResponsePtr& response, const std::optional<URL>& url)
+{
+    if (auto http = std::dynamic_pointer_cast<HTTPURLResponse>(response); http && url)
+        return std::make_shared<HTTPURLResponse>(*url, http->statusCode(), http->httpVersion(),
+                                                 http->allHeaderFields(), http->expectedContentLength());
+    return std::make_shared<URLResponse>(url, response->mimeType(), response->expectedContentLength(),
+                                         response->textEncodingName());
+}
+
+// The kept answer as the request gets it: for the same address with another user part (or none),
+// the answer to the request's own address.
+CachedURLResponsePtr answerFor(const CachedURLResponsePtr& cached, const URLRequest& request)
+{
+    const std::optional<URL>& asked = request.url();
+    const std::optional<URL>& answered = cached->response()->url();
+    if (!asked || !answered || answered->absoluteString() == asked->absoluteString() ||
+        answered->absoluteStringWithoutUserInfo() != asked->absoluteStringWithoutUserInfo())
+        return cached;
+    auto answer = std::make_shared<CachedURLResponse>(responseFor(cached->response(), asked), cached->data(),
+                                                      cached->userInfo(), cached->storagePolicy());
+    answer->setStorageDate(cached->storageDate());
+    return answer;
+}
+
+// The response as a file keeps it: its address without the user part.
+URLResponsePtr storedResponse(const URLResponsePtr& response)
+{
+    const std::optional<URL>& url = response->url();
+    if (!url || url->absoluteStringWithoutUserInfo() == url->absoluteString())
+        return response;
+    return responseFor(response, URL::fromString(url->absoluteStringWithoutUserInfo()));
 }
 
 // The file of a key: a stable 64-bit FNV-1a hash (the file also records its key, so two
@@ -113,7 +149,7 @@ CachedURLResponsePtr URLCache::cachedResponseForRequest(const URLRequest& reques
     std::lock_guard lock(m_mutex);
     if (auto it = m_memory.find(*key); it != m_memory.end()) {
         m_memoryUse.splice(m_memoryUse.begin(), m_memoryUse, it->second.use);
-        return it->second.response;
+        return answerFor(it->second.response, request);
     }
     auto cached = readDiskLocked(*key);
     if (!cached)
@@ -125,7 +161,7 @@ CachedURLResponsePtr URLCache::cachedResponseForRequest(const URLRequest& reques
         m_memoryUsage += cost;
         trimMemoryLocked();
     }
-    return cached;
+    return answerFor(cached, request);
 }
 
 void URLCache::storeCachedResponse(const CachedURLResponsePtr& cachedResponse, const URLRequest& request)
@@ -285,7 +321,7 @@ bool URLCache::writeDiskLocked(const std::string& key, const CachedURLResponsePt
 {
     Dictionary entry{
         {"key", Value(key)},
-        {"response", Value(response->response())},
+        {"response", Value(storedResponse(response->response()))},
         {"data", Value(response->data())},
         {"storedAt",
          Value(response->storageDate() ? response->storageDate()->timeIntervalSince1970() : Clock::now())}};

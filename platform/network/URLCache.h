@@ -1,5 +1,6 @@
-// The URL-loading system's response cache: answers kept by request URL (the fragment does
-// not count), in memory up to the memory capacity and in files of the disk path up to the
+// The URL-loading system's response cache: answers kept by request URL (neither the fragment
+// nor the user part counts, and no file holds a user part: a password in a URL is sent, never
+// kept), in memory up to the memory capacity and in files of the disk path up to the
 // disk capacity, the least recently used going first when room is needed. The shared cache
 // is what URL connections consult: they store cacheable GET answers (status 200, no
 // "no-store") and read them back as the request's cache policy says. An answer stored with

@@ -3,6 +3,7 @@
 #include "app/Helper.h"
 #include "app/SettingsManager.h"
 #include "demo/DemoServer.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/TrustSettings.h"
 #include "sdk/bekloft/BKSDK.h"
@@ -29,14 +30,16 @@ Endpoints Endpoints::defaults()
 std::optional<Endpoints> Endpoints::forServer(const std::string& url)
 {
     std::optional<Foundation::URL> server = Foundation::URL::fromString(url);
-    if (!server || !server->host() || server->host()->empty() || !server->scheme() ||
-        (*server->scheme() != "http" && *server->scheme() != "https"))
+    // The scheme as the SDKs name it, whatever its case in the address.
+    const std::string scheme =
+        server && server->scheme() ? Foundation::asciiLowercase(*server->scheme()) : "";
+    if (!server || !server->host() || server->host()->empty() || (scheme != "http" && scheme != "https"))
         return std::nullopt;
     const std::string host = *server->host();
-    const bool https = *server->scheme() == "https";
+    const bool https = scheme == "https";
     // "host" or "host:port", as the agents name a server.
     std::string authority = host + (server->port() ? ":" + std::to_string(*server->port()) : "");
-    std::string origin = *server->scheme() + "://" + authority;
+    std::string origin = scheme + "://" + authority;
     // The peers reached over https go to the same host and port, which then answers TLS (the
     // standalone demo server answers both on its one port): the URL's port, or its scheme's.
     int port = server->port().value_or(https ? 443 : 80);

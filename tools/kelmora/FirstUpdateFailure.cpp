@@ -4,6 +4,7 @@
 #include "app/SettingsManager.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
@@ -13,8 +14,15 @@ namespace {
 
 constexpr double kProbeSeconds = 5;
 
-// What the settings address answers now: the network error, or what is wrong with the answer.
-std::string settingsAnswer(const std::string& address)
+FirstUpdateFailure::SettingsAnswer& settingsAnswer()
+{
+    static Foundation::NoDestructor<FirstUpdateFailure::SettingsAnswer> s_answer;
+    return *s_answer;
+}
+
+} // namespace
+
+std::string FirstUpdateFailure::askSettings(const std::string& address)
 {
     auto request = Foundation::MutableURLRequest::create(
         Foundation::URL::fromString(address), Foundation::URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
@@ -31,22 +39,29 @@ std::string settingsAnswer(const std::string& address)
     return body && !body->empty() ? "an answer that is no settings document" : "an empty answer";
 }
 
-} // namespace
+void FirstUpdateFailure::setSettingsAnswer(SettingsAnswer answer)
+{
+    settingsAnswer() = std::move(answer);
+}
 
 Foundation::NotificationCenter::Observer FirstUpdateFailure::observe(Listener failed)
 {
     return Foundation::NotificationCenter::defaultCenter().addObserver(
         kFirstBaseUpdateFailedNotification, {},
-        [failed = std::move(failed)](const Foundation::Notification&) { failed(reason()); });
-}
-
-std::string FirstUpdateFailure::reason()
-{
-    std::string failed =
-        std::string("the catalogue update failed (") + kFirstBaseUpdateFailedNotification + ")";
-    if (SettingsManager::isSettingsReceived())
-        return failed;
-    std::string address = SettingsManager::fixedServerURL() + "/data/init.json";
-    return failed + ": no settings document from " + Foundation::URL::stringWithoutUserInfo(address) + " (" +
-           settingsAnswer(address) + ")";
+        [failed = std::move(failed)](const Foundation::Notification&) {
+            std::string reason =
+                std::string("the catalogue update failed (") + kFirstBaseUpdateFailedNotification + ")";
+            if (SettingsManager::isSettingsReceived()) {
+                failed(reason);
+                return;
+            }
+            std::string address = SettingsManager::fixedServerURL() + "/data/init.json";
+            auto said = [failed, reason = reason + ": no settings document from " +
+                                          Foundation::URL::stringWithoutUserInfo(address)](
+                            const std::string& answer) { failed(reason + " (" + answer + ")"); };
+            if (const SettingsAnswer& answer = settingsAnswer())
+                answer(address, said);
+            else
+                said(askSettings(address));
+        });
 }

@@ -11,8 +11,8 @@
 
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,17 +22,9 @@ std::string shown(const std::string& address)
     return Foundation::URL::stringWithoutUserInfo(address);
 }
 
-// Why the server cannot be reached: the failure of a request for its settings document, the
-// application's first, which any HTTP answer passes.
-struct Unreachable {
-    std::string why;
-    // It said nothing within the time limit (it took the connection, or the attempt, and went
-    // silent), where the application's own requests wait out far longer time-outs.
-    bool silent = false;
-};
-
-// Nothing when the server answers.
-std::optional<Unreachable> unreachable(const std::string& server)
+// What a request for the server's settings document, the application's first, finds: any HTTP
+// answer passes.
+ServerCheck::Finding ask(const std::string& server)
 {
     std::string base = server;
     while (base.ends_with('/'))
@@ -46,48 +38,64 @@ std::optional<Unreachable> unreachable(const std::string& server)
     Foundation::URLResponsePtr response;
     Foundation::ErrorPtr error;
     Foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
-    if (response && !error)
-        return std::nullopt;
-    std::string cause = error ? error->localizedDescription() : std::string("no answer");
-    bool silent = error && error->domain() == Foundation::URLErrorDomain &&
-                  error->code() == Foundation::URLErrorTimedOut;
-    return Unreachable{"the server " + shown(server) + " cannot be reached: " + cause + " (asked " +
-                           shown(settings) + ")",
-                       silent};
+    ServerCheck::Finding found;
+    if (response && !error) {
+        found.answered = true;
+        return found;
+    }
+    found.cause = error ? error->localizedDescription() : std::string("no answer");
+    found.silent = error && error->domain() == Foundation::URLErrorDomain &&
+                   error->code() == Foundation::URLErrorTimedOut;
+    found.why = "the server " + shown(server) + " cannot be reached: " + found.cause + " (asked " +
+                shown(settings) + ")";
+    return found;
 }
 
 } // namespace
 
 // What the question found, shared between its thread and the main thread.
 struct ServerCheck::Outcome {
-    std::mutex mutex;
-    // Why a server that said nothing cannot be reached, once found.
-    std::optional<std::string> silent;
-    std::function<void(const std::string&)> listener;
+    mutable std::mutex mutex;
+    std::optional<Finding> found;
+    std::vector<std::function<void(const Finding&)>> listeners;
+
+    // Keeps what was found and hands it to the listeners waiting, on the main thread.
+    void settle(Finding finding)
+    {
+        std::vector<std::function<void(const Finding&)>> waiting;
+        {
+            std::lock_guard lock(mutex);
+            found = finding;
+            waiting = std::move(listeners);
+            listeners.clear();
+        }
+        if (!waiting.empty())
+            Dispatch::Queue::main().async([waiting = std::move(waiting), finding = std::move(finding)] {
+                for (const auto& listener : waiting)
+                    listener(finding);
+            });
+    }
 };
 
-ServerCheck::ServerCheck(std::string server) : m_outcome(std::make_shared<Outcome>())
+ServerCheck::ServerCheck(std::string server, bool endsOnSilence) : m_outcome(std::make_shared<Outcome>())
 {
     // Connections to the server's TLS side wait for its CA until the question has settled it.
     ServerTrust::expectOwnCA(server);
-    m_thread = std::thread([server = std::move(server), outcome = m_outcome] {
-        // The application runs on what its home holds without its server, and says nothing of
-        // it on the screen: the shell says it once, and has nothing to ask that server for.
-        if (std::optional<Unreachable> problem = unreachable(server)) {
-            ServerTrust::forgoOwnCA(server);
+    m_thread = std::thread([server = std::move(server), outcome = m_outcome, endsOnSilence] {
+        Finding found = ask(server);
+        if (!found.answered) {
+            // The application runs on what its home holds without its server, and says nothing
+            // of it on the screen: the shell says it once, and has nothing to ask that server for.
+            if (!found.silent || !endsOnSilence)
+                ServerTrust::forgoOwnCA(server);
             std::fprintf(stderr, "kelmora: %s; the application runs on what its home holds\n",
-                         problem->why.c_str());
+                         found.why.c_str());
             std::fflush(stderr);
-            // A server that refuses at once fails the application's own requests as quickly, and
-            // the jobs hear that from the application, with what its settings address answers.
-            if (!problem->silent)
-                return;
-            std::lock_guard lock(outcome->mutex);
-            outcome->silent = problem->why;
-            if (outcome->listener)
-                Dispatch::Queue::main().async(
-                    [listener = std::move(outcome->listener), why = problem->why] { listener(why); });
-        } else if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(server)) {
+            outcome->settle(std::move(found));
+            return;
+        }
+        outcome->settle(std::move(found));
+        if (std::optional<std::string> trusted = ServerTrust::trustOwnCA(server)) {
             std::printf("kelmora: server %s (its own CA trusted for TLS at %s alone)\n",
                         shown(server).c_str(), trusted->c_str());
             std::fflush(stdout);
@@ -106,15 +114,23 @@ void ServerCheck::finish()
         m_thread.join();
 }
 
-void ServerCheck::whenUnreachable(std::function<void(const std::string& why)> unreachable)
+void ServerCheck::whenFound(std::function<void(const Finding&)> found)
 {
-    std::optional<std::string> found;
+    std::optional<Finding> already;
     {
         std::lock_guard lock(m_outcome->mutex);
-        found = m_outcome->silent;
-        if (!found)
-            m_outcome->listener = std::move(unreachable);
+        already = m_outcome->found;
+        if (!already)
+            m_outcome->listeners.push_back(std::move(found));
     }
-    if (found)
-        unreachable(*found);
+    // Through the main queue even then, behind the listeners the question's end has sent there.
+    if (already)
+        Dispatch::Queue::main().async(
+            [found = std::move(found), already = std::move(*already)] { found(already); });
+}
+
+std::optional<ServerCheck::Finding> ServerCheck::found() const
+{
+    std::lock_guard lock(m_outcome->mutex);
+    return m_outcome->found;
 }

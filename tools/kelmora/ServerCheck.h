@@ -2,14 +2,19 @@
 // launch, so that a server that does not answer holds nothing up (--for counts from the
 // launch): does it answer its settings address (a HEAD of URL/data/init.json, which any HTTP
 // answer passes) within AnswerLimit? When it does not, one line on the standard error says so,
-// as the application runs on what its home holds and shows nothing of it on the screen (a
-// server that stays silent fails the jobs: whenUnreachable). When it does and is an http://
-// server, the CA it hands out is trusted for its address (ServerTrust), said in one line on the
-// standard output. The address is expected from the start, so the application's TLS
-// connections to it made before the answer (off the main thread) wait for that trust rather
-// than fail without it. No line shows the address's user part.
+// as the application runs on what its home holds and shows nothing of it on the screen. When it
+// does and is an http:// server, the CA it hands out is trusted for its address (ServerTrust),
+// said in one line on the standard output. The address is expected from the start, so the
+// application's TLS connections to it made before the answer (off the main thread) wait for
+// that trust rather than fail without it. No line shows the address's user part.
+//
+// What the question found goes to those who wait for it on the main thread (whenFound): the
+// jobs, which fail at once on a server that says nothing rather than wait out the
+// application's far longer time-outs, and the reason a failed first update gives, which then
+// needs to ask nothing more of the server.
 //
 //     ServerCheck check(options.server);   // before the launch
+//     check.whenFound([](const ServerCheck::Finding& found) { ... });
 //     ... the run ...
 //     check.finish();                      // the line comes in every run, however short
 #pragma once
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,8 +31,25 @@ public:
     // How long the server has to answer at all.
     static constexpr std::chrono::seconds AnswerLimit{5};
 
-    // Starts asking.
-    explicit ServerCheck(std::string server);
+    struct Finding {
+        // It gave an HTTP answer (of any status).
+        bool answered = false;
+        // It said nothing within AnswerLimit: it took the connection, or the attempt, and went
+        // silent (where a refusal ends the attempt at once).
+        bool silent = false;
+        // Why it cannot be reached: the failure's own text ("The request timed out."); empty
+        // when it answered.
+        std::string cause;
+        // The same as the shell's line says it: "the server URL cannot be reached: <cause>
+        // (asked URL/data/init.json)"; empty when it answered.
+        std::string why;
+    };
+
+    // Starts asking. With `endsOnSilence` (a job runs, which ends the run once the server is
+    // found silent), the connections to the server's TLS side that wait for its CA are not let
+    // go then: none of them could be answered, and so none is setting up TLS while the process
+    // ends (the TLS library is torn down at the exit).
+    explicit ServerCheck(std::string server, bool endsOnSilence = false);
     // Finishes.
     ~ServerCheck();
     ServerCheck(const ServerCheck&) = delete;
@@ -36,13 +59,12 @@ public:
     // line is written: within AnswerLimit of the start, and the CA's own fetch limit after it.
     void finish();
 
-    // Calls `unreachable` on the main thread, once, with why ("the server URL cannot be reached:
-    // <cause> (asked URL/data/init.json)") when the question finds a server that says nothing
-    // within AnswerLimit (it took the connection, or the attempt, and went silent); at once when
-    // it has already. The jobs fail on it rather than wait out the application's own, far longer
-    // time-outs. A server that refuses at once is not told here: the application's requests fail
-    // as quickly, and the jobs hear that from the application. Main thread.
-    void whenUnreachable(std::function<void(const std::string& why)> unreachable);
+    // Calls `found` on the main thread, once, with what the question found, as soon as it has
+    // ended (within AnswerLimit of the start, before the CA is fetched), or in the main loop's
+    // next turn when it has. Listeners are called in the order they were given. Main thread.
+    void whenFound(std::function<void(const Finding&)> found);
+    // What the question found; nothing while it is asking. Any thread.
+    std::optional<Finding> found() const;
 
 private:
     struct Outcome;

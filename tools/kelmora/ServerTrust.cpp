@@ -1,6 +1,7 @@
 #include "ServerTrust.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/TrustSettings.h"
 #include "platform/network/URLConnection.h"
@@ -26,7 +27,8 @@ struct Address {
 std::optional<Address> httpAddress(const std::string& serverURL)
 {
     std::optional<Foundation::URL> server = Foundation::URL::fromString(serverURL);
-    if (!server || server->scheme() != "http" || !server->host() || server->host()->empty())
+    if (!server || !server->scheme() || Foundation::asciiLowercase(*server->scheme()) != "http" ||
+        !server->host() || server->host()->empty())
         return std::nullopt;
     Address address;
     address.host = *server->host();

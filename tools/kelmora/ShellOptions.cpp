@@ -7,6 +7,7 @@
 #include "app/PlayVideoModel.h"
 #include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
@@ -74,6 +75,56 @@ std::string adNetworkList()
     return list;
 }
 
+// An address as a line shows it: without its user part ("user:password@"), which may hold a
+// password. Text that is no URL with a host loses what stands between "://" (or its start) and the last "@"
+// before its path, so a refusal of such text shows no password either.
+std::string shownAddress(const std::string& text)
+{
+    if (std::optional<Foundation::URL> url = Foundation::URL::fromString(text); url && url->host())
+        return url->absoluteStringWithoutUserInfo();
+    size_t scheme = text.find("://");
+    size_t start = scheme != std::string::npos && scheme < text.find('/') ? scheme + 3
+                   : text.starts_with("//")                               ? 2
+                                                                          : 0;
+    size_t end = std::min(text.find_first_of("/?#", start), text.size());
+    size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < start || at >= end)
+        return text;
+    return text.substr(0, start) + text.substr(at + 1);
+}
+
+// Whether the URL's host is written in brackets, as an IPv6 address is (host() gives it without
+// them): its text without the user part has "[" right after the "//" of its authority.
+bool hasBracketedHost(const Foundation::URL& url)
+{
+    std::string text = url.absoluteStringWithoutUserInfo();
+    size_t authority = text.find("//");
+    return authority != std::string::npos && text.compare(authority + 2, 1, "[") == 0;
+}
+
+// Why `text` cannot be the application's server, or nothing when it can. The address is read
+// once, as the application reads it, and judged on what that read found.
+std::optional<std::string> serverProblem(const std::string& text)
+{
+    std::optional<Foundation::URL> url = Foundation::URL::fromString(text);
+    std::string scheme = url && url->scheme() ? Foundation::asciiLowercase(*url->scheme()) : std::string();
+    if (!url || (scheme != "http" && scheme != "https") || !url->host() || url->host()->empty())
+        return "not an http:// or https:// address with a host";
+    // The SDKs' hosts are made from the server's host without brackets, so an address in
+    // brackets is refused outright.
+    if (hasBracketedHost(*url))
+        return "an IPv6 address is not taken (the SDKs' hosts are made from the host without brackets); "
+               "give a host name or an IPv4 address";
+    if (url->port() && (*url->port() < 1 || *url->port() > 65535))
+        return "the port is not from 1 to 65535";
+    // The application's paths go after the address, so it is a base: a query or a fragment
+    // would end up in the middle of every address asked.
+    if (url->query() || url->fragment())
+        return std::string("the address is a base the application's paths go after: it takes no ") +
+               (url->query() ? "query (\"?\")" : "fragment (\"#\")");
+    return std::nullopt;
+}
+
 } // namespace
 
 const char* ShellOptions::usageLine()
@@ -99,7 +150,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
                         kelmora runs on, is refused (exit status 1)
   --server URL          the application's server, an http:// or https:// address (a host name
                         or an IPv4 address, a port from 1 to 65535, no query or fragment; its
-                        user part, user:password@, is never printed); the video site and every
+                        user part, user:password@, goes to the server alone, never printed nor
+                        kept in the home); the video site and every
                         SDK are reached at its host and port too, over TLS where they speak
                         https (the demo server answers both on one port); the CA an http://
                         server hands out at /_demo/ca.pem is trusted for that address alone; a
@@ -235,25 +287,13 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             o.demoSwitches.emplace_back(v.substr(0, equals), v.substr(equals + 1));
         } else if (a == "--ad-server") {
             if (!SettingsManager::isServerURL(v))
-                return wrong(given + "not an http:// or https:// address with a host");
+                return wrong(a + " \"" + shownAddress(v) +
+                             "\": not an http:// or https:// address with a host");
             // An origin: the SDK's paths go after it.
             o.adServer = v.ends_with("/") ? v.substr(0, v.size() - 1) : v;
         } else if (a == "--server") {
-            // "[" can only open an IPv6 address in a URL's host: the SDKs' hosts are made from
-            // the server's host without brackets, so such an address is refused outright.
-            if (size_t host = v.find("://"); host != std::string::npos && v.compare(host + 3, 1, "[") == 0)
-                return wrong(given + "an IPv6 address is not taken (the SDKs' hosts are made from the host "
-                                     "without brackets); give a host name or an IPv4 address");
-            if (!SettingsManager::isServerURL(v))
-                return wrong(given + "not an http:// or https:// address with a host");
-            // The application's paths go after the address, so it is a base: a query or a fragment
-            // would end up in the middle of every address asked.
-            std::optional<Foundation::URL> url = Foundation::URL::fromString(v);
-            if (url->port() && (*url->port() < 1 || *url->port() > 65535))
-                return wrong(given + "the port is not from 1 to 65535");
-            if (url->query() || url->fragment())
-                return wrong(given + "the address is a base the application's paths go after: it takes no " +
-                             (url->query() ? "query (\"?\")" : "fragment (\"#\")"));
+            if (std::optional<std::string> problem = serverProblem(v))
+                return wrong(a + " \"" + shownAddress(v) + "\": " + *problem);
             o.server = v;
         } else if (a == "--port") {
             o.port = portNumber(v);

@@ -28,13 +28,14 @@ std::optional<std::chrono::steady_clock::time_point> timeOf(std::chrono::steady_
 
 } // namespace
 
-void terminate(ShellApplicationDelegate& delegate)
+void terminate(ShellApplicationDelegate& delegate, bool serverSilent)
 {
     Foundation::checkMainThread();
     auto application = UIKit::Application::sharedApplication();
     // The bound counts from the termination: what its observers do at once (some wait a little
     // for their own queues) comes out of it too.
-    const auto ends = std::chrono::steady_clock::now() + TerminationLimit;
+    const auto ends =
+        std::chrono::steady_clock::now() + (serverSilent ? std::chrono::seconds(0) : TerminationLimit);
     s_waitEnds = ends.time_since_epoch().count();
     if (!application->hasTerminated())
         application->terminate();
@@ -43,7 +44,13 @@ void terminate(ShellApplicationDelegate& delegate)
         std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    ends - std::chrono::steady_clock::now())));
     delegate.endApplication();
-    if (!ended) {
+    if (!ended && serverSilent) {
+        std::fprintf(stderr,
+                     "kelmora: %zu background task(s) of the application still ran at its termination; "
+                     "ending without them, as the server says nothing\n",
+                     application->backgroundTaskCount());
+        std::fflush(stderr);
+    } else if (!ended) {
         std::fprintf(stderr,
                      "kelmora: %zu background task(s) of the application had not ended %lld s after its "
                      "termination; ending without them\n",

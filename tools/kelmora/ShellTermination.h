@@ -23,8 +23,10 @@ inline constexpr std::chrono::seconds TerminationLimit{3};
 
 // Terminates the application (unless it was already) and waits for its background tasks as
 // said, then tells `delegate`, the application's, of the termination; one line on the
-// standard error counts the tasks still running at the bound.
-void terminate(ShellApplicationDelegate& delegate);
+// standard error counts the tasks still running at the bound. With `serverSilent` (the run
+// failed on a server found to say nothing, where nothing the tasks send can leave) it waits
+// for none of them.
+void terminate(ShellApplicationDelegate& delegate, bool serverSilent = false);
 // Once terminate() has begun: the time it ends at the latest (steady clock); nothing before.
 // Any thread: the signal watcher lets a termination under way run to its end.
 std::optional<std::chrono::steady_clock::time_point> waitEnds();

@@ -273,14 +273,14 @@ void TourJob::print(const std::string& line) const
     std::fflush(stdout);
 }
 
-void TourJob::terminate()
+void TourJob::terminate(bool serverSilent)
 {
     if (!m_delegate)
         return;
     if (auto player = shownPlayer())
         player->stop();
     if (m_launched)
-        ShellTermination::terminate(*m_applicationDelegate);
+        ShellTermination::terminate(*m_applicationDelegate, serverSilent);
     Foundation::UserDefaults::standardUserDefaults()->synchronize();
     m_delegate.reset();
     m_applicationDelegate.reset();

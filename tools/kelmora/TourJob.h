@@ -117,8 +117,8 @@ public:
     // Ends the step under way as failed (an alert, an interrupt); later calls keep the first reason.
     void fail(const std::string& reason);
     // Terminates the application the install step launched, and lets its background tasks end
-    // (ShellTermination).
-    void terminate();
+    // (ShellTermination; with `serverSilent`, none of them).
+    void terminate(bool serverSilent = false);
 
     const std::vector<Result>& results() const { return m_results; }
     // "<step>: <reason>" of the failed step; empty after a success.

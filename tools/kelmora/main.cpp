@@ -14,6 +14,7 @@
 #include "CatalogueJob.h"
 #include "DemoServerAddress.h"
 #include "Endpoints.h"
+#include "FirstUpdateFailure.h"
 #include "ServerCheck.h"
 #include "ShellApplicationDelegate.h"
 #include "ShellFamily.h"
@@ -28,6 +29,7 @@
 #include "app/AppParts.h"
 #include "demo/DemoServer.h"
 #include "demo/drovane/Collector.h"
+#include "platform/foundation/AddressSanitizer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -62,6 +64,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if KELMORA_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -72,6 +78,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -185,6 +192,21 @@ std::optional<std::string> makeSnapshotFolder(const std::string& folder)
     return std::nullopt;
 }
 
+// Ends the process once a run is over. Threads of the application may still be at work then (an
+// SDK's last digest, a TLS handshake with a server that never answers): the libraries' exit
+// handlers would tear the TLS library down under them, which crashes, so the process ends without
+// them, once what it wrote is flushed (and, in a sanitizer build, its memory checked for leaks).
+// Everything the run keeps is already written: the store closed, the defaults synchronized, the
+// demo server stopped.
+[[noreturn]] void endProcess(int status)
+{
+    std::fflush(nullptr);
+#if KELMORA_ADDRESS_SANITIZER
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
 std::atomic<bool> s_interrupted{false};
 
 // The demo server's data folder while it runs: a run the signal thread ends by force removes it,
@@ -293,7 +315,7 @@ std::optional<Endpoints> setUpServer(const ShellOptions& options, const std::str
                                      Demo::DemoServer& demo, std::optional<ServerCheck>& check)
 {
     if (!options.server.empty()) {
-        check.emplace(options.server);
+        check.emplace(options.server, options.untilCatalogue || options.tour);
         return Endpoints::forServer(options.server);
     }
     DemoServerAddress address(home);
@@ -389,6 +411,27 @@ std::optional<std::string> writeSnapshot(const std::string& folder, const std::s
 // last of all, once the demo server has stopped too).
 using Failure = std::optional<std::string>;
 
+// A job's word on what the shell's question found, whichever of the question and the
+// application's first request ends first: a server that says nothing fails the job at once,
+// with the question's line, rather than leave it to the application's far longer time-outs. A
+// server that refused is the application's to tell: its own requests fail as quickly, and the
+// job hears what the settings address answered (FirstUpdateFailure). `fail` keeps the first
+// reason it is given.
+void failWhenSilent(ServerCheck& check, std::function<void(const std::string&)> fail)
+{
+    check.whenFound([fail = std::move(fail)](const ServerCheck::Finding& found) {
+        if (found.silent)
+            fail(found.why);
+    });
+}
+
+// Whether the run failed on a server found to say nothing, to which nothing sent can leave.
+bool failedOnSilentServer(const Failure& failure, const std::optional<ServerCheck>& check)
+{
+    std::optional<ServerCheck::Finding> found = check ? check->found() : std::nullopt;
+    return failure && found && found->silent;
+}
+
 // The tour: it launches and activates the application itself, one step at a time (a picture
 // after each with --snapshot), and ends with the application terminated; it fails as soon as the
 // shell's question finds the server --server names unreachable.
@@ -408,15 +451,16 @@ Failure runTour(const ShellOptions& options, AppDelegate::Agents agents, std::op
         tour->fail("the application showed the message \"" + message + "\"");
     });
     if (check)
-        check->whenUnreachable([weakTour = std::weak_ptr<TourJob>(tour)](const std::string& why) {
+        failWhenSilent(*check, [weakTour = std::weak_ptr<TourJob>(tour)](const std::string& why) {
             if (auto tour = weakTour.lock())
                 tour->fail(why);
         });
     bool ok = tour->run();
-    tour->terminate();
+    Failure failure;
     if (!ok)
-        return "kelmora: tour failed at " + tour->failure();
-    return std::nullopt;
+        failure = "kelmora: tour failed at " + tour->failure();
+    tour->terminate(failedOnSilentServer(failure, check));
+    return failure;
 }
 
 // Launches and activates the application, runs the main loop as the options say (the script,
@@ -432,7 +476,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
             job->fail("the application showed the message \"" + message + "\"");
     });
     if (job && check)
-        check->whenUnreachable([weakJob = std::weak_ptr<CatalogueJob>(job)](const std::string& why) {
+        failWhenSilent(*check, [weakJob = std::weak_ptr<CatalogueJob>(job)](const std::string& why) {
             if (auto job = weakJob.lock())
                 job->fail(why);
         });
@@ -528,7 +572,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
     }
     window.reset();
     tick->invalidate();
-    ShellTermination::terminate(*shellDelegate);
+    ShellTermination::terminate(*shellDelegate, failedOnSilentServer(failure, check));
     UserDefaults::standardUserDefaults()->synchronize();
     return failure;
 }
@@ -651,6 +695,16 @@ int main(int argc, char** argv)
     std::optional<ServerCheck> serverCheck;
     std::optional<Endpoints> endpoints = setUpServer(options, Sandbox::homeDirectory(), demo, serverCheck);
     bool serving = endpoints.has_value();
+    // A first update that failed says what the settings address answered: with --server, as the
+    // shell's question found it, so that nothing asks a silent server again on the main thread.
+    if (serverCheck)
+        FirstUpdateFailure::setSettingsAnswer(
+            [&check = *serverCheck](const std::string& address,
+                                    std::function<void(const std::string&)> answered) {
+                check.whenFound([address, answered](const ServerCheck::Finding& found) {
+                    answered(found.answered ? FirstUpdateFailure::askSettings(address) : found.cause);
+                });
+            });
     Failure failure;
     if (serving) {
         endpoints->install();
@@ -658,6 +712,7 @@ int main(int argc, char** argv)
                                : runApplication(options, script, endpoints->agents(), serverCheck);
     }
     // A run shorter than the question still says what it found.
+    FirstUpdateFailure::setSettingsAnswer(nullptr);
     if (serverCheck)
         serverCheck->finish();
     demo.stop();
@@ -666,5 +721,5 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", failure->c_str());
     }
-    return serving && !failure ? 0 : 1;
+    endProcess(serving && !failure ? 0 : 1);
 }

@@ -3,11 +3,13 @@
 #include "platform/network/URLCache.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/tests/RecordingConnectionDelegate.h"
+#include "testing/BasicAuth.h"
 #include "testing/HttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 using namespace Foundation;
 using Testing::RecordingConnectionDelegate;
@@ -117,6 +119,41 @@ TEST_F(URLCacheTest, StoredAnswersSurviveANewCacheOnTheSameFolder)
     ASSERT_TRUE(http);
     EXPECT_EQ(http->statusCode(), 200);
     EXPECT_EQ(http->valueForHTTPHeaderField("content-type"), "text/plain");
+}
+
+// A password in a URL is sent, as the request's credential, and never kept: the answer is kept
+// under the address without the user part, no file of the cache holds it, and a request that
+// asks with the user part gets the answer as its own address's.
+TEST_F(URLCacheTest, AUserPartIsSentButNoFileKeepsIt)
+{
+    Testing::BasicAuth auth("area", "ann", "s3cretPW");
+    server.on("GET", "/member", auth.protect([](const auto&, auto& w) { w.setBody("v1", "text/plain"); }));
+    const std::string plain = server.url("/member");
+    std::string withUser = plain;
+    withUser.insert(withUser.find("//") + 2, "ann:s3cretPW@");
+    EXPECT_EQ(load(URLRequest::requestWithURL(URL::fromString(withUser)))->body, "v1");
+    EXPECT_EQ(server.lastRequest()->header("Authorization"),
+              Testing::BasicAuth::credentials("ann", "s3cretPW"));
+
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache->diskPath())) {
+        std::string bytes = Data::contentsOfFile(entry.path().string()).value_or(Data()).toString();
+        EXPECT_EQ(bytes.find("s3cretPW"), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find("ann:"), std::string::npos) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+
+    auto reopened = URLCache::create(1024 * 1024, 1024 * 1024, "TestCache");
+    for (const std::string& address : {plain, withUser}) {
+        SCOPED_TRACE(address);
+        auto stored =
+            reopened->cachedResponseForRequest(*URLRequest::requestWithURL(URL::fromString(address)));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->data().toString(), "v1");
+        ASSERT_TRUE(stored->response()->url());
+        EXPECT_EQ(stored->response()->url()->absoluteString(), address);
+    }
 }
 
 TEST_F(URLCacheTest, CapacitiesBoundTheStoreAndMemoryOnlyAnswersStayOffDisk)

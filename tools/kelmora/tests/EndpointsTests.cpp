@@ -106,6 +106,8 @@ TEST(EndpointsTest, WithAServerEveryPeerIsAtItsHostAndPort)
         {"http://kelmora.test", "http://kelmora.test", "https://kelmora.test:80"},
         {"https://kelmora.test:8443", "https://kelmora.test:8443", "https://kelmora.test:8443"},
         {"https://kelmora.test", "https://kelmora.test", "https://kelmora.test"},
+        // The scheme's case is the address's own; the peers' origins name it as they always do.
+        {"HTTPS://kelmora.test:8443", "https://kelmora.test:8443", "https://kelmora.test:8443"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);

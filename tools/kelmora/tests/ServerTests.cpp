@@ -3,6 +3,7 @@
 // or TLS, is reached at the one address the user gave, read from the server's log of exchanges.
 #include "platform/foundation/Data.h"
 #include "testing/ChildProcess.h"
+#include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -249,5 +250,75 @@ TEST_P(ServerTourTest, EveryPeerOfATourIsReachedAtTheServersOnePort)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ServerTourTest, ::testing::Values("ipad", "iphone"));
+
+// The files under `folder` whose bytes hold `text`, by their paths under it.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& text)
+{
+    std::vector<std::string> holding;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file(error) && Foundation::Data::contentsOfFile(it->path().string())
+                                                  .value_or(Foundation::Data())
+                                                  .toString()
+                                                  .find(text) != std::string::npos)
+            holding.push_back(it->path().lexically_relative(folder).string());
+    return holding;
+}
+
+// A password given in the server's address (user:password@) reaches the server alone: no line
+// the shell or the application prints shows the user part, a refusal's included, which names
+// the address without it, and no file the run writes keeps it (the home, with the answers its
+// cache keeps, and the device's folders beside it), whatever the run did with the address.
+TEST(ServerUserPartTest, APasswordInTheServersAddressIsNeverPrintedNorKept)
+{
+    std::optional<RunningDemo> demo = startDemo({"--port", "0", "--shows", "12"});
+    ASSERT_TRUE(demo);
+    const std::string answering = "127.0.0.1:" + std::to_string(demo->port);
+    const std::string refusing = "127.0.0.1:" + std::to_string(Testing::HttpServer::closedPort());
+    struct Case {
+        std::string server;
+        int status;
+        std::string said; // on the standard error
+    };
+    const Case cases[] = {
+        {"http://alice:s3cretPW@" + answering, 0, ""},
+        {"http://alice:s3cretPW@" + refusing, 1,
+         "kelmora: the server http://" + refusing + " cannot be reached"},
+        {"http://alice:s3cretPW@127.0.0.1:99999", 2,
+         "kelmora: --server \"http://127.0.0.1:99999\": the port is not from 1 to 65535"},
+        {"http://alice:s3cretPW@[::1]:8080", 2,
+         "kelmora: --server \"http://[::1]:8080\": an IPv6 address is not taken"},
+        {"http://alice:s3cretPW@" + answering + "/?q", 2,
+         "kelmora: --server \"http://" + answering + "/?q\": the address is a base"},
+        {"http://alice:s3cret PW@" + answering, 2,
+         "kelmora: --server \"http://" + answering + "\": not an http:// or https:// address"},
+        {"alice:s3cretPW@" + answering, 2,
+         "kelmora: --server \"" + answering + "\": not an http:// or https:// address"},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        // Every file the run writes lies in this folder: the home, and the device's folders beside it.
+        const std::string folder =
+            Testing::TestEnvironment::makeTempDir("user-part-" + std::to_string(runs++));
+        const std::string home = folder + "/home";
+        Program run =
+            start(KELMORA_SHELL, {"--home", home, "--server", c.server, "--until-catalogue", "--for", "60"},
+                  Testing::currentEnvironment({"KELMORA_EXTRA_CA_FILES"}));
+        Testing::ChildEnd end = run.process.finish(std::chrono::seconds(100));
+        EXPECT_EQ(end.status, c.status) << run.out() << run.err();
+        EXPECT_THAT(run.err(), HasSubstr(c.said));
+        for (const char* secret : {"s3cret", "alice"}) {
+            EXPECT_THAT(run.out() + run.err(), Not(HasSubstr(secret)));
+            EXPECT_THAT(filesHolding(folder, secret), IsEmpty()) << secret;
+        }
+        if (c.status == 0) {
+            EXPECT_THAT(filesHolding(home + "/Library/Caches/URLCache", "/data/init.json"), Not(IsEmpty()))
+                << "the answers the run cached are kept, under the address without its user part";
+        }
+    }
+    EXPECT_EQ(demo->stop().status, 0);
+}
 
 } // namespace ServerProgramTests

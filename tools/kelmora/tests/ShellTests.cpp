@@ -136,12 +136,39 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
          "http:// or https://"},
         {{"--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
         {{"--screen", "hvx", "--ad-server", "http://127.0.0.1:1"}, "--ad-server", "needs --screen zorvelads"},
+        // An address is judged as it reads, wherever its user part puts the host, and named
+        // without that part, which may hold a password (never shown below).
+        {{"--server", "http://alice:s3cretPW@[::1]:8080"},
+         "--server \"http://[::1]:8080\"",
+         "IPv6 address is not taken"},
+        {{"--server", "HTTPS://alice:s3cretPW@[v1.x]/"},
+         "--server \"HTTPS://[v1.x]/\"",
+         "IPv6 address is not taken"},
+        {{"--server", "http://alice:s3cretPW@127.0.0.1:99999"},
+         "--server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--server", "http://alice:s3cretPW@127.0.0.1:8080/path?q"},
+         "--server \"http://127.0.0.1:8080/path?q\"",
+         "no query"},
+        {{"--server", "ftp://alice:s3cretPW@127.0.0.1"},
+         "--server \"ftp://127.0.0.1\"",
+         "http:// or https://"},
+        {{"--server", "http://alice:s3cret PW@127.0.0.1/a@b"},
+         "--server \"http://127.0.0.1/a@b\"",
+         "http:// or https://"},
+        {{"--server", "alice:s3cretPW@127.0.0.1"}, "--server \"127.0.0.1\"", "http:// or https://"},
+        {{"--server", "http://alice:s3cretPW@"}, "--server \"http://\"", "http:// or https://"},
+        {{"--screen", "zorvelads", "--ad-server", "ftp://alice:s3cretPW@ads.test"},
+         "--ad-server \"ftp://ads.test\"",
+         "http:// or https://"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
         EXPECT_FALSE(ShellOptions::parse(c.arguments, &error)) << c.arguments[0];
         EXPECT_THAT(error, HasSubstr(c.named));
         EXPECT_THAT(error, HasSubstr(c.reason));
+        EXPECT_THAT(error, Not(HasSubstr("s3cret")));
+        EXPECT_THAT(error, Not(HasSubstr("alice")));
     }
 }
 
@@ -562,6 +589,57 @@ TEST(ShellProgramTest, AJobEndsAsSoonAsTheServerRefusesOrIsFoundSilent)
             EXPECT_THAT(last, HasSubstr(said));
         EXPECT_THAT(last, Not(HasSubstr("timed out after")));
         EXPECT_THAT(last, Not(HasSubstr("time limit")));
+    }
+}
+
+// A server that takes the connection and never answers ends both jobs on the shell's own
+// question (within its 5 seconds), whichever ends first: the question, or the application's
+// first request (here made to end first: the server drops it, unanswered). The reason is the
+// question's line, never the application's own time-outs, and the run waits for none of the
+// background tasks the termination began, as nothing they send to that server can leave.
+TEST(ShellProgramTest, AServerThatNeverAnswersEndsTheJobsOnTheQuestionWhicheverEndsFirst)
+{
+    struct Case {
+        const char* job;
+        const char* lastLine; // how the last line of the error output begins
+        bool applicationFirst;
+    };
+    const Case cases[] = {
+        {"--until-catalogue", "kelmora: catalogue job failed: ", false},
+        {"--tour", "kelmora: tour failed at settings: ", false},
+        {"--until-catalogue", "kelmora: catalogue job failed: ", true},
+        {"--tour", "kelmora: tour failed at settings: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + (c.applicationFirst ? ", the application's request first" : ""));
+        Testing::HttpServer silent;
+        if (c.applicationFirst) {
+            silent.onPrefix("*", "/", [](const auto&, auto& w) { w.stall(); });
+            silent.on("HEAD", "/data/init.json", [](const auto&, auto& w) { w.stall(); });
+            silent.on("GET", "/data/init.json", [](const auto&, auto& w) { w.drop(); });
+        } else {
+            silent.setStallAfterAccept(true);
+        }
+        ASSERT_TRUE(silent.start());
+        const std::string server = silent.origin();
+        const auto started = std::chrono::steady_clock::now();
+        ShellRun run = runShell({"--home", Testing::TestEnvironment::makeTempDir("home"), "--server", server,
+                                 c.job, "--for", "100"});
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::string last = run.lastErrorLine();
+        EXPECT_EQ(last, c.lastLine +
+                            ("the server " + server + " cannot be reached: The request timed out. (asked " +
+                             server + "/data/init.json)"));
+        EXPECT_THAT(run.err, Not(HasSubstr("had not ended")));
+        // Far below the application's own 60-second time-out, with a busy machine's margin.
+        EXPECT_LT(took, std::chrono::seconds(40));
+        if (c.applicationFirst) {
+            std::vector<Testing::HttpRequest> asked = silent.requests();
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const Testing::HttpRequest& r) {
+                return r.method == "GET" && r.path == "/data/init.json";
+            })) << "the application's settings request was never dropped";
+        }
     }
 }
 
