@@ -81,6 +81,20 @@ void ZorvelAdEvent::addParams(const Foundation::Dictionary& params)
         m_paramMap->merge(params);
 }
 
+void ZorvelAdEvent::markToBeSent(const Foundation::Dictionary& params)
+{
+    if (!m_toBeSent)
+        m_toBeSent = true;
+    for (const auto& [key, value] : params) {
+        const Value* held = m_paramMap ? m_paramMap->find(key) : nullptr;
+        if (held && *held == value)
+            continue;
+        if (!m_paramMap)
+            m_paramMap.emplace();
+        m_paramMap->set(key, value);
+    }
+}
+
 bool ZorvelAdEvent::compareWithAdEvent(const ZorvelAdEvent& other) const
 {
     if (m_eventId != other.m_eventId || m_sessionStartTimeOffset != other.m_sessionStartTimeOffset)

@@ -87,6 +87,10 @@ public:
 
     // Adds the entries to the parameters (the given ones become the map when there is none).
     void addParams(const Foundation::Dictionary& params);
+    // What "logEvent" does: marks the event to be sent and adds the entries, writing only what
+    // changes. An event its firing marked before any of its actions ran is left as it is when the
+    // action runs, so nothing is written to an event a log already holds.
+    void markToBeSent(const Foundation::Dictionary& params);
     // Same number and offset and, for number 0, the same name.
     bool compareWithAdEvent(const ZorvelAdEvent& other) const;
 
