@@ -95,6 +95,18 @@ void ZorvelAdEvent::markToBeSent(const Foundation::Dictionary& params)
     }
 }
 
+size_t ZorvelAdEvent::keptBytes() const
+{
+    size_t bytes = KeptRecordBytes;
+    if (m_eventId == Unknown && m_eventName)
+        bytes += m_eventName->size();
+    if (m_paramMap)
+        for (const auto& [key, value] : *m_paramMap)
+            bytes += KeptParameterBytes + key.size() +
+                     (value.isString() ? value.string().size() : value.stringValue().size());
+    return bytes;
+}
+
 bool ZorvelAdEvent::compareWithAdEvent(const ZorvelAdEvent& other) const
 {
     if (m_eventId != other.m_eventId || m_sessionStartTimeOffset != other.m_sessionStartTimeOffset)

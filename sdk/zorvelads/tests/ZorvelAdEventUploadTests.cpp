@@ -1,7 +1,8 @@
 // An honest creative's events in the vendor ad view, against the real ad-log store and a loopback
 // ad-log server that reads each upload with the demo's own reader: every event a rule marks
-// arrives once whatever the order of the rule's actions. What happened is read from outside: the
-// events the server received.
+// arrives once whatever the order of the rule's actions, and the events no rule marks are kept
+// within their bounds and go with their ad. What happened is read from outside: the events the
+// server received, what the store holds and saves, and the lines it wrote.
 #include "demo/zorvelads/AdProtocol.h"
 #include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,9 +15,12 @@
 #include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/AdLogManager.h"
+#include "sdk/zorvelads/ZorvelAdLog.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+#include "testing/MemoryPeak.h"
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
@@ -27,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 using namespace std::chrono_literals;
@@ -187,6 +192,126 @@ TEST_F(AdEventUploadTest, EachMarkedEventArrivesOnceWhateverTheOrderOfItsRulesAc
         EXPECT_EQ(inThatRun, once);
         EXPECT_EQ(afterTheNext, once);
         ad->removeAd();
+    }
+}
+
+// The page's start() sends "logEvent" calls of 10 KB (an event of that name no rule answers, so
+// none is marked), ten every 100 ms: 100 events a second, 300 in all, some 6 MB of events (an event
+// outside the table keeps its whole text as its name), twelve times what the ad's log may hold.
+constexpr int StormCalls = 300;
+const char* const StormingPage = R"(<p>storm</p><script>
+var answered = 0, sent = 0, pad = new Array(10 * 1024 + 1).join('x');
+function start() {
+    var complete = zorveladapter.callComplete;
+    zorveladapter.callComplete = function () { ++answered; complete(); };
+    function round() {
+        for (var i = 0; i < 10; ++i)
+            zorveladapter.executeCall('logEvent', 'n', sent++, 'pad', pad);
+        if (sent < 300) setTimeout(round, 100);
+    }
+    round();
+}
+</script>)";
+
+// What the ad's log holds beside the blocks, its marked events, and the largest "n" among its
+// events outside the table.
+struct Held {
+    ZorvelAdLog::Held held;
+    int newest = -1;
+    size_t marked = 0;
+    explicit Held(const std::shared_ptr<ZorvelAdLog>& log)
+    {
+        if (!log)
+            return;
+        held = log->held();
+        for (const auto& event : log->adEvents()) {
+            marked += event->toBeSent();
+            if (event->eventId() == ZorvelAdEvent::Unknown && event->paramMap())
+                if (const Foundation::Value* n = event->paramMap()->find("n"))
+                    newest = std::max(newest, std::atoi(n->stringValue().c_str()));
+        }
+    }
+};
+
+// The default operations, counting the events logged and noting the most the store's log of
+// the GUID held just after each.
+struct CountingOperations : ZorvelAdOperations {
+    std::string guid;
+    size_t logged = 0;
+    ZorvelAdLog::Held most;
+    void logAdEvent(const std::optional<std::string>& to, const std::shared_ptr<ZorvelAdEvent>& event,
+                    bool setSessionId) override
+    {
+        ZorvelAdOperations::logAdEvent(to, event, setSessionId);
+        if (to != guid)
+            return;
+        ++logged;
+        if (std::shared_ptr<ZorvelAdLog> log = AdLogManager::instance()->getAdLog(guid)) {
+            most.events = std::max(most.events, log->held().events);
+            most.bytes = std::max(most.bytes, log->held().bytes);
+        }
+    }
+};
+
+// A storm of 10-KB events no rule marks: what the ad's log holds stays within its bound all
+// along (one line says so), the newest kept, memory flat; once the page is stopped, the unmarked
+// events go with it and the ad's marked ones ("filled", "rendered") stay; the saved store is
+// small.
+TEST_F(AdEventUploadTest, AStormOfEventsNoRuleMarksIsKeptWithinItsBoundAndGoesWithItsPage)
+{
+    Testing::LogCapture lines;
+    auto operations = std::make_shared<CountingOperations>();
+    operations->guid = "storm";
+    ZorvelAdOperations::slot().install(operations);
+    const double before = Testing::MemoryPeak::heldMb();
+    Testing::MemoryPeak peak;
+    auto ad = shown("storm", {{"rendered", {"logEvent"}}}, StormingPage);
+    std::shared_ptr<AdLogManager> store = AdLogManager::instance();
+    eval(ad, "start()");
+    bool stopped = false;
+    const bool ended = Foundation::RunLoop::main().runUntil(
+        [&] {
+            const WebKit::Page* page = ad->webView() ? ad->webView()->mainFrame().page() : nullptr;
+            stopped = !page || page->scriptsStopped();
+            return stopped || std::atoi(eval(ad, "String(answered)").c_str()) >= StormCalls;
+        },
+        120s);
+    const Held atTheEnd(store->getAdLog("storm"));
+    // A storm that ran its course is stopped here, as its budget stops a longer one.
+    if (!stopped)
+        ad->webView()->mainFrame().stopForGood("stopped by the test");
+    Foundation::RunLoop::main().runUntil([] { return false; }, 1s);
+    const Held left(store->getAdLog("storm"));
+    const double afterTheStop = Testing::MemoryPeak::heldMb();
+    ad->removeAd();
+    ZorvelAdOperations::slot().install(nullptr);
+
+    const auto saving = std::chrono::steady_clock::now();
+    store->queue()->sync([&] { store->saveLogManagerSync(); });
+    const double saved = std::chrono::duration<double>(std::chrono::steady_clock::now() - saving).count();
+    const uintmax_t archive = std::filesystem::file_size(
+        ZorvelFileCache::instance()->createFilePath(AdLogManager::FileCacheKey, true));
+    std::printf(
+        "a storm of unmarked 10-KB events: %zu events logged, %s; the log held %zu events (%zu bytes) at "
+        "most, %zu after the stop; resident memory %.0f MB before, growth %.0f MB at most, %.0f MB held "
+        "after the stop; store saved in %.3f s (%ju bytes)\n",
+        operations->logged, stopped ? "the page stopped by its budget" : "all made", operations->most.events,
+        operations->most.bytes, left.held.events, before, peak.growthMb(), afterTheStop, saved, archive);
+    ASSERT_TRUE(ended);
+    // Twice the bound's bytes at the least: a page host slow enough to stop the page for its script
+    // time (under the sanitizers, on a busy machine) takes more than the 0.6 s these need.
+    EXPECT_GE(operations->logged, 60u) << "the storm goes well past the bound";
+    EXPECT_LE(operations->most.events, AdLogManager::MaxKeptEventsPerAd);
+    EXPECT_LE(operations->most.bytes, AdLogManager::MaxKeptEventBytesPerAd);
+    EXPECT_EQ(lines.count("past its bound of 512 events and 524288 bytes"), 1u);
+    if (!stopped) {
+        EXPECT_EQ(atTheEnd.newest, StormCalls - 1) << "the newest are kept";
+    }
+    EXPECT_EQ(left.held.events, 2u) << "a stopped page's unmarked events go with it";
+    EXPECT_EQ(left.marked, 2u) << "\"filled\" and \"rendered\", marked, stay";
+    EXPECT_LE(archive, 64u * 1024);
+    if (peak.available()) {
+        EXPECT_LE(peak.growthMb(), 64 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
 }
 
