@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 using Foundation::Value;
 
@@ -84,6 +85,11 @@ std::shared_ptr<AdLogManager> AdLogManager::load()
         manager = std::make_shared<AdLogManager>();
     } else {
         manager->discardOldAdLogs();
+        {
+            // A store saved before the events were bounded may hold any number of them.
+            std::lock_guard lock(manager->m_lock);
+            manager->boundKeptEvents(nullptr);
+        }
         manager->queue()->async([manager] {
             ZorvelUtil::guard([&] {
                 // A store saved before the bound held may keep any number of blocks.
@@ -149,6 +155,7 @@ void AdLogManager::storeAdLog(const std::shared_ptr<ZorvelAdLog>& log)
         return;
     std::lock_guard lock(m_lock);
     m_adLogsMap[log->guid()] = log;
+    boundKeptEvents(log.get());
 }
 
 std::shared_ptr<ZorvelAdLog> AdLogManager::getAdLog(const std::optional<std::string>& guid) const
@@ -193,6 +200,84 @@ void AdLogManager::logAdEvent(const std::optional<std::string>& guid,
     else if (setSessionId)
         log->setSessionId(currentSessionId());
     log->logAdEvent(event);
+    boundKeptEvents(log.get());
+}
+
+void AdLogManager::forgetEventsNotToBeSent(const std::optional<std::string>& guid)
+{
+    std::lock_guard lock(m_lock);
+    if (auto found = m_adLogsMap.find(guid); found != m_adLogsMap.end())
+        found->second->dropEventsNotToBeSent();
+}
+
+void AdLogManager::boundKeptEvents(ZorvelAdLog* only)
+{
+    std::vector<ZorvelAdLog*> all;
+    all.reserve(m_adLogsMap.size());
+    for (const auto& entry : m_adLogsMap)
+        all.push_back(entry.second.get());
+    for (ZorvelAdLog* log : only ? std::vector<ZorvelAdLog*>{only} : all) {
+        std::optional<Dropped> dropped = dropPastBound({log}, MaxKeptEventsPerAd, MaxKeptEventBytesPerAd);
+        if (!dropped || log->saidPastBound())
+            continue;
+        log->setSaidPastBound();
+        ZorvelAdsLog::always(
+            "AdLogManager: %@ held %d events (%d bytes), past its bound of %d events and %d bytes: "
+            "%d of them (%d bytes, %d marked for upload) are dropped, first those no rule marked, then "
+            "the oldest",
+            log->guid() ? "the ad log of GUID " + *log->guid() : std::string("the ad log without GUID"),
+            int32_t(dropped->heldEvents), int32_t(dropped->heldBytes), int32_t(MaxKeptEventsPerAd),
+            int32_t(MaxKeptEventBytesPerAd), int32_t(dropped->events), int32_t(dropped->bytes),
+            int32_t(dropped->marked));
+    }
+    std::optional<Dropped> dropped = dropPastBound(all, MaxKeptEvents, MaxKeptEventBytes);
+    if (!dropped || std::exchange(m_saidPastKeptEventBound, true))
+        return;
+    ZorvelAdsLog::always(
+        "AdLogManager: the ad logs held %d events (%d bytes), past their bound of %d events and %d "
+        "bytes in all: %d of them (%d bytes, %d marked for upload) are dropped, first those no rule "
+        "marked, then the oldest",
+        int32_t(dropped->heldEvents), int32_t(dropped->heldBytes), int32_t(MaxKeptEvents),
+        int32_t(MaxKeptEventBytes), int32_t(dropped->events), int32_t(dropped->bytes),
+        int32_t(dropped->marked));
+}
+
+std::optional<AdLogManager::Dropped> AdLogManager::dropPastBound(const std::vector<ZorvelAdLog*>& logs,
+                                                                 size_t maxEvents, size_t maxBytes)
+{
+    Dropped dropped;
+    for (const ZorvelAdLog* log : logs) {
+        dropped.heldEvents += log->held().events;
+        dropped.heldBytes += log->held().bytes;
+    }
+    if (dropped.heldEvents <= maxEvents && dropped.heldBytes <= maxBytes)
+        return std::nullopt;
+    const size_t keepEvents = maxEvents * KeptEventsAfterADropNumerator / KeptEventsAfterADropDenominator;
+    const size_t keepBytes = maxBytes * KeptEventsAfterADropNumerator / KeptEventsAfterADropDenominator;
+    std::vector<ZorvelAdLog::HeldEvent> held;
+    held.reserve(dropped.heldEvents);
+    for (ZorvelAdLog* log : logs)
+        log->collectHeldEvents(held);
+    // Those no rule marked for upload first, then the marked ones; each oldest first.
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.marked, a.order) < std::tie(b.marked, b.order);
+    });
+    std::map<ZorvelAdLog*, std::set<const ZorvelAdEvent*>> going;
+    size_t events = dropped.heldEvents, bytes = dropped.heldBytes;
+    for (const ZorvelAdLog::HeldEvent& each : held) {
+        if (events <= keepEvents && bytes <= keepBytes)
+            break;
+        going[each.log].insert(each.event);
+        --events;
+        bytes -= std::min(bytes, each.bytes);
+        dropped.marked += each.marked;
+    }
+    for (const auto& [log, theirs] : going) {
+        const ZorvelAdLog::Held gone = log->dropEvents(theirs);
+        dropped.events += gone.events;
+        dropped.bytes += gone.bytes;
+    }
+    return dropped;
 }
 
 AdLogRequest::Record AdLogManager::recordForTransfer(const std::string& identifier) const

@@ -11,8 +11,13 @@
 // What a page may make it do stays bounded: one upload runs at a time, and those asked for
 // meanwhile, by anyone, join the one that follows it; an upload without an event to send is
 // neither stored nor posted (its events, which no request would carry, go as a confirmation
-// would take them); and the blocks kept for a retry are at most MaxKeptBlocks and
-// MaxKeptBlockBytes, past which the oldest go, with their events, and a line says so.
+// would take them); the blocks kept for a retry are at most MaxKeptBlocks and
+// MaxKeptBlockBytes, past which the oldest go, with their events, and a line says so; and the
+// events the logs hold beside the blocks (pending ones, and those in a transfer that no request
+// carries) are bounded per ad and in all (MaxKeptEventsPerAd, MaxKeptEventBytesPerAd,
+// MaxKeptEvents, MaxKeptEventBytes): past a bound, the events no rule marked for upload go
+// first, then the oldest, and one line says so. An ad whose page is stopped lets its unmarked
+// events go.
 //
 //     AdLogManager::instance()->logAdEvent(guid, event, false);
 //     AdLogManager::instance()->sendAdLogsAsync();   // what ZorvelAdOperations' defaults do
@@ -54,6 +59,22 @@ public:
     // 10 to 16 KB at the most, so 1 MiB holds 64 of the largest.
     static constexpr size_t MaxKeptBlocks = 64;
     static constexpr size_t MaxKeptBlockBytes = size_t(1) << 20;
+    // The events kept beside the blocks, per ad and in all. An honest ad records a few events each
+    // time it is shown (requested, filled, rendered, a click, a video's quartiles, its close, and
+    // its page's own notifications), a few hundred bytes each, and asks for an upload about once
+    // per ad shown; what a log holds between two uploads is a few tens of them. 512 events and
+    // 512 KiB per ad are ten times that and hold the largest event a page can make (a bridge call
+    // of 256 KiB); 4,096 events and 2 MiB in all are hundreds of honest ads' worth (the store keeps
+    // 200 logs past a trimming), and keep the saved store, written after every upload and at the
+    // end of the run, to a few MB.
+    static constexpr size_t MaxKeptEventsPerAd = 512;
+    static constexpr size_t MaxKeptEventBytesPerAd = size_t(512) << 10;
+    static constexpr size_t MaxKeptEvents = 4096;
+    static constexpr size_t MaxKeptEventBytes = size_t(2) << 20;
+    // Past a bound, events go until what is held is at most this share of it, so that a storm
+    // pays for choosing what goes once every quarter of the bound, not for each event.
+    static constexpr size_t KeptEventsAfterADropNumerator = 3;
+    static constexpr size_t KeptEventsAfterADropDenominator = 4;
 
     // The shared store, load()ed on first use, then registered for the application's
     // notifications on the main thread.
@@ -80,6 +101,9 @@ public:
     // moving the log to the current session when asked.
     void logAdEvent(const std::optional<std::string>& guid, const std::shared_ptr<ZorvelAdEvent>& event,
                     bool setSessionId);
+    // The events not marked to be sent that the GUID's log holds go (its ad's page was stopped);
+    // the log and its marked events stay.
+    void forgetEventsNotToBeSent(const std::optional<std::string>& guid);
     // Starts an upload, or, while one is under way, has the next one start once it ends (as
     // many asks as there are, one upload).
     void sendAdLogsAsync();
@@ -126,6 +150,16 @@ private:
     // On the main thread: the logs drop their events of these transfers, and the logs that left
     // complete leave the store.
     void discardTransfers(const std::vector<std::string>& identifiers);
+    // Under the lock: the events held past the bounds go, of the log given (its own bound, then
+    // the bound in all) or of every log (each one's, then in all).
+    void boundKeptEvents(ZorvelAdLog* log);
+    // Under the lock: the events of these logs past the bound go; what went, or nothing.
+    struct Dropped {
+        size_t events = 0, bytes = 0, marked = 0;
+        size_t heldEvents = 0, heldBytes = 0;
+    };
+    static std::optional<Dropped> dropPastBound(const std::vector<ZorvelAdLog*>& logs, size_t maxEvents,
+                                                size_t maxBytes);
 
     mutable std::recursive_mutex m_lock; // the logs, their changes and the archiving
     LogMap m_adLogsMap;
@@ -134,6 +168,8 @@ private:
     // Under m_lock: an upload started and not yet ended, and another asked for meanwhile.
     bool m_uploadUnderWay = false;
     bool m_uploadWaiting = false;
+    // Under m_lock: the bound in all was said.
+    bool m_saidPastKeptEventBound = false;
     std::shared_ptr<ZorvelHttpAsyncTask> m_uploadTask; // store's queue: the posted upload's request
     std::vector<Foundation::NotificationCenter::Observer> m_observers;
 };

@@ -281,6 +281,9 @@ public:
     void webViewDidStartLoad(UIKit::WebView& webView) override;
     void webViewDidFinishLoad(UIKit::WebView& webView) override;
     void webViewDidFailLoadWithError(UIKit::WebView& webView, const Foundation::ErrorPtr& error) override;
+    // A page stopped for good (its budget spent) lets the events of its frame that no rule marked
+    // for upload go; the ad keeps its last picture and its marked events.
+    void webViewDidStopPage(UIKit::WebView& webView, const std::string& reason) override;
     void retryUpdateBodyWithCompiledHoganInWebView(UIKit::WebView& webView);
     void postHoganCompleteWebViewDidFinishLoad(UIKit::WebView& webView);
     // Ready once prepared, fully loaded and MRAID-checked; nothing once ready.

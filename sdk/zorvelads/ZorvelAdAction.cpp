@@ -293,8 +293,7 @@ void logEvent(const Run& run)
 {
     if (!run.event)
         return;
-    run.event->setToBeSent(true);
-    run.event->addParams(run.raw);
+    run.event->markToBeSent(run.raw);
     run.status(true);
 }
 
@@ -477,15 +476,22 @@ void ZorvelAdAction::executeAction(const std::optional<std::string>& action,
     }
     resultAction = adActionStringToEnum(name);
     if (resultAction == LogEvent) {
-        if (event) {
-            event->setToBeSent(true);
-            event->addParams(raw);
-        }
+        if (event)
+            event->markToBeSent(raw);
         params.set("status", "ok");
         return;
     }
     ZorvelAdsLog::debug("Unknown Action %@", name);
     resultAction = Unknown;
+}
+
+void ZorvelAdAction::markIfLogEvent(const std::string& action, ZorvelAdEvent& event)
+{
+    std::string name;
+    std::optional<std::string> query;
+    Params raw;
+    if (split(action, name, query, raw) && adActionStringToEnum(name) == LogEvent)
+        event.markToBeSent(raw);
 }
 
 bool ZorvelAdAction::getUrlFromParamString(const std::optional<std::string>& query, const std::string& key,

@@ -76,6 +76,11 @@ public:
                               const std::shared_ptr<ZorvelAdUnit>& unit, int32_t& resultAction,
                               Foundation::Dictionary& params);
 
+    // For an action of an event's rule, before any of the rule's actions runs: when it is a
+    // "logEvent", the event marked and given its pairs as the action will, so that no action
+    // before it in the list (an upload) finds the event unmarked. Others leave it as it is.
+    static void markIfLogEvent(const std::string& action, ZorvelAdEvent& event);
+
     // The value of the key in the query, decoded and its templates filled, appended to the
     // output; NO (with a debug line) without query, without the key or when it does not decode.
     static bool getUrlFromParamString(const std::optional<std::string>& query, const std::string& key,

@@ -81,6 +81,32 @@ void ZorvelAdEvent::addParams(const Foundation::Dictionary& params)
         m_paramMap->merge(params);
 }
 
+void ZorvelAdEvent::markToBeSent(const Foundation::Dictionary& params)
+{
+    if (!m_toBeSent)
+        m_toBeSent = true;
+    for (const auto& [key, value] : params) {
+        const Value* held = m_paramMap ? m_paramMap->find(key) : nullptr;
+        if (held && *held == value)
+            continue;
+        if (!m_paramMap)
+            m_paramMap.emplace();
+        m_paramMap->set(key, value);
+    }
+}
+
+size_t ZorvelAdEvent::keptBytes() const
+{
+    size_t bytes = KeptRecordBytes;
+    if (m_eventId == Unknown && m_eventName)
+        bytes += m_eventName->size();
+    if (m_paramMap)
+        for (const auto& [key, value] : *m_paramMap)
+            bytes += KeptParameterBytes + key.size() +
+                     (value.isString() ? value.string().size() : value.stringValue().size());
+    return bytes;
+}
+
 bool ZorvelAdEvent::compareWithAdEvent(const ZorvelAdEvent& other) const
 {
     if (m_eventId != other.m_eventId || m_sessionStartTimeOffset != other.m_sessionStartTimeOffset)

@@ -87,6 +87,27 @@ public:
 
     // Adds the entries to the parameters (the given ones become the map when there is none).
     void addParams(const Foundation::Dictionary& params);
+    // What "logEvent" does: marks the event to be sent and adds the entries, writing only what
+    // changes. An event its firing marked before any of its actions ran is left as it is when the
+    // action runs, so nothing is written to an event a log already holds.
+    void markToBeSent(const Foundation::Dictionary& params);
+    // What the event is counted at where events are kept: a record's own share, its name when it
+    // keeps one, and its parameters.
+    size_t keptBytes() const;
+    // A record's share of that, beside its texts (the object, its place in a log, its optional
+    // parts), and each parameter's beside its key and value.
+    static constexpr size_t KeptRecordBytes = 128;
+    static constexpr size_t KeptParameterBytes = 32;
+
+    // The ad-log store's note of the event while a log holds it (neither archived nor compared):
+    // its place in the order events were taken (process-wide, oldest first) and the bytes it was
+    // counted at then, so that what a log holds is counted the same on the way in and out.
+    struct KeptNote {
+        uint64_t order = 0;
+        size_t bytes = 0;
+    };
+    const KeptNote& keptNote() const { return m_keptNote; }
+    void setKeptNote(KeptNote note) { m_keptNote = note; }
     // Same number and offset and, for number 0, the same name.
     bool compareWithAdEvent(const ZorvelAdEvent& other) const;
 
@@ -101,4 +122,5 @@ private:
     int64_t m_sessionStartTimeOffset = 0;
     std::optional<Foundation::Dictionary> m_paramMap;
     bool m_toBeSent = false;
+    KeptNote m_keptNote;
 };

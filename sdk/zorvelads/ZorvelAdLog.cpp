@@ -42,6 +42,9 @@ ZorvelAdLog::Events eventsOf(const Value& value)
     return events;
 }
 
+// The order events are taken in, process-wide.
+std::atomic<uint64_t> s_lastKeptOrder{0};
+
 std::string eventsText(const ZorvelAdLog::Events& events)
 {
     std::string text;
@@ -90,6 +93,7 @@ void ZorvelAdLog::registerForArchiving()
                 if (Value transfers = coder.decodeObjectForKey("transmittedEvents"); transfers.isDictionary())
                     for (const auto& [identifier, events] : transfers.dictionary())
                         log->m_transmittedEvents[identifier] = eventsOf(events);
+                log->recount();
                 return log;
             });
     });
@@ -99,7 +103,10 @@ void ZorvelAdLog::logAdEvent(const std::shared_ptr<ZorvelAdEvent>& event)
 {
     if (!event)
         return;
+    note(*event);
     m_adEvents.push_back(event);
+    ++m_held.events;
+    m_held.bytes += event->keptNote().bytes;
     if (ZorvelUtil::isDebugLogEnabled())
         ZorvelAdsLog::debug("******* logAdEvent: %@\n %@\n********************", event->description(),
                             description());
@@ -114,6 +121,7 @@ void ZorvelAdLog::pushEventsForTransferWithIdentifier(const std::string& identif
     Events& transfer = m_transmittedEvents[identifier];
     transfer.insert(transfer.end(), m_adEvents.begin(), m_adEvents.end());
     m_adEvents.clear();
+    recount();
 }
 
 bool ZorvelAdLog::returnEventsOfTransferWithIdentifier(const std::string& identifier)
@@ -123,12 +131,85 @@ bool ZorvelAdLog::returnEventsOfTransferWithIdentifier(const std::string& identi
         return false;
     m_adEvents.insert(m_adEvents.begin(), found->second.begin(), found->second.end());
     m_transmittedEvents.erase(found);
+    recount();
     return true;
 }
 
 bool ZorvelAdLog::discardEventsWithTransferIdentifier(const std::string& identifier)
 {
-    return m_transmittedEvents.erase(identifier) > 0;
+    if (m_transmittedEvents.erase(identifier) == 0)
+        return false;
+    recount();
+    return true;
+}
+
+void ZorvelAdLog::note(ZorvelAdEvent& event)
+{
+    if (event.keptNote().order == 0)
+        event.setKeptNote({++s_lastKeptOrder, event.keptBytes()});
+}
+
+void ZorvelAdLog::recount()
+{
+    m_held = {};
+    auto count = [&](const std::shared_ptr<ZorvelAdEvent>& event) {
+        note(*event);
+        ++m_held.events;
+        m_held.bytes += event->keptNote().bytes;
+    };
+    for (const auto& event : m_adEvents)
+        count(event);
+    for (const auto& entry : m_transmittedEvents)
+        for (const auto& event : entry.second)
+            if (!event->toBeSent())
+                count(event);
+}
+
+void ZorvelAdLog::collectHeldEvents(std::vector<HeldEvent>& into)
+{
+    auto add = [&](const std::shared_ptr<ZorvelAdEvent>& event) {
+        note(*event);
+        into.push_back(
+            {event->keptNote().order, event->toBeSent(), event->keptNote().bytes, this, event.get()});
+    };
+    for (const auto& event : m_adEvents)
+        add(event);
+    for (const auto& entry : m_transmittedEvents)
+        for (const auto& event : entry.second)
+            if (!event->toBeSent())
+                add(event);
+}
+
+ZorvelAdLog::Held ZorvelAdLog::dropEvents(const std::set<const ZorvelAdEvent*>& events)
+{
+    return dropWhere([&](const ZorvelAdEvent& event) { return events.count(&event) > 0; });
+}
+
+ZorvelAdLog::Held ZorvelAdLog::dropEventsNotToBeSent()
+{
+    return dropWhere([](const ZorvelAdEvent& event) { return !event.toBeSent(); });
+}
+
+ZorvelAdLog::Held ZorvelAdLog::dropWhere(const std::function<bool(const ZorvelAdEvent&)>& drops)
+{
+    Held dropped;
+    auto dropFrom = [&](Events& events, bool inTransfer) {
+        std::erase_if(events, [&](const std::shared_ptr<ZorvelAdEvent>& event) {
+            if (!drops(*event))
+                return false;
+            if (!inTransfer || !event->toBeSent()) {
+                ++dropped.events;
+                dropped.bytes += event->keptNote().bytes;
+            }
+            return true;
+        });
+    };
+    dropFrom(m_adEvents, false);
+    for (auto& entry : m_transmittedEvents)
+        dropFrom(entry.second, true);
+    if (dropped.events)
+        recount();
+    return dropped;
 }
 
 const ZorvelAdLog::Events* ZorvelAdLog::eventsWithTransferIdentifier(const std::string& identifier) const
@@ -171,6 +252,7 @@ std::shared_ptr<ZorvelAdLog> ZorvelAdLog::copy() const
     copy->m_guid = m_guid;
     copy->m_adEvents = m_adEvents;
     copy->m_transmittedEvents = m_transmittedEvents;
+    copy->m_held = m_held;
     return copy;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,31 @@ public:
     // No pending event, no transfer, the GUID not active in the ad manager and no cached unit.
     bool isComplete() const;
 
+    // What the log holds outside the blocks kept for a retry: its pending events, and those of its
+    // transfers that no request carries (the marked ones travel in their block, bounded with it).
+    struct Held {
+        size_t events = 0;
+        size_t bytes = 0;
+    };
+    const Held& held() const { return m_held; }
+    // One held event, for the store's bound.
+    struct HeldEvent {
+        uint64_t order;
+        bool marked;
+        size_t bytes;
+        ZorvelAdLog* log;
+        const ZorvelAdEvent* event;
+    };
+    void collectHeldEvents(std::vector<HeldEvent>& into);
+    // Drops these events wherever the log holds them (a transfer keeps its entry, which ties the
+    // log to its block); what the log held of them.
+    Held dropEvents(const std::set<const ZorvelAdEvent*>& events);
+    // Drops every event not marked to be sent, pending or in a transfer.
+    Held dropEventsNotToBeSent();
+    // Whether the store said once that this log went past its bound (not archived).
+    bool saidPastBound() const { return m_saidPastBound; }
+    void setSaidPastBound() { m_saidPastBound = true; }
+
     // A snapshot: session identifiers, GUID and both collections (log number 0).
     std::shared_ptr<ZorvelAdLog> copy() const;
     std::string description() const override;
@@ -61,6 +87,11 @@ public:
 
 private:
     ZorvelAdLog() = default;
+    // Counts what the log holds anew, noting events it never noted (restored ones).
+    void recount();
+    void note(ZorvelAdEvent& event);
+    // Drops the events it answers yes for, wherever the log holds them; what was held of them.
+    Held dropWhere(const std::function<bool(const ZorvelAdEvent&)>& drops);
 
     int64_t m_sessionId = 0;
     int64_t m_requestedSessionId = 0;
@@ -68,4 +99,6 @@ private:
     std::optional<std::string> m_guid;
     Events m_adEvents;
     std::map<std::string, Events> m_transmittedEvents;
+    Held m_held;
+    bool m_saidPastBound = false;
 };

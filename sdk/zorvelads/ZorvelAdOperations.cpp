@@ -51,6 +51,11 @@ void ZorvelAdOperations::sendAdLogsAsync()
     AdLogManager::instance()->sendAdLogsAsync();
 }
 
+void ZorvelAdOperations::forgetEventsNotToBeSent(const std::optional<std::string>& guid)
+{
+    AdLogManager::instance()->forgetEventsNotToBeSent(guid);
+}
+
 bool ZorvelAdOperations::isGuidActive(const std::optional<std::string>& guid)
 {
     return ZorvelAdManager::instance()->isGuidActive(guid);

@@ -33,6 +33,8 @@ public:
                             const std::shared_ptr<ZorvelAdEvent>& event, bool setSessionId);
     virtual std::optional<ZorvelFieldLookup::AdLogFacts> adLogFacts(const std::optional<std::string>& guid);
     virtual void sendAdLogsAsync();
+    // The events not marked to be sent that the GUID's log holds go (its ad's page was stopped).
+    virtual void forgetEventsNotToBeSent(const std::optional<std::string>& guid);
 
     // Ad manager (by default the shared ZorvelAdManager). A GUID is active while a shown ad's
     // unit shows a frame of it.

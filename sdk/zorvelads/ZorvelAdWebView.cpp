@@ -16,6 +16,7 @@
 #include "sdk/zorvelads/ZorvelAdDelegate.h"
 #include "sdk/zorvelads/ZorvelAdError.h"
 #include "sdk/zorvelads/ZorvelAdManager.h"
+#include "sdk/zorvelads/ZorvelAdOperations.h"
 #include "sdk/zorvelads/ZorvelAdScripts.h"
 #include "sdk/zorvelads/ZorvelAdTemplates.h"
 #include "sdk/zorvelads/ZorvelAdViewState.h"
@@ -220,6 +221,14 @@ void ZorvelAd::webViewDidFailLoadWithError(UIKit::WebView& webView, const Founda
     const std::string reason = error ? error->localizedDescription() : std::string("(null)");
     failRender(ZorvelAdError::adErrorWithCode(
         ZorvelAdError::FailedToLoadView, Foundation::format(ZorvelAdError::FailedToLoadViewText, reason)));
+}
+
+void ZorvelAd::webViewDidStopPage(UIKit::WebView& webView, const std::string& reason)
+{
+    (void)webView;
+    (void)reason;
+    if (m_adFrame)
+        ZorvelAdOperations::current()->forgetEventsNotToBeSent(m_adFrame->adLogGUID());
 }
 
 void ZorvelAd::failRender(const Foundation::ErrorPtr& error)

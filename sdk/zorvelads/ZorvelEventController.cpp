@@ -51,6 +51,23 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+// The action text as it runs: "%{eventParams}" is the event's query.
+std::string actionText(const std::string& action, const std::optional<std::string>& query)
+{
+    return replaceAll(action, "%{eventParams}", query.value_or(""));
+}
+
+// What the rule's "logEvent" actions will make of the event, done before the event is logged and
+// any action runs: an upload listed before them ("sendAdLogs", "logEvent") then carries it, where
+// it would otherwise take the event unmarked and drop it.
+void markAsTheRuleWill(const std::vector<std::string>* actions, const std::optional<std::string>& query,
+                       ZorvelAdEvent& event)
+{
+    if (actions)
+        for (const std::string& action : *actions)
+            ZorvelAdAction::markIfLogEvent(actionText(action, query), event);
+}
+
 } // namespace
 
 bool ZorvelEventController::processEvent(const std::optional<std::string>& event,
@@ -76,7 +93,7 @@ bool ZorvelEventController::processEvent(const std::optional<std::string>& event
         m_adFrame = currentFrame;
     }
     if (m_curActionIndex == 0)
-        recordEvent(*event, name, eventParams, resultAction, params);
+        recordEvent(*event, name, query, eventParams, resultAction, params);
     if (!m_ad || !m_adFrame) {
         params.set("status", "ok");
         return false;
@@ -99,33 +116,37 @@ bool ZorvelEventController::processEvent(const std::optional<std::string>& event
         m_defaultActions = std::vector<std::string>{*defaultAction(m_event) + (query ? "?" + *query : "")};
         actions = &*m_defaultActions;
     }
-    std::string action = (*actions)[size_t(m_curActionIndex)];
+    std::string action = actionText((*actions)[size_t(m_curActionIndex)], query);
     ++m_curActionIndex;
-    action = replaceAll(std::move(action), "%{eventParams}", query.value_or(""));
     ZorvelAdAction::executeAction(action, m_adEvent, m_ad, resultAction, params);
     return true;
 }
 
 void ZorvelEventController::recordEvent(const std::string& eventText, const std::string& head,
+                                        const std::optional<std::string>& query,
                                         const std::optional<Foundation::Dictionary>& eventParams,
                                         int32_t& resultAction, Foundation::Dictionary& params)
 {
     int64_t offset = sessionStartOffset();
     std::shared_ptr<ZorvelAdUnit> active = m_ad ? m_ad->activeAdUnit() : nullptr;
     if (active && active->combinable() == 1 && m_event == ZorvelAdEvent::Rendered) {
-        recordCombinableRender(head, eventParams, offset, resultAction, params);
+        recordCombinableRender(head, query, eventParams, offset, resultAction, params);
         return;
     }
     auto recorded = std::make_shared<ZorvelAdEvent>(m_event, eventText, eventParams, offset);
     bool requestOutcome = m_event == ZorvelAdEvent::Requested || m_event == ZorvelAdEvent::Filled ||
                           m_event == ZorvelAdEvent::Unfilled;
     recorded->setToBeSent(requestOutcome);
+    // Without an ad or a frame no action runs (below).
+    if (m_ad)
+        markAsTheRuleWill(callbackActions(m_adFrame, head), query, *recorded);
     m_adEvent = recorded;
     ZorvelAdOperations::current()->logAdEvent(m_adFrame ? m_adFrame->adLogGUID() : std::nullopt, recorded,
                                               requestOutcome);
 }
 
 void ZorvelEventController::recordCombinableRender(const std::string& head,
+                                                   const std::optional<std::string>& query,
                                                    const std::optional<Foundation::Dictionary>& eventParams,
                                                    int64_t offset, int32_t& resultAction,
                                                    Foundation::Dictionary& params)
@@ -139,6 +160,7 @@ void ZorvelEventController::recordCombinableRender(const std::string& head,
             std::make_shared<ZorvelAdEvent>(ZorvelAdEvent::Rendered, std::nullopt, eventParams, offset);
         recorded->setToBeSent(true);
         if (unit == m_ad->activeAdUnit()) {
+            markAsTheRuleWill(callbackActions(m_adFrame, head), query, *recorded);
             m_adEvent = recorded;
         } else if (const std::vector<std::string>* actions = callbackActions(frame, head);
                    actions && !actions->empty()) {

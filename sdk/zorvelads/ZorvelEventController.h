@@ -1,9 +1,11 @@
 // One firing of an event on an ad: the first call records the event in the ad log of the frame
 // (for a combinable ad's "rendered", in the log of every unit, running each other unit's first
-// "rendered" action), and every call runs one action of the frame's rule for the event, until
-// none is left. Events without a rule that have a built-in answer ("expand", "collapse",
-// "open", "didCompleteFullLoad", "eventListenerAdded") get it; the served rule itself is never
-// changed, so each firing builds its own default with its own query. Main thread only.
+// "rendered" action), marked as the rule's "logEvent" actions will mark it, so that whatever
+// order the rule lists its actions in, an upload among them carries the event; every call runs
+// one action of the frame's rule for the event, until none is left. Events without a rule that have a
+// built-in answer ("expand", "collapse", "open", "didCompleteFullLoad", "eventListenerAdded") get it; the
+// served rule itself is never changed, so each firing builds its own default with its own query. Main thread
+// only.
 //
 //     auto controller = std::make_shared<ZorvelEventController>();
 //     Foundation::Dictionary params;
@@ -52,9 +54,10 @@ public:
 
 private:
     void recordEvent(const std::string& eventText, const std::string& head,
+                     const std::optional<std::string>& query,
                      const std::optional<Foundation::Dictionary>& eventParams, int32_t& resultAction,
                      Foundation::Dictionary& params);
-    void recordCombinableRender(const std::string& head,
+    void recordCombinableRender(const std::string& head, const std::optional<std::string>& query,
                                 const std::optional<Foundation::Dictionary>& eventParams, int64_t offset,
                                 int32_t& resultAction, Foundation::Dictionary& params);
 

@@ -90,7 +90,20 @@ public:
     {
         logged.push_back({guid, event, setSessionId});
     }
-    void sendAdLogsAsync() override { add("sendAdLogs"); }
+    void sendAdLogsAsync() override
+    {
+        add("sendAdLogs");
+        // What the logged events were marked as when the upload was asked for.
+        for (const auto& each : logged)
+            markedAtUploads.push_back(each.event && each.event->toBeSent());
+    }
+    std::vector<bool> markedAtUploads;
+    // The GUIDs whose unmarked events were let go.
+    std::vector<std::optional<std::string>> forgotten;
+    void forgetEventsNotToBeSent(const std::optional<std::string>& guid) override
+    {
+        forgotten.push_back(guid);
+    }
     void delayNewAdForSpace(const std::string& space, const std::optional<std::string>& guid, const ViewPtr&,
                             int64_t delay) override
     {

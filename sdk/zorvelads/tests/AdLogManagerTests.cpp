@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
 namespace {
 
 using Demo::ZorvelAds::AdServer;
@@ -396,3 +400,157 @@ TEST_F(AdLogManagerTest, KeptBlocksPastTheirBoundsDropTheOldestWithALine)
 }
 
 } // namespace
+
+namespace AdLogEventBounds {
+
+// An event whose offset tells the order it was logged in, marked or not, with `pad` bytes of
+// parameters.
+std::shared_ptr<ZorvelAdEvent> numbered(size_t n, bool marked, size_t pad)
+{
+    Foundation::Dictionary params;
+    if (pad)
+        params.set("pad", std::string(pad, 'x'));
+    auto made = std::make_shared<ZorvelAdEvent>(ZorvelAdEvent::AsyncNotification, std::nullopt,
+                                                std::move(params), int64_t(n));
+    made->setToBeSent(marked);
+    return made;
+}
+
+// What a store's logs hold beside the blocks: in all, and per log with their events' offsets.
+struct Holding {
+    ZorvelAdLog::Held all;
+    std::map<std::string, std::vector<int64_t>> offsets, marked;
+    size_t largestEvents = 0, largestBytes = 0;
+    explicit Holding(const AdLogManager& store)
+    {
+        for (const auto& log : store.adLogs()) {
+            all.events += log->held().events;
+            all.bytes += log->held().bytes;
+            largestEvents = std::max(largestEvents, log->held().events);
+            largestBytes = std::max(largestBytes, log->held().bytes);
+            for (const auto& event : log->adEvents()) {
+                offsets[log->guid().value_or("")].push_back(event->sessionStartTimeOffset());
+                if (event->toBeSent())
+                    marked[log->guid().value_or("")].push_back(event->sessionStartTimeOffset());
+            }
+        }
+    }
+};
+
+// The events the logs hold are bounded per ad and in all, in number and in bytes. Past a bound
+// the events no rule marked go first, then the oldest, and one line says so for each log and one
+// for all; what a rule marked stays while unmarked events are there to go, and the newest stay.
+TEST(AdLogEventBoundTest, EventsPastTheirBoundsGoUnmarkedFirstThenTheOldestWithALine)
+{
+    struct Case {
+        const char* bound;
+        size_t guids, perGuid, pad;
+        size_t markedEvery; // every that many an event is marked (with no pad); 0: none
+        size_t adLines, allLines;
+        bool markedAllKept;
+    } cases[] = {
+        // 6,000 events of 10 KB, one in 100 marked: the 60-s storm of one ad.
+        {"per ad, in bytes", 1, 6000, 10 * 1024, 100, 1, 0, true},
+        {"per ad, in number", 1, 3000, 0, 50, 1, 0, true},
+        // Eight ads of 40 events of 10 KB: each under its own bound, past the one in all.
+        {"in all, in bytes", 8, 40, 10 * 1024, 10, 0, 1, true},
+        {"in all, in number", 12, 400, 0, 40, 0, 1, true},
+        // All marked: the oldest go.
+        {"per ad, all marked", 1, 600, 0, 1, 1, 0, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.bound);
+        Testing::LogCapture lines;
+        auto store = std::make_shared<AdLogManager>();
+        std::map<std::string, std::vector<int64_t>> markedLogged;
+        size_t n = 0;
+        for (size_t i = 0; i < each.perGuid; ++i)
+            for (size_t g = 0; g < each.guids; ++g, ++n) {
+                const std::string guid = "g" + std::to_string(g);
+                const bool marked = each.markedEvery && i % each.markedEvery == 0;
+                store->logAdEvent(guid, numbered(n, marked, marked ? 0 : each.pad), false);
+                if (marked)
+                    markedLogged[guid].push_back(int64_t(n));
+            }
+        const Holding held(*store);
+        EXPECT_LE(held.largestEvents, AdLogManager::MaxKeptEventsPerAd);
+        EXPECT_LE(held.largestBytes, AdLogManager::MaxKeptEventBytesPerAd);
+        EXPECT_LE(held.all.events, AdLogManager::MaxKeptEvents);
+        EXPECT_LE(held.all.bytes, AdLogManager::MaxKeptEventBytes);
+        ASSERT_EQ(held.offsets.size(), each.guids);
+        for (size_t g = 0; g < each.guids; ++g) {
+            const std::vector<int64_t>& kept = held.offsets.at("g" + std::to_string(g));
+            EXPECT_EQ(kept.back(), int64_t(n - each.guids + g)) << "the newest stays";
+            if (each.markedAllKept) {
+                EXPECT_EQ(held.marked.at("g" + std::to_string(g)), markedLogged["g" + std::to_string(g)]);
+            } else {
+                // The kept are the newest, in order.
+                for (size_t k = 1; k < kept.size(); ++k)
+                    EXPECT_EQ(kept[k], kept[k - 1] + 1);
+            }
+        }
+        EXPECT_EQ(lines.count("past its bound of 512 events and 524288 bytes"), each.adLines);
+        EXPECT_EQ(lines.count("past their bound of 4096 events and 2097152 bytes in all"), each.allLines);
+    }
+}
+
+// The unmarked events of an ad whose page was stopped go, pending or in a transfer (which keeps
+// its entry); its marked ones, its log and the other ads' events stay.
+TEST(AdLogEventBoundTest, AStoppedAdsUnmarkedEventsGoWithIt)
+{
+    auto store = std::make_shared<AdLogManager>();
+    auto log = std::make_shared<ZorvelAdLog>(1, "stopped");
+    store->storeAdLog(log);
+    store->logAdEvent("stopped", numbered(0, true, 0), false);
+    store->logAdEvent("stopped", numbered(1, false, 100), false);
+    log->pushEventsForTransferWithIdentifier("T");
+    store->logAdEvent("stopped", numbered(2, false, 100), false);
+    store->logAdEvent("stopped", numbered(3, true, 0), false);
+    store->logAdEvent("other", numbered(4, false, 100), false);
+    EXPECT_EQ(store->getAdLog("stopped")->held().events, 3u)
+        << "the marked one in transfer goes with its block";
+
+    store->forgetEventsNotToBeSent("stopped");
+    std::shared_ptr<ZorvelAdLog> left = store->getAdLog("stopped");
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->adEvents().size(), 1u);
+    EXPECT_EQ(left->adEvents()[0]->sessionStartTimeOffset(), 3);
+    ASSERT_TRUE(left->eventsWithTransferIdentifier("T"));
+    ASSERT_EQ(left->eventsWithTransferIdentifier("T")->size(), 1u);
+    EXPECT_EQ(left->eventsWithTransferIdentifier("T")->at(0)->sessionStartTimeOffset(), 0);
+    EXPECT_EQ(left->held().events, 1u);
+    EXPECT_EQ(store->getAdLog("other")->adEvents().size(), 1u);
+}
+
+// A store saved before its events were bounded is bounded as it is loaded, with its line, and
+// what it saves then is small.
+TEST(AdLogEventBoundTest, AStoreSavedWithoutTheBoundIsBoundedWhenLoaded)
+{
+    ZorvelImpl::instance()->setupForApiKey("DEMOKEY");
+    ZorvelFileCache::createInstanceWithApiKey("DEMOKEY", "115");
+    auto store = std::make_shared<AdLogManager>();
+    auto log = std::make_shared<ZorvelAdLog>(1, "old");
+    store->storeAdLog(log);
+    // Grown behind the store's back, as the store of a build without the bound grew.
+    for (size_t n = 0; n < 3000; ++n)
+        log->logAdEvent(numbered(n, n % 100 == 0, n % 100 == 0 ? 0 : 1024));
+    const std::string path = ZorvelFileCache::instance()->createFilePath(AdLogManager::FileCacheKey, true);
+    store->queue()->sync([&] { store->saveLogManagerSync(); });
+    const uintmax_t before = std::filesystem::file_size(path);
+
+    Testing::LogCapture lines;
+    auto next = AdLogManager::load();
+    const Holding held(*next);
+    EXPECT_LE(held.largestEvents, AdLogManager::MaxKeptEventsPerAd);
+    EXPECT_LE(held.largestBytes, AdLogManager::MaxKeptEventBytesPerAd);
+    EXPECT_EQ(held.marked.at("old").size(), 30u);
+    EXPECT_EQ(held.offsets.at("old").back(), 2999);
+    EXPECT_EQ(lines.count("past its bound of 512 events and 524288 bytes"), 1u);
+    next->queue()->sync([&] { next->saveLogManagerSync(); });
+    const uintmax_t after = std::filesystem::file_size(path);
+    std::printf("a store saved without the bound: %ju bytes, saved again once loaded: %ju bytes\n", before,
+                after);
+    EXPECT_LE(after, AdLogManager::MaxKeptEventBytesPerAd + 64 * 1024);
+}
+
+} // namespace AdLogEventBounds

@@ -278,6 +278,35 @@ TEST(ZorvelEventControllerTest, CombinableRenderIsRecordedForEveryUnit)
     EXPECT_EQ(logged.size(), 3u);
 }
 
+// A rule's "logEvent" marks the event, with its pairs, before any of the rule's actions runs, so
+// an upload listed before it carries the event; the event ends marked as the action marks it.
+TEST(ZorvelEventControllerTest, ALogEventMarksTheEventBeforeAnyOfTheRulesActionsRuns)
+{
+    struct Case {
+        std::vector<std::string> actions;
+        bool marked;
+        const char* k;
+    } cases[] = {
+        {{"sendAdLogs", "logEvent?k=v"}, true, "v"},
+        {{"logEvent?k=v", "sendAdLogs"}, true, "v"},
+        {{"sendAdLogs", "doCollapse", "logEvent?k=%{eventParams}"}, true, "n"},
+        {{"sendAdLogs"}, false, "<none>"},
+        {{"sendAdLogs", "logEvents?k=v"}, false, "<none>"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.actions.front() + " … " + each.actions.back());
+        Fixture fixture(Rules{{"asyncNotification", each.actions}});
+        Foundation::Dictionary params;
+        fire("asyncNotification?n=3", fixture.ad, fixture.current(), params);
+        ASSERT_EQ(fixture.operations->logged.size(), 1u);
+        EXPECT_EQ(fixture.operations->markedAtUploads, std::vector<bool>{each.marked});
+        const std::shared_ptr<ZorvelAdEvent>& event = fixture.operations->logged[0].event;
+        EXPECT_EQ(event->toBeSent(), each.marked);
+        EXPECT_EQ(param(event, "k"), each.k);
+        EXPECT_EQ(param(event, "n"), "3");
+    }
+}
+
 } // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAlignment.h"
@@ -250,6 +251,20 @@ TEST_F(AdViewTest, RemovalRunsOnceAndIsQuietForAnAdReplacedInItsSpace)
         ASSERT_FALSE(operations->logged.empty());
         EXPECT_EQ(operations->logged.back().event->eventId(), ZorvelAdEvent::AdClosed);
     }
+}
+
+// A page stopped for good lets the events of its frame that no rule marked go.
+TEST_F(AdViewTest, AStoppedPageLetsItsFramesUnmarkedEventsGo)
+{
+    auto ad = adWith({framed(2, "f0", "both", "b-c", "inline", 320, 50),
+                      framed(2, "f1", "both", "b-c", "inline", 320, 50)});
+    ASSERT_TRUE(ad->prepareAdForDisplay(nullptr));
+    container->addSubview(ad);
+    ASSERT_TRUE(ad->webView());
+    EXPECT_TRUE(operations->forgotten.empty());
+    ad->webView()->mainFrame().stopForGood("its pages held more than 32 MB");
+    EXPECT_EQ(operations->forgotten, std::vector<std::optional<std::string>>{"f0"});
+    ad->removeAd();
 }
 
 } // namespace AdViewTesting
