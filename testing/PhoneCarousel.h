@@ -1,8 +1,8 @@
 // A full-screen carousel as ad agencies ship it: slides at phone resolution (1242 x 2208 and
-// 1125 x 2436), photos of about 185 KB as JPEG and pictures of about 680 KB as PNG, each about
-// 11 MB once decoded, shown one at a time in the ad's 320 x 480 page. The slides are made on the
-// spot (a smooth colour of their own under a band of fine detail) and kept for the process; each
-// is one colour at its centre, so a picture of the page tells which slide it shows.
+// 1125 x 2436), photos of about 185 KB as JPEG and pictures of about 600 KB as PNG (six of them
+// still within what an ad may load), each about 11 MB once decoded, shown one at a time in the ad's 320 x 480
+// page. The slides are made on the spot (a smooth colour of their own under a band of fine detail) and kept
+// for the process; each is one colour at its centre, so a picture of the page tells which slide it shows.
 //
 //     const auto& slides = Testing::PhoneCarousel::mixed();
 //     server.onPrefix("GET", "/slide/", Testing::PhoneCarousel::serve(slides));
@@ -140,8 +140,8 @@ private:
     static Slide slide(const Shape& shape, uint8_t red, uint8_t green, uint8_t blue, uint32_t seed)
     {
         const int w = shape.width, h = shape.height;
-        // The detail band: as tall as makes a PNG of about 680 KB and a JPEG of about 185 KB.
-        const int band = shape.png ? 150 : 500;
+        // The detail band: as tall as makes a PNG of about 600 KB and a JPEG of about 185 KB.
+        const int band = shape.png ? 470 : 570;
         std::vector<uint32_t> pixels(size_t(w) * size_t(h));
         uint32_t noise = seed * 2654435761u;
         for (int y = 0; y < h; ++y) {

@@ -144,8 +144,8 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         html(server, "/page", row.page);
         html(server, "/holds", holds);
         html(server, "/grows",
-             "<body><script>var text = new Array(200).join('x'); setInterval(function () {"
-             " for (var i = 0; i < 500; ++i) { var d = document.createElement('div');"
+             "<body><script>var text = new Array(1 << 16).join('x'); setInterval(function () {"
+             " for (var i = 0; i < 10; ++i) { var d = document.createElement('div');"
              " d.appendChild(document.createTextNode(text + Math.random())); document.body.appendChild(d); }"
              " }, 10)</script></body>");
         Testing::MemoryPeak peak;
