@@ -18,11 +18,12 @@ public:
     {
     }
 
-    const CoreGraphics::EncodedImage& encoded() const { return m_encoded; }
     CoreGraphics::Size naturalSize() const override
     {
         return {CoreGraphics::Float(m_encoded.width()), CoreGraphics::Float(m_encoded.height())};
     }
+
+    size_t keptBytes() const override { return m_encoded.byteCount(); }
 
 protected:
     CoreGraphics::Size madeSize(CoreGraphics::Size pixels) const override
@@ -163,12 +164,9 @@ void PictureStore::fetch(const std::string& url)
         return;
     const bool holdsLoad = m_client.holdLoad();
     m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
-        std::shared_ptr<Fetched> picture;
-        if (body)
-            if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(*body))) {
-                m_encodedBytes += encoded->byteCount();
-                picture = std::make_shared<Fetched>(std::move(*encoded), m_ledger);
-            }
+        auto picture = body ? pictureOf(std::move(*body)) : nullptr;
+        if (picture)
+            m_keptBytes += picture->keptBytes();
         m_pictures[url] = picture;
         if (picture) {
             m_client.changed();
@@ -182,6 +180,13 @@ void PictureStore::fetch(const std::string& url)
         if (holdsLoad)
             m_client.releaseLoad();
     });
+}
+
+std::shared_ptr<detail::ShownPicture> PictureStore::pictureOf(std::string bytes)
+{
+    if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(bytes)))
+        return std::make_shared<Fetched>(std::move(*encoded), m_ledger);
+    return nullptr;
 }
 
 std::shared_ptr<Picture> PictureStore::pictureFor(const std::string& source)

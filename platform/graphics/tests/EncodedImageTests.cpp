@@ -14,7 +14,7 @@
 using CoreGraphics::EncodedImage;
 using CoreGraphics::Image;
 
-namespace {
+namespace EncodedImageTesting {
 
 // Left half opaque red, right half opaque blue, with a one-pixel white column in the middle of
 // each half: averaged down, each half keeps its colour.
@@ -59,8 +59,6 @@ bool near(Image::Pixel p, Image::Pixel q)
     auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
     return close(p.red, q.red) && close(p.green, q.green) && close(p.blue, q.blue) && p.alpha == q.alpha;
 }
-
-} // namespace
 
 // The header gives the size, and the picture decodes at any size up to it: each side as asked (no
 // larger than its own), each pixel the average of what falls into it, in both formats.
@@ -165,3 +163,5 @@ TEST(EncodedImage, APictureCutShortHasItsSizeButNoPixels)
         EXPECT_FALSE(encoded->decoded()) << what;
     }
 }
+
+} // namespace EncodedImageTesting

@@ -9,7 +9,11 @@
 // it showed: so a picture hidden, taken out or scrolled far away costs its bytes and no pixels,
 // and is decoded again when shown again. The decoding a paint does takes at most the share of
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
-// pixels) is what the page's memory counts of its pictures. Main thread only.
+// pixels) is what the page's memory counts of its pictures. Each kind of picture is a
+// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
+// decodes them; an SVG document would draw them), made from what came in pictureOf; pixels that
+// cannot be made again (a canvas's bitmap) would count in the same ledger without being let go.
+// Main thread only.
 #pragma once
 
 #include "platform/webkit/Picture.h"
@@ -86,12 +90,15 @@ public:
     Painted endPaint();
 
     // What the pictures hold: their bytes and the pixels made of them.
-    size_t memoryBytes() const { return m_encodedBytes + m_ledger->bytes; }
+    size_t memoryBytes() const { return m_keptBytes + m_ledger->bytes; }
 
 private:
     class Fetched;
 
     void fetch(const std::string& url);
+    // What came for a picture's address as a picture of its kind (a PNG or JPEG; another kind, an
+    // SVG document, is made here too), or null for what is no picture.
+    std::shared_ptr<detail::ShownPicture> pictureOf(std::string bytes);
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     // A picture waiting for the load event of an address is kept, with its script object, until it
     // is told; false when it waits for that address already (it was given its src before it was
@@ -109,8 +116,8 @@ private:
     std::shared_ptr<FrameTreeBudget> m_tree;
     std::shared_ptr<detail::PictureLedger> m_ledger = std::make_shared<detail::PictureLedger>();
     // What each fetched address gave: its picture, or null when no picture came.
-    std::unordered_map<std::string, std::shared_ptr<Fetched>> m_pictures;
-    size_t m_encodedBytes = 0;
+    std::unordered_map<std::string, std::shared_ptr<detail::ShownPicture>> m_pictures;
+    size_t m_keptBytes = 0; // what the pictures keep besides their pixels (their bytes)
     std::unordered_set<std::string> m_requested;
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.

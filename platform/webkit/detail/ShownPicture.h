@@ -45,6 +45,9 @@ public:
     std::shared_ptr<const CoreGraphics::Image> pixelsFor(CoreGraphics::Size pixels) final;
     void keep() final { m_shownIn = m_ledger->paint; }
 
+    // What it keeps besides its pixels, for as long as the page has it (its encoded bytes, its
+    // document).
+    virtual size_t keptBytes() const = 0;
     // Whether the paint under way (or the last) showed it or kept it.
     bool shownInLastPaint() const { return m_shownIn == m_ledger->paint; }
     // Lets go of its pixels (it is not shown); made again when it is.

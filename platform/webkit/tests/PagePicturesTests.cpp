@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+namespace PagePicturesTesting {
+
 using namespace WebKit;
 using namespace std::chrono_literals;
-
-namespace PagePicturesTesting {
 
 constexpr const char* Base = "http://127.0.0.1:8080/ad/";
 // A slide drawn over the whole 320 x 480 view at scale 2.
@@ -105,10 +105,6 @@ protected:
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " bytes, not about " << expected;
 }
-
-} // namespace PagePicturesTesting
-
-using namespace PagePicturesTesting;
 
 // A carousel of six phone-sized slides shown one at a time: before a paint the slides cost their
 // bytes, and each paint holds the pixels of the one slide it shows, at the size drawn (the view
@@ -257,3 +253,5 @@ TEST_F(PagePicturesTest, HugePicturesShownSmallAreDecodedSmallAPaintsShareAtATim
     }
     EXPECT_TRUE(stops.empty());
 }
+
+} // namespace PagePicturesTesting

@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 
 namespace WebViewPicturesTesting {
 
-using namespace FrameTreeTesting;
-
 // A page whose script keeps `megabytes` strings of a megabyte each.
 std::string holding(int megabytes)
 {
@@ -69,12 +67,12 @@ TEST(AdPictures, TwentyHugePicturesShownSmallAreShownWithTheirPeakBounded)
             [png](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody(png, "image/png"); });
         page += "<img src=huge" + std::to_string(i) + ".png width=16 height=16>";
     }
-    html(server, "/page", page + "</body>");
+    FrameTreeTesting::html(server, "/page", page + "</body>");
     auto window = Foundation::Object::create<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
     window->makeKeyAndVisible();
     Testing::MemoryPeak peak;
     const auto began = std::chrono::steady_clock::now();
-    auto web = loading(server.url("/page"), {0, 0, 320, 480});
+    auto web = FrameTreeTesting::loading(server.url("/page"), {0, 0, 320, 480});
     window->addSubview(web);
     ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 30s));
     auto shown = [&] {
@@ -112,9 +110,10 @@ TEST(AdPictures, AStopIsSaidUnderThePagesOwnAddressThoughItsHostShowsAnotherAtOn
     ASSERT_TRUE(server.start());
     // A picture that never comes keeps the page loading.
     server.on("GET", "/stalls", [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.stall(); });
-    html(server, "/page",
-         "<body><img src=\"/stalls\">" + holding(20) + "<iframe src=\"/holds\"></iframe></body>");
-    html(server, "/holds", holding(16));
+    FrameTreeTesting::html(server, "/page",
+                           "<body><img src=\"/stalls\">" + holding(20) +
+                               "<iframe src=\"/holds\"></iframe></body>");
+    FrameTreeTesting::html(server, "/holds", holding(16));
     auto delegate = std::make_shared<ShowsAnotherPage>();
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
     web->setDelegate(delegate);

@@ -25,7 +25,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace HVXCarouselTesting {
 
 std::shared_ptr<HVXRequest> requestFor(const std::string& url)
 {
@@ -113,4 +113,4 @@ INSTANTIATE_TEST_SUITE_P(Slides, HVXCarouselTest, ::testing::Values(false, true)
                              return info.param ? std::string("SixPngs") : std::string("PhotosAndPngs");
                          });
 
-} // namespace
+} // namespace HVXCarouselTesting

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace PageToolPicturesTesting {
 
 void write(const std::string& path, const std::string& bytes)
 {
@@ -50,8 +50,6 @@ SnapshotRun runWithSnapshot(const std::string& folder)
         run.picture = CoreGraphics::Image::fromPNGData(*bytes);
     return run;
 }
-
-} // namespace
 
 // The carousel goes through its slides on a timer, stopping at the last; the program loads it,
 // runs it and paints the last slide.
@@ -107,3 +105,5 @@ TEST(PageToolPictures, TwentyHugePicturesShownSmallEndSoonWithTheirPeakBounded)
     EXPECT_LT(childrenPeakMb(), 250 + Testing::MemoryPeak::allocatorAllowanceMb());
     EXPECT_LT(run.seconds, 60) << "a bound for a busy machine under the sanitizers; a few seconds alone";
 }
+
+} // namespace PageToolPicturesTesting
